@@ -111,6 +111,9 @@ public:
         return real_.isAttributeSettable(e, a);
     }
     AXResult attributeNames(const AXElement& e) override { return real_.attributeNames(e); }
+    AXResult parameterizedAttributeNames(const AXElement& e) override {
+        return real_.parameterizedAttributeNames(e);
+    }
     AXResult attributeValueCount(const AXElement& e, const QString& a) override {
         return real_.attributeValueCount(e, a);
     }
@@ -167,16 +170,18 @@ protected:
 TEST_F(AtspiTest, TheFirstUseSwitchesTheSessionsAccessibilityOn) {
     ZV_REQUIRE_DESKTOP();
     const auto status = [](const QString& method, QList<QVariant> args) {
-        QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                        QStringLiteral("org.freedesktop.DBus.Properties"), method);
+        QDBusMessage m =
+            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), method);
         args.prepend(QStringLiteral("org.a11y.Status"));
         m.setArguments(args);
         return QDBusConnection::sessionBus().call(m, QDBus::Block, 5000);
     };
     const auto enabled = [&] {
         const QDBusMessage r = status(QStringLiteral("Get"), {QStringLiteral("IsEnabled")});
-        return r.arguments().isEmpty() ? std::optional<bool>()
-                                       : std::optional(r.arguments().first().value<QDBusVariant>().variant().toBool());
+        return r.arguments().isEmpty()
+                   ? std::optional<bool>()
+                   : std::optional(r.arguments().first().value<QDBusVariant>().variant().toBool());
     };
     status(QStringLiteral("Set"), {QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(false))});
     ASSERT_EQ(enabled(), std::optional(false));

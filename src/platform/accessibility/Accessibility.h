@@ -138,7 +138,7 @@ public:
     // value: an array of strings
     virtual AXResult attributeNames(const AXElement& element) = 0;
     // value: an array of strings (none where the platform offers no parameterized attributes)
-    virtual AXResult parameterizedAttributeNames(const AXElement&) { return {ax::kAttributeUnsupported, {}}; }
+    virtual AXResult parameterizedAttributeNames(const AXElement& element) = 0;
     // value: an integer
     virtual AXResult attributeValueCount(const AXElement& element, const QString& attribute) = 0;
     // value: an integer

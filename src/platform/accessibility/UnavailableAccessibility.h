@@ -20,6 +20,9 @@ public:
     }
     AXResult isAttributeSettable(const AXElement&, const QString&) override { return {ax::kAPIDisabled, {}}; }
     AXResult attributeNames(const AXElement&) override { return {ax::kAPIDisabled, {}}; }
+    AXResult parameterizedAttributeNames(const AXElement&) override {
+        return {ax::kAttributeUnsupported, {}};
+    }
     AXResult attributeValueCount(const AXElement&, const QString&) override { return {ax::kAPIDisabled, {}}; }
     AXResult processId(const AXElement&) override { return {ax::kAPIDisabled, {}}; }
     int setAttribute(const AXElement&, const QString&, const AXValue&) override { return ax::kAPIDisabled; }

@@ -35,7 +35,7 @@ public:
     // requested type may be missing (the request then gets nothing).
     virtual PasteboardItem provideData(const QString& type) = 0;
     // The pasteboard will not ask again (its contents were replaced).
-    virtual void finished() {}
+    virtual void finished() = 0;
 };
 
 // An item whose data is partly promised. Data set on it replaces the promise for that type,

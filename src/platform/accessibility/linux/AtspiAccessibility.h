@@ -28,6 +28,10 @@ public:
                                         const AXValue& parameter) override;
     AXResult isAttributeSettable(const AXElement& element, const QString& attribute) override;
     AXResult attributeNames(const AXElement& element) override;
+    // AT-SPI names no parameterized attributes, so no field offers the text operation.
+    AXResult parameterizedAttributeNames(const AXElement&) override {
+        return {ax::kAttributeUnsupported, {}};
+    }
     AXResult attributeValueCount(const AXElement& element, const QString& attribute) override;
     AXResult processId(const AXElement& element) override;
     int setAttribute(const AXElement& element, const QString& attribute, const AXValue& value) override;
