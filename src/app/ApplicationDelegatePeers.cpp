@@ -2,6 +2,7 @@
 
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
+#include "app/Log.h"
 #include "controller/DictationController.h"
 #include "diagnostics/HangProbe.h"
 #include "diagnostics/TelemetryBuffer.h"
@@ -14,6 +15,8 @@
 #include "stores/SessionStore.h"
 
 #include <QQuickWindow>
+
+#include <utility>
 
 namespace zv {
 
@@ -55,6 +58,24 @@ std::optional<QString> ApplicationDelegateDiagnostics::storedSessionToken() cons
 void ApplicationDelegateDiagnostics::flushTelemetry(std::optional<QString> token) {
     if (services_.uploader)
         services_.uploader->flush(std::move(token));
+}
+
+void ApplicationDelegateProgram::takeOverOlderInstances() {
+    // The older copies were replaced before start-up (the single-instance step of main), so the
+    // delegate finds nothing left to take over.
+}
+
+void ApplicationDelegateProgram::moveToApplicationsIfNeeded() {
+    // A Linux installation has no applications folder to move into: the program stays where the
+    // package manager put it.
+    if (!std::exchange(movingReported_, true))
+        qCInfo(lcApp) << "Verschieben in den Programme-Ordner entfällt unter Linux.";
+}
+
+void ApplicationDelegateProgram::openOwnBundle() {
+    // Without a main window there is nothing a second start could bring up here.
+    if (!std::exchange(reopenReported_, true))
+        qCInfo(lcApp) << "Neustart mit Aktivierung ohne Hauptfenster nicht verfügbar.";
 }
 
 void ApplicationDelegateProgram::installMainMenuPruner() {

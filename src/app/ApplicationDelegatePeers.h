@@ -55,6 +55,10 @@ class ApplicationDelegateProgram final : public DelegateProgram {
 public:
     explicit ApplicationDelegateProgram(AppMainMenuPruner* pruner) : pruner_(pruner) {}
 
+    void takeOverOlderInstances() override;
+    // Linux has no applications folder and no reopening of a bundle: each says so once.
+    void moveToApplicationsIfNeeded() override;
+    void openOwnBundle() override;
     void installMainMenuPruner() override;
     void refreshMainMenuPruner() override;
     // Unbound, or once the updater is gone, nothing holds a termination.
@@ -67,6 +71,8 @@ private:
     AppMainMenuPruner* pruner_ = nullptr;
     QPointer<UpdaterController> updater_;
     bool bound_ = false;
+    bool movingReported_ = false;
+    bool reopenReported_ = false;
 };
 
 class ApplicationDelegateAgentNotices final : public DelegateAgentNotices {

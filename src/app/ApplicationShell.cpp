@@ -141,12 +141,9 @@ void Application::startShell() {
         ApplicationDelegateProgram(mainMenuPruner_.get()),
         ApplicationDelegateAgentNotices(noticeEscalator_.get(), agentLoop_.get()),
         ApplicationDelegateWindows(*this)});
-    deps.diagnostics = &delegatePeers_->diagnostics;
-    deps.program = &delegatePeers_->program;
-    deps.agentNotices = &delegatePeers_->agentNotices;
-    deps.windows = &delegatePeers_->windows;
-
-    appDelegate_ = std::make_unique<AppDelegate>(std::move(deps));
+    appDelegate_ = std::make_unique<AppDelegate>(
+        std::move(deps), AppDelegate::Peers{delegatePeers_->diagnostics, delegatePeers_->program,
+                                            delegatePeers_->agentNotices, delegatePeers_->windows});
 
     mainMenuCommands_ = std::make_unique<AppMainMenuCommands>();
     mainMenuCommands_->router = router_.get();

@@ -44,27 +44,9 @@ bool isNotificationProcess(const QString& name) {
 
 } // namespace detail_AppDelegate
 
-AppDelegate::AppDelegate(Dependencies deps) : deps_(std::move(deps)) {}
-
-DelegateDiagnostics& AppDelegate::diagnostics() const {
-    static DelegateDiagnostics unavailable;
-    return deps_.diagnostics ? *deps_.diagnostics : unavailable;
-}
-
-DelegateProgram& AppDelegate::program() const {
-    static DelegateProgram unavailable;
-    return deps_.program ? *deps_.program : unavailable;
-}
-
-DelegateAgentNotices& AppDelegate::agentNotices() const {
-    static DelegateAgentNotices unavailable;
-    return deps_.agentNotices ? *deps_.agentNotices : unavailable;
-}
-
-DelegateWindows& AppDelegate::windows() const {
-    static DelegateWindows unavailable;
-    return deps_.windows ? *deps_.windows : unavailable;
-}
+AppDelegate::AppDelegate(Dependencies deps, Peers peers)
+    : deps_(std::move(deps)), diagnostics_(peers.diagnostics), program_(&peers.program),
+      agentNotices_(peers.agentNotices), windows_(peers.windows) {}
 
 AppDelegate::~AppDelegate() {
     if (authClearObserver_)

@@ -40,28 +40,30 @@ public:
         // missing image.
         QString menuBarIconPath;
         QSize menuBarIconAsset;
+    };
 
-        // The peers; each one not set is its unavailable object (AppDelegatePeers.h says how each
-        // answers then). Whoever sets one keeps it alive longer than the delegate.
-        DelegateDiagnostics* diagnostics = nullptr;
-        DelegateProgram* program = nullptr;
-        DelegateAgentNotices* agentNotices = nullptr;
-        DelegateWindows* windows = nullptr;
+    // The peers, every one required; whoever hands them over keeps them alive longer than the
+    // delegate.
+    struct Peers {
+        DelegateDiagnostics& diagnostics;
+        DelegateProgram& program;
+        DelegateAgentNotices& agentNotices;
+        DelegateWindows& windows;
     };
 
     static constexpr Duration kPolicyRetryDelay = std::chrono::milliseconds(300);
     static constexpr Duration kSyntheticReopenSpacing = std::chrono::seconds(1);
 
-    explicit AppDelegate(Dependencies deps);
+    AppDelegate(Dependencies deps, Peers peers);
     ~AppDelegate() override;
 
-    // ---- The peers (the unavailable object for one not set) ----
-    DelegateDiagnostics& diagnostics() const;
-    DelegateProgram& program() const;
-    DelegateAgentNotices& agentNotices() const;
-    DelegateWindows& windows() const;
+    // ---- The peers ----
+    DelegateDiagnostics& diagnostics() const { return diagnostics_; }
+    DelegateProgram& program() const { return *program_; }
+    DelegateAgentNotices& agentNotices() const { return agentNotices_; }
+    DelegateWindows& windows() const { return windows_; }
     // Replaces the program's peer; it outlives the delegate.
-    void setProgram(DelegateProgram& program) { deps_.program = &program; }
+    void setProgram(DelegateProgram& program) { program_ = &program; }
 
     // ---- Set by the root view, the status menu and the bootstrap ----
     // The updater's launch gate holds the main window back.
@@ -116,6 +118,10 @@ private:
     void log(const QString& event, const DiagFields& fields = {});
 
     Dependencies deps_;
+    DelegateDiagnostics& diagnostics_;
+    DelegateProgram* program_;
+    DelegateAgentNotices& agentNotices_;
+    DelegateWindows& windows_;
     bool launchGateActive_ = false;
     bool windowVisible_ = false;
     bool statusMenuTransient_ = false;

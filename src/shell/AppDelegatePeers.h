@@ -1,8 +1,8 @@
 #pragma once
-// The application delegate's peers, one small interface each. The application object implements
-// them with its own services; a peer that is not there stays at its base class, the "unavailable"
-// object, which answers as each comment says. Whoever hands one to the delegate keeps it alive
-// longer than the delegate.
+// The application delegate's peers, one small pure interface each, all handed to the delegate at
+// construction. An implementation whose service is not there (or went first) answers as each
+// comment's "absent" says. Whoever hands one to the delegate keeps it alive longer than the
+// delegate.
 
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
@@ -22,19 +22,19 @@ class DelegateDiagnostics {
 public:
     virtual ~DelegateDiagnostics() = default;
     // A log line of the category app.
-    virtual void log(const QString& event, const DiagFields& fields) {}
+    virtual void log(const QString& event, const DiagFields& fields) = 0;
     // A telemetry event; `stored` runs once it is stored (never when it is dropped).
-    virtual void record(const TelemetryEvent& event, std::function<void()> stored) {}
+    virtual void record(const TelemetryEvent& event, std::function<void()> stored) = 0;
     // A daily counter.
-    virtual void count(TelemetryCounter counter) {}
-    virtual void startHangProbe() {}
-    virtual void wipeLogs() {}
+    virtual void count(TelemetryCounter counter) = 0;
+    virtual void startHangProbe() = 0;
+    virtual void wipeLogs() = 0;
     // False when the telemetry buffer could not be wiped; absent, there is nothing to wipe.
-    virtual bool wipeTelemetryBuffer() { return true; }
+    virtual bool wipeTelemetryBuffer() = 0;
     // The stored session's token; none when signed out.
-    virtual std::optional<QString> storedSessionToken() const { return std::nullopt; }
+    virtual std::optional<QString> storedSessionToken() const = 0;
     // Uploads the buffered telemetry with the token.
-    virtual void flushTelemetry(std::optional<QString> token) {}
+    virtual void flushTelemetry(std::optional<QString> token) = 0;
 };
 
 // The program itself: other instances, its place on disk, its main menu and its updater. Absent:
@@ -43,15 +43,15 @@ class DelegateProgram {
 public:
     virtual ~DelegateProgram() = default;
     // The instance registry and the mover: each may end the process.
-    virtual void takeOverOlderInstances() {}
-    virtual void moveToApplicationsIfNeeded() {}
+    virtual void takeOverOlderInstances() = 0;
+    virtual void moveToApplicationsIfNeeded() = 0;
     // Starts this program anew with activation (a second start asks the running one to show its
     // window).
-    virtual void openOwnBundle() {}
-    virtual void installMainMenuPruner() {}
-    virtual void refreshMainMenuPruner() {}
+    virtual void openOwnBundle() = 0;
+    virtual void installMainMenuPruner() = 0;
+    virtual void refreshMainMenuPruner() = 0;
     // The updater lets the program terminate now.
-    virtual bool allowsUpdateTermination() const { return true; }
+    virtual bool allowsUpdateTermination() const = 0;
 };
 
 // The desktop notifications' clicks and the agent loop. Absent: no click handler is installed, no
@@ -61,11 +61,11 @@ public:
     virtual ~DelegateAgentNotices() = default;
     // Installs the dictation-notice click handler; true when a click arrived before it (the
     // delegate then handles it at once).
-    virtual bool setOnOpen(std::function<void()> onOpen) { return false; }
-    virtual void setAgentItemHandler(std::function<void(QUuid)> handler) {}
-    virtual void agentLoopAttachAndStart() {}
-    virtual void agentLoopOpenPanel(QUuid item) {}
-    virtual void agentLoopShutdown() {}
+    virtual bool setOnOpen(std::function<void()> onOpen) = 0;
+    virtual void setAgentItemHandler(std::function<void(QUuid)> handler) = 0;
+    virtual void agentLoopAttachAndStart() = 0;
+    virtual void agentLoopOpenPanel(QUuid item) = 0;
+    virtual void agentLoopShutdown() = 0;
 };
 
 // The root view's windows and the panels the status menu opens. Absent: there is no main window
@@ -74,9 +74,9 @@ class DelegateWindows {
 public:
     virtual ~DelegateWindows() = default;
     // Brings the main window up; false when there is none to bring up.
-    virtual bool openMainWindow() { return false; }
-    virtual void openQuickDictionary() {}
-    virtual void openFeedback() {}
+    virtual bool openMainWindow() = 0;
+    virtual void openQuickDictionary() = 0;
+    virtual void openFeedback() = 0;
 };
 
 } // namespace zv

@@ -38,7 +38,6 @@ protected:
         d.activation = &activation;
         d.menuBarIconPath = QStringLiteral(":/icon.svg");
         d.menuBarIconAsset = QSize(20, 16);
-        fakes.install(d);
         fakes.diagnostics.on.log = [this](const QString& event, const DiagFields& fields) {
             lines.push_back({event, fields});
         };
@@ -55,7 +54,7 @@ protected:
         fakes.diagnostics.on.wipeTelemetryBuffer = [this] { return wipeSucceeds; };
         return d;
     }
-    std::unique_ptr<AppDelegate> make() { return std::make_unique<AppDelegate>(deps()); }
+    std::unique_ptr<AppDelegate> make() { return std::make_unique<AppDelegate>(deps(), fakes.peers()); }
 
     int countOf(const QString& event) const {
         return int(

@@ -153,16 +153,24 @@ TEST_F(MainMenuTest, WindowShortcutsFollowTheMenusAndRunTheirItems) {
             byKeys[shortcut->key().toString()] = shortcut;
         return byKeys;
     };
-    const QString hideKeys = model.menus().at(2).toMap().value(QStringLiteral("items")).toList().at(5)
-                                 .toMap().value(QStringLiteral("shortcut")).toString();
+    const QString hideKeys = model.menus()
+                                 .at(2)
+                                 .toMap()
+                                 .value(QStringLiteral("items"))
+                                 .toList()
+                                 .at(5)
+                                 .toMap()
+                                 .value(QStringLiteral("shortcut"))
+                                 .toString();
     ASSERT_FALSE(hideKeys.isEmpty());
     model.installShortcuts(&window);
     ASSERT_TRUE(shortcuts().count(hideKeys));
     Q_EMIT shortcuts().at(hideKeys)->activated();
     EXPECT_TRUE(hidden);
 
-    bar.addItem(*app, detail_MainMenuTest::item(QStringLiteral("Einstellungen"), QStringLiteral("showSettings:"),
-                                                QStringLiteral(","), Command));
+    bar.addItem(*app,
+                detail_MainMenuTest::item(QStringLiteral("Einstellungen"), QStringLiteral("showSettings:"),
+                                          QStringLiteral(","), Command));
     scheduler().settle();
     const qsizetype before = window.findChildren<QShortcut*>().size();
     model.installShortcuts(&window);
@@ -232,8 +240,7 @@ TEST_F(MainMenuTest, UpdateCheckResultsBecomeNoticesOrShowTheWindow) {
     }
 
     DelegateFakes fakes;
-    AppDelegate::Dependencies deps;
-    AppDelegate delegate(fakes.install(deps));
+    AppDelegate delegate({}, fakes.peers());
     int opened = 0;
     fakes.windows.on.openMainWindow = [&] { ++opened; };
     commands.appDelegate = &delegate;
@@ -250,8 +257,7 @@ TEST_F(MainMenuTest, UpdateCheckResultsBecomeNoticesOrShowTheWindow) {
 TEST_F(MainMenuTest, SettingsCommandOpensTheGeneralCategoryEveryTime) {
     AppRouter router;
     DelegateFakes fakes;
-    AppDelegate::Dependencies deps;
-    AppDelegate delegate(fakes.install(deps));
+    AppDelegate delegate({}, fakes.peers());
     int opened = 0;
     fakes.windows.on.openMainWindow = [&] { ++opened; };
     AppMainMenuCommands commands;

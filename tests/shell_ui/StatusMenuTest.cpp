@@ -23,8 +23,7 @@ protected:
         deps.defaults = defaults.get();
         deps.statusItem = &item;
         deps.activation = &activation;
-        fakes.install(deps);
-        delegate = std::make_unique<AppDelegate>(std::move(deps));
+        delegate = std::make_unique<AppDelegate>(std::move(deps), fakes.peers());
         menu.settings = settings.get();
         menu.defaults = defaults.get();
         menu.appDelegate = delegate.get();

@@ -1,7 +1,7 @@
 #pragma once
 // Fakes of the application delegate's peers: each has a hook per member, named as the delegate's
-// own callback was; an unset hook answers as the unavailable peer. `DelegateFakes` holds one of
-// each and hands them to the delegate's dependencies.
+// own callback was; an unset hook answers as an absent peer does. `DelegateFakes` holds one of
+// each and hands them to the delegate.
 
 #include "shell/AppDelegate.h"
 #include "shell/AppDelegatePeers.h"
@@ -43,11 +43,9 @@ struct FakeDelegateDiagnostics : DelegateDiagnostics {
         if (on.wipeLogs)
             on.wipeLogs();
     }
-    bool wipeTelemetryBuffer() override {
-        return on.wipeTelemetryBuffer ? on.wipeTelemetryBuffer() : DelegateDiagnostics::wipeTelemetryBuffer();
-    }
+    bool wipeTelemetryBuffer() override { return on.wipeTelemetryBuffer ? on.wipeTelemetryBuffer() : true; }
     std::optional<QString> storedSessionToken() const override {
-        return on.storedSessionToken ? on.storedSessionToken() : DelegateDiagnostics::storedSessionToken();
+        return on.storedSessionToken ? on.storedSessionToken() : std::nullopt;
     }
     void flushTelemetry(std::optional<QString> token) override {
         if (on.flushTelemetry)
@@ -87,8 +85,7 @@ struct FakeDelegateProgram : DelegateProgram {
             on.refreshMainMenuPruner();
     }
     bool allowsUpdateTermination() const override {
-        return on.allowsUpdateTermination ? on.allowsUpdateTermination()
-                                          : DelegateProgram::allowsUpdateTermination();
+        return on.allowsUpdateTermination ? on.allowsUpdateTermination() : true;
     }
 };
 
@@ -103,8 +100,7 @@ struct FakeDelegateAgentNotices : DelegateAgentNotices {
     Hooks on;
 
     bool setOnOpen(std::function<void()> onOpen) override {
-        return on.escalatorSetOnOpen ? on.escalatorSetOnOpen(std::move(onOpen))
-                                     : DelegateAgentNotices::setOnOpen(std::move(onOpen));
+        return on.escalatorSetOnOpen && on.escalatorSetOnOpen(std::move(onOpen));
     }
     void setAgentItemHandler(std::function<void(QUuid)> handler) override {
         if (on.escalatorSetAgentItemHandler)
@@ -135,7 +131,7 @@ struct FakeDelegateWindows : DelegateWindows {
     // With a hook the window comes up; without one there is none.
     bool openMainWindow() override {
         if (!on.openMainWindow)
-            return DelegateWindows::openMainWindow();
+            return false;
         on.openMainWindow();
         return true;
     }
@@ -155,14 +151,8 @@ struct DelegateFakes {
     FakeDelegateAgentNotices agentNotices;
     FakeDelegateWindows windows;
 
-    // Hands every fake to `deps`; the fakes outlive the delegate built from them.
-    AppDelegate::Dependencies& install(AppDelegate::Dependencies& deps) {
-        deps.diagnostics = &diagnostics;
-        deps.program = &program;
-        deps.agentNotices = &agentNotices;
-        deps.windows = &windows;
-        return deps;
-    }
+    // Every fake as the delegate's peers; the fakes outlive the delegate built from them.
+    AppDelegate::Peers peers() { return {diagnostics, program, agentNotices, windows}; }
 };
 
 } // namespace zv::test
