@@ -9,6 +9,7 @@
 #include "fields/InsertionTarget.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
+#include "support/CoordinatorFakes.h"
 
 #include <QLoggingCategory>
 
@@ -46,6 +47,8 @@ public:
         onFetched();
         return live::PasteStart::postedNow();
     }
+    std::optional<live::AcceptanceProbe> acceptanceProbe(const QString&) override { return std::nullopt; }
+    bool settled() override { return true; }
 
 private:
     std::shared_ptr<sim::SimPasteboard> board_;
@@ -66,7 +69,7 @@ void oneLongDictation(benchmark::State& state) {
         desktop->focus(field);
         auto board = std::make_shared<sim::SimPasteboard>();
 
-        auto c = DirectDictationCoordinator::create(&fx, nullptr);
+        auto c = DirectDictationCoordinator::create(&fx, nullptr, test::unavailablePeers);
         c->targetBinding = captureInsertionTarget(fx, std::nullopt);
         c->targetPasteElement = c->targetBinding->pasteElement;
         c->sessionMainLanguage = QStringLiteral("de");

@@ -12,6 +12,7 @@
 // the ratio of the medians.
 
 #include "BenchStats.h"
+#include "support/SessionFakes.h"
 
 #include "app/QmlEngineSetup.h"
 #include "components/LevelBars.h"
@@ -127,7 +128,8 @@ void RecorderWithBarsAndLiveTextAgainstIdlePill(benchmark::State& state) {
     UserDefaults defaults(QDir::home().filePath(QStringLiteral("bench.plist")));
     SettingsStore settings(defaults);
 
-    const std::shared_ptr<DictationSession> dictation = DictationSession::create({});
+    const std::shared_ptr<DictationSession> dictation =
+        DictationSession::create({}, test::unavailableSessionPeers());
     RecorderVisibility recorderVisibility;
     recorderVisibility.setVisible(true);
     RecorderViewModel recorderModel(dictation, settings, recorderVisibility, NotchGeometry{200, 32, true});
@@ -139,7 +141,8 @@ void RecorderWithBarsAndLiveTextAgainstIdlePill(benchmark::State& state) {
             bars = candidate;
 
     // The idle pill: shown, its dictation idle (no bars, a steady dot).
-    const std::shared_ptr<DictationSession> idle = DictationSession::create({});
+    const std::shared_ptr<DictationSession> idle =
+        DictationSession::create({}, test::unavailableSessionPeers());
     LivePillVisibility pillVisibility;
     pillVisibility.setVisible(true);
     LivePillViewModel pillModel(idle, pillVisibility);

@@ -10,6 +10,7 @@
 #include "platform/audio/sim/SimAudioCapture.h"
 #include "session/DictationSession.h"
 #include "stream/StreamingClient.h"
+#include "support/SessionFakes.h"
 
 #include <QCoreApplication>
 
@@ -116,7 +117,7 @@ void BM_SessionFramePathToSocket(benchmark::State& state) {
     deps.streamUrl = *StreamingClient::streamUrl(service.baseUrl());
     deps.diagnostics.log = [](DiagCategory, const QString&, const DiagFields&) {};
     deps.diagnostics.count = [](TelemetryCounter) {};
-    auto session = DictationSession::create(std::move(deps));
+    auto session = DictationSession::create(std::move(deps), test::unavailableSessionPeers());
     StreamingClient& client = session->client();
     client.beginSendEpoch();
     client.connect(QStringLiteral("bench"));

@@ -6,6 +6,7 @@
 // Reported: press_p50_us, press_p95_us, snapshot_p50_us and ratio_p50 (press p50 / snapshot p50).
 
 #include "BenchStats.h"
+#include "support/SessionFakes.h"
 
 #include "audio/CaptureEngine.h"
 #include "controller/DictationController.h"
@@ -105,7 +106,7 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
     deps.diagnostics.count = [](TelemetryCounter) {};
     deps.diagnostics.reportFirstDictation = [] {};
     deps.diagnostics.envelope = [] { return TelemetryEnvelope{}; };
-    auto session = DictationSession::create(std::move(deps));
+    auto session = DictationSession::create(std::move(deps), test::unavailableSessionPeers());
 
     auto desktop = std::make_shared<sim::SimDesktop>(1);
     FieldTextAccessor fields(desktop, desktop, desktop);

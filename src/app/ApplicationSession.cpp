@@ -10,6 +10,7 @@
 #include "devices/DictationPhaseFeed.h"
 #include "foundation/ApplicationPaths.h"
 #include "session/DictationSession.h"
+#include "session/SessionWithoutOwner.h"
 #include "stream/StreamingClient.h"
 #include "text/STTMarkStripper.h"
 #include "text/TextSeamRules.h"
@@ -77,7 +78,8 @@ void Application::startDictationSession(const ApplicationPaths& paths) {
         const TextSeamRules::WordSet set(words.begin(), words.end());
         return STTMarkStripper::strip(text, &set);
     };
-    dictationSession_ = DictationSession::create(std::move(deps));
+    // The controller installs its own peers when it takes the session over.
+    dictationSession_ = DictationSession::create(std::move(deps), SessionWithoutOwner::peers());
 
     // Temporary capture files belong to the history's recording store, which sets newCaptureURL
     // while it exists; without it dictations run without a recording. Raw side recordings need

@@ -27,6 +27,7 @@
 #include "networking/AppCompatibilityGate.h"
 #include "services/AnnouncementService.h"
 #include "session/DictationSession.h"
+#include "session/SignedInAccount.h"
 #include "shell/AgentModeWiring.h"
 #include "shell/AppDelegate.h"
 #include "shell/Bootstrap.h"
@@ -45,23 +46,6 @@
 #include <QQuickWindow>
 
 namespace zv {
-
-namespace detail_ApplicationShell {
-
-// An expired sign-in during a dictation drops the session through the session store.
-class SessionExpiry : public SessionAccount {
-public:
-    explicit SessionExpiry(QPointer<SessionStore> store) : store_(std::move(store)) {}
-    void authExpired() override {
-        if (store_)
-            store_->handleUnauthorized(std::nullopt);
-    }
-
-private:
-    QPointer<SessionStore> store_;
-};
-
-} // namespace detail_ApplicationShell
 
 void Application::requestTerminate() {
     if (appDelegate_ && !appDelegate_->shouldTerminate())
@@ -222,7 +206,7 @@ void Application::startShell() {
 
     boot.add(QStringLiteral("session expiry"), [dictation, session] {
         if (auto live = dictation.lock())
-            live->setAccount(std::make_shared<detail_ApplicationShell::SessionExpiry>(session));
+            live->setAccount(std::make_shared<SignedInAccount>(session.data()));
     });
     // The controller joins the stores and, when it is meant to run, enables itself (key tap,
     // permission checks) before anything below is wired.

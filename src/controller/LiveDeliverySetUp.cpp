@@ -9,6 +9,7 @@
 #include "session/DictationSession.h"
 
 #include "bridge/WebFieldWriter.h"
+#include "delivery/DeliveryPeerStates.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/ZVDiag.h"
 #include "editing/EditCommandExecutor.h"
@@ -66,7 +67,25 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
     if (!fields())
         return nullptr;
 
-    auto c = DirectDictationCoordinator::create(&fx(), links().keySynth);
+    // Commands, the insert record and the web writes come with the coordinator; the paste, the
+    // learning, the guards and the late rescue with the delivery's configuration.
+    const bool webOrder = order && order->transport == AnchorTransport::web;
+    auto c = DirectDictationCoordinator::create(
+        &fx(), links().keySynth, [&](const std::weak_ptr<DirectDictationCoordinator>& made) {
+            std::shared_ptr<DeliveryWebField> webField;
+            // The web write: through the order's writer, refused at once when the field is
+            // unreachable.
+            if (order && order->writer)
+                webField = makeWebWriter(order->writer);
+            else if (order && order->transport == AnchorTransport::unavailable)
+                webField = makeWebWriter(nullptr);
+            else
+                webField = std::make_shared<PastingWebField>();
+            return DirectDictationCoordinator::Peers(
+                makeCommands(made, commandsActive), makeInserts(webOrder, order ? order->anchor : nullptr),
+                std::move(webField), std::make_shared<NoPaste>(), std::make_shared<LearningOff>(),
+                std::make_shared<UnguardedField>(), std::make_shared<NoLateRescue>());
+        });
     live_.adoptCoordinator(c);
 
     // Values.
@@ -101,16 +120,6 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
                                      : links().settings->mainLanguage();
     if (const auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
         c->telemetryID = s->sourceDictationId();
-
-    // Commands, the insert record and the web writes.
-    c->setCommands(makeCommands(c, commandsActive));
-    const bool webOrder = order && order->transport == AnchorTransport::web;
-    c->setInserts(makeInserts(webOrder, order ? order->anchor : nullptr));
-    // The web write: through the order's writer, refused at once when the field is unreachable.
-    if (order && order->writer)
-        c->setWebField(makeWebWriter(order->writer));
-    else if (order && order->transport == AnchorTransport::unavailable)
-        c->setWebField(makeWebWriter(nullptr));
     return c;
 }
 

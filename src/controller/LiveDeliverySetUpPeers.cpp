@@ -1,6 +1,6 @@
 // The live delivery coordinator's peers as the set-up makes them, one object of each per
 // coordinator. Each holds the part weakly (and the coordinator, the anchor and the dictation epoch
-// where it needs them) and answers as the unavailable peer once the part is gone.
+// where it needs them) and answers as an absent peer once the part is gone.
 
 #include "controller/LiveDeliverySetUp.h"
 
@@ -138,6 +138,18 @@ public:
             return done(WebWriteResult{WebWriteResult::NotSent{QStringLiteral("unreachable")}});
         writer_->write(text, context, std::move(done));
     }
+    // A plain writer reads no context, fits the whole text into one write, keeps no record of
+    // its own and hears nothing of the anchor or the end.
+    bool readsContext() const override { return false; }
+    void readContext(std::function<void(std::optional<WebContext>)> done) override { done(std::nullopt); }
+    std::optional<QString> fittingPrefix(const QString& text, const std::optional<WebContext>&) override {
+        return text;
+    }
+    bool recordsInserts() const override { return false; }
+    void recordInsert(const QString&, WebWritePath) override {}
+    void amendInsert(const QString&, WebWritePath) override {}
+    void anchorInvalidated() override {}
+    void deliveryEnded() override {}
 
 protected:
     std::shared_ptr<WebFieldWriter> writer_;

@@ -36,16 +36,24 @@ namespace detail_DirectDictationCoordinator {
 bool hasMarkup(const QString& text) {
     return text.contains(QLatin1Char('*')) || text.contains(QLatin1String("<u>"));
 }
-template <typename Peer> Peer& peerOr(const std::shared_ptr<Peer>& peer) {
-    static Peer unavailable;
-    return peer ? *peer : unavailable;
-}
 } // namespace detail_DirectDictationCoordinator
 
-std::shared_ptr<DirectDictationCoordinator>
-DirectDictationCoordinator::create(FieldTextAccessor* fields, std::shared_ptr<KeySynth> keys) {
-    return std::shared_ptr<DirectDictationCoordinator>(
+std::shared_ptr<DirectDictationCoordinator> DirectDictationCoordinator::create(FieldTextAccessor* fields,
+                                                                               std::shared_ptr<KeySynth> keys,
+                                                                               const PeerMaker& peers) {
+    std::shared_ptr<DirectDictationCoordinator> coordinator(
         new DirectDictationCoordinator(fields, std::move(keys)));
+    Peers made = peers(coordinator);
+    Q_ASSERT(made.commands && made.inserts && made.webField && made.paste && made.learning && made.guards &&
+             made.lateRescue);
+    coordinator->commands_ = std::move(made.commands);
+    coordinator->inserts_ = std::move(made.inserts);
+    coordinator->webField_ = std::move(made.webField);
+    coordinator->paste_ = std::move(made.paste);
+    coordinator->learning_ = std::move(made.learning);
+    coordinator->guards_ = std::move(made.guards);
+    coordinator->lateRescue_ = std::move(made.lateRescue);
+    return coordinator;
 }
 
 DirectDictationCoordinator::DirectDictationCoordinator(FieldTextAccessor* fields,
@@ -53,28 +61,6 @@ DirectDictationCoordinator::DirectDictationCoordinator(FieldTextAccessor* fields
     : pasteStartedAt(Scheduler::current().uptime()), fields_(fields), keys_(std::move(keys)) {}
 
 DirectDictationCoordinator::~DirectDictationCoordinator() = default;
-
-DeliveryCommands& DirectDictationCoordinator::commands() const {
-    return detail_DirectDictationCoordinator::peerOr(commands_);
-}
-DeliveryInserts& DirectDictationCoordinator::inserts() const {
-    return detail_DirectDictationCoordinator::peerOr(inserts_);
-}
-DeliveryWebField& DirectDictationCoordinator::webField() const {
-    return detail_DirectDictationCoordinator::peerOr(webField_);
-}
-DeliveryPaste& DirectDictationCoordinator::paste() const {
-    return detail_DirectDictationCoordinator::peerOr(paste_);
-}
-DeliveryLearning& DirectDictationCoordinator::learning() const {
-    return detail_DirectDictationCoordinator::peerOr(learning_);
-}
-DeliveryGuards& DirectDictationCoordinator::guards() const {
-    return detail_DirectDictationCoordinator::peerOr(guards_);
-}
-DeliveryLateRescue& DirectDictationCoordinator::lateRescue() const {
-    return detail_DirectDictationCoordinator::peerOr(lateRescue_);
-}
 
 void DirectDictationCoordinator::endWebDelivery() {
     if (!std::exchange(webDeliveryEnded_, true))

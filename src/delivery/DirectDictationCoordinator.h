@@ -96,22 +96,44 @@ public:
         std::optional<std::int64_t> segIdx;
     };
 
+    // The owner's peers, every one required (DeliveryPeerStates.h names the states for one the
+    // owner has none of).
+    struct Peers {
+        Peers(std::shared_ptr<DeliveryCommands> commands, std::shared_ptr<DeliveryInserts> inserts,
+              std::shared_ptr<DeliveryWebField> webField, std::shared_ptr<DeliveryPaste> paste,
+              std::shared_ptr<DeliveryLearning> learning, std::shared_ptr<DeliveryGuards> guards,
+              std::shared_ptr<DeliveryLateRescue> lateRescue)
+            : commands(std::move(commands)), inserts(std::move(inserts)), webField(std::move(webField)),
+              paste(std::move(paste)), learning(std::move(learning)), guards(std::move(guards)),
+              lateRescue(std::move(lateRescue)) {}
+        std::shared_ptr<DeliveryCommands> commands;
+        std::shared_ptr<DeliveryInserts> inserts;
+        std::shared_ptr<DeliveryWebField> webField;
+        std::shared_ptr<DeliveryPaste> paste;
+        std::shared_ptr<DeliveryLearning> learning;
+        std::shared_ptr<DeliveryGuards> guards;
+        std::shared_ptr<DeliveryLateRescue> lateRescue;
+    };
+    // Makes the peers for the coordinator being created (a peer may hold it weakly).
+    using PeerMaker = std::function<Peers(const std::weak_ptr<DirectDictationCoordinator>&)>;
+
     // Field accesses go through `fields` (bounded reads); line breaks through `keys`.
-    static std::shared_ptr<DirectDictationCoordinator> create(FieldTextAccessor* fields,
-                                                              std::shared_ptr<KeySynth> keys);
+    static std::shared_ptr<DirectDictationCoordinator>
+    create(FieldTextAccessor* fields, std::shared_ptr<KeySynth> keys, const PeerMaker& peers);
     ~DirectDictationCoordinator();
     DirectDictationCoordinator(const DirectDictationCoordinator&) = delete;
     DirectDictationCoordinator& operator=(const DirectDictationCoordinator&) = delete;
 
-    // ---- The owner's peers, installed at creation (the web field decides the path) ----
-    void setCommands(std::shared_ptr<DeliveryCommands> peer) { commands_ = std::move(peer); }
-    void setInserts(std::shared_ptr<DeliveryInserts> peer) { inserts_ = std::move(peer); }
-    void setWebField(std::shared_ptr<DeliveryWebField> peer) { webField_ = std::move(peer); }
-    void setPaste(std::shared_ptr<DeliveryPaste> peer) { paste_ = std::move(peer); }
-    void setLearning(std::shared_ptr<DeliveryLearning> peer) { learning_ = std::move(peer); }
-    void setGuards(std::shared_ptr<DeliveryGuards> peer) { guards_ = std::move(peer); }
-    void setLateRescue(std::shared_ptr<DeliveryLateRescue> peer) { lateRescue_ = std::move(peer); }
-    // The installed peers; none when the unavailable object answers.
+    // ---- The owner's peers: given at creation, a later one replacing one of them as the owner
+    // configures the delivery (the web field decides the path); never none ----
+    void setCommands(std::shared_ptr<DeliveryCommands> peer) { replace(commands_, std::move(peer)); }
+    void setInserts(std::shared_ptr<DeliveryInserts> peer) { replace(inserts_, std::move(peer)); }
+    void setWebField(std::shared_ptr<DeliveryWebField> peer) { replace(webField_, std::move(peer)); }
+    void setPaste(std::shared_ptr<DeliveryPaste> peer) { replace(paste_, std::move(peer)); }
+    void setLearning(std::shared_ptr<DeliveryLearning> peer) { replace(learning_, std::move(peer)); }
+    void setGuards(std::shared_ptr<DeliveryGuards> peer) { replace(guards_, std::move(peer)); }
+    void setLateRescue(std::shared_ptr<DeliveryLateRescue> peer) { replace(lateRescue_, std::move(peer)); }
+    // The peers as shared objects (one may outlive the coordinator).
     const std::shared_ptr<DeliveryCommands>& commandsPeer() const { return commands_; }
     const std::shared_ptr<DeliveryInserts>& insertsPeer() const { return inserts_; }
     const std::shared_ptr<DeliveryWebField>& webFieldPeer() const { return webField_; }
@@ -119,14 +141,13 @@ public:
     const std::shared_ptr<DeliveryLearning>& learningPeer() const { return learning_; }
     const std::shared_ptr<DeliveryGuards>& guardsPeer() const { return guards_; }
     const std::shared_ptr<DeliveryLateRescue>& lateRescuePeer() const { return lateRescue_; }
-    // The peers, each the unavailable object when none is installed.
-    DeliveryCommands& commands() const;
-    DeliveryInserts& inserts() const;
-    DeliveryWebField& webField() const;
-    DeliveryPaste& paste() const;
-    DeliveryLearning& learning() const;
-    DeliveryGuards& guards() const;
-    DeliveryLateRescue& lateRescue() const;
+    DeliveryCommands& commands() const { return *commands_; }
+    DeliveryInserts& inserts() const { return *inserts_; }
+    DeliveryWebField& webField() const { return *webField_; }
+    DeliveryPaste& paste() const { return *paste_; }
+    DeliveryLearning& learning() const { return *learning_; }
+    DeliveryGuards& guards() const { return *guards_; }
+    DeliveryLateRescue& lateRescue() const { return *lateRescue_; }
     // Runs `done` once, when the delivery has completed or was cancelled (never when that happened
     // before), and lets go of it then.
     void whenComplete(std::function<void(DeliveryOutcome)> done) { completion_ = std::move(done); }
@@ -369,6 +390,13 @@ private:
     void schedule(double seconds, std::function<void(DirectDictationCoordinator&)> job);
     // Runs `job` on the main queue after what is queued there now.
     void post(std::function<void(DirectDictationCoordinator&)> job);
+
+    // A replacement peer; none keeps the current one (every peer is always there).
+    template <typename Peer> static void replace(std::shared_ptr<Peer>& slot, std::shared_ptr<Peer> peer) {
+        Q_ASSERT(peer);
+        if (peer)
+            slot = std::move(peer);
+    }
 
     FieldTextAccessor* fields_;
     std::shared_ptr<KeySynth> keys_;

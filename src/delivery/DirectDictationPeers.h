@@ -1,9 +1,10 @@
 #pragma once
-// The live delivery coordinator's peers, one small interface each. The owner makes one object of
-// each per coordinator and installs it (the coordinator keeps it); a peer not installed is its
-// base class, the "unavailable" object, which answers as each comment says. An implementation
-// that forwards to an object which may go away holds it weakly and answers as the unavailable
-// object once it is gone. Every member is called on the main thread.
+// The live delivery coordinator's peers, one small pure interface each. The owner makes one object
+// of each per coordinator and hands all of them over when it creates the coordinator (which keeps
+// them); where it has none to offer it passes one of the named states of DeliveryPeerStates.h,
+// which answer as each comment's "absent" says. An implementation that forwards to an object
+// which may go away holds it weakly and answers as absent once it is gone. Every member is called
+// on the main thread.
 
 #include "delivery/LiveDeliveryTypes.h"
 
@@ -21,20 +22,18 @@ public:
     virtual ~DeliveryCommands() = default;
     // Whether commands spoken in the live text run at once, and whether the first segment's
     // command may be held until the end (the owner turned live commands on).
-    virtual bool runsInline() const { return false; }
-    virtual bool holdsCommands() const { return false; }
+    virtual bool runsInline() const = 0;
+    virtual bool holdsCommands() const = 0;
     // Runs the segment's command, if it is one.
-    virtual live::InlineResult runInline(const QString& text) { return live::InlineResult::notCommand; }
+    virtual live::InlineResult runInline(const QString& text) = 0;
     // The command a lone first segment stands for, held until the end.
-    virtual std::optional<EditCommandRequest> heldCommand(const QString& text) { return std::nullopt; }
+    virtual std::optional<EditCommandRequest> heldCommand(const QString& text) = 0;
     // Runs a command the service decided on.
-    virtual live::InlineResult runProbed(const EditCommandRequest& request) {
-        return live::InlineResult::notCommand;
-    }
+    virtual live::InlineResult runProbed(const EditCommandRequest& request) = 0;
     // Whether the text opens a question to the assistant.
-    virtual bool isAssistantTrigger(const QString& text) { return false; }
+    virtual bool isAssistantTrigger(const QString& text) = 0;
     // Whether the segment may be a command that waits until the text before it has landed.
-    virtual bool isInlineCandidate(const QString& text) { return false; }
+    virtual bool isInlineCandidate(const QString& text) = 0;
 };
 
 // The record of the program's own inserts (what an undo or the next dictation's seam refers to).
@@ -42,10 +41,10 @@ public:
 class DeliveryInserts {
 public:
     virtual ~DeliveryInserts() = default;
-    virtual void record(const QString& text) {}
+    virtual void record(const QString& text) = 0;
     // Replaces the text of the last recorded insert.
-    virtual void amend(const QString& text) {}
-    virtual std::optional<live::LastInsert> lastInsert() { return std::nullopt; }
+    virtual void amend(const QString& text) = 0;
+    virtual std::optional<live::LastInsert> lastInsert() = 0;
 };
 
 // The web field a delivery writes into through the browser extension. Absent: there is no web
@@ -55,29 +54,25 @@ class DeliveryWebField {
 public:
     virtual ~DeliveryWebField() = default;
     // Whether the delivery writes into a web field; chosen once, when the coordinator is made.
-    virtual bool available() const { return false; }
+    virtual bool available() const = 0;
     // Writes a piece; `done` gets the page's answer. Never asked when unavailable.
     virtual void write(const QString& text, const std::optional<WebContext>& context, bool optional,
-                       std::function<void(WebWriteResult)> done) {
-        done(WebWriteResult{WebWriteResult::NotSent{QStringLiteral("unreachable")}});
-    }
+                       std::function<void(WebWriteResult)> done) = 0;
     // Whether the field's context can be read again, and the read (`done` gets none when the page
     // gave none).
-    virtual bool readsContext() const { return false; }
-    virtual void readContext(std::function<void(std::optional<WebContext>)> done) { done(std::nullopt); }
+    virtual bool readsContext() const = 0;
+    virtual void readContext(std::function<void(std::optional<WebContext>)> done) = 0;
     // The longest start of the text that fits one write; none or empty when nothing fits.
     virtual std::optional<QString> fittingPrefix(const QString& text,
-                                                 const std::optional<WebContext>& context) {
-        return text;
-    }
+                                                 const std::optional<WebContext>& context) = 0;
     // Whether web writes are recorded here (instead of in the insert record), and the record.
-    virtual bool recordsInserts() const { return false; }
-    virtual void recordInsert(const QString& text, WebWritePath path) {}
-    virtual void amendInsert(const QString& text, WebWritePath path) {}
+    virtual bool recordsInserts() const = 0;
+    virtual void recordInsert(const QString& text, WebWritePath path) = 0;
+    virtual void amendInsert(const QString& text, WebWritePath path) = 0;
     // The page refused a write as invalid: the anchor is gone.
-    virtual void anchorInvalidated() {}
+    virtual void anchorInvalidated() = 0;
     // The delivery into the field has ended; called once.
-    virtual void deliveryEnded() {}
+    virtual void deliveryEnded() = 0;
 };
 
 // The paste of each block into a native field and its proofs. Absent: nothing can be pasted, no
@@ -85,29 +80,27 @@ public:
 class DeliveryPaste {
 public:
     virtual ~DeliveryPaste() = default;
-    virtual bool available() const { return false; }
+    virtual bool available() const = 0;
     // Posts the paste of `text` unless `stillValid` says no; after a posted paste either
     // `onFetched` or `onNotFetched` follows. Never asked when unavailable.
     virtual live::PasteStart paste(const QString& text, bool rich, bool isEndSpace,
                                    std::function<bool()> stillValid, std::function<void()> onFetched,
-                                   std::function<std::optional<QString>()> onNotFetched) {
-        return live::PasteStart::refused(live::EndReason::targetUnclear);
-    }
+                                   std::function<std::optional<QString>()> onNotFetched) = 0;
     // How to see that the field took the pasted text; none when it cannot be seen.
-    virtual std::optional<live::AcceptanceProbe> acceptanceProbe(const QString& text) { return std::nullopt; }
+    virtual std::optional<live::AcceptanceProbe> acceptanceProbe(const QString& text) = 0;
     // Whether the pasteboard is back at rest after the last paste, so a further write may go.
-    virtual bool settled() { return true; }
+    virtual bool settled() = 0;
 };
 
 // The dictionary's learning from delivered text. Absent: learning is off.
 class DeliveryLearning {
 public:
     virtual ~DeliveryLearning() = default;
-    virtual bool enabled() { return false; }
+    virtual bool enabled() = 0;
     // Text that reached the field, to learn from.
-    virtual void learn(const QString& text) {}
+    virtual void learn(const QString& text) = 0;
     // The program changed the field itself (a command): the observation of the field ends.
-    virtual void ownMutation() {}
+    virtual void ownMutation() = 0;
 };
 
 // What tells the delivery that its field is still the one it writes into. Absent: there is no
@@ -116,11 +109,11 @@ class DeliveryGuards {
 public:
     virtual ~DeliveryGuards() = default;
     // Whether the delivery writes into an anchored field, and whether that anchor still holds.
-    virtual bool anchored() const { return false; }
-    virtual bool anchorHolds() { return false; }
+    virtual bool anchored() const = 0;
+    virtual bool anchorHolds() = 0;
     // Whether the start page is watched, and whether it is still the one shown (none when unknown).
-    virtual bool watchesPage() const { return false; }
-    virtual std::optional<bool> samePage() { return std::nullopt; }
+    virtual bool watchesPage() const = 0;
+    virtual std::optional<bool> samePage() = 0;
 };
 
 // Where text goes that the delivery gave up on after the dictation had ended. Absent: nowhere.
@@ -128,7 +121,7 @@ class DeliveryLateRescue {
 public:
     virtual ~DeliveryLateRescue() = default;
     // `someUnconfirmed`: part of the text was sent but never proven to have arrived.
-    virtual void handBack(const QString& text, bool someUnconfirmed) {}
+    virtual void handBack(const QString& text, bool someUnconfirmed) = 0;
 };
 
 } // namespace zv

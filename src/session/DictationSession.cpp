@@ -33,8 +33,13 @@ QString toRaw(TailOutcome outcome) {
     return {};
 }
 
-std::shared_ptr<DictationSession> DictationSession::create(Dependencies dependencies) {
+std::shared_ptr<DictationSession> DictationSession::create(Dependencies dependencies, Peers peers) {
     std::shared_ptr<DictationSession> session(new DictationSession(std::move(dependencies)));
+    session->setNotices(std::move(peers.notices));
+    session->setResults(std::move(peers.results));
+    session->setRescue(std::move(peers.rescue));
+    session->setLiveText(std::move(peers.liveText));
+    session->setAccount(std::move(peers.account));
     session->wire();
     return session;
 }
@@ -451,44 +456,30 @@ void DictationSession::receiveMessage(const StreamMessage& message, int generati
 
 namespace detail_DictationSession {
 
-template <typename Peer> Peer& orUnavailable(const std::shared_ptr<Peer>& peer) {
-    static Peer unavailable;
-    return peer ? *peer : unavailable;
+// A replacement peer; none keeps the current one (the session always has each).
+template <typename Peer> void replace(std::shared_ptr<Peer>& slot, std::shared_ptr<Peer> peer) {
+    Q_ASSERT(peer);
+    if (peer)
+        slot = std::move(peer);
 }
 
 } // namespace detail_DictationSession
 
 void DictationSession::setNotices(std::shared_ptr<SessionNotices> peer) {
-    notices_ = std::move(peer);
+    detail_DictationSession::replace(notices_, std::move(peer));
 }
 void DictationSession::setResults(std::shared_ptr<SessionResults> peer) {
-    results_ = std::move(peer);
+    detail_DictationSession::replace(results_, std::move(peer));
 }
 void DictationSession::setRescue(std::shared_ptr<SessionRescue> peer) {
-    rescue_ = std::move(peer);
+    detail_DictationSession::replace(rescue_, std::move(peer));
 }
 void DictationSession::setLiveText(std::shared_ptr<SessionLiveText> peer) {
-    liveText_ = std::move(peer);
+    detail_DictationSession::replace(liveText_, std::move(peer));
 }
 void DictationSession::setAccount(std::shared_ptr<SessionAccount> peer) {
-    account_ = std::move(peer);
+    detail_DictationSession::replace(account_, std::move(peer));
 }
-SessionNotices& DictationSession::notices() const {
-    return detail_DictationSession::orUnavailable(notices_);
-}
-SessionResults& DictationSession::results() const {
-    return detail_DictationSession::orUnavailable(results_);
-}
-SessionRescue& DictationSession::rescue() const {
-    return detail_DictationSession::orUnavailable(rescue_);
-}
-SessionLiveText& DictationSession::liveText() const {
-    return detail_DictationSession::orUnavailable(liveText_);
-}
-SessionAccount& DictationSession::account() const {
-    return detail_DictationSession::orUnavailable(account_);
-}
-
 // --- notices ---
 
 void DictationSession::present(const NotificationEvent& event) {

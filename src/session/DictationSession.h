@@ -124,27 +124,42 @@ public:
     using RescueEndedCallback = SessionRescue::Ended;
     using InsertionEndEmitter = std::function<void(std::optional<bool> confirmed)>;
 
-    static std::shared_ptr<DictationSession> create(Dependencies dependencies);
+    // The peers the session starts with, every one required; its owner replaces them with its own
+    // when it takes the session over.
+    struct Peers {
+        Peers(std::shared_ptr<SessionNotices> notices, std::shared_ptr<SessionResults> results,
+              std::shared_ptr<SessionRescue> rescue, std::shared_ptr<SessionLiveText> liveText,
+              std::shared_ptr<SessionAccount> account)
+            : notices(std::move(notices)), results(std::move(results)), rescue(std::move(rescue)),
+              liveText(std::move(liveText)), account(std::move(account)) {}
+        std::shared_ptr<SessionNotices> notices;
+        std::shared_ptr<SessionResults> results;
+        std::shared_ptr<SessionRescue> rescue;
+        std::shared_ptr<SessionLiveText> liveText;
+        std::shared_ptr<SessionAccount> account;
+    };
+
+    static std::shared_ptr<DictationSession> create(Dependencies dependencies, Peers peers);
     ~DictationSession() override;
 
-    // --- the owner's peers (DictationSessionPeers.h); one not installed is its unavailable object ---
+    // --- the owner's peers (DictationSessionPeers.h): each replaces the one the session had; never
+    // none ---
     void setNotices(std::shared_ptr<SessionNotices> peer);
     void setResults(std::shared_ptr<SessionResults> peer);
     void setRescue(std::shared_ptr<SessionRescue> peer);
     void setLiveText(std::shared_ptr<SessionLiveText> peer);
     void setAccount(std::shared_ptr<SessionAccount> peer);
-    // The installed peers; none when the unavailable object answers.
+    // The peers as shared objects.
     const std::shared_ptr<SessionNotices>& noticesPeer() const { return notices_; }
     const std::shared_ptr<SessionResults>& resultsPeer() const { return results_; }
     const std::shared_ptr<SessionRescue>& rescuePeer() const { return rescue_; }
     const std::shared_ptr<SessionLiveText>& liveTextPeer() const { return liveText_; }
     const std::shared_ptr<SessionAccount>& accountPeer() const { return account_; }
-    // The peers, each the unavailable object when none is installed.
-    SessionNotices& notices() const;
-    SessionResults& results() const;
-    SessionRescue& rescue() const;
-    SessionLiveText& liveText() const;
-    SessionAccount& account() const;
+    SessionNotices& notices() const { return *notices_; }
+    SessionResults& results() const { return *results_; }
+    SessionRescue& rescue() const { return *rescue_; }
+    SessionLiveText& liveText() const { return *liveText_; }
+    SessionAccount& account() const { return *account_; }
     // Runs once at the next capture failure of this recording (an agent capture's end), then is
     // dropped; empty to drop it.
     void setBeiAufnahmeAusfall(std::function<void()> hook) { beiAufnahmeAusfall_ = std::move(hook); }

@@ -1,9 +1,10 @@
 #pragma once
-// The dictation session's peers, one small interface each. The owner installs them on the session
-// (each as a shared object the session keeps); a peer not installed is its base class, the
-// "unavailable" object, which answers as each comment says. An implementation that forwards to an
-// object which may go away holds it weakly and answers as the unavailable object once it is gone.
-// Every member is called on the main thread.
+// The dictation session's peers, one small pure interface each. The session is created with one
+// object of each (SessionWithoutOwner.h names the state of a session no owner has taken over yet),
+// and its owner installs its own when it takes the session over (the session keeps each as a
+// shared object). An implementation that forwards to an object which may go away holds it weakly
+// and answers as each comment's "absent" says once it is gone. Every member is called on the main
+// thread.
 
 #include "diagnostics/TelemetryEvent.h"
 #include "models/Notification.h"
@@ -29,24 +30,24 @@ class SessionNotices {
 public:
     virtual ~SessionNotices() = default;
     // Shows a notice; false when nobody shows notices.
-    virtual bool post(const NotificationEvent& event) { return false; }
+    virtual bool post(const NotificationEvent& event) = 0;
     // A new dictation starts (its id, if any) and a dictation ended: their notices may go.
-    virtual void dictationReset(const std::optional<QUuid>& id) {}
-    virtual void dictationEnded(const std::optional<QUuid>& id) {}
+    virtual void dictationReset(const std::optional<QUuid>& id) = 0;
+    virtual void dictationEnded(const std::optional<QUuid>& id) = 0;
     // The "Erneut versuchen" action: whether it is offered, and starting a new dictation (true
     // when one started).
-    virtual bool canRetry() const { return false; }
-    virtual bool retry() { return false; }
+    virtual bool canRetry() const = 0;
+    virtual bool retry() = 0;
     // The "Neu starten" action: whether it is offered, and the program's restart once no
     // dictation runs (`done` gets whether it happens).
-    virtual bool canRestart() const { return false; }
-    virtual void restart(std::function<void(bool)> done) { done(false); }
+    virtual bool canRestart() const = 0;
+    virtual void restart(std::function<void(bool)> done) = 0;
     // The "Live-Übersetzung öffnen" action: whether it is offered, and opening the settings.
-    virtual bool canOpenTranslationSettings() const { return false; }
-    virtual void openTranslationSettings() {}
+    virtual bool canOpenTranslationSettings() const = 0;
+    virtual void openTranslationSettings() = 0;
     // The speech service answered (connection notices may go), and it finished a dictation.
-    virtual void speechResponding() {}
-    virtual void serverFinished() {}
+    virtual void speechResponding() = 0;
+    virtual void serverFinished() = 0;
 };
 
 // Where a dictation's final text goes. Absent: nothing is processed, and the result, the
@@ -55,15 +56,13 @@ class SessionResults {
 public:
     virtual ~SessionResults() = default;
     // Whether the text goes through processing (cleaning, a command, the assistant) first.
-    virtual bool wantsProcessing(const QString& text) { return false; }
+    virtual bool wantsProcessing(const QString& text) = 0;
     // Processes the text; `done` gets the outcome (called only after wantsProcessing said yes).
-    virtual void process(const QString& text, std::function<void(DictationProcessOutcome)> done) {
-        done(ProcessOutcome::Insert{text});
-    }
-    virtual void result(const QString& text) {}
-    virtual void answer(const QString& text) {}
+    virtual void process(const QString& text, std::function<void(DictationProcessOutcome)> done) = 0;
+    virtual void result(const QString& text) = 0;
+    virtual void answer(const QString& text) = 0;
     // What to do with the text of a recording kept after a failure; empty for nothing.
-    virtual std::function<void(const QString&)> keptRecordingOffer() { return {}; }
+    virtual std::function<void(const QString&)> keptRecordingOffer() = 0;
 };
 
 // The rescue of a dictation whose stream was lost. Absent: there is no rescue, and a detached
@@ -75,14 +74,12 @@ public:
     using Ended = std::function<RescueEndEmitter()>;
 
     virtual ~SessionRescue() = default;
-    virtual bool available() const { return false; }
+    virtual bool available() const = 0;
     // Starts the rescue of the recorder's audio; none when it cannot start.
     virtual std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder> recorder,
-                                                    Rescued rescued, Ended ended) {
-        return nullptr;
-    }
+                                                    Rescued rescued, Ended ended) = 0;
     // The stream went on without the server's confirmation.
-    virtual void streamDetached() {}
+    virtual void streamDetached() = 0;
 };
 
 // What a dictation reports while it records. Absent: live segments and command probes are not
@@ -92,32 +89,28 @@ class SessionLiveText {
 public:
     virtual ~SessionLiveText() = default;
     // Whether final segments are taken one by one (direct dictation).
-    virtual bool takesFinalSegments() const { return false; }
-    virtual void finalSegment(const QString& text, std::optional<qint64> segIdx, bool literal) {}
-    virtual void speechProgress() {}
+    virtual bool takesFinalSegments() const = 0;
+    virtual void finalSegment(const QString& text, std::optional<qint64> segIdx, bool literal) = 0;
+    virtual void speechProgress() = 0;
     // Whether spoken commands are decided while they are held.
-    virtual bool takesCommandProbes() const { return false; }
+    virtual bool takesCommandProbes() const = 0;
     // Decides a probed command; returns a cancel routine for a pending decision, or an empty one.
     virtual std::function<void()> commandProbe(const QString& l1, const QString& raw, qint64 cmdSeq,
-                                               std::function<void(bool consumed)> completion) {
-        return {};
-    }
+                                               std::function<void(bool consumed)> completion) = 0;
     // True when the manifest's command becomes a barrier that holds live text.
-    virtual bool epochManifest(const QString& l1, const QString& raw, qint64 cmdSeq) { return false; }
-    virtual EpochTakeover epochCommit(const QString& text, std::optional<qint64> segIdx, bool fallback) {
-        return EpochTakeover::Failed;
-    }
+    virtual bool epochManifest(const QString& l1, const QString& raw, qint64 cmdSeq) = 0;
+    virtual EpochTakeover epochCommit(const QString& text, std::optional<qint64> segIdx, bool fallback) = 0;
     // True when the fallback's barrier was taken over as a command.
-    virtual bool epochFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw) { return false; }
-    virtual void microphoneLive() {}
-    virtual void captureClosed() {}
+    virtual bool epochFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw) = 0;
+    virtual void microphoneLive() = 0;
+    virtual void captureClosed() = 0;
 };
 
 // The signed-in account. Absent: an expired sign-in goes unreported.
 class SessionAccount {
 public:
     virtual ~SessionAccount() = default;
-    virtual void authExpired() {}
+    virtual void authExpired() = 0;
 };
 
 } // namespace zv

@@ -4,6 +4,7 @@
 #include "foundation/Scheduler.h"
 #include "models/AudioInput.h"
 #include "session/DictationSession.h"
+#include "session/SessionWithoutOwner.h"
 #include "views/livepill/LivePillViewModel.h"
 #include "views/recorder/RecorderViewModel.h"
 
@@ -92,7 +93,8 @@ void ModeStageField::paint(QPainter* painter) {
 }
 
 ModeStagePreviews::ModeStagePreviews(SettingsStore& settings)
-    : session_(DictationSession::create({})), recorderVisibility_(std::make_unique<RecorderVisibility>()),
+    : session_(DictationSession::create({}, SessionWithoutOwner::peers())),
+      recorderVisibility_(std::make_unique<RecorderVisibility>()),
       livePillVisibility_(std::make_unique<LivePillVisibility>()) {
     // Never started: only its phase says it records.
     session_->setPhase(DictationSession::Phase::recording);

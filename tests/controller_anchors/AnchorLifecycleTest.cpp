@@ -7,6 +7,7 @@
 #include "session/DictationSession.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>
@@ -27,7 +28,7 @@ public:
         desktop->focus(field);
         desktop->addApplication(200, QStringLiteral("org.example.Other"), QStringLiteral("Other"));
 
-        session = DictationSession::create(DictationSession::Dependencies{});
+        session = DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
         controller = std::make_unique<DictationController>();
         fakes.install(*controller);
         spies.install(*controller);

@@ -3,6 +3,7 @@
 
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
 #include "controller/FieldAnchoring.h"
@@ -41,7 +42,7 @@ protected:
         desktop->addApplication(100, QStringLiteral("org.example.Editor"), QStringLiteral("Editor"));
         const auto window = desktop->addWindow(100, QStringLiteral("Notes"));
         desktop->focus(desktop->addTextField(window, QStringLiteral("Hello")));
-        session = DictationSession::create(DictationSession::Dependencies{});
+        session = DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
 
         ControllerLinks links;
         links.session = session;

@@ -3,6 +3,7 @@
 #include "../bridge/BridgeTestPeer.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/SessionFakes.h"
 
 #include "bridge/BrowserBridge.h"
 #include "controller/DictationController.h"
@@ -34,7 +35,7 @@ public:
         desktop->setSelection(field, 5, 0);
         desktop->focus(field);
 
-        session = DictationSession::create(DictationSession::Dependencies{});
+        session = DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
         controller = std::make_unique<DictationController>();
         fakes.install(*controller);
         spies.install(*controller);

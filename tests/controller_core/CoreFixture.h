@@ -6,6 +6,7 @@
 #include "../hotkeys/HotkeyFixture.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/SessionFakes.h"
 
 #include "controller/DictationController.h"
 #include "foundation/UserDefaults.h"
@@ -84,7 +85,7 @@ protected:
     KeychainStore keys{keychain, QStringLiteral("at.qelto.zelvan.zodi")};
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SessionStore> store;
-    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     QStringList seams;
     SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;

@@ -3,6 +3,7 @@
 
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
 #include "controller/LifecycleWatches.h"
@@ -36,7 +37,7 @@ protected:
     }
 
     test::SeamFakes fakes;
-    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     ControllerContext context;
     CurrentDictation current;
     Host host{current};

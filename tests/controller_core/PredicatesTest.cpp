@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 #include "rescue/PendingWork.h"
 #include "support/ControllerState.h"
+#include "support/CoordinatorFakes.h"
 
 #include "../paste/PasteFixture.h"
 
@@ -49,7 +50,7 @@ TEST(ControllerPredicates, CoordinatorBusyChecksInOrder) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+        auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
         k.set(*coordinator);
         EXPECT_EQ(LiveDictationDriver::coordinatorBusy(*coordinator), k.busy);
     }
@@ -88,7 +89,7 @@ TEST_F(ControllerBusy, IdleNeedsAnEnabledControllerAndNothingOutstanding) {
     }
     session->setPhase(P::idle);
 
-    auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+    auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
     coordinator->acceptancePending = true;
     test::liveState(c).deliveringCoordinators[1] = coordinator;
     EXPECT_TRUE(c.hasPendingHistoryOrDelivery());

@@ -2,6 +2,7 @@
 // and a running dictation cancelled with its recording kept.
 
 #include "support/ControllerSeamFakes.h"
+#include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
 #include "controller/TerminationCleanup.h"
@@ -39,7 +40,7 @@ protected:
     }
 
     test::SeamFakes fakes;
-    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     ControllerContext context;
     CurrentDictation current;
     TerminationCleanup part{context, current, *this};

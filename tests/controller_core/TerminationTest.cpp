@@ -1,5 +1,6 @@
 #include "CoreFixture.h"
 #include "support/ControllerState.h"
+#include "support/CoordinatorFakes.h"
 
 #include "../paste/PasteFixture.h"
 
@@ -55,8 +56,8 @@ TEST_F(ControllerTermination, APromisedTextWithoutSavedClipboardStaysOnTheClipbo
 }
 
 TEST_F(ControllerTermination, LiveDeliveriesStillWritingAreCancelled) {
-    auto writing = DirectDictationCoordinator::create(nullptr, paste.keys);
-    auto gone = DirectDictationCoordinator::create(nullptr, paste.keys);
+    auto writing = DirectDictationCoordinator::create(nullptr, paste.keys, test::unavailablePeers);
+    auto gone = DirectDictationCoordinator::create(nullptr, paste.keys, test::unavailablePeers);
     test::liveState(c).deliveringCoordinators = {{1, writing}, {2, gone}};
     gone.reset();
     session->setPhase(P::recording);

@@ -1,6 +1,7 @@
 // The delivery on its own, without a controller: a command held back until the end, the close of
 // a dictation without a live coordinator, and paste outcomes nobody waits for any longer.
 
+#include "support/CoordinatorFakes.h"
 #include "support/QuietControllerSteps.h"
 #include "support/TestEnvironment.h"
 
@@ -89,7 +90,7 @@ TEST_F(DictationDeliveryAlone, AHeldCommandIsRunRefusedOrLeftUnclear) {
 TEST_F(DictationDeliveryAlone, ClosingWithoutACoordinatorTidiesUp) {
     int panels = 0;
     fakes.forms.on.showQuickDictionary = [&] { ++panels; };
-    neighbours.coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+    neighbours.coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
     neighbours.dictionaryPanel = true;
     EXPECT_TRUE(part->deliverFinalText(nullptr, false, std::nullopt, std::nullopt));
     EXPECT_FALSE(neighbours.coordinator);

@@ -5,6 +5,7 @@
 #include "../delivery/LiveFixture.h"
 #include "ControllerFixture.h"
 #include "support/ControllerState.h"
+#include "support/CoordinatorFakes.h"
 
 namespace zv {
 
@@ -227,7 +228,7 @@ TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {
         SCOPED_TRACE(k.name);
         std::shared_ptr<C> co;
         if (k.state) {
-            co = C::create(nullptr, nullptr);
+            co = C::create(nullptr, nullptr, test::unavailablePeers);
             k.state(*co);
         }
         EXPECT_EQ(DictationDelivery::liveDeliveryReport(co.get(), k.failure), k.expected);
@@ -258,7 +259,7 @@ TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRe
         SCOPED_TRACE(k.name);
         panels = 0;
         cards.clear();
-        auto co = C::create(nullptr, nullptr);
+        auto co = C::create(nullptr, nullptr, test::unavailablePeers);
         co->webResult = k.web;
         int reports = 0;
         DictationDelivery::finishDirectDelivery(

@@ -10,6 +10,7 @@
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -49,7 +50,7 @@ struct Fixture {
     std::shared_ptr<UserDefaults> defaults = std::make_shared<UserDefaults>(
         test::makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/d.json"));
     std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>(*defaults);
-    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     std::unique_ptr<HistoryStore> history;
     test::SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;

@@ -4,6 +4,7 @@
 #include "session/DictationSession.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ struct Fixture {
     QStringList take() { return std::exchange(seen, {}); }
     void advance(std::chrono::milliseconds d) { test::scheduler().advance(d); }
 
-    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     test::SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;
     QStringList seen;

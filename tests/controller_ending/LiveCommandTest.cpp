@@ -3,6 +3,7 @@
 
 #include "ControllerFixture.h"
 #include "support/ControllerState.h"
+#include "support/SessionFakes.h"
 
 #include "session/DictationSession.h"
 
@@ -32,7 +33,7 @@ protected:
         return b;
     }
 
-    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     QStringList refusals;
 };
 

@@ -3,6 +3,8 @@
 
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/CoordinatorFakes.h"
+#include "support/SessionFakes.h"
 
 #include "controller/LiveDictationDriver.h"
 #include "delivery/DirectDictationCoordinator.h"
@@ -63,7 +65,7 @@ protected:
     ControllerSteps steps;
     Host host;
     Anchoring anchoring;
-    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     std::unique_ptr<LiveDictationDriver> driver;
 };
 
@@ -112,9 +114,9 @@ TEST_F(LiveDictationDriverAlone, SessionReportsGoWhereTheRunSendsThemUntilTheDri
 // coordinator leaves the list and its web target is forgotten, a completed one stays listed but
 // no longer delivers, and cancelling with `forget` empties the list.
 TEST_F(LiveDictationDriverAlone, CoordinatorsAreCountedBySerialUntilTheyAreGoneOrComplete) {
-    auto first = DirectDictationCoordinator::create(nullptr, nullptr);
-    auto second = DirectDictationCoordinator::create(nullptr, nullptr);
-    auto third = DirectDictationCoordinator::create(nullptr, nullptr);
+    auto first = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
+    auto second = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
+    auto third = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
     const std::uint64_t a = driver->adoptCoordinator(first);
     const std::uint64_t b = driver->adoptCoordinator(second);
     const std::uint64_t c = driver->adoptCoordinator(third);

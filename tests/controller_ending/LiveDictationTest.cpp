@@ -7,6 +7,7 @@
 #include "../session/SessionFixture.h"
 #include "support/ControllerState.h"
 #include "support/CoordinatorFakes.h"
+#include "support/SessionFakes.h"
 
 #include "controller/DictationController.h"
 #include "foundation/UserDefaults.h"
@@ -191,7 +192,8 @@ TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
 // The session outlives the controller at quit: a live report arriving afterwards finds nobody to
 // take it and says so, rather than claiming the text went in.
 TEST(LiveCallbacksAfterTheController, ReportFailureAndNoBarrier) {
-    auto session = DictationSession::create(DictationSession::Dependencies{});
+    auto session =
+        DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
     auto controller = std::make_unique<DictationController>();
     controller->liveDriver().installLiveCallbacks(*session);
     controller.reset();

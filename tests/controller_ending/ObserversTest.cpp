@@ -8,6 +8,7 @@
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace zv {
 using namespace Qt::StringLiterals;
 
 TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRecording) {
-    auto session = DictationSession::create({});
+    auto session = DictationSession::create({}, test::unavailableSessionPeers());
     DictationController c;
     test::links(c).session = session;
     test::current(c).agentCapture = true;

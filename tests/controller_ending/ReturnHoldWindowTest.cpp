@@ -4,6 +4,7 @@
 #include "../hotkeys/HotkeyFixture.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/SessionFakes.h"
 
 #include "controller/ReturnHoldWindow.h"
 #include "fields/FieldTextAccessor.h"
@@ -80,7 +81,7 @@ public:
     };
     std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>(1);
     FieldTextAccessor fx{desktop, desktop, desktop};
-    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     test::SeamFakes fakes; // declared before the window: it outlives it
     ControllerContext context;
     CurrentDictation current;

@@ -663,7 +663,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     test::current(controller).assistantUpgrade = false;
 
     // A live dictation into a bound field: its application and guards travel with the rescue.
-    auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+    auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
     InsertionTarget binding;
     binding.app = RunningApplication{4242, QStringLiteral("org.example.Mail")};
     coordinator->targetBinding = binding;

@@ -4,6 +4,7 @@
 
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/SessionFakes.h"
 
 #include "controller/DictationStarter.h"
 #include "controller/LiveDictationDriver.h"
@@ -83,7 +84,7 @@ protected:
     ControllerSteps steps;
     Neighbours neighbours;
     Host host;
-    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     LiveDictationDriver live{context, current, steps, neighbours};
     DictationStarter starter{context, current, steps, live, host, host};
     std::vector<NotificationEvent> notices;

@@ -4,6 +4,7 @@
 
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
 #include "controller/DictationAdmission.h"
@@ -98,7 +99,7 @@ protected:
     ControllerSteps steps;
     Neighbours neighbours;
     Host host;
-    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     std::shared_ptr<sim::SimMicrophonePermission> microphone =
         std::make_shared<sim::SimMicrophonePermission>();
     LiveDictationDriver live{context, current, steps, neighbours};

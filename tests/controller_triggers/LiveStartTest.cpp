@@ -3,6 +3,7 @@
 
 #include "TriggerFixture.h"
 #include "support/ControllerState.h"
+#include "support/CoordinatorFakes.h"
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "fields/FieldTextAccessor.h"
@@ -54,7 +55,7 @@ TEST_F(LiveStartTest, WithoutAWritableFieldTheDictationIsCollected) {
 }
 
 TEST_F(LiveStartTest, AStartCancelsEarlierLiveDeliveriesAndFollowsTheProgramsOverride) {
-    auto earlier = DirectDictationCoordinator::create(fx.get(), nullptr);
+    auto earlier = DirectDictationCoordinator::create(fx.get(), nullptr, test::unavailablePeers);
     test::liveState(c).deliveringCoordinators[99] = earlier;
     fakes.frontApp.on.frontmostOtherApplication = [this] { return desktop->runningApplication(100); };
     fakes.frontApp.on.editOverrideRule =

@@ -3,6 +3,7 @@
 #include "TriggerFixture.h"
 #include "base/ReferenceDate.h"
 #include "support/ControllerState.h"
+#include "support/CoordinatorFakes.h"
 
 namespace zv::test {
 
@@ -36,7 +37,8 @@ TEST_F(ReleaseAndChordTest, DiscardAfterTextTypedLiveIntoTheFieldStopsInsteadOfC
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
     recorderHides = 0;
     test::current(c).outputMode = DictationOutputMode::direct;
-    test::liveState(c).coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+    test::liveState(c).coordinator =
+        DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
     test::liveState(c).coordinator->typedAnythingEver = true;
     c.handleDiscardKey(*test::current(c).keyboardToken);
     EXPECT_EQ(session->phase(), Phase::finalizing);

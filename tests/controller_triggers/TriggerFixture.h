@@ -25,6 +25,7 @@
 #include "support/ControllerState.h"
 #include "support/ManualScheduler.h"
 #include "support/ServiceFixture.h"
+#include "support/SessionFakes.h"
 #include "support/TapKeys.h"
 #include "support/TestEnvironment.h"
 
@@ -63,7 +64,7 @@ public:
         deps.diagnostics.count = [](TelemetryCounter) {};
         deps.diagnostics.reportFirstDictation = [] {};
         deps.diagnostics.envelope = [] { return TelemetryEnvelope{}; };
-        session = DictationSession::create(std::move(deps));
+        session = DictationSession::create(std::move(deps), test::unavailableSessionPeers());
 
         GlobalHotkeyMonitor::Config config;
         config.tap = tap;

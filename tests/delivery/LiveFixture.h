@@ -12,6 +12,7 @@
 #include "fields/InsertionTarget.h"
 #include "foundation/MainQueue.h"
 #include "platform/accessibility/sim/SimDesktop.h"
+#include "support/CoordinatorFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ private:
 // pasting through the fixture's real inserter.
 inline std::shared_ptr<DirectDictationCoordinator>
 boundCoordinator(FieldTextAccessor& fx, PasteFixture& paste, const AXElement& startField) {
-    auto c = DirectDictationCoordinator::create(&fx, paste.keys);
+    auto c = DirectDictationCoordinator::create(&fx, paste.keys, test::unavailablePeers);
     c->targetBinding = captureInsertionTarget(fx, std::nullopt);
     c->targetPasteElement = c->targetBinding ? c->targetBinding->pasteElement : std::nullopt;
     c->startOutputField = startField;

@@ -1,6 +1,7 @@
 // Live delivery into a native field of the simulated desktop through the real text inserter.
 
 #include "LiveFixture.h"
+#include "support/CoordinatorFakes.h"
 
 #include "delivery/LiveAcceptanceProbe.h"
 #include "delivery/StartFieldReturnBinding.h"
@@ -259,7 +260,7 @@ TEST(LiveScratch, TrimsTheEndsOfTheSentBlocksOrNothing) {
         {u"ü"_s, {u"Hallo"_s, u" Welt"_s}},
     };
     for (const Case& c : cases) {
-        auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+        auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
         coordinator->sentBlocks = {{QUuid::createUuid(), u"Hallo"_s,
                                     [] { return InsertionReadback::Observation::unchanged; }, false},
                                    {QUuid::createUuid(), QString(), nullptr, false},
@@ -349,7 +350,7 @@ TEST_F(LiveNative, StartFieldIsRestoredDeliveredAndConfirmed) {
 }
 
 TEST_F(LiveNative, StartFieldConfirmationHandsUnconfirmedTextToTheRescue) {
-    coordinator = C::create(nullptr, nullptr);
+    coordinator = C::create(nullptr, nullptr, test::unavailablePeers);
     fakeOf<FakeDeliveryLateRescue>(*coordinator).on.handBack = [this](const QString& t, bool) {
         rescues << t;
     };

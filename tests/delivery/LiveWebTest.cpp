@@ -60,7 +60,7 @@ using detail_LiveWebTest::ScriptedPage;
 class LiveWeb : public ::testing::Test {
 protected:
     void SetUp() override {
-        coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+        coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
         page.attach(*coordinator);
         fakeOf<FakeDeliveryLateRescue>(*coordinator).on.handBack = [this](const QString& t, bool) {
             rescues << t;

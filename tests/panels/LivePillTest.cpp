@@ -6,6 +6,7 @@
 #include "components/ScreenGeometry.h"
 #include "support/LogCapture.h"
 #include "support/ManualScheduler.h"
+#include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/livepill/LivePillPresenter.h"
 
@@ -49,7 +50,7 @@ protected:
     }
     void TearDown() override { presenter.reset(); }
 
-    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     FakeScreens screens;
     int built = 0;
     std::unique_ptr<LivePillPresenter> presenter;

@@ -8,6 +8,7 @@
 #include "stores/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/ManualScheduler.h"
+#include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/recorder/RecorderPresenter.h"
 #include "views/recorder/RecorderViewModel.h"
@@ -60,7 +61,7 @@ protected:
     }
     void advance(milliseconds d) { scheduler().advance(d); }
 
-    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<SettingsStore> settings;
     RecorderVisibility visibility;

@@ -62,7 +62,7 @@ protected:
         deps.diagnostics.envelope = [] { return TelemetryEnvelope{}; };
         if (tweak)
             tweak(deps);
-        session = DictationSession::create(std::move(deps));
+        session = DictationSession::create(std::move(deps), test::unavailableSessionPeers());
         session->setRecordingStore(DictationSession::RecordingStore{
             [folder = folder](std::optional<std::int64_t> user) {
                 return newCaptureURL(folder, QStringLiteral("zv-cap-"), user);

@@ -1,10 +1,11 @@
 #pragma once
 // Fakes of the live delivery coordinator's peers: each has a hook per member; an unset hook
 // answers as the peer it was built over (the one the coordinator had, to replace a single member
-// of it) or, without one, as the unavailable peer. A presence query ("available", "anchored", …)
+// of it) or, without one, as an absent peer. A presence query ("available", "anchored", …)
 // is true when the hook it stands for is set or the peer below says so. `fakeOf` returns the
 // coordinator's fake of a kind, putting one over its current peer the first time.
 
+#include "delivery/DeliveryPeerStates.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "delivery/DirectDictationPeers.h"
 
@@ -13,10 +14,49 @@
 
 namespace zv::test {
 
+// The coordinator's peers answering as absent: no command, no insert record (the others are the
+// delivery's own named states).
+struct UnavailableDeliveryCommands final : DeliveryCommands {
+    bool runsInline() const override { return false; }
+    bool holdsCommands() const override { return false; }
+    live::InlineResult runInline(const QString&) override { return live::InlineResult::notCommand; }
+    std::optional<EditCommandRequest> heldCommand(const QString&) override { return std::nullopt; }
+    live::InlineResult runProbed(const EditCommandRequest&) override {
+        return live::InlineResult::notCommand;
+    }
+    bool isAssistantTrigger(const QString&) override { return false; }
+    bool isInlineCandidate(const QString&) override { return false; }
+};
+struct UnavailableDeliveryInserts final : DeliveryInserts {
+    void record(const QString&) override {}
+    void amend(const QString&) override {}
+    std::optional<live::LastInsert> lastInsert() override { return std::nullopt; }
+};
+
+// Every peer absent, for a coordinator a test makes itself: `create(fields, keys, unavailablePeers)`.
+inline DirectDictationCoordinator::Peers unavailablePeers(const std::weak_ptr<DirectDictationCoordinator>&) {
+    return {std::make_shared<UnavailableDeliveryCommands>(),
+            std::make_shared<UnavailableDeliveryInserts>(),
+            std::make_shared<PastingWebField>(),
+            std::make_shared<NoPaste>(),
+            std::make_shared<LearningOff>(),
+            std::make_shared<UnguardedField>(),
+            std::make_shared<NoLateRescue>()};
+}
+
 namespace detail_CoordinatorFakes {
 
+template <typename Peer> struct Absent;
+template <> struct Absent<DeliveryCommands> { using Type = UnavailableDeliveryCommands; };
+template <> struct Absent<DeliveryInserts> { using Type = UnavailableDeliveryInserts; };
+template <> struct Absent<DeliveryWebField> { using Type = PastingWebField; };
+template <> struct Absent<DeliveryPaste> { using Type = NoPaste; };
+template <> struct Absent<DeliveryLearning> { using Type = LearningOff; };
+template <> struct Absent<DeliveryGuards> { using Type = UnguardedField; };
+template <> struct Absent<DeliveryLateRescue> { using Type = NoLateRescue; };
+
 template <typename Peer> Peer& innerOr(const std::shared_ptr<Peer>& inner) {
-    static Peer unavailable;
+    static typename Absent<Peer>::Type unavailable;
     return inner ? *inner : unavailable;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Fakes of the dictation session's peers: each has a hook per member; an unset hook answers as the
 // peer it was built over (the one the session had, to replace a single member of it) or, without
-// one, as the unavailable peer. A presence query ("canRetry", "available", …) is true when its hook
+// one, as an absent peer. A presence query ("canRetry", "available", …) is true when its hook
 // is set. `fakeOver` puts a fake in place of the session's current peer and returns it.
 
 #include "session/DictationSession.h"
@@ -12,11 +12,71 @@
 
 namespace zv::test {
 
+// Every peer of the session absent, quietly: a notice's title goes to the error line, nothing is
+// processed or rescued, no live text is taken and an expired sign-in goes unreported.
+struct UnavailableSessionPeer final : SessionNotices,
+                                      SessionResults,
+                                      SessionRescue,
+                                      SessionLiveText,
+                                      SessionAccount {
+    bool post(const NotificationEvent&) override { return false; }
+    void dictationReset(const std::optional<QUuid>&) override {}
+    void dictationEnded(const std::optional<QUuid>&) override {}
+    bool canRetry() const override { return false; }
+    bool retry() override { return false; }
+    bool canRestart() const override { return false; }
+    void restart(std::function<void(bool)> done) override { done(false); }
+    bool canOpenTranslationSettings() const override { return false; }
+    void openTranslationSettings() override {}
+    void speechResponding() override {}
+    void serverFinished() override {}
+
+    bool wantsProcessing(const QString&) override { return false; }
+    void process(const QString& text, std::function<void(DictationProcessOutcome)> done) override {
+        done(ProcessOutcome::Insert{text});
+    }
+    void result(const QString&) override {}
+    void answer(const QString&) override {}
+    std::function<void(const QString&)> keptRecordingOffer() override { return {}; }
+
+    bool available() const override { return false; }
+    std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder>, Rescued, Ended) override {
+        return nullptr;
+    }
+    void streamDetached() override {}
+
+    bool takesFinalSegments() const override { return false; }
+    void finalSegment(const QString&, std::optional<qint64>, bool) override {}
+    void speechProgress() override {}
+    bool takesCommandProbes() const override { return false; }
+    std::function<void()> commandProbe(const QString&, const QString&, qint64,
+                                       std::function<void(bool)>) override {
+        return {};
+    }
+    bool epochManifest(const QString&, const QString&, qint64) override { return false; }
+    EpochTakeover epochCommit(const QString&, std::optional<qint64>, bool) override {
+        return EpochTakeover::Failed;
+    }
+    bool epochFallbackBarrier(qint64, const QString&, const QString&) override { return false; }
+    void microphoneLive() override {}
+    void captureClosed() override {}
+
+    void authExpired() override {}
+};
+
+// The peers of a session a test makes itself: `DictationSession::create(deps, unavailableSessionPeers())`.
+inline DictationSession::Peers unavailableSessionPeers() {
+    auto peer = std::make_shared<UnavailableSessionPeer>();
+    return {peer, peer, peer, peer, peer};
+}
+
 namespace detail_SessionFakes {
 
 template <typename Peer> Peer& innerOr(const std::shared_ptr<Peer>& inner) {
-    static Peer unavailable;
-    return inner ? *inner : unavailable;
+    static UnavailableSessionPeer unavailable;
+    if (inner)
+        return *inner;
+    return unavailable;
 }
 
 } // namespace detail_SessionFakes

@@ -15,6 +15,7 @@
 #include "foundation/UserDefaults.h"
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
+#include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/onboarding/OnboardingStepServices.h"
 
@@ -102,7 +103,7 @@ protected:
             std::vector<std::shared_ptr<DictationDeviceDriver>>{first, second}, telemetry);
         devices->bind(settings.get(), nullptr);
         devices->startDrivers();
-        session = DictationSession::create({});
+        session = DictationSession::create({}, test::unavailableSessionPeers());
         controller = std::make_unique<DictationController>();
         ControllerSeams seams;
         seams.audio = &audio;

@@ -15,6 +15,7 @@
 #include "platform/keyboardlayout/KeyboardLayout.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/workspace/Workspace.h"
+#include "support/CoordinatorFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -71,7 +72,7 @@ TEST(LiveDesktop, SegmentsArePastedLiveIntoARealFieldAndReadBack) {
     inserter->fieldAccess.isTerminated = [](const TargetApplication&) { return false; };
     inserter->fieldAccess.frontmostOtherApplication = inserter->fieldAccess.frontmostApplication;
 
-    auto coordinator = DirectDictationCoordinator::create(&fx, keys);
+    auto coordinator = DirectDictationCoordinator::create(&fx, keys, test::unavailablePeers);
     coordinator->targetBinding = captureInsertionTarget(fx, std::nullopt);
     ASSERT_TRUE(coordinator->targetBinding);
     coordinator->targetPasteElement = coordinator->targetBinding->pasteElement;

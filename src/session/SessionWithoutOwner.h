@@ -1,0 +1,77 @@
+#pragma once
+// A dictation session that no owner has taken over: the application's session until the
+// dictation controller installs its own peers, and a session that is only shown (the mode page's
+// preview). A notice's title goes to the session's error line and no notice offers an action;
+// nothing is processed, and the result, the assistant's answer and the offer of a kept recording
+// go nowhere; there is no rescue; live text and command probes are not taken; an expired sign-in
+// goes unreported. The first result or notice that arrives here is logged once.
+
+#include "session/DictationSession.h"
+#include "session/DictationSessionPeers.h"
+
+namespace zv {
+
+class SessionWithoutOwner final : public SessionNotices,
+                                  public SessionResults,
+                                  public SessionRescue,
+                                  public SessionLiveText,
+                                  public SessionAccount {
+public:
+    // One object standing in for every peer.
+    static DictationSession::Peers peers();
+
+    // notices
+    bool post(const NotificationEvent& event) override;
+    void dictationReset(const std::optional<QUuid>&) override {}
+    void dictationEnded(const std::optional<QUuid>&) override {}
+    bool canRetry() const override { return false; }
+    bool retry() override { return false; }
+    bool canRestart() const override { return false; }
+    void restart(std::function<void(bool)> done) override { done(false); }
+    bool canOpenTranslationSettings() const override { return false; }
+    void openTranslationSettings() override {}
+    void speechResponding() override {}
+    void serverFinished() override {}
+
+    // results
+    bool wantsProcessing(const QString&) override { return false; }
+    void process(const QString& text, std::function<void(DictationProcessOutcome)> done) override {
+        done(ProcessOutcome::Insert{text});
+    }
+    void result(const QString& text) override;
+    void answer(const QString&) override {}
+    std::function<void(const QString&)> keptRecordingOffer() override { return {}; }
+
+    // rescue
+    bool available() const override { return false; }
+    std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder>, Rescued, Ended) override {
+        return nullptr;
+    }
+    void streamDetached() override {}
+
+    // live text
+    bool takesFinalSegments() const override { return false; }
+    void finalSegment(const QString&, std::optional<qint64>, bool) override {}
+    void speechProgress() override {}
+    bool takesCommandProbes() const override { return false; }
+    std::function<void()> commandProbe(const QString&, const QString&, qint64,
+                                       std::function<void(bool)>) override {
+        return {};
+    }
+    bool epochManifest(const QString&, const QString&, qint64) override { return false; }
+    EpochTakeover epochCommit(const QString&, std::optional<qint64>, bool) override {
+        return EpochTakeover::Failed;
+    }
+    bool epochFallbackBarrier(qint64, const QString&, const QString&) override { return false; }
+    void microphoneLive() override {}
+    void captureClosed() override {}
+
+    // account
+    void authExpired() override {}
+
+private:
+    void reportOnce();
+    bool reported_ = false;
+};
+
+} // namespace zv
