@@ -7,6 +7,7 @@
 #include "agent/wire/AgentSupportFiles.h"
 #include "agent/wire/AgentWireFrame.h"
 #include "foundation/UserDefaults.h"
+#include "support/AgentLoopFakes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +40,8 @@ double monotonicUs() {
 struct Loop {
     QString dir;
     std::unique_ptr<UserDefaults> defaults;
+    test::AgentDiktatWeiche diktatWeiche;
+    test::AgentPanelWeiche panelWeiche;
     std::unique_ptr<AgentLoopManager> manager;
     std::string token;
     int announced = 0;
@@ -59,11 +62,11 @@ struct Loop {
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
         config.home = QDir::homePath();
         config.defaults = defaults.get();
-        manager = std::make_unique<AgentLoopManager>(std::move(config));
-        manager->onGemeldet = [this](const AgentInboxItem& card) {
+        manager = std::make_unique<AgentLoopManager>(std::move(config), diktatWeiche, panelWeiche);
+        QObject::connect(manager.get(), &AgentLoopManager::kartenMeldung, [this](const AgentInboxItem& card) {
             ++announced;
             letztes = card.id;
-        };
+        });
         defaults->setBool(QStringLiteral("settings.agentModusAktiv"), true);
         manager->integrations().grok().setStatus(AgentIntegrationStatus::installiert());
         manager->empfaengerStarten();

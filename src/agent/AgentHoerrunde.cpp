@@ -139,18 +139,16 @@ void AgentHoerrunde::setZustand(const Zustand& zustand) {
     if (zustand == zustand_)
         return;
     zustand_ = zustand;
-    if (onZustand)
-        onZustand(zustand_);
+    Q_EMIT zustandGeaendert(zustand_);
 }
 
 void AgentHoerrunde::setEntwurf(const QString& entwurf) {
     if (entwurf == entwurf_)
         return;
     entwurf_ = entwurf;
-    if (onEntwurf)
-        onEntwurf(entwurf_);
-    if (!entwurf_.isEmpty() && aktuell_ && onSicherung)
-        onSicherung(*aktuell_, entwurf_);
+    Q_EMIT entwurfGeaendert(entwurf_);
+    if (!entwurf_.isEmpty() && aktuell_)
+        Q_EMIT sicherungGemeldet(*aktuell_, entwurf_);
 }
 
 bool AgentHoerrunde::wartetAufNeustart() const {
@@ -281,10 +279,10 @@ void AgentHoerrunde::pruefTerminPlanen() {
 
 void AgentHoerrunde::abschliessen(bool uebergeben, bool abgeschlossen) {
     const std::optional<QUuid> id = aktuell_;
-    if (uebergeben && id && !entwurf_.trimmed().isEmpty() && onUebergabe)
-        onUebergabe(*id, entwurf_);
-    if (abgeschlossen && id && onAbschluss)
-        onAbschluss(*id);
+    if (uebergeben && id && !entwurf_.trimmed().isEmpty())
+        Q_EMIT uebergabeGemeldet(*id, entwurf_);
+    if (abgeschlossen && id)
+        Q_EMIT abschlussGemeldet(*id);
     zuruecksetzen();
     if (nachAbschlussVorn_) {
         const QUuid vorn = *std::exchange(nachAbschlussVorn_, std::nullopt);

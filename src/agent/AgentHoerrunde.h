@@ -41,6 +41,8 @@ QString agentEntwurfVerbinden(const QString& entwurf, const QString& segment);
 bool istAntwortbar(const AgentInboxItem& item);
 
 class AgentHoerrunde : public QObject {
+    Q_OBJECT
+
 public:
     // What the round does now.
     struct Zustand {
@@ -168,18 +170,6 @@ public:
     AgentHoerrunde(AgentInboxStore& store, Umgebung umgebung);
     ~AgentHoerrunde() override;
 
-    // What the round reports; each may stay unset.
-    std::function<void(const Zustand&)> onZustand;
-    std::function<void(const QString&)> onEntwurf;
-    std::function<void(const QUuid&, const QString& entwurf)> onUebergabe;
-    std::function<void(const QUuid&)> onAbschluss;
-    std::function<void(const QUuid&, std::optional<Duration>)> onBedenkzeit;
-    std::function<void(const QList<QUuid>&)> onPauseWunsch;
-    std::function<void(const QUuid&, const QString& entwurf)> onSicherung;
-    std::function<void(const QUuid&)> onVerworfen;
-    std::function<void(const QUuid&, const QString& text)> onZuwachs;
-    std::function<void(const QUuid&, std::optional<quint64> fingerabdruck)> onGelesen;
-
     const Zustand& zustand() const { return zustand_; }
     const QString& entwurf() const { return entwurf_; }
     const std::optional<QUuid>& aktuell() const { return aktuell_; }
@@ -207,6 +197,19 @@ public:
     void entfernen(const QSet<QUuid>& ids);
     QList<QUuid> pausieren();
     void panelGeschlossen();
+
+Q_SIGNALS:
+    // What the round reports.
+    void zustandGeaendert(const AgentHoerrunde::Zustand& zustand);
+    void entwurfGeaendert(const QString& entwurf);
+    void uebergabeGemeldet(const QUuid& id, const QString& entwurf);
+    void abschlussGemeldet(const QUuid& id);
+    void bedenkzeitGemeldet(const QUuid& id, std::optional<Duration> dauer);
+    void pauseGewuenscht(const QList<QUuid>& ids);
+    void sicherungGemeldet(const QUuid& id, const QString& entwurf);
+    void verwerfungGemeldet(const QUuid& id);
+    void zuwachsGemeldet(const QUuid& id, const QString& text);
+    void gelesenGemeldet(const QUuid& id, std::optional<quint64> fingerabdruck);
 
 private:
     struct Endbefehl {

@@ -74,8 +74,8 @@ void AgentHoerrunde::entfernen(const QSet<QUuid>& ids) {
     }
     ++lauf_;
     umgebung_.vorlesenStoppen();
-    if (!entwurf_.trimmed().isEmpty() && onVerworfen)
-        onVerworfen(id);
+    if (!entwurf_.trimmed().isEmpty())
+        Q_EMIT verwerfungGemeldet(id);
     setEntwurf(QString());
     abschliessen(false, true);
 }

@@ -76,8 +76,8 @@ void AgentHoerrunde::aufnahmeEnde(int lauf, bool sofort) {
         Zustellkontext kontext{
             id, neu, item->eventKind == AgentEventKind::permission, folge.text, folge.choiceId, nachlauf};
         zustellungLaeuft_ = true;
-        if (!nachlauf.isEmpty() && onZuwachs)
-            onZuwachs(id, nachlauf);
+        if (!nachlauf.isEmpty())
+            Q_EMIT zuwachsGemeldet(id, nachlauf);
         umgebung_.senden(*item, folge.text, folge.choiceId,
                          [self = QPointer<AgentHoerrunde>(this), kontext](Zustellung zustellung) {
                              if (self)
@@ -87,8 +87,7 @@ void AgentHoerrunde::aufnahmeEnde(int lauf, bool sofort) {
     }
     case Art::verwerfen: {
         setEntwurf(QString());
-        if (onVerworfen)
-            onVerworfen(id);
+        Q_EMIT verwerfungGemeldet(id);
         if (!folge.ansage || stillNachPause_ || (sofort && !umgebung_.pipelineFrei())) {
             abschliessen(false, true);
             return;
@@ -187,14 +186,14 @@ void AgentHoerrunde::neustartEinmal(const AgentInboxItem& item, bool ansageBetei
 
 void AgentHoerrunde::zustellungBeendet(Zustellung zustellung, const Zustellkontext& k) {
     const bool zugestellt = zustellung != Zustellung::nicht;
-    if (zugestellt && !k.nachlauf.isEmpty() && onSicherung)
-        onSicherung(k.id, k.nachlauf);
+    if (zugestellt && !k.nachlauf.isEmpty())
+        Q_EMIT sicherungGemeldet(k.id, k.nachlauf);
     if (lauf_ == k.lauf)
         zustellungLaeuft_ = false;
     // An undelivered reply goes to the panel together with anything said after it.
     const QString rest = agentEntwurfVerbinden(zugestellt || k.freigabe ? QString() : k.text, k.nachlauf);
-    if (!rest.isEmpty() && onUebergabe)
-        onUebergabe(k.id, rest);
+    if (!rest.isEmpty())
+        Q_EMIT uebergabeGemeldet(k.id, rest);
     if (lauf_ != k.lauf)
         return;
     if (stillNachPause_) {
@@ -260,15 +259,14 @@ void AgentHoerrunde::pauseWuenschen(const std::optional<QUuid>& id) {
             ids.append(q);
     schlange_.clear();
     abschliessen(false, true);
-    if (onPauseWunsch)
-        onPauseWunsch(ids);
+    Q_EMIT pauseGewuenscht(ids);
 }
 
 void AgentHoerrunde::entwurfSichern(const QUuid& id) {
     const QString entwurf = entwurf_;
     setEntwurf(QString());
-    if (!entwurf.trimmed().isEmpty() && onSicherung)
-        onSicherung(id, entwurf);
+    if (!entwurf.trimmed().isEmpty())
+        Q_EMIT sicherungGemeldet(id, entwurf);
 }
 
 void AgentHoerrunde::nachAnsageAbschliessen(int lauf, bool uebergeben) {

@@ -106,8 +106,7 @@ void AgentHoerrunde::nachLesen(bool ok, const QUuid& id, int lauf, std::optional
         return;
     if (ok) {
         zuletztGelesen_ = gelesen;
-        if (onGelesen)
-            onGelesen(id, fingerabdruck);
+        Q_EMIT gelesenGemeldet(id, fingerabdruck);
         if (lauf_ != lauf)
             return;
         zuhoerenOderAbschliessen(id, true);

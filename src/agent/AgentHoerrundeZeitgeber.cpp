@@ -103,16 +103,15 @@ void AgentHoerrunde::bedenkzeitStarten(const QUuid& id, int lauf) {
         fristTerminPlanen(lauf, sekunden);
     }
     bedenkzeitGemeldet_ = true;
-    if (onBedenkzeit)
-        onBedenkzeit(id, sekunden);
+    Q_EMIT bedenkzeitGemeldet(id, sekunden);
 }
 
 void AgentHoerrunde::bedenkzeitBeenden() {
     if (!bedenkzeitGemeldet_)
         return;
     bedenkzeitGemeldet_ = false;
-    if (aktuell_ && onBedenkzeit)
-        onBedenkzeit(*aktuell_, std::nullopt);
+    if (aktuell_)
+        Q_EMIT bedenkzeitGemeldet(*aktuell_, std::nullopt);
 }
 
 void AgentHoerrunde::stilleErreicht(int lauf) {

@@ -1,8 +1,8 @@
 #pragma once
 // The two peers the agent loop drives beside its own objects: the dictation controller, through
 // which the voice round hears the user's spoken answer, and the agent panel's presenter. Each is a
-// small interface whose defaults answer as if the peer were absent; the application object
-// implements them.
+// small pure interface the loop receives at construction; an implementation whose object may go
+// away holds it weakly and answers as the comments' "absent" once it is gone.
 
 #include <QString>
 #include <QUuid>
@@ -24,26 +24,26 @@ public:
 
     virtual ~AgentDiktat() = default;
     // The controller exists.
-    virtual bool vorhanden() const { return false; }
+    virtual bool vorhanden() const = 0;
     // The dictation session is idle and no agent capture runs or waits.
-    virtual bool kannAufnahmeStarten() const { return false; }
+    virtual bool kannAufnahmeStarten() const = 0;
     // Starts a voice-round capture when dictation is enabled, a signed-in session exists, the
     // session is idle, no agent capture runs or waits and no own input panel is visible; the
     // handlers become the pending capture, recording failures stay silent and `funkAusgabeOffen`
     // tells the start that the headset's output is still open. True when the capture runs or still
     // waits to start; false when refused (nothing changed) or when the start dropped it.
-    virtual bool rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) { return false; }
-    virtual void aufnahmeStoppen() {}
+    virtual bool rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) = 0;
+    virtual void aufnahmeStoppen() = 0;
     // An agent capture runs or waits to start.
-    virtual bool aufnahmeLaeuft() const { return false; }
+    virtual bool aufnahmeLaeuft() const = 0;
     // A spoken prompt starts while the capture records: recognition is hidden until it ends.
-    virtual bool ansageBeginnt() { return false; }
-    virtual void ansageEndet(std::function<void()> aktion) {}
-    virtual void wennAufnahmeBereit(std::function<void()> aktion) {}
-    virtual bool aufnahmeVerdraengt() const { return false; }
-    virtual void wennAufnahmeAusfaellt(std::function<void()> aktion) {}
+    virtual bool ansageBeginnt() = 0;
+    virtual void ansageEndet(std::function<void()> aktion) = 0;
+    virtual void wennAufnahmeBereit(std::function<void()> aktion) = 0;
+    virtual bool aufnahmeVerdraengt() const = 0;
+    virtual void wennAufnahmeAusfaellt(std::function<void()> aktion) = 0;
     // The agent capture records and received microphone audio within the last 0.6 s.
-    virtual bool mikrofonLebt() const { return false; }
+    virtual bool mikrofonLebt() const = 0;
 };
 
 // The agent panel's presenter, as the loop uses it.
@@ -51,16 +51,16 @@ class AgentPanelAnschluss {
 public:
     virtual ~AgentPanelAnschluss() = default;
     // Shows the panel, focused on the item or without focus; ends a manual pause.
-    virtual void oeffnen(const std::optional<QUuid>& itemId) {}
+    virtual void oeffnen(const std::optional<QUuid>& itemId) = 0;
     // Shows the panel on the item for the voice round.
-    virtual void fuerRundeZeigen(const QUuid& itemId) {}
+    virtual void fuerRundeZeigen(const QUuid& itemId) = 0;
     // Undoes a panel opening the voice round caused.
-    virtual void rundeBeendet() {}
+    virtual void rundeBeendet() = 0;
     // The panel is visible only because the voice round showed it.
-    virtual bool nurFuerHoerrunde() const { return false; }
-    virtual void nurFuerHoerrundeLoesen() {}
+    virtual bool nurFuerHoerrunde() const = 0;
+    virtual void nurFuerHoerrundeLoesen() = 0;
     // The panel in front takes a press of the speech key; true when it did.
-    virtual bool sprechtasteUebernehmen() { return false; }
+    virtual bool sprechtasteUebernehmen() = 0;
 };
 
 } // namespace zv

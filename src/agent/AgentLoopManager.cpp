@@ -175,10 +175,11 @@ grokSitzungsWechsel(const QJsonObject& event) {
     return std::nullopt;
 }
 
-AgentLoopManager::AgentLoopManager(Config config, QObject* parent)
+AgentLoopManager::AgentLoopManager(Config config, AgentDiktat& diktat, AgentPanelAnschluss& presenter,
+                                   QObject* parent)
     : QObject(parent), store_(std::move(config.store)), integrations_(std::move(config.integrations)),
       home_(std::move(config.home)), defaults_(config.defaults), record_(std::move(config.record)),
-      count_(std::move(config.count)), eingangGeaendert_(std::move(config.eingangGeaendert)),
+      count_(std::move(config.count)), diktat_(diktat), presenter_(presenter),
       benachrichtigen_(std::move(config.benachrichtigen)) {
     if (store_->persistence())
         verzeichnis_ = store_->persistence()->directory;
@@ -271,8 +272,7 @@ std::optional<QString> AgentLoopManager::letzteAssistentenNachricht(const QJsonO
 void AgentLoopManager::elementeEntfernt(const QList<QUuid>& ids) {
     if (ids.isEmpty())
         return;
-    if (onEntfernt)
-        onEntfernt(ids);
+    Q_EMIT elementeEntferntMeldung(ids);
     const QSet<QUuid> set(ids.begin(), ids.end());
     stopsFreigeben(set);
     uebergabenEntfernen(set);
@@ -306,8 +306,6 @@ void AgentLoopManager::setEingangAktiv(bool value) {
         return;
     eingangAktiv_ = value;
     Q_EMIT eingangAktivChanged();
-    if (eingangGeaendert_)
-        eingangGeaendert_(value);
 }
 
 void AgentLoopManager::setEmpfaengerFehler(std::optional<QString> value) {
@@ -539,8 +537,7 @@ void AgentLoopManager::melden(const AgentInboxItem& card) {
     if (gemeldeteElemente_.contains(card.id))
         return;
     gemeldeteElemente_.insert(card.id);
-    if (onGemeldet)
-        onGemeldet(card);
+    Q_EMIT kartenMeldung(card);
     if (stumm) {
         qCInfo(lcAgentLoop).noquote() << QStringLiteral("Meldung unterdrückt: %1 stumm").arg(stummArt(card));
         return;
@@ -807,7 +804,7 @@ void AgentLoopManager::inboxLaden() {
     if (geaendert)
         Q_EMIT entwurfUebergabenChanged();
     if (const std::optional<QUuid> fokus = std::exchange(wartenderPanelFokus_, std::nullopt))
-        presenter_->oeffnen(fokus);
+        presenter_.oeffnen(fokus);
 }
 
 void AgentLoopManager::integrationEntfernen(std::function<void()> fertig) {

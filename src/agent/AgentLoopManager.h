@@ -112,14 +112,14 @@ public:
         UserDefaults* defaults = nullptr; // the switch, the settings and "agent." keys
         std::function<void(const TelemetryEvent&)> record;
         std::function<void(TelemetryCounter)> count;
-        // Told whenever `eingangAktiv` changes (the agent panel's presenter).
-        std::function<void(bool aktiv)> eingangGeaendert;
         // Posts the system notification of an announced item (with its session's name) when the
         // notification rules allow it; unset: no notifications.
         std::function<void(const AgentInboxItem&, const std::optional<QString>& sessionName)> benachrichtigen;
     };
 
-    explicit AgentLoopManager(Config config, QObject* parent = nullptr);
+    // The dictation and the panel's presenter outlive the loop.
+    AgentLoopManager(Config config, AgentDiktat& diktat, AgentPanelAnschluss& presenter,
+                     QObject* parent = nullptr);
     ~AgentLoopManager() override;
 
     AgentInboxStore& store() { return *store_; }
@@ -299,12 +299,9 @@ public:
     void pauseUmschaltenManuell();
     void nachholenStarten(bool ansageAuchOhneNeues = true, bool mitAnsage = true);
 
-    // The peers of the voice round: the dictation controller, the reader-aloud, the agent panel's
-    // presenter, the settings store and the watch of other programs' microphone use. Each may stay
-    // unset (the dictation and panel then answer as absent, nothing is read aloud).
-    void diktatVerbinden(std::shared_ptr<AgentDiktat> diktat);
+    // The further peers of the voice round: the reader-aloud, the settings store and the watch of
+    // other programs' microphone use. Each may stay unset (nothing is read aloud).
     void vorleserVerbinden(AgentVorleser* vorleser);
-    void presenterVerbinden(std::shared_ptr<AgentPanelAnschluss> presenter);
     void settingsVerbinden(SettingsStore* settings);
     void mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung);
     // Whether the dictation microphone is open, from the application's wiring.
@@ -312,8 +309,8 @@ public:
     // Start and stop the keeper of other programs' silence during a round.
     std::function<void()> rundenStilleStarten;
     std::function<void()> rundenStilleStoppen;
-    AgentDiktat& diktat() const { return *diktat_; }
-    AgentPanelAnschluss& presenter() const { return *presenter_; }
+    AgentDiktat& diktat() const { return diktat_; }
+    AgentPanelAnschluss& presenter() const { return presenter_; }
 
     // The one voice round, created on first use with its environment and callbacks.
     AgentHoerrunde* hoerrundeLauf();
@@ -403,14 +400,13 @@ public:
     // inbox now holds it, or unchanged when no name is known.
     AgentInboxItem sessionNameAuffrischen(const AgentInboxItem& item);
 
-    // Called for every announced card (the announcing step of the manager).
-    std::function<void(const AgentInboxItem&)> onGemeldet;
-    // Called with the ids of items that left the inbox.
-    std::function<void(const QList<QUuid>&)> onEntfernt;
-
     static constexpr int kUrteilGrenze = 500;
 
 Q_SIGNALS:
+    // Every announced card (the announcing step of the manager).
+    void kartenMeldung(const AgentInboxItem& card);
+    // The ids of items that left the inbox.
+    void elementeEntferntMeldung(const QList<QUuid>& ids);
     void eingangAktivChanged();
     void empfaengerFehlerChanged();
     void gehalteneElementeChanged();
@@ -491,7 +487,8 @@ private:
     UserDefaults* defaults_ = nullptr;
     std::function<void(const TelemetryEvent&)> record_;
     std::function<void(TelemetryCounter)> count_;
-    std::function<void(bool)> eingangGeaendert_;
+    AgentDiktat& diktat_;
+    AgentPanelAnschluss& presenter_;
 
     bool eingangAktiv_ = false;
     std::optional<QString> empfaengerFehler_;
@@ -525,8 +522,6 @@ private:
     std::unique_ptr<AgentHoerrunde> runde_;
     QString hoerrundeEntwurf_;
     std::optional<WallTime> hoerrundeBedenkzeitBis_;
-    std::shared_ptr<AgentDiktat> diktat_ = std::make_shared<AgentDiktat>();
-    std::shared_ptr<AgentPanelAnschluss> presenter_ = std::make_shared<AgentPanelAnschluss>();
     QPointer<AgentVorleser> vorleser_;
     QPointer<SettingsStore> settings_;
     QPointer<MicrophoneOccupancy> mikrofonBelegung_;

@@ -472,7 +472,7 @@ void AgentLoopManager::pauseBeginnen(AgentPauseGrund grund, bool ausgeblendet, Q
             if (grund == AgentPauseGrund::mikrofon)
                 agentAufnahmeBeenden();
             else
-                diktat_->aufnahmeStoppen();
+                diktat_.aufnahmeStoppen();
         }
         if (vorleser_)
             vorleser_->stoppen();
@@ -531,7 +531,7 @@ void AgentLoopManager::nachholenStarten(bool ansageAuchOhneNeues, bool mitAnsage
     const QList<QUuid> lesen = plan.lesen;
     if (lesen.isEmpty() && !ansageAuchOhneNeues)
         return;
-    if (mitAnsage && diktat_->vorhanden() && diktat_->kannAufnahmeStarten() && vorleser_ &&
+    if (mitAnsage && diktat_.vorhanden() && diktat_.kannAufnahmeStarten() && vorleser_ &&
         !vorleser_->liestElement()) {
         const QString sprache = agentAppSprache();
         const QString ansage = agentKurzansage::text(

@@ -30,10 +30,6 @@ constexpr quint64 kHoerHalt = 90 * kSekunde;
 
 // Peers.
 
-void AgentLoopManager::diktatVerbinden(std::shared_ptr<AgentDiktat> diktat) {
-    diktat_ = diktat ? std::move(diktat) : std::make_shared<AgentDiktat>();
-}
-
 void AgentLoopManager::vorleserVerbinden(AgentVorleser* vorleser) {
     vorleser_ = vorleser;
     // Audible output keeps other programs' audio silent while the round runs.
@@ -42,10 +38,6 @@ void AgentLoopManager::vorleserVerbinden(AgentVorleser* vorleser) {
             if (self && self->rundenStilleStarten)
                 self->rundenStilleStarten();
         };
-}
-
-void AgentLoopManager::presenterVerbinden(std::shared_ptr<AgentPanelAnschluss> presenter) {
-    presenter_ = presenter ? std::move(presenter) : std::make_shared<AgentPanelAnschluss>();
 }
 
 void AgentLoopManager::settingsVerbinden(SettingsStore* settings) {
@@ -68,61 +60,38 @@ AgentHoerrunde* AgentLoopManager::hoerrundeLauf() {
     if (runde_)
         return runde_.get();
     runde_ = std::make_unique<AgentHoerrunde>(*store_, hoerrundeUmgebung());
-    const QPointer<AgentLoopManager> self(this);
-    AgentHoerrunde& r = *runde_;
-    r.onZustand = [self](const AgentHoerrunde::Zustand& zustand) {
-        if (self)
-            self->rundeZustand(zustand);
-    };
-    r.onEntwurf = [self](const QString& text) {
-        if (self)
-            self->setHoerrundeEntwurf(text);
-    };
-    r.onBedenkzeit = [self](const QUuid& id, std::optional<Duration> dauer) {
-        if (self)
-            self->rundeBedenkzeit(id, dauer);
-    };
-    r.onUebergabe = [self](const QUuid& id, const QString&) {
-        if (!self)
-            return;
-        self->entwurfUebergeben(id);
+    AgentHoerrunde* r = runde_.get();
+    connect(r, &AgentHoerrunde::zustandGeaendert, this, &AgentLoopManager::rundeZustand);
+    connect(r, &AgentHoerrunde::entwurfGeaendert, this, &AgentLoopManager::setHoerrundeEntwurf);
+    connect(r, &AgentHoerrunde::bedenkzeitGemeldet, this, &AgentLoopManager::rundeBedenkzeit);
+    connect(r, &AgentHoerrunde::uebergabeGemeldet, this, [this](const QUuid& id, const QString&) {
+        entwurfUebergeben(id);
         // The panel the round opened stays open for the draft.
-        if (self->presenter_->nurFuerHoerrunde()) {
-            self->presenter_->nurFuerHoerrundeLoesen();
-            if (self->defaults_)
-                self->defaults_->setBool(QStringLiteral("agent.panelMinimiert"), false);
+        if (presenter_.nurFuerHoerrunde()) {
+            presenter_.nurFuerHoerrundeLoesen();
+            if (defaults_)
+                defaults_->setBool(QStringLiteral("agent.panelMinimiert"), false);
         }
-    };
-    r.onAbschluss = [self](const QUuid& id) {
-        if (self)
-            self->stopsFreigeben({id});
-    };
-    r.onSicherung = [self](const QUuid& id, const QString& text) {
-        if (!self)
-            return;
-        self->handEntwurfSetzen(id, text);
-        if (self->store_->pauseAusgeblendet())
-            self->entwurfUebergeben(id);
-    };
-    r.onVerworfen = [self](const QUuid& id) {
-        if (self)
-            self->handEntwurfSetzen(id, QString());
-    };
-    r.onZuwachs = [self](const QUuid& id, const QString& text) {
-        if (!self)
-            return;
-        self->store_->entwurfAnhaengen(id, text);
-        if (self->store_->pauseAusgeblendet())
-            self->entwurfUebergeben(id);
-    };
-    r.onPauseWunsch = [self](const QList<QUuid>& ids) {
-        if (self)
-            self->pauseBeginnen(AgentPauseGrund::manuell, false, ids);
-    };
-    r.onGelesen = [self](const QUuid& id, std::optional<quint64> fingerabdruck) {
-        if (self)
-            self->store_->nachholenAktualisieren(id, fingerabdruck);
-    };
+    });
+    connect(r, &AgentHoerrunde::abschlussGemeldet, this, [this](const QUuid& id) { stopsFreigeben({id}); });
+    connect(r, &AgentHoerrunde::sicherungGemeldet, this, [this](const QUuid& id, const QString& text) {
+        handEntwurfSetzen(id, text);
+        if (store_->pauseAusgeblendet())
+            entwurfUebergeben(id);
+    });
+    connect(r, &AgentHoerrunde::verwerfungGemeldet, this,
+            [this](const QUuid& id) { handEntwurfSetzen(id, QString()); });
+    connect(r, &AgentHoerrunde::zuwachsGemeldet, this, [this](const QUuid& id, const QString& text) {
+        store_->entwurfAnhaengen(id, text);
+        if (store_->pauseAusgeblendet())
+            entwurfUebergeben(id);
+    });
+    connect(r, &AgentHoerrunde::pauseGewuenscht, this,
+            [this](const QList<QUuid>& ids) { pauseBeginnen(AgentPauseGrund::manuell, false, ids); });
+    connect(r, &AgentHoerrunde::gelesenGemeldet, this,
+            [this](const QUuid& id, std::optional<quint64> fingerabdruck) {
+                store_->nachholenAktualisieren(id, fingerabdruck);
+            });
     return runde_.get();
 }
 
@@ -131,7 +100,7 @@ AgentHoerrunde::Umgebung AgentLoopManager::hoerrundeUmgebung() {
     const QPointer<AgentLoopManager> self(this);
     AgentHoerrunde::Umgebung u;
     u.pipelineFrei = [self] {
-        return self && self->diktat_->vorhanden() && self->diktat_->kannAufnahmeStarten() &&
+        return self && self->diktat_.vorhanden() && self->diktat_.kannAufnahmeStarten() &&
                !(self->vorleser_ && self->vorleser_->liestElement());
     };
     u.sessionName = [self](const AgentInboxItem& item) -> std::optional<QString> {
@@ -171,16 +140,16 @@ AgentHoerrunde::Umgebung AgentLoopManager::hoerrundeUmgebung() {
     };
     u.starteAufnahme = [self](std::function<void(const QString&)> onText, std::function<void()> onActivity,
                               std::function<void()> onEnded) {
-        if (!self || !self->diktat_->vorhanden() || self->store_->pausiert())
+        if (!self || !self->diktat_.vorhanden() || self->store_->pausiert())
             return false;
         const bool ausgabeOffen = self->vorleser_ && self->vorleser_->ausgabeNochOffen();
-        return self->diktat_->rundenAufnahmeStarten(
+        return self->diktat_.rundenAufnahmeStarten(
             AgentDiktat::Aufnahme{std::move(onText), std::move(onActivity), std::move(onEnded)},
             ausgabeOffen);
     };
     u.stoppeAufnahme = [self] {
         if (self)
-            self->diktat_->aufnahmeStoppen();
+            self->diktat_.aufnahmeStoppen();
     };
     u.senden = [self](const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
                       std::function<void(AgentHoerrunde::Zustellung)> fertig) {
@@ -206,7 +175,7 @@ AgentHoerrunde::Umgebung AgentLoopManager::hoerrundeUmgebung() {
     };
     u.zeigePanel = [self](const QUuid& id) {
         if (self)
-            self->presenter_->fuerRundeZeigen(id);
+            self->presenter_.fuerRundeZeigen(id);
     };
     u.planen = [](Duration nach, std::function<void()> aktion) {
         return AgentHoerrunde::Termin::aufHauptqueue(nach, std::move(aktion));
@@ -257,21 +226,21 @@ AgentHoerrunde::Umgebung AgentLoopManager::hoerrundeUmgebung() {
         for (const QUuid& uebergeben : self->store_->nachholenAbschliessen(QList<QUuid>{id}))
             self->entwurfUebergeben(uebergeben);
     };
-    u.ansageBeginnt = [self] { return self && self->diktat_->ansageBeginnt(); };
+    u.ansageBeginnt = [self] { return self && self->diktat_.ansageBeginnt(); };
     u.ansageEndet = [self](std::function<void()> aktion) {
         if (self)
-            self->diktat_->ansageEndet(std::move(aktion));
+            self->diktat_.ansageEndet(std::move(aktion));
     };
     u.wennAufnahmeBereit = [self](std::function<void()> aktion) {
         if (self)
-            self->diktat_->wennAufnahmeBereit(std::move(aktion));
+            self->diktat_.wennAufnahmeBereit(std::move(aktion));
     };
-    u.aufnahmeVerdraengt = [self] { return self && self->diktat_->aufnahmeVerdraengt(); };
+    u.aufnahmeVerdraengt = [self] { return self && self->diktat_.aufnahmeVerdraengt(); };
     u.wennAufnahmeAusfaellt = [self](std::function<void()> aktion) {
         if (self)
-            self->diktat_->wennAufnahmeAusfaellt(std::move(aktion));
+            self->diktat_.wennAufnahmeAusfaellt(std::move(aktion));
     };
-    u.mikrofonLebt = [self] { return self && self->diktat_->mikrofonLebt(); };
+    u.mikrofonLebt = [self] { return self && self->diktat_.mikrofonLebt(); };
     u.nachAusgabe = [self](std::function<void()> aktion) {
         if (self && self->vorleser_)
             self->vorleser_->nachAusgabe(std::move(aktion));
@@ -298,7 +267,7 @@ void AgentLoopManager::rundeZustand(const AgentHoerrunde::Zustand& zustand) {
         // A round that goes on within this turn keeps its panel.
         MainQueue::instance().post([self = QPointer<AgentLoopManager>(this)] {
             if (self && self->hoerrunde_.art == Art::ruhe)
-                self->presenter_->rundeBeendet();
+                self->presenter_.rundeBeendet();
         });
         break;
     }
@@ -421,7 +390,7 @@ void AgentLoopManager::stopBedenkzeit(const QUuid& itemId, Duration bedenkzeit) 
 // Reading on request.
 
 void AgentLoopManager::vorlesenAufWunsch(const AgentInboxItem& item) {
-    if (!diktat_->vorhanden() || !diktat_->kannAufnahmeStarten() || !vorleser_)
+    if (!diktat_.vorhanden() || !diktat_.kannAufnahmeStarten() || !vorleser_)
         return;
     const QString sprache = elementSprache(item);
     const quint64 fingerabdruck = item.sprechFingerabdruck();
@@ -458,7 +427,7 @@ void AgentLoopManager::vorlesenAufWunsch(const AgentInboxItem& item) {
                                       const bool ruhig = self->vorleser_->stoppZaehler() == stopps &&
                                                          !self->vorleser_->liestElement();
                                       const bool stummErlaubt = warStumm || !self->store_->istStumm(*jetzt);
-                                      if (!ruhig || !stummErlaubt || !self->diktat_->kannAufnahmeStarten())
+                                      if (!ruhig || !stummErlaubt || !self->diktat_.kannAufnahmeStarten())
                                           return;
                                   }
                                   self->vorleser_->vorlesen(agentVorleseText(*jetzt, sessionName, false,
@@ -473,10 +442,10 @@ void AgentLoopManager::vorlesenAufWunsch(const AgentInboxItem& item) {
 void AgentLoopManager::panelOeffnen(const std::optional<QUuid>& itemId) {
     if (itemId && !persistenzGeladen_) {
         wartenderPanelFokus_ = itemId;
-        presenter_->oeffnen(std::nullopt);
+        presenter_.oeffnen(std::nullopt);
         return;
     }
-    presenter_->oeffnen(itemId);
+    presenter_.oeffnen(itemId);
 }
 
 void AgentLoopManager::panelPerTaste() {
@@ -545,18 +514,18 @@ void AgentLoopManager::setMikrofonBelegtVon(std::optional<QString> value) {
 }
 
 bool AgentLoopManager::eigeneMikrofonNutzung() const {
-    return diktat_->vorhanden() && !diktat_->kannAufnahmeStarten();
+    return diktat_.vorhanden() && !diktat_.kannAufnahmeStarten();
 }
 
 bool AgentLoopManager::agentAufnahmeLaeuft() const {
-    return diktat_->vorhanden() && diktat_->aufnahmeLaeuft();
+    return diktat_.vorhanden() && diktat_.aufnahmeLaeuft();
 }
 
 void AgentLoopManager::agentAufnahmeBeenden() {
     // The first stop ends a waiting capture or moves a recording one to its tail; the second ends
     // that tail at once.
-    diktat_->aufnahmeStoppen();
-    diktat_->aufnahmeStoppen();
+    diktat_.aufnahmeStoppen();
+    diktat_.aufnahmeStoppen();
 }
 
 // The settings popover.

@@ -10,7 +10,6 @@
 
 namespace zv {
 
-class AgentDiktat;
 class AgentLoopManager;
 class AgentModeSeam;
 class DictationController;
@@ -22,8 +21,6 @@ struct AgentRundenSteuerung {
     bool funkAusgabeOffen() const;
 };
 
-// The dictation controller as the agent loop's voice round uses it for a spoken answer.
-std::shared_ptr<AgentDiktat> makeApplicationAgentDiktat(DictationController* controller);
 // Agent mode as the controller asks it: whether it is on, its panel's claim on the speech key,
 // the agent shortcut and the end of a capture still waiting to start.
 std::unique_ptr<AgentModeSeam> makeApplicationAgentMode(AgentLoopManager* loop,

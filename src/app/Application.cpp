@@ -34,6 +34,7 @@
 #include "views/ReplacementsPageModel.h"
 #include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
+#include "views/agentpanel/AgentPanelLoopAnschluss.h"
 #include "views/agentpanel/AgentPanelPresenter.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 #include "views/agentpanel/AgentPopupMenuWindow.h"
@@ -72,6 +73,7 @@
 #include "audio/OtherAudioSilencer.h"
 #include "audio/SideRecording.h"
 #include "audio/Tones.h"
+#include "controller/ControllerAgentDiktat.h"
 #include "devices/DictationDeviceController.h"
 #include "devices/DictationPhaseFeed.h"
 #include "diagnostics/HangProbe.h"
@@ -406,11 +408,6 @@ void Application::start() {
         agent.defaults = defaults_.get();
         agent.record = [diag = diag_.get()](const TelemetryEvent& event) { diag->record(event); };
         agent.count = [diag = diag_.get()](TelemetryCounter counter) { diag->count(counter); };
-        // The agent panel's presenter shows the grabber while the intake runs.
-        agent.eingangGeaendert = [this](bool aktiv) {
-            if (agentPanel_)
-                agentPanel_->eingangGeaendert(aktiv);
-        };
         // An announced item goes to the desktop through the escalator, which comes up with the
         // notices after the loop and goes before it.
         agent.benachrichtigen = [this](const AgentInboxItem& item,
@@ -418,7 +415,15 @@ void Application::start() {
             if (noticeEscalator_)
                 noticeEscalator_->notifyAgentItem(item, sessionName);
         };
-        agentLoop_ = std::make_unique<AgentLoopManager>(std::move(agent));
+        agentDiktat_ = std::make_unique<ControllerAgentDiktat>();
+        agentPanelAnschluss_ = std::make_unique<AgentPanelLoopAnschluss>();
+        agentLoop_ =
+            std::make_unique<AgentLoopManager>(std::move(agent), *agentDiktat_, *agentPanelAnschluss_);
+        // The agent panel's presenter shows the grabber while the intake runs.
+        QObject::connect(agentLoop_.get(), &AgentLoopManager::eingangAktivChanged, agentLoop_.get(), [this] {
+            if (agentPanel_)
+                agentPanel_->eingangGeaendert(agentLoop_->eingangAktiv());
+        });
         started(QStringLiteral("agent loop"), [this] {
             // Receiving ends and a change still waiting for its delayed write is written now.
             agentLoop_->empfangBeenden();

@@ -30,12 +30,14 @@ class QTranslator;
 namespace zv {
 
 class APIClient;
+class ControllerAgentDiktat;
 class AssistantSessionController;
 class SelectionCapture;
 class Appearance;
 class AnnouncementImageFetcher;
 class ComponentGalleryModel;
 class AnswerPanelWindow;
+class AgentPanelLoopAnschluss;
 class AgentPanelPresenter;
 class AgentPopupMenuWindow;
 class AssistantBadgeWindow;
@@ -441,6 +443,10 @@ private:
     std::unique_ptr<AccountMessageStore> accountMessages_;
     std::unique_ptr<SettingsTelemetry> settingsTelemetry_;
     std::unique_ptr<QObject> settingsTelemetrySubscription_;
+    // The agent loop's dictation and panel, kept as long as the loop; each forwards to its
+    // object while that is up.
+    std::unique_ptr<ControllerAgentDiktat> agentDiktat_;
+    std::unique_ptr<AgentPanelLoopAnschluss> agentPanelAnschluss_;
     std::unique_ptr<AgentLoopManager> agentLoop_;
     std::shared_ptr<QNetworkAccessManager> vorleserNetwork_;
     std::unique_ptr<AgentVorleser> vorleser_;

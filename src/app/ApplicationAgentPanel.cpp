@@ -3,7 +3,6 @@
 
 #include "app/Application.h"
 
-#include "agent/AgentLoopAnschluesse.h"
 #include "agent/AgentLoopManager.h"
 #include "agent/AgentVorleser.h"
 #include "app/Log.h"
@@ -14,6 +13,7 @@
 #include "platform/inputstate/InputState.h"
 #include "platform/workspace/Workspace.h"
 #include "session/DictationSession.h"
+#include "views/agentpanel/AgentPanelLoopAnschluss.h"
 #include "views/agentpanel/AgentPanelPresenter.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 #include "views/agentpanel/AgentPopupMenuWindow.h"
@@ -54,41 +54,6 @@ std::optional<QRectF> yUpFrame(const QWindow* window, const ScreenSource& screen
     return QRectF(g.x(), screens.primaryTop() + screens.primaryHeight() - g.y() - g.height(), g.width(),
                   g.height());
 }
-
-// The panel as the agent loop asks for it.
-class LoopAnschluss final : public AgentPanelAnschluss {
-public:
-    explicit LoopAnschluss(AgentPanelPresenter* presenter) : presenter_(presenter) {}
-
-    void oeffnen(const std::optional<QUuid>& itemId) override {
-        if (presenter_)
-            presenter_->oeffnen(itemId);
-    }
-    void fuerRundeZeigen(const QUuid& itemId) override {
-        if (presenter_)
-            presenter_->zeigenFuerHoerrunde(itemId);
-    }
-    void rundeBeendet() override {
-        if (presenter_)
-            presenter_->hoerrundeBeendet();
-    }
-    bool nurFuerHoerrunde() const override { return presenter_ && presenter_->nurFuerHoerrunde(); }
-    void nurFuerHoerrundeLoesen() override {
-        if (presenter_)
-            presenter_->nurFuerHoerrundeLoesen();
-    }
-    // The visible panel answers the speech key with its own handler (the open answer editor's
-    // recording).
-    bool sprechtasteUebernehmen() override {
-        if (!presenter_ || !presenter_->panelSichtbar() || !presenter_->sprachTasteHandler)
-            return false;
-        presenter_->sprachTasteHandler();
-        return true;
-    }
-
-private:
-    QPointer<AgentPanelPresenter> presenter_;
-};
 
 } // namespace detail_ApplicationAgentPanel
 
@@ -216,8 +181,7 @@ void Application::startAgentPanel() {
                          &AgentPanelPresenter::spaceGewechselt);
 
     // The loop reaches the panel through its own narrow interface.
-    agentLoop_->presenterVerbinden(
-        std::make_shared<detail_ApplicationAgentPanel::LoopAnschluss>(agentPanel_.get()));
+    agentPanelAnschluss_->verbinden(agentPanel_.get());
 
     // Agent mode's intake already on before the panel existed: the grabber shows.
     if (agentLoop_->eingangAktiv())
@@ -228,7 +192,7 @@ void Application::startAgentPanel() {
             answerPanel_->otherPanels = nullptr;
         AgentPanelPresenter::setShared(nullptr);
         if (agentLoop_)
-            agentLoop_->presenterVerbinden(nullptr);
+            agentPanelAnschluss_->verbinden(nullptr);
         agentPanel_.reset();
         AgentPopupMenuWindow::setShared(nullptr);
         agentMenu_.reset();

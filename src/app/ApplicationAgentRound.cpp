@@ -20,6 +20,7 @@
 #include "stores/SessionStore.h"
 
 #include "audio/OtherAudioSilencer.h"
+#include "controller/ControllerAgentDiktat.h"
 #include "controller/ControllerSeams.h"
 #include "controller/DictationController.h"
 #include "foundation/MainQueue.h"
@@ -37,71 +38,6 @@ namespace zv {
 namespace detail_ApplicationAgentRound {
 
 using Phase = DictationSession::Phase;
-
-class Diktat final : public AgentDiktat {
-public:
-    explicit Diktat(DictationController* controller) : controller_(controller) {}
-
-    bool vorhanden() const override { return !controller_.isNull(); }
-    bool kannAufnahmeStarten() const override {
-        return controller_ && controller_->agentCapture().canStart();
-    }
-
-    bool rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) override {
-        DictationController* c = controller_.data();
-        if (!c || !c->isEnabled())
-            return false;
-        const std::shared_ptr<DictationSession> s = c->links().session.lock();
-        if (!s || !c->links().store || !c->links().store->isSignedIn())
-            return false;
-        if (s->phase() != Phase::idle || c->current().agentCapture || c->agentCapture().hasPending() ||
-            c->isOwnInputPanelVisible())
-            return false;
-        AgentVoiceCapture& capture = c->agentCapture();
-        capture.request(
-            {std::move(aufnahme.onText), std::move(aufnahme.onActivity), std::move(aufnahme.onEnded)});
-        capture.setWirelessOutputOpen(funkAusgabeOffen);
-        capture.setListeningRound(true);
-        s->setAufnahmeFehlerLeise(true);
-        capture.begin();
-        return controller_ &&
-               (controller_->current().agentCapture || controller_->agentCapture().hasPending());
-    }
-
-    void aufnahmeStoppen() override {
-        if (controller_)
-            controller_->agentCapture().stop();
-    }
-    bool aufnahmeLaeuft() const override {
-        return controller_ &&
-               (controller_->current().agentCapture || controller_->agentCapture().hasPending());
-    }
-    bool ansageBeginnt() override { return controller_ && controller_->agentCapture().hideForPrompt(); }
-    void ansageEndet(std::function<void()> aktion) override {
-        if (controller_)
-            controller_->agentCapture().resumeAfterPrompt(std::move(aktion));
-    }
-    void wennAufnahmeBereit(std::function<void()> aktion) override {
-        if (controller_)
-            controller_->agentCapture().onFirstFrame(std::move(aktion));
-    }
-    bool aufnahmeVerdraengt() const override {
-        return controller_ && controller_->agentCapture().wasDisplaced();
-    }
-    void wennAufnahmeAusfaellt(std::function<void()> aktion) override {
-        if (controller_)
-            controller_->agentCapture().onFailure(std::move(aktion));
-    }
-    bool mikrofonLebt() const override {
-        if (!controller_ || !controller_->current().agentCapture)
-            return false;
-        const std::shared_ptr<DictationSession> s = controller_->links().session.lock();
-        return s && s->phase() == Phase::recording && s->hadLiveAudioWithin(0.6);
-    }
-
-private:
-    QPointer<DictationController> controller_;
-};
 
 class AgentModus final : public AgentModeSeam {
 public:
@@ -125,10 +61,6 @@ private:
 };
 
 } // namespace detail_ApplicationAgentRound
-
-std::shared_ptr<AgentDiktat> makeApplicationAgentDiktat(DictationController* controller) {
-    return std::make_shared<detail_ApplicationAgentRound::Diktat>(controller);
-}
 
 std::unique_ptr<AgentModeSeam> makeApplicationAgentMode(AgentLoopManager* loop,
                                                         std::function<DictationController*()> controller) {
@@ -204,7 +136,7 @@ void Application::startAgentRound() {
     // The loop's voice round hears through the controller, speaks through the reader-aloud and
     // pauses itself while another program holds the microphone.
     AgentLoopManager& loop = *agentLoop_;
-    loop.diktatVerbinden(makeApplicationAgentDiktat(controller_.get()));
+    agentDiktat_->verbinden(controller_.get());
     loop.vorleserVerbinden(vorleser_.get());
     loop.settingsVerbinden(settings_.get());
     loop.mikrofonBelegungVerbinden(microphoneOccupancy_.get());
@@ -214,7 +146,7 @@ void Application::startAgentRound() {
     bindAgentMode = [this](AgentModeBindings bindings) {
         if (!agentLoop_)
             return;
-        agentLoop_->diktatVerbinden(makeApplicationAgentDiktat(bindings.controller.data()));
+        agentDiktat_->verbinden(bindings.controller.data());
         agentLoop_->settingsVerbinden(bindings.settings.data());
         agentLoop_->mikrofonOffenQuelle = std::move(bindings.microphoneOpen);
         if (vorleser_) {
@@ -227,7 +159,7 @@ void Application::startAgentRound() {
         agentRundenQuellen.rundeOffen = nullptr;
         agentLoop_->mikrofonBelegungVerbinden(nullptr);
         agentLoop_->vorleserVerbinden(nullptr);
-        agentLoop_->diktatVerbinden(nullptr);
+        agentDiktat_->verbinden(nullptr);
         agentLoop_->settingsVerbinden(nullptr);
         agentLoop_->mikrofonOffenQuelle = nullptr;
     });

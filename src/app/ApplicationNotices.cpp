@@ -149,17 +149,14 @@ void Application::startNotices() {
             const std::optional<AgentInboxItem> item = loop->store().element(id);
             return item && !loop->store().istStumm(*item);
         };
-        agentLoop_->onEntfernt =
-            [escalator = QPointer<NativeNotificationEscalator>(escalator)](const QList<QUuid>& ids) {
-                if (escalator)
-                    escalator->withdraw(ids);
-            };
+        QObject::connect(agentLoop_.get(), &AgentLoopManager::elementeEntferntMeldung, escalator,
+                         &NativeNotificationEscalator::withdraw);
     }
 
     started(QStringLiteral("notices"), [this] {
-        if (agentLoop_) {
-            agentLoop_->onEntfernt = nullptr;
-        }
+        if (agentLoop_ && noticeEscalator_)
+            QObject::disconnect(agentLoop_.get(), &AgentLoopManager::elementeEntferntMeldung,
+                                noticeEscalator_.get(), &NativeNotificationEscalator::withdraw);
         noticeReport_.reset();
         noticeReporter_.reset();
         noticePresenter_.reset();

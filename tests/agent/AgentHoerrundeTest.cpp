@@ -100,13 +100,18 @@ struct Rundenwelt {
         };
         u.mikrofonLebt = [] { return true; };
         runde = std::make_unique<Runde>(store, std::move(u));
-        runde->onUebergabe = [this](const QUuid& id, const QString& entwurf) {
-            uebergaben.append({id, entwurf});
-        };
-        runde->onAbschluss = [this](const QUuid& id) { abschluesse.append(id); };
-        runde->onPauseWunsch = [this](const QList<QUuid>& ids) { pausenWuensche.append(ids); };
-        runde->onVerworfen = [this](const QUuid& id) { verworfen.append(id); };
-        runde->onBedenkzeit = [this](const QUuid&, std::optional<Duration> d) { bedenkzeiten.append(d); };
+        QObject::connect(runde.get(), &Runde::uebergabeGemeldet,
+                         [this](const QUuid& id, const QString& entwurf) {
+                             uebergaben.append({id, entwurf});
+                         });
+        QObject::connect(runde.get(), &Runde::abschlussGemeldet,
+                         [this](const QUuid& id) { abschluesse.append(id); });
+        QObject::connect(runde.get(), &Runde::pauseGewuenscht,
+                         [this](const QList<QUuid>& ids) { pausenWuensche.append(ids); });
+        QObject::connect(runde.get(), &Runde::verwerfungGemeldet,
+                         [this](const QUuid& id) { verworfen.append(id); });
+        QObject::connect(runde.get(), &Runde::bedenkzeitGemeldet,
+                         [this](const QUuid&, std::optional<Duration> d) { bedenkzeiten.append(d); });
     }
 
     QUuid neu(AgentEventKind kind, const QString& essence, std::optional<AgentRequestState> state) {
@@ -434,7 +439,10 @@ TEST_F(Hoerrunde, OutsideRequestsAndPause) {
         // Pausing agent mode while listening hands back the open items; the draft is saved.
         Rundenwelt w;
         QList<QPair<QUuid, QString>> gesichert;
-        w.runde->onSicherung = [&](const QUuid& id, const QString& e) { gesichert.append({id, e}); };
+        QObject::connect(w.runde.get(), &AgentHoerrunde::sicherungGemeldet,
+                         [&](const QUuid& id, const QString& e) {
+                             gesichert.append({id, e});
+                         });
         const QUuid id = w.frage();
         const QUuid zweite = w.frage(QStringLiteral("Noch was?"));
         w.bisZumZuhoeren(id);

@@ -12,6 +12,7 @@
 #include "platform/audio/sim/SimStreamPlayback.h"
 #include "platform/process/linux/PosixProcessSpawner.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
+#include "support/AgentLoopFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -43,6 +44,8 @@ struct Fixture {
     std::vector<TelemetryCounter> counts;
     std::vector<bool> eingangMeldungen;
     std::vector<AgentInboxItem> gemeldet;
+    test::AgentDiktatWeiche diktatWeiche;
+    test::AgentPanelWeiche panelWeiche;
     std::unique_ptr<AgentLoopManager> manager;
 
     explicit Fixture(std::optional<QString> folder = std::nullopt,
@@ -64,9 +67,11 @@ struct Fixture {
         config.defaults = &defaults;
         config.record = [this](const TelemetryEvent& e) { events.push_back(e); };
         config.count = [this](TelemetryCounter c) { counts.push_back(c); };
-        config.eingangGeaendert = [this](bool aktiv) { eingangMeldungen.push_back(aktiv); };
-        manager = std::make_unique<AgentLoopManager>(std::move(config));
-        manager->onGemeldet = [this](const AgentInboxItem& card) { gemeldet.push_back(card); };
+        manager = std::make_unique<AgentLoopManager>(std::move(config), diktatWeiche, panelWeiche);
+        QObject::connect(manager.get(), &AgentLoopManager::eingangAktivChanged,
+                         [this] { eingangMeldungen.push_back(manager->eingangAktiv()); });
+        QObject::connect(manager.get(), &AgentLoopManager::kartenMeldung,
+                         [this](const AgentInboxItem& card) { gemeldet.push_back(card); });
         manager->store().entwurfVerbinden = agentEntwurfVerbinden;
     }
     ~Fixture() {
@@ -1512,6 +1517,8 @@ struct FakeDiktat final : AgentDiktat {
         if (aktion)
             aktion();
     }
+    bool aufnahmeVerdraengt() const override { return false; }
+    void wennAufnahmeAusfaellt(std::function<void()>) override {}
     bool mikrofonLebt() const override { return laeuft; }
     void sage(const QString& text) {
         ASSERT_TRUE(laeuft);
@@ -1534,6 +1541,7 @@ struct FakePresenter final : AgentPanelAnschluss {
     void rundeBeendet() override { ++rundeBeendetAufrufe; }
     bool nurFuerHoerrunde() const override { return nurRunde; }
     void nurFuerHoerrundeLoesen() override { nurRunde = false; }
+    bool sprechtasteUebernehmen() override { return false; }
 };
 
 // A reader-aloud that speaks with the simulated system voice only (no token).
@@ -1589,7 +1597,7 @@ TEST(AgentLoopManagerRunde, TheOneRoundIsMadeOnFirstUseWithTheTimingSettings) {
     EXPECT_FALSE(u.pipelineFrei());
     EXPECT_FALSE(u.starteAufnahme({}, {}, {}));
     auto diktat = std::make_shared<FakeDiktat>();
-    m.diktatVerbinden(diktat);
+    f.diktatWeiche.verbinden(diktat);
     EXPECT_TRUE(u.pipelineFrei());
     m.store().pausieren(AgentPauseGrund::manuell, false);
     EXPECT_FALSE(u.starteAufnahme({}, {}, {}));
@@ -1626,22 +1634,22 @@ TEST(AgentLoopManagerRunde, HeldStopsFollowReadingListeningAndThinkTime) {
 
     AgentHoerrunde& runde = *m.hoerrundeLauf();
     // Listening: at most 90 s from now while the upper bound is further away.
-    runde.onZustand(Zustand::hoert(id));
+    Q_EMIT runde.zustandGeaendert(Zustand::hoert(id));
     EXPECT_EQ(m.hoerrunde(), Zustand::hoert(id));
     EXPECT_EQ(stop().deadline, jetztNs() + 90'000'000'000ull);
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Hörrunde: hört zu")));
     // Reading: back to the upper bound.
-    runde.onZustand(Zustand::liestVor(id));
+    Q_EMIT runde.zustandGeaendert(Zustand::liestVor(id));
     EXPECT_EQ(stop().deadline, stop().obergrenze);
     // 30 s before the upper bound, listening keeps it.
     test::scheduler().advance(220s);
-    runde.onZustand(Zustand::hoert(id));
+    Q_EMIT runde.zustandGeaendert(Zustand::hoert(id));
     EXPECT_EQ(stop().deadline, stop().obergrenze);
     const quint64 obergrenze = stop().obergrenze;
     // A think time of 30 s with about 10 s left: 30 s more, never past the raised upper bound.
     test::scheduler().advance(20s);
     const quint64 vorher = stop().deadline;
-    runde.onBedenkzeit(id, 30s);
+    Q_EMIT runde.bedenkzeitGemeldet(id, 30s);
     EXPECT_EQ(stop().obergrenze, obergrenze + 30'000'000'000ull);
     EXPECT_EQ(stop().deadline, vorher + 30'000'000'000ull);
     EXPECT_LE(stop().deadline, stop().obergrenze);
@@ -1649,12 +1657,12 @@ TEST(AgentLoopManagerRunde, HeldStopsFollowReadingListeningAndThinkTime) {
     EXPECT_EQ(*m.hoerrundeBedenkzeitBis(), test::scheduler().clock().wall() + 30s);
     EXPECT_TRUE(
         test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Hörrunde: Bedenkzeit 30 s")));
-    runde.onBedenkzeit(id, std::nullopt);
+    Q_EMIT runde.bedenkzeitGemeldet(id, std::nullopt);
     EXPECT_EQ(m.hoerrundeBedenkzeitBis(), std::nullopt);
     EXPECT_EQ(stop().deadline, vorher + 30'000'000'000ull);
 
     // The end of the item releases its hold.
-    runde.onAbschluss(id);
+    Q_EMIT runde.abschlussGemeldet(id);
     EXPECT_EQ(f.replies(*held)[0]["status"], "released");
     EXPECT_TRUE(m.gehalteneElemente().isEmpty());
 }
@@ -1665,34 +1673,34 @@ TEST(AgentLoopManagerRunde, RoundReportsKeepDraftsAndThePanel) {
     Fixture f;
     AgentLoopManager& m = *f.manager;
     auto presenter = std::make_shared<FakePresenter>();
-    m.presenterVerbinden(presenter);
+    f.panelWeiche.verbinden(presenter);
     AgentInboxItem a = item(AgentEventKind::question, "s1");
     a.requestState = AgentRequestState::open;
     m.store().einfuegenOderErsetzen(a);
     AgentHoerrunde& runde = *m.hoerrundeLauf();
 
-    runde.onEntwurf(QStringLiteral("Ja"));
+    Q_EMIT runde.entwurfGeaendert(QStringLiteral("Ja"));
     EXPECT_EQ(m.hoerrundeEntwurf(), QStringLiteral("Ja"));
     // Dictated segments grow the draft; handed over only during a hidden pause.
-    runde.onZuwachs(a.id, QStringLiteral("Ja,"));
-    runde.onZuwachs(a.id, QStringLiteral("bitte."));
+    Q_EMIT runde.zuwachsGemeldet(a.id, QStringLiteral("Ja,"));
+    Q_EMIT runde.zuwachsGemeldet(a.id, QStringLiteral("bitte."));
     EXPECT_EQ(m.store().element(a.id)->antwortEntwurf, QStringLiteral("Ja, bitte."));
     EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
     // A draft saved with blanks only withdraws the hand-over.
     m.entwurfUebergeben(a.id);
-    runde.onSicherung(a.id, QStringLiteral("  "));
+    Q_EMIT runde.sicherungGemeldet(a.id, QStringLiteral("  "));
     EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
     m.store().pausieren(AgentPauseGrund::manuell, true);
-    runde.onSicherung(a.id, QStringLiteral("Nein."));
+    Q_EMIT runde.sicherungGemeldet(a.id, QStringLiteral("Nein."));
     EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{a.id});
-    runde.onVerworfen(a.id);
+    Q_EMIT runde.verwerfungGemeldet(a.id);
     EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
     EXPECT_EQ(m.pausenEntwurf(a.id), std::nullopt);
 
     // A panel the round opened stays open for a handed-over draft.
     m.store().entwurfErsetzen(a.id, QStringLiteral("Später"));
     presenter->nurRunde = true;
-    runde.onUebergabe(a.id, QStringLiteral("Später"));
+    Q_EMIT runde.uebergabeGemeldet(a.id, QStringLiteral("Später"));
     EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{a.id});
     EXPECT_FALSE(presenter->nurRunde);
     EXPECT_EQ(f.defaults.boolValue(QStringLiteral("agent.panelMinimiert")), false);
@@ -1700,11 +1708,11 @@ TEST(AgentLoopManagerRunde, RoundReportsKeepDraftsAndThePanel) {
     EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
 
     // Rest followed by reading within the same turn keeps the panel; rest alone lets it go.
-    runde.onZustand(Zustand::ruhe());
-    runde.onZustand(Zustand::liestVor(a.id));
+    Q_EMIT runde.zustandGeaendert(Zustand::ruhe());
+    Q_EMIT runde.zustandGeaendert(Zustand::liestVor(a.id));
     test::scheduler().settle();
     EXPECT_EQ(presenter->rundeBeendetAufrufe, 0);
-    runde.onZustand(Zustand::ruhe());
+    Q_EMIT runde.zustandGeaendert(Zustand::ruhe());
     test::scheduler().settle();
     EXPECT_EQ(presenter->rundeBeendetAufrufe, 1);
 }
@@ -1743,7 +1751,7 @@ TEST(AgentLoopManagerRunde, PausesStopTheCaptureAndAnotherProgramsMicrophonePaus
     Fixture f;
     AgentLoopManager& m = *f.manager;
     auto diktat = std::make_shared<FakeDiktat>();
-    m.diktatVerbinden(diktat);
+    f.diktatWeiche.verbinden(diktat);
 
     // A manual pause outside listening stops a running capture once and lets its tail finish.
     diktat->laeuft = true;
@@ -1773,7 +1781,7 @@ TEST(AgentLoopManagerRunde, ThePanelOpensOnItsItemOnceTheInboxIsLoaded) {
     Fixture f;
     AgentLoopManager& m = *f.manager;
     auto presenter = std::make_shared<FakePresenter>();
-    m.presenterVerbinden(presenter);
+    f.panelWeiche.verbinden(presenter);
     const QUuid id = QUuid::createUuid();
     m.panelOeffnen(id);
     EXPECT_EQ(presenter->geoeffnet, std::vector<std::optional<QUuid>>{std::nullopt});
@@ -1795,7 +1803,7 @@ TEST(AgentLoopManagerRunde, AnItemIsReadOnRequestOnlyWhileNoDictationRuns) {
     SimVorleser vorleser;
     auto diktat = std::make_shared<FakeDiktat>();
     m.vorleserVerbinden(vorleser.reader.get());
-    m.diktatVerbinden(diktat);
+    f.diktatWeiche.verbinden(diktat);
     AgentInboxItem fehler = item(AgentEventKind::turnFailed, "s1");
     fehler.essence = QStringLiteral("Der Build ist fehlgeschlagen.");
     m.store().einfuegenOderErsetzen(fehler);
@@ -1824,7 +1832,7 @@ TEST(AgentLoopManagerRunde, ASimulatedRoundReadsHearsAndSendsTheAnswer) {
     SimVorleser vorleser;
     auto diktat = std::make_shared<FakeDiktat>();
     m.vorleserVerbinden(vorleser.reader.get());
-    m.diktatVerbinden(diktat);
+    f.diktatWeiche.verbinden(diktat);
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
 
     auto held = f.request(question("n1"));

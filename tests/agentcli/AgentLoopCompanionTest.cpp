@@ -6,6 +6,7 @@
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLoopManager.h"
 #include "foundation/UserDefaults.h"
+#include "support/AgentLoopFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <nlohmann/json.hpp>
@@ -33,7 +34,7 @@ protected:
         integrations.verzeichnis = dir;
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
         config.defaults = &defaults;
-        loop = std::make_unique<AgentLoopManager>(std::move(config));
+        loop = std::make_unique<AgentLoopManager>(std::move(config), diktatWeiche, panelWeiche);
         loop->integrations().claude().setStatus(AgentIntegrationStatus::installiert());
         loop->inboxLaden(); // as agent mode's start reads the inbox before it receives
         loop->empfaengerStarten();
@@ -43,6 +44,8 @@ protected:
     CompanionFolder folder;
     const QString dir = QString::fromStdString(folder.path());
     UserDefaults defaults{makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults")};
+    test::AgentDiktatWeiche diktatWeiche;
+    test::AgentPanelWeiche panelWeiche;
     std::unique_ptr<AgentLoopManager> loop;
 };
 

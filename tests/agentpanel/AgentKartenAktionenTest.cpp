@@ -2,13 +2,14 @@
 // while it is recorded, the start retries, dismissing a card, opening a session, and the card list
 // following the inbox row by row (against a list built afresh from the same inbox).
 
+#include "views/agentpanel/AgentKartenAktionen.h"
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLoopManager.h"
 #include "foundation/UserDefaults.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
+#include "support/AgentLoopFakes.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
-#include "views/agentpanel/AgentKartenAktionen.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 #include "views/agentpanel/AgentSessionCardsModel.h"
 
@@ -56,7 +57,7 @@ protected:
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
         config.home = home;
         config.defaults = &defaults;
-        manager = std::make_unique<AgentLoopManager>(std::move(config));
+        manager = std::make_unique<AgentLoopManager>(std::move(config), diktatWeiche, panelWeiche);
         manager->linkOeffnen = [this](const QUrl& url) {
             geoeffnet.push_back(url);
             return true;
@@ -101,6 +102,8 @@ protected:
 
     QString home = makeTempDir(QStringLiteral("home"));
     UserDefaults defaults{makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults")};
+    test::AgentDiktatWeiche diktatWeiche;
+    test::AgentPanelWeiche panelWeiche;
     std::unique_ptr<AgentLoopManager> manager;
     std::shared_ptr<FakeAufnahme> aufnahme = std::make_shared<FakeAufnahme>();
     std::shared_ptr<sim::SimPasteboard> pasteboard = std::make_shared<sim::SimPasteboard>();
@@ -118,11 +121,14 @@ TEST_F(AgentKartenAktionenTest, CopyPressedWhileRecordingHappensOnceAtTheEndAndO
     struct Case {
         const char* name;
         QStringList gesprochen;
-        bool entfernen;            // the item leaves the inbox before the capture ends
+        bool entfernen; // the item leaves the inbox before the capture ends
         std::optional<QString> kopiert;
     };
     const Case cases[] = {
-        {"spoken text", {QStringLiteral("Bitte"), QStringLiteral(" weiter ")}, false, QStringLiteral("Bitte weiter")},
+        {"spoken text",
+         {QStringLiteral("Bitte"), QStringLiteral(" weiter ")},
+         false,
+         QStringLiteral("Bitte weiter")},
         {"nothing recognised", {}, false, std::nullopt},
         {"only blanks", {QStringLiteral("   ")}, false, std::nullopt},
         {"item gone", {QStringLiteral("Bitte")}, true, std::nullopt},
@@ -158,7 +164,8 @@ TEST_F(AgentKartenAktionenTest, CopyPressedWhileRecordingHappensOnceAtTheEndAndO
 }
 
 TEST_F(AgentKartenAktionenTest, ClosingTheEditorDropsTheBookedAction) {
-    const AgentInboxItem item = hinzufuegen(AgentEventKind::turnCompleted, std::nullopt, AgentReplyCapability::clipboard);
+    const AgentInboxItem item =
+        hinzufuegen(AgentEventKind::turnCompleted, std::nullopt, AgentReplyCapability::clipboard);
     aktionen->antwortVerfassen(item.id);
     aufnahme->sprechen(QStringLiteral("Bitte"));
     aktionen->antwortAktion(item.id, AktionNachAufnahme::Art::kopieren);
@@ -197,7 +204,8 @@ TEST_F(AgentKartenAktionenTest, ARecordingThatCannotStartIsRetriedThenHinted) {
 }
 
 TEST_F(AgentKartenAktionenTest, DismissingACardRemovesEveryItemOfItsSession) {
-    const AgentInboxItem hinweis = hinzufuegen(AgentEventKind::needsAttention, std::nullopt, AgentReplyCapability::terminalOnly);
+    const AgentInboxItem hinweis =
+        hinzufuegen(AgentEventKind::needsAttention, std::nullopt, AgentReplyCapability::terminalOnly);
     const AgentInboxItem frage =
         hinzufuegen(AgentEventKind::question, AgentRequestState::open, AgentReplyCapability::syncTool);
     const AgentInboxItem andere = hinzufuegen(AgentEventKind::needsAttention, std::nullopt,
@@ -242,7 +250,8 @@ TEST_F(AgentKartenAktionenTest, CardListFollowsTheInboxRowByRow) {
     const AgentInboxItem b = hinzufuegen(AgentEventKind::needsAttention, std::nullopt,
                                          AgentReplyCapability::terminalOnly, QStringLiteral("s2"));
     ASSERT_EQ(karten.count(), 2);
-    EXPECT_EQ(karten.werte(0).value(QStringLiteral("zustand")).toString(), QStringLiteral("Wartet auf Antwort"));
+    EXPECT_EQ(karten.werte(0).value(QStringLiteral("zustand")).toString(),
+              QStringLiteral("Wartet auf Antwort"));
 
     QSignalSpy reset(&karten, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&karten, &QAbstractItemModel::dataChanged);
@@ -284,8 +293,8 @@ struct InboxAenderung {
 } // namespace detail_AgentKartenAktionenTest
 
 TEST_F(AgentKartenAktionenTest, AnInboxChangeUpdatesOnlyTheRowsItTouchesLikeAFullRebuild) {
-    const auto element = [this](AgentEventKind kind, std::optional<AgentRequestState> state, const QString& session,
-                                int sekunden) {
+    const auto element = [this](AgentEventKind kind, std::optional<AgentRequestState> state,
+                                const QString& session, int sekunden) {
         AgentInboxItem item;
         item.id = QUuid::createUuid();
         item.eventKind = kind;
@@ -311,12 +320,13 @@ TEST_F(AgentKartenAktionenTest, AnInboxChangeUpdatesOnlyTheRowsItTouchesLikeAFul
     const std::vector<InboxAenderung> faelle = {
         {"a new session's card",
          [&](AgentLoopManager& m, AgentKartenAktionen&, const FuenfSessions&) {
-             m.store().einfuegenOderErsetzen(element(AgentEventKind::question, AgentRequestState::open,
-                                                     QStringLiteral("s6"), 1));
+             m.store().einfuegenOderErsetzen(
+                 element(AgentEventKind::question, AgentRequestState::open, QStringLiteral("s6"), 1));
          }},
         {"a finished turn's session asks: its card moves up to the questions",
          [&](AgentLoopManager& m, AgentKartenAktionen&, const FuenfSessions& f) {
-             m.store().einfuegenOderErsetzen(an(f.fertig2, 1, AgentEventKind::question, AgentRequestState::open));
+             m.store().einfuegenOderErsetzen(
+                 an(f.fertig2, 1, AgentEventKind::question, AgentRequestState::open));
          }},
         {"an answered question moves its card down to the finished turns",
          [&](AgentLoopManager& m, AgentKartenAktionen&, const FuenfSessions& f) {
@@ -334,10 +344,8 @@ TEST_F(AgentKartenAktionenTest, AnInboxChangeUpdatesOnlyTheRowsItTouchesLikeAFul
          [&](AgentLoopManager& m, AgentKartenAktionen&, const FuenfSessions& f) {
              m.store().einfuegenOderErsetzen(an(f.fertig, 3, AgentEventKind::turnCompleted, std::nullopt));
          }},
-        {"every card goes",
-         [&](AgentLoopManager& m, AgentKartenAktionen&, const FuenfSessions&) {
-             m.store().loeschen(AgentWipeReason::logout);
-         }},
+        {"every card goes", [&](AgentLoopManager& m, AgentKartenAktionen&,
+                                const FuenfSessions&) { m.store().loeschen(AgentWipeReason::logout); }},
     };
 
     for (const InboxAenderung& fall : faelle) {
@@ -364,8 +372,9 @@ TEST_F(AgentKartenAktionenTest, AnInboxChangeUpdatesOnlyTheRowsItTouchesLikeAFul
         QObject::connect(&karten, &QAbstractItemModel::dataChanged, &karten,
                          [&](const QModelIndex& von, const QModelIndex& bis) {
                              for (int i = von.row(); i <= bis.row(); ++i)
-                                 geaendert << karten.data(karten.index(i), AgentSessionCardsModel::KarteIdRolle)
-                                                  .toString();
+                                 geaendert
+                                     << karten.data(karten.index(i), AgentSessionCardsModel::KarteIdRolle)
+                                            .toString();
                          });
 
         fall.aendern(*manager, *aktionen, f);
@@ -377,7 +386,8 @@ TEST_F(AgentKartenAktionenTest, AnInboxChangeUpdatesOnlyTheRowsItTouchesLikeAFul
         for (int i = 0; i < frisch.count(); ++i) {
             EXPECT_EQ(karten.karten()[i], frisch.karten()[i]) << "row " << i;
             EXPECT_EQ(karten.werte(i), frisch.werte(i)) << "row " << i;
-            EXPECT_EQ(karten.data(karten.index(i), AgentSessionCardsModel::KarteRolle).toMap(), frisch.werte(i));
+            EXPECT_EQ(karten.data(karten.index(i), AgentSessionCardsModel::KarteRolle).toMap(),
+                      frisch.werte(i));
         }
         // Reached by insert, remove and move: a card that stays keeps its row, and exactly the
         // cards that stay and show something else report a change.
@@ -404,9 +414,8 @@ TEST_F(AgentKartenAktionenTest, AnInboxChangeUpdatesOnlyTheRowsItTouchesLikeAFul
 TEST_F(AgentKartenAktionenTest, AnItemChangeInOneSessionChangesOnlyItsRow) {
     AgentInboxItem ziel;
     for (int s = 1; s <= 6; ++s) {
-        const AgentInboxItem item =
-            hinzufuegen(AgentEventKind::question, AgentRequestState::open, AgentReplyCapability::syncTool,
-                        QStringLiteral("s%1").arg(s));
+        const AgentInboxItem item = hinzufuegen(AgentEventKind::question, AgentRequestState::open,
+                                                AgentReplyCapability::syncTool, QStringLiteral("s%1").arg(s));
         if (s == 4)
             ziel = item;
     }

@@ -6,6 +6,7 @@
 #include "agent/AgentLoopManager.h"
 #include "components/Env.h"
 #include "foundation/UserDefaults.h"
+#include "support/AgentLoopFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 
@@ -46,7 +47,7 @@ protected:
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
         config.home = home;
         config.defaults = &defaults;
-        manager = std::make_unique<AgentLoopManager>(std::move(config));
+        manager = std::make_unique<AgentLoopManager>(std::move(config), diktatWeiche, panelWeiche);
         AgentPanelViewModel::Umgebung u;
         u.manager = manager.get();
         u.defaults = &defaults;
@@ -68,6 +69,8 @@ protected:
 
     QString home = makeTempDir(QStringLiteral("home"));
     UserDefaults defaults{makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults")};
+    test::AgentDiktatWeiche diktatWeiche;
+    test::AgentPanelWeiche panelWeiche;
     std::unique_ptr<AgentLoopManager> manager;
     std::unique_ptr<AgentPanelViewModel> view;
 };

@@ -202,7 +202,7 @@ TEST_F(AgentPanelViewModelTest, TheRecordingLabelTicksOnlyWhileThePanelShows) {
     const auto frage = add(AgentEventKind::question, u"s1");
     QSignalSpy spy(view.get(), &AgentPanelViewModel::aufnahmeLabelChanged);
     view->setSichtbar(true);
-    manager->hoerrundeLauf()->onBedenkzeit(frage.id, 3s);
+    manager->hoerrundeLauf()->bedenkzeitGemeldet(frage.id, 3s);
     EXPECT_EQ(view->aufnahmeLabel(), QStringLiteral("Aufnahme läuft · noch 0:03"));
     scheduler().advance(1s);
     EXPECT_EQ(view->aufnahmeLabel(), QStringLiteral("Aufnahme läuft · noch 0:02"));
@@ -217,7 +217,7 @@ TEST_F(AgentPanelViewModelTest, TheRecordingLabelTicksOnlyWhileThePanelShows) {
     const int nachEnde = int(spy.count());
     scheduler().advance(5s);
     EXPECT_EQ(spy.count(), nachEnde) << "no ticking once the time is up";
-    manager->hoerrundeLauf()->onBedenkzeit(frage.id, std::nullopt);
+    manager->hoerrundeLauf()->bedenkzeitGemeldet(frage.id, std::nullopt);
     EXPECT_EQ(view->aufnahmeLabel(), QStringLiteral("Aufnahme läuft"));
 }
 

@@ -8,6 +8,7 @@
 #include "models/RelativeTime.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
+#include "support/AgentLoopFakes.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 #include "views/settings/AgentModusPageModel.h"
@@ -36,6 +37,8 @@ protected:
     UserDefaults defaults{makeTempDir() + QStringLiteral("/d.plist")};
     SettingsStore settings{defaults};
     ConfirmCenter confirm;
+    test::AgentDiktatWeiche diktatWeiche;
+    test::AgentPanelWeiche panelWeiche;
     std::unique_ptr<AgentLoopManager> loop;
     std::unique_ptr<AgentModusPageModel> model;
 
@@ -50,7 +53,7 @@ protected:
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
         config.home = makeTempDir(QStringLiteral("home"));
         config.defaults = &defaults;
-        loop = std::make_unique<AgentLoopManager>(std::move(config));
+        loop = std::make_unique<AgentLoopManager>(std::move(config), diktatWeiche, panelWeiche);
         model = std::make_unique<AgentModusPageModel>(
             settings, defaults, confirm, loop.get(),
             AgentModusPageModel::Hooks{

@@ -144,7 +144,9 @@ protected:
     void klick(QQuickWindow* window, QQuickItem* item) {
         ASSERT_TRUE(item);
         // The list may still be scrolling a card into place: click once the item stands still.
-        const auto mitte = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
+        const auto mitte = [item] {
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        };
         for (int i = 0; i < 100; ++i) {
             const QPointF vorher = mitte();
             rest(50ms);
@@ -292,7 +294,8 @@ TEST_F(AgentPanelDesktop, TheCompanionsRequestsAreAnsweredFromThePanel) {
     fertig.closeInput();
     EXPECT_EQ(fertig.wait(10s), 0);
     ASSERT_TRUE(until([&] { return item(QStringLiteral("s-mig")).has_value(); }));
-    ASSERT_TRUE(until([&] { return einsIn(karte(QStringLiteral("s-mig")), "text", QStringLiteral("Mehr")); }));
+    ASSERT_TRUE(
+        until([&] { return einsIn(karte(QStringLiteral("s-mig")), "text", QStringLiteral("Mehr")); }));
     // A click that lands while the new card is still being laid out opens nothing: click "Mehr" again as long
     // as it shows and the card is closed, as a user would.
     const auto migId = item(QStringLiteral("s-mig"))->id;
@@ -367,14 +370,14 @@ TEST_F(AgentPanelDesktop, MinimisedToTheTabWhichIsDraggedAndReopensThePanel) {
     const QUuid id = loop().store().items().front().id;
     loop().setHoerrunde(AgentHoerrunde::Zustand::liestVor(id));
     grab(panel(), QStringLiteral("panel-liest"));
-    loop().hoerrundeLauf()->onBedenkzeit(id, 27s);
+    loop().hoerrundeLauf()->bedenkzeitGemeldet(id, 27s);
     loop().setHoerrunde(AgentHoerrunde::Zustand::hoert(id));
     scheduler().settle();
     ASSERT_TRUE(until([&] { return benannt(panel(), QStringLiteral("AgentAufnahmeLabel")); }));
     EXPECT_EQ(benannt(panel(), QStringLiteral("AgentAufnahmeLabel"))->property("text").toString(),
               QStringLiteral("Aufnahme läuft · noch 0:27"));
     grab(panel(), QStringLiteral("panel-hoert"));
-    loop().hoerrundeLauf()->onBedenkzeit(id, std::nullopt);
+    loop().hoerrundeLauf()->bedenkzeitGemeldet(id, std::nullopt);
     loop().setHoerrunde(AgentHoerrunde::Zustand::ruhe());
     scheduler().settle();
     presenter().oeffnen();

@@ -1,0 +1,36 @@
+#pragma once
+// The dictation controller as the agent loop's voice round uses it for a spoken answer. The loop
+// keeps this object for its whole life; the controller it forwards to may come and go, and while
+// there is none every question answers as an absent controller does.
+
+#include "agent/AgentLoopAnschluesse.h"
+
+#include <QPointer>
+
+namespace zv {
+
+class DictationController;
+
+class ControllerAgentDiktat final : public AgentDiktat {
+public:
+    explicit ControllerAgentDiktat(DictationController* controller = nullptr);
+    // The controller the voice round hears through from now on; none: absent.
+    void verbinden(DictationController* controller);
+
+    bool vorhanden() const override;
+    bool kannAufnahmeStarten() const override;
+    bool rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) override;
+    void aufnahmeStoppen() override;
+    bool aufnahmeLaeuft() const override;
+    bool ansageBeginnt() override;
+    void ansageEndet(std::function<void()> aktion) override;
+    void wennAufnahmeBereit(std::function<void()> aktion) override;
+    bool aufnahmeVerdraengt() const override;
+    void wennAufnahmeAusfaellt(std::function<void()> aktion) override;
+    bool mikrofonLebt() const override;
+
+private:
+    QPointer<DictationController> controller_;
+};
+
+} // namespace zv
