@@ -2,7 +2,6 @@
 
 #include "agent/AgentSessionRegistry.h"
 #include "agent/AgentText.h"
-#include "agent/wire/AgentJson.h"
 
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -188,14 +187,20 @@ QString AgentEventNormalizer::essence(AgentEventKind kind, const std::optional<Q
 
 AgentNormalizationResult AgentEventNormalizer::normalize(const QByteArray& payload,
                                                          const AgentNormalizationContext& context) {
+    return normalize(
+        wire::AgentHookEvent::lesen(std::string_view(payload.constData(), std::size_t(payload.size()))),
+        context);
+}
+
+AgentNormalizationResult AgentEventNormalizer::normalize(const std::optional<wire::AgentHookEvent>& event,
+                                                         const AgentNormalizationContext& context) {
     using namespace detail_AgentEventNormalizer;
-    const Json json = wire::parseAgentJson(std::string_view(payload.constData(), std::size_t(payload.size())))
-                          .value_or(Json(nlohmann::json::value_t::discarded));
     ++counters_.received;
-    if (json.is_discarded() || !json.is_object()) {
+    if (!event) {
         ++counters_.droppedMalformed;
         return AgentNormalizedDrop{AgentDropReason::malformed};
     }
+    const Json& json = event->objekt();
     const auto sessionId = agentHartKuerzen(firstString(json, {"session_id", "sessionId"}), 256);
     if (!sessionId) {
         ++counters_.droppedNoSession;

@@ -3,6 +3,7 @@
 // a session observation alone, or a counted drop. Reads the inbox through a context and never
 // changes it; applying the result is the inbox store's work.
 #include "agent/AgentInboxItem.h"
+#include "agent/wire/AgentHookEvent.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -94,6 +95,10 @@ class AgentEventNormalizer {
 public:
     explicit AgentEventNormalizer(AgentCapabilityMatrix matrix) : matrix_(std::move(matrix)) {}
 
+    // The event as it arrived (none: its payload was not a JSON object).
+    AgentNormalizationResult normalize(const std::optional<wire::AgentHookEvent>& event,
+                                       const AgentNormalizationContext& context);
+    // Reads the payload once, then as above.
     AgentNormalizationResult normalize(const QByteArray& payload, const AgentNormalizationContext& context);
 
     const AgentCapabilityMatrix& matrix() const { return matrix_; }

@@ -25,8 +25,16 @@ QString trimmedText(const QString& s) {
 
 AgentNormalizationResult AgentInboxStore::ereignisVerarbeiten(const QByteArray& payload,
                                                               const QString& adapter) {
+    return ereignisVerarbeiten(
+        wire::AgentHookEvent::lesen(std::string_view(payload.constData(), std::size_t(payload.size()))),
+        adapter);
+}
+
+AgentNormalizationResult
+AgentInboxStore::ereignisVerarbeiten(const std::optional<wire::AgentHookEvent>& event,
+                                     const QString& adapter) {
     AgentNormalizationContext context{&items_, &sessions_, &completionMarkers_, now_()};
-    AgentNormalizationResult result = normalizerRef(adapter).normalize(payload, context);
+    AgentNormalizationResult result = normalizerRef(adapter).normalize(event, context);
     ergebnisAnwenden(result);
     return result;
 }

@@ -51,10 +51,21 @@ std::optional<QString> sessionIdVon(const QJsonObject& event) {
     return json::string(event, u"sessionId");
 }
 
-std::optional<QString> textVon(const QJsonObject& event, QStringView first, QStringView second) {
-    if (auto value = json::string(event, first))
+std::optional<QString> textVon(const wire::AgentHookEvent& event, std::string_view key) {
+    if (auto value = event.text(key))
+        return QString::fromStdString(*value);
+    return std::nullopt;
+}
+
+std::optional<QString> textVon(const wire::AgentHookEvent& event, std::string_view first,
+                               std::string_view second) {
+    if (auto value = textVon(event, first))
         return value;
-    return json::string(event, second);
+    return textVon(event, second);
+}
+
+std::optional<QString> sessionIdVon(const wire::AgentHookEvent& event) {
+    return textVon(event, "session_id", "sessionId");
 }
 
 void speichern(QMap<QString, bool>& cache, const QString& key, bool value) {
@@ -155,10 +166,10 @@ QString empfaengerFehlerText(const AgentSocketStartError& error) {
 }
 
 std::optional<std::variant<GrokSitzungsWechsel, GrokSitzungsWechselOhneIds>>
-grokSitzungsWechsel(const QJsonObject& event) {
+grokSitzungsWechsel(const wire::AgentHookEvent& event) {
     using detail_AgentLoopManager::sessionIdVon;
     using detail_AgentLoopManager::textVon;
-    const QString name = textVon(event, u"hook_event_name", u"hookEventName").value_or(QString());
+    const QString name = textVon(event, "hook_event_name", "hookEventName").value_or(QString());
     if (name == u"UserPromptSubmit" || name == u"user_prompt_submit") {
         const std::optional<QString> session = sessionIdVon(event);
         if (!session)
@@ -167,8 +178,8 @@ grokSitzungsWechsel(const QJsonObject& event) {
     }
     if (name == u"StopCancelled" || name == u"stop_cancelled") {
         const std::optional<QString> session = sessionIdVon(event);
-        const std::optional<QString> prompt = textVon(event, u"promptId", u"prompt_id");
-        if (!session || event.contains(QStringLiteral("subagentType")) || !prompt)
+        const std::optional<QString> prompt = textVon(event, "promptId", "prompt_id");
+        if (!session || event.hat("subagentType") || !prompt)
             return GrokSitzungsWechselOhneIds{};
         return GrokSitzungsWechsel{*session, prompt};
     }
@@ -263,8 +274,8 @@ bool AgentLoopManager::agentModusBereit() const {
     return agentModusNochAn() && einInstallerInstalliert() && server_ != nullptr;
 }
 
-std::optional<QString> AgentLoopManager::letzteAssistentenNachricht(const QJsonObject& payload) {
-    return detail_AgentLoopManager::textVon(payload, u"last_assistant_message", u"lastAssistantMessage");
+std::optional<QString> AgentLoopManager::letzteAssistentenNachricht(const wire::AgentHookEvent& event) {
+    return detail_AgentLoopManager::textVon(event, "last_assistant_message", "lastAssistantMessage");
 }
 
 // Clean-up.
@@ -391,8 +402,18 @@ void AgentLoopManager::eingangAktivAktualisieren() {
 
 void AgentLoopManager::hookEreignisAnnehmen(const QByteArray& payload, const QString& adapter,
                                             std::function<void(const AgentInboxItem&)> completion) {
-    if (const std::optional<QJsonObject> event = json::parseObject(payload)) {
-        if (istHintergrundLauf(*event, adapter)) {
+    hookEreignisAnnehmen(
+        wire::AgentHookEvent::lesen(std::string_view(payload.constData(), std::size_t(payload.size()))),
+        adapter, std::move(completion));
+}
+
+void AgentLoopManager::hookEreignisAnnehmen(const std::optional<wire::AgentHookEvent>& event,
+                                            const QString& adapter,
+                                            std::function<void(const AgentInboxItem&)> completion) {
+    using detail_AgentLoopManager::sessionIdVon;
+    using detail_AgentLoopManager::textVon;
+    if (event) {
+        if (istHintergrundLauf(sessionIdVon(*event), textVon(*event, "transcript_path"), adapter)) {
             qCInfo(lcAgentLoop).noquote()
                 << QStringLiteral("Agent-Ereignis verworfen: Hintergrundlauf (%1)").arg(adapter);
             return;
@@ -410,36 +431,38 @@ void AgentLoopManager::hookEreignisAnnehmen(const QByteArray& payload, const QSt
             }
         }
     }
-    ereignisAuswerten(payload, adapter, std::move(completion));
+    ereignisAuswerten(event, adapter, std::move(completion));
 }
 
-bool AgentLoopManager::istHintergrundLauf(const QJsonObject& event, const QString& adapter) {
+bool AgentLoopManager::istHintergrundLauf(const std::optional<QString>& session,
+                                          const std::optional<QString>& transcriptPath,
+                                          const QString& adapter) {
     if (adapter != u"codex" && adapter != u"grok")
         return false;
-    const std::optional<QString> session = detail_AgentLoopManager::sessionIdVon(event);
     if (!session)
         return false;
     const QString key = adapter + QLatin1Char('#') + *session;
     if (const auto it = hintergrundUrteile_.constFind(key); it != hintergrundUrteile_.constEnd())
         return *it;
     const AgentAgentenAblage ablage = this->ablage();
-    const std::optional<bool> urteil =
-        adapter == u"codex" ? ablage.codexHintergrundlauf(*session, json::string(event, u"transcript_path"))
-                            : ablage.grokHintergrundlauf(*session);
+    const std::optional<bool> urteil = adapter == u"codex"
+                                           ? ablage.codexHintergrundlauf(*session, transcriptPath)
+                                           : ablage.grokHintergrundlauf(*session);
     if (!urteil)
         return false;
     detail_AgentLoopManager::speichern(hintergrundUrteile_, key, *urteil);
     return *urteil;
 }
 
-bool AgentLoopManager::codexPrueftFreigabe(const QJsonObject& event) {
-    if (json::string(event, u"hook_event_name") != QStringLiteral("PermissionRequest"))
+bool AgentLoopManager::codexPrueftFreigabe(const wire::AgentHookEvent& event) {
+    using detail_AgentLoopManager::textVon;
+    if (textVon(event, "hook_event_name") != QStringLiteral("PermissionRequest"))
         return false;
     const std::optional<QString> session = detail_AgentLoopManager::sessionIdVon(event);
     if (!session)
         return false;
     const std::optional<bool> urteil =
-        ablage().codexPrueftFreigabenSelbst(*session, json::string(event, u"transcript_path"));
+        ablage().codexPrueftFreigabenSelbst(*session, textVon(event, "transcript_path"));
     if (urteil) {
         detail_AgentLoopManager::speichern(codexFreigabePruefer_, *session, *urteil);
         return *urteil;
@@ -447,9 +470,10 @@ bool AgentLoopManager::codexPrueftFreigabe(const QJsonObject& event) {
     return codexFreigabePruefer_.value(*session, false);
 }
 
-void AgentLoopManager::ereignisAuswerten(const QByteArray& payload, const QString& adapter,
+void AgentLoopManager::ereignisAuswerten(const std::optional<wire::AgentHookEvent>& event,
+                                         const QString& adapter,
                                          std::function<void(const AgentInboxItem&)> completion) {
-    const AgentNormalizationResult result = store_->ereignisVerarbeiten(payload, adapter);
+    const AgentNormalizationResult result = store_->ereignisVerarbeiten(event, adapter);
     if (const auto* nurSession = std::get_if<AgentNormalizedSessionOnly>(&result)) {
         count(TelemetryCounter::agentEventIn);
         if (nurSession->observation.sessionState == AgentSessionState::ended)
@@ -483,10 +507,9 @@ void AgentLoopManager::ereignisAuswerten(const QByteArray& payload, const QStrin
     }
     // The short spoken version is asked for before the item is read.
     if (item.eventKind == AgentEventKind::turnCompleted) {
-        if (const std::optional<QJsonObject> ereignis = json::parseObject(payload)) {
-            if (const auto nachricht = letzteAssistentenNachricht(*ereignis))
-                sprechfassungen_->merken(*nachricht, item.id);
-        }
+        // A card was made, so the event was read.
+        if (const auto nachricht = letzteAssistentenNachricht(*event))
+            sprechfassungen_->merken(*nachricht, item.id);
     }
     const AgentInboxItem karte = sessionNameAuffrischen(item);
     if (completion)
@@ -956,8 +979,9 @@ void AgentLoopManager::zustandsAnfrage(const QJsonObject& anfrage, const QString
     }
     const QString adapter = json::string(anfrage, u"adapter").value_or(QStringLiteral("claude_code"));
     const std::optional<QString> sessionId = agentHartKuerzen(sessionText, 256);
-    const bool aktiv =
-        !store_->istStummSession(cwd, adapter, sessionId) && !istHintergrundLauf(anfrage, adapter);
+    const bool aktiv = !store_->istStummSession(cwd, adapter, sessionId) &&
+                       !istHintergrundLauf(detail_AgentLoopManager::sessionIdVon(anfrage),
+                                           json::string(anfrage, u"transcript_path"), adapter);
     antworten(verbindung, QJsonObject{{QStringLiteral("request_nonce"), nonce},
                                       {QStringLiteral("status"), QStringLiteral("answered")},
                                       {QStringLiteral("freisprechen"), freisprechen() && aktiv},

@@ -9,6 +9,7 @@
 #include "agent/AgentSocketServer.h"
 #include "agent/AgentSprechfassung.h"
 #include "agent/AgentText.h"
+#include "agent/wire/AgentHookEvent.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
 #include "foundation/Task.h"
@@ -59,7 +60,7 @@ struct GrokSitzungsWechselOhneIds {
     bool operator==(const GrokSitzungsWechselOhneIds&) const = default;
 };
 std::optional<std::variant<GrokSitzungsWechsel, GrokSitzungsWechselOhneIds>>
-grokSitzungsWechsel(const QJsonObject& event);
+grokSitzungsWechsel(const wire::AgentHookEvent& event);
 
 // A question or permission request whose companion waits on its connection.
 struct OffeneFrage {
@@ -154,7 +155,7 @@ public:
     bool agentModusNochAn() const;
 
     // The agent's last message of a decoded hook payload.
-    static std::optional<QString> letzteAssistentenNachricht(const QJsonObject& payload);
+    static std::optional<QString> letzteAssistentenNachricht(const wire::AgentHookEvent& event);
     // The short spoken version an agent's final message ends with.
     static std::optional<QString> kurzfassungAbtrennen(const QString& text) {
         return zv::kurzfassungAbtrennen(text);
@@ -216,12 +217,17 @@ public:
     // Receiving.
     void empfaengerStarten();
     void eingangAktivAktualisieren();
+    // A hook frame's payload is read here, once; what follows gets the event as it was read (none:
+    // not a JSON object).
     void hookEreignisAnnehmen(const QByteArray& payload, const QString& adapter,
                               std::function<void(const AgentInboxItem&)> completion = {});
-    void ereignisAuswerten(const QByteArray& payload, const QString& adapter,
+    void hookEreignisAnnehmen(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
+                              std::function<void(const AgentInboxItem&)> completion = {});
+    void ereignisAuswerten(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
                            std::function<void(const AgentInboxItem&)> completion = {});
-    bool istHintergrundLauf(const QJsonObject& event, const QString& adapter);
-    bool codexPrueftFreigabe(const QJsonObject& event);
+    bool istHintergrundLauf(const std::optional<QString>& session,
+                            const std::optional<QString>& transcriptPath, const QString& adapter);
+    bool codexPrueftFreigabe(const wire::AgentHookEvent& event);
 
     // Held requests.
     static constexpr int kOffeneFragenGrenze = 20;

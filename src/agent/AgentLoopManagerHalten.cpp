@@ -10,6 +10,7 @@
 #include "agent/AgentSprache.h"
 #include "agent/AgentText.h"
 #include "agent/AgentVorleser.h"
+#include "agent/wire/AgentJson.h"
 #include "agent/wire/AgentReadingInstruction.h"
 #include "diagnostics/DeviceTelemetry.h"
 #include "foundation/Json.h"
@@ -224,18 +225,21 @@ void AgentLoopManager::stopHaltenAnfrage(const QByteArray& payload, const QStrin
                                          const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
     using namespace detail_AgentLoopManagerHalten;
     nonceGedaechtnisKuerzen();
-    const std::optional<QJsonObject> anfrage = json::parseObject(payload);
-    const std::optional<QJsonObject> hook = anfrage ? json::object(*anfrage, u"hook") : std::nullopt;
+    // The request is read once; its hook goes on as the event it carries.
+    const std::optional<nlohmann::json> anfrage =
+        wire::parseAgentJson(std::string_view(payload.constData(), std::size_t(payload.size())));
+    const std::optional<wire::AgentHookEvent> hook =
+        anfrage ? wire::AgentHookEvent::ausMitglied(*anfrage, "hook") : std::nullopt;
     if (gesehenNonces_.contains(nonce) || !hook)
         return finalSenden(verbindung, freigegeben(nonce));
     gesehenNonces_.insert(nonce, Scheduler::current().clock().wall());
-    const std::optional<QString> angabe = json::string(*anfrage, u"adapter");
+    const std::optional<QString> angabe = text(*anfrage, "adapter");
     const QString adapter = angabe == u"codex"  ? QStringLiteral("codex")
                             : angabe == u"grok" ? QStringLiteral("grok")
                                                 : QStringLiteral("claude_code");
     bool gehalten = false;
     hookEreignisAnnehmen(
-        json::compact(*hook), adapter,
+        hook, adapter,
         [self = QPointer<AgentLoopManager>(this), &gehalten, nonce, verbindung](const AgentInboxItem& card) {
             gehalten = self && self->stopHalten(card, nonce, verbindung);
         });

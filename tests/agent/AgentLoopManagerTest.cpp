@@ -237,9 +237,10 @@ TEST(AgentLoopManager, SettingsReadTheirTextsWithDefaults) {
                            agentSekunden(AgentBedenkzeit::lang)}),
               std::vector({15, 30, 45}));
 
-    QJsonObject payload{{QStringLiteral("last_assistant_message"), 4},
-                        {QStringLiteral("lastAssistantMessage"), QStringLiteral("Fertig.")}};
-    EXPECT_EQ(AgentLoopManager::letzteAssistentenNachricht(payload), QStringLiteral("Fertig."));
+    const std::optional<wire::AgentHookEvent> payload =
+        wire::AgentHookEvent::lesen(R"({"last_assistant_message":4,"lastAssistantMessage":"Fertig."})");
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(AgentLoopManager::letzteAssistentenNachricht(*payload), QStringLiteral("Fertig."));
     EXPECT_EQ(AgentLoopManager::letzteAssistentenNachricht({}), std::nullopt);
 }
 
@@ -435,7 +436,7 @@ TEST(AgentLoopManager, IntakeDropsBackgroundRunsSelfReviewedApprovalsAndGrokSess
 }
 
 TEST(AgentLoopManager, GrokSessionMoveNeedsItsIds) {
-    const auto event = [](const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); };
+    const auto event = [](const char* json) { return wire::AgentHookEvent::lesen(json).value(); };
     using Moved = GrokSitzungsWechsel;
     EXPECT_EQ(grokSitzungsWechsel(event(R"({"hook_event_name":"Stop","session_id":"a"})")), std::nullopt);
     EXPECT_EQ(grokSitzungsWechsel(event(R"({"hookEventName":"user_prompt_submit","sessionId":"a"})")),
