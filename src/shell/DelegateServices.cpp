@@ -1,0 +1,122 @@
+#include "shell/DelegateServices.h"
+
+#include "agent/AgentLoopManager.h"
+#include "diagnostics/HangProbe.h"
+#include "diagnostics/TelemetryBuffer.h"
+#include "diagnostics/TelemetryUploader.h"
+#include "diagnostics/ZVDiag.h"
+#include "notices/NativeNotificationEscalator.h"
+#include "shell/MainMenu.h"
+#include "shell/UpdaterController.h"
+#include "stores/SessionStore.h"
+
+#include <QLoggingCategory>
+
+#include <utility>
+
+namespace zv {
+
+Q_LOGGING_CATEGORY(lcDelegateServices, "at.qelto.zelvan.zodi.App")
+
+void ApplicationDelegateDiagnostics::log(const QString& event, const DiagFields& fields) {
+    ZVDiag::shared().log(DiagCategory::app, event, fields);
+}
+
+void ApplicationDelegateDiagnostics::record(const TelemetryEvent& event, std::function<void()> stored) {
+    if (services_.diag)
+        services_.diag->record(event, std::nullopt, std::move(stored));
+}
+
+void ApplicationDelegateDiagnostics::count(TelemetryCounter counter) {
+    if (services_.diag)
+        services_.diag->count(counter);
+}
+
+void ApplicationDelegateDiagnostics::startHangProbe() {
+    if (services_.hangProbe)
+        services_.hangProbe->startIfEnabled();
+}
+
+void ApplicationDelegateDiagnostics::wipeLogs() {
+    if (services_.diag)
+        services_.diag->clear();
+}
+
+bool ApplicationDelegateDiagnostics::wipeTelemetryBuffer() {
+    const std::shared_ptr<TelemetryBuffer> buffer = services_.buffer.lock();
+    return buffer && buffer->wipe();
+}
+
+std::optional<QString> ApplicationDelegateDiagnostics::storedSessionToken() const {
+    if (services_.session && services_.session->session())
+        return services_.session->session()->token;
+    return std::nullopt;
+}
+
+void ApplicationDelegateDiagnostics::flushTelemetry(std::optional<QString> token) {
+    if (services_.uploader)
+        services_.uploader->flush(std::move(token));
+}
+
+void ApplicationDelegateProgram::takeOverOlderInstances() {}
+
+void ApplicationDelegateProgram::moveToApplicationsIfNeeded() {}
+
+void ApplicationDelegateProgram::openOwnBundle() {
+    if (!std::exchange(reopenReported_, true))
+        qCInfo(lcDelegateServices) << "Neustart mit Aktivierung ohne Hauptfenster nicht verfügbar.";
+}
+
+void ApplicationDelegateProgram::installMainMenuPruner() {
+    if (pruner_)
+        pruner_->install();
+}
+
+void ApplicationDelegateProgram::refreshMainMenuPruner() {
+    if (pruner_)
+        pruner_->refresh();
+}
+
+bool ApplicationDelegateProgram::allowsUpdateTermination() const {
+    return !bound_ || !updater_ || updater_->allowsTermination();
+}
+
+void ApplicationDelegateProgram::bindUpdater(QPointer<UpdaterController> updater) {
+    updater_ = std::move(updater);
+    bound_ = true;
+}
+
+ApplicationDelegateAgentNotices::ApplicationDelegateAgentNotices(NativeNotificationEscalator* escalator,
+                                                                 AgentLoopManager* loop)
+    : escalator_(escalator), loop_(loop) {}
+
+bool ApplicationDelegateAgentNotices::setOnOpen(std::function<void()> onOpen) {
+    if (!escalator_)
+        return false;
+    escalator_->setOnOpen(std::move(onOpen));
+    return escalator_->takePendingOpen();
+}
+
+void ApplicationDelegateAgentNotices::setAgentItemHandler(std::function<void(QUuid)> handler) {
+    if (escalator_)
+        escalator_->setOnOpenAgentItem(std::move(handler));
+}
+
+void ApplicationDelegateAgentNotices::agentLoopAttachAndStart() {
+    if (!loop_)
+        return;
+    loop_->eskalationAnbinden(escalator_);
+    loop_->inBetriebNehmen();
+}
+
+void ApplicationDelegateAgentNotices::agentLoopOpenPanel(QUuid item) {
+    if (loop_)
+        loop_->panelOeffnen(item);
+}
+
+void ApplicationDelegateAgentNotices::agentLoopShutdown() {
+    if (loop_)
+        loop_->herunterfahren();
+}
+
+} // namespace zv
