@@ -114,13 +114,10 @@ void loadLibraries() {
 void preloadQmlLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The job holds its queue, which ends once the job has run.
+        // The job holds its queue, which ends once the job has run. At the normal priority: the
+        // loader thread takes the same libraries' lock, and would wait on a thread given way.
         auto queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.qml-preload"));
-        queue->post([queue] {
-            // It only gets ahead of the loader thread: it gives way to it for the processor.
-            DispatchQueue::lowerCurrentThreadPriority();
-            detail_QmlEngineSetup::loadLibraries();
-        });
+        queue->post([queue] { detail_QmlEngineSetup::loadLibraries(); });
     });
 }
 

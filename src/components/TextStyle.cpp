@@ -79,11 +79,9 @@ void preloadInterfaceFonts() {
     auto loaded = std::make_shared<std::promise<QString>>();
     fonts.family = loaded->get_future().share();
     fonts.queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.fonts"));
-    fonts.queue->post([loaded] {
-        // Work ahead of need: the window's QML, which loads meanwhile, goes first.
-        DispatchQueue::lowerCurrentThreadPriority();
-        loaded->set_value(detail_TextStyle::loadInterfaceFonts());
-    });
+    // At the normal priority: the first window waits for the fonts, and on a busy machine a thread
+    // that gives way to everything else would only get the processor's leftovers.
+    fonts.queue->post([loaded] { loaded->set_value(detail_TextStyle::loadInterfaceFonts()); });
 }
 
 bool interfaceFontsLoaded(std::chrono::microseconds wait) {
@@ -100,11 +98,11 @@ void loadTextStyleFonts(const std::function<bool()>& goOn) {
     // The most used first. A font engine is kept per thread, by size in pixels and weight: the
     // styles that share both load once.
     const ZVTextStyle styles[] = {
-        ZVTextStyle::body(),        ZVTextStyle::navLabel(),   ZVTextStyle::bodyStrong(),
-        ZVTextStyle::bodyMedium(),  ZVTextStyle::label(),      ZVTextStyle::caption(),
-        ZVTextStyle::note(),        ZVTextStyle::buttonLabel(), ZVTextStyle::subheading(),
-        ZVTextStyle::heading(),     ZVTextStyle::screenTitle(), ZVTextStyle::keycap(),
-        ZVTextStyle::overline(),    ZVTextStyle::badge(),      ZVTextStyle::title(),
+        ZVTextStyle::body(),       ZVTextStyle::navLabel(),    ZVTextStyle::bodyStrong(),
+        ZVTextStyle::bodyMedium(), ZVTextStyle::label(),       ZVTextStyle::caption(),
+        ZVTextStyle::note(),       ZVTextStyle::buttonLabel(), ZVTextStyle::subheading(),
+        ZVTextStyle::heading(),    ZVTextStyle::screenTitle(), ZVTextStyle::keycap(),
+        ZVTextStyle::overline(),   ZVTextStyle::badge(),       ZVTextStyle::title(),
         ZVTextStyle::heroTitle()};
     QList<QFont> fonts;
     for (const ZVTextStyle& style : styles)

@@ -5,10 +5,8 @@
 #include "foundation/Scheduler.h"
 
 #include <pthread.h>
-#include <cerrno>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace zv {
 
@@ -110,19 +108,6 @@ bool DispatchQueue::runSync(Job job) {
     std::unique_lock lock(latch->mutex());
     latch->condition().wait(lock, [&] { return latch->isReleasedLocked(); });
     return ran->load();
-}
-
-void DispatchQueue::lowerCurrentThreadPriority() {
-    // On Linux the nice value is per thread: the process's other threads keep theirs. A thread
-    // that runs lower already stays where it is.
-    constexpr int kAheadOfNeed = 10;
-    const auto thread = static_cast<id_t>(::gettid());
-    errno = 0;
-    const int current = ::getpriority(PRIO_PROCESS, thread);
-    if (errno == 0 && current >= kAheadOfNeed)
-        return;
-    if (::setpriority(PRIO_PROCESS, thread, kAheadOfNeed) != 0)
-        qCDebug(lcQueue) << "Priorität des Threads nicht gesenkt:" << errno;
 }
 
 void DispatchQueue::shutdownAll() {

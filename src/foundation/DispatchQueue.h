@@ -42,10 +42,6 @@ public:
 
     State state() const { return core_->state(); }
 
-    // Lowers the scheduling priority of the calling thread for the rest of its life: for a queue
-    // that does work ahead of need, so that it takes the processor only from nothing that is
-    // waited for meanwhile.
-    static void lowerCurrentThreadPriority();
     // Stops every queue (EventLoopQueues too) after its pending jobs ran and waits for their
     // threads. Call before the application object dies.
     static void shutdownAll();

@@ -10,9 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -90,21 +89,6 @@ struct ThreadEndMark {
 };
 
 } // namespace detail_DispatchQueueTest
-
-TEST(DispatchQueue, LoweredPriorityIsTheCallingThreadsAlone) {
-    const auto niceOf = [](pid_t thread) { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(thread)); };
-    const pid_t caller = ::gettid();
-    const int callerNice = niceOf(caller);
-    auto q = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.ahead"));
-    const std::optional<int> lowered = q->sync([&] {
-        DispatchQueue::lowerCurrentThreadPriority();
-        return niceOf(::gettid());
-    });
-    ASSERT_TRUE(lowered);
-    EXPECT_GE(*lowered, std::max(callerNice, 10));
-    EXPECT_EQ(niceOf(caller), callerNice) << "the other threads keep theirs";
-    EXPECT_EQ(q->sync([&] { return niceOf(::gettid()); }), lowered) << "for the rest of the thread's life";
-}
 
 TEST(DispatchQueue, StartsItsThreadWithTheFirstJobAndEndsWithoutOne) {
     using detail_DispatchQueueTest::ThreadEndMark;
