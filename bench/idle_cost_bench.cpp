@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <sys/resource.h>
 
@@ -48,12 +49,14 @@ void runFor(std::chrono::milliseconds span) {
 struct Cost {
     double percentOfACore = 0;
     double framesPerSecond = 0;
+    int frames = 0;
 };
 
 // The processor time and the frames of `window` (if any) over `span`, after a settling second.
 Cost measure(QQuickWindow* window, std::chrono::milliseconds span) {
     runFor(std::chrono::milliseconds(1000));
-    int frames = 0;
+    // Counted where the frame is drawn: on the render thread with a threaded render loop.
+    std::atomic<int> frames = 0;
     QMetaObject::Connection counting;
     if (window)
         counting = QObject::connect(
@@ -64,7 +67,12 @@ Cost measure(QQuickWindow* window, std::chrono::milliseconds span) {
     const double wall = std::chrono::duration<double>(Steady::now() - start).count();
     const double cpu = cpuSeconds() - cpuBefore;
     QObject::disconnect(counting);
-    return {100.0 * cpu / wall, frames / wall};
+    return {100.0 * cpu / wall, frames.load() / wall, frames.load()};
+}
+
+// The window shows the sidebar and the pages (signed in, past the first run), not the sign-in.
+bool showsMainContent(Application& app) {
+    return app.mainWindow() && app.mainWindow()->property("showsMainWindow").toBool();
 }
 
 void IdleCost(benchmark::State& state) {
@@ -87,6 +95,8 @@ void IdleCost(benchmark::State& state) {
             qFatal("idle_cost_bench: no main window");
         runFor(std::chrono::duration_cast<std::chrono::milliseconds>(UpdaterController::kLaunchGateWait) +
                std::chrono::milliseconds(500));
+        if (!app.mainWindow() || !app.mainWindow()->isExposed() || showsMainContent(app))
+            qFatal("idle_cost_bench: the sign-in page is not on screen");
         const Cost signIn = measure(app.mainWindow(), span);
 
         // Signed in, set up and still.
@@ -98,11 +108,18 @@ void IdleCost(benchmark::State& state) {
         for (const ContentModule& module : ContentModule::all())
             app.userDefaults().setBool(QStringLiteral("welcomeShown.") + module.slug, true);
         app.session().persistSession(sample);
+        // The sidebar and the start page, once their fade-in and the first requests have ended.
+        for (int i = 0; i < 100 && !showsMainContent(app); ++i)
+            runFor(std::chrono::milliseconds(100));
+        if (!showsMainContent(app) || !app.mainWindow()->isExposed())
+            qFatal("idle_cost_bench: the main window does not show its pages");
         runFor(std::chrono::milliseconds(3000));
         const Cost still = measure(app.mainWindow(), span);
 
         // The window closed: the tray alone.
         app.mainWindow()->close();
+        if (app.mainWindow()->isVisible())
+            qFatal("idle_cost_bench: the main window did not close");
         const Cost tray = measure(nullptr, span);
 
         state.counters["software_renderer"] = software ? 1 : 0;
@@ -110,6 +127,8 @@ void IdleCost(benchmark::State& state) {
         state.counters["signin_fps"] = signIn.framesPerSecond;
         state.counters["main_still_cpu_pct"] = still.percentOfACore;
         state.counters["main_still_fps"] = still.framesPerSecond;
+        state.counters["main_still_frames"] = still.frames;
+        state.counters["signin_frames"] = signIn.frames;
         state.counters["tray_cpu_pct"] = tray.percentOfACore;
         state.counters["tray_cpu_s_per_min"] = tray.percentOfACore * 0.6;
         state.counters["signin_cpu_s_per_min"] = signIn.percentOfACore * 0.6;
