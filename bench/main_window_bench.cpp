@@ -1,6 +1,7 @@
 // The main window: from creating it to its first frame, 20 times, against a bare window in the
 // same run (goal: at most 4×); and the dictionary page scrolled through 2 000 words against 20
-// (goal: at most 2× per frame). Reports p50 and p95 of each and the ratios of the medians.
+// (goal: at most 2× per frame). Reports p50 and p95 of each and the ratios of the medians, and of
+// the main window apart the time until its objects are made and the time that drawing took.
 
 #include "BenchStats.h"
 
@@ -31,8 +32,8 @@
 
 namespace zv::detail_MainWindowBench {
 
-using zv::bench::percentile;
 using zv::bench::millisecondsSince;
+using zv::bench::percentile;
 
 Application::Options simOptions() {
     return Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
@@ -64,9 +65,14 @@ QVariantMap mainWindowProperties(Application& app, RootViewModel& root) {
     return properties;
 }
 
+struct FirstFrame {
+    double total = 0; // from creating the window to its first frame
+    double made = 0;  // until its objects are made and completed
+};
+
 // Creates the window from `url` (or `data`), shows it and draws its first frame.
-double showToFirstFrame(Application& app, const QUrl& url, const QByteArray& data,
-                        const QVariantMap& properties) {
+FirstFrame showToFirstFrame(Application& app, const QUrl& url, const QByteArray& data,
+                            const QVariantMap& properties) {
     const auto start = std::chrono::steady_clock::now();
     QQmlComponent component(&app.qmlEngine());
     if (data.isEmpty())
@@ -78,10 +84,11 @@ double showToFirstFrame(Application& app, const QUrl& url, const QByteArray& dat
     auto* window = qobject_cast<QQuickWindow*>(object.get());
     if (!window)
         qFatal("main_window_bench: %s", qPrintable(component.errorString()));
+    const double made = millisecondsSince(start);
     window->show();
     const QImage frame = window->grabWindow();
     benchmark::DoNotOptimize(frame.constBits());
-    return millisecondsSince(start);
+    return {millisecondsSince(start), made};
 }
 
 // Each side draws into a window-sized image and copies it out. Freed and allocated again, such
@@ -102,18 +109,23 @@ void MainWindowAgainstBareWindow(benchmark::State& state) {
     const QVariantMap properties = mainWindowProperties(app, *root);
     const QByteArray bare("import QtQuick\nWindow { width: 1078; height: 740 }\n");
     const QUrl bareUrl(QStringLiteral("qrc:/bench/Bare.qml"));
-    std::vector<double> mainTimes, bareTimes;
+    std::vector<double> mainTimes, mainMade, mainDrawn, bareTimes;
     showToFirstFrame(app, mainUrl, {}, properties);
     showToFirstFrame(app, bareUrl, bare, {});
     for (auto _ : state) {
         for (int i = 0; i < 20; ++i) {
-            mainTimes.push_back(showToFirstFrame(app, mainUrl, {}, properties));
-            bareTimes.push_back(showToFirstFrame(app, bareUrl, bare, {}));
+            const FirstFrame main = showToFirstFrame(app, mainUrl, {}, properties);
+            mainTimes.push_back(main.total);
+            mainMade.push_back(main.made);
+            mainDrawn.push_back(main.total - main.made);
+            bareTimes.push_back(showToFirstFrame(app, bareUrl, bare, {}).total);
             QCoreApplication::processEvents();
         }
     }
     state.counters["main_p50_ms"] = percentile(mainTimes, 0.5);
     state.counters["main_p95_ms"] = percentile(mainTimes, 0.95);
+    state.counters["main_made_p50_ms"] = percentile(mainMade, 0.5);
+    state.counters["main_drawn_p50_ms"] = percentile(mainDrawn, 0.5);
     state.counters["bare_p50_ms"] = percentile(bareTimes, 0.5);
     state.counters["bare_p95_ms"] = percentile(bareTimes, 0.95);
     state.counters["ratio_p50"] = percentile(mainTimes, 0.5) / percentile(bareTimes, 0.5);
