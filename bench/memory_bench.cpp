@@ -223,6 +223,10 @@ void ResidentAfterStartAndAcrossDictations(benchmark::State& state) {
         state.counters["rss_after_10_mb"] = resident[9];
         state.counters["rss_after_all_mb"] = resident.back();
         state.counters["growth_after_10_mb"] = resident.back() - resident[9];
+        // A leak grows as much in the second half as in the first; a cache that fills up does not.
+        const std::size_t half = 10 + (resident.size() - 10) / 2;
+        state.counters["growth_first_half_mb"] = resident[half - 1] - resident[9];
+        state.counters["growth_second_half_mb"] = resident.back() - resident[half - 1];
         state.counters["dictations"] = dictations;
         state.counters["software_renderer"] = software ? 1 : 0;
         state.counters["dictations_failed"] = failed;
