@@ -39,6 +39,9 @@ for p in "${programs[@]}"; do
     # Holds the main window on the display as the program does (its scene graph included).
     memory_bench) wrapper=(env ZV_DESKTOP_TRAY=1 "$root_dir/tests/support/with-desktop.sh")
       display=(ZV_BENCH_DISPLAY=1) ;;
+    # Dictates into a window on the private desktop, from the pipe-fed microphone.
+    dictation_latency_bench) wrapper=("$root_dir/tests/support/with-pulseaudio.sh" "$root_dir/tests/support/with-desktop.sh")
+      display=(ZV_BENCH_DISPLAY=1) ;;
   esac
   if ! "${wrapper[@]}" env "${display[@]}" HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" \
     XDG_CACHE_HOME="$sandbox/cache" XDG_RUNTIME_DIR="$sandbox/runtime" ZV_HOME="$sandbox/zv" \

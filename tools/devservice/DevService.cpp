@@ -443,6 +443,7 @@ private:
                 if (stream.finalized)
                     stream.faults.append(QStringLiteral("a second finalize"));
                 stream.finalized = true;
+                stream.finalizedAt = std::chrono::steady_clock::now();
             }
             return;
         }

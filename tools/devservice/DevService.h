@@ -138,6 +138,7 @@ struct StreamConnection {
     std::vector<int> packetSamples; // samples of each decoded Opus packet
     QByteArray audio;               // the uplink audio as 16 kHz mono 16-bit PCM
     bool finalized = false;         // {"type":"finalize"} arrived
+    std::optional<std::chrono::steady_clock::time_point> finalizedAt; // when it arrived
 
     QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
 };

@@ -1,7 +1,10 @@
 // The program the end-to-end test dictates into: a window with a one-line field and a text area,
 // reachable over the accessibility bus. Prints "ready" once shown; for each line "where" on its
-// standard input it prints the screen centre of both fields ("line X Y", "text X Y").
-//   zv-dictation-window
+// standard input it prints the screen centre of both fields ("line X Y", "text X Y"). With
+// --report-changes it also prints every change of a field as it happens, stamped with the
+// monotonic clock in microseconds ("changed line|text MICROSECONDS BASE64-OF-THE-VALUE"), and
+// which field takes the keyboard focus ("focus line|text"); a line "clear" empties both fields.
+//   zv-dictation-window [--report-changes]
 
 #include <QApplication>
 #include <QLineEdit>
@@ -11,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <ctime>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -30,6 +34,22 @@ int main(int argc, char** argv) {
     line->setFocus();
 
     QTextStream out(stdout);
+    if (app.arguments().contains(QStringLiteral("--report-changes"))) {
+        auto report = [&out](const char* name, const QString& value) {
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            const qint64 micros = qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+            out << "changed " << name << ' ' << micros << ' ' << value.toUtf8().toBase64() << Qt::endl;
+        };
+        QObject::connect(line, &QLineEdit::textChanged, &app,
+                         [report](const QString& value) { report("line", value); });
+        QObject::connect(text, &QPlainTextEdit::textChanged, &app,
+                         [report, text] { report("text", text->toPlainText()); });
+        QObject::connect(&app, &QApplication::focusChanged, &app, [&out, line, text](QWidget*, QWidget* now) {
+            if (now == line || now == text)
+                out << "focus " << (now == line ? "line" : "text") << Qt::endl;
+        });
+    }
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
@@ -43,6 +63,11 @@ int main(int argc, char** argv) {
         while (pending.contains('\n')) {
             const QByteArray command = pending.left(pending.indexOf('\n')).trimmed();
             pending.remove(0, pending.indexOf('\n') + 1);
+            if (command == "clear") {
+                line->clear();
+                text->clear();
+                continue;
+            }
             if (command != "where")
                 continue;
             for (const auto& [name, widget] :
