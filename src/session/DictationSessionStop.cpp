@@ -228,9 +228,13 @@ void DictationSession::tailStep(std::int64_t epoch) {
         finishTail(epoch);
         return;
     }
+    // The looks keep to a 50 ms beat counted from the stop: a look that ran late, behind other
+    // work of the main thread, does not put off the ones after it.
+    const Duration sinceStop = uptime() - t0;
+    const Duration untilNext = kTailStep * (sinceStop / kTailStep + 1) - sinceStop;
     const Cancellable handle = *tailTask_;
     Scheduler::current().after(
-        MainQueue::instance(), kTailStep,
+        MainQueue::instance(), untilNext,
         [w = weak(), epoch, handle] {
             auto self = w.lock();
             if (self && !handle.isCancelled())
