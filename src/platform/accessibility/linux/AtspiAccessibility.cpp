@@ -163,7 +163,8 @@ struct AtspiAccessibility::Impl {
     // on can be reached.
     static void switchOnSessionAccessibility() {
         const auto status = [](const QString& method) {
-            return QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+            return QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"),
+                                                  QStringLiteral("/org/a11y/bus"),
                                                   QStringLiteral("org.freedesktop.DBus.Properties"), method);
         };
         QDBusMessage get = status(QStringLiteral("Get"));
@@ -313,7 +314,29 @@ struct AtspiAccessibility::Impl {
     // on the bus too, once the session's accessibility is on; it is served by the main thread,
     // which waits on these reads while a dictation starts, so a question to it would only run out
     // its time. Its windows are never a field to write to: it is left out.
+    // One window is active at a time, and a dictation asks for it many times in a row: the window
+    // found last is asked first, and while it still says it is active the search costs one
+    // question instead of one for every application and two or more for each of them.
+    std::mutex activeMutex;
+    std::optional<std::pair<AXElement, AXElement>> lastActive;
     std::optional<std::pair<AXElement, AXElement>> activeWindow() {
+        std::optional<std::pair<AXElement, AXElement>> last;
+        {
+            std::lock_guard lock(activeMutex);
+            last = lastActive;
+        }
+        if (last) {
+            const auto s = states(last->second);
+            if (s && (*s & (1ull << detail_AtspiAccessibility::StateActive)) &&
+                !(*s & (1ull << detail_AtspiAccessibility::StateDefunct)))
+                return last;
+        }
+        const auto found = searchActiveWindow();
+        std::lock_guard lock(activeMutex);
+        lastActive = found;
+        return found;
+    }
+    std::optional<std::pair<AXElement, AXElement>> searchActiveWindow() {
         const std::int64_t own = ::getpid();
         for (const AXElement& app : applications()) {
             if (pidOf(app.service) == own)
