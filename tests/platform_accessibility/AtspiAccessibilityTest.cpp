@@ -272,6 +272,21 @@ TEST_F(AtspiTest, TheFocusFoundFollowsAMoveToTheNextField) {
     EXPECT_EQ(ax->copyAttribute(*first, QStringLiteral("AXFocused")).value, AXValue(false));
 }
 
+// The active window found last is asked first: once the window manager has made another one
+// active, the next question finds that one, and the first again when it comes back.
+TEST_F(AtspiTest, TheFocusFoundFollowsTheActiveWindow) {
+    ZV_REQUIRE_DESKTOP();
+    XInput keys;
+    ASSERT_TRUE(keys.isOpen());
+    FieldWindow first(QStringLiteral("Erstes"));
+    ASSERT_TRUE(waitForFocus(first.pid()));
+    FieldWindow second(QStringLiteral("Zweites"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return keys.activate("Zweites"); }));
+    EXPECT_TRUE(waitForFocus(second.pid())) << "the second window's field was not found";
+    ASSERT_TRUE(keys.activate("Erstes"));
+    EXPECT_TRUE(waitForFocus(first.pid())) << "the first window's field was not found again";
+}
+
 TEST_F(AtspiTest, ReadsAndWritesATextFieldButNeverAPassword) {
     ZV_REQUIRE_DESKTOP();
     ASSERT_TRUE(ax->isProcessTrusted());
