@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 
 #include <algorithm>
@@ -191,7 +192,10 @@ struct AtspiAccessibility::Impl {
             return {ax::kAPIDisabled, {}};
         QDBusMessage m = QDBusMessage::createMethodCall(service, path, iface, method);
         m.setArguments(args);
-        const QDBusMessage r = c->call(m, QDBus::Block, timeoutMs(service, path));
+        return reply(c->call(m, QDBus::Block, timeoutMs(service, path)));
+    }
+
+    static Reply reply(const QDBusMessage& r) {
         if (r.type() == QDBusMessage::ReplyMessage)
             return {ax::kSuccess, r.arguments()};
         const QString name = r.errorName();
@@ -203,6 +207,59 @@ struct AtspiAccessibility::Impl {
             name == QLatin1String("org.freedesktop.DBus.Error.UnknownProperty"))
             return {ax::kAttributeUnsupported, {}};
         return {ax::kInvalidUIElement, {}};
+    }
+
+    // Questions that do not depend on each other's answers go out together: their answers come
+    // back in about one round trip to the program instead of one each. Each has its own time-out,
+    // as if asked alone.
+    struct Question {
+        QString service, path, iface, method;
+        QList<QVariant> args;
+    };
+    std::vector<Reply> callAll(const std::vector<Question>& questions) {
+        auto c = connection();
+        if (!c)
+            return std::vector<Reply>(questions.size(), Reply{ax::kAPIDisabled, {}});
+        std::vector<QDBusPendingCall> pending;
+        pending.reserve(questions.size());
+        for (const Question& q : questions) {
+            QDBusMessage m = QDBusMessage::createMethodCall(q.service, q.path, q.iface, q.method);
+            m.setArguments(q.args);
+            pending.push_back(c->asyncCall(m, timeoutMs(q.service, q.path)));
+        }
+        std::vector<Reply> out;
+        out.reserve(pending.size());
+        for (QDBusPendingCall& call : pending) {
+            call.waitForFinished();
+            out.push_back(reply(call.reply()));
+        }
+        return out;
+    }
+    static Question stateQuestion(const AXElement& e) {
+        return {e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetState"), {}};
+    }
+    static std::optional<std::uint64_t> stateBits(const Reply& r) {
+        if (r.error != ax::kSuccess || r.args.isEmpty())
+            return std::nullopt;
+        const QDBusArgument arg = r.args[0].value<QDBusArgument>();
+        QList<uint> words;
+        arg >> words;
+        std::uint64_t bits = 0;
+        for (int i = 0; i < words.size() && i < 2; ++i)
+            bits |= std::uint64_t(words[i]) << (32 * i);
+        return bits;
+    }
+
+    // The role and the states of one element, asked together.
+    std::pair<std::optional<uint>, std::optional<std::uint64_t>> roleAndStates(const AXElement& e,
+                                                                               int* error) {
+        const std::vector<Reply> r = callAll(
+            {{e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetRole"), {}},
+             stateQuestion(e)});
+        *error = r[0].error;
+        if (r[0].error != ax::kSuccess || r[0].args.isEmpty())
+            return {std::nullopt, std::nullopt};
+        return {r[0].args[0].toUInt(), stateBits(r[1])};
     }
 
     Reply property(const AXElement& e, const QString& iface, const QString& name) {
@@ -222,16 +279,8 @@ struct AtspiAccessibility::Impl {
     }
 
     std::optional<std::uint64_t> states(const AXElement& e) {
-        Reply r = call(e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetState"));
-        if (r.error != ax::kSuccess || r.args.isEmpty())
-            return std::nullopt;
-        const QDBusArgument arg = r.args[0].value<QDBusArgument>();
-        QList<uint> words;
-        arg >> words;
-        std::uint64_t bits = 0;
-        for (int i = 0; i < words.size() && i < 2; ++i)
-            bits |= std::uint64_t(words[i]) << (32 * i);
-        return bits;
+        return stateBits(
+            call(e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetState")));
     }
 
     std::set<QString> interfaces(const AXElement& e) {
@@ -350,6 +399,31 @@ struct AtspiAccessibility::Impl {
         }
         return std::nullopt;
     }
+    // The focused element of the active window, when the window and the element found last still
+    // say so; both are asked together. Nothing when either has changed: then the searches run.
+    std::optional<AXElement> rememberedFocus() {
+        std::optional<std::pair<AXElement, AXElement>> active;
+        std::optional<AXElement> focus;
+        {
+            std::lock_guard lock(activeMutex);
+            active = lastActive;
+        }
+        {
+            std::lock_guard lock(focusMutex);
+            focus = lastFocus;
+        }
+        if (!active || !focus || focus->service != active->second.service || *focus == active->second)
+            return std::nullopt;
+        const std::vector<Reply> r = callAll({stateQuestion(active->second), stateQuestion(*focus)});
+        const auto window = stateBits(r[0]);
+        const auto field = stateBits(r[1]);
+        using namespace detail_AtspiAccessibility;
+        if (window && (*window & (1ull << StateActive)) && !(*window & (1ull << StateDefunct)) && field &&
+            (*field & (1ull << StateFocused)))
+            return focus;
+        return std::nullopt;
+    }
+
     std::optional<AXElement> activeApplication() {
         auto active = activeWindow();
         return active ? std::optional(active->first) : std::nullopt;
@@ -480,32 +554,42 @@ struct AtspiAccessibility::Impl {
         return !r || *r == detail_AtspiAccessibility::RolePasswordText;
     }
 
-    // Selection in UTF-16 units.
+    // Selection in UTF-16 units. The text, the selections and the caret are asked together; the
+    // first selection's answer counts only when there is one, the caret's only when there is none.
     AXResult selection(const AXElement& e) {
-        int error = 0;
-        auto value = text(e, &error);
-        if (!value)
-            return {error == ax::kAttributeUnsupported ? ax::kNoValue : error, {}};
-        Reply n = call(e.service, e.path, detail_AtspiAccessibility::kText, QStringLiteral("GetNSelections"));
+        using detail_AtspiAccessibility::kText;
+        const std::vector<Reply> r =
+            callAll({{e.service, e.path, kText, QStringLiteral("GetText"), {0, -1}},
+                     {e.service, e.path, kText, QStringLiteral("GetNSelections"), {}},
+                     {e.service, e.path, kText, QStringLiteral("GetSelection"), {0}},
+                     {e.service,
+                      e.path,
+                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                      QStringLiteral("Get"),
+                      {kText, QStringLiteral("CaretOffset")}}});
+        const Reply& text = r[0];
+        if (text.error != ax::kSuccess || text.args.isEmpty())
+            return {text.error == ax::kAttributeUnsupported ? ax::kNoValue : text.error, {}};
+        const QString value = text.args[0].toString();
+        const Reply& n = r[1];
         std::int64_t start = -1, end = -1;
         if (n.error == ax::kSuccess && !n.args.isEmpty() && n.args[0].toInt() > 0) {
-            Reply s = call(e.service, e.path, detail_AtspiAccessibility::kText,
-                           QStringLiteral("GetSelection"), {0});
+            const Reply& s = r[2];
             if (s.error == ax::kSuccess && s.args.size() >= 2) {
                 start = s.args[0].toInt();
                 end = s.args[1].toInt();
             }
         }
         if (start < 0) {
-            Reply c = property(e, detail_AtspiAccessibility::kText, QStringLiteral("CaretOffset"));
+            const Reply& c = r[3];
             if (c.error != ax::kSuccess || c.args.isEmpty())
                 return {c.error == ax::kSuccess ? ax::kNoValue : c.error, {}};
-            start = end = c.args[0].toInt();
+            start = end = c.args[0].value<QDBusVariant>().variant().toInt();
         }
         if (end < start)
             std::swap(start, end);
-        const auto a = detail_AtspiAccessibility::toUtf16(*value, start);
-        const auto b = detail_AtspiAccessibility::toUtf16(*value, end);
+        const auto a = detail_AtspiAccessibility::toUtf16(value, start);
+        const auto b = detail_AtspiAccessibility::toUtf16(value, end);
         return {ax::kSuccess, AXRange{a, b - a}};
     }
 };
@@ -543,6 +627,8 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
             return app ? AXResult{ax::kSuccess, *app} : AXResult{ax::kNoValue, {}};
         }
         if (attribute == QLatin1String("AXFocusedUIElement")) {
+            if (auto remembered = d->rememberedFocus())
+                return {ax::kSuccess, *remembered};
             // The focus is searched in the active window first, the rest of its application after.
             auto active = d->activeWindow();
             auto f = active ? d->focusedBelow(active->second) : std::nullopt;
@@ -557,10 +643,9 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
     const bool appRoot = e.path == kRootPath;
     int error = 0;
     if (attribute == QLatin1String("AXRole") || attribute == QLatin1String("AXSubrole")) {
-        auto r = d->role(e, &error);
+        auto [r, s] = d->roleAndStates(e, &error);
         if (!r)
             return {error, {}};
-        auto s = d->states(e);
         if (s && (*s & (1ull << StateDefunct)))
             return {ax::kInvalidUIElement, {}};
         if (attribute == QLatin1String("AXSubrole"))
