@@ -13,7 +13,8 @@
 // the diagnostic log's "audio.tail" and "insert.insert_prepared" lines (millisecond stamps), the
 // final text from the session's published result.
 // Runs where a display and the pipe-fed microphone are given (ZV_BENCH_DISPLAY=1 under
-// tests/support/with-pulseaudio.sh and with-desktop.sh: `make bench`).
+// tests/support/with-pulseaudio.sh and with-desktop.sh: `make bench`). ZV_BENCH_PER_MODE=n makes n
+// dictations of each kind; ZV_BENCH_VERBOSE=1 prints each dictation's steps.
 
 #include "BenchStats.h"
 
@@ -60,8 +61,9 @@ namespace zv::detail_DictationLatencyBench {
 using Steady = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// What is spoken into the microphone, and what the development service hears in it.
 const QString kSpoken = QStringLiteral("Hallo aus dem Entwicklungsdienst");
-const QString kHeard = QStringLiteral("Hallo aus dem Entwicklungsdienst");
+const QString kHeard = kSpoken;
 const int kPerMode = qEnvironmentVariableIntValue("ZV_BENCH_PER_MODE") > 0
                          ? qEnvironmentVariableIntValue("ZV_BENCH_PER_MODE")
                          : 20;
@@ -362,9 +364,6 @@ void DictationLatency(benchmark::State& state) {
                 d.finalize = micros(*stream.finalizedAt);
                 break;
             }
-        if (qEnvironmentVariableIsSet("ZV_BENCH_TRACE"))
-            std::fprintf(stderr, "ZVTRACE %lld RELEASE\nZVTRACE %lld FIELD\n", (long long)d.release,
-                         (long long)d.fieldChanged);
         return d;
     };
 
