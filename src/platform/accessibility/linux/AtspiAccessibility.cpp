@@ -819,14 +819,19 @@ AXResult AtspiAccessibility::isAttributeSettable(const AXElement& e, const QStri
 AXResult AtspiAccessibility::attributeNames(const AXElement& e) {
     if (!d->connection())
         return {ax::kAPIDisabled, {}};
-    int error = 0;
-    if (!d->role(e, &error))
-        return {error, {}};
+    using detail_AtspiAccessibility::kAccessible;
+    // The role (whether the element is there at all) and the interfaces, asked together.
+    const std::vector<Impl::Reply> r =
+        d->callAll({{e.service, e.path, kAccessible, QStringLiteral("GetRole"), {}},
+                    {e.service, e.path, kAccessible, QStringLiteral("GetInterfaces"), {}}});
+    if (r[0].error != ax::kSuccess || r[0].args.isEmpty())
+        return {r[0].error, {}};
     AXValue::Array names;
     for (const char* n : {"AXRole", "AXSubrole", "AXParent", "AXChildren", "AXWindow", "AXTitle",
                           "AXDescription", "AXPosition", "AXSize", "AXFocused"})
         names.push_back(QString::fromLatin1(n));
-    if (d->interfaces(e).count(detail_AtspiAccessibility::kText))
+    if (r[1].error == ax::kSuccess && !r[1].args.isEmpty() &&
+        r[1].args[0].toStringList().contains(detail_AtspiAccessibility::kText))
         for (const char* n : {"AXValue", "AXNumberOfCharacters", "AXSelectedTextRange", "AXSelectedText"})
             names.push_back(QString::fromLatin1(n));
     return {ax::kSuccess, names};
