@@ -21,6 +21,8 @@ ASAN_CTEST_ARGS ?=
 # ASAN_LOW_DISK=1 links, runs and removes the test programs a few at a time instead of keeping them
 # all (about 230 MB each); CI uses it (tools/sanitizers/run-low-disk.py).
 ASAN_LOW_DISK ?= 0
+# With ASAN_LOW_DISK=1, the number of test programs run at once (they wait more than they compute).
+ASAN_TEST_JOBS ?= $(JOBS)
 TSAN_ENV = TSAN_OPTIONS=suppressions=$(SANITIZER_DIR)/tsan.supp:halt_on_error=1:second_deadlock_stack=1
 
 .PHONY: deps configure build programs test test-e2e test-asan test-tsan run bench screenshots format clean
@@ -52,7 +54,8 @@ test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DZV_SANITIZE=address,undefined \
 		-DZV_TESTS_PER_PROGRAM=ON -DZV_WERROR=$(WERROR) >/dev/null
 ifeq ($(ASAN_LOW_DISK),1)
-	@$(ASAN_ENV) python3 tools/sanitizers/run-low-disk.py $(ASAN_BUILD_DIR) --jobs $(JOBS) $(ASAN_CTEST_EXCLUDE) \
+	@$(ASAN_ENV) python3 tools/sanitizers/run-low-disk.py $(ASAN_BUILD_DIR) --jobs $(JOBS) \
+		--test-jobs $(ASAN_TEST_JOBS) $(ASAN_CTEST_EXCLUDE) \
 		$(ASAN_CTEST_ARGS)
 else
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)

@@ -5,9 +5,14 @@ A sanitized test program carries its own copy of the libraries with their saniti
 230 MB each: the whole set is more disk than a small CI machine has. So this builds everything
 except the test programs first (libraries, objects, the programs tests start), then links the
 test programs one after another, runs each one's tests while the next is linked, and removes each
-program once its tests are done. At most `--jobs` programs exist at a time.
+program once its tests are done. At most `--test-jobs` programs exist at a time.
 
-    run-low-disk.py BUILD_DIR --jobs N [ctest arguments that choose tests, e.g. -LE e2e -E '^(x)$']
+    run-low-disk.py BUILD_DIR --jobs N [--test-jobs M] [ctest arguments that choose tests, e.g. -LE e2e]
+
+--jobs is the number of compiles and links at once. --test-jobs (by default --jobs) is the number
+of test processes run at once: a sanitized test spends most of its time waiting (for its windows,
+the X server, its helper programs) and uses less than half a processor, so more of them than
+there are processors keep the processors busy.
 
 ctest runs with the environment this script is given (the sanitizer options). Exits non-zero
 when a build step or any test fails.
@@ -18,6 +23,7 @@ import os
 import re
 import subprocess
 import sys
+import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 
@@ -67,9 +73,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--test-jobs", type=int, default=0)
     args, ctest_args = parser.parse_known_args()
     build = os.path.realpath(args.build)
     jobs = max(1, args.jobs)
+    test_jobs = args.test_jobs if args.test_jobs > 0 else jobs
 
     targets = ninja_targets(build)
     linked = {p for p, rule in targets.items() if rule.startswith("CXX_EXECUTABLE_LINKER")}
@@ -134,17 +142,34 @@ def main():
 
     # Fixture set-ups are among these, so they run once, before the programs that need them.
     if alone:
-        result = ctest(alone, f"-j{jobs}")
+        result = ctest(alone, f"-j{test_jobs}")
         print(f"run-low-disk: {len(alone)} test(s) without a program: "
               f"{'passed' if result.returncode == 0 else 'FAILED'}", flush=True)
         if result.returncode != 0:
             print(result.stdout, result.stderr, sep="\n", flush=True)
             failed.append("tests without a program")
 
-    def run(program, names):
+    # At most `test_jobs` test processes at once: a program whose tests run in several processes
+    # (its shards, or one process per test) takes as many of these places as it runs side by side.
+    places = threading.Condition()
+    free = [test_jobs]
+
+    def take(count):
+        with places:
+            places.wait_for(lambda: free[0] >= count)
+            free[0] -= count
+
+    def give(count):
+        with places:
+            free[0] += count
+            places.notify_all()
+
+    def run(program, names, count):
         started = time.monotonic()
-        # A program split into shards runs them side by side.
-        result = ctest(names, "--fixture-exclude-setup", ".*", f"-j{min(len(names), jobs)}")
+        try:
+            result = ctest(names, "--fixture-exclude-setup", ".*", f"-j{count}")
+        finally:
+            give(count)
         os.remove(os.path.join(build, program))
         status = "passed" if result.returncode == 0 else "FAILED"
         print(f"run-low-disk: {program}: {len(names)} test(s) {status} "
@@ -156,14 +181,14 @@ def main():
     # The programs split into shards are the long ones: they start first, so that the short
     # ones fill the other cores meanwhile rather than leave a long one to end the run alone.
     order = sorted(groups.items(), key=lambda item: -len(item[1]))
-    with ThreadPoolExecutor(max_workers=jobs) as pool:
+    with ThreadPoolExecutor(max_workers=test_jobs) as pool:
         running = []
         for program, names in order:
-            while len([f for f in running if not f.done()]) >= jobs:
-                time.sleep(0.2)
+            count = min(len(names), test_jobs)
+            take(count)
             # Links run one at a time, so the build folder has one writer; tests run beside them.
             subprocess.run(["ninja", "-C", build, f"-j{jobs}", program], check=True)
-            running.append(pool.submit(run, program, names))
+            running.append(pool.submit(run, program, names, count))
         for f in running:
             f.result()
 
