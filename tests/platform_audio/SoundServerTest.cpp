@@ -198,6 +198,9 @@ TEST_F(Pulse, VoiceRoundKeeperSilencesOtherProgramsUntilTheRoundGoesQuiet) {
     scheduler().advance(1500ms);
     EXPECT_FALSE(keeper.entscheidung().haelt);
     EXPECT_TRUE(eventually([&] { return !playingStreamOf(player.pid())->muted; }));
+    // The release ends by clearing the record in the defaults, which go with this test.
+    EXPECT_TRUE(
+        eventually([&] { return !defaults.contains(QString::fromLatin1(OtherAudioSilencer::kRecordKey)); }));
 }
 
 TEST_F(Pulse, RecorderHoldingTheMicrophoneIsNamed) {
