@@ -3,6 +3,7 @@
 // round trip to the field layer's snapshot queue in the same run, on a simulated field that
 // answers at once. Reports p50/p95 of both and the ratio of the medians (goal: at most 5).
 
+#include "../tests/support/ControllerSeamFakes.h"
 #include "../tests/support/ControllerState.h"
 #include "controller/DictationController.h"
 #include "diagnostics/ZVDiag.h"
@@ -61,7 +62,8 @@ static void BM_ComposeInsertionUpToInserter(benchmark::State& state) {
         return true;
     };
 
-    DictationController c;
+    test::SeamFakes fakes; // the controller's peers, each as if absent
+    DictationController c{fakes.seams()};
     ControllerLinks links;
     links.fieldAccess = &fx;
     links.inserter = inserter;

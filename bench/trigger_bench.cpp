@@ -8,6 +8,7 @@
 #include "BenchStats.h"
 #include "support/SessionFakes.h"
 
+#include "../tests/support/ControllerSeamFakes.h"
 #include "audio/CaptureEngine.h"
 #include "controller/DictationController.h"
 #include "devservice/DevService.h"
@@ -111,7 +112,8 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
     auto desktop = std::make_shared<sim::SimDesktop>(1);
     FieldTextAccessor fields(desktop, desktop, desktop);
 
-    DictationController controller;
+    test::SeamFakes fakes; // the controller's peers, each as if absent
+    DictationController controller{fakes.seams()};
     ControllerLinks links;
     links.session = session;
     links.settings = &settings;

@@ -57,6 +57,8 @@ class PermissionsStepModel;
 class OwnerFeaturesModel;
 class ApplicationPaths;
 class ApplicationForms;
+class FormPanelSeam;
+class NoticeSeam;
 class AudioInputDevices;
 class AccountMessageStore;
 class AccountStore;
@@ -170,6 +172,10 @@ public:
         // the built program): every recording the recovery list offers is restored through the
         // list's own restore, as a click on its restore would.
         bool restoreRecoveryList = qEnvironmentVariable("ZV_RESTORE_RECOVERY_LIST") == QLatin1String("1");
+        // Stand-ins for the controller's notices and forms, for a run that watches what the
+        // controller tells them; none: the application's own.
+        NoticeSeam* notices = nullptr;
+        FormPanelSeam* forms = nullptr;
     };
 
     // Builds, wires and starts everything.
@@ -352,7 +358,7 @@ public:
     OnboardingFlowModel& onboardingFlow() { return *onboardingFlow_; }
     PermissionsStepModel& permissionsStep() { return *permissionsStep_; }
     // The quick dictionary and the feedback form; none without a window system.
-    ApplicationForms* forms() const { return forms_.get(); }
+    ApplicationForms* forms() const { return forms_; }
 
 private:
     void start();
@@ -425,6 +431,9 @@ private:
 
     ServiceConfig service_;
     bool restoreRecoveryList_ = false;
+    // Options::notices and Options::forms.
+    NoticeSeam* noticesStandIn_ = nullptr;
+    FormPanelSeam* formsStandIn_ = nullptr;
     Platform platform_;
     std::shared_ptr<UserDefaults> defaults_;
     std::unique_ptr<TelemetryContext> telemetryContext_;
@@ -559,7 +568,7 @@ private:
     std::unique_ptr<PermissionsStepModel> permissionsStep_;
     std::unique_ptr<OwnerFeaturesModel> ownerFeatures_;
     std::unique_ptr<OnboardingFlowModel> onboardingFlow_;
-    std::unique_ptr<ApplicationForms> forms_;
+    ApplicationForms* forms_ = nullptr; // the controller peers' own
     // The language this run's interface speaks (a choice made now applies at the next start).
     AppUILanguage interfaceLanguage_ = AppUILanguage::de;
     std::unique_ptr<QTranslator> translator_;

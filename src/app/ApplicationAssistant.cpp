@@ -72,15 +72,15 @@ bool ApplicationAssistant::isAnswerInputFocused() const {
 
 void ApplicationAssistant::respondToRequest(const QString& question, const QString& token,
                                             const std::optional<QString>& moduleSlug, Done done) {
-    if (!assistant_)
-        return AssistantSeam::respondToRequest(question, token, moduleSlug, std::move(done));
+    if (!assistant_) // the assistant is gone: the request fails
+        return done ? done(ProcessOutcome::AssistantFailed{std::nullopt}) : void();
     assistant_->askAboutSelection(question, token, moduleSlug, cursorRequest_, std::move(done));
 }
 
 void ApplicationAssistant::askInPanel(const QString& question, const QString& token,
                                       const std::optional<QString>& moduleSlug, Done done) {
-    if (!assistant_)
-        return AssistantSeam::askInPanel(question, token, moduleSlug, std::move(done));
+    if (!assistant_) // the assistant is gone: the request fails
+        return done ? done(ProcessOutcome::AssistantFailed{std::nullopt}) : void();
     assistant_->askFollowUp(question, token, moduleSlug, cursorRequest_, std::move(done));
 }
 

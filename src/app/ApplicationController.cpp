@@ -34,8 +34,8 @@ void Application::startController() {
     startAssistant();
     startNotices();
     startControllerSeams();
-    controller_ = std::make_unique<DictationController>();
-    controller_->setSeams(controllerSeams_->seams());
+    controller_ =
+        std::make_unique<DictationController>(controllerSeams_->seams(noticesStandIn_, formsStandIn_));
     assistant_->callbacks = controller_->results().makeAssistantCallbacks();
     assistant_->presenter().onInsertAnswer = [results = QPointer(&controller_->results())](
                                                  const QString& text, std::function<void()> lateFailure) {
@@ -93,9 +93,8 @@ void Application::startControllerSeams() {
     seams.frontApp = std::make_unique<ApplicationFrontApp>(ApplicationFrontApp::Services{
         frontmostContext_.get(), fields_.get(), editOverrides_.get(), accessibilityWaker_,
         platform_.privacy.get(), platform_.relauncher.get(), dictionary_.get(), textModules_.get()});
-    seams.audio =
-        std::make_unique<ApplicationAudio>(otherAudioControl_.get(), tones_.get(), inputDevices_.get(),
-                                           platform_.soundServer);
+    seams.audio = std::make_unique<ApplicationAudio>(otherAudioControl_.get(), tones_.get(),
+                                                     inputDevices_.get(), platform_.soundServer);
     seams.keyMonitor = std::make_unique<ApplicationKeyMonitor>(hotkeys_);
     seams.editing = std::make_unique<ApplicationEditing>(editExecutor_.get());
     seams.dictionary = std::make_unique<ApplicationDictionary>(dictionary_.get(), autoDictionary_.get());
@@ -109,7 +108,12 @@ void Application::startControllerSeams() {
     seams.panels = std::move(panels);
     seams.notices = std::make_unique<ApplicationNotices>(noticeReporter_.get());
     seams.agentMode = makeApplicationAgentMode(agentLoop_.get(), [this] { return controller_.get(); });
-    started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
+    seams.forms = std::make_unique<ApplicationForms>();
+    forms_ = seams.forms.get();
+    started(QStringLiteral("dictation controller seams"), [this] {
+        forms_ = nullptr;
+        controllerSeams_.reset();
+    });
 }
 
 } // namespace zv

@@ -27,12 +27,12 @@ bool ApplicationDelegateWindows::openMainWindow() {
 
 void ApplicationDelegateWindows::openQuickDictionary() {
     if (controller_ && controller_->isIdle() && controller_->current().enabled)
-        controller_->seams().forms->showQuickDictionary();
+        controller_->seams().forms.showQuickDictionary();
 }
 
 void ApplicationDelegateWindows::openFeedback() {
     if (controller_ && controller_->isIdle())
-        controller_->seams().forms->showFeedback(FeedbackContext::Menu);
+        controller_->seams().forms.showFeedback(FeedbackContext::Menu);
 }
 
 } // namespace zv

@@ -155,7 +155,7 @@ void Application::startDictionaryNotices() {
         if (!controller)
             return;
         const QUuid id = batch.id;
-        controller->seams().notices->post(
+        controller->seams().notices.post(
             NotificationEvent::dictionaryLearned(id, batch.words, [dictionary, id] {
                 if (dictionary)
                     dictionary->undoLearnedBatch(id);

@@ -1,4 +1,5 @@
 #include "app/ApplicationForms.h"
+#include "app/Log.h"
 
 #include "assistant/SelectionCapture.h"
 #include "diagnostics/TelemetryUploader.h"
@@ -28,8 +29,11 @@ bool secureFieldFocused(FieldTextAccessor& fields) {
 
 } // namespace detail_ApplicationForms
 
-ApplicationForms::ApplicationForms(Services services)
-    : dictionary_(services.dictionary), appearance_(services.appearance) {
+ApplicationForms::ApplicationForms() = default;
+
+void ApplicationForms::open(Services services) {
+    dictionary_ = services.dictionary;
+    appearance_ = services.appearance;
     quick_ = std::make_unique<QuickDictionaryPresenter>(*services.engine, services.dictionary);
     quick_->appearance = services.appearance;
     if (services.selection && services.fields) {
@@ -84,8 +88,26 @@ ApplicationForms::ApplicationForms(Services services)
 
 ApplicationForms::~ApplicationForms() = default;
 
+void ApplicationForms::close() {
+    feedback_.reset();
+    quick_.reset();
+    pictureModel_.reset();
+}
+
+bool ApplicationForms::opened() const {
+    if (quick_ && feedback_)
+        return true;
+    if (!saidUnopened_) {
+        saidUnopened_ = true;
+        qCInfo(lcApp) << "Ohne Bildschirm öffnet kein Formular";
+    }
+    return false;
+}
+
 QVariantMap ApplicationForms::viewProperties(const QString& viewFile) {
     QObject* model = nullptr;
+    if (!quick_ || !feedback_)
+        return {};
     if (viewFile == QLatin1String("forms/FeedbackPanel.qml")) {
         model = &feedback_->model();
     } else if (viewFile == QLatin1String("forms/QuickDictionaryPanel.qml")) {
@@ -103,31 +125,35 @@ QVariantMap ApplicationForms::viewProperties(const QString& viewFile) {
 }
 
 void ApplicationForms::showQuickDictionary() {
-    quick_->show();
+    if (opened())
+        quick_->show();
 }
 
 void ApplicationForms::closeQuickDictionary() {
-    quick_->close();
+    if (quick_)
+        quick_->close();
 }
 
 bool ApplicationForms::quickDictionaryVisible() const {
-    return quick_->isVisible();
+    return quick_ && quick_->isVisible();
 }
 
 void ApplicationForms::showFeedback(FeedbackContext context) {
-    feedback_->show(context);
+    if (opened())
+        feedback_->show(context);
 }
 
 void ApplicationForms::hideFeedback() {
-    feedback_->hide(true);
+    if (feedback_)
+        feedback_->hide(true);
 }
 
 bool ApplicationForms::feedbackVisible() const {
-    return feedback_->isVisible();
+    return feedback_ && feedback_->isVisible();
 }
 
 bool ApplicationForms::formIsKey() const {
-    return quick_->isKey() || feedback_->isKey();
+    return (quick_ && quick_->isKey()) || (feedback_ && feedback_->isKey());
 }
 
 } // namespace zv

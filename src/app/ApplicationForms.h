@@ -41,8 +41,12 @@ public:
         QObject* appearance = nullptr;
     };
 
-    explicit ApplicationForms(Services services);
+    // Nothing opens until the front end opened the forms with its engine.
+    ApplicationForms();
     ~ApplicationForms() override;
+    void open(Services services);
+    // The forms go with the front end's engine.
+    void close();
 
     void showQuickDictionary() override;
     void closeQuickDictionary() override;
@@ -60,11 +64,15 @@ public:
     FeedbackPresenter& feedback() { return *feedback_; }
 
 private:
+    // The forms were opened; says once in the log when a form is asked for before.
+    bool opened() const;
+
     std::unique_ptr<QuickDictionaryPresenter> quick_;
     std::unique_ptr<FeedbackPresenter> feedback_;
     std::unique_ptr<QuickDictionaryModel> pictureModel_;
     QPointer<DictionaryStore> dictionary_;
     QPointer<QObject> appearance_;
+    mutable bool saidUnopened_ = false;
 };
 
 } // namespace zv

@@ -8,13 +8,13 @@
 #include "audio/AudioInputDevices.h"
 #include "controller/DictationController.h"
 #include "devices/DictationDeviceController.h"
+#include "networking/AppCompatibilityGate.h"
 #include "session/DictationSession.h"
 #include "shell/PrivacyPanes.h"
 #include "stores/AppRouter.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SettingsStore.h"
-#include "networking/AppCompatibilityGate.h"
 #include "views/AccountMessagePresenter.h"
 #include "views/module-setup/ModuleSetupPresenter.h"
 #include "views/settings/ModuleSettingsModel.h"
@@ -43,7 +43,7 @@ void Application::startModuleViews() {
     };
     practice.needsAccessibility = [controller] { return controller && controller->needsAccessibility(); };
     practice.applicationActive = [controller] {
-        return controller && controller->seams().frontApp->applicationActive();
+        return controller && controller->seams().frontApp.applicationActive();
     };
     practice.requestAccessibility = [this] {
         // Asking for the trust lets the system list the app; the answer itself is not needed.

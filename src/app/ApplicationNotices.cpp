@@ -109,7 +109,7 @@ void Application::startNotices() {
     providers.bottomInset = [this] {
         if (!controller_)
             return 0.0;
-        const PanelSeam& panels = *controller_->seams().panels;
+        const PanelSeam& panels = controller_->seams().panels;
         return std::max(panels.livePillVisible() ? 122.0 : 0.0, panels.cursorPanelReservedHeight());
     };
     // The display under the pointer, from the panels' shared screen source.

@@ -3,6 +3,7 @@
 #include "networking/APIClient.h"
 
 #include "audio/AudioInputDevices.h"
+#include "audio/CaptureBlocker.h"
 #include "audio/CaptureStartOrderPolicy.h"
 #include "audio/OtherAudioControl.h"
 #include "audio/Tones.h"
@@ -476,27 +477,22 @@ void ApplicationNavigation::showMicrophoneSettings() {
     showMainWindow();
 }
 
-ControllerSeams ApplicationSeamSet::seams() {
-    ControllerSeams s;
-    s.frontApp = frontApp.get();
-    s.audio = audio.get();
-    s.keyMonitor = keyMonitor.get();
-    s.editing = editing.get();
-    s.dictionary = dictionary.get();
-    if (textModules)
-        s.textModules = textModules.get();
-    s.navigation = &navigation;
-    if (restore)
-        s.restore = restore.get();
-    if (assistant)
-        s.assistant = assistant.get();
-    if (panels)
-        s.panels = panels.get();
-    if (notices)
-        s.notices = notices.get();
-    if (agentMode)
-        s.agentMode = agentMode.get();
-    return s;
+ControllerSeams ApplicationSeamSet::seams(NoticeSeam* noticesStandIn, FormPanelSeam* formsStandIn) {
+    return {noticesStandIn ? *noticesStandIn : *notices,
+            *panels,
+            formsStandIn ? *formsStandIn : *forms,
+            *assistant,
+            *dictionary,
+            *textModules,
+            *agentMode,
+            *frontApp,
+            *audio,
+            telemetry,
+            navigation,
+            *editing,
+            *keyMonitor,
+            flow,
+            *restore};
 }
 
 void ApplicationRestoreService::setRescuer(DictationController* controller) {
@@ -505,8 +501,8 @@ void ApplicationRestoreService::setRescuer(DictationController* controller) {
 }
 
 void ApplicationRestoreService::transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done) {
-    if (!wired_)
-        return RestoreServiceSeam::transcribe(std::move(job), std::move(done));
+    if (!wired_) // no rescue route yet: as a transport error
+        return done(std::unexpected(RescueFailure(RescueError::transport())));
     // Kept recordings go to the rescue route on the controller's own terms (an earlier job first).
     if (!rescuer_)
         return done(std::unexpected(RescueFailure(RescueCancelled{})));
@@ -523,6 +519,10 @@ void ApplicationRestoreService::cleanUp(CleanupRequest request, std::function<vo
             return done({CleanupAnswer::Kind::unauthorized, {}});
         done({CleanupAnswer::Kind::failed, result.error().errorDescription()});
     });
+}
+
+std::optional<CaptureFailure> ApplicationAudio::captureBlocker() const {
+    return microphoneCaptureBlocker();
 }
 
 void ApplicationNavigation::quitDeviceCleanup() {

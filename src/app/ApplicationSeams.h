@@ -6,8 +6,11 @@
 // first, and answers as the unavailable peer once they are gone.
 
 #include "app/ApplicationAssistant.h"
+#include "app/ApplicationForms.h"
 #include "app/ApplicationPanels.h"
 #include "controller/ControllerSeams.h"
+#include "controller/NoFlowTakeover.h"
+#include "diagnostics/DictationTelemetry.h"
 #include "foundation/Cancellable.h"
 #include "notices/NotificationReporter.h"
 
@@ -76,6 +79,8 @@ public:
     bool relaunchApp() override;
     void openMicrophonePrivacySettings() override;
     void openAccessibilityPrivacySettings() override;
+    // The desktop has no browser extension preferences to open.
+    void showSafariExtensionPreferences(const QString&) override {}
 
 private:
     Services services_;
@@ -126,6 +131,8 @@ public:
                                      std::optional<bool> lidOpen) const override;
     QStringList connectedInputDeviceUIDs() const override;
     DeviceMicMatch matchDictationMic(const DictationDeviceProduct& product) const override;
+    // The program file was replaced on disk.
+    std::optional<CaptureFailure> captureBlocker() const override;
 
 private:
     // What was last heard of the default output: whether it can be muted for a dictation (another
@@ -269,6 +276,8 @@ public:
 
     void transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done) override;
     void cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done) override;
+    // The random pause before an automatic attempt.
+    std::optional<Duration> autoRecoveryStartDelay() const override { return std::nullopt; }
 
 private:
     APIClient* client_ = nullptr;
@@ -301,7 +310,7 @@ private:
     QPointer<NotificationReporter> reporter_;
 };
 
-// The seams the application object implements, built with the controller and torn down after it.
+// The seams the application object implements, built before the controller and torn down after it.
 struct ApplicationSeamSet {
     std::unique_ptr<ApplicationFrontApp> frontApp;
     std::unique_ptr<ApplicationAudio> audio;
@@ -313,11 +322,14 @@ struct ApplicationSeamSet {
     std::unique_ptr<ApplicationAssistant> assistant;
     std::unique_ptr<ApplicationPanels> panels;
     std::unique_ptr<ApplicationNotices> notices;
+    std::unique_ptr<ApplicationForms> forms;
     std::unique_ptr<AgentModeSeam> agentMode;
     ApplicationNavigation navigation;
+    DeviceDictationTelemetry telemetry;
+    NoFlowTakeover flow;
 
-    // These seams; the others unavailable.
-    ControllerSeams seams();
+    // The controller's peers; a stand-in given replaces the application's own notices or forms.
+    ControllerSeams seams(NoticeSeam* noticesStandIn = nullptr, FormPanelSeam* formsStandIn = nullptr);
 };
 
 } // namespace zv

@@ -170,7 +170,7 @@ void Application::startShell() {
     mainMenuCommands_->reportNotice =
         [controller = QPointer<DictationController>(controller_.get())](const NotificationEvent& notice) {
             if (controller && controller->isConfigured())
-                controller->seams().notices->postInFront(notice);
+                controller->seams().notices.postInFront(notice);
         };
     mainMenuCommands_->installInto(*mainMenuBar_);
     delegatePeers_->windows.bindDelegate(appDelegate_.get());

@@ -294,21 +294,14 @@ void Application::startAnswerPanel() {
 }
 
 void Application::startForms() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !controller_ || !controllerSeams_)
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !controller_ || !forms_)
         return;
-    forms_ = std::make_unique<ApplicationForms>(ApplicationForms::Services{
-        engine_.get(), dictionary_.get(), selectionCapture_.get(), fields_.get(), client_.get(),
-        session_.get(), uploader_.get(), defaults_, appearance_.get()});
-    ControllerSeams seams = controller_->seams();
-    seams.forms = forms_.get();
-    controller_->setSeams(seams);
+    forms_->open(ApplicationForms::Services{engine_.get(), dictionary_.get(), selectionCapture_.get(),
+                                            fields_.get(), client_.get(), session_.get(), uploader_.get(),
+                                            defaults_, appearance_.get()});
     started(QStringLiteral("form panels"), [this] {
-        if (controller_) {
-            ControllerSeams seams = controller_->seams();
-            seams.forms = ControllerSeams().forms;
-            controller_->setSeams(seams);
-        }
-        forms_.reset();
+        if (forms_)
+            forms_->close();
     });
 }
 

@@ -91,9 +91,9 @@ void AgentVoiceCapture::end() {
     endPending();
     if (!current().agentCapture && !state_.onEnded)
         return;
-    if (current().agentCapture && seams().audio->outputMuteInForce()) {
+    if (current().agentCapture && seams().audio.outputMuteInForce()) {
         sounds_.cancelOtherAudioResume();
-        seams().audio->restoreOutput();
+        seams().audio.restoreOutput();
     }
     reset();
     std::function<void()> ended = std::exchange(state_.onEnded, {});
@@ -134,9 +134,9 @@ bool AgentVoiceCapture::hideForPrompt() {
     if (!current().agentCapture || !s || s->phase() != DictationSession::Phase::recording)
         return false;
     s->setErkennungAusgeblendet(true);
-    state_.promptLiftedMute = seams().audio->outputMuteInForce();
+    state_.promptLiftedMute = seams().audio.outputMuteInForce();
     if (state_.promptLiftedMute)
-        seams().audio->restoreOutput();
+        seams().audio.restoreOutput();
     return true;
 }
 
@@ -148,8 +148,8 @@ void AgentVoiceCapture::resumeAfterPrompt(std::function<void()> done) {
     if (std::exchange(state_.promptLiftedMute, false)) {
         const bool wanted =
             (settings() && settings()->pauseOtherAudioWhileDictating()) || current().agentCapture;
-        if (wanted && !seams().audio->outputMuteInForce())
-            seams().audio->muteOutput();
+        if (wanted && !seams().audio.outputMuteInForce())
+            seams().audio.muteOutput();
     }
     QPointer<AgentVoiceCapture> self(this);
     const std::int64_t generation = state_.generation;

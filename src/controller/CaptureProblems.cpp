@@ -43,13 +43,13 @@ void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
                                              return done(false);
                                          self->relaunchWhenIdle(std::move(done));
                                      }));
-    } else if (kind == Notice::barelyHeard && seams().navigation->showsMicrophoneSettings()) {
+    } else if (kind == Notice::barelyHeard && seams().navigation.showsMicrophoneSettings()) {
         actions.push_back(NotificationAction::make(
             NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
             QCoreApplication::translate("DictationController", "Mikrofon wählen"),
             NotificationAction::performingVoid([self] {
                 if (self)
-                    self->seams().navigation->showMicrophoneSettings();
+                    self->seams().navigation.showMicrophoneSettings();
             })));
     }
     const std::optional<QString> microphone =
@@ -82,7 +82,7 @@ void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
         CaptureNoticePolicy::hint(kind, current().run.startToneAudible, microphone));
     e.dictationID = s ? s->currentDictationID() : std::nullopt;
     e.actions = std::move(actions);
-    seams().notices->post(e);
+    seams().notices.post(e);
 }
 
 std::optional<QString> CaptureProblems::microphoneName() const {
@@ -111,7 +111,7 @@ void CaptureProblems::relaunchPoll(Duration deadline, std::function<void(bool)> 
         return done(false);
     const bool busy = host_.workInFlight() || (links().history && links().history->hasPendingWork());
     if (!busy)
-        return done(seams().frontApp->relaunchApp());
+        return done(seams().frontApp.relaunchApp());
     if (Scheduler::current().clock().continuous() >= deadline)
         return done(false);
     QPointer<CaptureProblems> self(this);

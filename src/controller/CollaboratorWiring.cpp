@@ -86,11 +86,11 @@ void CollaboratorWiring::wire() {
             if (!self)
                 return;
             self->host_.noteUserActivity();
-            self->seams().dictionary->userActivity(editingKey, plainReturn);
+            self->seams().dictionary.userActivity(editingKey, plainReturn);
         };
         executor->onOwnFieldMutation = [self] {
             if (self)
-                self->seams().dictionary->closeObservation(QStringLiteral("own_mutation"));
+                self->seams().dictionary.closeObservation(QStringLiteral("own_mutation"));
         };
     }
 
@@ -140,7 +140,7 @@ void CollaboratorWiring::wireMonitor() {
     monitor->onQuickTrigger = [self] {
         ZV_REQUIRE_MAIN();
         if (self && self->host_.quickDictionaryAllowed())
-            self->seams().forms->showQuickDictionary();
+            self->seams().forms.showQuickDictionary();
     };
     monitor->onAssistantTrigger = [self] {
         ZV_REQUIRE_MAIN();
@@ -164,7 +164,7 @@ void CollaboratorWiring::wireMonitor() {
     };
     // The agent key needs agent mode, not the controller.
     monitor->onAgentTrigger = [self] {
-        if (self && self->seams().agentMode->active())
+        if (self && self->seams().agentMode.active())
             self->targets_.triggers.openAgentPanelFromKey();
     };
     monitor->onFieldKey = [self](GlobalHotkeyMonitor::FieldKey key) {
@@ -227,7 +227,7 @@ void CollaboratorWiring::wireSettings(SettingsStore* st) {
     state_.connections.push_back(
         QObject::connect(st, &SettingsStore::fieldContextEnabledChanged, this, [self] {
             if (self && self->current().cursorStage)
-                self->seams().assistant->cancelCursorRequestFetch();
+                self->seams().assistant.cancelCursorRequestFetch();
         }));
     const auto dictationKeys = [self] {
         if (self)
@@ -310,7 +310,7 @@ void CollaboratorWiring::wireBroadcasts() {
     state_.authClearObserver =
         center.addObserver(AppNotifications::kAuthDidClear, this, [self](const QVariantMap&) {
             if (self)
-                self->seams().assistant->cancel();
+                self->seams().assistant.cancel();
         });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the dictation controller's parts reach and do not own: the stores (held weakly, each may be
-// gone and every use checks), the collaborators the application object hands in, and the peers'
-// seams. The controller owns the one context; its parts read it.
+// gone and every use checks), the collaborators the application object hands in, and the peers,
+// given at construction. The controller owns the one context; its parts read it.
 
 #include "controller/ControllerSeams.h"
 
@@ -72,10 +72,12 @@ struct ControllerLinks {
 
 class ControllerContext {
 public:
+    // The peers outlive the context.
+    explicit ControllerContext(const ControllerSeams& seams) : state_{{}, seams} {}
+
     const ControllerLinks& links() const { return state_.links; }
     void setLinks(ControllerLinks links) { state_.links = std::move(links); }
     const ControllerSeams& seams() const { return state_.seams; }
-    void setSeams(const ControllerSeams& seams) { state_.seams = seams; }
 
     std::shared_ptr<DictationSession> session() const { return state_.links.session.lock(); }
     const std::weak_ptr<DictationSession>& sessionHandle() const { return state_.links.session; }

@@ -6,7 +6,7 @@ namespace zv {
 
 void DictationController::ResultNeeds::openAssistantCursorStage() {
     if (controller.openAssistantCursorStage(false, true)) {
-        controller.seams().panels->hideRecorder();
+        controller.seams().panels.hideRecorder();
         controller.hideLivePill();
     }
 }

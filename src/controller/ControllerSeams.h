@@ -1,17 +1,15 @@
 #pragma once
-// The dictation controller's seams to the rest of the application, one small interface per peer.
-// The application object implements each with the real stores and services; a peer that does not
-// exist (yet) stays at its base class, the "unavailable" object: every member answers as if the
-// peer were absent (nothing shown, nothing found, refused, not busy), as each comment says.
-// The controller holds the seams by pointer; whoever sets one keeps it alive longer than the
-// controller.
+// The dictation controller's peers, one small interface each. Every member is pure: the application
+// object hands the controller one object per peer at construction, each implemented beside its
+// subject (the notices, the sound, the assistant, …); where the platform has no such peer, a named
+// object says so. The comments say what an answer means. Whoever builds the controller keeps the
+// peers alive longer than it.
 
 #include "audio/CaptureFailure.h"
 #include "base/Clock.h"
 #include "controller/ControllerTypes.h"
 #include "devices/DictationDevice.h"
-#include "diagnostics/TelemetryCodes.h"
-#include "diagnostics/TelemetryEvent.h"
+#include "diagnostics/DictationTelemetry.h"
 #include "editing/EditOverrideRule.h"
 #include "models/EditCommand.h"
 #include "models/Notification.h"
@@ -40,24 +38,24 @@ class DictationSession;
 class NoticeSeam {
 public:
     virtual ~NoticeSeam() = default;
-    virtual void post(const NotificationEvent& event) {}
+    virtual void post(const NotificationEvent& event) = 0;
     // Posts the notice and shows it in front of the others.
-    virtual void postInFront(const NotificationEvent& event) { post(event); }
+    virtual void postInFront(const NotificationEvent& event) = 0;
     // The notices of a kind ("permissionMissing/microphone") are resolved.
-    virtual void resolveKind(const QString& kindKey) {}
-    virtual void resetActions() {}
-    virtual void dictationReset(const std::optional<QUuid>& dictationID) {}
-    virtual void dictationEnded(const std::optional<QUuid>& dictationID) {}
+    virtual void resolveKind(const QString& kindKey) = 0;
+    virtual void resetActions() = 0;
+    virtual void dictationReset(const std::optional<QUuid>& dictationID) = 0;
+    virtual void dictationEnded(const std::optional<QUuid>& dictationID) = 0;
     // A notice says that a text may not have arrived.
-    virtual bool hasUnconfirmedInsert() const { return false; }
-    virtual bool has(const QUuid& dictationID, NotificationRootCause cause) const { return false; }
-    virtual void dismiss(const QUuid& id) {}
+    virtual bool hasUnconfirmedInsert() const = 0;
+    virtual bool has(const QUuid& dictationID, NotificationRootCause cause) const = 0;
+    virtual void dismiss(const QUuid& id) = 0;
     // The revision of what was reported, and clearing the connection notices reported up to one.
-    virtual quint64 revision() const { return 0; }
-    virtual void clearConnectionNotices(quint64 revision) {}
-    virtual void resolveOffline() {}
+    virtual quint64 revision() const = 0;
+    virtual void clearConnectionNotices(quint64 revision) = 0;
+    virtual void resolveOffline() = 0;
     // The service refused the sign-in while a text was processed.
-    virtual void expiredSignIn(const APIError& error, const QString& text) {}
+    virtual void expiredSignIn(const APIError& error, const QString& text) = 0;
 };
 
 // The application's own panels and indicators around a dictation. Absent: nothing is shown,
@@ -65,15 +63,15 @@ public:
 class PanelSeam {
 public:
     virtual ~PanelSeam() = default;
-    virtual void showRecorder() {}
-    virtual void hideRecorder() {}
-    virtual void showLivePill() {}
-    virtual void hideLivePill() {}
-    virtual bool livePillVisible() const { return false; }
+    virtual void showRecorder() = 0;
+    virtual void hideRecorder() = 0;
+    virtual void showLivePill() = 0;
+    virtual void hideLivePill() = 0;
+    virtual bool livePillVisible() const = 0;
     // One of the app's own floating panels holds the keyboard.
-    virtual bool ownPanelIsKey() const { return false; }
-    virtual bool ownInputPanelVisible() const { return false; }
-    virtual double cursorPanelReservedHeight() const { return 0.0; }
+    virtual bool ownPanelIsKey() const = 0;
+    virtual bool ownInputPanelVisible() const = 0;
+    virtual double cursorPanelReservedHeight() const = 0;
 };
 
 // The two small forms that take typed input: the quick dictionary and the feedback form. Unlike
@@ -82,15 +80,15 @@ public:
 class FormPanelSeam {
 public:
     virtual ~FormPanelSeam() = default;
-    virtual void showQuickDictionary() {}
-    virtual void closeQuickDictionary() {}
-    virtual bool quickDictionaryVisible() const { return false; }
-    virtual void showFeedback(FeedbackContext context) {}
+    virtual void showQuickDictionary() = 0;
+    virtual void closeQuickDictionary() = 0;
+    virtual bool quickDictionaryVisible() const = 0;
+    virtual void showFeedback(FeedbackContext context) = 0;
     // Closes the form and empties its draft.
-    virtual void hideFeedback() {}
-    virtual bool feedbackVisible() const { return false; }
+    virtual void hideFeedback() = 0;
+    virtual bool feedbackVisible() const = 0;
     // One of the forms holds the keyboard.
-    virtual bool formIsKey() const { return false; }
+    virtual bool formIsKey() const = 0;
 };
 
 // The assistant: its answer panel, its cursor stage and its requests. Absent: no panel exists or
@@ -100,61 +98,59 @@ public:
     using Done = std::function<void(DictationProcessOutcome)>;
     virtual ~AssistantSeam() = default;
     // The answer panel's input has the focus.
-    virtual bool isAnswerInputFocused() const { return false; }
+    virtual bool isAnswerInputFocused() const = 0;
     // Absent: `done` gets AssistantFailed.
     virtual void respondToRequest(const QString& question, const QString& token,
-                                  const std::optional<QString>& moduleSlug, Done done);
+                                  const std::optional<QString>& moduleSlug, Done done) = 0;
     virtual void askInPanel(const QString& question, const QString& token,
-                            const std::optional<QString>& moduleSlug, Done done);
+                            const std::optional<QString>& moduleSlug, Done done) = 0;
     // Shows the answer of a dictated question, ending the cursor stage first.
-    virtual void presentDictatedAnswer(const QString& answer) {}
-    virtual std::optional<AssistantReplacement> takePendingReplace(const QString& text) {
-        return std::nullopt;
-    }
-    virtual std::optional<AssistantReplacement> pendingReplace() const { return std::nullopt; }
+    virtual void presentDictatedAnswer(const QString& answer) = 0;
+    virtual std::optional<AssistantReplacement> takePendingReplace(const QString& text) = 0;
+    virtual std::optional<AssistantReplacement> pendingReplace() const = 0;
     // True when the answer went to its panel.
-    virtual bool deliverAnswer(const AssistantReplacement& replacement) { return false; }
-    virtual void withdrawFallbackPanel(const AssistantReplacement& replacement) {}
-    virtual void confirmCursorPaste(const AssistantReplacement& replacement) {}
+    virtual bool deliverAnswer(const AssistantReplacement& replacement) = 0;
+    virtual void withdrawFallbackPanel(const AssistantReplacement& replacement) = 0;
+    virtual void confirmCursorPaste(const AssistantReplacement& replacement) = 0;
     // The answer panel's live-dictation state; none without a panel. Setting idle also drops its
     // level meter.
-    virtual std::optional<AnswerLiveDictation> answerLiveDictation() const { return std::nullopt; }
-    virtual void setAnswerLiveDictation(AnswerLiveDictation state) {}
+    virtual std::optional<AnswerLiveDictation> answerLiveDictation() const = 0;
+    virtual void setAnswerLiveDictation(AnswerLiveDictation state) = 0;
     // A dictation written into the answer panel's input: the panel shows it connecting, with the
     // dictation's level meter.
     virtual void attachPanelLiveMeter() = 0;
-    virtual bool answerPanelExists() const { return false; }
+    virtual bool answerPanelExists() const = 0;
     // None without a panel.
-    virtual std::optional<bool> answerPanelHasContent() const { return std::nullopt; }
+    virtual std::optional<bool> answerPanelHasContent() const = 0;
     // Hides the answer panel without its closed callback.
-    virtual void hideAnswerPanel() {}
-    virtual void setCursorBadge(CursorBadge badge) {}
-    virtual void endCursorSession(bool waitForPaste) {}
+    virtual void hideAnswerPanel() = 0;
+    virtual void setCursorBadge(CursorBadge badge) = 0;
+    virtual void endCursorSession(bool waitForPaste) = 0;
     // Ends the assistant's capture stage; true when it was active.
-    virtual bool endCaptureStage() { return false; }
-    virtual void clearTransientState() {}
-    virtual void resetStageFlags() {}
+    virtual bool endCaptureStage() = 0;
+    virtual void clearTransientState() = 0;
+    virtual void resetStageFlags() = 0;
     // Appends to the answer panel's question draft; false while no answer panel exists.
-    virtual bool appendToQuestion(const QString& text) { return false; }
-    virtual void endLiveDictation(bool followUp) {}
-    virtual void resetConversation() {}
-    virtual void clearAnswerDraft() {}
-    virtual bool hasCursorRequest() const { return false; }
-    virtual void captureCursorRequest(bool fieldContextAllowed) {}
-    virtual bool answerPanelOpen() const { return false; }
-    virtual bool answerPanelOpenedByCapture() const { return false; }
-    virtual bool conversationHasSpecialtyContext() const { return false; }
-    virtual bool openCursorStage(bool listening) { return false; }
-    virtual bool openCursorPanelStage(bool listening) { return false; }
+    virtual bool appendToQuestion(const QString& text) = 0;
+    virtual void endLiveDictation(bool followUp) = 0;
+    virtual void resetConversation() = 0;
+    virtual void clearAnswerDraft() = 0;
+    virtual bool hasCursorRequest() const = 0;
+    virtual void captureCursorRequest(bool fieldContextAllowed) = 0;
+    virtual bool answerPanelOpen() const = 0;
+    virtual bool answerPanelOpenedByCapture() const = 0;
+    virtual bool conversationHasSpecialtyContext() const = 0;
+    virtual bool openCursorStage(bool listening) = 0;
+    virtual bool openCursorPanelStage(bool listening) = 0;
     // The cursor stage's place was lost: its badge moves to the bottom of the screen (true), or
     // its question is handed to the answer panel.
-    virtual bool restartCursorStageAtScreen(bool listening) { return false; }
-    virtual void handOverCursorQuestionToPanel(bool listening) {}
+    virtual bool restartCursorStageAtScreen(bool listening) = 0;
+    virtual void handOverCursorQuestionToPanel(bool listening) = 0;
     // Ends its capture stage, bumps its generation and hides its answer panel.
-    virtual void cancel() {}
-    virtual void cancelCursorRequestFetch() {}
+    virtual void cancel() = 0;
+    virtual void cancelCursorRequestFetch() = 0;
     // The focused element's selected text through the assistant's selection capture.
-    virtual std::optional<QString> readSelectedText() const { return std::nullopt; }
+    virtual std::optional<QString> readSelectedText() const = 0;
 };
 
 // The dictionary and automatic learning. Absent: nothing is learnt or observed, no rules exist.
@@ -163,47 +159,45 @@ public:
     virtual ~DictionarySeam() = default;
     // Live learning: an insert to watch, the observation running now, and closing it.
     virtual void beginLearning(const QString& text, std::int64_t pid, const QString& dictationID,
-                               const QString& language) {}
-    virtual std::optional<QString> learningObservationID() const { return std::nullopt; }
-    virtual void closeLearning(const QString& reason) {}
+                               const QString& language) = 0;
+    virtual std::optional<QString> learningObservationID() const = 0;
+    virtual void closeLearning(const QString& reason) = 0;
     // The automatic dictionary after a pasted dictation.
     virtual void beginAutoDictionary(const QString& text, std::int64_t pid, const QString& dictationID,
-                                     const QString& language) {}
-    virtual void cancelAutoDictionary() {}
-    virtual void resetLearning() {}
-    virtual void userActivity(bool editingKey, bool plainReturn) {}
-    virtual void closeObservation(const QString& reason) {}
+                                     const QString& language) = 0;
+    virtual void cancelAutoDictionary() = 0;
+    virtual void resetLearning() = 0;
+    virtual void userActivity(bool editingKey, bool plainReturn) = 0;
+    virtual void closeObservation(const QString& reason) = 0;
     // The enabled replacement rules' replacement texts, in their order.
-    virtual QStringList enabledReplacements() const { return {}; }
-    virtual QStringList periodAbbreviationRules() const { return {}; }
+    virtual QStringList enabledReplacements() const = 0;
+    virtual QStringList periodAbbreviationRules() const = 0;
 };
 
 // The text modules. Absent: none is usable or ready, nothing matches.
 class TextModuleSeam {
 public:
     virtual ~TextModuleSeam() = default;
-    virtual bool usable() const { return false; }
-    virtual bool ready() const { return false; }
+    virtual bool usable() const = 0;
+    virtual bool ready() const = 0;
     // The matcher over the switched-on modules (text, text before it, language).
     virtual std::optional<TextModuleCommand> match(const QString& text, const std::optional<QString>& before,
-                                                   const QString& language) const {
-        return std::nullopt;
-    }
+                                                   const QString& language) const = 0;
     // A new generation for the module starter: every start in progress ends silently.
-    virtual void advanceGeneration() {}
+    virtual void advanceGeneration() = 0;
     // Marks a module used now and saves the library.
-    virtual void recordUse(const QUuid& moduleID, WallTime usedAt) {}
+    virtual void recordUse(const QUuid& moduleID, WallTime usedAt) = 0;
 };
 
 // Agent mode. Absent: it is off, its panel takes no key, nothing is waiting for a capture.
 class AgentModeSeam {
 public:
     virtual ~AgentModeSeam() = default;
-    virtual bool active() const { return false; }
+    virtual bool active() const = 0;
     // The agent panel in front with a speech-key handler takes the press; true when it did.
-    virtual bool panelTakesSpeechKey() { return false; }
-    virtual void openPanel() {}
-    virtual void flushPendingCapture() {}
+    virtual bool panelTakesSpeechKey() = 0;
+    virtual void openPanel() = 0;
+    virtual void flushPendingCapture() = 0;
 };
 
 // The front application and the platform around a dictation. Absent: no application is known
@@ -212,36 +206,31 @@ public:
 class FrontAppSeam {
 public:
     virtual ~FrontAppSeam() = default;
-    virtual std::optional<RunningApplication> frontmostOther() const { return std::nullopt; }
+    virtual std::optional<RunningApplication> frontmostOther() const = 0;
     // The context category of an application and its page's host.
     virtual std::optional<QString> contextKey(const QString& bundleID,
-                                              const std::optional<QString>& host) const {
-        return std::nullopt;
-    }
+                                              const std::optional<QString>& host) const = 0;
     // A reader of an application's context category (its page's for a browser) through its
     // interface. It runs on the field layer's bounded queue and may outlive this call: it holds its
     // own copies of what it reads with. Absent: none (an empty function).
-    virtual std::function<std::optional<QString>(const RunningApplication&)> contextCategoryReader() const {
-        return {};
-    }
+    virtual std::function<std::optional<QString>(const RunningApplication&)>
+    contextCategoryReader() const = 0;
     // The host of the page a browser shows (lower-cased); none for other programs.
-    virtual std::optional<QString> pageHost(const RunningApplication& app) const { return std::nullopt; }
+    virtual std::optional<QString> pageHost(const RunningApplication& app) const = 0;
     // The per-application edit override for an application and its page's host, if one applies.
     virtual std::optional<EditOverrideRule> editOverride(const QString& bundleID,
-                                                         const std::optional<QString>& host) const {
-        return std::nullopt;
-    }
-    virtual void prewarmContext() {}
-    virtual void releaseContextWarmup() {}
-    virtual void restoreWokenApps() {}
-    virtual bool applicationActive() const { return false; }
+                                                         const std::optional<QString>& host) const = 0;
+    virtual void prewarmContext() = 0;
+    virtual void releaseContextWarmup() = 0;
+    virtual void restoreWokenApps() = 0;
+    virtual bool applicationActive() const = 0;
     // The user's input counters now.
-    virtual std::optional<UserInputSnapshot> inputSnapshot() const { return std::nullopt; }
-    virtual std::optional<DictationConfig::Inputs> dictationInputs() const { return std::nullopt; }
-    virtual bool relaunchApp() { return false; }
-    virtual void openMicrophonePrivacySettings() {}
-    virtual void openAccessibilityPrivacySettings() {}
-    virtual void showSafariExtensionPreferences(const QString& extensionIdentifier) {}
+    virtual std::optional<UserInputSnapshot> inputSnapshot() const = 0;
+    virtual std::optional<DictationConfig::Inputs> dictationInputs() const = 0;
+    virtual bool relaunchApp() = 0;
+    virtual void openMicrophonePrivacySettings() = 0;
+    virtual void openAccessibilityPrivacySettings() = 0;
+    virtual void showSafariExtensionPreferences(const QString& extensionIdentifier) = 0;
 };
 
 // The sound around a dictation: other programs' audio, the tones, the microphone the start picks.
@@ -249,56 +238,41 @@ public:
 class AudioSeam {
 public:
     virtual ~AudioSeam() = default;
-    virtual void warmUp() {}
+    virtual void warmUp() = 0;
     // The output mute this program put in force, restoring and muting it.
-    virtual bool outputMuteInForce() const { return false; }
-    virtual void restoreOutput() {}
-    virtual void muteOutput() {}
+    virtual bool outputMuteInForce() const = 0;
+    virtual void restoreOutput() = 0;
+    virtual void muteOutput() = 0;
     // Retries unmuting the outputs an earlier dictation left muted; `path` names the occasion
     // ("start").
     virtual void healPendingUnmutes(const QString& path) = 0;
     // The default output runs with another program's sound, is not muted and can be muted.
-    virtual bool otherAudioCanBeSilenced() const { return false; }
-    virtual bool otherAudioMutesOutput() const { return false; }
-    virtual void muteOtherOutput() {}
+    virtual bool otherAudioCanBeSilenced() const = 0;
+    virtual bool otherAudioMutesOutput() const = 0;
+    virtual void muteOtherOutput() = 0;
     // Input (the given device, else the default) and output are both known, wired and different.
-    virtual bool captureOrderKnown(const std::optional<QString>& inputDevice) const { return false; }
+    virtual bool captureOrderKnown(const std::optional<QString>& inputDevice) const = 0;
     // Other programs' output as the silencer left it: muted, given back.
-    virtual bool otherAudioMuted() const { return false; }
-    virtual void restoreOtherAudio() {}
+    virtual bool otherAudioMuted() const = 0;
+    virtual void restoreOtherAudio() = 0;
     // The same output given back at the end tone and when a dictation's audio resumes.
-    virtual void resumeOtherAudio() {}
-    virtual bool outputMutedForDictation() const { return false; }
-    virtual bool isDefaultOutputWireless() const { return false; }
-    virtual QString outputRouteLabel() const { return QStringLiteral("none"); }
+    virtual void resumeOtherAudio() = 0;
+    virtual bool outputMutedForDictation() const = 0;
+    virtual bool isDefaultOutputWireless() const = 0;
+    virtual QString outputRouteLabel() const = 0;
     // Plays the start tone; its length in seconds when playing started.
-    virtual std::optional<double> playStartTone() { return std::nullopt; }
-    virtual void playEndTone() {}
-    virtual void playRefusalSound() {}
-    virtual void playRefusalSoundFromStart() {}
+    virtual std::optional<double> playStartTone() = 0;
+    virtual void playEndTone() = 0;
+    virtual void playRefusalSound() = 0;
+    virtual void playRefusalSoundFromStart() = 0;
     // The microphone: the lid, the lid check's answer, the connected inputs, a device's own.
-    virtual std::optional<bool> isLidOpen() const { return std::nullopt; }
+    virtual std::optional<bool> isLidOpen() const = 0;
     virtual ClamshellAnswer resolveClamshell(const std::optional<QString>& preferredUID,
-                                             std::optional<bool> lidOpen) const {
-        return {};
-    }
-    virtual QStringList connectedInputDeviceUIDs() const { return {}; }
-    virtual DeviceMicMatch matchDictationMic(const DictationDeviceProduct& product) const { return {}; }
+                                             std::optional<bool> lidOpen) const = 0;
+    virtual QStringList connectedInputDeviceUIDs() const = 0;
+    virtual DeviceMicMatch matchDictationMic(const DictationDeviceProduct& product) const = 0;
     // Why the microphone cannot work at all; the platform's own check unless replaced.
-    virtual std::optional<CaptureFailure> captureBlocker() const;
-};
-
-// Telemetry. Absent: the shared diagnostics and device telemetry take the records.
-class TelemetrySeam {
-public:
-    virtual ~TelemetrySeam() = default;
-    virtual void record(const TelemetryEvent& event) {}
-    // False when absent: the caller counts on the shared device telemetry.
-    virtual bool count(TelemetryCounter counter) { return false; }
-    virtual bool fieldNavFailed(TelemetryEvent::FieldNavResult result, std::optional<bool> restored,
-                                bool forward, int strokes) {
-        return false;
-    }
+    virtual std::optional<CaptureFailure> captureBlocker() const = 0;
 };
 
 // Places in the main window the controller asks for, and the devices' clean-up at quit. Absent:
@@ -306,15 +280,15 @@ public:
 class NavigationSeam {
 public:
     virtual ~NavigationSeam() = default;
-    virtual void showLogin() {}
-    virtual void showAccount() {}
-    virtual void showHistory() {}
-    virtual void showTranslation() {}
-    virtual void showModuleSetup(const QString& slug) {}
+    virtual void showLogin() = 0;
+    virtual void showAccount() = 0;
+    virtual void showHistory() = 0;
+    virtual void showTranslation() = 0;
+    virtual void showModuleSetup(const QString& slug) = 0;
     // False when absent: callers leave the action out.
-    virtual bool showsMicrophoneSettings() const { return false; }
-    virtual void showMicrophoneSettings() {}
-    virtual void quitDeviceCleanup() {}
+    virtual bool showsMicrophoneSettings() const = 0;
+    virtual void showMicrophoneSettings() = 0;
+    virtual void quitDeviceCleanup() = 0;
 };
 
 // The edit command executor and its ledger of the app's own inserts. Absent: no command is carried
@@ -323,19 +297,19 @@ class EditingSeam {
 public:
     virtual ~EditingSeam() = default;
     // Whether live commands and held commands can be carried out at all.
-    virtual bool runsLiveCommands() const { return false; }
-    virtual bool runsHeldCommands() const { return false; }
+    virtual bool runsLiveCommands() const = 0;
+    virtual bool runsHeldCommands() const = 0;
     // Carries out a live command; `done` gets the outcome, at once or later.
     virtual void runLive(const EditCommandRequest& request, const EditCommandContext& context,
-                         std::function<void(LiveCommandOutcome)> done) {}
+                         std::function<void(LiveCommandOutcome)> done) = 0;
     // Carries out a held command of the run where `context` says and answers its refusal (none: done).
     virtual void runHeld(EditCommandAction action, const QStringList& arguments, const DictationRun& run,
                          const EditCommandContext& context,
-                         std::function<void(std::optional<CommandRefusal>)> answer) {}
-    virtual void clearInsertStack() {}
-    virtual std::optional<OwnInsert> lastOwnInsert() const { return std::nullopt; }
-    virtual void recordOwnInsert(const QString& text) {}
-    virtual void clearOwnInsertStack() {}
+                         std::function<void(std::optional<CommandRefusal>)> answer) = 0;
+    virtual void clearInsertStack() = 0;
+    virtual std::optional<OwnInsert> lastOwnInsert() const = 0;
+    virtual void recordOwnInsert(const QString& text) = 0;
+    virtual void clearOwnInsertStack() = 0;
 };
 
 // The hotkey monitor's side of the Return hold: arm (generation, pid, limit in uptime seconds),
@@ -343,9 +317,9 @@ public:
 class KeyMonitorSeam {
 public:
     virtual ~KeyMonitorSeam() = default;
-    virtual void armReturnHold(std::int64_t generation, std::int32_t pid, double limit) {}
-    virtual void endReturnHold(std::int64_t generation, const QString& reason, bool release) {}
-    virtual void writeMainBeat(double uptime) {}
+    virtual void armReturnHold(std::int64_t generation, std::int32_t pid, double limit) = 0;
+    virtual void endReturnHold(std::int64_t generation, const QString& reason, bool release) = 0;
+    virtual void writeMainBeat(double uptime) = 0;
 };
 
 // Steps of a dictation's flow that another part of the application takes over. Absent, each
@@ -355,13 +329,11 @@ class DictationFlowSeam {
 public:
     virtual ~DictationFlowSeam() = default;
     // False when absent: the controller starts the translation through its own admission.
-    virtual bool startTranslationDictation() { return false; }
-    virtual bool rescueDeferredForNewDictation() const { return false; }
-    virtual bool sessionTailRunning() const { return false; }
+    virtual bool startTranslationDictation() = 0;
+    virtual bool rescueDeferredForNewDictation() const = 0;
+    virtual bool sessionTailRunning() const = 0;
     // Stores the record; `done` answers whether it was stored. False when absent.
-    virtual bool storeHistoryRecord(const HistoryHandover& handover, std::function<void(bool)> done) {
-        return false;
-    }
+    virtual bool storeHistoryRecord(const HistoryHandover& handover, std::function<void(bool)> done) = 0;
 };
 
 // The services a restore of a kept recording uses: the rescue route's transcription, the language
@@ -370,43 +342,40 @@ public:
 class RestoreServiceSeam {
 public:
     virtual ~RestoreServiceSeam() = default;
-    virtual void transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done);
-    virtual void cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done);
+    virtual void transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done) = 0;
+    virtual void cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done) = 0;
     // None: the random pause.
-    virtual std::optional<Duration> autoRecoveryStartDelay() const { return std::nullopt; }
+    virtual std::optional<Duration> autoRecoveryStartDelay() const = 0;
 };
 
-// Every seam of the controller; each points at its unavailable object until set.
+// Every peer of the controller, by reference: one left out does not compile.
 struct ControllerSeams {
-    NoticeSeam* notices;
-    PanelSeam* panels;
-    FormPanelSeam* forms;
-    AssistantSeam* assistant;
-    DictionarySeam* dictionary;
-    TextModuleSeam* textModules;
-    AgentModeSeam* agentMode;
-    FrontAppSeam* frontApp;
-    AudioSeam* audio;
-    TelemetrySeam* telemetry;
-    NavigationSeam* navigation;
-    EditingSeam* editing;
-    KeyMonitorSeam* keyMonitor;
-    DictationFlowSeam* flow;
-    RestoreServiceSeam* restore;
-
-    // All unavailable.
-    ControllerSeams();
+    NoticeSeam& notices;
+    PanelSeam& panels;
+    FormPanelSeam& forms;
+    AssistantSeam& assistant;
+    DictionarySeam& dictionary;
+    TextModuleSeam& textModules;
+    AgentModeSeam& agentMode;
+    FrontAppSeam& frontApp;
+    AudioSeam& audio;
+    TelemetrySeam& telemetry;
+    NavigationSeam& navigation;
+    EditingSeam& editing;
+    KeyMonitorSeam& keyMonitor;
+    DictationFlowSeam& flow;
+    RestoreServiceSeam& restore;
 };
 
 // One of the app's own floating panels or forms holds the keyboard.
 inline bool anyOwnPanelIsKey(const ControllerSeams& seams) {
-    return seams.panels->ownPanelIsKey() || seams.forms->formIsKey();
+    return seams.panels.ownPanelIsKey() || seams.forms.formIsKey();
 }
 
 // One of the app's own panels that take typed input is on screen.
 inline bool anyOwnInputPanelVisible(const ControllerSeams& seams) {
-    return seams.panels->ownInputPanelVisible() || seams.forms->quickDictionaryVisible() ||
-           seams.forms->feedbackVisible();
+    return seams.panels.ownInputPanelVisible() || seams.forms.quickDictionaryVisible() ||
+           seams.forms.feedbackVisible();
 }
 
 } // namespace zv

@@ -75,7 +75,7 @@ bool DictationAdmission::beginDictation(bool hardwareTriggered, RejectCallback r
         answer(Rejection::signedOut);
         return false;
     }
-    if (idleOrRescuing(s->effectivePhase()) && seams().agentMode->panelTakesSpeechKey()) {
+    if (idleOrRescuing(s->effectivePhase()) && seams().agentMode.panelTakesSpeechKey()) {
         answer(Rejection::panel);
         return false;
     }
@@ -98,7 +98,7 @@ bool DictationAdmission::beginDictation(bool hardwareTriggered, RejectCallback r
         if (s->phase() == Phase::connecting) {
             if (!captureUnderway(s)) {
                 s->cancel(TelemetryEvent::AbortSource::repress, false);
-                seams().panels->hideRecorder();
+                seams().panels.hideRecorder();
             } else {
                 stopIfLive(s);
             }
@@ -132,7 +132,7 @@ bool DictationAdmission::beginDictation(bool hardwareTriggered, RejectCallback r
         return false;
     }
     if (current().demoRequiresSelection) {
-        const std::optional<QString> selected = seams().assistant->readSelectedText();
+        const std::optional<QString> selected = seams().assistant.readSelectedText();
         if (!selected || selected->trimmed().isEmpty()) {
             NotificationCenter::defaultCenter().post(
                 QStringLiteral("at.qelto.zelvan.zodi.demoSelectionMissing"));
@@ -241,12 +241,12 @@ std::optional<QString> DictationAdmission::resolveContextKey(const std::shared_p
         return std::nullopt;
     std::optional<QString> key;
     if (anchor) {
-        key = seams().frontApp->contextKey(anchor->app().bundleId, anchor->host());
+        key = seams().frontApp.contextKey(anchor->app().bundleId, anchor->host());
     } else {
-        const std::optional<RunningApplication> front = seams().frontApp->frontmostOther();
+        const std::optional<RunningApplication> front = seams().frontApp.frontmostOther();
         if (!front)
             return std::nullopt;
-        key = seams().frontApp->contextKey(front->bundleId, seams().frontApp->pageHost(*front));
+        key = seams().frontApp.contextKey(front->bundleId, seams().frontApp.pageHost(*front));
     }
     if (!key)
         return std::nullopt;
@@ -261,7 +261,7 @@ void DictationAdmission::endRepeatedPressWhileConnecting(const std::shared_ptr<D
         s->stop();
     } else {
         s->cancel(TelemetryEvent::AbortSource::repress, false);
-        seams().panels->hideRecorder();
+        seams().panels.hideRecorder();
     }
 }
 
@@ -287,7 +287,7 @@ void DictationAdmission::abortConnectingStart(const std::shared_ptr<DictationSes
             notice = CaptureNoticePolicy::Notice::tooShort;
     }
     s->cancel(TelemetryEvent::AbortSource::shortPress, false);
-    seams().panels->hideRecorder();
+    seams().panels.hideRecorder();
     if (notice)
         host_.reportCaptureProblem(*notice);
 }

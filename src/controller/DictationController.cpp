@@ -9,7 +9,8 @@
 
 namespace zv {
 
-DictationController::DictationController() : hosts_(std::make_unique<Hosts>(*this)) {
+DictationController::DictationController(const ControllerSeams& seams)
+    : hosts_(std::make_unique<Hosts>(*this)), state_(seams) {
     Hosts& h = *hosts_;
     state_.steps = {nullptr, nullptr, &h.ownSteps, &h.ownSteps, nullptr, &h.partNeeds, &h.partNeeds};
     state_.steps.deliveryState = &h.ownSteps;

@@ -35,8 +35,8 @@
 // Parts are built in the constructor with the context, the current dictation and the siblings they
 // call, and torn down in reverse; no part holds the controller. One concern asks another through
 // ControllerSteps or a part's host interface, which the controller answers with the adapters in
-// ControllerHosts.h; each peer seam (ControllerSeams) has an "unavailable" default. Tests build a
-// part alone.
+// ControllerHosts.h; the peers (ControllerSeams) are given to the constructor. Tests build a part
+// alone.
 
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
@@ -158,7 +158,8 @@ class DictationController : public QObject {
     Q_PROPERTY(int assistantResultTick READ assistantResultTick NOTIFY assistantResultTickChanged)
 
 public:
-    DictationController();
+    // The peers outlive the controller.
+    explicit DictationController(const ControllerSeams& seams);
     ~DictationController() override;
     DictationController(const DictationController&) = delete;
     DictationController& operator=(const DictationController&) = delete;
@@ -169,9 +170,7 @@ public:
     const ControllerLinks& links() const { return context_.links(); }
     // The signed-in user's id; none while nobody is signed in.
     std::optional<QString> signedInUserID() const { return context_.signedInUserID(); }
-    // The peers' seams; each answers as its unavailable object until the application object (or a
-    // test) sets it, and outlives the controller.
-    void setSeams(const ControllerSeams& seams) { context_.setSeams(seams); }
+    // The peers it was built with.
     const ControllerSeams& seams() const { return context_.seams(); }
     // The current dictation.
     const CurrentDictation& current() const { return state_.current; }
@@ -510,6 +509,7 @@ private:
     };
     Published published_;
     struct State {
+        explicit State(const ControllerSeams& seams) : context(seams) {}
         ControllerContext context;
         CurrentDictation current;
         ControllerSteps steps;

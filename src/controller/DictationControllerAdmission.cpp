@@ -68,13 +68,13 @@ void DictationController::offerFeedbackPrompt(WallTime now) {
             self->links().defaults->set(QStringLiteral("feedbackPrompt.pausedUntil"),
                                         dateTimeFromWallTime(until));
         });
-    seams().notices->post(notice);
+    seams().notices.post(notice);
 }
 
 bool DictationController::openFeedbackFromPrompt() {
     if (!isIdle())
         return false;
-    seams().forms->showFeedback(FeedbackContext::Prompt);
+    seams().forms.showFeedback(FeedbackContext::Prompt);
     return true;
 }
 

@@ -34,30 +34,30 @@ void DictationController::openAssistantStage() {
     const auto s = links().session.lock();
     if (current_.assistantStage || current_.cursorStage || !s)
         return;
-    seams().panels->hideRecorder();
+    seams().panels.hideRecorder();
     hideLivePill();
     const bool listening =
         s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
     if (openAssistantCursorStage(listening, true))
         return;
     current_.assistantStage = true;
-    seams().assistant->resetConversation();
+    seams().assistant.resetConversation();
     if (s->phase() == DictationSession::Phase::recording)
-        seams().assistant->clearAnswerDraft();
+        seams().assistant.clearAnswerDraft();
 }
 
 void DictationController::showRecordingIndicator(bool assistant) {
     delivery().cancelRecorderHide();
-    seams().panels->hideRecorder();
+    seams().panels.hideRecorder();
     if (current_.agentCapture)
         return;
     if (current_.outputMode == DictationOutputMode::panelLive) {
-        seams().assistant->attachPanelLiveMeter();
+        seams().assistant.attachPanelLiveMeter();
         return;
     }
     if (!assistant) {
         if (current_.outputMode == DictationOutputMode::standard)
-            seams().panels->showRecorder();
+            seams().panels.showRecorder();
         else
             showLivePill();
         return;
@@ -65,24 +65,24 @@ void DictationController::showRecordingIndicator(bool assistant) {
     if (openAssistantCursorStage(true, true))
         return;
     current_.assistantStage = true;
-    seams().assistant->resetConversation();
+    seams().assistant.resetConversation();
 }
 
 bool DictationController::openAssistantCursorStage(bool listening, bool panelAllowed) {
     if (!links().session.lock())
         return false;
-    const bool hadRequest = seams().assistant->hasCursorRequest();
+    const bool hadRequest = seams().assistant.hasCursorRequest();
     if (!hadRequest)
-        seams().assistant->captureCursorRequest(assistantFieldContextAllowed());
-    const bool haveRequest = seams().assistant->hasCursorRequest();
-    if (seams().assistant->answerPanelOpen())
+        seams().assistant.captureCursorRequest(assistantFieldContextAllowed());
+    const bool haveRequest = seams().assistant.hasCursorRequest();
+    if (seams().assistant.answerPanelOpen())
         return false;
-    if (haveRequest && seams().assistant->openCursorStage(listening)) {
+    if (haveRequest && seams().assistant.openCursorStage(listening)) {
         ZVDiag::shared().count(TelemetryCounter::assistantCursorStage);
         current_.cursorStage = true;
         return true;
     }
-    if (panelAllowed && seams().assistant->openCursorPanelStage(listening)) {
+    if (panelAllowed && seams().assistant.openCursorPanelStage(listening)) {
         ZVDiag::shared().count(TelemetryCounter::assistantCursorNoStage);
         current_.cursorStage = true;
         return true;
@@ -97,8 +97,8 @@ bool DictationController::assistantFieldContextAllowed() const {
         return false;
     if (current_.run.contextKey && ContentModule::lookup(*current_.run.contextKey))
         return false;
-    if (seams().assistant->answerPanelOpen() && !(seams().assistant->answerPanelOpenedByCapture()))
-        return !(seams().assistant->conversationHasSpecialtyContext());
+    if (seams().assistant.answerPanelOpen() && !(seams().assistant.answerPanelOpenedByCapture()))
+        return !(seams().assistant.conversationHasSpecialtyContext());
     return true;
 }
 
@@ -115,7 +115,7 @@ void DictationController::applyTranslationRestart() {
     const bool panel = anyOwnInputPanelVisible(seams());
     if (idle && signedIn && !panel) {
         // The same press again, now as a translation, for the field it started on.
-        if (!seams().flow->startTranslationDictation())
+        if (!seams().flow.startTranslationDictation())
             admission().runStartChecks(false, {}, StartCheckMember::translationRestart,
                                        admission().resolveContextKey());
         return;

@@ -15,7 +15,7 @@ void DictationController::insertText(const QString& text, bool markup) {
     if (outcome == Outcome::pasted || outcome == Outcome::skipped)
         return;
     returnHold().closeAfterFailedDelivery(std::nullopt);
-    std::optional<RunningApplication> app = seams().frontApp->frontmostOther();
+    std::optional<RunningApplication> app = seams().frontApp.frontmostOther();
     delivery().reportNotInserted(text, std::nullopt, markup,
                                  QCoreApplication::translate("DictationController", "Nicht eingefügt"),
                                  std::nullopt, std::nullopt, app);

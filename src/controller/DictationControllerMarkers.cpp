@@ -71,7 +71,7 @@ bool DictationController::isRescueStartTargetStillValid(const RescueStartTarget&
 
 QStringList DictationController::replacementsEndingWithPeriod() const {
     QStringList out;
-    for (const QString& replacement : seams().dictionary->enabledReplacements())
+    for (const QString& replacement : seams().dictionary.enabledReplacements())
         if (replacement.endsWith(u'.'))
             out << replacement;
     return out;

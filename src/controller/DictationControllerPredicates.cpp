@@ -89,7 +89,7 @@ bool DictationController::hasUnfinishedWork() const {
 }
 
 bool DictationController::isOwnInputPanelVisible() const {
-    return seams().forms->quickDictionaryVisible() || seams().forms->feedbackVisible();
+    return seams().forms.quickDictionaryVisible() || seams().forms.feedbackVisible();
 }
 
 bool DictationController::isBusyForAutomaticUpdate() const {
@@ -98,7 +98,7 @@ bool DictationController::isBusyForAutomaticUpdate() const {
         return true;
     if (current_.agentCapture || agentCapture().hasPending())
         return true;
-    if (hasPendingHistoryOrDelivery() || seams().assistant->answerPanelExists() || returnHold().isOpen() ||
+    if (hasPendingHistoryOrDelivery() || seams().assistant.answerPanelExists() || returnHold().isOpen() ||
         translationRestartPending())
         return true;
     if (rescue().rescueRunning())
@@ -113,7 +113,7 @@ bool DictationController::isBusyForAutomaticUpdate() const {
     if (const auto starter = links().textModuleStarter.lock(); starter && starter->openGeneration())
         return true;
     // Only once the notices exist: asking earlier would create the reporter without its escalator.
-    return seams().notices->hasUnconfirmedInsert();
+    return seams().notices.hasUnconfirmedInsert();
 }
 
 } // namespace zv

@@ -28,7 +28,7 @@ QString DictationController::anchoredFieldLabel() const {
 }
 
 bool DictationController::livePillVisible() const {
-    return seams().panels->livePillVisible();
+    return seams().panels.livePillVisible();
 }
 
 QString DictationController::lastTranscript() const {
@@ -44,12 +44,12 @@ bool DictationController::rescueInProgress() const {
 }
 
 void DictationController::showLivePill() {
-    seams().panels->showLivePill();
+    seams().panels.showLivePill();
     publishState();
 }
 
 void DictationController::hideLivePill() {
-    seams().panels->hideLivePill();
+    seams().panels.hideLivePill();
     publishState();
 }
 

@@ -50,7 +50,7 @@ void DictationController::transcribeKept(KeptTranscription job, std::function<vo
 void DictationController::handleNetworkAvailability(bool online) {
     state_.networkAvailable = online;
     if (online) {
-        seams().notices->resolveOffline();
+        seams().notices.resolveOffline();
         recovery().requestUsageProof();
         return;
     }
@@ -82,7 +82,7 @@ QString DictationController::textForProcessing(const DictationRun& current, cons
 
 void DictationController::handleProcessingFailure(const APIError& error, const QString& text) {
     if (error.kind == APIError::Kind::Unauthorized) {
-        seams().notices->expiredSignIn(error, text);
+        seams().notices.expiredSignIn(error, text);
         return;
     }
     reportTextLeftUnprocessed();
@@ -95,7 +95,7 @@ void DictationController::reportTextLeftUnprocessed() {
     if (auto s = links().session.lock())
         notice.dictationID = s->currentDictationID();
     notice.historyTarget = NotificationHistoryTarget::selectiveList;
-    seams().notices->post(notice);
+    seams().notices.post(notice);
 }
 
 // ---- Recovered text ----

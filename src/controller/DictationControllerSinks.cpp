@@ -75,10 +75,10 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
                 .count();
         current_.run.recordingStartedAt.reset();
     }
-    if (phase != P::connecting && !sounds().otherAudioResumePending() && seams().audio->otherAudioMuted()) {
+    if (phase != P::connecting && !sounds().otherAudioResumePending() && seams().audio.otherAudioMuted()) {
         // Other audio stays quiet while the stream's tail is still being finished; a later
         // phase change resumes it.
-        if (phase == P::finalizing && seams().flow->sessionTailRunning())
+        if (phase == P::finalizing && seams().flow.sessionTailRunning())
             return delivery().showIndicator(phase);
         sounds().scheduleOtherAudioResume();
     }
@@ -126,8 +126,8 @@ void DictationController::applyAgentShortcut() {
     const auto monitor = links().hotkey.lock();
     if (!monitor || !links().settings)
         return;
-    monitor->setAgentShortcut(seams().agentMode->active() ? std::optional(links().settings->agentShortcut())
-                                                          : std::nullopt);
+    monitor->setAgentShortcut(seams().agentMode.active() ? std::optional(links().settings->agentShortcut())
+                                                         : std::nullopt);
 }
 
 std::optional<std::uint64_t> DictationController::shortcutSignature(const DictationShortcut& shortcut) {
@@ -172,8 +172,8 @@ NotificationPosition DictationController::noticePosition() const {
 
 double DictationController::noticeBottomInset() const {
     const double pill =
-        seams().panels->livePillVisible() ? detail_DictationControllerSinks::kLivePillInset : 0.0;
-    return std::max(pill, seams().panels->cursorPanelReservedHeight());
+        seams().panels.livePillVisible() ? detail_DictationControllerSinks::kLivePillInset : 0.0;
+    return std::max(pill, seams().panels.cursorPanelReservedHeight());
 }
 
 std::optional<QString> DictationController::feedbackToken() const {

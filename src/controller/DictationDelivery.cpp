@@ -234,12 +234,12 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
     // 4. An assistant answer that replaces the selection or lands at the cursor keeps its form.
     bool replacementFlag = false;
     if (current().run.wasAssistant)
-        if (const auto pending = seams().assistant->pendingReplace();
+        if (const auto pending = seams().assistant.pendingReplace();
             pending && DictationMarkers::replace(pending->answer) == text)
             replacementFlag = pending->insertsAtCursor;
 
     // 5.–6. Casing of the first word after text that continues a sentence.
-    const std::optional<OwnInsert> own = seams().editing->lastOwnInsert();
+    const std::optional<OwnInsert> own = seams().editing.lastOwnInsert();
     std::optional<QString> casingReference;
     QString casingSource = QStringLiteral("none");
     if (caret) {
@@ -289,7 +289,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
         TextSeamRules::needsSpaceBetween(view(caret->lastNonSpaceBefore), view(caret->firstNonSpaceAfter)) &&
         lastNonWhite(plain) == u"." && lastNonWhite(composed) == u"." && noMarkers && links().settings &&
         TextSeamRules::isGerman(links().settings->mainLanguage()) && !current().run.translationActive) {
-        const QStringList rules = seams().dictionary->periodAbbreviationRules();
+        const QStringList rules = seams().dictionary.periodAbbreviationRules();
         if (!TextSeamRules::periodIsAbbreviation(plain, rules, view(caret->firstNonSpaceAfter))) {
             removeLastNonWhite(composed);
             removeLastNonWhite(plain);
@@ -358,7 +358,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
     TextInserter::Outcome outcome = TextInserter::Outcome::recoveryRequiredNoTarget;
     if (secondGate == 0 && links().inserter) {
         if (current().run.wasAssistant)
-            replacement = seams().assistant->takePendingReplace(text);
+            replacement = seams().assistant.takePendingReplace(text);
         PasteHandlers h;
         h.latch = latch;
         h.delivery = this;
@@ -415,7 +415,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
                               noticeApplication(startTarget));
         } else {
             returnHold_.closeAfterFailedDelivery(dictationID);
-            if (seams().assistant->deliverAnswer(*replacement))
+            if (seams().assistant.deliverAnswer(*replacement))
                 host_.countAssistantResult();
         }
     }
@@ -448,12 +448,12 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
     // 20.
     if (replacement)
         host_.countAssistantResult();
-    seams().editing->recordOwnInsert(plain);
+    seams().editing.recordOwnInsert(plain);
     if (links().settings && links().settings->autoDictionaryLearning() && !current().run.translationActive &&
         !current().agentCapture && !current().run.wasAssistant && !current().run.wasFieldDictation &&
         !resultIsPartial && dictationID && front)
-        seams().dictionary->beginAutoDictionary(plain, front->pid, uuidText(*dictationID),
-                                                current().run.editLangMain);
+        seams().dictionary.beginAutoDictionary(plain, front->pid, uuidText(*dictationID),
+                                               current().run.editLangMain);
 }
 
 // ---- endings without a field ----
@@ -486,7 +486,7 @@ void DictationDelivery::finishPanelLive(const QString& text, bool rescued,
     if (!rescued && QString(delivered).remove(u' ').remove(u'\t').isEmpty())
         delivered.clear();
     if (!delivered.isEmpty()) {
-        if (!seams().assistant->appendToQuestion(delivered)) {
+        if (!seams().assistant.appendToQuestion(delivered)) {
             FieldTextAccessor* fx = fields();
             std::optional<RunningApplication> front =
                 fx ? fx->workspace().frontmostApplication() : std::nullopt;
@@ -500,7 +500,7 @@ void DictationDelivery::finishPanelLive(const QString& text, bool rescued,
     if (s && s->epochModeActive() && s->epochCleanupPieces() >= 1 &&
         s->epochCleanupPieces() == s->epochCleanupFallbacks())
         host_.reportTextLeftUnprocessed();
-    seams().assistant->endLiveDictation(true);
+    seams().assistant.endLiveDictation(true);
     if (audioURL)
         discardRecording(*audioURL);
     emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
@@ -617,7 +617,7 @@ void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool re
         if (retention && rescued && *retention != HistoryRetention::immediate)
             handover.keep = true; // the store checks the age against the retention interval
         auto stored = [persistence](bool ok) { persistence->finish(ok); };
-        if (!seams().flow->storeHistoryRecord(handover, stored))
+        if (!seams().flow.storeHistoryRecord(handover, stored))
             links().history->recordDictation(std::move(handover.input), std::move(stored));
         storeStarted = true;
     }
@@ -671,9 +671,9 @@ bool DictationDelivery::offerModuleSetup() {
                                           QCoreApplication::translate("DictationController", "Einrichten"),
                                           NotificationAction::performingVoid([self, slug] {
                                               if (self)
-                                                  self->seams().navigation->showModuleSetup(slug);
+                                                  self->seams().navigation.showModuleSetup(slug);
                                           }))};
-    seams().notices->post(e);
+    seams().notices.post(e);
     return true;
 }
 
@@ -697,7 +697,7 @@ void DictationDelivery::showRetentionNotice() {
                                                         "%1 werden begrenzt aufbewahrt – einstellbar unter "
                                                         "Einstellungen → %2.")
                                 .arg(module->copy.retentionConfirmTitleNoun, module->displayName));
-    seams().panels->showRecorder();
+    seams().panels.showRecorder();
     scheduleRecorderHide();
 }
 

@@ -92,7 +92,7 @@ DictationDelivery::runInsertAfterClick(QString text, bool markup, std::optional<
         logDiag(DiagCategory::insert, QStringLiteral("click_insert_refused target_unrestorable"),
                 {{QStringLiteral("stored"), stored ? QStringLiteral("1") : QStringLiteral("0")},
                  {QStringLiteral("focused"), front ? QStringLiteral("1") : QStringLiteral("0")}});
-        seams().telemetry->count(TelemetryCounter::insertRetryRefused);
+        seams().telemetry.count(TelemetryCounter::insertRetryRefused);
         answer(std::nullopt);
     };
     if (!target) {

@@ -101,7 +101,7 @@ double DictationDelivery::uptimeSeconds() const {
 void DictationDelivery::emptyOwnInsertStack() {
     if (links().editExecutor)
         links().editExecutor->clearInsertStack();
-    seams().editing->clearOwnInsertStack();
+    seams().editing.clearOwnInsertStack();
 }
 
 // ---- end-of-dictation telemetry ----
@@ -298,7 +298,7 @@ void DictationDelivery::reportNotInserted(const QString& text, const std::option
     e.payload = NotificationBodyText{shown.trimmed()};
     e.actions = NotificationAction::insertAndCopy(shown, std::move(insert), links().pasteboard);
     e.historyTarget = NotificationHistoryTarget::selectiveList;
-    seams().notices->post(e);
+    seams().notices.post(e);
 }
 
 void DictationDelivery::handlePasteNotConfirmed(const PasteHandlers& h,
@@ -325,7 +325,7 @@ void DictationDelivery::handlePasteNotConfirmed(const PasteHandlers& h,
         c->state_.deferredAssistantFallback = h.replacement;
         return;
     }
-    if (c->seams().assistant->deliverAnswer(*h.replacement))
+    if (c->seams().assistant.deliverAnswer(*h.replacement))
         c->host_.countAssistantResult();
 }
 
@@ -338,7 +338,7 @@ void DictationDelivery::handleLatePasteConfirmation(const PasteHandlers& h) {
         c->state_.deferredAssistantFallback.reset();
         return;
     }
-    c->seams().assistant->withdrawFallbackPanel(*h.replacement);
+    c->seams().assistant.withdrawFallbackPanel(*h.replacement);
 }
 
 void DictationDelivery::handlePasteConfirmed(const PasteHandlers& h) {
@@ -348,7 +348,7 @@ void DictationDelivery::handlePasteConfirmed(const PasteHandlers& h) {
     if (!c || c->current().insertCallbackEpoch != h.epoch)
         return;
     if (h.replacement)
-        c->seams().assistant->confirmCursorPaste(*h.replacement);
+        c->seams().assistant.confirmCursorPaste(*h.replacement);
     if (h.partialCard)
         c->steps_.recovery->reportIncompleteRecording(*h.partialCard);
 }
@@ -369,14 +369,14 @@ void DictationDelivery::scheduleRecorderHide() {
     }
     const auto s = links().session.lock();
     if (!s || (!s->errorMessage() && !s->noticeMessage())) {
-        seams().panels->hideRecorder();
+        seams().panels.hideRecorder();
         return;
     }
     QPointer<DictationDelivery> self(this);
     state_.hideWork = Scheduler::current().after(
         MainQueue::instance(), s->noticeMessage() ? kNoticeLineHold : kErrorLineHold, [self] {
             if (self)
-                self->seams().panels->hideRecorder();
+                self->seams().panels.hideRecorder();
         });
 }
 
@@ -390,27 +390,27 @@ void DictationDelivery::showIndicator(DictationSession::Phase phase) {
     if (phase == P::rescuing) {
         current().run.rescueUILatch = true;
         host_.hideLivePill();
-        if (const auto state = seams().assistant->answerLiveDictation(); state && *state != A::idle)
-            seams().assistant->setAnswerLiveDictation(A::idle);
-        if (current().assistantStage && seams().assistant->answerPanelHasContent() == false)
-            seams().assistant->hideAnswerPanel();
+        if (const auto state = seams().assistant.answerLiveDictation(); state && *state != A::idle)
+            seams().assistant.setAnswerLiveDictation(A::idle);
+        if (current().assistantStage && seams().assistant.answerPanelHasContent() == false)
+            seams().assistant.hideAnswerPanel();
         if (current().cursorStage)
-            seams().assistant->endCursorSession(false);
-        seams().panels->showRecorder();
+            seams().assistant.endCursorSession(false);
+        seams().panels.showRecorder();
         return;
     }
     if (current().agentCapture)
         return;
     if (current().outputMode != DictationOutputMode::panelLive) {
         if (current().cursorStage) {
-            seams().assistant->setCursorBadge(phase == P::connecting || phase == P::recording
-                                                  ? CursorBadge::listening
-                                                  : CursorBadge::thinking);
+            seams().assistant.setCursorBadge(phase == P::connecting || phase == P::recording
+                                                 ? CursorBadge::listening
+                                                 : CursorBadge::thinking);
             return;
         }
         if (!current().assistantStage) {
             if (current().outputMode == DictationOutputMode::standard) {
-                seams().panels->showRecorder();
+                seams().panels.showRecorder();
             } else if (current().run.rescueUILatch) {
                 host_.hideLivePill();
             } else {
@@ -419,14 +419,14 @@ void DictationDelivery::showIndicator(DictationSession::Phase phase) {
             return;
         }
     }
-    const std::optional<A> state = seams().assistant->answerLiveDictation();
+    const std::optional<A> state = seams().assistant.answerLiveDictation();
     if (!state)
         return;
     if (phase == P::recording) {
         if (*state != A::idle)
-            seams().assistant->setAnswerLiveDictation(A::recording);
+            seams().assistant.setAnswerLiveDictation(A::recording);
     } else if (phase != P::connecting && *state == A::recording) {
-        seams().assistant->setAnswerLiveDictation(A::connecting);
+        seams().assistant.setAnswerLiveDictation(A::connecting);
     }
 }
 
@@ -441,30 +441,30 @@ void DictationDelivery::finishIdle() {
         uploader->flush(ControllerPart::context().sessionToken());
     }
     host_.hideLivePill();
-    if (const auto state = seams().assistant->answerLiveDictation(); state && *state != A::idle)
-        seams().assistant->setAnswerLiveDictation(A::idle);
+    if (const auto state = seams().assistant.answerLiveDictation(); state && *state != A::idle)
+        seams().assistant.setAnswerLiveDictation(A::idle);
     if (host_.directCoordinator() && !host_.directCoordinator()->finished)
         host_.directCoordinator()->cancel(false);
     const auto s = links().session.lock();
     if ((deliversLive(current().outputMode) || current().outputMode == DictationOutputMode::liveCollection ||
          current().agentCapture || current().assistantStage || current().cursorStage) &&
         s && (s->errorMessage() || s->noticeMessage()))
-        seams().panels->showRecorder();
+        seams().panels.showRecorder();
     if (current().cursorStage)
-        seams().assistant->endCursorSession(true);
+        seams().assistant.endCursorSession(true);
     const bool assistantStage = current().assistantStage;
-    seams().assistant->resetStageFlags();
+    seams().assistant.resetStageFlags();
     current().assistantStage = false;
     current().cursorStage = false;
-    if (assistantStage && seams().assistant->endCaptureStage()) {
-        seams().assistant->clearTransientState();
-        if (seams().assistant->answerPanelHasContent() == false)
-            seams().assistant->hideAnswerPanel();
+    if (assistantStage && seams().assistant.endCaptureStage()) {
+        seams().assistant.clearTransientState();
+        if (seams().assistant.answerPanelHasContent() == false)
+            seams().assistant.hideAnswerPanel();
     }
     if (auto fallback = std::exchange(state_.deferredAssistantFallback, std::nullopt))
-        if (seams().assistant->deliverAnswer(*fallback))
+        if (seams().assistant.deliverAnswer(*fallback))
             host_.countAssistantResult();
-    seams().agentMode->flushPendingCapture();
+    seams().agentMode.flushPendingCapture();
     scheduleRecorderHide();
 }
 

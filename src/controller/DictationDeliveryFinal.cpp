@@ -78,7 +78,7 @@ void DictationDelivery::runHeldCommand(EditCommandAction action, const QStringLi
                                        std::function<void(HeldCommandResult)> done) {
     if (action == EditCommandAction::addToDictionary) {
         if (current().enabled)
-            seams().forms->showQuickDictionary();
+            seams().forms.showQuickDictionary();
         done(HeldCommandResult::executed);
         return;
     }
@@ -90,13 +90,13 @@ void DictationDelivery::runHeldCommand(EditCommandAction action, const QStringLi
             self->state_.hooks.postCommandRefusal(refusal->title, refusal->detail, refusal->kind);
         done(refusal->kind == 0 ? HeldCommandResult::refused : HeldCommandResult::fieldUnclear);
     };
-    if (!seams().editing->runsHeldCommands()) {
+    if (!seams().editing.runsHeldCommands()) {
         // Nothing can carry the command out: it is refused, never reported as done.
         answer(CommandRefusal{QCoreApplication::translate("DictationController", "Befehl nicht ausgeführt"),
                               std::nullopt, 0});
         return;
     }
-    seams().editing->runHeld(action, arguments, current().run, host_.editCommandContext(), std::move(answer));
+    seams().editing.runHeld(action, arguments, current().run, host_.editCommandContext(), std::move(answer));
 }
 
 void DictationDelivery::postNotInsertedLive(const DirectDictationCoordinator& coordinator,
@@ -381,7 +381,7 @@ void DictationDelivery::finishDirectDelivery(live::DeliveryOutcome outcome, cons
         segments << DiagSegment{int(d.segIdx), d.inserted, d.corrected};
     delivery->uploadDiagSegments(segments, context.clientReference, context.token);
     if (panelWanted && outcome == live::DeliveryOutcome::completed && delivery->current().enabled)
-        delivery->seams().forms->showQuickDictionary();
+        delivery->seams().forms.showQuickDictionary();
 }
 
 } // namespace zv

@@ -75,7 +75,7 @@ void DictationResults::handleSessionResult(const QString& text) {
         s && s->captureStartRequested() ? s->captureSignal() : CaptureEvidence::Signal::noData;
     const bool backed = signal == CaptureEvidence::Signal::signal;
     if (!backed)
-        if (const auto blocker = seams().audio->captureBlocker(); blocker && s)
+        if (const auto blocker = seams().audio.captureBlocker(); blocker && s)
             s->noteCaptureFailure(*blocker);
 
     const bool captureFailed = s && s->captureFailure();
@@ -181,7 +181,7 @@ void DictationResults::handleSessionAnswer(const QString& text) {
     const auto s = links().session.lock();
     if (s && s->lastAudioTempURL() && links().history)
         links().history->audioStore().discardCapture(*s->lastAudioTempURL());
-    seams().assistant->presentDictatedAnswer(text);
+    seams().assistant.presentDictatedAnswer(text);
     dictation_.noteAssistantAnswer();
     if (s)
         s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::success, std::nullopt,

@@ -54,16 +54,16 @@ public:
     explicit SessionNoticesPeer(DictationResults* results) : self_(results) {}
     bool post(const NotificationEvent& event) override {
         if (self_)
-            self_->seams().notices->post(event);
+            self_->seams().notices.post(event);
         return true;
     }
     void dictationReset(const std::optional<QUuid>& id) override {
         if (self_)
-            self_->seams().notices->dictationReset(id);
+            self_->seams().notices.dictationReset(id);
     }
     void dictationEnded(const std::optional<QUuid>& id) override {
         if (self_)
-            self_->seams().notices->dictationEnded(id);
+            self_->seams().notices.dictationEnded(id);
     }
     bool canRetry() const override { return true; }
     bool retry() override { return self_ && self_->steps_.start->beginDictation(false, nullptr); }
@@ -76,11 +76,11 @@ public:
     bool canOpenTranslationSettings() const override { return true; }
     void openTranslationSettings() override {
         if (self_)
-            self_->seams().navigation->showTranslation();
+            self_->seams().navigation.showTranslation();
     }
     void speechResponding() override {
         if (self_)
-            self_->seams().notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
+            self_->seams().notices.clearConnectionNotices(std::numeric_limits<quint64>::max());
     }
     void serverFinished() override {
         // The service answered: automatic recovery of kept recordings may run.
@@ -118,7 +118,7 @@ AssistantCallbacks DictationResults::makeAssistantCallbacks() {
     };
     callbacks.notify = [self](const NotificationEvent& e) {
         if (self)
-            self->seams().notices->post(e);
+            self->seams().notices.post(e);
     };
     callbacks.currentDictationID = [self]() -> std::optional<QUuid> {
         if (!self)
@@ -155,11 +155,11 @@ void DictationResults::handleCursorPlaceLost() {
     ZVDiag::shared().count(TelemetryCounter::assistantCursorPlaceLost);
     const bool listening =
         s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
-    if (seams().assistant->restartCursorStageAtScreen(listening))
+    if (seams().assistant.restartCursorStageAtScreen(listening))
         return;
     current().cursorStage = false;
     current().assistantStage = true;
-    seams().assistant->handOverCursorQuestionToPanel(listening);
+    seams().assistant.handOverCursorQuestionToPanel(listening);
 }
 
 void DictationResults::endPanelDictation(bool reset) {
@@ -266,7 +266,7 @@ void DictationResults::presentTextModuleCard(const QString& text, const QString&
 void DictationResults::noteTextModuleFinished(const TextModule& module,
                                               const TextModuleStarter::Outcome& outcome) {
     if (std::holds_alternative<TextModuleStarter::Inserted>(outcome))
-        seams().textModules->recordUse(module.id, Scheduler::current().clock().wall());
+        seams().textModules.recordUse(module.id, Scheduler::current().clock().wall());
 }
 
 } // namespace zv

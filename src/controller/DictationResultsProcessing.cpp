@@ -153,7 +153,7 @@ bool DictationResults::decideProcessing(const QString& text) {
         inField = false;
         break;
     case Mode::standard:
-        inField = seams().assistant->isAnswerInputFocused();
+        inField = seams().assistant.isAnswerInputFocused();
         break;
     }
 
@@ -169,7 +169,7 @@ bool DictationResults::decideProcessing(const QString& text) {
                     request.inputBaseline = current().textModuleStop->inputBaseline;
                     request.stillValid = current().textModuleStop->stillValid;
                 } else {
-                    if (const auto snapshot = seams().frontApp->inputSnapshot()) {
+                    if (const auto snapshot = seams().frontApp.inputSnapshot()) {
                         request.inputBaseline = *snapshot;
                     } else if (const UserInputObserver* observer = UserInputObserver::shared()) {
                         const UserInputObserver::Snapshot now = observer->snapshot();
@@ -293,14 +293,14 @@ void DictationResults::processBody(QString text, std::shared_ptr<const bool> can
             question = s->rawFinalText();
         }
         question = DictationMarkers::replace(question);
-        return seams().assistant->respondToRequest(question, token, moduleSlug, std::move(done));
+        return seams().assistant.respondToRequest(question, token, moduleSlug, std::move(done));
     }
 
     if (!s || !s->resultIsRescued()) {
         std::optional<QList<TriggerMatcher::Position>> positions;
         if (current().outputMode == DictationOutputMode::liveCollection)
             positions = QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix};
-        else if (!seams().assistant->isAnswerInputFocused())
+        else if (!seams().assistant.isAnswerInputFocused())
             positions = QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix,
                                                         TriggerMatcher::Position::suffix};
         const std::optional<TriggerMatch> match =
@@ -312,10 +312,10 @@ void DictationResults::processBody(QString text, std::shared_ptr<const bool> can
                 question = s->rawFinalText();
             question = DictationMarkers::replace(question);
             if (match->kind == TriggerMatch::Kind::dialog) {
-                return seams().assistant->askInPanel(question, token, moduleSlug, std::move(done));
+                return seams().assistant.askInPanel(question, token, moduleSlug, std::move(done));
             }
             dictation_.openAssistantCursorStage();
-            return seams().assistant->respondToRequest(question, token, moduleSlug, std::move(done));
+            return seams().assistant.respondToRequest(question, token, moduleSlug, std::move(done));
         }
     }
     runCleanup(std::move(text), token, std::move(cancelled), std::move(done));

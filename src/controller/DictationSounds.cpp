@@ -40,17 +40,17 @@ void DictationSounds::playReadyTone() {
     state_.readyToneArmed = false;
     if (!settings() || !settings()->dictationStartSound())
         return;
-    const bool played = seams().audio->playStartTone().has_value();
+    const bool played = seams().audio.playStartTone().has_value();
     ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("ready_tone"),
                          {{QStringLiteral("played"), played ? QStringLiteral("1") : QStringLiteral("0")},
-                          {QStringLiteral("out"), seams().audio->outputRouteLabel()}});
+                          {QStringLiteral("out"), seams().audio.outputRouteLabel()}});
 }
 
 void DictationSounds::captureClosed() {
     using namespace detail_DictationSounds;
     if (!settings())
         return;
-    if (seams().audio->outputMutedForDictation() && !state_.resumeOtherAudio)
+    if (seams().audio.outputMutedForDictation() && !state_.resumeOtherAudio)
         scheduleOtherAudioResume();
     if (!settings()->dictationStartSound() || (current().agentCapture && host_.listeningRound()))
         return;
@@ -64,27 +64,27 @@ void DictationSounds::captureClosed() {
 
 void DictationSounds::playEndTone() {
     state_.endTone.reset();
-    if (seams().audio->outputMutedForDictation()) {
+    if (seams().audio.outputMutedForDictation()) {
         cancelOtherAudioResume();
-        seams().audio->resumeOtherAudio();
+        seams().audio.resumeOtherAudio();
     }
     if (std::exchange(state_.endToneReplacedByNotice, false)) {
-        seams().audio->playRefusalSoundFromStart();
+        seams().audio.playRefusalSoundFromStart();
         return;
     }
-    seams().audio->playEndTone();
+    seams().audio.playEndTone();
 }
 
 void DictationSounds::playRefusalTone() {
     if (!settings() || !settings()->dictationStartSound())
         return;
-    if (seams().audio->isDefaultOutputWireless())
+    if (seams().audio.isDefaultOutputWireless())
         return;
     if (state_.endTone) {
         state_.endToneReplacedByNotice = true;
         return;
     }
-    seams().audio->playRefusalSound();
+    seams().audio.playRefusalSound();
 }
 
 void DictationSounds::cancelEndTone() {
@@ -100,7 +100,7 @@ void DictationSounds::scheduleOtherAudioResume() {
             if (!self)
                 return;
             self->state_.resumeOtherAudio.reset();
-            self->seams().audio->restoreOtherAudio();
+            self->seams().audio.restoreOtherAudio();
         });
 }
 
@@ -110,12 +110,12 @@ void DictationSounds::cancelOtherAudioResume() {
 
 void DictationSounds::resumeOtherAudio() {
     cancelOtherAudioResume();
-    seams().audio->resumeOtherAudio();
+    seams().audio.resumeOtherAudio();
 }
 
 void DictationSounds::warmUpAudio() {
-    if (!seams().audio->isDefaultOutputWireless())
-        seams().audio->warmUp();
+    if (!seams().audio.isDefaultOutputWireless())
+        seams().audio.warmUp();
 }
 
 void DictationSounds::warmUpAudioOnce() {

@@ -112,7 +112,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     current().stoppedByHoldKey = false;
     current().assistantStage = false;
     current().cursorStage = false;
-    seams().notices->resolveKind(QStringLiteral("permissionMissing/microphone"));
+    seams().notices.resolveKind(QStringLiteral("permissionMissing/microphone"));
     current().forcedAssistant = assistant;
     current().forcedTranslation = translation;
     std::optional<QString> practice;
@@ -141,17 +141,17 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
         std::optional<std::pair<QString, std::optional<QString>>> editContext;
         if (order && order->anchor)
             editContext = std::pair(order->anchor->app().bundleId, order->anchor->host());
-        else if (const auto front = seams().frontApp->frontmostOther())
-            editContext = std::pair(front->bundleId, seams().frontApp->pageHost(*front));
+        else if (const auto front = seams().frontApp.frontmostOther())
+            editContext = std::pair(front->bundleId, seams().frontApp.pageHost(*front));
         if (editContext && !editContext->first.isEmpty())
             current().run.editOverride =
-                seams().frontApp->editOverride(editContext->first, editContext->second);
+                seams().frontApp.editOverride(editContext->first, editContext->second);
         current().editOverride = current().run.editOverride;
     }
     const bool liveAllowed = !current().run.editOverride || current().run.editOverride->permitsDirectInsert();
 
     // D. Start-field binding.
-    const bool answerFocused = seams().assistant->isAnswerInputFocused();
+    const bool answerFocused = seams().assistant.isAnswerInputFocused();
     const bool ownPanel = steps_.start->isOwnInputPanelVisible();
     std::optional<InsertionTarget> target;
     std::optional<StartFieldBinding> binding;
@@ -212,7 +212,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     const bool commandsRequested = links().settings->voiceEditCommandsEnabled(runForcesLive) && !noStartField;
 
     // F. Stream configuration and field context.
-    DictationConfig::Inputs inputs = seams().frontApp->dictationInputs().value_or(DictationConfig::Inputs{});
+    DictationConfig::Inputs inputs = seams().frontApp.dictationInputs().value_or(DictationConfig::Inputs{});
     const ContentModule* runModule =
         current().run.module ? ContentModule::find(*current().run.module) : nullptr;
     inputs.appCategory = category;
@@ -220,7 +220,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     inputs.commandsActive = commandsRequested;
     inputs.styleForced = runModule && (runModule->forcesEnhancement || runModule->forcesLiveStyle);
     inputs.translationOverride = translation ? std::optional<bool>(true) : std::nullopt;
-    if (!seams().textModules->ready())
+    if (!seams().textModules.ready())
         inputs.textModuleNames.reset();
     DictationConfig config = DictationConfig::makeForDictation(*links().settings, inputs);
     if (agentCapture)
@@ -229,7 +229,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     // The watch of the previous dictation's field ends before this one touches a field.
     if ((!order || order->transport != AnchorTransport::web) && links().settings->autoDictionaryLearning())
         if (FieldTextAccessor* fa = fields(); fa && fa->ax().isProcessTrusted())
-            seams().dictionary->closeObservation(QStringLiteral("next_dictation"));
+            seams().dictionary.closeObservation(QStringLiteral("next_dictation"));
     captureFieldContext(config, order, ownInput, noStartField);
     current().run.translationActive = config.targetLanguage.has_value() && !config.targetLanguage->isEmpty();
     current().run.editLangMain = config.language.main;
@@ -279,20 +279,20 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     // H. Indicator, start tone and other audio.
     host_.showRecordingIndicator(assistant);
     host_.cancelOtherAudioResume();
-    seams().audio->healPendingUnmutes(QStringLiteral("start"));
-    const bool muted = seams().audio->outputMuteInForce();
+    seams().audio.healPendingUnmutes(QStringLiteral("start"));
+    const bool muted = seams().audio.outputMuteInForce();
     const bool silence = (links().settings->pauseOtherAudioWhileDictating() || current().agentCapture) &&
-                         (muted || (seams().audio->otherAudioCanBeSilenced()));
-    const bool wireless = seams().audio->isDefaultOutputWireless();
+                         (muted || (seams().audio.otherAudioCanBeSilenced()));
+    const bool wireless = seams().audio.isDefaultOutputWireless();
     bool toneNow = false;
     if (links().settings->dictationStartSound())
         toneNow = agentCapture && wireless ? host_.agentWirelessOutputOpen() : !wireless;
     if (muted && (!silence || toneNow))
-        seams().audio->restoreOutput();
+        seams().audio.restoreOutput();
     std::optional<Duration> toneEnd;
     bool tonePlayed = false;
     if (toneNow) {
-        if (const std::optional<double> duration = seams().audio->playStartTone()) {
+        if (const std::optional<double> duration = seams().audio.playStartTone()) {
             tonePlayed = true;
             toneEnd = Scheduler::current().uptime() + fromSeconds(*duration + kToneEndMargin);
         }
@@ -303,7 +303,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     if (links().settings->dictationStartSound())
         logDiag(DiagCategory::audio, QStringLiteral("start_tone"),
                 {{QStringLiteral("played"), tonePlayed ? QStringLiteral("1") : QStringLiteral("0")},
-                 {QStringLiteral("out"), seams().audio->outputRouteLabel()},
+                 {QStringLiteral("out"), seams().audio.outputRouteLabel()},
                  {QStringLiteral("mute"), !silence     ? QStringLiteral("none")
                                           : tonePlayed ? QStringLiteral("after_tone")
                                                        : QStringLiteral("before_capture")}});
@@ -336,7 +336,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
             if (self)
                 self->silenceOtherAudioIfWanted();
         };
-    request.captureDuringTone = silence && tonePlayed && seams().audio->captureOrderKnown(inputDevice);
+    request.captureDuringTone = silence && tonePlayed && seams().audio.captureOrderKnown(inputDevice);
     request.measured = !ownInput && !current().fnDemoUnlocked && !current().demoRequiresSelection;
     s->setRawDumpEnabled(links().settings->testerUIActive() &&
                          links().settings->effectiveRetention(current().run.module) !=

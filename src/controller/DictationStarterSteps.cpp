@@ -227,7 +227,7 @@ DictationStarter::prepareAnchorOrder(bool assistant, bool agentCapture,
     if (!anchor || assistant || agentCapture || current().fnDemoUnlocked || practiceModule ||
         current().demoRequiresSelection)
         return std::nullopt;
-    if ((seams().assistant->isAnswerInputFocused()) || anyOwnInputPanelVisible(seams()))
+    if ((seams().assistant.isAnswerInputFocused()) || anyOwnInputPanelVisible(seams()))
         return std::nullopt;
     return buildAnchorOrder(anchor);
 }
@@ -314,7 +314,7 @@ std::optional<std::pair<QString, AXRange>> DictationStarter::readAnchoredFieldSt
 // ---- Start preparations ----
 
 std::optional<QString> DictationStarter::activePracticeModuleSlug() const {
-    if (current().practiceModuleSlug && seams().frontApp->applicationActive())
+    if (current().practiceModuleSlug && seams().frontApp.applicationActive())
         return current().practiceModuleSlug;
     return std::nullopt;
 }
@@ -341,11 +341,11 @@ void DictationStarter::bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& 
     } else if (target && binding) {
         bind(StartFieldReturn::fromTarget(*fields(), *target, *binding), target->app.pid);
     }
-    seams().textModules->advanceGeneration();
+    seams().textModules.advanceGeneration();
 }
 
 std::optional<MicrophonePick> DictationStarter::resolveStartMicrophone(bool deviceStarted) {
-    const std::optional<bool> lidOpen = seams().audio->isLidOpen();
+    const std::optional<bool> lidOpen = seams().audio.isLidOpen();
     if (lidOpen.value_or(false))
         state_.clamshellAnnouncedUID.reset();
     current().hardwareStartTrigger.reset();
@@ -353,7 +353,7 @@ std::optional<MicrophonePick> DictationStarter::resolveStartMicrophone(bool devi
         const TelemetryEvent::DeviceClass device =
             telemetryClass(current().hardwareStartProduct->deviceClass);
         if (links().settings && links().settings->speechMikeMicRouting()) {
-            const DeviceMicMatch match = seams().audio->matchDictationMic(*current().hardwareStartProduct);
+            const DeviceMicMatch match = seams().audio.matchDictationMic(*current().hardwareStartProduct);
             current().hardwareStartTrigger = TelemetryEvent::DeviceTrigger{device, match.match};
             if (match.match == TelemetryEvent::MicMatch::matched)
                 return MicrophonePick{false, match.deviceUID};
@@ -370,7 +370,7 @@ std::optional<MicrophonePick> DictationStarter::resolveStartMicrophone(bool devi
     case AudioInputMode::specificDevice:
         return reportClamshellMicrophone(links().settings->inputDeviceUID(), lidOpen);
     case AudioInputMode::priorityList: {
-        const QStringList connected = seams().audio->connectedInputDeviceUIDs();
+        const QStringList connected = seams().audio.connectedInputDeviceUIDs();
         for (const QString& uid : links().settings->priorityDeviceUIDs())
             if (connected.contains(uid))
                 return MicrophonePick{false, uid};
@@ -383,20 +383,20 @@ std::optional<MicrophonePick> DictationStarter::resolveStartMicrophone(bool devi
 void DictationStarter::silenceOtherAudioIfWanted() {
     const bool wanted =
         (links().settings && links().settings->pauseOtherAudioWhileDictating()) || current().agentCapture;
-    if (wanted && seams().audio->otherAudioMutesOutput())
-        seams().audio->muteOtherOutput();
+    if (wanted && seams().audio.otherAudioMutesOutput())
+        seams().audio.muteOtherOutput();
 }
 
 // ---- Notices before a start ----
 
 void DictationStarter::notifyRefusal(const NotificationEvent& event) {
-    seams().notices->post(event);
+    seams().notices.post(event);
 }
 
 MicrophonePick DictationStarter::reportClamshellMicrophone(const std::optional<QString>& preferredUID,
                                                            std::optional<bool> lidOpen) {
     using namespace detail_DictationStarterSteps;
-    const ClamshellAnswer answer = seams().audio->resolveClamshell(preferredUID, lidOpen);
+    const ClamshellAnswer answer = seams().audio.resolveClamshell(preferredUID, lidOpen);
     auto lidNotice = [](const QString& detail) {
         return NotificationEvent::make(
             NotificationRootCause::clamshellBlocked, NotificationSeverity::warning,
@@ -418,14 +418,14 @@ MicrophonePick DictationStarter::reportClamshellMicrophone(const std::optional<Q
                              {{QStringLiteral("reason"), QStringLiteral("ambiguous")}});
         NotificationEvent e = lidNotice(QCoreApplication::translate(
             "DictationController", "Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."));
-        if (seams().navigation->showsMicrophoneSettings()) {
+        if (seams().navigation.showsMicrophoneSettings()) {
             QPointer<DictationStarter> self(this);
             e.actions.push_back(NotificationAction::make(
                 NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
                 QCoreApplication::translate("DictationController", "Mikrofon wählen"),
                 NotificationAction::performingVoid([self] {
                     if (self)
-                        self->seams().navigation->showMicrophoneSettings();
+                        self->seams().navigation.showMicrophoneSettings();
                 })));
         }
         notifyRefusal(e);
@@ -448,7 +448,7 @@ MicrophonePick DictationStarter::reportClamshellMicrophone(const std::optional<Q
 
 void DictationStarter::reportMicrophoneAccessMissing() {
     using namespace detail_DictationStarterSteps;
-    seams().telemetry->record(TelemetryEvent(TelemetryEvent::MicDenied{}));
+    seams().telemetry.record(TelemetryEvent(TelemetryEvent::MicDenied{}));
     NotificationEvent e =
         NotificationEvent::make(NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
                                 NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::mic,
@@ -458,7 +458,7 @@ void DictationStarter::reportMicrophoneAccessMissing() {
         NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
         QCoreApplication::translate("DictationController", "Systemeinstellungen öffnen"),
         NotificationAction::openMicrophoneSettings(
-            [front = seams().frontApp] { front->openMicrophonePrivacySettings(); })));
+            [front = &seams().frontApp] { front->openMicrophonePrivacySettings(); })));
     notifyRefusal(e);
 }
 
@@ -475,7 +475,7 @@ void DictationStarter::reportAccessibilityMissing() {
         NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
         QCoreApplication::translate("DictationController", "Systemeinstellungen öffnen"),
         NotificationAction::openAccessibilitySettings(
-            [front = seams().frontApp] { front->openAccessibilityPrivacySettings(); })));
+            [front = &seams().frontApp] { front->openAccessibilityPrivacySettings(); })));
     notifyRefusal(e);
 }
 

@@ -86,7 +86,7 @@ void DictationStop::handleDiscardKey(std::int64_t token) {
                        (current().outputMode == DictationOutputMode::direct && live_.coordinatorTyped());
     const auto cancel = [this, s] {
         s->cancel(TelemetryEvent::AbortSource::discard, false);
-        seams().panels->hideRecorder();
+        seams().panels.hideRecorder();
     };
     switch (s->phase()) {
     case Phase::finalizing:
@@ -117,20 +117,20 @@ void DictationStop::stop(const std::function<void()>& finalStep) {
     const bool collecting = current().outputMode == DictationOutputMode::liveCollection;
     std::function<void()> textModuleStop;
     if ((current().outputMode == DictationOutputMode::standard || collecting) && !current().agentCapture &&
-        !current().forcedAssistant && seams().textModules->ready())
+        !current().forcedAssistant && seams().textModules.ready())
         textModuleStop = live_.textModuleStopBaseline();
 
     const bool collectionStop = collecting && !current().forcedAssistant && !current().assistantUpgrade;
     std::optional<RunningApplication> collectionApp;
     if (collectionStop)
-        collectionApp = seams().frontApp->frontmostOther();
+        collectionApp = seams().frontApp.frontmostOther();
     const bool styleStop = current().outputMode != DictationOutputMode::direct &&
                            current().outputMode != DictationOutputMode::panelLive &&
                            !current().agentCapture && !current().forcedAssistant &&
                            !current().assistantUpgrade;
     std::optional<RunningApplication> styleApp;
     if (styleStop)
-        styleApp = collectionApp ? collectionApp : seams().frontApp->frontmostOther();
+        styleApp = collectionApp ? collectionApp : seams().frontApp.frontmostOther();
 
     if (finalStep)
         finalStep();
@@ -203,7 +203,7 @@ void DictationStop::settleStyleStopContext(const std::optional<RunningApplicatio
     using namespace detail_DictationStop;
     if (!links().settings || current().run.module)
         return;
-    if ((seams().assistant->isAnswerInputFocused()) || (steps_.start->isOwnInputPanelVisible())) {
+    if ((seams().assistant.isAnswerInputFocused()) || (steps_.start->isOwnInputPanelVisible())) {
         applyCleanupContext(QStringLiteral("default"));
         return;
     }
@@ -221,7 +221,7 @@ void DictationStop::settleStyleStopContext(const std::optional<RunningApplicatio
     std::optional<QString> category;
     bool singleLine =
         collectionStop && current().collectionStopTarget && current().collectionStopTarget->singleLine;
-    if (const auto categoryOf = seams().frontApp->contextCategoryReader()) {
+    if (const auto categoryOf = seams().frontApp.contextCategoryReader()) {
         FieldTextAccessor* fa = fields();
         const bool readTarget = !(collectionStop && current().collectionStopTarget);
         // Reading another program's page is bounded: past the budget the stop keeps the fallback.

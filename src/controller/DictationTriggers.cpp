@@ -127,7 +127,7 @@ bool DictationTriggers::deviceAssistantPressed(std::optional<DictationDeviceProd
 
 void DictationTriggers::showQuickDictionaryFromKey() {
     if (current().enabled && start().isIdle())
-        seams().forms->showQuickDictionary();
+        seams().forms.showQuickDictionary();
 }
 
 void DictationTriggers::handleAssistantTrigger() {
@@ -223,7 +223,7 @@ void DictationTriggers::handleTranslationTrigger() {
             start().stop([s] { s->stop(); });
         } else if (s->phase() == Phase::connecting) {
             s->cancel(TelemetryEvent::AbortSource::repress, false);
-            seams().panels->hideRecorder();
+            seams().panels.hideRecorder();
         }
         return refuse();
     }
@@ -236,7 +236,7 @@ void DictationTriggers::handleTranslationTrigger() {
     }
     if (current().forcedAssistant || current().assistantUpgrade ||
         current().outputMode == DictationOutputMode::panelLive ||
-        current().outputMode == DictationOutputMode::direct || (seams().assistant->isAnswerInputFocused()) ||
+        current().outputMode == DictationOutputMode::direct || (seams().assistant.isAnswerInputFocused()) ||
         (start().isOwnInputPanelVisible()))
         return refuse();
     // In absolute time, as the pending check reads it.
@@ -246,7 +246,7 @@ void DictationTriggers::handleTranslationTrigger() {
     acceptNew();
     state_.restartGriff = state_.pendingGriff->id;
     s->cancel(TelemetryEvent::AbortSource::translate, false);
-    seams().panels->hideRecorder();
+    seams().panels.hideRecorder();
 }
 
 void DictationTriggers::handleTranslationChordBroken() {
@@ -271,7 +271,7 @@ void DictationTriggers::handleTranslationChordBroken() {
                            kYoungDictationSeconds;
     if (s->phase() == Phase::connecting || (s->phase() == Phase::recording && young)) {
         s->cancel(TelemetryEvent::AbortSource::translate, false);
-        seams().panels->hideRecorder();
+        seams().panels.hideRecorder();
     }
 }
 
@@ -320,7 +320,7 @@ std::vector<double> DictationTriggers::sessionSpeechProgressTimes() const {
 }
 
 void DictationTriggers::openAgentPanelFromKey() {
-    seams().agentMode->openPanel();
+    seams().agentMode.openPanel();
 }
 
 ChordSteps::StartKind DictationTriggers::takeStartKind(bool forcedAssistant, bool forcedTranslation,

@@ -43,7 +43,7 @@ void EnableSwitch::enable() {
     host_.publishState();
     if (!host_.configured())
         return;
-    seams().frontApp->prewarmContext();
+    seams().frontApp.prewarmContext();
     targets_.watches.checkAccessibility();
     targets_.sounds.warmUpAudioOnce();
     targets_.watches.watchTapHealth(true);
@@ -54,8 +54,8 @@ void EnableSwitch::enable() {
 void EnableSwitch::disable() {
     current().enabled = false;
     host_.publishState();
-    seams().frontApp->releaseContextWarmup();
-    seams().frontApp->restoreWokenApps();
+    seams().frontApp.releaseContextWarmup();
+    seams().frontApp.restoreWokenApps();
 
     current().forcedAssistant = false;
     current().assistantUpgrade = false;
@@ -64,7 +64,7 @@ void EnableSwitch::disable() {
     steps_.chords->endTranslationRestart();
     current().assistantStage = false;
     current().cursorStage = false;
-    seams().assistant->cancelCursorRequestFetch();
+    seams().assistant.cancelCursorRequestFetch();
     targets_.delivery.dropDeferredAssistantFallback();
 
     targets_.recovery.clearForDisable();
@@ -76,16 +76,16 @@ void EnableSwitch::disable() {
     targets_.watches.watchTapHealth(false);
 
     targets_.delivery.cancelRecorderHide();
-    seams().panels->hideRecorder();
+    seams().panels.hideRecorder();
     host_.hideLivePill();
-    seams().forms->closeQuickDictionary();
-    seams().forms->hideFeedback();
+    seams().forms.closeQuickDictionary();
+    seams().forms.hideFeedback();
     host_.resetFeedbackPrompt();
-    seams().notices->resetActions();
+    seams().notices.resetActions();
 
     ++current().insertCallbackEpoch;
-    seams().dictionary->cancelAutoDictionary();
-    seams().dictionary->resetLearning();
+    seams().dictionary.cancelAutoDictionary();
+    seams().dictionary.resetLearning();
     ++current().clickInsertionGeneration;
     steps_.anchoring->endFieldNavigation(true);
     if (auto starter = links().textModuleStarter.lock())
@@ -95,7 +95,7 @@ void EnableSwitch::disable() {
     targets_.live.cancelLiveCoordinators(true);
     if (current().outputMode == DictationOutputMode::liveCollection)
         current().outputMode = DictationOutputMode::standard;
-    seams().assistant->cancel();
+    seams().assistant.cancel();
 
     if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle) {
         // An expired sign-in keeps the recording, so that it can be recovered after signing in.
@@ -120,7 +120,7 @@ void EnableSwitch::disable() {
     if (links().editExecutor)
         links().editExecutor->clearInsertStack();
     targets_.sounds.cancelOtherAudioResume();
-    seams().audio->restoreOtherAudio();
+    seams().audio.restoreOtherAudio();
     targets_.maxDuration.invalidate();
     host_.setNeedsAccessibility(false);
 }

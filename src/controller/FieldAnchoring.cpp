@@ -114,7 +114,7 @@ void FieldAnchoring::reportAnchorNotice(const QString& title, const std::optiona
         NotificationAutoDismiss{failure ? 6.0 : 3.0}, ZVIcon::info, title, detail);
     if (const auto s = links().session.lock())
         n.dictationID = s->currentDictationID();
-    seams().notices->post(n);
+    seams().notices.post(n);
 }
 
 void FieldAnchoring::reportAnchorReleased() {
@@ -187,7 +187,7 @@ void FieldAnchoring::commitFieldAnchor(const std::shared_ptr<FieldAnchor>& ancho
     using namespace detail_FieldAnchoring;
     const auto previous = state_.fieldAnchor;
     if (!previous || previous != anchor)
-        seams().editing->clearInsertStack();
+        seams().editing.clearInsertStack();
     if (previous && previous != anchor && previous->web &&
         !(anchor->web && sameWebTarget(*anchor->web, *previous->web)))
         sendWebAnchorRelease(*previous->web);

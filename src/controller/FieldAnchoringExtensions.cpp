@@ -165,7 +165,7 @@ void FieldAnchoring::setBrowserBridgeEnabled(bool enabled) {
 void FieldAnchoring::openSafariExtensionSettings() {
     const auto identifier = SafariExtensionAccess::safariExtensionBundleIdentifier(links().bundleIdentifier);
     if (identifier)
-        seams().frontApp->showSafariExtensionPreferences(*identifier);
+        seams().frontApp.showSafariExtensionPreferences(*identifier);
 }
 
 void FieldAnchoring::handleSafariTerminated(const RunningApplication& app) {

@@ -57,13 +57,13 @@ std::optional<TelemetryEvent::FieldNavResult> failedResult(FieldNavigationOutcom
 } // namespace detail_FieldAnchoringSteps
 
 void FieldAnchoring::countFieldNav(TelemetryCounter counter) {
-    if (!seams().telemetry->count(counter))
+    if (!seams().telemetry.count(counter))
         DeviceTelemetry::shared().count(counter);
 }
 
 void FieldAnchoring::sendFieldNavFailed(TelemetryEvent::FieldNavResult result, std::optional<bool> restored,
                                         bool forward, int strokes) {
-    if (seams().telemetry->fieldNavFailed(result, restored, forward, strokes))
+    if (seams().telemetry.fieldNavFailed(result, restored, forward, strokes))
         return;
     DeviceTelemetry::shared().send(
         TelemetryEvent(TelemetryEvent::FieldNavFailed{result, restored, forward, strokes}));
@@ -118,7 +118,7 @@ void FieldAnchoring::reportFieldNavigationFailure() {
                                     "Klicken Sie in das Feld, in das Sie diktieren möchten."));
     if (const auto s = links().session.lock())
         n.dictationID = s->currentDictationID();
-    seams().notices->post(n);
+    seams().notices.post(n);
 }
 
 void FieldAnchoring::endFieldNavigation(bool countExpired) {
@@ -386,9 +386,9 @@ void FieldAnchoring::fieldStepFromDevice(bool forward, std::function<void(Reject
             detail_FieldAnchoringSteps::logInsert(QStringLiteral("field_nav"),
                                                   {{QStringLiteral("result"), QStringLiteral("unreadable")},
                                                    {QStringLiteral("strokes"), QStringLiteral("0")}});
-            seams().telemetry->count(TelemetryCounter::fieldNavUnreadable);
-            seams().telemetry->fieldNavFailed(TelemetryEvent::FieldNavResult::unreadable, std::nullopt,
-                                              forward, 0);
+            seams().telemetry.count(TelemetryCounter::fieldNavUnreadable);
+            seams().telemetry.fieldNavFailed(TelemetryEvent::FieldNavResult::unreadable, std::nullopt,
+                                             forward, 0);
             reportFieldNavigationFailure();
             return;
         }

@@ -472,7 +472,7 @@ void FieldAnchoring::focusAnchoredField(const std::shared_ptr<FieldAnchor>& anch
     anchor->axCurrent = false;
     anchor->web = switching;
     publishFieldAnchor(anchor);
-    seams().editing->clearInsertStack();
+    seams().editing.clearInsertStack();
     const int generation = ++state_.webActionGeneration;
     auto work = std::make_shared<AnchorWork>();
     if (state_.anchorTask)
@@ -555,7 +555,7 @@ void FieldAnchoring::startWebAnchorStep(const std::shared_ptr<FieldAnchor>& anch
     anchor->axCurrent = false;
     anchor->web = switching;
     publishFieldAnchor(anchor);
-    seams().editing->clearInsertStack();
+    seams().editing.clearInsertStack();
     const int generation = ++state_.webActionGeneration;
     const Duration start = Scheduler::current().uptime();
     auto work = std::make_shared<AnchorWork>();

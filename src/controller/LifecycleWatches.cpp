@@ -38,7 +38,7 @@ void LifecycleWatches::checkAccessibility() {
         startPermissionWatch();
     } else {
         stopPermissionWatch();
-        seams().notices->resolveKind(kAccessibilityNoticeKind);
+        seams().notices.resolveKind(kAccessibilityNoticeKind);
     }
 }
 
@@ -77,7 +77,7 @@ void LifecycleWatches::permissionPollTick() {
     // Installing the tap again is the test of the permission; it ends the watch once it works.
     checkAccessibility();
     if (!current().needsAccessibility)
-        seams().frontApp->prewarmContext();
+        seams().frontApp.prewarmContext();
 }
 
 void LifecycleWatches::activationHealthCheck() {

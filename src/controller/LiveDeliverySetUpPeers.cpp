@@ -281,13 +281,13 @@ public:
             return;
         if (self_->context().signedInUserID() != user_)
             return;
-        self_->seams().dictionary->beginLearning(text, pid_, id_, language_);
+        self_->seams().dictionary.beginLearning(text, pid_, id_, language_);
     }
     void ownMutation() override {
         if (!self_)
             return;
-        if (self_->seams().dictionary->learningObservationID() == id_)
-            self_->seams().dictionary->closeLearning(QStringLiteral("own_mutation"));
+        if (self_->seams().dictionary.learningObservationID() == id_)
+            self_->seams().dictionary.closeLearning(QStringLiteral("own_mutation"));
     }
 
 private:

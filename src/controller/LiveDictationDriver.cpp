@@ -96,7 +96,7 @@ void LiveDictationDriver::handleFinalSegment(const QString& text, std::optional<
     if (current().outputMode == DictationOutputMode::panelLive) {
         if (!text.isEmpty())
             current().panelLiveDelivered = true;
-        seams().assistant->appendToQuestion(text);
+        seams().assistant.appendToQuestion(text);
         return;
     }
     QString delivered = text;
@@ -126,9 +126,9 @@ void LiveDictationDriver::handleSpeechProgress() {
 std::optional<TextModuleCommand>
 LiveDictationDriver::matchTextModuleCommand(const std::optional<QString>& text,
                                             const std::optional<QString>& before) {
-    if (!text || !seams().textModules->usable())
+    if (!text || !seams().textModules.usable())
         return std::nullopt;
-    return seams().textModules->match(*text, before, current().run.editLangMain);
+    return seams().textModules.match(*text, before, current().run.editLangMain);
 }
 
 void LiveDictationDriver::handleTextModuleCommand(const TextModuleCommand& command,
@@ -166,7 +166,7 @@ void LiveDictationDriver::handleTextModuleCommand(const TextModuleCommand& comma
         r.module = hit->module;
         r.target = current().textModuleTarget;
         r.inputBaseline =
-            baseline ? *baseline : seams().frontApp->inputSnapshot().value_or(UserInputSnapshot{});
+            baseline ? *baseline : seams().frontApp.inputSnapshot().value_or(UserInputSnapshot{});
         const auto s = links().session.lock();
         r.dictationID = s ? s->currentDictationID() : std::nullopt;
         r.stillValid =
@@ -187,7 +187,7 @@ bool LiveDictationDriver::queueManifestBarrier(const QString& l1, const QString&
     barrier.cmdSeq = cmdSeq;
     barrier.l1 = l1;
     barrier.raw = raw;
-    barrier.baseline = seams().frontApp->inputSnapshot().value_or(UserInputSnapshot{});
+    barrier.baseline = seams().frontApp.inputSnapshot().value_or(UserInputSnapshot{});
     barrier.textModule = std::move(command);
     barrier.stillValid = makeTextModuleGate(current().textModuleAnchorGuard);
     state_.epochBarrierQueue.push_back(std::move(barrier));
@@ -211,7 +211,7 @@ EpochTakeover LiveDictationDriver::commitEpochSegment(const QString& text, std::
             current().panelLiveDelivered = true;
         if (!flag && (replaced.contains(u'*') || replaced.contains(QLatin1String("<u>"))))
             replaced = InlineMarkupConverter::plainText(replaced);
-        seams().assistant->appendToQuestion(replaced);
+        seams().assistant.appendToQuestion(replaced);
         return EpochTakeover::Inserted;
     }
     return EpochTakeover::Failed;

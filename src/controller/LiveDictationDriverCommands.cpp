@@ -125,7 +125,7 @@ std::function<bool()> LiveDictationDriver::makeTextModuleGate(std::function<bool
             return false;
         if (self->state_.textModuleGateGeneration != generation)
             return false;
-        if (!self->seams().textModules->usable())
+        if (!self->seams().textModules.usable())
             return false;
         return !anchorGuard || anchorGuard();
     };
@@ -133,7 +133,7 @@ std::function<bool()> LiveDictationDriver::makeTextModuleGate(std::function<bool
 
 std::function<void()> LiveDictationDriver::textModuleStopBaseline() {
     UserInputSnapshot baseline;
-    if (const auto snapshot = seams().frontApp->inputSnapshot()) {
+    if (const auto snapshot = seams().frontApp.inputSnapshot()) {
         baseline = *snapshot;
     } else if (const UserInputObserver* observer = UserInputObserver::shared()) {
         const UserInputObserver::Snapshot now = observer->snapshot();

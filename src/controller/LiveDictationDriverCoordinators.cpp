@@ -113,7 +113,7 @@ LiveDictationDriver::runLiveEditCommand(const EditCommandRequest& request,
                                         "Beim Übersetzen geht dieser Sprachbefehl nicht."));
         return live::InlineResult::refused;
     }
-    if (!seams().editing->runsLiveCommands())
+    if (!seams().editing.runsLiveCommands())
         return live::InlineResult::notCommand;
     // The executor waits for the field between its steps: an answer that comes later goes to the
     // coordinator, whose queue stands still until then.
@@ -123,7 +123,7 @@ LiveDictationDriver::runLiveEditCommand(const EditCommandRequest& request,
     };
     auto pending = std::make_shared<Pending>();
     QPointer<LiveDictationDriver> self(this);
-    seams().editing->runLive(
+    seams().editing.runLive(
         request, editCommandContext(), [self, pending, coordinator, request](LiveCommandOutcome outcome) {
             const live::InlineResult result =
                 self ? self->liveCommandResult(request, outcome) : live::InlineResult::refused;
@@ -162,7 +162,7 @@ void LiveDictationDriver::postCommandRefusalNotice(const QString& title,
                                                   NotificationAutoDismiss{6.0}, ZVIcon::info, title, detail);
     if (const auto s = links().session.lock())
         e.dictationID = s->currentDictationID();
-    seams().notices->post(e);
+    seams().notices.post(e);
 }
 
 std::optional<TextModuleStarter::StartField> LiveDictationDriver::captureStopFieldReturn() {

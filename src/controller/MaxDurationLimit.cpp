@@ -116,7 +116,7 @@ void MaxDurationLimit::endAtLimit(int limitSeconds) {
         return;
     const std::optional<QUuid> dictationID = s->currentDictationID();
     start_.stop([s] { s->stop(); });
-    seams().notices->post(maxDurationNotice(
+    seams().notices.post(maxDurationNotice(
         dictationID,
         QCoreApplication::translate("zv::DictationController", "Diktat nach %1 Minuten beendet")
             .arg(limitSeconds / 60),
@@ -129,7 +129,7 @@ void MaxDurationLimit::warnBeforeLimit() {
     const auto s = session();
     if (!s || s->phase() != DictationSession::Phase::recording)
         return;
-    seams().notices->post(maxDurationNotice(
+    seams().notices.post(maxDurationNotice(
         s->currentDictationID(),
         QCoreApplication::translate("zv::DictationController", "Noch eine Minute Diktatzeit"),
         NotificationSeverity::info));

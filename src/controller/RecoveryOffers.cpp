@@ -135,7 +135,7 @@ bool RecoveryOffers::recordingInUse(const QString& url) const {
 void RecoveryOffers::dismissRecoveryNotice(const QString& id) {
     const QUuid uuid(id);
     if (!uuid.isNull())
-        seams().notices->dismiss(uuid);
+        seams().notices.dismiss(uuid);
 }
 
 // ---- crash recovery ----
@@ -354,17 +354,16 @@ Task<> RecoveryOffers::runInterruptedOffer(std::shared_ptr<DictationRecorder> re
                 if (!quiet) {
                     QPointer<RecoveryOffers> controller(this);
                     const QString itemID = *id;
-                    seams().notices->post(
-                        NotificationEvent::rescueFailed(QUuid(itemID), [controller, itemID] {
-                            if (controller)
-                                controller->showRecoveryItem(itemID);
-                        }));
+                    seams().notices.post(NotificationEvent::rescueFailed(QUuid(itemID), [controller, itemID] {
+                        if (controller)
+                            controller->showRecoveryItem(itemID);
+                    }));
                 }
             } else if (!quiet) {
                 if (!text.isEmpty()) {
                     steps_.delivery->reportNotInserted(text);
                 } else {
-                    seams().notices->post(dictationNotFinished());
+                    seams().notices.post(dictationNotFinished());
                 }
             }
         }
@@ -377,7 +376,7 @@ Task<> RecoveryOffers::runInterruptedOffer(std::shared_ptr<DictationRecorder> re
 void RecoveryOffers::showRecoveryItem(const QString& id) {
     if (links().history)
         links().history->recovery().setSelectedID(id);
-    seams().navigation->showHistory();
+    seams().navigation.showHistory();
 }
 
 void RecoveryOffers::listRescuedText(const QString& url, const QString& text,
@@ -418,7 +417,7 @@ Task<> RecoveryOffers::runListRescuedText(QString url, QString text, std::option
 }
 
 void RecoveryOffers::startAutoRecoveryWait() {
-    const std::optional<Duration> chosen = seams().restore->autoRecoveryStartDelay();
+    const std::optional<Duration> chosen = seams().restore.autoRecoveryStartDelay();
     const Duration delay = chosen ? *chosen : detail_RecoveryOffers::randomStartDelay();
     startRecoveryTask(
         [this, delay](std::weak_ptr<TaskScope> task) { return waitForAutoRecovery(delay, std::move(task)); },

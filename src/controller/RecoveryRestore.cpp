@@ -166,7 +166,7 @@ bool RecoveryOffers::restoreRecording(const QString& id) {
     request->token = signedIn.token;
     request->userID = signedIn.profile.id;
     request->generation = list.generation();
-    request->noticeRevision = seams().notices->revision();
+    request->noticeRevision = seams().notices.revision();
     list.markStarted(id);
     startRecoveryTask(
         [this, request](std::weak_ptr<TaskScope> task) { return runRestore(request, std::move(task)); },
@@ -240,7 +240,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
 
     KeptTranscription job{**audio, r.token, sidecar ? sidecar->jobID : std::nullopt, params.rescue};
     auto transcribe = [this, job](std::function<void(RescueOutcome)> done) {
-        seams().restore->transcribe(job, std::move(done));
+        seams().restore.transcribe(job, std::move(done));
     };
     const auto outcome = co_await completion<RescueOutcome>(transcribe);
     if (!outcome)
@@ -282,7 +282,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
 
     if (!valid())
         co_return false;
-    seams().notices->clearConnectionNotices(r.noticeRevision);
+    seams().notices.clearConnectionNotices(r.noticeRevision);
     const QString received = (*outcome)->text;
     const QString raw = DictationMarkers::replace(received);
     QString finalText = raw;
@@ -301,7 +301,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
         ask.dropFinalPeriod = params.style.dropFinalPeriod;
         ask.fewerCommas = params.style.fewerCommas;
         auto clean = [this, ask](std::function<void(CleanupAnswer)> done) {
-            seams().restore->cleanUp(ask, std::move(done));
+            seams().restore.cleanUp(ask, std::move(done));
         };
         const auto answer = co_await completion<CleanupAnswer>(clean);
         if (!answer || answer->kind == CleanupAnswer::Kind::cancelled)

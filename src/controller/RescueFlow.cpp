@@ -204,7 +204,7 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
     job->salvageInsertable =
         !job->assistantRoute && (detached || current().outputMode != DictationOutputMode::direct);
     job->partialInserted = job->salvageInsertable && !job->salvageText.isEmpty();
-    job->reportRevision = seams().notices->revision();
+    job->reportRevision = seams().notices.revision();
     job->foreground = std::move(foreground);
     job->deferred = std::move(deferred);
 
@@ -581,7 +581,7 @@ void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
     const bool writeFailed = job->recorder && job->recorder->state().failed;
     Mode mode = Mode::none;
     bool keepHold = false;
-    if (seams().flow->rescueDeferredForNewDictation()) {
+    if (seams().flow.rescueDeferredForNewDictation()) {
         mode = text.isEmpty() ? Mode::none : Mode::card;
         keepHold = job->recognizedText.has_value() && !writeFailed;
     } else if (job->recognizedText) {
@@ -650,7 +650,7 @@ Task<> RescueFlow::finishRescueInBackground(std::shared_ptr<RescueJob> job,
     const std::optional<QString> id =
         links().history && job->audioURL ? links().history->audioStore().dictationID(url) : std::nullopt;
     if (result && !result->text.isEmpty() && id) {
-        seams().notices->clearConnectionNotices(job->reportRevision);
+        seams().notices.clearConnectionNotices(job->reportRevision);
         const QString raw = DictationMarkers::replace(result->rawText);
         const QString text = DictationMarkers::replace(result->text);
         const bool listed = std::any_of(

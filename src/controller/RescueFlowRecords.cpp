@@ -90,7 +90,7 @@ void RescueFlow::reportPartialRecording(const QString& url) {
     const QUuid uuid = id ? QUuid::fromString(*id) : QUuid();
     if (uuid.isNull())
         return;
-    if (seams().notices->has(uuid, NotificationRootCause::partialInserted))
+    if (seams().notices.has(uuid, NotificationRootCause::partialInserted))
         reportIncompleteRecording(PendingPartialCard{url, false, {}});
 }
 
@@ -240,17 +240,17 @@ void RescueFlow::showCompletionCard(const QString& url, const QString& text) {
     card.dictationID = uuid;
     card.dataAtRisk = true;
     card.payload = NotificationBodyText{text.trimmed()};
-    card.actions =
-        NotificationAction::insertAndCopy(text,
-                                          [self, text](std::function<void(bool)> done) {
-                                              if (self)
-                                                  self->host_.pasteRecoveredText(text, std::move(done));
-                                              else if (done)
-                                                  done(false);
-                                          },
-                                          links().pasteboard);
+    card.actions = NotificationAction::insertAndCopy(
+        text,
+        [self, text](std::function<void(bool)> done) {
+            if (self)
+                self->host_.pasteRecoveredText(text, std::move(done));
+            else if (done)
+                done(false);
+        },
+        links().pasteboard);
     card.historyTarget = NotificationHistoryTarget::selectiveList;
-    seams().notices->post(card);
+    seams().notices.post(card);
 }
 
 void RescueFlow::reportIncompleteRecording(const PendingPartialCard& card) {
@@ -271,7 +271,7 @@ void RescueFlow::reportIncompleteRecording(const PendingPartialCard& card) {
         state_.partialCardsPromising.remove(url);
     QPointer<RescueFlow> rescue(this);
     const QString itemID = *id;
-    seams().notices->post(NotificationEvent::partialInserted(QUuid(itemID), promising, [rescue, itemID] {
+    seams().notices.post(NotificationEvent::partialInserted(QUuid(itemID), promising, [rescue, itemID] {
         if (rescue)
             rescue->recovery().showRecoveryItem(itemID);
     }));

@@ -55,9 +55,8 @@ void ReturnHoldWindow::open() {
     state_.dropsAtDeadline = s && s->isStreamDetached();
     state_.deadline =
         uptimeSeconds() + (state_.dropsAtDeadline ? kDetachedReturnHoldSeconds : kReturnHoldSeconds);
-    seams().keyMonitor->armReturnHold(state_.generation, std::int32_t(front->pid),
-                                      state_.deadline +
-                                          (state_.dropsAtDeadline ? kMonitorGraceSeconds : 0.0));
+    seams().keyMonitor.armReturnHold(state_.generation, std::int32_t(front->pid),
+                                     state_.deadline + (state_.dropsAtDeadline ? kMonitorGraceSeconds : 0.0));
     state_.watchesPanels = true;
     schedulePoll();
 }
@@ -76,7 +75,7 @@ void ReturnHoldWindow::tick() {
     state_.poll.reset();
     if (!state_.open)
         return;
-    seams().keyMonitor->writeMainBeat(uptimeSeconds());
+    seams().keyMonitor.writeMainBeat(uptimeSeconds());
     if (anyOwnPanelIsKey(seams()))
         return close(QStringLiteral("own_panel"), false);
     if (!delivery_.deliveryInProgress())
@@ -100,7 +99,7 @@ void ReturnHoldWindow::close(const QString& reason, bool release) {
     if (!state_.open)
         return;
     state_.open = false;
-    seams().keyMonitor->endReturnHold(state_.generation, reason, release);
+    seams().keyMonitor.endReturnHold(state_.generation, reason, release);
 }
 
 void ReturnHoldWindow::closeAfterFailedDelivery(const std::optional<QUuid>& dictationID) {

@@ -39,9 +39,9 @@ void TerminationCleanup::terminate() {
 
     host_.resetRescueWork();
     host_.cancelLiveDeliveries();
-    seams().navigation->quitDeviceCleanup();
-    seams().audio->restoreOtherAudio();
-    seams().frontApp->restoreWokenApps();
+    seams().navigation.quitDeviceCleanup();
+    seams().audio.restoreOtherAudio();
+    seams().frontApp.restoreWokenApps();
     // Telemetry queued before now is written before the process ends.
     if (const auto buffer = TelemetryBuffer::sharedPointer())
         buffer->queue().sync([] {});

@@ -29,8 +29,7 @@ public:
         desktop->addApplication(200, QStringLiteral("org.example.Other"), QStringLiteral("Other"));
 
         session = DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
-        controller = std::make_unique<DictationController>();
-        fakes.install(*controller);
+        controller = std::make_unique<DictationController>(fakes.seams());
         spies.install(*controller);
         test::links(*controller).fieldAccess = fx.get();
         test::links(*controller).session = session;

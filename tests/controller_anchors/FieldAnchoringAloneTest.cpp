@@ -48,7 +48,6 @@ protected:
         links.session = session;
         links.fieldAccess = fx.get();
         context.setLinks(std::move(links));
-        context.setSeams(fakes.seams());
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
         current.enabled = true;
         steps.refusals = &neighbours;
@@ -85,7 +84,7 @@ protected:
     std::unique_ptr<FieldTextAccessor> fx;
     std::shared_ptr<DictationSession> session;
     test::SeamFakes fakes;
-    ControllerContext context;
+    ControllerContext context{fakes.seams()};
     CurrentDictation current;
     Neighbours neighbours;
     ControllerSteps steps;

@@ -26,7 +26,6 @@ class CoreFixture : public HotkeyFixture {
 protected:
     void SetUp() override {
         HotkeyFixture::SetUp();
-        fakes.install(c);
         settings = std::make_unique<SettingsStore>(*defaults);
         store = makeTestSessionStore(keys, *defaults, client);
 
@@ -88,7 +87,7 @@ protected:
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     QStringList seams;
     SeamFakes fakes; // declared before the controller: it outlives it
-    DictationController c;
+    DictationController c{fakes.seams()};
 };
 
 } // namespace zv::test

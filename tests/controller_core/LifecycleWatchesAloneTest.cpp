@@ -29,7 +29,6 @@ struct Host final : WatchHost {
 class LifecycleWatchesAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        context.setSeams(fakes.seams());
         ControllerLinks links;
         links.session = session;
         context.setLinks(std::move(links));
@@ -38,7 +37,7 @@ protected:
 
     test::SeamFakes fakes;
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
-    ControllerContext context;
+    ControllerContext context{fakes.seams()};
     CurrentDictation current;
     Host host{current};
     LifecycleWatches watches{context, current, host};

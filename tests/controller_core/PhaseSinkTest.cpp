@@ -169,7 +169,7 @@ TEST_F(ControllerPhaseSink, TheDetachedFallbackKeepsTheFirstDeadline) {
     session->setPhase(P::connecting);
     EXPECT_FALSE(test::stateOf(c.maxDuration()).detachedDeadline) << "a new dictation starts its own limit";
 
-    auto gone = std::make_unique<DictationController>();
+    auto gone = std::make_unique<DictationController>(fakes.seams());
     gone->maxDuration().armDetached();
     gone.reset();
     scheduler().advance(std::chrono::seconds(301)); // fires into nothing

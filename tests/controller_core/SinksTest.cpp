@@ -81,7 +81,8 @@ TEST_F(ControllerSinks, ShortcutSignaturesLeaveOutModifierOnlyKeysAndTheHiddenSe
 TEST_F(ControllerSinks, AccountRefreshEndsReachTheRecoveryProof) {
     AccountStore account(client, *defaults);
     // configure hands the account store's refresh end to the controller.
-    DictationController fresh;
+    test::SeamFakes peers;
+    DictationController fresh{peers.seams()};
     test::stateOf(test::recoveryOffers(fresh))
         .autoRecovery.pending.push_back(QStringLiteral("file:///kept.m4a"));
     fresh.configure(nullptr, nullptr, nullptr, nullptr, &account);

@@ -19,7 +19,6 @@ using P = DictationSession::Phase;
 class TerminationCleanupAlone : public ::testing::Test, public TerminationHost {
 protected:
     void SetUp() override {
-        context.setSeams(fakes.seams());
         ControllerLinks links;
         links.session = session;
         context.setLinks(std::move(links));
@@ -41,7 +40,7 @@ protected:
 
     test::SeamFakes fakes;
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
-    ControllerContext context;
+    ControllerContext context{fakes.seams()};
     CurrentDictation current;
     TerminationCleanup part{context, current, *this};
     QStringList steps;

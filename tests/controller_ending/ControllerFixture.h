@@ -64,7 +64,6 @@ struct DiagFolder {
 class ControllerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        fakes.install(c);
         spies.install(c);
         desktop = std::make_shared<sim::SimDesktop>(1);
         fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
@@ -123,7 +122,7 @@ protected:
     std::unique_ptr<SettingsStore> settings;
     SeamFakes fakes; // declared before the controller: they outlive it
     StepSpies spies;
-    DictationController c;
+    DictationController c{fakes.seams()};
 
     std::vector<NotificationEvent> notices;
     int stackClears = 0;

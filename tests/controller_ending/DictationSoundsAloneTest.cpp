@@ -30,7 +30,6 @@ protected:
         ControllerLinks links;
         links.settings = &settings;
         context.setLinks(std::move(links));
-        context.setSeams(fakes.seams());
         fakes.audio.on.playEndToneSound = [this] { sounds << u"end"_s; };
         fakes.audio.on.playRefusalSoundEffect = [this] { sounds << u"refusal"_s; };
         fakes.audio.on.playRefusalSoundFromStart = [this] { sounds << u"refusal from start"_s; };
@@ -41,7 +40,7 @@ protected:
     UserDefaults defaults{test::makeTempDir() + u"/s.plist"_s};
     SettingsStore settings{defaults};
     test::SeamFakes fakes;
-    ControllerContext context;
+    ControllerContext context{fakes.seams()};
     CurrentDictation current;
     Host host;
     DictationSounds part{context, current, host};

@@ -4,6 +4,7 @@
 
 #include "../session/SessionFixture.h"
 #include "ControllerFixture.h"
+#include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 
 #include "diagnostics/TelemetryCodes.h"
@@ -75,7 +76,8 @@ protected:
     KeychainStore keys{keychain, QStringLiteral("svc")};
     UserDefaults defaults{test::makeTempDir() + QStringLiteral("/d.plist")};
     std::unique_ptr<SessionStore> store;
-    DictationController c;
+    test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
+    DictationController c{fakes.seams()};
 };
 
 } // namespace detail_EndOfDictationTest

@@ -23,7 +23,6 @@ namespace detail_HistoryHandoverTest {
 
 struct Fixture {
     Fixture() {
-        fakes.install(c);
         HistoryStore::Setup setup;
         setup.databaseFile = support + QStringLiteral("/history.sqlite");
         setup.folders = {support, QStringLiteral("at.qelto.test"), std::nullopt, test::makeTempDir()};
@@ -53,7 +52,7 @@ struct Fixture {
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     std::unique_ptr<HistoryStore> history;
     test::SeamFakes fakes; // declared before the controller: it outlives it
-    DictationController c;
+    DictationController c{fakes.seams()};
     std::vector<HistoryHandover> handovers;
 };
 

@@ -17,7 +17,6 @@ using P = DictationSession::Phase;
 
 struct Fixture {
     Fixture() {
-        fakes.install(c);
         test::links(c).session = session;
         fakes.panels.on.showRecorder = [this] { seen << QStringLiteral("recorder+"); };
         fakes.panels.on.hideRecorder = [this] { seen << QStringLiteral("recorder-"); };
@@ -29,7 +28,7 @@ struct Fixture {
 
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     test::SeamFakes fakes; // declared before the controller: it outlives it
-    DictationController c;
+    DictationController c{fakes.seams()};
     QStringList seen;
 };
 

@@ -50,7 +50,6 @@ struct Anchoring final : AnchoringSteps, RefusalSteps {
 class LiveDictationDriverAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        context.setSeams(fakes.seams());
         ControllerLinks links;
         links.session = session;
         context.setLinks(std::move(links));
@@ -60,7 +59,7 @@ protected:
     }
 
     test::SeamFakes fakes;
-    ControllerContext context;
+    ControllerContext context{fakes.seams()};
     CurrentDictation current;
     ControllerSteps steps;
     Host host;

@@ -12,6 +12,7 @@
 #include "controller/DictationController.h"
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsStore.h"
+#include "support/ControllerSeamFakes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -107,7 +108,8 @@ protected:
     sim::SimDesktop::Id field = 0;
     UserDefaults defaults{test::makeTempDir() + u"/settings.plist"_s};
     std::unique_ptr<SettingsStore> settings;
-    DictationController c;
+    test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
+    DictationController c{fakes.seams()};
     QStringList executed;
 };
 
@@ -194,7 +196,8 @@ TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
 TEST(LiveCallbacksAfterTheController, ReportFailureAndNoBarrier) {
     auto session =
         DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
-    auto controller = std::make_unique<DictationController>();
+    test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
+    auto controller = std::make_unique<DictationController>(fakes.seams());
     controller->liveDriver().installLiveCallbacks(*session);
     controller.reset();
     EXPECT_EQ(session->liveText().epochCommit(u"hallo"_s, 3, false), EpochTakeover::Failed);

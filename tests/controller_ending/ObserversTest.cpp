@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 
 TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRecording) {
     auto session = DictationSession::create({}, test::unavailableSessionPeers());
-    DictationController c;
+    test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
+    DictationController c{fakes.seams()};
     test::links(c).session = session;
     test::current(c).agentCapture = true;
     session->setAufnahmeFehlerLeise(true);
@@ -51,8 +52,7 @@ TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
     settings.setDictationStartSound(true);
     int played = 0;
     test::SeamFakes fakes;
-    auto c = std::make_unique<DictationController>();
-    fakes.install(*c);
+    auto c = std::make_unique<DictationController>(fakes.seams());
     test::links(*c).settings = &settings;
     fakes.audio.on.playEndToneSound = [&] { ++played; };
     c->sounds().captureClosed();

@@ -20,7 +20,6 @@ class Fixture : public test::HotkeyFixture, public DeliveryProgress {
 public:
     void SetUp() override {
         HotkeyFixture::SetUp();
-        context.setSeams(fakes.seams());
         install(TriggerMode::hold);
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
         desktop->focus(desktop->addTextField(desktop->addWindow(100), QString()));
@@ -83,7 +82,7 @@ public:
     FieldTextAccessor fx{desktop, desktop, desktop};
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     test::SeamFakes fakes; // declared before the window: it outlives it
-    ControllerContext context;
+    ControllerContext context{fakes.seams()};
     CurrentDictation current;
     zv::ReturnHoldWindow c{context, current, *this};
     bool delivering = true;

@@ -44,8 +44,7 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
         SCOPED_TRACE(k.title);
         test::SeamFakes fakes;
         test::StepSpies spies;
-        DictationController c;
-        fakes.install(c);
+        DictationController c{fakes.seams()};
         spies.install(c);
         test::current(c).run.startToneAudible = true;
         AudioInputDevices devices(sim);
@@ -76,8 +75,7 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
 
     // Without the settings page or a known microphone the quiet notice keeps only its title.
     test::SeamFakes fakes;
-    DictationController c;
-    fakes.install(c);
+    DictationController c{fakes.seams()};
     std::vector<NotificationEvent> notices;
     fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
     test::current(c).run.startToneAudible = false;
@@ -91,8 +89,7 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
 
 TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
     test::SeamFakes fakes;
-    DictationController c;
-    fakes.install(c);
+    DictationController c{fakes.seams()};
     int relaunches = 0;
     bool busy = true;
     fakes.frontApp.on.relaunchApp = [&] { return ++relaunches, true; };
@@ -125,7 +122,7 @@ TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
     EXPECT_EQ(relaunches, 1);
 
     // The controller going away cancels the wait.
-    auto gone = std::make_unique<DictationController>();
+    auto gone = std::make_unique<DictationController>(fakes.seams());
     test::deliveryState(*gone).openPasteOutcomes[1] =
         std::make_shared<DictationController::PasteOutcomeLatch>();
     answer.reset();

@@ -29,7 +29,6 @@ class FlowFixture : public SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
-        fakes.install(c);
         spies.install(c);
         makeSession([this](DictationSession::Dependencies& deps) {
             deps.diagnostics.record = [this](const TelemetryEvent& e,
@@ -164,7 +163,7 @@ protected:
     PasteFixture paste;
     SeamFakes fakes; // declared before the controller: they outlive it
     StepSpies spies;
-    DictationController c;
+    DictationController c{fakes.seams()};
 
     std::vector<NotificationEvent> posted;
     std::vector<std::pair<APIError, QString>> cleanupFailures;

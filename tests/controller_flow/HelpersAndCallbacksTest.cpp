@@ -55,8 +55,7 @@ TEST(ControllerHelpers, MicrophoneFieldsBecomeJsonWithNumbersWhereTheyAreNumbers
 
 TEST(ControllerHelpers, CommandProbesAreDecidedOnlyForDirectOutput) {
     test::SeamFakes fakes;
-    DictationController c;
-    fakes.install(c);
+    DictationController c{fakes.seams()};
     const TextModuleCommand literal{TextModuleCommandCase::Literal{QStringLiteral("Brief")}};
     const TextModuleCommand notFound{TextModuleCommandCase::NotFound{QStringLiteral("Brif")}};
     std::optional<TextModuleCommand> matched;
@@ -96,7 +95,8 @@ TEST(ControllerHelpers, TelemetryContextEndsWithTheDictation) {
     context.setLanguage(QStringLiteral("de"));
     context.setTargetCategory(QStringLiteral("email"));
     context.setUserID(QStringLiteral("7"));
-    DictationController c;
+    test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
+    DictationController c{fakes.seams()};
     c.clearTelemetryContext();
     TelemetryContext::Dynamic expected;
     expected.userID = QStringLiteral("7");

@@ -16,12 +16,11 @@ namespace detail_ProcessingTest {
 
 struct Decision {
     test::SeamFakes fakes; // declared before the controller: it outlives it
-    DictationController c;
+    DictationController c{fakes.seams()};
     std::unique_ptr<UserDefaults> defaults =
         std::make_unique<UserDefaults>(test::makeTempDir() + QStringLiteral("/d.json"));
     std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>(*defaults);
     Decision() {
-        fakes.install(c);
         test::links(c).settings = settings.get();
         // No field is classified here; the target's override lets edit commands through.
         test::current(c).editOverride = EditOverrideRule{{}, {}, QStringLiteral("on")};
@@ -128,7 +127,8 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
     }
 
     // Without settings nothing is decided and nothing recorded.
-    DictationController bare;
+    test::SeamFakes peers;
+    DictationController bare{peers.seams()};
     test::current(bare).run.rawResult = QStringLiteral("vorher");
     EXPECT_FALSE(bare.results().decideProcessing(QStringLiteral("hallo")));
     EXPECT_EQ(test::current(bare).run.rawResult, QStringLiteral("vorher"));

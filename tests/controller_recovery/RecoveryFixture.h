@@ -40,7 +40,6 @@ struct RecoveryFixture {
     // Virtual time only moves forward: fixtures made one after another in a test must not get
     // younger.
     explicit RecoveryFixture(Duration age = std::chrono::hours(1), bool openableHistory = true) {
-        fakes.install(controller);
         spies.install(controller);
         QFile probe(makeTempDir() + QStringLiteral("/probe"));
         EXPECT_TRUE(probe.open(QIODevice::WriteOnly));
@@ -162,7 +161,7 @@ struct RecoveryFixture {
 
     SeamFakes fakes; // declared before the controller: they outlive it
     StepSpies spies;
-    DictationController controller;
+    DictationController controller{fakes.seams()};
 };
 
 } // namespace zv::test

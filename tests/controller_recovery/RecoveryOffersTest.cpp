@@ -36,7 +36,6 @@ struct Neighbours final : RescueSteps, DeliverySteps, LifecycleSteps {
 class RecoveryOffersAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        context.setSeams(fakes.seams());
         fakes.restore.on.autoRecoveryStartDelay = [] { return Duration(5s); };
         steps.rescue = &neighbours;
         steps.delivery = &neighbours;
@@ -55,7 +54,7 @@ protected:
     }
 
     test::SeamFakes fakes;
-    ControllerContext context;
+    ControllerContext context{fakes.seams()};
     CurrentDictation current;
     Neighbours neighbours;
     ControllerSteps steps;

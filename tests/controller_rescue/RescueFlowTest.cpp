@@ -80,7 +80,6 @@ struct SessionSide {
 
 struct Fixture : ::testing::Test {
     Fixture() {
-        fakes.install(controller);
         spies.install(controller);
         settings = std::make_unique<SettingsStore>(*defaults);
         session = test::makeTestSessionStore(keys, *defaults, client);
@@ -176,7 +175,7 @@ struct Fixture : ::testing::Test {
     std::unique_ptr<HistoryStore> history;
     test::SeamFakes fakes; // declared before the controller: they outlive it
     test::StepSpies spies;
-    DictationController controller;
+    DictationController controller{fakes.seams()};
     SessionSide side;
     std::vector<NotificationEvent> notices;
 };
@@ -719,7 +718,7 @@ TEST_F(RescueFlowTest, ATextUpdateReachesAnUnfinishedRecoveryRowOnly) {
     EXPECT_EQ(history->recovery().item(id)->text, QStringLiteral("Erkannt"));
 
     {
-        auto gone = std::make_unique<DictationController>();
+        auto gone = std::make_unique<DictationController>(fakes.seams());
         test::links(*gone).history = history.get();
         RescueFlow::queueRescueTextUpdate(QStringLiteral("x"), QStringLiteral("Später"),
                                           &test::rescueFlow(*gone), url);

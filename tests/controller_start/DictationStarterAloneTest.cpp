@@ -69,7 +69,6 @@ struct Neighbours final : ChordSteps, LifecycleSteps, LiveDriverHost {
 class DictationStarterAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        context.setSeams(fakes.seams());
         ControllerLinks links;
         links.session = session;
         context.setLinks(std::move(links));
@@ -79,7 +78,7 @@ protected:
     }
 
     test::SeamFakes fakes;
-    ControllerContext context;
+    ControllerContext context{fakes.seams()};
     CurrentDictation current;
     ControllerSteps steps;
     Neighbours neighbours;

@@ -77,7 +77,6 @@ struct Neighbours final : ChordSteps, LifecycleSteps, RefusalSteps, LiveDriverHo
 class DictationAdmissionAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        context.setSeams(fakes.seams());
         ControllerLinks links;
         links.session = session;
         links.microphonePermission = microphone;
@@ -94,7 +93,7 @@ protected:
     }
 
     test::SeamFakes fakes;
-    ControllerContext context;
+    ControllerContext context{fakes.seams()};
     CurrentDictation current;
     ControllerSteps steps;
     Neighbours neighbours;

@@ -46,7 +46,6 @@ struct Start final : StartSteps {
 class DictationTriggersAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        context.setSeams(fakes.seams());
         steps.start = &start;
         part = std::make_unique<DictationTriggers>(context, current, steps);
     }
@@ -57,7 +56,7 @@ protected:
     }
 
     test::SeamFakes fakes;
-    ControllerContext context;
+    ControllerContext context{fakes.seams()};
     CurrentDictation current;
     Start start;
     ControllerSteps steps;

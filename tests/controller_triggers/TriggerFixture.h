@@ -39,7 +39,6 @@ public:
     static constexpr std::uint64_t kCommand = 0x100000;
 
     void SetUp() override {
-        fakes.install(c);
         defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
         sessions = std::make_unique<SessionStore>(
             SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
@@ -150,7 +149,7 @@ public:
         std::make_shared<sim::SimMicrophonePermission>();
 
     SeamFakes fakes; // declared before the controller: it outlives it
-    DictationController c;
+    DictationController c{fakes.seams()};
     DictationController::MicrophonePick pick;
     QStringList keyCalls;
     std::vector<std::optional<TelemetryEvent::DeviceRejection>> rejections;

@@ -50,9 +50,11 @@ namespace zv::test {
 
 namespace detail_ShellApplicationTest {
 
-std::unique_ptr<Application> simulatedApp() {
-    return std::make_unique<Application>(
-        Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+std::unique_ptr<Application> simulatedApp(NoticeSeam* notices = nullptr, FormPanelSeam* forms = nullptr) {
+    Application::Options options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
+    options.notices = notices;
+    options.forms = forms;
+    return std::make_unique<Application>(std::move(options));
 }
 
 void signIn(Application& app) {
@@ -116,7 +118,7 @@ TEST(ShellApplication, BootstrapRunsOnceInItsOrderAfterTheLaunchSteps) {
 TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevicesAndAgentMode) {
     using Kind = SettingsCategory::Kind;
     test::FakeForms forms; // before the app: it outlives the controller
-    auto app = detail_ShellApplicationTest::simulatedApp();
+    auto app = detail_ShellApplicationTest::simulatedApp(nullptr, &forms);
     std::optional<AgentModeBindings> agent;
     std::function<void()> agentSettings;
     app->bindAgentMode = [&](AgentModeBindings bindings) { agent = std::move(bindings); };
@@ -133,7 +135,7 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
 
     // Navigation: the router moves, the window comes up in every case.
     AppRouter& router = app->router();
-    NavigationSeam* navigation = controller.seams().navigation;
+    NavigationSeam* navigation = &controller.seams().navigation;
     const std::vector<std::pair<std::function<void()>, MainDestination>> pages = {
         {[navigation] { navigation->showAccount(); }, MainDestination::konto},
         {[navigation] { navigation->showHistory(); }, MainDestination::start},
@@ -171,9 +173,6 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
         EXPECT_EQ(context, FeedbackContext::Menu);
         ++feedback;
     };
-    ControllerSeams seams = controller.seams();
-    seams.forms = &forms;
-    controller.setSeams(seams);
     test::current(controller).enabled = true;
     app->appDelegate().windows().openQuickDictionary();
     app->appDelegate().windows().openFeedback();
@@ -186,9 +185,9 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
     test::current(controller).enabled = false;
     app->appDelegate().windows().openQuickDictionary();
     EXPECT_EQ(quick, 1) << "switched off";
-    ASSERT_NE(controller.seams().navigation, ControllerSeams().navigation)
+    ASSERT_FALSE(dynamic_cast<test::UnavailableNavigation*>(&controller.seams().navigation))
         << "quitting puts the device lights out";
-    controller.seams().navigation->quitDeviceCleanup();
+    controller.seams().navigation.quitDeviceCleanup();
 
     // Agent mode: the microphone follows the dictation, the token the sign-in; a refused token
     // ends the session only while it is the current one.
@@ -519,14 +518,9 @@ TEST(ShellApplication, MainMenuChecksForUpdatesThroughTheControllerAndShowsTheAb
     std::vector<NotificationEvent> notices;
     test::FakeNotice fakeNotices; // before the app: it outlives the controller
     fakeNotices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
-    auto app = detail_ShellApplicationTest::simulatedApp();
+    auto app = detail_ShellApplicationTest::simulatedApp(&fakeNotices);
     auto* machinery = dynamic_cast<sim::SimSoftwareUpdater*>(app->platform().softwareUpdater.get());
     ASSERT_TRUE(machinery);
-    {
-        ControllerSeams seams = app->dictationController().seams();
-        seams.notices = &fakeNotices;
-        app->dictationController().setSeams(seams);
-    }
     const MainMenuItemPtr check = appMenuItem(*app, QStringLiteral("Nach Updates suchen…"));
     ASSERT_TRUE(check && check->perform);
     check->perform();
@@ -631,14 +625,11 @@ TEST(ShellApplication, PermissionNoticesOpenTheDesktopPrivacySettings) {
     std::vector<NotificationEvent> notices;
     test::FakeNotice fakeNotices; // before the app: it outlives the controller
     fakeNotices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
-    auto app = detail_ShellApplicationTest::simulatedApp();
+    auto app = detail_ShellApplicationTest::simulatedApp(&fakeNotices);
     scheduler().settle();
     auto* privacy = dynamic_cast<sim::SimPrivacySettings*>(app->platform().privacy.get());
     ASSERT_TRUE(privacy);
     DictationController& controller = app->dictationController();
-    ControllerSeams seams = controller.seams();
-    seams.notices = &fakeNotices;
-    controller.setSeams(seams);
     DictationStarter::handleMicrophoneAccessDenied(&controller.starter(),
                                                    [](TelemetryEvent::DeviceRejection) {});
     controller.starter().reportAccessibilityMissing();

@@ -1,9 +1,9 @@
 #pragma once
 // Fakes of the dictation controller's seams, one per peer: each has a hook per member, named as the
 // controller's own callback was; an unset hook answers as the unavailable peer. `SeamFakes` holds
-// one of each and installs them all.
+// one of each and hands them to a controller.
 
-#include "controller/ControllerSeams.h"
+#include "UnavailableControllerPeers.h"
 #include "controller/DictationController.h"
 #include "session/DictationSession.h"
 
@@ -12,7 +12,7 @@
 namespace zv::test {
 
 // NoticeSeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakeNotice : NoticeSeam {
+struct FakeNotice : UnavailableNotice {
     struct Hooks {
         std::function<void(const NotificationEvent&)> postNotice;
         std::function<void(const QString&)> resolveNoticeKind;
@@ -33,62 +33,62 @@ struct FakeNotice : NoticeSeam {
     void post(const NotificationEvent& event) override {
         if (on.postNotice)
             return on.postNotice(event);
-        NoticeSeam::post(event);
+        UnavailableNotice::post(event);
     }
     void resolveKind(const QString& kindKey) override {
         if (on.resolveNoticeKind)
             return on.resolveNoticeKind(kindKey);
-        NoticeSeam::resolveKind(kindKey);
+        UnavailableNotice::resolveKind(kindKey);
     }
     void resetActions() override {
         if (on.resetNoticeActions)
             return on.resetNoticeActions();
-        NoticeSeam::resetActions();
+        UnavailableNotice::resetActions();
     }
     void dictationReset(const std::optional<QUuid>& dictationID) override {
         if (on.noticeDictationReset)
             return on.noticeDictationReset(dictationID);
-        NoticeSeam::dictationReset(dictationID);
+        UnavailableNotice::dictationReset(dictationID);
     }
     void dictationEnded(const std::optional<QUuid>& dictationID) override {
         if (on.noticeDictationEnded)
             return on.noticeDictationEnded(dictationID);
-        NoticeSeam::dictationEnded(dictationID);
+        UnavailableNotice::dictationEnded(dictationID);
     }
     bool hasUnconfirmedInsert() const override {
         return on.hasUnconfirmedInsertNotice ? on.hasUnconfirmedInsertNotice()
-                                             : NoticeSeam::hasUnconfirmedInsert();
+                                             : UnavailableNotice::hasUnconfirmedInsert();
     }
     bool has(const QUuid& dictationID, NotificationRootCause cause) const override {
-        return on.hasNotice ? on.hasNotice(dictationID, cause) : NoticeSeam::has(dictationID, cause);
+        return on.hasNotice ? on.hasNotice(dictationID, cause) : UnavailableNotice::has(dictationID, cause);
     }
     void dismiss(const QUuid& id) override {
         if (on.dismissNotice)
             return on.dismissNotice(id);
-        NoticeSeam::dismiss(id);
+        UnavailableNotice::dismiss(id);
     }
     quint64 revision() const override {
-        return on.noticeRevision ? on.noticeRevision() : NoticeSeam::revision();
+        return on.noticeRevision ? on.noticeRevision() : UnavailableNotice::revision();
     }
     void clearConnectionNotices(quint64 revision) override {
         if (on.clearConnectionNotices)
             return on.clearConnectionNotices(revision);
-        NoticeSeam::clearConnectionNotices(revision);
+        UnavailableNotice::clearConnectionNotices(revision);
     }
     void resolveOffline() override {
         if (on.resolveOfflineNotices)
             return on.resolveOfflineNotices();
-        NoticeSeam::resolveOffline();
+        UnavailableNotice::resolveOffline();
     }
     void expiredSignIn(const APIError& error, const QString& text) override {
         if (on.handleExpiredSignIn)
             return on.handleExpiredSignIn(error, text);
-        NoticeSeam::expiredSignIn(error, text);
+        UnavailableNotice::expiredSignIn(error, text);
     }
 };
 
 // PanelSeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakePanel : PanelSeam {
+struct FakePanel : UnavailablePanels {
     struct Hooks {
         std::function<void()> showRecorder;
         std::function<void()> hideRecorder;
@@ -105,40 +105,41 @@ struct FakePanel : PanelSeam {
     void showRecorder() override {
         if (on.showRecorder)
             return on.showRecorder();
-        PanelSeam::showRecorder();
+        UnavailablePanels::showRecorder();
     }
     void hideRecorder() override {
         if (on.hideRecorder)
             return on.hideRecorder();
-        PanelSeam::hideRecorder();
+        UnavailablePanels::hideRecorder();
     }
     void showLivePill() override {
         if (on.showLivePill)
             return on.showLivePill();
-        PanelSeam::showLivePill();
+        UnavailablePanels::showLivePill();
     }
     void hideLivePill() override {
         if (on.hideLivePill)
             return on.hideLivePill();
-        PanelSeam::hideLivePill();
+        UnavailablePanels::hideLivePill();
     }
     bool livePillVisible() const override {
-        return on.livePillVisible ? on.livePillVisible() : PanelSeam::livePillVisible();
+        return on.livePillVisible ? on.livePillVisible() : UnavailablePanels::livePillVisible();
     }
     bool ownPanelIsKey() const override {
-        return on.ownPanelIsKey ? on.ownPanelIsKey() : PanelSeam::ownPanelIsKey();
+        return on.ownPanelIsKey ? on.ownPanelIsKey() : UnavailablePanels::ownPanelIsKey();
     }
     bool ownInputPanelVisible() const override {
-        return on.ownInputPanelVisible ? on.ownInputPanelVisible() : PanelSeam::ownInputPanelVisible();
+        return on.ownInputPanelVisible ? on.ownInputPanelVisible()
+                                       : UnavailablePanels::ownInputPanelVisible();
     }
     double cursorPanelReservedHeight() const override {
         return on.cursorPanelReservedHeight ? on.cursorPanelReservedHeight()
-                                            : PanelSeam::cursorPanelReservedHeight();
+                                            : UnavailablePanels::cursorPanelReservedHeight();
     }
 };
 
 // FormPanelSeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakeForms : FormPanelSeam {
+struct FakeForms : UnavailableForms {
     struct Hooks {
         std::function<void()> showQuickDictionary;
         std::function<void()> closeQuickDictionaryPanel;
@@ -176,7 +177,7 @@ struct FakeForms : FormPanelSeam {
 };
 
 // AssistantSeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakeAssistant : AssistantSeam {
+struct FakeAssistant : UnavailableAssistant {
     struct Hooks {
         std::function<bool()> isAnswerInputFocused;
         std::function<void(const QString&, const QString&, const std::optional<QString>&, Done)>
@@ -220,43 +221,46 @@ struct FakeAssistant : AssistantSeam {
     Hooks on;
 
     bool isAnswerInputFocused() const override {
-        return on.isAnswerInputFocused ? on.isAnswerInputFocused() : AssistantSeam::isAnswerInputFocused();
+        return on.isAnswerInputFocused ? on.isAnswerInputFocused()
+                                       : UnavailableAssistant::isAnswerInputFocused();
     }
     void respondToRequest(const QString& question, const QString& token,
                           const std::optional<QString>& moduleSlug, Done done) override {
         if (on.respondToRequest)
             return on.respondToRequest(question, token, moduleSlug, done);
-        AssistantSeam::respondToRequest(question, token, moduleSlug, done);
+        UnavailableAssistant::respondToRequest(question, token, moduleSlug, done);
     }
     void askInPanel(const QString& question, const QString& token, const std::optional<QString>& moduleSlug,
                     Done done) override {
         if (on.askInPanel)
             return on.askInPanel(question, token, moduleSlug, done);
-        AssistantSeam::askInPanel(question, token, moduleSlug, done);
+        UnavailableAssistant::askInPanel(question, token, moduleSlug, done);
     }
     void presentDictatedAnswer(const QString& answer) override {
         if (on.presentDictatedAnswer)
             return on.presentDictatedAnswer(answer);
-        AssistantSeam::presentDictatedAnswer(answer);
+        UnavailableAssistant::presentDictatedAnswer(answer);
     }
     std::optional<AssistantReplacement> takePendingReplace(const QString& text) override {
-        return on.takePendingReplace ? on.takePendingReplace(text) : AssistantSeam::takePendingReplace(text);
+        return on.takePendingReplace ? on.takePendingReplace(text)
+                                     : UnavailableAssistant::takePendingReplace(text);
     }
     std::optional<AssistantReplacement> pendingReplace() const override {
-        return on.pendingReplace ? on.pendingReplace() : AssistantSeam::pendingReplace();
+        return on.pendingReplace ? on.pendingReplace() : UnavailableAssistant::pendingReplace();
     }
     bool deliverAnswer(const AssistantReplacement& replacement) override {
-        return on.deliverAnswer ? on.deliverAnswer(replacement) : AssistantSeam::deliverAnswer(replacement);
+        return on.deliverAnswer ? on.deliverAnswer(replacement)
+                                : UnavailableAssistant::deliverAnswer(replacement);
     }
     void withdrawFallbackPanel(const AssistantReplacement& replacement) override {
         if (on.withdrawFallbackPanel)
             return on.withdrawFallbackPanel(replacement);
-        AssistantSeam::withdrawFallbackPanel(replacement);
+        UnavailableAssistant::withdrawFallbackPanel(replacement);
     }
     void confirmCursorPaste(const AssistantReplacement& replacement) override {
         if (on.confirmCursorPaste)
             return on.confirmCursorPaste(replacement);
-        AssistantSeam::confirmCursorPaste(replacement);
+        UnavailableAssistant::confirmCursorPaste(replacement);
     }
     std::optional<AnswerLiveDictation> answerLiveDictation() const override {
         return on.answerLiveDictation ? std::optional(on.answerLiveDictation()) : std::nullopt;
@@ -264,14 +268,14 @@ struct FakeAssistant : AssistantSeam {
     void setAnswerLiveDictation(AnswerLiveDictation state) override {
         if (on.setAnswerLiveDictation)
             return on.setAnswerLiveDictation(state);
-        AssistantSeam::setAnswerLiveDictation(state);
+        UnavailableAssistant::setAnswerLiveDictation(state);
     }
     void attachPanelLiveMeter() override {
         if (on.attachPanelLiveMeter)
             on.attachPanelLiveMeter();
     }
     bool answerPanelExists() const override {
-        return on.answerPanelExists ? on.answerPanelExists() : AssistantSeam::answerPanelExists();
+        return on.answerPanelExists ? on.answerPanelExists() : UnavailableAssistant::answerPanelExists();
     }
     std::optional<bool> answerPanelHasContent() const override {
         return on.answerPanelHasContent ? std::optional(on.answerPanelHasContent()) : std::nullopt;
@@ -279,30 +283,31 @@ struct FakeAssistant : AssistantSeam {
     void hideAnswerPanel() override {
         if (on.hideAnswerPanel)
             return on.hideAnswerPanel();
-        AssistantSeam::hideAnswerPanel();
+        UnavailableAssistant::hideAnswerPanel();
     }
     void setCursorBadge(CursorBadge badge) override {
         if (on.setCursorBadge)
             return on.setCursorBadge(badge);
-        AssistantSeam::setCursorBadge(badge);
+        UnavailableAssistant::setCursorBadge(badge);
     }
     void endCursorSession(bool waitForPaste) override {
         if (on.endCursorSession)
             return on.endCursorSession(waitForPaste);
-        AssistantSeam::endCursorSession(waitForPaste);
+        UnavailableAssistant::endCursorSession(waitForPaste);
     }
     bool endCaptureStage() override {
-        return on.endAssistantCaptureStage ? on.endAssistantCaptureStage() : AssistantSeam::endCaptureStage();
+        return on.endAssistantCaptureStage ? on.endAssistantCaptureStage()
+                                           : UnavailableAssistant::endCaptureStage();
     }
     void clearTransientState() override {
         if (on.clearAnswerTransientState)
             return on.clearAnswerTransientState();
-        AssistantSeam::clearTransientState();
+        UnavailableAssistant::clearTransientState();
     }
     void resetStageFlags() override {
         if (on.resetStageFlags)
             return on.resetStageFlags();
-        AssistantSeam::resetStageFlags();
+        UnavailableAssistant::resetStageFlags();
     }
     bool appendToQuestion(const QString& text) override {
         if (!on.appendToQuestion)
@@ -313,47 +318,48 @@ struct FakeAssistant : AssistantSeam {
     void endLiveDictation(bool followUp) override {
         if (on.endLiveDictation)
             return on.endLiveDictation(followUp);
-        AssistantSeam::endLiveDictation(followUp);
+        UnavailableAssistant::endLiveDictation(followUp);
     }
     void resetConversation() override {
         if (on.resetAssistantConversation)
             return on.resetAssistantConversation();
-        AssistantSeam::resetConversation();
+        UnavailableAssistant::resetConversation();
     }
     void clearAnswerDraft() override {
         if (on.clearAnswerDraft)
             return on.clearAnswerDraft();
-        AssistantSeam::clearAnswerDraft();
+        UnavailableAssistant::clearAnswerDraft();
     }
     bool hasCursorRequest() const override {
-        return on.hasCursorRequest ? on.hasCursorRequest() : AssistantSeam::hasCursorRequest();
+        return on.hasCursorRequest ? on.hasCursorRequest() : UnavailableAssistant::hasCursorRequest();
     }
     void captureCursorRequest(bool fieldContextAllowed) override {
         if (on.captureCursorRequest)
             return on.captureCursorRequest(fieldContextAllowed);
-        AssistantSeam::captureCursorRequest(fieldContextAllowed);
+        UnavailableAssistant::captureCursorRequest(fieldContextAllowed);
     }
     bool answerPanelOpen() const override {
-        return on.answerPanelOpen ? on.answerPanelOpen() : AssistantSeam::answerPanelOpen();
+        return on.answerPanelOpen ? on.answerPanelOpen() : UnavailableAssistant::answerPanelOpen();
     }
     bool answerPanelOpenedByCapture() const override {
         return on.answerPanelOpenedByCapture ? on.answerPanelOpenedByCapture()
-                                             : AssistantSeam::answerPanelOpenedByCapture();
+                                             : UnavailableAssistant::answerPanelOpenedByCapture();
     }
     bool conversationHasSpecialtyContext() const override {
         return on.conversationHasSpecialtyContext ? on.conversationHasSpecialtyContext()
-                                                  : AssistantSeam::conversationHasSpecialtyContext();
+                                                  : UnavailableAssistant::conversationHasSpecialtyContext();
     }
     bool openCursorStage(bool listening) override {
-        return on.openCursorStage ? on.openCursorStage(listening) : AssistantSeam::openCursorStage(listening);
+        return on.openCursorStage ? on.openCursorStage(listening)
+                                  : UnavailableAssistant::openCursorStage(listening);
     }
     bool openCursorPanelStage(bool listening) override {
         return on.openCursorPanelStage ? on.openCursorPanelStage(listening)
-                                       : AssistantSeam::openCursorPanelStage(listening);
+                                       : UnavailableAssistant::openCursorPanelStage(listening);
     }
     bool restartCursorStageAtScreen(bool listening) override {
         return on.restartCursorStageAtScreen ? on.restartCursorStageAtScreen(listening)
-                                             : AssistantSeam::restartCursorStageAtScreen(listening);
+                                             : UnavailableAssistant::restartCursorStageAtScreen(listening);
     }
     void handOverCursorQuestionToPanel(bool listening) override {
         if (on.handOverCursorQuestionToPanel)
@@ -362,20 +368,20 @@ struct FakeAssistant : AssistantSeam {
     void cancel() override {
         if (on.cancelAssistant)
             return on.cancelAssistant();
-        AssistantSeam::cancel();
+        UnavailableAssistant::cancel();
     }
     void cancelCursorRequestFetch() override {
         if (on.cancelCursorRequestFetch)
             return on.cancelCursorRequestFetch();
-        AssistantSeam::cancelCursorRequestFetch();
+        UnavailableAssistant::cancelCursorRequestFetch();
     }
     std::optional<QString> readSelectedText() const override {
-        return on.readSelectedText ? on.readSelectedText() : AssistantSeam::readSelectedText();
+        return on.readSelectedText ? on.readSelectedText() : UnavailableAssistant::readSelectedText();
     }
 };
 
 // DictionarySeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakeDictionary : DictionarySeam {
+struct FakeDictionary : UnavailableDictionary {
     struct Hooks {
         std::function<void(const QString&, std::int64_t, const QString&, const QString&)> beginLearning;
         std::function<std::optional<QString>()> learningObservationID;
@@ -395,54 +401,55 @@ struct FakeDictionary : DictionarySeam {
                        const QString& language) override {
         if (on.beginLearning)
             return on.beginLearning(text, pid, dictationID, language);
-        DictionarySeam::beginLearning(text, pid, dictationID, language);
+        UnavailableDictionary::beginLearning(text, pid, dictationID, language);
     }
     std::optional<QString> learningObservationID() const override {
         return on.learningObservationID ? on.learningObservationID()
-                                        : DictionarySeam::learningObservationID();
+                                        : UnavailableDictionary::learningObservationID();
     }
     void closeLearning(const QString& reason) override {
         if (on.closeLearning)
             return on.closeLearning(reason);
-        DictionarySeam::closeLearning(reason);
+        UnavailableDictionary::closeLearning(reason);
     }
     void beginAutoDictionary(const QString& text, std::int64_t pid, const QString& dictationID,
                              const QString& language) override {
         if (on.beginAutoDictionary)
             return on.beginAutoDictionary(text, pid, dictationID, language);
-        DictionarySeam::beginAutoDictionary(text, pid, dictationID, language);
+        UnavailableDictionary::beginAutoDictionary(text, pid, dictationID, language);
     }
     void cancelAutoDictionary() override {
         if (on.cancelAutoDictionary)
             return on.cancelAutoDictionary();
-        DictionarySeam::cancelAutoDictionary();
+        UnavailableDictionary::cancelAutoDictionary();
     }
     void resetLearning() override {
         if (on.resetDictionaryLearning)
             return on.resetDictionaryLearning();
-        DictionarySeam::resetLearning();
+        UnavailableDictionary::resetLearning();
     }
     void userActivity(bool editingKey, bool plainReturn) override {
         if (on.autoDictionaryUserActivity)
             return on.autoDictionaryUserActivity(editingKey, plainReturn);
-        DictionarySeam::userActivity(editingKey, plainReturn);
+        UnavailableDictionary::userActivity(editingKey, plainReturn);
     }
     void closeObservation(const QString& reason) override {
         if (on.closeAutoDictionaryObservation)
             return on.closeAutoDictionaryObservation(reason);
-        DictionarySeam::closeObservation(reason);
+        UnavailableDictionary::closeObservation(reason);
     }
     QStringList enabledReplacements() const override {
-        return on.enabledReplacements ? on.enabledReplacements() : DictionarySeam::enabledReplacements();
+        return on.enabledReplacements ? on.enabledReplacements()
+                                      : UnavailableDictionary::enabledReplacements();
     }
     QStringList periodAbbreviationRules() const override {
         return on.periodAbbreviationRules ? on.periodAbbreviationRules()
-                                          : DictionarySeam::periodAbbreviationRules();
+                                          : UnavailableDictionary::periodAbbreviationRules();
     }
 };
 
 // TextModuleSeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakeTextModule : TextModuleSeam {
+struct FakeTextModule : UnavailableTextModules {
     struct Hooks {
         std::function<bool()> textModulesUsable;
         std::function<bool()> textModulesReady;
@@ -456,30 +463,30 @@ struct FakeTextModule : TextModuleSeam {
     Hooks on;
 
     bool usable() const override {
-        return on.textModulesUsable ? on.textModulesUsable() : TextModuleSeam::usable();
+        return on.textModulesUsable ? on.textModulesUsable() : UnavailableTextModules::usable();
     }
     bool ready() const override {
-        return on.textModulesReady ? on.textModulesReady() : TextModuleSeam::ready();
+        return on.textModulesReady ? on.textModulesReady() : UnavailableTextModules::ready();
     }
     std::optional<TextModuleCommand> match(const QString& text, const std::optional<QString>& before,
                                            const QString& language) const override {
         return on.textModuleMatcher ? on.textModuleMatcher(text, before, language)
-                                    : TextModuleSeam::match(text, before, language);
+                                    : UnavailableTextModules::match(text, before, language);
     }
     void advanceGeneration() override {
         if (on.advanceTextModuleGeneration)
             return on.advanceTextModuleGeneration();
-        TextModuleSeam::advanceGeneration();
+        UnavailableTextModules::advanceGeneration();
     }
     void recordUse(const QUuid& moduleID, WallTime usedAt) override {
         if (on.recordTextModuleUse)
             return on.recordTextModuleUse(moduleID, usedAt);
-        TextModuleSeam::recordUse(moduleID, usedAt);
+        UnavailableTextModules::recordUse(moduleID, usedAt);
     }
 };
 
 // AgentModeSeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakeAgentMode : AgentModeSeam {
+struct FakeAgentMode : UnavailableAgentMode {
     struct Hooks {
         std::function<bool()> agentModeActive;
         std::function<bool()> agentPanelTakesSpeechKey;
@@ -490,26 +497,26 @@ struct FakeAgentMode : AgentModeSeam {
     Hooks on;
 
     bool active() const override {
-        return on.agentModeActive ? on.agentModeActive() : AgentModeSeam::active();
+        return on.agentModeActive ? on.agentModeActive() : UnavailableAgentMode::active();
     }
     bool panelTakesSpeechKey() override {
         return on.agentPanelTakesSpeechKey ? on.agentPanelTakesSpeechKey()
-                                           : AgentModeSeam::panelTakesSpeechKey();
+                                           : UnavailableAgentMode::panelTakesSpeechKey();
     }
     void openPanel() override {
         if (on.openAgentPanel)
             return on.openAgentPanel();
-        AgentModeSeam::openPanel();
+        UnavailableAgentMode::openPanel();
     }
     void flushPendingCapture() override {
         if (on.flushPendingAgentCapture)
             return on.flushPendingAgentCapture();
-        AgentModeSeam::flushPendingCapture();
+        UnavailableAgentMode::flushPendingCapture();
     }
 };
 
 // FrontAppSeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakeFrontApp : FrontAppSeam {
+struct FakeFrontApp : UnavailableFrontApp {
     struct Hooks {
         std::function<std::optional<RunningApplication>()> frontmostOtherApplication;
         std::function<std::optional<QString>(const QString&, const std::optional<QString>&)>
@@ -533,41 +540,42 @@ struct FakeFrontApp : FrontAppSeam {
     Hooks on;
 
     std::optional<RunningApplication> frontmostOther() const override {
-        return on.frontmostOtherApplication ? on.frontmostOtherApplication() : FrontAppSeam::frontmostOther();
+        return on.frontmostOtherApplication ? on.frontmostOtherApplication()
+                                            : UnavailableFrontApp::frontmostOther();
     }
     std::optional<QString> contextKey(const QString& bundleID,
                                       const std::optional<QString>& host) const override {
         return on.contextKeyForApplication ? on.contextKeyForApplication(bundleID, host)
-                                           : FrontAppSeam::contextKey(bundleID, host);
+                                           : UnavailableFrontApp::contextKey(bundleID, host);
     }
     std::function<std::optional<QString>(const RunningApplication&)> contextCategoryReader() const override {
         return on.contextCategoryOf;
     }
     std::optional<QString> pageHost(const RunningApplication& app) const override {
-        return on.browserPageHost ? on.browserPageHost(app) : FrontAppSeam::pageHost(app);
+        return on.browserPageHost ? on.browserPageHost(app) : UnavailableFrontApp::pageHost(app);
     }
     std::optional<EditOverrideRule> editOverride(const QString& bundleID,
                                                  const std::optional<QString>& host) const override {
         return on.editOverrideRule ? on.editOverrideRule(bundleID, host)
-                                   : FrontAppSeam::editOverride(bundleID, host);
+                                   : UnavailableFrontApp::editOverride(bundleID, host);
     }
     void prewarmContext() override {
         if (on.prewarmContext)
             return on.prewarmContext();
-        FrontAppSeam::prewarmContext();
+        UnavailableFrontApp::prewarmContext();
     }
     void releaseContextWarmup() override {
         if (on.releaseContextWarmup)
             return on.releaseContextWarmup();
-        FrontAppSeam::releaseContextWarmup();
+        UnavailableFrontApp::releaseContextWarmup();
     }
     void restoreWokenApps() override {
         if (on.restoreWokenApps)
             return on.restoreWokenApps();
-        FrontAppSeam::restoreWokenApps();
+        UnavailableFrontApp::restoreWokenApps();
     }
     bool applicationActive() const override {
-        return on.applicationActive ? on.applicationActive() : FrontAppSeam::applicationActive();
+        return on.applicationActive ? on.applicationActive() : UnavailableFrontApp::applicationActive();
     }
     std::optional<UserInputSnapshot> inputSnapshot() const override {
         return on.inputSnapshot ? std::optional(on.inputSnapshot()) : std::nullopt;
@@ -575,26 +583,28 @@ struct FakeFrontApp : FrontAppSeam {
     std::optional<DictationConfig::Inputs> dictationInputs() const override {
         return on.dictationInputs ? std::optional(on.dictationInputs()) : std::nullopt;
     }
-    bool relaunchApp() override { return on.relaunchApp ? on.relaunchApp() : FrontAppSeam::relaunchApp(); }
+    bool relaunchApp() override {
+        return on.relaunchApp ? on.relaunchApp() : UnavailableFrontApp::relaunchApp();
+    }
     void openMicrophonePrivacySettings() override {
         if (on.openMicrophonePrivacySettings)
             return on.openMicrophonePrivacySettings();
-        FrontAppSeam::openMicrophonePrivacySettings();
+        UnavailableFrontApp::openMicrophonePrivacySettings();
     }
     void openAccessibilityPrivacySettings() override {
         if (on.openAccessibilityPrivacySettings)
             return on.openAccessibilityPrivacySettings();
-        FrontAppSeam::openAccessibilityPrivacySettings();
+        UnavailableFrontApp::openAccessibilityPrivacySettings();
     }
     void showSafariExtensionPreferences(const QString& extensionIdentifier) override {
         if (on.showSafariExtensionPreferences)
             return on.showSafariExtensionPreferences(extensionIdentifier);
-        FrontAppSeam::showSafariExtensionPreferences(extensionIdentifier);
+        UnavailableFrontApp::showSafariExtensionPreferences(extensionIdentifier);
     }
 };
 
 // AudioSeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakeAudio : AudioSeam {
+struct FakeAudio : UnavailableAudio {
     struct Hooks {
         std::function<void()> warmUpAudio;
         std::function<bool()> outputMuteInForce;
@@ -627,20 +637,20 @@ struct FakeAudio : AudioSeam {
     void warmUp() override {
         if (on.warmUpAudio)
             return on.warmUpAudio();
-        AudioSeam::warmUp();
+        UnavailableAudio::warmUp();
     }
     bool outputMuteInForce() const override {
-        return on.outputMuteInForce ? on.outputMuteInForce() : AudioSeam::outputMuteInForce();
+        return on.outputMuteInForce ? on.outputMuteInForce() : UnavailableAudio::outputMuteInForce();
     }
     void restoreOutput() override {
         if (on.restoreOutput)
             return on.restoreOutput();
-        AudioSeam::restoreOutput();
+        UnavailableAudio::restoreOutput();
     }
     void muteOutput() override {
         if (on.muteOutput)
             return on.muteOutput();
-        AudioSeam::muteOutput();
+        UnavailableAudio::muteOutput();
     }
     void healPendingUnmutes(const QString& path) override {
         if (on.healPendingUnmutes)
@@ -648,84 +658,87 @@ struct FakeAudio : AudioSeam {
     }
     bool otherAudioCanBeSilenced() const override {
         return on.otherAudioCanBeSilenced ? on.otherAudioCanBeSilenced()
-                                          : AudioSeam::otherAudioCanBeSilenced();
+                                          : UnavailableAudio::otherAudioCanBeSilenced();
     }
     bool otherAudioMutesOutput() const override {
-        return on.otherAudioMutesOutput ? on.otherAudioMutesOutput() : AudioSeam::otherAudioMutesOutput();
+        return on.otherAudioMutesOutput ? on.otherAudioMutesOutput()
+                                        : UnavailableAudio::otherAudioMutesOutput();
     }
     void muteOtherOutput() override {
         if (on.muteOtherOutput)
             return on.muteOtherOutput();
-        AudioSeam::muteOtherOutput();
+        UnavailableAudio::muteOtherOutput();
     }
     bool captureOrderKnown(const std::optional<QString>& inputDevice) const override {
         return on.captureOrderKnown ? on.captureOrderKnown(inputDevice)
-                                    : AudioSeam::captureOrderKnown(inputDevice);
+                                    : UnavailableAudio::captureOrderKnown(inputDevice);
     }
     bool otherAudioMuted() const override {
-        return on.otherAudioMuted ? on.otherAudioMuted() : AudioSeam::otherAudioMuted();
+        return on.otherAudioMuted ? on.otherAudioMuted() : UnavailableAudio::otherAudioMuted();
     }
     void restoreOtherAudio() override {
         if (on.otherAudioRestoreOutput)
             return on.otherAudioRestoreOutput();
-        AudioSeam::restoreOtherAudio();
+        UnavailableAudio::restoreOtherAudio();
     }
     void resumeOtherAudio() override {
         if (on.restoreOtherAudioOutput)
             return on.restoreOtherAudioOutput();
-        AudioSeam::resumeOtherAudio();
+        UnavailableAudio::resumeOtherAudio();
     }
     bool outputMutedForDictation() const override {
         return on.outputMutedForDictation ? on.outputMutedForDictation()
-                                          : AudioSeam::outputMutedForDictation();
+                                          : UnavailableAudio::outputMutedForDictation();
     }
     bool isDefaultOutputWireless() const override {
         return on.isDefaultOutputWireless ? on.isDefaultOutputWireless()
-                                          : AudioSeam::isDefaultOutputWireless();
+                                          : UnavailableAudio::isDefaultOutputWireless();
     }
     QString outputRouteLabel() const override {
-        return on.outputRouteLabel ? on.outputRouteLabel() : AudioSeam::outputRouteLabel();
+        return on.outputRouteLabel ? on.outputRouteLabel() : UnavailableAudio::outputRouteLabel();
     }
     std::optional<double> playStartTone() override {
-        return on.playStartTone ? on.playStartTone() : AudioSeam::playStartTone();
+        return on.playStartTone ? on.playStartTone() : UnavailableAudio::playStartTone();
     }
     void playEndTone() override {
         if (on.playEndToneSound)
             return on.playEndToneSound();
-        AudioSeam::playEndTone();
+        UnavailableAudio::playEndTone();
     }
     void playRefusalSound() override {
         if (on.playRefusalSoundEffect)
             return on.playRefusalSoundEffect();
-        AudioSeam::playRefusalSound();
+        UnavailableAudio::playRefusalSound();
     }
     void playRefusalSoundFromStart() override {
         if (on.playRefusalSoundFromStart)
             return on.playRefusalSoundFromStart();
-        AudioSeam::playRefusalSoundFromStart();
+        UnavailableAudio::playRefusalSoundFromStart();
     }
     std::optional<bool> isLidOpen() const override {
-        return on.isLidOpen ? on.isLidOpen() : AudioSeam::isLidOpen();
+        return on.isLidOpen ? on.isLidOpen() : UnavailableAudio::isLidOpen();
     }
     ClamshellAnswer resolveClamshell(const std::optional<QString>& preferredUID,
                                      std::optional<bool> lidOpen) const override {
         return on.resolveClamshell ? on.resolveClamshell(preferredUID, lidOpen)
-                                   : AudioSeam::resolveClamshell(preferredUID, lidOpen);
+                                   : UnavailableAudio::resolveClamshell(preferredUID, lidOpen);
     }
     QStringList connectedInputDeviceUIDs() const override {
         return on.connectedInputDeviceUIDs ? on.connectedInputDeviceUIDs()
-                                           : AudioSeam::connectedInputDeviceUIDs();
+                                           : UnavailableAudio::connectedInputDeviceUIDs();
     }
     DeviceMicMatch matchDictationMic(const DictationDeviceProduct& product) const override {
-        return on.matchDictationMic ? on.matchDictationMic(product) : AudioSeam::matchDictationMic(product);
+        return on.matchDictationMic ? on.matchDictationMic(product)
+                                    : UnavailableAudio::matchDictationMic(product);
     }
     std::optional<CaptureFailure> captureBlocker() const override {
-        return on.microphoneCaptureBlocker ? on.microphoneCaptureBlocker() : AudioSeam::captureBlocker();
+        return on.microphoneCaptureBlocker ? on.microphoneCaptureBlocker()
+                                           : UnavailableAudio::captureBlocker();
     }
 };
 
 // TelemetrySeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakeTelemetry : TelemetrySeam {
+struct FakeTelemetry : UnavailableTelemetry {
     struct Hooks {
         std::function<void(const TelemetryEvent&)> recordTelemetry;
         std::function<void(TelemetryCounter)> countTelemetry;
@@ -738,7 +751,7 @@ struct FakeTelemetry : TelemetrySeam {
     void record(const TelemetryEvent& event) override {
         if (on.recordTelemetry)
             return on.recordTelemetry(event);
-        TelemetrySeam::record(event);
+        UnavailableTelemetry::record(event);
     }
     bool count(TelemetryCounter counter) override {
         if (!on.countTelemetry)
@@ -756,7 +769,7 @@ struct FakeTelemetry : TelemetrySeam {
 };
 
 // NavigationSeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakeNavigation : NavigationSeam {
+struct FakeNavigation : UnavailableNavigation {
     struct Hooks {
         std::function<void()> onShowLogin;
         std::function<void()> onShowAccount;
@@ -772,43 +785,43 @@ struct FakeNavigation : NavigationSeam {
     void showLogin() override {
         if (on.onShowLogin)
             return on.onShowLogin();
-        NavigationSeam::showLogin();
+        UnavailableNavigation::showLogin();
     }
     void showAccount() override {
         if (on.onShowAccount)
             return on.onShowAccount();
-        NavigationSeam::showAccount();
+        UnavailableNavigation::showAccount();
     }
     void showHistory() override {
         if (on.onShowHistory)
             return on.onShowHistory();
-        NavigationSeam::showHistory();
+        UnavailableNavigation::showHistory();
     }
     void showTranslation() override {
         if (on.onShowTranslation)
             return on.onShowTranslation();
-        NavigationSeam::showTranslation();
+        UnavailableNavigation::showTranslation();
     }
     void showModuleSetup(const QString& slug) override {
         if (on.onShowModuleSetup)
             return on.onShowModuleSetup(slug);
-        NavigationSeam::showModuleSetup(slug);
+        UnavailableNavigation::showModuleSetup(slug);
     }
     bool showsMicrophoneSettings() const override { return bool(on.onShowMicrophoneSettings); }
     void showMicrophoneSettings() override {
         if (on.onShowMicrophoneSettings)
             return on.onShowMicrophoneSettings();
-        NavigationSeam::showMicrophoneSettings();
+        UnavailableNavigation::showMicrophoneSettings();
     }
     void quitDeviceCleanup() override {
         if (on.quitDeviceCleanup)
             return on.quitDeviceCleanup();
-        NavigationSeam::quitDeviceCleanup();
+        UnavailableNavigation::quitDeviceCleanup();
     }
 };
 
 // EditingSeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakeEditing : EditingSeam {
+struct FakeEditing : UnavailableEditing {
     struct Hooks {
         std::function<void(const EditCommandRequest&, const EditCommandContext&,
                            std::function<void(LiveCommandOutcome)>)>
@@ -855,7 +868,7 @@ struct FakeEditing : EditingSeam {
 };
 
 // KeyMonitorSeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakeKeyMonitor : KeyMonitorSeam {
+struct FakeKeyMonitor : UnavailableKeyMonitor {
     struct Hooks {
         std::function<void(std::int64_t, std::int32_t, double)> armReturnHold;
         std::function<void(std::int64_t, const QString&, bool)> endReturnHold;
@@ -867,23 +880,23 @@ struct FakeKeyMonitor : KeyMonitorSeam {
     void armReturnHold(std::int64_t generation, std::int32_t pid, double limit) override {
         if (on.armReturnHold)
             return on.armReturnHold(generation, pid, limit);
-        KeyMonitorSeam::armReturnHold(generation, pid, limit);
+        UnavailableKeyMonitor::armReturnHold(generation, pid, limit);
     }
     void endReturnHold(std::int64_t generation, const QString& reason, bool release) override {
         if (on.endReturnHold)
             return on.endReturnHold(generation, reason, release);
-        KeyMonitorSeam::endReturnHold(generation, reason, release);
+        UnavailableKeyMonitor::endReturnHold(generation, reason, release);
     }
     void writeMainBeat(double uptime) override {
         if (on.writeMainBeat)
             return on.writeMainBeat(uptime);
-        KeyMonitorSeam::writeMainBeat(uptime);
+        UnavailableKeyMonitor::writeMainBeat(uptime);
     }
 };
 
 // DictationFlowSeam with a hook per member; an unset hook answers as the unavailable peer.
 // RestoreServiceSeam with a hook per member; an unset hook answers as the unavailable peer.
-struct FakeRestoreService : RestoreServiceSeam {
+struct FakeRestoreService : UnavailableRestoreService {
     struct Hooks {
         std::function<void(KeptTranscription, std::function<void(RescueOutcome)>)> transcribe;
         std::function<void(CleanupRequest, std::function<void(CleanupAnswer)>)> cleanUp;
@@ -894,20 +907,20 @@ struct FakeRestoreService : RestoreServiceSeam {
     void transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done) override {
         if (on.transcribe)
             return on.transcribe(std::move(job), std::move(done));
-        RestoreServiceSeam::transcribe(std::move(job), std::move(done));
+        UnavailableRestoreService::transcribe(std::move(job), std::move(done));
     }
     void cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done) override {
         if (on.cleanUp)
             return on.cleanUp(std::move(request), std::move(done));
-        RestoreServiceSeam::cleanUp(std::move(request), std::move(done));
+        UnavailableRestoreService::cleanUp(std::move(request), std::move(done));
     }
     std::optional<Duration> autoRecoveryStartDelay() const override {
         return on.autoRecoveryStartDelay ? std::optional(on.autoRecoveryStartDelay())
-                                         : RestoreServiceSeam::autoRecoveryStartDelay();
+                                         : UnavailableRestoreService::autoRecoveryStartDelay();
     }
 };
 
-struct FakeDictationFlow : DictationFlowSeam {
+struct FakeDictationFlow : UnavailableFlow {
     struct Hooks {
         std::function<void()> startTranslationDictation;
         std::function<bool()> rescueDeferredForNewDictation;
@@ -925,10 +938,10 @@ struct FakeDictationFlow : DictationFlowSeam {
     }
     bool rescueDeferredForNewDictation() const override {
         return on.rescueDeferredForNewDictation ? on.rescueDeferredForNewDictation()
-                                                : DictationFlowSeam::rescueDeferredForNewDictation();
+                                                : UnavailableFlow::rescueDeferredForNewDictation();
     }
     bool sessionTailRunning() const override {
-        return on.sessionTailRunning ? on.sessionTailRunning() : DictationFlowSeam::sessionTailRunning();
+        return on.sessionTailRunning ? on.sessionTailRunning() : UnavailableFlow::sessionTailRunning();
     }
     bool storeHistoryRecord(const HistoryHandover& handover, std::function<void(bool)> done) override {
         if (!on.storeHistoryRecord)
@@ -956,25 +969,9 @@ struct SeamFakes {
     FakeRestoreService restore;
 
     ControllerSeams seams() {
-        ControllerSeams s;
-        s.notices = &notices;
-        s.panels = &panels;
-        s.forms = &forms;
-        s.assistant = &assistant;
-        s.dictionary = &dictionary;
-        s.textModules = &textModules;
-        s.agentMode = &agentMode;
-        s.frontApp = &frontApp;
-        s.audio = &audio;
-        s.telemetry = &telemetry;
-        s.navigation = &navigation;
-        s.editing = &editing;
-        s.keyMonitor = &keyMonitor;
-        s.flow = &flow;
-        s.restore = &restore;
-        return s;
+        return {notices, panels,    forms,      assistant, dictionary, textModules, agentMode, frontApp,
+                audio,   telemetry, navigation, editing,   keyMonitor, flow,        restore};
     }
-    void install(DictationController& controller) { controller.setSeams(seams()); }
 };
 
 } // namespace zv::test

@@ -80,7 +80,6 @@ struct QuietControllerSteps : ResultSteps,
 // itself. Destroy the parts built on it before the rig.
 struct ControllerPartsRig {
     explicit ControllerPartsRig(QuietControllerSteps& neighbours) {
-        context.setSeams(fakes.seams());
         steps.processing = &neighbours;
         steps.live = &neighbours;
         steps.delivery = &neighbours;
@@ -98,7 +97,7 @@ struct ControllerPartsRig {
     }
 
     SeamFakes fakes;
-    ControllerContext context;
+    ControllerContext context{fakes.seams()};
     CurrentDictation current;
     ControllerSteps steps;
     std::unique_ptr<ReturnHoldWindow> hold;

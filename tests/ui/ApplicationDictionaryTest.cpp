@@ -40,17 +40,15 @@ TEST(ApplicationDictionary, FollowsTheSessionAndJoinsTheDictation) {
     Application::Options options;
     options.service = ServiceConfig::fromSetting(server.baseURL());
     options.platform = [](const char*) { return PlatformChoice::Sim; };
-    auto app = std::make_unique<Application>(std::move(options));
-    scheduler().settle();
-    DictionaryStore& dictionary = app->dictionary();
-    DictationController& controller = app->dictationController();
     // The notices are seen where they leave the controller; its other seams stay the application's.
     std::vector<NotificationEvent> notices;
     FakeNotice noticeSeam;
     noticeSeam.on.postNotice = [&notices](const NotificationEvent& n) { notices.push_back(n); };
-    ControllerSeams seams = controller.seams();
-    seams.notices = &noticeSeam;
-    controller.setSeams(seams);
+    options.notices = &noticeSeam;
+    auto app = std::make_unique<Application>(std::move(options));
+    scheduler().settle();
+    DictionaryStore& dictionary = app->dictionary();
+    DictationController& controller = app->dictationController();
 
     const auto reply = decodeAuthResponse(
         R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
@@ -59,14 +57,14 @@ TEST(ApplicationDictionary, FollowsTheSessionAndJoinsTheDictation) {
     ASSERT_TRUE(
         scheduler().pumpUntil([&] { return dictionary.hydratedOwner() == 7 && !dictionary.isLoading(); }));
 
-    const std::optional<DictationConfig::Inputs> taken = controller.seams().frontApp->dictationInputs();
+    const std::optional<DictationConfig::Inputs> taken = controller.seams().frontApp.dictationInputs();
     ASSERT_TRUE(taken);
     const DictationConfig::Inputs& inputs = *taken;
     EXPECT_EQ(inputs.manualWords, QStringList{QStringLiteral("Pankreas")});
     ASSERT_EQ(inputs.replacementRules.size(), 2u);
     EXPECT_FALSE(inputs.replacementRules[1].enabled);
-    EXPECT_EQ(controller.seams().dictionary->enabledReplacements(), QStringList{QStringLiteral("z. B.")});
-    EXPECT_EQ(controller.seams().dictionary->periodAbbreviationRules(), QStringList{QStringLiteral("z. B.")});
+    EXPECT_EQ(controller.seams().dictionary.enabledReplacements(), QStringList{QStringLiteral("z. B.")});
+    EXPECT_EQ(controller.seams().dictionary.periodAbbreviationRules(), QStringList{QStringLiteral("z. B.")});
 
     // A correction after a dictation is checked by the service, learnt, and offered for undo.
     dictionary.submitCorrections(
@@ -93,7 +91,7 @@ TEST(ApplicationDictionary, FollowsTheSessionAndJoinsTheDictation) {
     EXPECT_TRUE(dictionary.appliedPairs().contains(QStringLiteral("D2")));
 
     // Switching dictation off takes the learning state back.
-    controller.seams().dictionary->resetLearning();
+    controller.seams().dictionary.resetLearning();
     EXPECT_TRUE(dictionary.appliedPairs().isEmpty());
     app->stop();
     scheduler().settle();

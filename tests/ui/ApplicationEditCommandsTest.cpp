@@ -22,8 +22,10 @@ namespace detail_ApplicationEditCommandsTest {
 // The application with a mail window in front whose text area follows the program's keys.
 struct EditApp {
     EditApp() {
-        app = std::make_unique<Application>(
-            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+        fakeNotices.on.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
+        Application::Options options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
+        options.notices = &fakeNotices;
+        app = std::make_unique<Application>(std::move(options));
         scheduler().settle();
         desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
         auto* events = dynamic_cast<sim::SimKeyEvents*>(app->platform().keyEvents.get());
@@ -33,10 +35,6 @@ struct EditApp {
         window = desktop->addWindow(100, QStringLiteral("Compose"));
         field = desktop->addTextField(window, QString(), QStringLiteral("AXTextArea"));
         desktop->focus(field);
-        fakeNotices.on.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
-        ControllerSeams seams = controller().seams();
-        seams.notices = &fakeNotices;
-        controller().setSeams(seams);
     }
     ~EditApp() {
         typist.reset();
@@ -101,7 +99,7 @@ TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
 TEST(ApplicationEditCommands, ScratchThatRemovesTheInsertOfAFinishedDictation) {
     detail_ApplicationEditCommandsTest::EditApp f;
     DictationController& c = f.controller();
-    EditingSeam& editing = *c.seams().editing;
+    EditingSeam& editing = c.seams().editing;
 
     f.setText(QStringLiteral("Liebe Anna, bis morgen."), 23, 0);
     editing.recordOwnInsert(QStringLiteral(" bis morgen."));

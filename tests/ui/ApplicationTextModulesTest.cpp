@@ -32,7 +32,7 @@ TEST(ApplicationTextModules, FollowTheSessionAndReachTheService) {
     scheduler().settle();
     TextModuleStore& store = app->textModules();
     DictationController& controller = app->dictationController();
-    EXPECT_FALSE(controller.seams().textModules->ready());
+    EXPECT_FALSE(controller.seams().textModules.ready());
 
     const auto reply = decodeAuthResponse(
         R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
@@ -40,15 +40,15 @@ TEST(ApplicationTextModules, FollowTheSessionAndReachTheService) {
     app->session().persistSession(*reply);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return store.isLoaded() && !store.isRefreshing(); }));
     ASSERT_EQ(store.modules().size(), 1);
-    EXPECT_TRUE(controller.seams().textModules->ready());
-    const auto inputs = controller.seams().frontApp->dictationInputs();
+    EXPECT_TRUE(controller.seams().textModules.ready());
+    const auto inputs = controller.seams().frontApp.dictationInputs();
     ASSERT_TRUE(inputs);
     ASSERT_TRUE(inputs->textModuleNames);
     EXPECT_TRUE(inputs->textModuleNames->contains(QStringLiteral("Arztbrief")));
 
     // The seam's new generation ends the module starter's starts in progress.
     const std::int64_t generation = app->textModuleStarter().generation();
-    controller.seams().textModules->advanceGeneration();
+    controller.seams().textModules.advanceGeneration();
     EXPECT_EQ(app->textModuleStarter().generation(), generation + 1);
     EXPECT_FALSE(app->textModuleStarter().openGeneration());
 

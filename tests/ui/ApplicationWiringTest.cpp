@@ -58,8 +58,10 @@ namespace zv::test {
 
 namespace detail_ApplicationWiringTest {
 
-inline std::unique_ptr<Application> simulatedApp(const ServiceFixture& server) {
+inline std::unique_ptr<Application> simulatedApp(const ServiceFixture& server,
+                                                 NoticeSeam* notices = nullptr) {
     Application::Options options;
+    options.notices = notices;
     options.service = ServiceConfig::fromSetting(server.baseURL());
     options.platform = [](const char*) { return PlatformChoice::Sim; };
     return std::make_unique<Application>(std::move(options));
@@ -325,8 +327,9 @@ TEST(ApplicationWiring, DictationStartReadsTheFrontProgramItsEditOverrideAndSets
     EXPECT_EQ(c.admission().resolveContextKey(), std::nullopt);
 
     // The per-program override, by the page's host for a browser.
-    FrontAppSeam* front = c.seams().frontApp;
-    ASSERT_NE(front, ControllerSeams().frontApp) << "the application object reads the front program";
+    FrontAppSeam* front = &c.seams().frontApp;
+    ASSERT_FALSE(dynamic_cast<test::UnavailableFrontApp*>(front))
+        << "the application object reads the front program";
     const auto mail = front->editOverride(QStringLiteral("thunderbird"), std::nullopt);
     ASSERT_TRUE(mail);
     EXPECT_FALSE(mail->permitsDirectInsert());
@@ -368,14 +371,11 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
     std::vector<NotificationEvent> notices;
     test::FakeNotice fakeNotices; // before the app: it outlives the controller
     fakeNotices.on.postNotice = [&notices](const NotificationEvent& e) { notices.push_back(e); };
-    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto app = detail_ApplicationWiringTest::simulatedApp(server, &fakeNotices);
     auto* lid = dynamic_cast<sim::SimLidSensor*>(app->platform().lid.get());
     auto* audio = dynamic_cast<sim::SimAudioCapture*>(app->platform().audioCapture.get());
     ASSERT_TRUE(lid && audio);
     DictationController& c = app->dictationController();
-    ControllerSeams seams = c.seams();
-    seams.notices = &fakeNotices;
-    c.setSeams(seams);
 
     audio->addDevice({.id = 1,
                       .uid = QStringLiteral("builtin"),
@@ -434,7 +434,7 @@ TEST(ApplicationWiring, DictationMutesTheOutputWhileAnotherProgramPlaysAndGivesI
     auto app = detail_ApplicationWiringTest::simulatedApp(server);
     auto* sound = dynamic_cast<sim::SimSoundServer*>(app->platform().soundServer.get());
     ASSERT_NE(sound, nullptr);
-    AudioSeam& audio = *app->dictationController().seams().audio;
+    AudioSeam& audio = app->dictationController().seams().audio;
     sound->putSink({.index = 1, .name = u"speakers"_s, .running = true, .transport = SoundTransport::Wired});
     sound->setDefaultSink(1);
     scheduler().settle();
@@ -616,7 +616,7 @@ TEST(ApplicationWiring, DictationIntoTheAnswerPanelsInputShowsItsLevelMeter) {
     scheduler().settle();
     DictationController& c = app->dictationController();
     const auto session = app->dictationSession();
-    AssistantSeam& seam = *c.seams().assistant;
+    AssistantSeam& seam = c.seams().assistant;
     seam.presentDictatedAnswer(u"Eine Antwort"_s);
     ASSERT_TRUE(seam.answerPanelExists());
     AnswerPresenter& presenter = app->assistant().presenter();

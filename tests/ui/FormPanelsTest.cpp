@@ -79,7 +79,7 @@ protected:
             [&] { return app->session().session() && app->session().session()->token == token; }));
     }
 
-    FormPanelSeam& forms() { return *app->dictationController().seams().forms; }
+    FormPanelSeam& forms() { return app->dictationController().seams().forms; }
     QuickDictionaryPresenter& quick() { return app->forms()->quickDictionary(); }
     FeedbackPresenter& feedback() { return app->forms()->feedback(); }
 

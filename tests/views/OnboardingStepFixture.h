@@ -16,6 +16,7 @@
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
 #include "support/SessionFakes.h"
+#include "support/ControllerSeamFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/onboarding/OnboardingStepServices.h"
 
@@ -76,11 +77,13 @@ public:
     MicrophoneAuthorization answer = MicrophoneAuthorization::authorized;
 };
 
-class CountingAudioSeam final : public AudioSeam {
-public:
-    void warmUp() override { ++warmUps; }
-    void healPendingUnmutes(const QString&) override {}
+// The controller's peers, the sound counting its warm-ups.
+struct CountingAudioSeam {
+    test::SeamFakes fakes;
     int warmUps = 0;
+    CountingAudioSeam() {
+        fakes.audio.on.warmUpAudio = [this] { ++warmUps; };
+    }
 };
 
 inline AudioInputDevice inputDevice(std::uint32_t id, const char* name, bool builtIn = false) {
@@ -104,10 +107,7 @@ protected:
         devices->bind(settings.get(), nullptr);
         devices->startDrivers();
         session = DictationSession::create({}, test::unavailableSessionPeers());
-        controller = std::make_unique<DictationController>();
-        ControllerSeams seams;
-        seams.audio = &audio;
-        controller->setSeams(seams);
+        controller = std::make_unique<DictationController>(audio.fakes.seams());
         shortcuts = std::make_unique<MainShortcutFields>(*settings, &keys);
         OnboardingStepServices::Links links;
         links.settings = settings.get();

@@ -224,7 +224,7 @@ TEST(AnswerPanelDesktop, ADictationIntoTheQuestionFieldShowsItsLevelBars) {
     capture->addDevice(microphone);
     capture->setDefaultInput(microphone.id);
     scheduler().settle();
-    AssistantSeam& seam = *app.dictationController().seams().assistant;
+    AssistantSeam& seam = app.dictationController().seams().assistant;
     seam.presentDictatedAnswer(QStringLiteral("Ein Satz als Antwort."));
     ASSERT_NE(app.answerPanel(), nullptr);
     QQuickWindow* panel = app.answerPanel()->window();

@@ -154,7 +154,7 @@ TEST_F(DictationPanels, ADictationInTheStandardModeShowsTheRecorderAtTheTopOfThe
 
     // The end of the dictation: the pill collapses, the panel leaves the screen.
     session->setPhase(Phase::idle);
-    c.seams().panels->hideRecorder();
+    c.seams().panels.hideRecorder();
     scheduler().advance(milliseconds(640));
     EXPECT_FALSE(panel->isVisible());
 }
