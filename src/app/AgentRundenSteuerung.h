@@ -11,7 +11,6 @@
 namespace zv {
 
 class AgentLoopManager;
-class AgentModeSeam;
 class DictationController;
 
 struct AgentRundenSteuerung {
@@ -20,10 +19,5 @@ struct AgentRundenSteuerung {
     bool captureHoerrunde() const;
     bool funkAusgabeOffen() const;
 };
-
-// Agent mode as the controller asks it: whether it is on, its panel's claim on the speech key,
-// the agent shortcut and the end of a capture still waiting to start.
-std::unique_ptr<AgentModeSeam> makeApplicationAgentMode(AgentLoopManager* loop,
-                                                        std::function<DictationController*()> controller);
 
 } // namespace zv

@@ -1,12 +1,12 @@
 #include "app/Application.h"
 
 #include "app/ApplicationDelegatePeers.h"
-#include "app/ApplicationForms.h"
 #include "components/ConfirmModalModel.h"
 #include "components/FloatingTooltip.h"
 #include "components/MainShortcutFieldModel.h"
 #include "components/SettingMarks.h"
 #include "components/WindowKeyTap.h"
+#include "views/forms/FormPanels.h"
 #include "views/livepill/LivePillPresenter.h"
 #include "views/onboarding/OnboardingStepServices.h"
 #include "views/recorder/RecorderPresenter.h"

@@ -56,7 +56,7 @@ class OnboardingFlowModel;
 class PermissionsStepModel;
 class OwnerFeaturesModel;
 class ApplicationPaths;
-class ApplicationForms;
+class FormPanels;
 class FormPanelSeam;
 class NoticeSeam;
 class AudioInputDevices;
@@ -358,7 +358,7 @@ public:
     OnboardingFlowModel& onboardingFlow() { return *onboardingFlow_; }
     PermissionsStepModel& permissionsStep() { return *permissionsStep_; }
     // The quick dictionary and the feedback form; none without a window system.
-    ApplicationForms* forms() const { return forms_; }
+    FormPanels* forms() const { return forms_; }
 
 private:
     void start();
@@ -568,7 +568,7 @@ private:
     std::unique_ptr<PermissionsStepModel> permissionsStep_;
     std::unique_ptr<OwnerFeaturesModel> ownerFeatures_;
     std::unique_ptr<OnboardingFlowModel> onboardingFlow_;
-    ApplicationForms* forms_ = nullptr; // the controller peers' own
+    FormPanels* forms_ = nullptr; // the controller peers' own
     // The language this run's interface speaks (a choice made now applies at the next start).
     AppUILanguage interfaceLanguage_ = AppUILanguage::de;
     std::unique_ptr<QTranslator> translator_;

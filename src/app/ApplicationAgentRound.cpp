@@ -35,38 +35,6 @@
 
 namespace zv {
 
-namespace detail_ApplicationAgentRound {
-
-using Phase = DictationSession::Phase;
-
-class AgentModus final : public AgentModeSeam {
-public:
-    AgentModus(AgentLoopManager* loop, std::function<DictationController*()> controller)
-        : loop_(loop), controller_(std::move(controller)) {}
-
-    bool active() const override { return loop_ && loop_->agentModusBereit(); }
-    bool panelTakesSpeechKey() override { return loop_ && loop_->presenter().sprechtasteUebernehmen(); }
-    void openPanel() override {
-        if (loop_)
-            loop_->panelPerTaste();
-    }
-    void flushPendingCapture() override {
-        if (DictationController* c = controller_ ? controller_() : nullptr)
-            c->agentCapture().dropPending();
-    }
-
-private:
-    QPointer<AgentLoopManager> loop_;
-    std::function<DictationController*()> controller_;
-};
-
-} // namespace detail_ApplicationAgentRound
-
-std::unique_ptr<AgentModeSeam> makeApplicationAgentMode(AgentLoopManager* loop,
-                                                        std::function<DictationController*()> controller) {
-    return std::make_unique<detail_ApplicationAgentRound::AgentModus>(loop, std::move(controller));
-}
-
 bool AgentRundenSteuerung::captureHoerrunde() const {
     return controller && controller->agentCapture().listeningRound();
 }

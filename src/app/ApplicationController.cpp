@@ -36,6 +36,7 @@ void Application::startController() {
     startControllerSeams();
     controller_ =
         std::make_unique<DictationController>(controllerSeams_->seams(noticesStandIn_, formsStandIn_));
+    controllerSeams_->agentMode->setController(controller_.get());
     assistant_->callbacks = controller_->results().makeAssistantCallbacks();
     assistant_->presenter().onInsertAnswer = [results = QPointer(&controller_->results())](
                                                  const QString& text, std::function<void()> lateFailure) {
@@ -90,25 +91,26 @@ void Application::startAssistant() {
 void Application::startControllerSeams() {
     controllerSeams_ = std::make_unique<ApplicationSeamSet>();
     ApplicationSeamSet& seams = *controllerSeams_;
-    seams.frontApp = std::make_unique<ApplicationFrontApp>(ApplicationFrontApp::Services{
-        frontmostContext_.get(), fields_.get(), editOverrides_.get(), accessibilityWaker_,
-        platform_.privacy.get(), platform_.relauncher.get(), dictionary_.get(), textModules_.get()});
-    seams.audio = std::make_unique<ApplicationAudio>(otherAudioControl_.get(), tones_.get(),
-                                                     inputDevices_.get(), platform_.soundServer);
-    seams.keyMonitor = std::make_unique<ApplicationKeyMonitor>(hotkeys_);
-    seams.editing = std::make_unique<ApplicationEditing>(editExecutor_.get());
-    seams.dictionary = std::make_unique<ApplicationDictionary>(dictionary_.get(), autoDictionary_.get());
-    seams.textModules = std::make_unique<ApplicationTextModules>(textModules_.get(), textModuleStarter_);
-    seams.restore = std::make_unique<ApplicationRestoreService>(client_.get());
+    seams.frontApp = std::make_unique<FrontApplication>(
+        FrontApplication::Services{frontmostContext_.get(), fields_.get(), editOverrides_.get(),
+                                   accessibilityWaker_, platform_.privacy.get(), platform_.relauncher.get(),
+                                   dictionary_.get(), textModules_.get(), platform_.activation.get()});
+    seams.audio = std::make_unique<DictationAudio>(otherAudioControl_.get(), tones_.get(),
+                                                   inputDevices_.get(), platform_.soundServer);
+    seams.keyMonitor = std::make_unique<HotkeyReturnHold>(hotkeys_);
+    seams.editing = std::make_unique<ExecutorEditing>(editExecutor_.get());
+    seams.dictionary = std::make_unique<LearningDictionary>(dictionary_.get(), autoDictionary_.get());
+    seams.textModules = std::make_unique<LibraryTextModules>(textModules_.get(), textModuleStarter_);
+    seams.restore = std::make_unique<KeptRecordingRestore>(client_.get());
     seams.assistant =
-        std::make_unique<ApplicationAssistant>(assistant_.get(), fields_.get(), dictationSession_);
-    auto panels = std::make_unique<ApplicationPanels>();
+        std::make_unique<DictationAssistant>(assistant_.get(), fields_.get(), dictationSession_);
+    auto panels = std::make_unique<DictationSurfaces>();
     if (assistant_)
         panels->attachAssistant(&assistant_->presenter(), &assistant_->cursor());
     seams.panels = std::move(panels);
-    seams.notices = std::make_unique<ApplicationNotices>(noticeReporter_.get());
-    seams.agentMode = makeApplicationAgentMode(agentLoop_.get(), [this] { return controller_.get(); });
-    seams.forms = std::make_unique<ApplicationForms>();
+    seams.notices = std::make_unique<ReporterNotices>(noticeReporter_.get());
+    seams.agentMode = std::make_unique<LoopAgentMode>(agentLoop_.get());
+    seams.forms = std::make_unique<FormPanels>();
     forms_ = seams.forms.get();
     started(QStringLiteral("dictation controller seams"), [this] {
         forms_ = nullptr;

@@ -1,9 +1,7 @@
 // The dictionary joined to its neighbours: the learning switch of the settings, every dictation
 // the history records (which learnt pairs it used, which pairs it applied), the watch of the field
 // after a delivery (which hands the user's corrections to the learning intake and hears of removed
-// words and unlearnt pairs), and the dictation controller (what a dictation takes of the
-// dictionary, the reset of learning when dictation is switched off, and the notice of every learnt
-// batch with its undo).
+// words and unlearnt pairs), and the notice of every learnt batch with its undo.
 
 #include "app/Application.h"
 
@@ -74,77 +72,6 @@ void Application::startDictionary() {
         }
         autoDictionary_.reset();
     });
-}
-
-QStringList ApplicationDictionary::enabledReplacements() const {
-    QStringList out;
-    if (dictionary_)
-        for (const ReplacementRule& rule : dictionary_->replacements())
-            if (rule.enabled)
-                out << rule.replacement;
-    return out;
-}
-
-QStringList ApplicationDictionary::periodAbbreviationRules() const {
-    QStringList out;
-    if (dictionary_)
-        for (const ReplacementRule& rule : dictionary_->replacements())
-            if (rule.enabled && rule.replacement.endsWith(u'.'))
-                out << rule.replacement;
-    return out;
-}
-
-void ApplicationDictionary::resetLearning() {
-    if (dictionary_)
-        dictionary_->resetLearning();
-}
-
-void ApplicationDictionary::beginLearning(const QString& text, std::int64_t pid, const QString& dictationID,
-                                          const QString& language) {
-    if (observer_)
-        observer_->begin(text, pid, dictationID, language);
-}
-
-std::optional<QString> ApplicationDictionary::learningObservationID() const {
-    return observer_ ? observer_->observationID() : std::nullopt;
-}
-
-void ApplicationDictionary::closeLearning(const QString& reason) {
-    if (observer_)
-        observer_->close(reason);
-}
-
-void ApplicationDictionary::beginAutoDictionary(const QString& text, std::int64_t pid,
-                                                const QString& dictationID, const QString& language) {
-    if (observer_)
-        observer_->begin(text, pid, dictationID, language);
-}
-
-void ApplicationDictionary::cancelAutoDictionary() {
-    if (observer_)
-        observer_->cancel();
-}
-
-void ApplicationDictionary::userActivity(bool editingKey, bool plainReturn) {
-    if (observer_)
-        observer_->noteUserActivity(editingKey, plainReturn);
-}
-
-void ApplicationDictionary::closeObservation(const QString& reason) {
-    if (observer_)
-        observer_->close(reason);
-}
-
-std::optional<DictationConfig::Inputs> ApplicationFrontApp::dictationInputs() const {
-    const DictionaryStore* dictionary = services_.dictionary;
-    if (!dictionary)
-        return std::nullopt;
-    DictationConfig::Inputs inputs;
-    inputs.manualWords = dictionary->manualWords();
-    for (const ReplacementRule& rule : dictionary->replacements())
-        inputs.replacementRules.push_back({rule.original, rule.replacement, rule.enabled});
-    inputs.textModuleNames = textModuleNamesFor(services_.textModules);
-    return inputs;
 }
 
 // Every learnt batch becomes a notice whose undo takes the batch back.

@@ -22,62 +22,6 @@
 
 namespace zv {
 
-// ---- The controller's seam ----
-
-void ApplicationNotices::post(const NotificationEvent& event) {
-    if (reporter_)
-        reporter_->report(event, false);
-}
-void ApplicationNotices::postInFront(const NotificationEvent& event) {
-    if (reporter_)
-        reporter_->report(event, true);
-}
-void ApplicationNotices::resolveKind(const QString& kindKey) {
-    if (reporter_)
-        reporter_->resolveKind(kindKey);
-}
-void ApplicationNotices::expiredSignIn(const APIError& error, const QString&) {
-    if (reporter_)
-        reporter_->report(NoticeReport::makeEvent(error.errorDescription(),
-                                                  QCoreApplication::translate("DictationController",
-                                                                              "Text ohne Nachbearbeitung."),
-                                                  NotificationRootCause::sessionExpired,
-                                                  NotificationSeverity::warning, ZVIcon::warn),
-                          false);
-}
-void ApplicationNotices::resetActions() {
-    if (reporter_)
-        reporter_->clearAll();
-}
-void ApplicationNotices::dictationReset(const std::optional<QUuid>& dictationID) {
-    if (reporter_)
-        reporter_->dictationReset(dictationID);
-}
-void ApplicationNotices::dictationEnded(const std::optional<QUuid>& dictationID) {
-    if (reporter_)
-        reporter_->dictationEnded(dictationID);
-}
-bool ApplicationNotices::hasUnconfirmedInsert() const {
-    return reporter_ && reporter_->hasUnconfirmedInsert();
-}
-bool ApplicationNotices::has(const QUuid& id, NotificationRootCause cause) const {
-    return reporter_ && reporter_->contains(id, cause);
-}
-void ApplicationNotices::dismiss(const QUuid& id) {
-    if (reporter_)
-        reporter_->dismiss(id);
-}
-quint64 ApplicationNotices::revision() const {
-    return reporter_ ? reporter_->reportRevision() : 0;
-}
-void ApplicationNotices::clearConnectionNotices(quint64 revision) {
-    if (reporter_)
-        reporter_->clearConnectionNotices(revision);
-}
-void ApplicationNotices::resolveOffline() {
-    resolveKind(QStringLiteral("offline/generic"));
-}
-
 // ---- Start-up ----
 
 void Application::announceRefusedHistory() {

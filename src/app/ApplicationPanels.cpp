@@ -1,7 +1,7 @@
 // The dictation's floating surfaces: the screens they measure, the presenters of the notch recorder
 // and of the live pill, and their panels built from the views module.
 
-#include "app/ApplicationPanels.h"
+#include "views/DictationSurfaces.h"
 
 #include "app/Application.h"
 #include "app/ApplicationSeams.h"
@@ -21,48 +21,6 @@
 #include <QQmlEngine>
 
 namespace zv {
-
-void ApplicationPanels::attach(RecorderPresenter* recorder, LivePillPresenter* livePill) {
-    recorder_ = recorder;
-    livePill_ = livePill;
-}
-
-void ApplicationPanels::attachAssistant(AnswerPresenter* answer, AssistantCursorPresenter* cursor) {
-    answer_ = answer;
-    cursor_ = cursor;
-}
-
-bool ApplicationPanels::ownInputPanelVisible() const {
-    return answer_ && answer_->inputFocused();
-}
-
-double ApplicationPanels::cursorPanelReservedHeight() const {
-    return cursor_ ? cursor_->reservedBottomHeight() : 0.0;
-}
-
-void ApplicationPanels::showRecorder() {
-    if (recorder_)
-        recorder_->show();
-}
-
-void ApplicationPanels::hideRecorder() {
-    if (recorder_)
-        recorder_->hide();
-}
-
-void ApplicationPanels::showLivePill() {
-    if (livePill_)
-        livePill_->show();
-}
-
-void ApplicationPanels::hideLivePill() {
-    if (livePill_)
-        livePill_->hide();
-}
-
-bool ApplicationPanels::livePillVisible() const {
-    return livePill_ && livePill_->visibility().isVisible();
-}
 
 namespace detail_ApplicationPanels {
 
@@ -123,10 +81,11 @@ void Application::startDictationPanels() {
                          &DictationController::livePillVisibleChanged);
     // Notices at the bottom centre stand above the pill while it shows, also those already there.
     if (noticePresenter_)
-        QObject::connect(&livePill_->visibility(), &LivePillVisibility::isVisibleChanged, livePill_.get(), [this] {
-            if (noticePresenter_)
-                noticePresenter_->position();
-        });
+        QObject::connect(&livePill_->visibility(), &LivePillVisibility::isVisibleChanged, livePill_.get(),
+                         [this] {
+                             if (noticePresenter_)
+                                 noticePresenter_->position();
+                         });
     if (controllerSeams_ && controllerSeams_->panels)
         controllerSeams_->panels->attach(recorder_.get(), livePill_.get());
     started(QStringLiteral("dictation panels"), [this] {

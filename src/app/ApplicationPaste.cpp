@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "app/ApplicationSeams.h"
+#include "shell/FrontApplication.h"
 
 #include "fields/FieldNavigation.h"
 #include "fields/FieldTextAccessor.h"

@@ -6,7 +6,6 @@
 #include "agent/AgentLoopManager.h"
 #include "agent/AgentVorleser.h"
 
-#include "app/ApplicationForms.h"
 #include "audio/AudioInputDevices.h"
 #include "audio/Tones.h"
 #include "components/Appearance.h"
@@ -26,6 +25,7 @@
 #include "shell/PrivacyPanes.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "views/forms/FormPanels.h"
 #include "views/settings/SettingsViewModels.h"
 
 #include <QGuiApplication>

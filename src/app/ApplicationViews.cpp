@@ -3,7 +3,6 @@
 
 #include "app/Application.h"
 
-#include "app/ApplicationForms.h"
 #include "assistant/AssistantSessionController.h"
 #include "audio/AudioInputDevices.h"
 #include "audio/CaptureLevelProbeEngine.h"
@@ -48,6 +47,7 @@
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
+#include "views/forms/FormPanels.h"
 #include "views/notices/NoticeReport.h"
 #include "views/onboarding/OnboardingStepServices.h"
 #include "views/start/HeroModel.h"
@@ -296,9 +296,9 @@ void Application::startAnswerPanel() {
 void Application::startForms() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !controller_ || !forms_)
         return;
-    forms_->open(ApplicationForms::Services{engine_.get(), dictionary_.get(), selectionCapture_.get(),
-                                            fields_.get(), client_.get(), session_.get(), uploader_.get(),
-                                            defaults_, appearance_.get()});
+    forms_->open(FormPanels::Services{engine_.get(), dictionary_.get(), selectionCapture_.get(),
+                                      fields_.get(), client_.get(), session_.get(), uploader_.get(),
+                                      defaults_, appearance_.get()});
     started(QStringLiteral("form panels"), [this] {
         if (forms_)
             forms_->close();

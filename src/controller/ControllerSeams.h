@@ -11,6 +11,7 @@
 #include "devices/DictationDevice.h"
 #include "diagnostics/DictationTelemetry.h"
 #include "editing/EditOverrideRule.h"
+#include "hotkeys/KeyMonitorSeam.h"
 #include "models/EditCommand.h"
 #include "models/Notification.h"
 #include "networking/APIError.h"
@@ -19,8 +20,12 @@
 #include "paste/TextModule.h"
 #include "paste/TextModuleCommand.h"
 #include "platform/workspace/Workspace.h"
+#include "services/DictionarySeam.h"
 #include "session/DictationRun.h"
 #include "session/DictationSessionTypes.h"
+#include "shell/FrontAppSeam.h"
+#include "shell/NavigationSeam.h"
+#include "stores/TextModuleSeam.h"
 #include "stream/DictationConfig.h"
 
 #include <QStringList>
@@ -153,42 +158,6 @@ public:
     virtual std::optional<QString> readSelectedText() const = 0;
 };
 
-// The dictionary and automatic learning. Absent: nothing is learnt or observed, no rules exist.
-class DictionarySeam {
-public:
-    virtual ~DictionarySeam() = default;
-    // Live learning: an insert to watch, the observation running now, and closing it.
-    virtual void beginLearning(const QString& text, std::int64_t pid, const QString& dictationID,
-                               const QString& language) = 0;
-    virtual std::optional<QString> learningObservationID() const = 0;
-    virtual void closeLearning(const QString& reason) = 0;
-    // The automatic dictionary after a pasted dictation.
-    virtual void beginAutoDictionary(const QString& text, std::int64_t pid, const QString& dictationID,
-                                     const QString& language) = 0;
-    virtual void cancelAutoDictionary() = 0;
-    virtual void resetLearning() = 0;
-    virtual void userActivity(bool editingKey, bool plainReturn) = 0;
-    virtual void closeObservation(const QString& reason) = 0;
-    // The enabled replacement rules' replacement texts, in their order.
-    virtual QStringList enabledReplacements() const = 0;
-    virtual QStringList periodAbbreviationRules() const = 0;
-};
-
-// The text modules. Absent: none is usable or ready, nothing matches.
-class TextModuleSeam {
-public:
-    virtual ~TextModuleSeam() = default;
-    virtual bool usable() const = 0;
-    virtual bool ready() const = 0;
-    // The matcher over the switched-on modules (text, text before it, language).
-    virtual std::optional<TextModuleCommand> match(const QString& text, const std::optional<QString>& before,
-                                                   const QString& language) const = 0;
-    // A new generation for the module starter: every start in progress ends silently.
-    virtual void advanceGeneration() = 0;
-    // Marks a module used now and saves the library.
-    virtual void recordUse(const QUuid& moduleID, WallTime usedAt) = 0;
-};
-
 // Agent mode. Absent: it is off, its panel takes no key, nothing is waiting for a capture.
 class AgentModeSeam {
 public:
@@ -198,128 +167,6 @@ public:
     virtual bool panelTakesSpeechKey() = 0;
     virtual void openPanel() = 0;
     virtual void flushPendingCapture() = 0;
-};
-
-// The front application and the platform around a dictation. Absent: no application is known
-// (none in front, no category, host or override), nothing is warmed or restored, the app is not
-// active and cannot be relaunched.
-class FrontAppSeam {
-public:
-    virtual ~FrontAppSeam() = default;
-    virtual std::optional<RunningApplication> frontmostOther() const = 0;
-    // The context category of an application and its page's host.
-    virtual std::optional<QString> contextKey(const QString& bundleID,
-                                              const std::optional<QString>& host) const = 0;
-    // A reader of an application's context category (its page's for a browser) through its
-    // interface. It runs on the field layer's bounded queue and may outlive this call: it holds its
-    // own copies of what it reads with. Absent: none (an empty function).
-    virtual std::function<std::optional<QString>(const RunningApplication&)>
-    contextCategoryReader() const = 0;
-    // The host of the page a browser shows (lower-cased); none for other programs.
-    virtual std::optional<QString> pageHost(const RunningApplication& app) const = 0;
-    // The per-application edit override for an application and its page's host, if one applies.
-    virtual std::optional<EditOverrideRule> editOverride(const QString& bundleID,
-                                                         const std::optional<QString>& host) const = 0;
-    virtual void prewarmContext() = 0;
-    virtual void releaseContextWarmup() = 0;
-    virtual void restoreWokenApps() = 0;
-    virtual bool applicationActive() const = 0;
-    // The user's input counters now.
-    virtual std::optional<UserInputSnapshot> inputSnapshot() const = 0;
-    virtual std::optional<DictationConfig::Inputs> dictationInputs() const = 0;
-    virtual bool relaunchApp() = 0;
-    virtual void openMicrophonePrivacySettings() = 0;
-    virtual void openAccessibilityPrivacySettings() = 0;
-    virtual void showSafariExtensionPreferences(const QString& extensionIdentifier) = 0;
-};
-
-// The sound around a dictation: other programs' audio, the tones, the microphone the start picks.
-// Absent: nothing is muted, silenced or played, the output is wired, no lid or device is known.
-class AudioSeam {
-public:
-    virtual ~AudioSeam() = default;
-    virtual void warmUp() = 0;
-    // The output mute this program put in force, restoring and muting it.
-    virtual bool outputMuteInForce() const = 0;
-    virtual void restoreOutput() = 0;
-    virtual void muteOutput() = 0;
-    // Retries unmuting the outputs an earlier dictation left muted; `path` names the occasion
-    // ("start").
-    virtual void healPendingUnmutes(const QString& path) = 0;
-    // The default output runs with another program's sound, is not muted and can be muted.
-    virtual bool otherAudioCanBeSilenced() const = 0;
-    virtual bool otherAudioMutesOutput() const = 0;
-    virtual void muteOtherOutput() = 0;
-    // Input (the given device, else the default) and output are both known, wired and different.
-    virtual bool captureOrderKnown(const std::optional<QString>& inputDevice) const = 0;
-    // Other programs' output as the silencer left it: muted, given back.
-    virtual bool otherAudioMuted() const = 0;
-    virtual void restoreOtherAudio() = 0;
-    // The same output given back at the end tone and when a dictation's audio resumes.
-    virtual void resumeOtherAudio() = 0;
-    virtual bool outputMutedForDictation() const = 0;
-    virtual bool isDefaultOutputWireless() const = 0;
-    virtual QString outputRouteLabel() const = 0;
-    // Plays the start tone; its length in seconds when playing started.
-    virtual std::optional<double> playStartTone() = 0;
-    virtual void playEndTone() = 0;
-    virtual void playRefusalSound() = 0;
-    virtual void playRefusalSoundFromStart() = 0;
-    // The microphone: the lid, the lid check's answer, the connected inputs, a device's own.
-    virtual std::optional<bool> isLidOpen() const = 0;
-    virtual ClamshellAnswer resolveClamshell(const std::optional<QString>& preferredUID,
-                                             std::optional<bool> lidOpen) const = 0;
-    virtual QStringList connectedInputDeviceUIDs() const = 0;
-    virtual DeviceMicMatch matchDictationMic(const DictationDeviceProduct& product) const = 0;
-    // Why the microphone cannot work at all; the platform's own check unless replaced.
-    virtual std::optional<CaptureFailure> captureBlocker() const = 0;
-};
-
-// Places in the main window the controller asks for, and the devices' clean-up at quit. Absent:
-// nothing opens.
-class NavigationSeam {
-public:
-    virtual ~NavigationSeam() = default;
-    virtual void showLogin() = 0;
-    virtual void showAccount() = 0;
-    virtual void showHistory() = 0;
-    virtual void showTranslation() = 0;
-    virtual void showModuleSetup(const QString& slug) = 0;
-    // False when absent: callers leave the action out.
-    virtual bool showsMicrophoneSettings() const = 0;
-    virtual void showMicrophoneSettings() = 0;
-    virtual void quitDeviceCleanup() = 0;
-};
-
-// The edit command executor and its ledger of the app's own inserts. Absent: no command is carried
-// out (a live one is no command, a held one is refused), no insert is known.
-class EditingSeam {
-public:
-    virtual ~EditingSeam() = default;
-    // Whether live commands and held commands can be carried out at all.
-    virtual bool runsLiveCommands() const = 0;
-    virtual bool runsHeldCommands() const = 0;
-    // Carries out a live command; `done` gets the outcome, at once or later.
-    virtual void runLive(const EditCommandRequest& request, const EditCommandContext& context,
-                         std::function<void(LiveCommandOutcome)> done) = 0;
-    // Carries out a held command of the run where `context` says and answers its refusal (none: done).
-    virtual void runHeld(EditCommandAction action, const QStringList& arguments, const DictationRun& run,
-                         const EditCommandContext& context,
-                         std::function<void(std::optional<CommandRefusal>)> answer) = 0;
-    virtual void clearInsertStack() = 0;
-    virtual std::optional<OwnInsert> lastOwnInsert() const = 0;
-    virtual void recordOwnInsert(const QString& text) = 0;
-    virtual void clearOwnInsertStack() = 0;
-};
-
-// The hotkey monitor's side of the Return hold: arm (generation, pid, limit in uptime seconds),
-// end (generation, reason, release) and the main thread's heartbeat. Absent: no hold is armed.
-class KeyMonitorSeam {
-public:
-    virtual ~KeyMonitorSeam() = default;
-    virtual void armReturnHold(std::int64_t generation, std::int32_t pid, double limit) = 0;
-    virtual void endReturnHold(std::int64_t generation, const QString& reason, bool release) = 0;
-    virtual void writeMainBeat(double uptime) = 0;
 };
 
 // Steps of a dictation's flow that another part of the application takes over. Absent, each

@@ -2,8 +2,10 @@
 // Records the dictation controller shares with its peers: what the assistant, the edit command
 // executor, the audio devices and the history hand back and forth with it.
 
+#include "devices/DictationAudioSeam.h"
 #include "diagnostics/TelemetryEvent.h"
 #include "editing/EditOverrideRule.h"
+#include "editing/EditingSeam.h"
 #include "editing/FieldCapability.h"
 #include "fields/FieldTypes.h"
 #include "history/HistoryStore.h"
@@ -31,51 +33,6 @@ struct AssistantReplacement {
     bool sameAnswer(const AssistantReplacement& other) const {
         return question == other.question && answer == other.answer;
     }
-};
-
-// The app's own most recent insert, unless the user typed or clicked since.
-struct OwnInsert {
-    QString text;
-    std::optional<AXElement> element;
-    std::optional<std::int64_t> pid;
-};
-
-// What an edit command did to the field (the executor's answer).
-struct LiveCommandOutcome {
-    enum class Kind { done, refused, fieldUnclear };
-    Kind kind = Kind::done;
-    QString title;
-    std::optional<QString> detail;
-};
-
-// Where an edit command of the current run acts: the edit path key of the target, its forced
-// selection path and the field's capability (classified at most once per run).
-struct EditCommandContext {
-    std::optional<QString> pathKey;
-    std::optional<SelectionPathOverride> mode;
-    std::optional<FieldCapability> capability;
-};
-
-// Why a voice edit command could not be carried out; kind 0 refused, 1 field unclear, any other
-// kind is no refusal.
-struct CommandRefusal {
-    QString title;
-    std::optional<QString> detail;
-    int kind = 0;
-};
-
-// The lid check's answer.
-enum class ClamshellResolution { notApplicable, noCandidate, ambiguous, switched };
-struct ClamshellAnswer {
-    ClamshellResolution resolution = ClamshellResolution::notApplicable;
-    QString deviceUID;
-    QString label;
-};
-
-// A dictation device's own microphone among the inputs.
-struct DeviceMicMatch {
-    TelemetryEvent::MicMatch match = TelemetryEvent::MicMatch::noMic;
-    std::optional<QString> deviceUID;
 };
 
 // What one finished dictation hands to the history.

@@ -1,8 +1,8 @@
 // The quick dictionary and the feedback form as the application builds them: on the real
 // dictionary store and API client against the development service, with the session's token.
 
+#include "views/forms/FormPanels.h"
 #include "app/Application.h"
-#include "app/ApplicationForms.h"
 #include "components/Appearance.h"
 #include "components/SchwebePanel.h"
 #include "controller/DictationController.h"

@@ -2,10 +2,10 @@
 // takes typed terms and Return, and gives the keyboard back when it closes on Esc.
 
 #include "app/Application.h"
-#include "app/ApplicationForms.h"
 #include "components/SchwebePanel.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
+#include "views/forms/FormPanels.h"
 #include "views/forms/QuickDictionaryModel.h"
 #include "views/forms/QuickDictionaryPresenter.h"
 

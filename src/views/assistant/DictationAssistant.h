@@ -1,8 +1,7 @@
 #pragma once
-// The dictation controller's assistant seam as the application object implements it with the
-// assistant's session controller. The seam keeps what belongs to one dictation: the capture of
-// the place at the cursor taken at its start, and the answers handed to its insertion (which
-// come back here when the insertion fails or is confirmed).
+// The assistant as a dictation asks for it, on the assistant's session controller. The seam keeps what
+// belongs to one dictation: the capture of the place at the cursor taken at its start, and the answers handed
+// to its insertion (which come back here when the insertion fails or is confirmed).
 
 #include "assistant/AssistantSessionController.h"
 #include "controller/ControllerSeams.h"
@@ -17,10 +16,10 @@ namespace zv {
 class DictationSession;
 class FieldTextAccessor;
 
-class ApplicationAssistant final : public AssistantSeam {
+class DictationAssistant final : public AssistantSeam {
 public:
-    ApplicationAssistant(AssistantSessionController* assistant, FieldTextAccessor* fields,
-                         std::weak_ptr<DictationSession> session);
+    DictationAssistant(AssistantSessionController* assistant, FieldTextAccessor* fields,
+                       std::weak_ptr<DictationSession> session);
 
     bool isAnswerInputFocused() const override;
     void respondToRequest(const QString& question, const QString& token,

@@ -1,5 +1,5 @@
-#include "app/ApplicationForms.h"
-#include "app/Log.h"
+#include "views/forms/FormPanels.h"
+#include "views/Log.h"
 
 #include "assistant/SelectionCapture.h"
 #include "diagnostics/TelemetryUploader.h"
@@ -17,7 +17,7 @@
 
 namespace zv {
 
-namespace detail_ApplicationForms {
+namespace detail_FormPanels {
 
 // The focused element is a password field (also inside a web page).
 bool secureFieldFocused(FieldTextAccessor& fields) {
@@ -27,11 +27,11 @@ bool secureFieldFocused(FieldTextAccessor& fields) {
     return focused && fields.isSecureElement(fields.resolveWebAreaFocus(*focused));
 }
 
-} // namespace detail_ApplicationForms
+} // namespace detail_FormPanels
 
-ApplicationForms::ApplicationForms() = default;
+FormPanels::FormPanels() = default;
 
-void ApplicationForms::open(Services services) {
+void FormPanels::open(Services services) {
     dictionary_ = services.dictionary;
     appearance_ = services.appearance;
     quick_ = std::make_unique<QuickDictionaryPresenter>(*services.engine, services.dictionary);
@@ -41,7 +41,7 @@ void ApplicationForms::open(Services services) {
         FieldTextAccessor* fields = services.fields;
         quick_->readSelection = [selection, fields](QuickDictionaryPresenter::SelectionDone done) {
             // What is typed into a password field is never taken over.
-            if (detail_ApplicationForms::secureFieldFocused(*fields))
+            if (detail_FormPanels::secureFieldFocused(*fields))
                 return done(std::nullopt);
             selection->selectedText(std::move(done));
         };
@@ -86,25 +86,25 @@ void ApplicationForms::open(Services services) {
     };
 }
 
-ApplicationForms::~ApplicationForms() = default;
+FormPanels::~FormPanels() = default;
 
-void ApplicationForms::close() {
+void FormPanels::close() {
     feedback_.reset();
     quick_.reset();
     pictureModel_.reset();
 }
 
-bool ApplicationForms::opened() const {
+bool FormPanels::opened() const {
     if (quick_ && feedback_)
         return true;
     if (!saidUnopened_) {
         saidUnopened_ = true;
-        qCInfo(lcApp) << "Ohne Bildschirm öffnet kein Formular";
+        qCInfo(lcForms) << "Ohne Bildschirm öffnet kein Formular";
     }
     return false;
 }
 
-QVariantMap ApplicationForms::viewProperties(const QString& viewFile) {
+QVariantMap FormPanels::viewProperties(const QString& viewFile) {
     QObject* model = nullptr;
     if (!quick_ || !feedback_)
         return {};
@@ -124,35 +124,35 @@ QVariantMap ApplicationForms::viewProperties(const QString& viewFile) {
             {QStringLiteral("appearance"), QVariant::fromValue(appearance_.data())}};
 }
 
-void ApplicationForms::showQuickDictionary() {
+void FormPanels::showQuickDictionary() {
     if (opened())
         quick_->show();
 }
 
-void ApplicationForms::closeQuickDictionary() {
+void FormPanels::closeQuickDictionary() {
     if (quick_)
         quick_->close();
 }
 
-bool ApplicationForms::quickDictionaryVisible() const {
+bool FormPanels::quickDictionaryVisible() const {
     return quick_ && quick_->isVisible();
 }
 
-void ApplicationForms::showFeedback(FeedbackContext context) {
+void FormPanels::showFeedback(FeedbackContext context) {
     if (opened())
         feedback_->show(context);
 }
 
-void ApplicationForms::hideFeedback() {
+void FormPanels::hideFeedback() {
     if (feedback_)
         feedback_->hide(true);
 }
 
-bool ApplicationForms::feedbackVisible() const {
+bool FormPanels::feedbackVisible() const {
     return feedback_ && feedback_->isVisible();
 }
 
-bool ApplicationForms::formIsKey() const {
+bool FormPanels::formIsKey() const {
     return (quick_ && quick_->isKey()) || (feedback_ && feedback_->isKey());
 }
 

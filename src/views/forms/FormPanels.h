@@ -1,5 +1,5 @@
 #pragma once
-// The controller's two small forms as the application object builds them: the quick dictionary on
+// The dictation's two small forms: the quick dictionary on
 // the dictionary store, pre-filled with the text selected in front (never from a password field),
 // and the feedback form on the API client with the session's token. A 401 for the token it sent
 // closes the feedback form with its draft emptied only when the session really ended with it.
@@ -27,7 +27,7 @@ class SessionStore;
 class TelemetryUploader;
 class UserDefaults;
 
-class ApplicationForms final : public FormPanelSeam {
+class FormPanels final : public FormPanelSeam {
 public:
     struct Services {
         QQmlEngine* engine = nullptr;
@@ -42,8 +42,8 @@ public:
     };
 
     // Nothing opens until the front end opened the forms with its engine.
-    ApplicationForms();
-    ~ApplicationForms() override;
+    FormPanels();
+    ~FormPanels() override;
     void open(Services services);
     // The forms go with the front end's engine.
     void close();

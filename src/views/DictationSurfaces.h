@@ -1,5 +1,5 @@
 #pragma once
-// The dictation's floating surfaces as the controller reaches them: the notch recorder and the
+// The dictation's floating surfaces as a dictation asks for them: the notch recorder and the
 // live pill, once the front end built their presenters, and the assistant's answer panel and cursor
 // badge. Before that (and in a program without a screen) nothing is shown, as for an absent peer.
 // Neither the recorder nor the pill ever takes the keyboard.
@@ -15,7 +15,7 @@ class AssistantCursorPresenter;
 class LivePillPresenter;
 class RecorderPresenter;
 
-class ApplicationPanels final : public PanelSeam {
+class DictationSurfaces final : public PanelSeam {
 public:
     void attach(RecorderPresenter* recorder, LivePillPresenter* livePill);
     void attachAssistant(AnswerPresenter* answer, AssistantCursorPresenter* cursor);

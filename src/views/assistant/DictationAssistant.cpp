@@ -1,4 +1,4 @@
-#include "app/ApplicationAssistant.h"
+#include "views/assistant/DictationAssistant.h"
 
 #include "assistant/SelectionCapture.h"
 #include "fields/FieldTextAccessor.h"
@@ -10,7 +10,7 @@
 
 namespace zv {
 
-namespace detail_ApplicationAssistant {
+namespace detail_DictationAssistant {
 // The selection of the text item focused in one of this program's own windows. The accessibility
 // reads leave this program out (its main thread would have to answer its own question), so a
 // field of its own, such as the onboarding's practice field, is asked directly.
@@ -27,18 +27,18 @@ std::optional<QString> ownFocusedSelection() {
     const QString selected = query.value(Qt::ImCurrentSelection).toString().trimmed();
     return selected.isEmpty() ? std::nullopt : std::optional<QString>(selected);
 }
-} // namespace detail_ApplicationAssistant
+} // namespace detail_DictationAssistant
 
-ApplicationAssistant::ApplicationAssistant(AssistantSessionController* assistant, FieldTextAccessor* fields,
-                                           std::weak_ptr<DictationSession> session)
+DictationAssistant::DictationAssistant(AssistantSessionController* assistant, FieldTextAccessor* fields,
+                                       std::weak_ptr<DictationSession> session)
     : assistant_(assistant), fields_(fields), session_(std::move(session)) {}
 
-LevelMeter* ApplicationAssistant::meter() const {
+LevelMeter* DictationAssistant::meter() const {
     const auto s = session_.lock();
     return s ? &s->levelMeter() : nullptr;
 }
 
-AssistantReplacement ApplicationAssistant::replacement(const Record& record) const {
+AssistantReplacement DictationAssistant::replacement(const Record& record) const {
     AssistantReplacement r;
     r.question = record.question;
     r.answer = record.answer;
@@ -51,45 +51,45 @@ AssistantReplacement ApplicationAssistant::replacement(const Record& record) con
     return r;
 }
 
-std::optional<ApplicationAssistant::Record>
-ApplicationAssistant::recordFor(const AssistantReplacement& replacement) const {
+std::optional<DictationAssistant::Record>
+DictationAssistant::recordFor(const AssistantReplacement& replacement) const {
     for (auto it = handedOut_.rbegin(); it != handedOut_.rend(); ++it)
         if (it->question == replacement.question && it->answer == replacement.answer)
             return *it;
     return std::nullopt;
 }
 
-void ApplicationAssistant::hidePanelQuietly() {
+void DictationAssistant::hidePanelQuietly() {
     if (!assistant_ || !assistant_->presenter().hasPanel())
         return;
     assistant_->bumpContentGeneration();
     assistant_->hidePanelWithoutCallback();
 }
 
-bool ApplicationAssistant::isAnswerInputFocused() const {
+bool DictationAssistant::isAnswerInputFocused() const {
     return assistant_ && assistant_->isAnswerInputFocused();
 }
 
-void ApplicationAssistant::respondToRequest(const QString& question, const QString& token,
-                                            const std::optional<QString>& moduleSlug, Done done) {
+void DictationAssistant::respondToRequest(const QString& question, const QString& token,
+                                          const std::optional<QString>& moduleSlug, Done done) {
     if (!assistant_) // the assistant is gone: the request fails
         return done ? done(ProcessOutcome::AssistantFailed{std::nullopt}) : void();
     assistant_->askAboutSelection(question, token, moduleSlug, cursorRequest_, std::move(done));
 }
 
-void ApplicationAssistant::askInPanel(const QString& question, const QString& token,
-                                      const std::optional<QString>& moduleSlug, Done done) {
+void DictationAssistant::askInPanel(const QString& question, const QString& token,
+                                    const std::optional<QString>& moduleSlug, Done done) {
     if (!assistant_) // the assistant is gone: the request fails
         return done ? done(ProcessOutcome::AssistantFailed{std::nullopt}) : void();
     assistant_->askFollowUp(question, token, moduleSlug, cursorRequest_, std::move(done));
 }
 
-void ApplicationAssistant::presentDictatedAnswer(const QString& answer) {
+void DictationAssistant::presentDictatedAnswer(const QString& answer) {
     if (assistant_)
         assistant_->presentAnswer(answer, true);
 }
 
-std::optional<AssistantReplacement> ApplicationAssistant::takePendingReplace(const QString& text) {
+std::optional<AssistantReplacement> DictationAssistant::takePendingReplace(const QString& text) {
     if (!assistant_)
         return std::nullopt;
     const auto record = assistant_->takePendingReplace(text);
@@ -101,18 +101,18 @@ std::optional<AssistantReplacement> ApplicationAssistant::takePendingReplace(con
     return replacement(*record);
 }
 
-std::optional<AssistantReplacement> ApplicationAssistant::pendingReplace() const {
+std::optional<AssistantReplacement> DictationAssistant::pendingReplace() const {
     if (!assistant_ || !assistant_->pendingReplace())
         return std::nullopt;
     return replacement(*assistant_->pendingReplace());
 }
 
-bool ApplicationAssistant::deliverAnswer(const AssistantReplacement& r) {
+bool DictationAssistant::deliverAnswer(const AssistantReplacement& r) {
     const auto record = recordFor(r);
     return assistant_ && record && assistant_->deliverAnswer(*record);
 }
 
-void ApplicationAssistant::withdrawFallbackPanel(const AssistantReplacement& r) {
+void DictationAssistant::withdrawFallbackPanel(const AssistantReplacement& r) {
     if (!assistant_)
         return;
     Record record;
@@ -121,12 +121,12 @@ void ApplicationAssistant::withdrawFallbackPanel(const AssistantReplacement& r) 
     assistant_->withdrawFallbackAnswer(record);
 }
 
-void ApplicationAssistant::confirmCursorPaste(const AssistantReplacement& r) {
+void DictationAssistant::confirmCursorPaste(const AssistantReplacement& r) {
     if (const auto record = recordFor(r); assistant_ && record)
         assistant_->confirmCursorInsertion(*record);
 }
 
-std::optional<AnswerLiveDictation> ApplicationAssistant::answerLiveDictation() const {
+std::optional<AnswerLiveDictation> DictationAssistant::answerLiveDictation() const {
     if (!assistant_ || !assistant_->presenter().hasPanel())
         return std::nullopt;
     switch (assistant_->presenter().model().liveDictation()) {
@@ -140,7 +140,7 @@ std::optional<AnswerLiveDictation> ApplicationAssistant::answerLiveDictation() c
     return std::nullopt;
 }
 
-void ApplicationAssistant::setAnswerLiveDictation(AnswerLiveDictation state) {
+void DictationAssistant::setAnswerLiveDictation(AnswerLiveDictation state) {
     if (!assistant_)
         return;
     AnswerModel& model = assistant_->presenter().model();
@@ -154,26 +154,26 @@ void ApplicationAssistant::setAnswerLiveDictation(AnswerLiveDictation state) {
     }
 }
 
-void ApplicationAssistant::attachPanelLiveMeter() {
+void DictationAssistant::attachPanelLiveMeter() {
     if (assistant_)
         assistant_->attachPanelLiveMeter(meter());
 }
 
-bool ApplicationAssistant::answerPanelExists() const {
+bool DictationAssistant::answerPanelExists() const {
     return assistant_ && assistant_->presenter().hasPanel();
 }
 
-std::optional<bool> ApplicationAssistant::answerPanelHasContent() const {
+std::optional<bool> DictationAssistant::answerPanelHasContent() const {
     if (!answerPanelExists())
         return std::nullopt;
     return assistant_->presenter().hasContent();
 }
 
-void ApplicationAssistant::hideAnswerPanel() {
+void DictationAssistant::hideAnswerPanel() {
     hidePanelQuietly();
 }
 
-void ApplicationAssistant::setCursorBadge(CursorBadge badge) {
+void DictationAssistant::setCursorBadge(CursorBadge badge) {
     if (!assistant_)
         return;
     if (badge == CursorBadge::listening)
@@ -182,12 +182,12 @@ void ApplicationAssistant::setCursorBadge(CursorBadge badge) {
         assistant_->showCursorThinking();
 }
 
-void ApplicationAssistant::endCursorSession(bool waitForPaste) {
+void DictationAssistant::endCursorSession(bool waitForPaste) {
     if (assistant_)
         assistant_->endCursorSession(waitForPaste);
 }
 
-bool ApplicationAssistant::endCaptureStage() {
+bool DictationAssistant::endCaptureStage() {
     if (!assistant_)
         return false;
     const bool active = assistant_->captureStageActive();
@@ -195,77 +195,77 @@ bool ApplicationAssistant::endCaptureStage() {
     return active;
 }
 
-void ApplicationAssistant::clearTransientState() {
+void DictationAssistant::clearTransientState() {
     if (assistant_)
         assistant_->presenter().model().clearTransientState();
 }
 
-void ApplicationAssistant::resetStageFlags() {
+void DictationAssistant::resetStageFlags() {
     cursorRequest_.reset();
 }
 
-bool ApplicationAssistant::appendToQuestion(const QString& text) {
+bool DictationAssistant::appendToQuestion(const QString& text) {
     if (!answerPanelExists())
         return false;
     assistant_->presenter().appendToQuestion(text);
     return true;
 }
 
-void ApplicationAssistant::endLiveDictation(bool followUp) {
+void DictationAssistant::endLiveDictation(bool followUp) {
     if (assistant_)
         assistant_->presenter().endLiveDictation(followUp);
 }
 
-void ApplicationAssistant::resetConversation() {
+void DictationAssistant::resetConversation() {
     if (assistant_)
         assistant_->beginPanelCaptureStage(meter());
 }
 
-void ApplicationAssistant::clearAnswerDraft() {
+void DictationAssistant::clearAnswerDraft() {
     if (!assistant_)
         return;
     assistant_->presenter().model().setInput(QString());
 }
 
-bool ApplicationAssistant::hasCursorRequest() const {
+bool DictationAssistant::hasCursorRequest() const {
     return cursorRequest_ != nullptr;
 }
 
-void ApplicationAssistant::captureCursorRequest(bool fieldContextAllowed) {
+void DictationAssistant::captureCursorRequest(bool fieldContextAllowed) {
     if (fields_)
         cursorRequest_ = AssistantCursorRequest::capture(*fields_, fieldContextAllowed);
 }
 
-bool ApplicationAssistant::answerPanelOpen() const {
+bool DictationAssistant::answerPanelOpen() const {
     return answerPanelExists();
 }
 
-bool ApplicationAssistant::answerPanelOpenedByCapture() const {
+bool DictationAssistant::answerPanelOpenedByCapture() const {
     return assistant_ && assistant_->captureStageOpenedPanel();
 }
 
-bool ApplicationAssistant::conversationHasSpecialtyContext() const {
+bool DictationAssistant::conversationHasSpecialtyContext() const {
     return assistant_ && assistant_->conversationFachContext().has_value();
 }
 
-bool ApplicationAssistant::openCursorStage(bool listening) {
+bool DictationAssistant::openCursorStage(bool listening) {
     return assistant_ && assistant_->beginCursorStageAtCaret(cursorRequest_, meter(), listening);
 }
 
-bool ApplicationAssistant::openCursorPanelStage(bool listening) {
+bool DictationAssistant::openCursorPanelStage(bool listening) {
     return assistant_ && assistant_->beginCursorStageAtScreen(cursorRequest_, meter(), listening);
 }
 
-bool ApplicationAssistant::restartCursorStageAtScreen(bool listening) {
+bool DictationAssistant::restartCursorStageAtScreen(bool listening) {
     return assistant_ && assistant_->restartCursorStageAtScreen(meter(), listening);
 }
 
-void ApplicationAssistant::handOverCursorQuestionToPanel(bool listening) {
+void DictationAssistant::handOverCursorQuestionToPanel(bool listening) {
     if (assistant_)
         assistant_->handOverCursorQuestionToPanel(meter(), listening);
 }
 
-void ApplicationAssistant::cancel() {
+void DictationAssistant::cancel() {
     if (!assistant_)
         return;
     if (endCaptureStage())
@@ -276,17 +276,17 @@ void ApplicationAssistant::cancel() {
     assistant_->cancel();
 }
 
-void ApplicationAssistant::cancelCursorRequestFetch() {
+void DictationAssistant::cancelCursorRequestFetch() {
     if (cursorRequest_)
         cursorRequest_->cancelDraft();
 }
 
-std::optional<QString> ApplicationAssistant::readSelectedText() const {
+std::optional<QString> DictationAssistant::readSelectedText() const {
     if (!assistant_)
         return std::nullopt;
     SelectionCapture::Answer answer = assistant_->selection().selectedTextWithoutCopy();
     if (!answer.text && answer.needsCopy)
-        return detail_ApplicationAssistant::ownFocusedSelection();
+        return detail_DictationAssistant::ownFocusedSelection();
     return answer.text;
 }
 

@@ -1,0 +1,34 @@
+#include "controller/KeptRecordingRestore.h"
+
+#include "controller/DictationController.h"
+#include "networking/APIClient.h"
+
+namespace zv {
+
+void KeptRecordingRestore::setRescuer(DictationController* controller) {
+    wired_ = controller != nullptr;
+    rescuer_ = controller;
+}
+
+void KeptRecordingRestore::transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done) {
+    if (!wired_) // no rescue route yet: as a transport error
+        return done(std::unexpected(RescueFailure(RescueError::transport())));
+    // Kept recordings go to the rescue route on the controller's own terms (an earlier job first).
+    if (!rescuer_)
+        return done(std::unexpected(RescueFailure(RescueCancelled{})));
+    rescuer_->transcribeKept(std::move(job), std::move(done));
+}
+
+void KeptRecordingRestore::cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done) {
+    if (!client_)
+        return done({CleanupAnswer::Kind::failed, QStringLiteral("no client")});
+    client_->cleanupTranscript(request, [done](APIResult<QString> result) {
+        if (result)
+            return done({CleanupAnswer::Kind::text, *result});
+        if (result.error().isUnauthorized())
+            return done({CleanupAnswer::Kind::unauthorized, {}});
+        done({CleanupAnswer::Kind::failed, result.error().errorDescription()});
+    });
+}
+
+} // namespace zv

@@ -1,0 +1,28 @@
+#include "controller/LoopAgentMode.h"
+
+#include "agent/AgentLoopManager.h"
+#include "controller/DictationController.h"
+
+namespace zv {
+
+LoopAgentMode::LoopAgentMode(AgentLoopManager* loop) : loop_(loop) {}
+
+bool LoopAgentMode::active() const {
+    return loop_ && loop_->agentModusBereit();
+}
+
+bool LoopAgentMode::panelTakesSpeechKey() {
+    return loop_ && loop_->presenter().sprechtasteUebernehmen();
+}
+
+void LoopAgentMode::openPanel() {
+    if (loop_)
+        loop_->panelPerTaste();
+}
+
+void LoopAgentMode::flushPendingCapture() {
+    if (controller_)
+        controller_->agentCapture().dropPending();
+}
+
+} // namespace zv

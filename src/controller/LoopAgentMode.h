@@ -1,0 +1,30 @@
+#pragma once
+// Agent mode as a dictation asks for it: whether the agent loop is ready, whether its panel takes
+// the speech key, opening the panel, and dropping an agent capture that waits for its dictation.
+
+#include "controller/ControllerSeams.h"
+
+#include <QPointer>
+
+namespace zv {
+
+class AgentLoopManager;
+class DictationController;
+
+class LoopAgentMode final : public AgentModeSeam {
+public:
+    // `loop` may be none (agent mode is then off); the controller is joined once it exists.
+    explicit LoopAgentMode(AgentLoopManager* loop);
+    void setController(DictationController* controller) { controller_ = controller; }
+
+    bool active() const override;
+    bool panelTakesSpeechKey() override;
+    void openPanel() override;
+    void flushPendingCapture() override;
+
+private:
+    QPointer<AgentLoopManager> loop_;
+    QPointer<DictationController> controller_;
+};
+
+} // namespace zv

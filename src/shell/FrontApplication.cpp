@@ -1,0 +1,111 @@
+#include "shell/FrontApplication.h"
+
+#include "editing/EditOverrideService.h"
+#include "fields/AppActivation.h"
+#include "fields/FieldTextAccessor.h"
+#include "fields/FrontmostContext.h"
+#include "fields/Interruption.h"
+#include "models/Language.h"
+#include "platform/activation/Activation.h"
+#include "platform/relaunch/Relauncher.h"
+#include "shell/PrivacyPanes.h"
+#include "stores/DictionaryStore.h"
+#include "stores/LibraryTextModules.h"
+#include <QCoreApplication>
+
+namespace zv {
+
+std::optional<RunningApplication> FrontApplication::frontmostOther() const {
+    return services_.fields ? ::zv::frontmostOtherApplication(*services_.fields) : std::nullopt;
+}
+
+std::optional<QString> FrontApplication::contextKey(const QString& bundleID,
+                                                    const std::optional<QString>& host) const {
+    return services_.context ? services_.context->map().category(bundleID, host) : std::nullopt;
+}
+
+std::function<std::optional<QString>(const RunningApplication&)>
+FrontApplication::contextCategoryReader() const {
+    // The read runs on the bounded accessibility queue with its own copy of the table and no reader,
+    // so a late answer finds nothing gone.
+    if (!services_.context)
+        return {};
+    return [fx = services_.fields, map = std::make_shared<const AppContextMap>(services_.context->map())](
+               const RunningApplication& app) {
+        return FrontmostContextReader::contextCategory(*fx, *map, app);
+    };
+}
+
+std::optional<QString> FrontApplication::pageHost(const RunningApplication& app) const {
+    FrontmostContextReader* context = services_.context;
+    if (!context || !context->map().browsers.contains(app.bundleId))
+        return std::nullopt;
+    context->activateAccessibility(app);
+    const std::optional<QString> host = context->pageHost(app.pid);
+    return host ? std::optional(host->toLower()) : std::nullopt;
+}
+
+std::optional<EditOverrideRule> FrontApplication::editOverride(const QString& bundleID,
+                                                               const std::optional<QString>& host) const {
+    return services_.overrides ? services_.overrides->rule(EditTarget{bundleID, host}) : std::nullopt;
+}
+
+void FrontApplication::prewarmContext() {
+    if (services_.context)
+        services_.context->prewarm();
+}
+
+void FrontApplication::releaseContextWarmup() {
+    if (services_.context)
+        services_.context->restore();
+}
+
+void FrontApplication::restoreWokenApps() {
+    if (auto waker = services_.waker.lock())
+        waker->restoreAll();
+}
+
+UserInputSnapshot userInputNow() {
+    UserInputObserver* observer = UserInputObserver::shared();
+    if (!observer)
+        return UserInputSnapshot{};
+    const UserInputObserver::Snapshot s = observer->snapshot();
+    return UserInputSnapshot{s.keys, s.clicks, s.generation, s.observing};
+}
+
+std::optional<UserInputSnapshot> FrontApplication::inputSnapshot() const {
+    return userInputNow();
+}
+
+bool FrontApplication::relaunchApp() {
+    return services_.relauncher &&
+           UILanguage::relaunchApp(*services_.relauncher, [] { QCoreApplication::quit(); });
+}
+
+void FrontApplication::openMicrophonePrivacySettings() {
+    if (services_.privacy)
+        ::zv::openMicrophonePrivacySettings(*services_.privacy);
+}
+
+void FrontApplication::openAccessibilityPrivacySettings() {
+    if (services_.privacy)
+        ::zv::openAccessibilityPrivacySettings(*services_.privacy);
+}
+
+bool FrontApplication::applicationActive() const {
+    return services_.activation && services_.activation->isActive();
+}
+
+std::optional<DictationConfig::Inputs> FrontApplication::dictationInputs() const {
+    const DictionaryStore* dictionary = services_.dictionary;
+    if (!dictionary)
+        return std::nullopt;
+    DictationConfig::Inputs inputs;
+    inputs.manualWords = dictionary->manualWords();
+    for (const ReplacementRule& rule : dictionary->replacements())
+        inputs.replacementRules.push_back({rule.original, rule.replacement, rule.enabled});
+    inputs.textModuleNames = textModuleNamesFor(services_.textModules);
+    return inputs;
+}
+
+} // namespace zv
