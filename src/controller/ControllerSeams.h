@@ -39,7 +39,7 @@ namespace zv {
 
 class DictationSession;
 
-// The notice reporter. Absent: notices are dropped, nothing is known about them.
+// The notice reporter.
 class NoticeSeam {
 public:
     virtual ~NoticeSeam() = default;
@@ -63,8 +63,7 @@ public:
     virtual void expiredSignIn(const APIError& error, const QString& text) = 0;
 };
 
-// The application's own panels and indicators around a dictation. Absent: nothing is shown,
-// nothing is visible or holds the keyboard.
+// The application's own panels and indicators around a dictation.
 class PanelSeam {
 public:
     virtual ~PanelSeam() = default;
@@ -80,8 +79,7 @@ public:
 };
 
 // The two small forms that take typed input: the quick dictionary and the feedback form. Unlike
-// the indicators above they hold the keyboard while open. Absent: nothing opens, nothing is
-// visible or holds the keyboard.
+// the indicators above they hold the keyboard while open.
 class FormPanelSeam {
 public:
     virtual ~FormPanelSeam() = default;
@@ -96,15 +94,13 @@ public:
     virtual bool formIsKey() const = 0;
 };
 
-// The assistant: its answer panel, its cursor stage and its requests. Absent: no panel exists or
-// is focused, no request is pending, and a request is refused.
+// The assistant: its answer panel, its cursor stage and its requests.
 class AssistantSeam {
 public:
     using Done = std::function<void(DictationProcessOutcome)>;
     virtual ~AssistantSeam() = default;
     // The answer panel's input has the focus.
     virtual bool isAnswerInputFocused() const = 0;
-    // Absent: `done` gets AssistantFailed.
     virtual void respondToRequest(const QString& question, const QString& token,
                                   const std::optional<QString>& moduleSlug, Done done) = 0;
     virtual void askInPanel(const QString& question, const QString& token,
@@ -158,7 +154,7 @@ public:
     virtual std::optional<QString> readSelectedText() const = 0;
 };
 
-// Agent mode. Absent: it is off, its panel takes no key, nothing is waiting for a capture.
+// Agent mode.
 class AgentModeSeam {
 public:
     virtual ~AgentModeSeam() = default;
@@ -169,23 +165,20 @@ public:
     virtual void flushPendingCapture() = 0;
 };
 
-// Steps of a dictation's flow that another part of the application takes over. Absent, each
-// answers as the controller does on its own: it starts a translation restart itself, no rescue
-// given way, no tail running, the history store takes the record directly.
+// Steps of a dictation's flow that another part of the application takes over.
 class DictationFlowSeam {
 public:
     virtual ~DictationFlowSeam() = default;
-    // False when absent: the controller starts the translation through its own admission.
+    // False: the controller starts the translation through its own admission.
     virtual bool startTranslationDictation() = 0;
     virtual bool rescueDeferredForNewDictation() const = 0;
     virtual bool sessionTailRunning() const = 0;
-    // Stores the record; `done` answers whether it was stored. False when absent.
+    // Stores the record; `done` answers whether it was stored.
     virtual bool storeHistoryRecord(const HistoryHandover& handover, std::function<void(bool)> done) = 0;
 };
 
 // The services a restore of a kept recording uses: the rescue route's transcription, the language
-// model's clean-up, and the pause before an automatic attempt. Absent: the transcription fails as
-// a transport error, the clean-up fails (the raw text is kept), the pause is random, 0 to 20 s.
+// model's clean-up, and the pause before an automatic attempt.
 class RestoreServiceSeam {
 public:
     virtual ~RestoreServiceSeam() = default;

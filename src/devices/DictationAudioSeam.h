@@ -28,7 +28,6 @@ struct DeviceMicMatch {
 };
 
 // The sound around a dictation: other programs' audio, the tones, the microphone the start picks.
-// Absent: nothing is muted, silenced or played, the output is wired, no lid or device is known.
 class AudioSeam {
 public:
     virtual ~AudioSeam() = default;

@@ -48,8 +48,7 @@ struct CommandRefusal {
     int kind = 0;
 };
 
-// The edit command executor and its ledger of the app's own inserts. Absent: no command is carried
-// out (a live one is no command, a held one is refused), no insert is known.
+// The edit command executor and its ledger of the app's own inserts.
 class EditingSeam {
 public:
     virtual ~EditingSeam() = default;

@@ -8,7 +8,7 @@
 namespace zv {
 
 // The hotkey monitor's side of the Return hold: arm (generation, pid, limit in uptime seconds),
-// end (generation, reason, release) and the main thread's heartbeat. Absent: no hold is armed.
+// end (generation, reason, release) and the main thread's heartbeat.
 class KeyMonitorSeam {
 public:
     virtual ~KeyMonitorSeam() = default;

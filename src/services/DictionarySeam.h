@@ -8,7 +8,7 @@
 
 namespace zv {
 
-// The dictionary and automatic learning. Absent: nothing is learnt or observed, no rules exist.
+// The dictionary and automatic learning.
 class DictionarySeam {
 public:
     virtual ~DictionarySeam() = default;

@@ -12,9 +12,7 @@
 
 namespace zv {
 
-// The front application and the platform around a dictation. Absent: no application is known
-// (none in front, no category, host or override), nothing is warmed or restored, the app is not
-// active and cannot be relaunched.
+// The front application and the platform around a dictation.
 class FrontAppSeam {
 public:
     virtual ~FrontAppSeam() = default;
@@ -24,7 +22,7 @@ public:
                                               const std::optional<QString>& host) const = 0;
     // A reader of an application's context category (its page's for a browser) through its
     // interface. It runs on the field layer's bounded queue and may outlive this call: it holds its
-    // own copies of what it reads with. Absent: none (an empty function).
+    // own copies of what it reads with. None: an empty function.
     virtual std::function<std::optional<QString>(const RunningApplication&)>
     contextCategoryReader() const = 0;
     // The host of the page a browser shows (lower-cased); none for other programs.

@@ -5,6 +5,7 @@
 #include "fields/FieldTextAccessor.h"
 #include "fields/FrontmostContext.h"
 #include "fields/Interruption.h"
+#include "fields/StartField.h"
 #include "models/Language.h"
 #include "platform/activation/Activation.h"
 #include "platform/relaunch/Relauncher.h"

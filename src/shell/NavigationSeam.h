@@ -5,8 +5,7 @@
 
 namespace zv {
 
-// Places in the main window the controller asks for, and the devices' clean-up at quit. Absent:
-// nothing opens.
+// Places in the main window the controller asks for, and the devices' clean-up at quit.
 class NavigationSeam {
 public:
     virtual ~NavigationSeam() = default;
@@ -15,7 +14,7 @@ public:
     virtual void showHistory() = 0;
     virtual void showTranslation() = 0;
     virtual void showModuleSetup(const QString& slug) = 0;
-    // False when absent: callers leave the action out.
+    // False: callers leave the action out.
     virtual bool showsMicrophoneSettings() const = 0;
     virtual void showMicrophoneSettings() = 0;
     virtual void quitDeviceCleanup() = 0;

@@ -9,7 +9,7 @@
 
 namespace zv {
 
-// The text modules. Absent: none is usable or ready, nothing matches.
+// The text modules.
 class TextModuleSeam {
 public:
     virtual ~TextModuleSeam() = default;

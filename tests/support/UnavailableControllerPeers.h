@@ -1,6 +1,6 @@
 #pragma once
 // The controller's peers as if each were absent: nothing shown, nothing found, refused, not busy,
-// as the interface's comments say. The fakes start from these; a test that builds a controller
+// as each comment says. The fakes start from these; a test that builds a controller
 // without caring for a peer leaves its hooks unset.
 
 #include "audio/CaptureBlocker.h"
@@ -8,6 +8,7 @@
 
 namespace zv::test {
 
+// Notices are dropped, nothing is known about them.
 struct UnavailableNotice : NoticeSeam {
     void post(const NotificationEvent& event) override {}
     // Posts the notice and shows it in front of the others.
@@ -28,6 +29,8 @@ struct UnavailableNotice : NoticeSeam {
     // The service refused the sign-in while a text was processed.
     void expiredSignIn(const APIError& error, const QString& text) override {}
 };
+
+// Nothing is shown, nothing is visible or holds the keyboard.
 struct UnavailablePanels : PanelSeam {
     void showRecorder() override {}
     void hideRecorder() override {}
@@ -39,6 +42,8 @@ struct UnavailablePanels : PanelSeam {
     bool ownInputPanelVisible() const override { return false; }
     double cursorPanelReservedHeight() const override { return 0.0; }
 };
+
+// Nothing opens, nothing is visible or holds the keyboard.
 struct UnavailableForms : FormPanelSeam {
     void showQuickDictionary() override {}
     void closeQuickDictionary() override {}
@@ -50,6 +55,8 @@ struct UnavailableForms : FormPanelSeam {
     // One of the forms holds the keyboard.
     bool formIsKey() const override { return false; }
 };
+
+// No panel exists or is focused, no request is pending, and a request is refused.
 struct UnavailableAssistant : AssistantSeam {
     // The answer panel's input has the focus.
     bool isAnswerInputFocused() const override { return false; }
@@ -112,6 +119,8 @@ struct UnavailableAssistant : AssistantSeam {
     // The focused element's selected text through the assistant's selection capture.
     std::optional<QString> readSelectedText() const override { return std::nullopt; }
 };
+
+// Nothing is learnt or observed, no rules exist.
 struct UnavailableDictionary : DictionarySeam {
     // Live learning: an insert to watch, the observation running now, and closing it.
     void beginLearning(const QString& text, std::int64_t pid, const QString& dictationID,
@@ -129,6 +138,8 @@ struct UnavailableDictionary : DictionarySeam {
     QStringList enabledReplacements() const override { return {}; }
     QStringList periodAbbreviationRules() const override { return {}; }
 };
+
+// None is usable or ready, nothing matches.
 struct UnavailableTextModules : TextModuleSeam {
     bool usable() const override { return false; }
     bool ready() const override { return false; }
@@ -142,6 +153,8 @@ struct UnavailableTextModules : TextModuleSeam {
     // Marks a module used now and saves the library.
     void recordUse(const QUuid& moduleID, WallTime usedAt) override {}
 };
+
+// It is off, its panel takes no key, nothing is waiting for a capture.
 struct UnavailableAgentMode : AgentModeSeam {
     bool active() const override { return false; }
     // The agent panel in front with a speech-key handler takes the press; true when it did.
@@ -149,6 +162,9 @@ struct UnavailableAgentMode : AgentModeSeam {
     void openPanel() override {}
     void flushPendingCapture() override {}
 };
+
+// No application is known (none in front, no category, host or override), nothing is warmed or
+// restored, the app is not active and cannot be relaunched.
 struct UnavailableFrontApp : FrontAppSeam {
     std::optional<RunningApplication> frontmostOther() const override { return std::nullopt; }
     // The context category of an application and its page's host.
@@ -181,6 +197,8 @@ struct UnavailableFrontApp : FrontAppSeam {
     void openAccessibilityPrivacySettings() override {}
     void showSafariExtensionPreferences(const QString& extensionIdentifier) override {}
 };
+
+// Nothing is muted, silenced or played, the output is wired, no lid or device is known.
 struct UnavailableAudio : AudioSeam {
     void warmUp() override {}
     // The output mute this program put in force, restoring and muting it.
@@ -220,6 +238,8 @@ struct UnavailableAudio : AudioSeam {
     // Why the microphone cannot work at all; the platform's own check unless replaced.
     std::optional<CaptureFailure> captureBlocker() const override { return microphoneCaptureBlocker(); }
 };
+
+// The shared diagnostics and device telemetry take the records.
 struct UnavailableTelemetry : TelemetrySeam {
     void record(const TelemetryEvent& event) override {}
     // False when absent: the caller counts on the shared device telemetry.
@@ -229,6 +249,8 @@ struct UnavailableTelemetry : TelemetrySeam {
         return false;
     }
 };
+
+// Nothing opens.
 struct UnavailableNavigation : NavigationSeam {
     void showLogin() override {}
     void showAccount() override {}
@@ -240,6 +262,8 @@ struct UnavailableNavigation : NavigationSeam {
     void showMicrophoneSettings() override {}
     void quitDeviceCleanup() override {}
 };
+
+// No command is carried out (a live one is no command, a held one is refused), no insert is known.
 struct UnavailableEditing : EditingSeam {
     // Whether live commands and held commands can be carried out at all.
     bool runsLiveCommands() const override { return false; }
@@ -256,11 +280,16 @@ struct UnavailableEditing : EditingSeam {
     void recordOwnInsert(const QString& text) override {}
     void clearOwnInsertStack() override {}
 };
+
+// No hold is armed.
 struct UnavailableKeyMonitor : KeyMonitorSeam {
     void armReturnHold(std::int64_t generation, std::int32_t pid, double limit) override {}
     void endReturnHold(std::int64_t generation, const QString& reason, bool release) override {}
     void writeMainBeat(double uptime) override {}
 };
+
+// Each answers as the controller does on its own: it starts a translation restart itself, no rescue
+// given way, no tail running, the history store takes the record directly.
 struct UnavailableFlow : DictationFlowSeam {
     // False when absent: the controller starts the translation through its own admission.
     bool startTranslationDictation() override { return false; }
@@ -271,6 +300,9 @@ struct UnavailableFlow : DictationFlowSeam {
         return false;
     }
 };
+
+// The transcription fails as a transport error, the clean-up fails (the raw text is kept), the
+// pause is random, 0 to 20 s.
 struct UnavailableRestoreService : RestoreServiceSeam {
     void transcribe(KeptTranscription, std::function<void(RescueOutcome)> done) override {
         if (done)
