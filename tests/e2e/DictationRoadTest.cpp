@@ -269,11 +269,26 @@ std::string describeFocus() {
            road->hands->activeTitle() + "\"";
 }
 
+// Whether the caret of the focused element stands at the end of its text, nothing selected.
+bool caretAtEnd() {
+    const AXResult focused = road->ax->copyAttribute(road->ax->systemWide(), u"AXFocusedUIElement"_s);
+    const AXElement* element = focused.value.get<AXElement>();
+    if (!focused.ok() || !element)
+        return false;
+    const AXResult value = road->ax->copyAttribute(*element, u"AXValue"_s);
+    const AXResult range = road->ax->copyAttribute(*element, u"AXSelectedTextRange"_s);
+    const QString* text = value.value.get<QString>();
+    const AXRange* selected = range.value.get<AXRange>();
+    return text && selected && selected->length == 0 && selected->location == text->size();
+}
+
 // Clicks into a field of the window until it has the focus, as the accessibility bus tells it and
 // as the window manager and the server do: a window that the manager has just made active may
-// not have the keyboard yet, and the keys would go elsewhere.
+// not have the keyboard yet, and the keys would go elsewhere. Then it puts the caret at the end
+// of the field's text, as a user who goes on with it does: the click lands in the field's middle,
+// which may be inside a word of an earlier dictation, and a text inserted there splits that word.
 bool focusField(const QString& name) {
-    return scheduler().pumpUntil(
+    const bool focused = scheduler().pumpUntil(
         [&] {
             if (road->hands->hasFocus(kWindowTitle) && focusedValue(name))
                 return true;
@@ -282,6 +297,23 @@ bool focusField(const QString& name) {
             const QPoint at = name == u"Zeile"_s ? road->line : road->text;
             road->hands->click(at.x(), at.y());
             return false;
+        },
+        kLimit);
+    if (!focused)
+        return false;
+    return scheduler().pumpUntil(
+        [&] {
+            if (caretAtEnd())
+                return true;
+            // Ctrl+End in the text area, End in the line.
+            const bool area = name != u"Zeile"_s;
+            if (area)
+                road->hands->key("Control_L", true);
+            road->hands->key("End", true);
+            road->hands->key("End", false);
+            if (area)
+                road->hands->key("Control_L", false);
+            return scheduler().pumpUntil(caretAtEnd, 2s);
         },
         kLimit);
 }
