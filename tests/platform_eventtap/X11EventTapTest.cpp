@@ -98,8 +98,8 @@ x.XkbSetAutoRepeatRate(d, core, delay.value, interval.value)
 x.XSync(d, 0)
 )";
     QProcess child;
-    child.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script), keysym,
-                                                       QString::number(milliseconds)});
+    child.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script),
+                                                       keysym, QString::number(milliseconds)});
     ASSERT_TRUE(scheduler().pumpUntil([&] { return child.state() == QProcess::NotRunning; },
                                       std::chrono::seconds(60)));
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
@@ -340,6 +340,45 @@ TEST(X11EventTap, AHeldShortcutIsOnePressAndOneRelease) {
         monitor->uninstall();
         scheduler().settle();
     }
+}
+
+// The dictation key already held when the tap starts (the page asking for it came up a moment
+// before the tap listened): the server saw it go down, the tap did not. It is pressed from the
+// tap's start, and its release ends the hold.
+TEST(X11EventTap, AKeyHeldBeforeTheTapStartsIsPressedFromItsStart) {
+    ZV_REQUIRE_DESKTOP();
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const KeyCode menu = XKeysymToKeycode(display, XK_Menu);
+    const auto menuDown = [&] {
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        return (keys[menu / 8] & (1 << (menu % 8))) != 0;
+    };
+    detail_X11EventTapTest::MenuHolder user;
+    ASSERT_TRUE(scheduler().pumpUntil(menuDown));
+
+    auto tap = makeEventTap(PlatformChoice::Real);
+    ASSERT_TRUE(tap->isTrusted());
+    std::atomic<bool> live{false};
+    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
+    auto monitor = GlobalHotkeyMonitor::create(config);
+    QStringList calls;
+    monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
+    monitor->onRelease = [&] { calls << QStringLiteral("release"); };
+    monitor->setShortcuts(SettingsDefault::primaryShortcut(), std::nullopt, TriggerMode::hold);
+    ASSERT_TRUE(monitor->install());
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return !calls.isEmpty(); })) << "the held key was not pressed";
+    user.typeAndRelease({});
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return calls.contains(QStringLiteral("release")); }));
+    scheduler().settle();
+    EXPECT_EQ(calls.join(QStringLiteral(", ")).toStdString(), "press 1, release");
+    EXPECT_FALSE(menuDown());
+
+    monitor->uninstall();
+    scheduler().settle();
+    XCloseDisplay(display);
 }
 
 // Holding the Fn key (the Menu key) takes the keyboard from nobody: keys typed or pasted while it is

@@ -151,7 +151,10 @@ public:
     }
 
     bool isEnabled() const override { return enabled_.load(); }
-    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    void setEnabled(bool enabled) override {
+        if (!enabled_.exchange(enabled) && enabled)
+            reportHeldModifiers();
+    }
 
     void setKeyGrabs(const std::vector<KeyGrab>& grabs) override {
         keyGrabs_.clear();
@@ -306,6 +309,30 @@ private:
                 granted.insert(grab);
         grabbed_ = std::move(granted);
         drain(); // replies may have brought events into Xlib's queue without waking the notifier
+    }
+
+    // A grabbed modifier (the Menu key playing Fn) that went down before this tap listened is held
+    // all the same: the server knows it is down, though no press reached us. It is pressed from
+    // now, so the user who holds the key when the tap starts holds a dictation, and its release,
+    // which does reach us, ends it.
+    void reportHeldModifiers() {
+        char down[32] = {};
+        XQueryKeymap(display_, down);
+        std::set<int> reported;
+        for (const XGrab& grab : grabbed_) {
+            const int keycode = grab.first;
+            const auto code = keyCodeForXKeycode(std::uint8_t(keycode));
+            // A press that reached us before we were enabled was not delivered either.
+            if (!(down[keycode / 8] & (1 << (keycode % 8))) || !code || modifierFlagForKey(*code) == 0)
+                continue;
+            if (!reported.insert(keycode).second)
+                continue;
+            modifiersDown_.insert(*code);
+            if (modifierBits_[std::size_t(keycode)])
+                xModifiersDown_.insert(keycode);
+            deliver(TapEvent::Type::flagsChanged, *code, false, std::nullopt, CurrentTime);
+        }
+        drain(); // the reply may have brought events into Xlib's queue without waking the notifier
     }
 
     EventFlags flags() const {
