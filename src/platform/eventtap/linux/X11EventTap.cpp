@@ -365,20 +365,26 @@ private:
         if (inDrain_)
             return;
         inDrain_ = true;
-        while (XPending(display_)) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            if (event.type == KeyPress || event.type == KeyRelease)
-                onGrabbedKey(event.xkey);
-            else if (event.type == MappingNotify && event.xmapping.request == MappingModifier)
-                readModifierMap();
-            else if (event.xcookie.type == GenericEvent && event.xcookie.extension == xiOpcode_ &&
-                     XGetEventData(display_, &event.xcookie)) {
-                onRaw(event.xcookie.evtype, *static_cast<XIRawEvent*>(event.xcookie.data));
-                XFreeEventData(display_, &event.xcookie);
+        // A flush reads what the server sent meanwhile into Xlib's queue, and then the socket has
+        // nothing left to wake the notifier with: those events would wait for the next one to
+        // arrive. A tapped key's grabbed press and its release waited so for a minute, with the
+        // keyboard frozen by that grab. The queue is left empty.
+        do {
+            while (XPending(display_)) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type == KeyPress || event.type == KeyRelease)
+                    onGrabbedKey(event.xkey);
+                else if (event.type == MappingNotify && event.xmapping.request == MappingModifier)
+                    readModifierMap();
+                else if (event.xcookie.type == GenericEvent && event.xcookie.extension == xiOpcode_ &&
+                         XGetEventData(display_, &event.xcookie)) {
+                    onRaw(event.xcookie.evtype, *static_cast<XIRawEvent*>(event.xcookie.data));
+                    XFreeEventData(display_, &event.xcookie);
+                }
             }
-        }
-        XFlush(display_);
+            XFlush(display_);
+        } while (XQLength(display_) > 0);
         inDrain_ = false;
     }
 
