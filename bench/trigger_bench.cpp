@@ -131,13 +131,14 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
     controller.setLinks(links);
     std::vector<double> press, snapshot;
     bool pressed = false;
-    monitor->onPress = [&](std::int64_t token) {
+    QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed, [&](std::int64_t token) {
         const auto t0 = Clock::now();
         controller.handleHoldKeyPress(token);
         press.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         pressed = true;
-    };
-    monitor->onRelease = [&] { controller.handleHoldKeyRelease(true); };
+    });
+    QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released,
+                     [&] { controller.handleHoldKeyRelease(true); });
     monitor->setShortcuts(DictationShortcut{std::uint16_t(2), 0x100000, false, QStringLiteral("k")},
                           std::nullopt, TriggerMode::hold);
     monitor->install();

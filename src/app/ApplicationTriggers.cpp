@@ -49,15 +49,16 @@ void Application::startTriggers() {
     started(QStringLiteral("dictation triggers"), [this] {
         // The keys and devices go quiet before the controller goes.
         if (hotkeys_) {
-            hotkeys_->onPress = {};
-            hotkeys_->onRelease = {};
-            hotkeys_->onDiscard = {};
-            hotkeys_->onQuickTrigger = {};
-            hotkeys_->onAssistantTrigger = {};
-            hotkeys_->onTranslationTrigger = {};
-            hotkeys_->onTranslationChordBroken = {};
-            hotkeys_->onChordHeldRelease = {};
-            hotkeys_->onFieldKey = {};
+            GlobalHotkeyMonitor* keys = hotkeys_.get();
+            QObject::disconnect(keys, &GlobalHotkeyMonitor::pressed, nullptr, nullptr);
+            QObject::disconnect(keys, &GlobalHotkeyMonitor::released, nullptr, nullptr);
+            QObject::disconnect(keys, &GlobalHotkeyMonitor::discarded, nullptr, nullptr);
+            QObject::disconnect(keys, &GlobalHotkeyMonitor::quickTriggered, nullptr, nullptr);
+            QObject::disconnect(keys, &GlobalHotkeyMonitor::assistantTriggered, nullptr, nullptr);
+            QObject::disconnect(keys, &GlobalHotkeyMonitor::translationTriggered, nullptr, nullptr);
+            QObject::disconnect(keys, &GlobalHotkeyMonitor::translationChordBroken, nullptr, nullptr);
+            QObject::disconnect(keys, &GlobalHotkeyMonitor::chordHeldReleased, nullptr, nullptr);
+            QObject::disconnect(keys, &GlobalHotkeyMonitor::fieldKeyPressed, nullptr, nullptr);
         }
         if (devices_) {
             devices_->onPress = {};

@@ -117,65 +117,78 @@ void CollaboratorWiring::wireMonitor() {
     if (!monitor)
         return;
     QPointer<CollaboratorWiring> self(this);
-    monitor->onPress = [self](std::int64_t token) {
-        ZV_REQUIRE_MAIN();
-        if (self)
-            self->targets_.admission.handleHoldKeyPress(token);
-    };
-    monitor->onRelease = [self] {
-        ZV_REQUIRE_MAIN();
-        if (self)
-            self->targets_.stop.handleHoldKeyRelease(true);
-    };
-    monitor->onDiscard = [self](std::int64_t token) {
-        ZV_REQUIRE_MAIN();
-        if (self)
-            self->targets_.stop.handleDiscardKey(token);
-    };
-    monitor->onTapDisabled = [self] {
-        ZV_REQUIRE_MAIN();
-        if (self)
-            self->targets_.watches.handleTapDisabled();
-    };
-    monitor->onQuickTrigger = [self] {
-        ZV_REQUIRE_MAIN();
-        if (self && self->host_.quickDictionaryAllowed())
-            self->seams().forms.showQuickDictionary();
-    };
-    monitor->onAssistantTrigger = [self] {
-        ZV_REQUIRE_MAIN();
-        if (self)
-            self->targets_.triggers.handleAssistantTrigger();
-    };
-    monitor->onTranslationTrigger = [self] {
-        ZV_REQUIRE_MAIN();
-        if (self)
-            self->targets_.triggers.handleTranslationTrigger();
-    };
-    monitor->onTranslationChordBroken = [self] {
-        ZV_REQUIRE_MAIN();
-        if (self)
-            self->targets_.triggers.handleTranslationChordBroken();
-    };
-    monitor->onChordHeldRelease = [self](const ChordHoldRelease::Release& release) {
-        ZV_REQUIRE_MAIN();
-        if (self)
-            self->targets_.triggers.handleChordHeldRelease(release);
-    };
+    state_.connections.push_back(
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed, this, [self](std::int64_t token) {
+            ZV_REQUIRE_MAIN();
+            if (self)
+                self->targets_.admission.handleHoldKeyPress(token);
+        }));
+    state_.connections.push_back(
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released, this, [self] {
+            ZV_REQUIRE_MAIN();
+            if (self)
+                self->targets_.stop.handleHoldKeyRelease(true);
+        }));
+    state_.connections.push_back(
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::discarded, this, [self](std::int64_t token) {
+            ZV_REQUIRE_MAIN();
+            if (self)
+                self->targets_.stop.handleDiscardKey(token);
+        }));
+    state_.connections.push_back(
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::tapDisabled, this, [self] {
+            ZV_REQUIRE_MAIN();
+            if (self)
+                self->targets_.watches.handleTapDisabled();
+        }));
+    state_.connections.push_back(
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::quickTriggered, this, [self] {
+            ZV_REQUIRE_MAIN();
+            if (self && self->host_.quickDictionaryAllowed())
+                self->seams().forms.showQuickDictionary();
+        }));
+    state_.connections.push_back(
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::assistantTriggered, this, [self] {
+            ZV_REQUIRE_MAIN();
+            if (self)
+                self->targets_.triggers.handleAssistantTrigger();
+        }));
+    state_.connections.push_back(
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::translationTriggered, this, [self] {
+            ZV_REQUIRE_MAIN();
+            if (self)
+                self->targets_.triggers.handleTranslationTrigger();
+        }));
+    state_.connections.push_back(
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::translationChordBroken, this, [self] {
+            ZV_REQUIRE_MAIN();
+            if (self)
+                self->targets_.triggers.handleTranslationChordBroken();
+        }));
+    state_.connections.push_back(QObject::connect(monitor.get(), &GlobalHotkeyMonitor::chordHeldReleased,
+                                                  this, [self](const ChordHoldRelease::Release& release) {
+                                                      ZV_REQUIRE_MAIN();
+                                                      if (self)
+                                                          self->targets_.triggers.handleChordHeldRelease(
+                                                              release);
+                                                  }));
     // The agent key needs agent mode, not the controller.
-    monitor->onAgentTrigger = [self] {
-        if (self && self->seams().agentMode.active())
-            self->targets_.triggers.openAgentPanelFromKey();
-    };
-    monitor->onFieldKey = [self](GlobalHotkeyMonitor::FieldKey key) {
-        ZV_REQUIRE_MAIN();
-        if (!self)
-            return;
-        if (key == GlobalHotkeyMonitor::FieldKey::anchor)
-            self->targets_.anchoring.toggleFieldAnchor();
-        else
-            self->targets_.anchoring.fieldStepFromKey(key == GlobalHotkeyMonitor::FieldKey::next);
-    };
+    state_.connections.push_back(
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::agentTriggered, this, [self] {
+            if (self && self->seams().agentMode.active())
+                self->targets_.triggers.openAgentPanelFromKey();
+        }));
+    state_.connections.push_back(QObject::connect(monitor.get(), &GlobalHotkeyMonitor::fieldKeyPressed, this,
+                                                  [self](GlobalHotkeyMonitor::FieldKey key) {
+                                                      ZV_REQUIRE_MAIN();
+                                                      if (!self)
+                                                          return;
+                                                      if (key == GlobalHotkeyMonitor::FieldKey::anchor)
+                                                          self->targets_.anchoring.toggleFieldAnchor();
+                                                      else
+                                                          self->targets_.anchoring.fieldStepFromKey(
+                                                              key == GlobalHotkeyMonitor::FieldKey::next);
+                                                  }));
 }
 
 // A lost stream goes to the rescue flow; a detached one to the controller.

@@ -14,6 +14,7 @@
 
 #include "foundation/Cancellable.h"
 
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -55,7 +56,8 @@ struct TapInputSinks {
     std::function<void(bool active)> tapState;              // generation += 1, tapActive = value
 };
 
-class GlobalHotkeyMonitor : public std::enable_shared_from_this<GlobalHotkeyMonitor> {
+class GlobalHotkeyMonitor : public QObject, public std::enable_shared_from_this<GlobalHotkeyMonitor> {
+    Q_OBJECT
 public:
     enum class TriggerSource : std::uint8_t { primary, secondary };
     enum class FieldKey : std::uint8_t { anchor, next, previous };
@@ -76,19 +78,6 @@ public:
     ~GlobalHotkeyMonitor();
     GlobalHotkeyMonitor(const GlobalHotkeyMonitor&) = delete;
     GlobalHotkeyMonitor& operator=(const GlobalHotkeyMonitor&) = delete;
-
-    // Callbacks, set on the main thread and always invoked there.
-    std::function<void(std::int64_t token)> onPress;
-    std::function<void()> onRelease;
-    std::function<void()> onQuickTrigger;
-    std::function<void()> onAssistantTrigger;
-    std::function<void()> onTranslationTrigger;
-    std::function<void()> onTranslationChordBroken;
-    std::function<void(const ChordHoldRelease::Release&)> onChordHeldRelease;
-    std::function<void()> onAgentTrigger;
-    std::function<void(FieldKey)> onFieldKey;
-    std::function<void(std::int64_t token)> onDiscard;
-    std::function<void()> onTapDisabled;
 
     // Main thread. Ensures a live tap; false when input access is missing.
     bool install();
@@ -135,6 +124,20 @@ public:
     std::int64_t recordingToken() const;
 
     struct Snapshot; // all shortcuts and the mode, as one value
+
+    // The triggers, always emitted on the main thread (the tap thread posts them there).
+Q_SIGNALS:
+    void pressed(std::int64_t token);
+    void released();
+    void quickTriggered();
+    void assistantTriggered();
+    void translationTriggered();
+    void translationChordBroken();
+    void chordHeldReleased(const zv::ChordHoldRelease::Release& release);
+    void agentTriggered();
+    void fieldKeyPressed(zv::GlobalHotkeyMonitor::FieldKey key);
+    void discarded(std::int64_t token);
+    void tapDisabled();
 
 private:
     enum Kind : std::uint8_t {

@@ -13,15 +13,12 @@ void GlobalHotkeyMonitor::startRecording() {
         token = ++recordingToken_;
     }
     t_.recording = true;
-    postMain([token](GlobalHotkeyMonitor& m) {
-        if (m.onPress)
-            m.onPress(token);
-    });
+    postMain([token](GlobalHotkeyMonitor& m) { Q_EMIT m.pressed(token); });
 }
 
 void GlobalHotkeyMonitor::stopRecording() {
     t_.recording = false;
-    fire(&GlobalHotkeyMonitor::onRelease);
+    fire(&GlobalHotkeyMonitor::released);
 }
 
 void GlobalHotkeyMonitor::handleDictationTrigger(bool isDown, TriggerMode mode, TriggerSource source,
@@ -91,10 +88,7 @@ void GlobalHotkeyMonitor::discardRecording(std::int64_t token) {
         return;
     t_.recording = false;
     t_.firedOnDown = false;
-    postMain([token](GlobalHotkeyMonitor& m) {
-        if (m.onDiscard)
-            m.onDiscard(token);
-    });
+    postMain([token](GlobalHotkeyMonitor& m) { Q_EMIT m.discarded(token); });
 }
 
 bool GlobalHotkeyMonitor::claimChord() {
@@ -120,8 +114,8 @@ void GlobalHotkeyMonitor::firePressTrigger(bool isDown, PressKind kind) {
     else
         t_.pressAt[k].reset();
     t_.pressGriff[k].reset();
-    fire(kind == PressKind::assistant ? &GlobalHotkeyMonitor::onAssistantTrigger
-                                      : &GlobalHotkeyMonitor::onTranslationTrigger);
+    fire(kind == PressKind::assistant ? &GlobalHotkeyMonitor::assistantTriggered
+                                      : &GlobalHotkeyMonitor::translationTriggered);
 }
 
 void GlobalHotkeyMonitor::releasePressTrigger(PressKind kind) {
@@ -140,10 +134,7 @@ void GlobalHotkeyMonitor::reportChordRelease(std::optional<std::int64_t> griff, 
     if (!griff || !pressed || released - *pressed < detail_GlobalHotkeyMonitor::kTapThreshold)
         return;
     const ChordHoldRelease::Release release{griff, *pressed, released};
-    postMain([release](GlobalHotkeyMonitor& m) {
-        if (m.onChordHeldRelease)
-            m.onChordHeldRelease(release);
-    });
+    postMain([release](GlobalHotkeyMonitor& m) { Q_EMIT m.chordHeldReleased(release); });
 }
 
 void GlobalHotkeyMonitor::noteExternalEnd(std::optional<std::int64_t> token) {
@@ -244,7 +235,7 @@ void GlobalHotkeyMonitor::checkTranslationChordBroken(const Snapshot& s) {
         shortcut.isPureFn())
         return;
     t_.translationChordBroken = true;
-    fire(&GlobalHotkeyMonitor::onTranslationChordBroken);
+    fire(&GlobalHotkeyMonitor::translationChordBroken);
 }
 
 void GlobalHotkeyMonitor::checkFnCombination() {
@@ -260,10 +251,7 @@ void GlobalHotkeyMonitor::checkFnCombination() {
             const std::int64_t token = *press->startedToken;
             t_.recording = false;
             t_.firedOnDown = false;
-            postMain([token](GlobalHotkeyMonitor& m) {
-                if (m.onDiscard)
-                    m.onDiscard(token);
-            });
+            postMain([token](GlobalHotkeyMonitor& m) { Q_EMIT m.discarded(token); });
         }
     }
 }

@@ -241,12 +241,9 @@ struct alignas(64) GlobalHotkeyMonitor::TapRun : std::enable_shared_from_this<Ta
     bool inCallback = false;
 };
 
-// Calls the callback `member` on the main thread, when the monitor is still alive and it is set.
+// Emits the signal `member` on the main thread, when the monitor is still alive.
 template <class F> void GlobalHotkeyMonitor::fire(F member) {
-    postMain([member](GlobalHotkeyMonitor& m) {
-        if (m.*member)
-            (m.*member)();
-    });
+    postMain([member](GlobalHotkeyMonitor& m) { Q_EMIT(m.*member)(); });
 }
 
 } // namespace zv

@@ -14,7 +14,7 @@ void GlobalHotkeyMonitor::pressAction(Kind kind, const Snapshot& s) {
         handleDictationTrigger(true, s.mode, TriggerSource::secondary);
         break;
     case kQuick:
-        fire(&GlobalHotkeyMonitor::onQuickTrigger);
+        fire(&GlobalHotkeyMonitor::quickTriggered);
         break;
     case kAssistant:
         firePressTrigger(true, PressKind::assistant);
@@ -23,16 +23,13 @@ void GlobalHotkeyMonitor::pressAction(Kind kind, const Snapshot& s) {
         firePressTrigger(true, PressKind::translation);
         break;
     case kAgent:
-        fire(&GlobalHotkeyMonitor::onAgentTrigger);
+        fire(&GlobalHotkeyMonitor::agentTriggered);
         break;
     case kAnchor:
     case kNext:
     case kPrevious: {
         const auto key = FieldKey(kind - kAnchor);
-        postMain([key](GlobalHotkeyMonitor& m) {
-            if (m.onFieldKey)
-                m.onFieldKey(key);
-        });
+        postMain([key](GlobalHotkeyMonitor& m) { Q_EMIT m.fieldKeyPressed(key); });
         break;
     }
     case kKinds:

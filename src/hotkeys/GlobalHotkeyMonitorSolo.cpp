@@ -191,10 +191,10 @@ void GlobalHotkeyMonitor::finishSoloPress() {
         break;
     }
     case kQuick:
-        fire(&GlobalHotkeyMonitor::onQuickTrigger);
+        fire(&GlobalHotkeyMonitor::quickTriggered);
         break;
     case kAgent:
-        fire(&GlobalHotkeyMonitor::onAgentTrigger);
+        fire(&GlobalHotkeyMonitor::agentTriggered);
         break;
     case kAssistant:
         firePressTrigger(false, PressKind::assistant);
@@ -206,10 +206,7 @@ void GlobalHotkeyMonitor::finishSoloPress() {
     case kNext:
     case kPrevious: {
         const auto key = FieldKey(press.slot - kAnchor);
-        postMain([key](GlobalHotkeyMonitor& m) {
-            if (m.onFieldKey)
-                m.onFieldKey(key);
-        });
+        postMain([key](GlobalHotkeyMonitor& m) { Q_EMIT m.fieldKeyPressed(key); });
         break;
     }
     case kKinds:

@@ -104,7 +104,7 @@ void GlobalHotkeyMonitor::runTap(std::int64_t generation, const std::shared_ptr<
         }
         if (isCurrent(*run))
             resetTriggers();
-        fire(&GlobalHotkeyMonitor::onTapDisabled);
+        fire(&GlobalHotkeyMonitor::tapDisabled);
         return;
     }
     run->session = std::move(session);
@@ -206,7 +206,7 @@ void GlobalHotkeyMonitor::resetTriggers() {
     }
     t_ = Triggers{};
     if (wasRecording)
-        fire(&GlobalHotkeyMonitor::onRelease);
+        fire(&GlobalHotkeyMonitor::released);
 }
 
 // ---- the event callback ---------------------------------------------------------------------
@@ -243,7 +243,7 @@ TapVerdict GlobalHotkeyMonitor::handleTapEvent(TapRun& run, const TapEvent& even
                     TelemetryEvent{TelemetryEvent::HotkeyTapDead{TelemetryEvent::HotkeyDeadSite::reenable}});
                 resetTriggers();
                 uninstall();
-                fire(&GlobalHotkeyMonitor::onTapDisabled);
+                fire(&GlobalHotkeyMonitor::tapDisabled);
                 return TapVerdict::pass;
             }
         }

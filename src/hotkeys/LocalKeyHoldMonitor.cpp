@@ -40,8 +40,7 @@ void LocalKeyHoldMonitor::stop() {
     if (fnHeld_ || keyHeld_) {
         fnHeld_ = false;
         keyHeld_ = false;
-        if (onRelease)
-            onRelease();
+        Q_EMIT released();
     }
 }
 
@@ -57,16 +56,14 @@ void LocalKeyHoldMonitor::press(bool& held) {
     if (held)
         return;
     held = true;
-    if (onPress)
-        onPress();
+    Q_EMIT pressed();
 }
 
 void LocalKeyHoldMonitor::release(bool& held) {
     if (!held)
         return;
     held = false;
-    if (onRelease)
-        onRelease();
+    Q_EMIT released();
 }
 
 bool LocalKeyHoldMonitor::handle(const TapEvent& event) {

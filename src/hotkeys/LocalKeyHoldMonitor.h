@@ -6,13 +6,16 @@
 #include "models/DictationShortcut.h"
 #include "platform/eventtap/EventTap.h"
 
+#include <QObject>
+
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace zv {
 
-class LocalKeyHoldMonitor : public std::enable_shared_from_this<LocalKeyHoldMonitor> {
+class LocalKeyHoldMonitor : public QObject, public std::enable_shared_from_this<LocalKeyHoldMonitor> {
+    Q_OBJECT
 public:
     // Our windows' key-down, key-up and modifier events go to the handler, which answers whether
     // it consumed the event; the returned function removes the handler again.
@@ -22,9 +25,6 @@ public:
     static std::shared_ptr<LocalKeyHoldMonitor> create() {
         return std::shared_ptr<LocalKeyHoldMonitor>(new LocalKeyHoldMonitor());
     }
-
-    std::function<void()> onPress;
-    std::function<void()> onRelease;
 
     void start(const Installer& install);
     // Removes the handler; a key still held is reported released, once.
@@ -37,6 +37,10 @@ public:
 
     // True when the event was consumed.
     bool handle(const TapEvent& event);
+
+Q_SIGNALS:
+    void pressed();
+    void released();
 
 private:
     LocalKeyHoldMonitor() = default;

@@ -27,9 +27,11 @@ TEST_F(ControllerLifecycle, EnableBeforeConfigureOnlyRecordsTheWish_ConfigureThe
     EXPECT_EQ(takeSeams(), S({"prewarm", "resolve permissionMissing/accessibility", "warm audio"}));
 
     // A second configure registers nothing: what was set since stays.
-    monitor->onPress = [this](std::int64_t) { seams << QStringLiteral("mine"); };
+    QObject::disconnect(monitor.get(), &GlobalHotkeyMonitor::pressed, nullptr, nullptr);
+    QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
+                     [this](std::int64_t) { seams << QStringLiteral("mine"); });
     configure();
-    monitor->onPress(1);
+    Q_EMIT monitor->pressed(1);
     EXPECT_EQ(takeSeams(), S({"mine"}));
 }
 

@@ -41,8 +41,10 @@ protected:
         config.tap = tap;
         config.telemetry = [](const TelemetryEvent&) {};
         monitor = GlobalHotkeyMonitor::create(config);
-        monitor->onPress = [this](std::int64_t token) { c.handleHoldKeyPress(token); };
-        monitor->onRelease = [this] { c.handleHoldKeyRelease(true); };
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
+                         [this](std::int64_t token) { c.handleHoldKeyPress(token); });
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released,
+                         [this] { c.handleHoldKeyRelease(true); });
         monitor->setShortcuts(DictationShortcut{kKeyD, kCommand, false, QStringLiteral("k")}, std::nullopt,
                               TriggerMode::hold);
         ASSERT_TRUE(monitor->install());

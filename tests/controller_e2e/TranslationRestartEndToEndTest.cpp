@@ -28,7 +28,10 @@ protected:
         paste.frontPid = 100;
         target = std::make_unique<test::SimPasteTarget>(desktop, paste, *fx);
         settings->setTranslationTargetLanguage(QStringLiteral("en"));
-        // As the application does: the keys, the chords and the phase all reach the controller.
+        // As the application does: the keys, the chords and the phase all reach the controller,
+        // through its own connections alone.
+        QObject::disconnect(monitor.get(), &GlobalHotkeyMonitor::pressed, nullptr, nullptr);
+        QObject::disconnect(monitor.get(), &GlobalHotkeyMonitor::released, nullptr, nullptr);
         c.configure(session, settings.get(), store.get(), history.get(), nullptr);
         test::scheduler().settle();
     }

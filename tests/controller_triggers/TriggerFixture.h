@@ -69,14 +69,14 @@ public:
         config.tap = tap;
         config.telemetry = [](const TelemetryEvent&) {};
         monitor = GlobalHotkeyMonitor::create(config);
-        monitor->onPress = [this](std::int64_t token) {
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed, [this](std::int64_t token) {
             keyCalls << QStringLiteral("press");
             c.handleHoldKeyPress(token);
-        };
-        monitor->onRelease = [this] {
+        });
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released, [this] {
             keyCalls << QStringLiteral("release");
             c.handleHoldKeyRelease(true);
-        };
+        });
         monitor->setShortcuts(DictationShortcut{kKeyD, kCommand, false, QStringLiteral("k")}, std::nullopt,
                               TriggerMode::hold);
         ASSERT_TRUE(monitor->install());

@@ -54,21 +54,32 @@ protected:
         config.sinks.tapState = [this](bool active) { tapActive = active; };
         monitor = GlobalHotkeyMonitor::create(config);
         auto note = [this](QString text) { calls << text; };
-        monitor->onPress = [note](std::int64_t t) { note(QStringLiteral("press %1").arg(t)); };
-        monitor->onRelease = [note] { note(QStringLiteral("release")); };
-        monitor->onDiscard = [note](std::int64_t t) { note(QStringLiteral("discard %1").arg(t)); };
-        monitor->onQuickTrigger = [note] { note(QStringLiteral("quick")); };
-        monitor->onAssistantTrigger = [note] { note(QStringLiteral("assistant")); };
-        monitor->onTranslationTrigger = [note] { note(QStringLiteral("translation")); };
-        monitor->onTranslationChordBroken = [note] { note(QStringLiteral("broken")); };
-        monitor->onAgentTrigger = [note] { note(QStringLiteral("agent")); };
-        monitor->onFieldKey = [note](GlobalHotkeyMonitor::FieldKey k) {
-            note(QStringLiteral("field %1").arg(int(k)));
-        };
-        monitor->onTapDisabled = [note] { note(QStringLiteral("tapDisabled")); };
-        monitor->onChordHeldRelease = [note](const ChordHoldRelease::Release& r) {
-            note(QStringLiteral("chord %1 %2").arg(*r.griff).arg(r.releasedAt - r.pressedAt, 0, 'f', 2));
-        };
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
+                         [note](std::int64_t t) { note(QStringLiteral("press %1").arg(t)); });
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released,
+                         [note] { note(QStringLiteral("release")); });
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::discarded,
+                         [note](std::int64_t t) { note(QStringLiteral("discard %1").arg(t)); });
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::quickTriggered,
+                         [note] { note(QStringLiteral("quick")); });
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::assistantTriggered,
+                         [note] { note(QStringLiteral("assistant")); });
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::translationTriggered,
+                         [note] { note(QStringLiteral("translation")); });
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::translationChordBroken,
+                         [note] { note(QStringLiteral("broken")); });
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::agentTriggered,
+                         [note] { note(QStringLiteral("agent")); });
+        QObject::connect(
+            monitor.get(), &GlobalHotkeyMonitor::fieldKeyPressed,
+            [note](GlobalHotkeyMonitor::FieldKey k) { note(QStringLiteral("field %1").arg(int(k))); });
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::tapDisabled,
+                         [note] { note(QStringLiteral("tapDisabled")); });
+        QObject::connect(
+            monitor.get(), &GlobalHotkeyMonitor::chordHeldReleased,
+            [note](const ChordHoldRelease::Release& r) {
+                note(QStringLiteral("chord %1 %2").arg(*r.griff).arg(r.releasedAt - r.pressedAt, 0, 'f', 2));
+            });
     }
     void TearDown() override {
         monitor->uninstall();

@@ -8,8 +8,10 @@ namespace zv::test {
 class LocalKeyHold : public ::testing::Test {
 protected:
     void SetUp() override {
-        monitor->onPress = [this] { calls << QStringLiteral("press"); };
-        monitor->onRelease = [this] { calls << QStringLiteral("release"); };
+        QObject::connect(monitor.get(), &LocalKeyHoldMonitor::pressed,
+                         [this] { calls << QStringLiteral("press"); });
+        QObject::connect(monitor.get(), &LocalKeyHoldMonitor::released,
+                         [this] { calls << QStringLiteral("release"); });
         monitor->start([this](LocalKeyHoldMonitor::Handler h) {
             handler = std::move(h);
             return std::function<void()>([this] { handler = nullptr; });

@@ -216,7 +216,8 @@ TEST(X11EventTap, ShortcutKeysAreSwallowedOtherKeysPassAndHeldReturnArrivesLater
     config.sinks.userKeyDown = [&] { ++userKeys; };
     auto monitor = GlobalHotkeyMonitor::create(config);
     QStringList calls;
-    monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
+    QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
+                     [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); });
     const DictationShortcut f5{keys::F5, 0, false, QStringLiteral("F5")};
     const DictationShortcut optionF6{keys::F6, eventflags::Option, false, QStringLiteral("⌥F6")};
     monitor->setShortcuts(f5, optionF6, TriggerMode::toggle);
@@ -328,8 +329,10 @@ TEST(X11EventTap, AHeldShortcutIsOnePressAndOneRelease) {
         GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
         auto monitor = GlobalHotkeyMonitor::create(config);
         QStringList calls;
-        monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
-        monitor->onRelease = [&] { calls << QStringLiteral("release"); };
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
+                         [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); });
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released,
+                         [&] { calls << QStringLiteral("release"); });
         monitor->setShortcuts(c.shortcut, std::nullopt, TriggerMode::hold);
         ASSERT_TRUE(monitor->install());
         ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
@@ -394,8 +397,10 @@ TEST(X11EventTap, KeysTypedWhileFnIsHeldReachTheFocusedWindow) {
     GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
     auto monitor = GlobalHotkeyMonitor::create(config);
     QStringList calls;
-    monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
-    monitor->onRelease = [&] { calls << QStringLiteral("release"); };
+    QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
+                     [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); });
+    QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released,
+                     [&] { calls << QStringLiteral("release"); });
     monitor->setShortcuts(SettingsDefault::primaryShortcut(), std::nullopt, TriggerMode::hold);
     ASSERT_TRUE(monitor->install());
     ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));

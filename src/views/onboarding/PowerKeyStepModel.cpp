@@ -28,11 +28,14 @@ bool fnConflict(const std::optional<FnDictationPreferences>& preferences) {
 } // namespace PowerKeyRules
 
 PowerKeyStepModel::PowerKeyStepModel(QObject* parent)
-    : QObject(parent), monitor_(LocalKeyHoldMonitor::create()) {}
+    : QObject(parent), monitor_(LocalKeyHoldMonitor::create()) {
+    connect(monitor_.get(), &LocalKeyHoldMonitor::pressed, this, &PowerKeyStepModel::keyPressed);
+    connect(monitor_.get(), &LocalKeyHoldMonitor::released, this, &PowerKeyStepModel::keyReleased);
+}
 
 PowerKeyStepModel::~PowerKeyStepModel() {
-    monitor_->onPress = nullptr;
-    monitor_->onRelease = nullptr;
+    // The key still held is reported released by stop(): nobody listens any more.
+    monitor_->disconnect(this);
     monitor_->stop();
 }
 
@@ -116,15 +119,6 @@ void PowerKeyStepModel::disappear() {
 void PowerKeyStepModel::startKeyTest() {
     const SettingsStore* settings = services_ ? services_->links().settings : nullptr;
     monitor_->setShortcut(settings ? std::optional(settings->primaryShortcut()) : std::nullopt);
-    QPointer<PowerKeyStepModel> self(this);
-    monitor_->onPress = [self] {
-        if (self)
-            self->keyPressed();
-    };
-    monitor_->onRelease = [self] {
-        if (self)
-            self->keyReleased();
-    };
     KeyCaptureSource* keys = services_ ? services_->links().keys : nullptr;
     if (keys && !monitor_->isWatching())
         monitor_->start(
