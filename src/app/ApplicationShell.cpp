@@ -334,14 +334,14 @@ void Application::startShell() {
             else if (answer)
                 answer(TelemetryEvent::DeviceRejection::signedOut);
         };
-        devices->onRelease = [controller] {
+        QObject::connect(devices, &DictationDeviceController::released, controller_.get(), [controller] {
             if (controller)
                 controller->handleHoldKeyRelease(false);
-        };
-        devices->onStop = [controller] {
+        });
+        QObject::connect(devices, &DictationDeviceController::stopPressed, controller_.get(), [controller] {
             if (controller)
                 controller->handleHoldKeyRelease(false);
-        };
+        });
         devices->onAssistant = [controller, devices](std::optional<DictationDeviceProduct> product,
                                                      DictationDeviceController::RejectCompletion answer) {
             if (!controller) {

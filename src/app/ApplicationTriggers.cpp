@@ -62,8 +62,8 @@ void Application::startTriggers() {
         }
         if (devices_) {
             devices_->onPress = {};
-            devices_->onRelease = {};
-            devices_->onStop = {};
+            QObject::disconnect(devices_.get(), &DictationDeviceController::released, nullptr, nullptr);
+            QObject::disconnect(devices_.get(), &DictationDeviceController::stopPressed, nullptr, nullptr);
             devices_->onAssistant = {};
             devices_->onNextField = {};
             devices_->onPreviousField = {};

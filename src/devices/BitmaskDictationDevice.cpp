@@ -229,8 +229,8 @@ void BitmaskDictationDevice::disconnected(QUuid generation) {
     Q_EMIT stateChanged();
     const bool wasRecording = intents_.recording;
     intents_.reset();
-    if (wasRecording && intents_.onLostWhileRecording)
-        intents_.onLostWhileRecording();
+    if (wasRecording)
+        Q_EMIT intents_.lostWhileRecording();
 }
 
 void BitmaskDictationDevice::decode(const QByteArray& report) {
@@ -250,8 +250,8 @@ void BitmaskDictationDevice::decode(const QByteArray& report) {
     lastMask_ = mask;
     if (controlOff()) {
         for (const Bit& b : profile_.actions)
-            if ((pressed & b.bit) && intents_.onDisabledPress)
-                intents_.onDisabledPress(b.action);
+            if (pressed & b.bit)
+                Q_EMIT intents_.disabledPressed(b.action);
         return;
     }
     for (const Bit& b : profile_.actions) {

@@ -47,8 +47,10 @@ DictationDeviceController::DictationDeviceController(
     : drivers_(std::move(drivers)), telemetry_(std::move(telemetry)) {}
 
 DictationDeviceController::~DictationDeviceController() {
-    for (const auto& d : drivers_)
+    for (const auto& d : drivers_) {
         d->disconnect(this);
+        d->intents().disconnect(this);
+    }
 }
 
 void DictationDeviceController::bind(SettingsStore* settings, std::shared_ptr<DictationPhaseFeed> session) {
@@ -76,7 +78,7 @@ void DictationDeviceController::wire(const std::shared_ptr<DictationDeviceDriver
     const std::weak_ptr<DictationDeviceDriver> weakDriver = driver;
     DictationDeviceIntents& intents = driver->intents();
 
-    intents.onPress = [self, id, weakDriver] {
+    QObject::connect(&intents, &DictationDeviceIntents::pressed, this, [self, id, weakDriver] {
         if (!self)
             return;
         ++self->recordPressCount_;
@@ -93,16 +95,10 @@ void DictationDeviceController::wire(const std::shared_ptr<DictationDeviceDriver
             if (self && why)
                 self->reportRejection(id, A::start, *why);
         });
-    };
-    intents.onRelease = [self] {
-        if (self && self->onRelease)
-            self->onRelease();
-    };
-    intents.onStop = [self] {
-        if (self && self->onStop)
-            self->onStop();
-    };
-    intents.onAssistant = [self, id, weakDriver] {
+    });
+    connect(&intents, &DictationDeviceIntents::released, this, &DictationDeviceController::released);
+    connect(&intents, &DictationDeviceIntents::stopPressed, this, &DictationDeviceController::stopPressed);
+    QObject::connect(&intents, &DictationDeviceIntents::assistantPressed, this, [self, id, weakDriver] {
         if (!self)
             return;
         self->telemetry_->count(TelemetryCounter::devPressAssistant);
@@ -113,7 +109,7 @@ void DictationDeviceController::wire(const std::shared_ptr<DictationDeviceDriver
             if (self)
                 self->reportRejection(id, A::assistant, why);
         });
-    };
+    });
     auto field = [self, id](std::function<void(RejectCompletion)> DictationDeviceController::*entry) {
         return [self, id, entry] {
             if (!self)
@@ -126,20 +122,25 @@ void DictationDeviceController::wire(const std::shared_ptr<DictationDeviceDriver
                 });
         };
     };
-    intents.onNextField = field(&DictationDeviceController::onNextField);
-    intents.onPreviousField = field(&DictationDeviceController::onPreviousField);
-    intents.onAnchorToggle = field(&DictationDeviceController::onAnchorToggle);
-    intents.onAnchorFocus = field(&DictationDeviceController::onAnchorFocus);
-    intents.onDisabledPress = [self, id](DictationDeviceAction action) {
-        if (self)
-            self->reportRejection(id, telemetryAction(action), Rejection::controlOff);
-    };
-    intents.onLostWhileRecording = [self, id] {
+    connect(&intents, &DictationDeviceIntents::nextFieldPressed, this,
+            field(&DictationDeviceController::onNextField));
+    connect(&intents, &DictationDeviceIntents::previousFieldPressed, this,
+            field(&DictationDeviceController::onPreviousField));
+    connect(&intents, &DictationDeviceIntents::anchorTogglePressed, this,
+            field(&DictationDeviceController::onAnchorToggle));
+    connect(&intents, &DictationDeviceIntents::anchorFocusPressed, this,
+            field(&DictationDeviceController::onAnchorFocus));
+    QObject::connect(&intents, &DictationDeviceIntents::disabledPressed, this,
+                     [self, id](DictationDeviceAction action) {
+                         if (self)
+                             self->reportRejection(id, telemetryAction(action), Rejection::controlOff);
+                     });
+    QObject::connect(&intents, &DictationDeviceIntents::lostWhileRecording, this, [self, id] {
         if (!self)
             return;
         if (const auto it = self->connectedClass_.find(id); it != self->connectedClass_.end())
             self->telemetry_->send(TelemetryEvent::DeviceLostRecording{telemetryClass(it->second)});
-    };
+    });
 }
 
 void DictationDeviceController::reportRejection(const DictationDeviceDriver* driver,

@@ -33,9 +33,9 @@ public:
     using PressCompletion = std::function<void(std::optional<Rejection>)>;
     using RejectCompletion = std::function<void(Rejection)>;
 
+    // Requests that wait for the dictation's answer: a refusal is counted against the device.
+
     std::function<void(std::optional<DictationDeviceProduct>, PressCompletion)> onPress;
-    std::function<void()> onRelease;
-    std::function<void()> onStop;
     std::function<void(std::optional<DictationDeviceProduct>, RejectCompletion)> onAssistant;
     std::function<void(RejectCompletion)> onNextField;
     std::function<void(RejectCompletion)> onPreviousField;
@@ -76,6 +76,10 @@ Q_SIGNALS:
     void recordPressCountChanged();
     // The list of connected products changed (a device came or went, or reported its product).
     void connectedProductsChanged();
+    // A device's record or hold button ended its dictation.
+    void released();
+    // A device's stop button.
+    void stopPressed();
 
 private:
     void wire(const std::shared_ptr<DictationDeviceDriver>& driver);

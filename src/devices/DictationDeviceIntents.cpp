@@ -7,13 +7,6 @@
 
 namespace zv {
 
-namespace detail_DictationDeviceIntents {
-void call(const std::function<void()>& fn) {
-    if (fn)
-        fn();
-}
-} // namespace detail_DictationDeviceIntents
-
 QString toRaw(DictationDeviceClass c) {
     static const std::array<const char*, 4> texts = {"speechmike", "powermic4", "powermic3", "foot"};
     return QString::fromLatin1(texts[std::size_t(c)]);
@@ -50,16 +43,15 @@ void DictationDeviceIntents::followTriggerMode(SettingsStore* settings) {
 void DictationDeviceIntents::start() {
     recording = true;
     ++pressGeneration;
-    detail_DictationDeviceIntents::call(onPress);
+    Q_EMIT pressed();
 }
 
 void DictationDeviceIntents::end() {
     recording = false;
-    detail_DictationDeviceIntents::call(onRelease);
+    Q_EMIT released();
 }
 
 void DictationDeviceIntents::press(DictationDeviceAction action) {
-    using detail_DictationDeviceIntents::call;
     switch (action) {
     case DictationDeviceAction::record: {
         held = true;
@@ -93,22 +85,22 @@ void DictationDeviceIntents::press(DictationDeviceAction action) {
         break;
     case DictationDeviceAction::stop:
         clearPressState();
-        call(onStop);
+        Q_EMIT stopPressed();
         break;
     case DictationDeviceAction::assistant:
-        call(onAssistant);
+        Q_EMIT assistantPressed();
         break;
     case DictationDeviceAction::nextField:
-        call(onNextField);
+        Q_EMIT nextFieldPressed();
         break;
     case DictationDeviceAction::previousField:
-        call(onPreviousField);
+        Q_EMIT previousFieldPressed();
         break;
     case DictationDeviceAction::anchorToggle:
-        call(onAnchorToggle);
+        Q_EMIT anchorTogglePressed();
         break;
     case DictationDeviceAction::anchorFocus:
-        call(onAnchorFocus);
+        Q_EMIT anchorFocusPressed();
         break;
     }
 }
@@ -150,16 +142,16 @@ void DictationDeviceIntents::reset() {
     firedOnDown = false;
     ++pressGeneration;
     if (was)
-        detail_DictationDeviceIntents::call(onRelease);
+        Q_EMIT released();
 }
 
 void DictationDeviceIntents::setRecording(bool on) {
     recording = on;
     if (on) {
         ++pressGeneration;
-        detail_DictationDeviceIntents::call(onPress);
+        Q_EMIT pressed();
     } else {
-        detail_DictationDeviceIntents::call(onRelease);
+        Q_EMIT released();
     }
 }
 

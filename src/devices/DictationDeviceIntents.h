@@ -5,6 +5,8 @@
 #include "devices/DictationDevice.h"
 #include "models/DictationShortcut.h"
 
+#include <QObject>
+
 #include <cstdint>
 #include <functional>
 
@@ -12,18 +14,9 @@ namespace zv {
 
 class SettingsStore;
 
-class DictationDeviceIntents {
+class DictationDeviceIntents : public QObject {
+    Q_OBJECT
 public:
-    std::function<void()> onPress;
-    std::function<void()> onRelease;
-    std::function<void()> onStop;
-    std::function<void()> onAssistant;
-    std::function<void()> onNextField;
-    std::function<void()> onPreviousField;
-    std::function<void()> onAnchorToggle;
-    std::function<void()> onAnchorFocus;
-    std::function<void(DictationDeviceAction)> onDisabledPress;
-    std::function<void()> onLostWhileRecording;
     // Asked at every record press and release.
     std::function<TriggerMode()> triggerMode = [] { return TriggerMode::hybrid; };
     // Devices use the chosen trigger mode only with the tester switch on, hybrid otherwise.
@@ -55,6 +48,20 @@ public:
         releaseTakenOver = false;
         firedOnDown = false;
     }
+
+Q_SIGNALS:
+    void pressed();
+    void released();
+    void stopPressed();
+    void assistantPressed();
+    void nextFieldPressed();
+    void previousFieldPressed();
+    void anchorTogglePressed();
+    void anchorFocusPressed();
+    // A button of a control switched off in the settings.
+    void disabledPressed(zv::DictationDeviceAction action);
+    // The device went away while a dictation it started was running.
+    void lostWhileRecording();
 
 private:
     void start();

@@ -91,8 +91,8 @@ void SpeechMikeController::handleButtons(std::uint16_t word) {
             return;
         const std::uint16_t pressed = buttons & std::uint16_t(~previousButtons);
         for (const auto& row : detail_SpeechMikeButtons::kRows)
-            if (const auto action = actionOf(row); action && (pressed & row.bit) && intents_.onDisabledPress)
-                intents_.onDisabledPress(*action);
+            if (const auto action = actionOf(row); action && (pressed & row.bit))
+                Q_EMIT intents_.disabledPressed(*action);
         return;
     }
     if (buttons == previousButtons) {

@@ -174,8 +174,8 @@ void SpeechMikeController::detach(QUuid generation) {
     }
     const bool wasRecording = intents_.recording;
     intents_.reset();
-    if (wasRecording && intents_.onLostWhileRecording)
-        intents_.onLostWhileRecording();
+    if (wasRecording)
+        Q_EMIT intents_.lostWhileRecording();
 }
 
 void SpeechMikeController::handleReport(const QByteArray& report) {

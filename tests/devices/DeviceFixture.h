@@ -39,18 +39,23 @@ inline std::vector<std::string> hexOf(const std::vector<QByteArray>& list) {
 struct IntentLog {
     std::vector<std::string> events;
     void attach(DictationDeviceIntents& i) {
-        i.onPress = [this] { events.push_back("press"); };
-        i.onRelease = [this] { events.push_back("release"); };
-        i.onStop = [this] { events.push_back("stop"); };
-        i.onAssistant = [this] { events.push_back("assistant"); };
-        i.onNextField = [this] { events.push_back("next"); };
-        i.onPreviousField = [this] { events.push_back("previous"); };
-        i.onAnchorToggle = [this] { events.push_back("anchorToggle"); };
-        i.onAnchorFocus = [this] { events.push_back("anchorFocus"); };
-        i.onDisabledPress = [this](DictationDeviceAction a) {
+        QObject::connect(&i, &DictationDeviceIntents::pressed, [this] { events.push_back("press"); });
+        QObject::connect(&i, &DictationDeviceIntents::released, [this] { events.push_back("release"); });
+        QObject::connect(&i, &DictationDeviceIntents::stopPressed, [this] { events.push_back("stop"); });
+        QObject::connect(&i, &DictationDeviceIntents::assistantPressed,
+                         [this] { events.push_back("assistant"); });
+        QObject::connect(&i, &DictationDeviceIntents::nextFieldPressed, [this] { events.push_back("next"); });
+        QObject::connect(&i, &DictationDeviceIntents::previousFieldPressed,
+                         [this] { events.push_back("previous"); });
+        QObject::connect(&i, &DictationDeviceIntents::anchorTogglePressed,
+                         [this] { events.push_back("anchorToggle"); });
+        QObject::connect(&i, &DictationDeviceIntents::anchorFocusPressed,
+                         [this] { events.push_back("anchorFocus"); });
+        QObject::connect(&i, &DictationDeviceIntents::disabledPressed, [this](DictationDeviceAction a) {
             events.push_back("disabled:" + std::to_string(int(a)));
-        };
-        i.onLostWhileRecording = [this] { events.push_back("lost"); };
+        });
+        QObject::connect(&i, &DictationDeviceIntents::lostWhileRecording,
+                         [this] { events.push_back("lost"); });
     }
     std::vector<std::string> take() { return std::exchange(events, {}); }
 };

@@ -78,7 +78,7 @@ TEST_F(DeviceController, PressesReachTheEntriesAndRefusalsClearTheDevice) {
         completions.push_back(std::move(done));
     };
     int releases = 0;
-    controller->onRelease = [&] { ++releases; };
+    QObject::connect(controller.get(), &DictationDeviceController::released, [&] { ++releases; });
     auto mic = bus->plug(powerMicIIIIdentity());
     settle();
 
