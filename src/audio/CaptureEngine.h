@@ -20,6 +20,7 @@
 #include "platform/audio/AudioCapture.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -93,7 +94,8 @@ QString captureTransportName(std::uint32_t transportType);
 // Whether binding again can repair a dead signal on this transport.
 bool captureRebuildCanHelp(const QString& transport, const std::vector<QString>& subTransports);
 
-class CaptureEngine : public std::enable_shared_from_this<CaptureEngine> {
+class CaptureEngine : public QObject, public std::enable_shared_from_this<CaptureEngine> {
+    Q_OBJECT
 public:
     static constexpr std::uint32_t kTapBufferSize = 2048;
     static constexpr int kDeviceSetupRetries = 5;
@@ -172,20 +174,27 @@ public:
     std::uint64_t lastLiveBufferUptimeNs() const { return lastLiveBufferUptimeNs_.get(); }
     std::optional<DiagFields> lastLevelFields() const { return lastLevelFields_.get(); }
 
-    // --- callbacks: set before start, unchanged while capture runs ---
-    std::function<void(const QByteArray&)> onFrames;    // audio thread, inside the emit gate
-    std::function<void(const QByteArray&)> onRawFrames; // audio thread, before filter and mute
-    std::function<void(float)> onLevel;                 // audio thread
-    std::function<void(CaptureFailure, std::int64_t)> onCaptureFailure; // control queue
-    std::function<void()> onHealConfirmed;                              // control queue
-    std::function<void(bool, std::int64_t)> onInputSilent;              // control queue
-    std::function<void(std::int64_t)> onLiveAudio;                      // audio thread
+    // --- the audio itself: set before start, unchanged while capture runs ---
+    // These run on the audio thread for every buffer, so they stay plain sinks.
+    std::function<void(const QByteArray&)> onFrames;    // inside the emit gate
+    std::function<void(const QByteArray&)> onRawFrames; // before filter and mute
+    std::function<void(float)> onLevel;
 
     // Where diagnostic lines and counters go (default: the shared diagnostic log).
     void setDiagnostics(std::function<void(const QString&, const DiagFields&)> log,
                         std::function<void(TelemetryCounter)> count);
     DispatchQueue& controlQueue() const { return *controlQueue_; }
     bool isRunningForTests() const;
+
+    // Emitted on the control queue (captureFailed, healConfirmed, inputSilenceChanged) or on the
+    // audio thread (liveAudio): connect with Qt::DirectConnection and post onwards yourself.
+Q_SIGNALS:
+    void captureFailed(zv::CaptureFailure failure, std::int64_t token);
+    // A dead input came back by itself after a rebuild.
+    void healConfirmed();
+    void inputSilenceChanged(bool silent, std::int64_t token);
+    // The first live buffer of the capture with this start token.
+    void liveAudio(std::int64_t token);
 
 private:
     struct TapContext;

@@ -261,8 +261,7 @@ void CaptureEngine::withdrawSilence() {
     silentAnnounced_ = false;
     diag(QStringLiteral("input_silent"),
          {{QStringLiteral("on"), QStringLiteral("0")}, {QStringLiteral("transport"), boundTransport_}});
-    if (onInputSilent)
-        onInputSilent(false, startToken_);
+    Q_EMIT inputSilenceChanged(false, startToken_);
 }
 
 void CaptureEngine::scheduleHealthTick() {
@@ -431,8 +430,7 @@ void CaptureEngine::announceLive(std::uint64_t now, std::int64_t token) {
         if (m.ready == 0)
             m.ready = now;
     });
-    if (onLiveAudio)
-        onLiveAudio(token);
+    Q_EMIT liveAudio(token);
 }
 
 void CaptureEngine::deliver(TapContext& ctx, std::int16_t* samples, std::size_t n,

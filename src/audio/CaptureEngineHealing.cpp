@@ -91,8 +91,7 @@ void CaptureEngine::healthTick() {
         if (recoveryAttempt_ > 0 && ++healthyStreak_ >= kHealthyResetStreak) {
             recoveryAttempt_ = 0;
             healthyStreak_ = 0;
-            if (onHealConfirmed)
-                onHealConfirmed();
+            Q_EMIT healConfirmed();
         }
         return scheduleHealthTick();
     }
@@ -122,8 +121,7 @@ void CaptureEngine::inputSilentUpdate() {
     diag(QStringLiteral("input_silent"),
          {{QStringLiteral("on"), silent ? QStringLiteral("1") : QStringLiteral("0")},
           {QStringLiteral("transport"), boundTransport_}});
-    if (onInputSilent)
-        onInputSilent(silent, startToken_);
+    Q_EMIT inputSilenceChanged(silent, startToken_);
 }
 
 void CaptureEngine::heal(const QString& path) {
@@ -230,8 +228,7 @@ void CaptureEngine::failCapture(CaptureFailure failure) {
         if (stopGeneration_.locked() == *newGen)
             muteUntilUptimeNs_.set(0);
     }
-    if (onCaptureFailure)
-        onCaptureFailure(failure, startToken_);
+    Q_EMIT captureFailed(failure, startToken_);
     setStage(previous);
 }
 

@@ -18,12 +18,15 @@ CaptureLevelProbeEngine::CaptureLevelProbeEngine(std::shared_ptr<AudioCapture> a
                 fn(level);
         });
     };
-    engine_->onCaptureFailure = [hooks = hooks_](CaptureFailure, std::int64_t token) {
-        // Taken out of the cell first: the probe's hook posts to the main thread and must not
-        // run under the lock the audio thread reads levels through.
-        if (auto fn = hooks->failure.get())
-            fn(int(token));
-    };
+    QObject::connect(
+        engine_.get(), &CaptureEngine::captureFailed, engine_.get(),
+        [hooks = hooks_](CaptureFailure, std::int64_t token) {
+            // Taken out of the cell first: the probe's hook posts to the main thread and must not
+            // run under the lock the audio thread reads levels through.
+            if (auto fn = hooks->failure.get())
+                fn(int(token));
+        },
+        Qt::DirectConnection);
 }
 
 CaptureLevelProbeEngine::~CaptureLevelProbeEngine() {

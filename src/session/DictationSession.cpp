@@ -69,8 +69,8 @@ DictationSession::DictationSession(Dependencies dependencies)
     sessionStartedAt_ = uptime();
 }
 
-// The engine's callbacks stay: they hold the session weakly, and the audio thread may still be
-// reading them.
+// The engine's audio sinks stay: they hold the session weakly, and the audio thread may still be
+// reading them. The connections to the engine's and the client's signals end with the session.
 DictationSession::~DictationSession() = default;
 
 void DictationSession::wire() {
@@ -135,19 +135,31 @@ void DictationSession::wire() {
         if (auto self = w.lock())
             self->levelMeter_.set(level);
     };
-    engine_->onCaptureFailure = [w, onMain](CaptureFailure failure, std::int64_t counter) {
-        onMain(w, [failure, counter](DictationSession& s) { s.handleCaptureFailure(failure, counter); });
-    };
-    engine_->onHealConfirmed = [w] {
-        if (auto self = w.lock())
-            self->count(TelemetryCounter::audioNullRaceRecovered);
-    };
-    engine_->onLiveAudio = [w, onMain](std::int64_t counter) {
-        onMain(w, [counter](DictationSession& s) { s.handleLiveAudio(counter); });
-    };
-    engine_->onInputSilent = [w, onMain](bool silent, std::int64_t counter) {
-        onMain(w, [silent, counter](DictationSession& s) { s.handleInputSilent(silent, counter); });
-    };
+    QObject::connect(
+        engine_.get(), &CaptureEngine::captureFailed, this,
+        [w, onMain](CaptureFailure failure, std::int64_t counter) {
+            onMain(w, [failure, counter](DictationSession& s) { s.handleCaptureFailure(failure, counter); });
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        engine_.get(), &CaptureEngine::healConfirmed, this,
+        [w] {
+            if (auto self = w.lock())
+                self->count(TelemetryCounter::audioNullRaceRecovered);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        engine_.get(), &CaptureEngine::liveAudio, this,
+        [w, onMain](std::int64_t counter) {
+            onMain(w, [counter](DictationSession& s) { s.handleLiveAudio(counter); });
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        engine_.get(), &CaptureEngine::inputSilenceChanged, this,
+        [w, onMain](bool silent, std::int64_t counter) {
+            onMain(w, [silent, counter](DictationSession& s) { s.handleInputSilent(silent, counter); });
+        },
+        Qt::DirectConnection);
 }
 
 // --- time ---

@@ -48,22 +48,34 @@ protected:
             if (std::any_of(b.begin(), b.end(), [](char c) { return c != 0; }))
                 nonZeroBlocks++;
         };
-        engine->onLiveAudio = [this](std::int64_t token) {
-            std::lock_guard lock(mutex);
-            liveTokens.push_back(token);
-        };
-        engine->onCaptureFailure = [this](CaptureFailure f, std::int64_t token) {
-            std::lock_guard lock(mutex);
-            failures.push_back({f, token});
-        };
-        engine->onHealConfirmed = [this] {
-            std::lock_guard lock(mutex);
-            ++healConfirmed;
-        };
-        engine->onInputSilent = [this](bool silent, std::int64_t) {
-            std::lock_guard lock(mutex);
-            silentCalls.push_back(silent);
-        };
+        QObject::connect(
+            engine.get(), &CaptureEngine::liveAudio, engine.get(),
+            [this](std::int64_t token) {
+                std::lock_guard lock(mutex);
+                liveTokens.push_back(token);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            engine.get(), &CaptureEngine::captureFailed, engine.get(),
+            [this](CaptureFailure f, std::int64_t token) {
+                std::lock_guard lock(mutex);
+                failures.push_back({f, token});
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            engine.get(), &CaptureEngine::healConfirmed, engine.get(),
+            [this] {
+                std::lock_guard lock(mutex);
+                ++healConfirmed;
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            engine.get(), &CaptureEngine::inputSilenceChanged, engine.get(),
+            [this](bool silent, std::int64_t) {
+                std::lock_guard lock(mutex);
+                silentCalls.push_back(silent);
+            },
+            Qt::DirectConnection);
         engine->setEmitGate(true);
     }
 

@@ -66,10 +66,13 @@ protected:
             const auto* s = reinterpret_cast<const std::int16_t*>(block.constData());
             samples.insert(samples.end(), s, s + block.size() / 2);
         };
-        engine->onCaptureFailure = [this](CaptureFailure failure, std::int64_t) {
-            std::lock_guard lock(mutex);
-            failures.push_back(failure);
-        };
+        QObject::connect(
+            engine.get(), &CaptureEngine::captureFailed, engine.get(),
+            [this](CaptureFailure failure, std::int64_t) {
+                std::lock_guard lock(mutex);
+                failures.push_back(failure);
+            },
+            Qt::DirectConnection);
         engine->setEmitGate(true);
     }
     void TearDown() override {
