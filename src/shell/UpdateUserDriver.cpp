@@ -31,34 +31,30 @@ void UpdaterUserDriver::showUpdateFound(const FoundUpdate& item, const FoundUpda
             onUpdateReadyToInstall(latestVersion, std::move(reply));
         return;
     }
-    if (state.userInitiated && onCheckFoundUpdate)
-        onCheckFoundUpdate(item.displayVersion);
+    if (state.userInitiated)
+        Q_EMIT checkFoundUpdate(item.displayVersion);
     // Every update found is downloaded; asking happens once it is ready.
     if (reply)
         reply(UpdateChoice::install);
 }
 
 void UpdaterUserDriver::showUpdateNotFound(const QString&, std::function<void()> acknowledgement) {
-    if (onCheckNoUpdate)
-        onCheckNoUpdate();
+    Q_EMIT checkFoundNoUpdate();
     if (acknowledgement)
         acknowledgement();
 }
 
 void UpdaterUserDriver::showUpdaterError(const QString& message, std::function<void()> acknowledgement) {
     isDownloading = false;
-    if (onUpdaterError)
-        onUpdaterError(message);
+    Q_EMIT updaterError(message);
     if (acknowledgement)
         acknowledgement();
-    if (onDismiss)
-        onDismiss();
+    Q_EMIT dismissed();
 }
 
 void UpdaterUserDriver::showDownloadInitiated() {
     isDownloading = true;
-    if (onDownloadStarted)
-        onDownloadStarted();
+    Q_EMIT downloadStarted();
 }
 
 void UpdaterUserDriver::showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) {
@@ -68,8 +64,8 @@ void UpdaterUserDriver::showReadyToInstallAndRelaunch(std::function<void(UpdateC
 }
 
 void UpdaterUserDriver::showInstallingUpdate(bool applicationTerminated, std::function<void()> retry) {
-    if (!applicationTerminated && onTerminationPending)
-        onTerminationPending(std::move(retry));
+    if (!applicationTerminated)
+        Q_EMIT terminationPending(std::move(retry));
 }
 
 void UpdaterUserDriver::showUpdateInstalledAndRelaunched(bool, std::function<void()> acknowledgement) {
@@ -80,8 +76,7 @@ void UpdaterUserDriver::showUpdateInstalledAndRelaunched(bool, std::function<voi
 void UpdaterUserDriver::dismissUpdateInstallation() {
     isDownloading = false;
     latestBuild.reset();
-    if (onDismiss)
-        onDismiss();
+    Q_EMIT dismissed();
 }
 
 } // namespace zv

@@ -1,11 +1,12 @@
 #pragma once
 // The update machinery's user driver. It shows nothing itself: it answers what can be answered at
 // once (permission, automatic download, acknowledgements), remembers the update in hand, and hands
-// the decisive moments to the update controller through the closures below, which the controller
-// sets before it starts the machinery.
+// the decisive moments to the update controller: the moment to install through the handler the
+// controller sets before it starts the machinery, everything else as signals.
 
 #include "platform/updates/SoftwareUpdate.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -13,16 +14,11 @@
 
 namespace zv {
 
-class UpdaterUserDriver final : public UpdateUserDriver {
+class UpdaterUserDriver final : public QObject, public UpdateUserDriver {
+    Q_OBJECT
 public:
     std::function<void(std::optional<QString> displayVersion, std::function<void(UpdateChoice)> reply)>
         onUpdateReadyToInstall;
-    std::function<void()> onDismiss;
-    std::function<void(std::optional<QString> displayVersion)> onCheckFoundUpdate;
-    std::function<void()> onCheckNoUpdate;
-    std::function<void(QString message)> onUpdaterError;
-    std::function<void()> onDownloadStarted;
-    std::function<void(std::function<void()> retry)> onTerminationPending;
 
     bool isDownloading = false;
     std::optional<QString> latestVersion;
@@ -41,6 +37,16 @@ public:
     void showInstallingUpdate(bool applicationTerminated, std::function<void()> retry) override;
     void showUpdateInstalledAndRelaunched(bool relaunched, std::function<void()> acknowledgement) override;
     void dismissUpdateInstallation() override;
+
+Q_SIGNALS:
+    void dismissed();
+    // A check the user asked for found an update.
+    void checkFoundUpdate(std::optional<QString> displayVersion);
+    void checkFoundNoUpdate();
+    void updaterError(QString message);
+    void downloadStarted();
+    // The installation waits for the application to quit; `retry` asks again.
+    void terminationPending(std::function<void()> retry);
 };
 
 } // namespace zv

@@ -62,30 +62,32 @@ void UpdaterController::start() {
         if (self)
             self->handleReadyToInstall(std::move(version), std::move(reply));
     };
-    driver_.onTerminationPending = [self](std::function<void()> retry) {
-        if (self)
-            self->handleTerminationPending(std::move(retry));
-    };
-    driver_.onCheckFoundUpdate = [self](std::optional<QString> version) {
-        if (self)
-            self->handleUpdateFound(std::move(version));
-    };
-    driver_.onDownloadStarted = [self] {
+    QObject::connect(&driver_, &UpdaterUserDriver::terminationPending, this,
+                     [self](std::function<void()> retry) {
+                         if (self)
+                             self->handleTerminationPending(std::move(retry));
+                     });
+    QObject::connect(&driver_, &UpdaterUserDriver::checkFoundUpdate, this,
+                     [self](std::optional<QString> version) {
+                         if (self)
+                             self->handleUpdateFound(std::move(version));
+                     });
+    QObject::connect(&driver_, &UpdaterUserDriver::downloadStarted, this, [self] {
         if (self)
             self->handleDownloadStarted();
-    };
-    driver_.onCheckNoUpdate = [self] {
+    });
+    QObject::connect(&driver_, &UpdaterUserDriver::checkFoundNoUpdate, this, [self] {
         if (self)
             self->handleNoUpdateFound();
-    };
-    driver_.onUpdaterError = [self](const QString& message) {
+    });
+    QObject::connect(&driver_, &UpdaterUserDriver::updaterError, this, [self](const QString& message) {
         if (self)
             self->handleUpdaterError(message);
-    };
-    driver_.onDismiss = [self] {
+    });
+    QObject::connect(&driver_, &UpdaterUserDriver::dismissed, this, [self] {
         if (self)
             self->handleDismiss();
-    };
+    });
     if (auto result = machinery_.start(driver_, config_); !result) {
         // A build made without an update feed is meant not to update itself: no failure, but said
         // once for whoever reads the log.

@@ -69,14 +69,15 @@ TEST(UpdaterUserDriver, DownloadsEverythingFoundAndAsksOnlyWhenReady) {
     sim::SimSoftwareUpdater machinery;
     UpdaterUserDriver driver;
     QStringList events;
-    driver.onCheckFoundUpdate = [&](std::optional<QString> v) {
+    QObject::connect(&driver, &UpdaterUserDriver::checkFoundUpdate, [&](std::optional<QString> v) {
         events << QStringLiteral("found ") + v.value_or(QString());
-    };
+    });
     driver.onUpdateReadyToInstall = [&](std::optional<QString> v, std::function<void(UpdateChoice)>) {
         events << QStringLiteral("ready ") + v.value_or(QString());
     };
-    driver.onUpdaterError = [&](const QString& m) { events << QStringLiteral("error ") + m; };
-    driver.onDismiss = [&] { events << QStringLiteral("dismiss"); };
+    QObject::connect(&driver, &UpdaterUserDriver::updaterError,
+                     [&](const QString& m) { events << QStringLiteral("error ") + m; });
+    QObject::connect(&driver, &UpdaterUserDriver::dismissed, [&] { events << QStringLiteral("dismiss"); });
 
     // A background find calls nothing and is answered install.
     driver.showUpdateFound({QStringLiteral("2.0"), QStringLiteral("200")},
