@@ -160,18 +160,25 @@ void Application::startAgentPanel() {
         QObject::connect(&presenter->anzeige(), &AgentPanelAnzeige::maxListenHoeheChanged, view,
                          zeigeAnzeige);
         zeigeAnzeige();
-        presenter->entwurfSichern = [view] { view->entwurfSichern(); };
-        presenter->verbergenHaken = [view] { view->verbergen(); };
-        view->onSprachTasteGeaendert = [view, presenter] {
-            presenter->sprachTasteHandler = view->sprachTasteHandler();
-        };
-        view->onContentHeight = [presenter](double hoehe) { presenter->hoehenAnpassungPlanen(hoehe); };
-        view->onClose = [presenter] { presenter->schliessen(); };
-        view->onMinimize = [presenter] { presenter->minimieren(); };
-        view->menueZeigen = [menu = agentMenu_.get(), presenter](const AgentMenueEintraege& eintraege) {
-            menu->zeigen(eintraege, presenter->panel());
-        };
-        view->einstellungenOeffnen = [presenter] { presenter->einstellungenOeffnen(); };
+        QObject::connect(presenter, &AgentPanelPresenter::entwurfSichernFaellig, view,
+                         &AgentPanelViewModel::entwurfSichern);
+        QObject::connect(presenter, &AgentPanelPresenter::verborgen, view, &AgentPanelViewModel::verbergen);
+        QObject::connect(view, &AgentPanelViewModel::sprachTasteGeaendert, presenter,
+                         [view, presenter] { presenter->sprachTasteHandler = view->sprachTasteHandler(); });
+        QObject::connect(view, &AgentPanelViewModel::inhaltsHoeheGeaendert, presenter,
+                         &AgentPanelPresenter::hoehenAnpassungPlanen);
+        QObject::connect(view, &AgentPanelViewModel::schliessenGewuenscht, presenter,
+                         &AgentPanelPresenter::schliessen);
+        QObject::connect(view, &AgentPanelViewModel::minimierenGewuenscht, presenter,
+                         &AgentPanelPresenter::minimieren);
+        QObject::connect(view, &AgentPanelViewModel::menueGewuenscht, presenter,
+                         [menu = QPointer<AgentPopupMenuWindow>(agentMenu_.get()),
+                          presenter](const AgentMenueEintraege& eintraege) {
+                             if (menu)
+                                 menu->zeigen(eintraege, presenter->panel());
+                         });
+        QObject::connect(view, &AgentPanelViewModel::einstellungenGewuenscht, presenter,
+                         &AgentPanelPresenter::einstellungenOeffnen);
         view->nurFuerHoerrundeBeenden = [presenter] { return presenter->nurFuerHoerrundeLoesen(); };
     }
 

@@ -73,8 +73,12 @@ void Application::startShell() {
     // The agent panel opens the settings on the agent-mode page.
     if (!bindAgentPanelSettings)
         bindAgentPanelSettings = [this](std::function<void()> openSettings) {
-            if (agentPanel_)
-                agentPanel_->oeffneEinstellungen = std::move(openSettings);
+            if (!agentPanel_)
+                return;
+            QObject::disconnect(agentPanel_.get(), &AgentPanelPresenter::einstellungenAngefragt, nullptr,
+                                nullptr);
+            QObject::connect(agentPanel_.get(), &AgentPanelPresenter::einstellungenAngefragt,
+                             agentPanel_.get(), std::move(openSettings));
         };
     // The main window's menu bar: the application, Edit and Window menus with the application's
     // own commands, kept pruned.

@@ -21,11 +21,13 @@ struct Spur {
 
 std::unique_ptr<AgentEdgeGrabber> greifer(Spur& spur) {
     auto g = std::make_unique<AgentEdgeGrabber>(AgentEdgeGrabber::Quellen{}, AgentGreiferSeite::rechts);
-    g->onKlick = [&spur] { ++spur.klicks; };
-    g->onSprachKlick = [&spur] { ++spur.sprachKlicks; };
-    g->onHover = [&spur](bool v) { spur.hover.push_back(v); };
-    g->onSprachHover = [&spur](bool v) { spur.sprachHover.push_back(v); };
-    g->onZug = [&spur](const AgentGreiferZug& z) { spur.zuege.push_back(z); };
+    QObject::connect(g.get(), &AgentEdgeGrabber::klick, [&spur] { ++spur.klicks; });
+    QObject::connect(g.get(), &AgentEdgeGrabber::sprachKlick, [&spur] { ++spur.sprachKlicks; });
+    QObject::connect(g.get(), &AgentEdgeGrabber::hoverGemeldet, [&spur](bool v) { spur.hover.push_back(v); });
+    QObject::connect(g.get(), &AgentEdgeGrabber::sprachHoverGemeldet,
+                     [&spur](bool v) { spur.sprachHover.push_back(v); });
+    QObject::connect(g.get(), &AgentEdgeGrabber::zug,
+                     [&spur](const AgentGreiferZug& z) { spur.zuege.push_back(z); });
     return g;
 }
 

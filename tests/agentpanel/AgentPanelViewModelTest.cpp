@@ -155,7 +155,7 @@ TEST_F(AgentPanelViewModelTest, AppearanceModeChoosesTheColourScheme) {
 
 TEST_F(AgentPanelViewModelTest, WhileARecordingRunsCollapsingIsRefusedAndSaysWhy) {
     int minimiert = 0;
-    view->onMinimize = [&] { ++minimiert; };
+    QObject::connect(view.get(), &AgentPanelViewModel::minimierenGewuenscht, [&] { ++minimiert; });
     EXPECT_EQ(view->einklappenHilfe(), QStringLiteral("Einklappen"));
     view->einklappen();
     EXPECT_EQ(minimiert, 1);
@@ -251,7 +251,7 @@ TEST_F(AgentPanelViewModelTest, RemovingTheOpenEditorsItemClosesTheEditorAndStop
     const auto a = add(AgentEventKind::question, u"s1");
     add(AgentEventKind::question, u"s2");
     int gestoppt = 0;
-    view->aufnahmeStoppenHook = [&] { ++gestoppt; };
+    QObject::connect(view.get(), &AgentPanelViewModel::aufnahmeStoppenGewuenscht, [&] { ++gestoppt; });
     view->editorOeffnen(a.id);
     view->setAufnahmeFuer(a.id);
     view->setAntwortText(QStringLiteral("Ja, bitte"));
@@ -329,9 +329,10 @@ TEST_F(AgentPanelViewModelTest, HidingClearsTheViewStateButLetsABookedSendFinish
 TEST_F(AgentPanelViewModelTest, TheShortcutHandlerExistsOnlyWhileTheFocusedEditorIsOpen) {
     const auto a = add(AgentEventKind::question, u"s1");
     std::vector<QUuid> umgeschaltet;
-    view->aufnahmeUmschaltenHook = [&](const QUuid& id) { umgeschaltet.push_back(id); };
+    QObject::connect(view.get(), &AgentPanelViewModel::aufnahmeUmschaltenGewuenscht,
+                     [&](const QUuid& id) { umgeschaltet.push_back(id); });
     int meldungen = 0;
-    view->onSprachTasteGeaendert = [&] { ++meldungen; };
+    QObject::connect(view.get(), &AgentPanelViewModel::sprachTasteGeaendert, [&] { ++meldungen; });
     view->setEditorFokussiert(true);
     EXPECT_FALSE(view->sprachTasteHandler());
     view->editorOeffnen(a.id);
@@ -365,7 +366,8 @@ TEST_F(AgentPanelViewModelTest, TheVoiceModeSwitchFlipsTheStoredSetting) {
 
 TEST_F(AgentPanelViewModelTest, TheOptionsMenuShowsTheStoredValuesAndWritesTheirOpposites) {
     AgentMenueEintraege gezeigt;
-    view->menueZeigen = [&](const AgentMenueEintraege& e) { gezeigt = e; };
+    QObject::connect(view.get(), &AgentPanelViewModel::menueGewuenscht,
+                     [&](const AgentMenueEintraege& e) { gezeigt = e; });
     defaults.setString(SettingsKey::agentHoerPause, QStringLiteral("sehr lang"));
     view->optionenOeffnen();
     ASSERT_EQ(gezeigt.size(), 14);
@@ -404,7 +406,7 @@ TEST_F(AgentPanelViewModelTest, TheOptionsMenuShowsTheStoredValuesAndWritesTheir
     // "Einstellungen…" does nothing without the presenter's hook, and opens the settings with it.
     gezeigt[13].aktion();
     int geoeffnet = 0;
-    view->einstellungenOeffnen = [&] { ++geoeffnet; };
+    QObject::connect(view.get(), &AgentPanelViewModel::einstellungenGewuenscht, [&] { ++geoeffnet; });
     gezeigt[13].aktion();
     EXPECT_EQ(geoeffnet, 1);
 }

@@ -205,26 +205,21 @@ bool AgentEdgeGrabber::imTab(double x, double vonOben) const {
 void AgentEdgeGrabber::betreten(double x, double vonOben) {
     if (ziehtGerade_)
         return;
-    if (onHover)
-        onHover(true);
-    if (onSprachHover)
-        onSprachHover(agentGreiferInZone(vonOben, x));
+    Q_EMIT hoverGemeldet(true);
+    Q_EMIT sprachHoverGemeldet(agentGreiferInZone(vonOben, x));
 }
 
 void AgentEdgeGrabber::bewegen(double x, double vonOben) {
     if (ziehtGerade_ || druck_)
         return;
-    if (onSprachHover)
-        onSprachHover(agentGreiferInZone(vonOben, x));
+    Q_EMIT sprachHoverGemeldet(agentGreiferInZone(vonOben, x));
 }
 
 void AgentEdgeGrabber::verlassen() {
     if (ziehtGerade_)
         return;
-    if (onHover)
-        onHover(false);
-    if (onSprachHover)
-        onSprachHover(false);
+    Q_EMIT hoverGemeldet(false);
+    Q_EMIT sprachHoverGemeldet(false);
 }
 
 void AgentEdgeGrabber::druecken(double x, double vonOben, double bildschirmY) {
@@ -240,13 +235,10 @@ void AgentEdgeGrabber::ziehen(double bildschirmY) {
         if (std::abs(dy) < AgentGreiferMasse::kDragThreshold)
             return;
         ziehtGerade_ = true;
-        if (onSprachHover)
-            onSprachHover(false);
-        if (onZug)
-            onZug({AgentGreiferZug::Phase::beginn, 0});
+        Q_EMIT sprachHoverGemeldet(false);
+        Q_EMIT zug({AgentGreiferZug::Phase::beginn, 0});
     }
-    if (onZug)
-        onZug({AgentGreiferZug::Phase::weiter, dy});
+    Q_EMIT zug({AgentGreiferZug::Phase::weiter, dy});
 }
 
 void AgentEdgeGrabber::loslassen(double x, double vonOben) {
@@ -256,32 +248,26 @@ void AgentEdgeGrabber::loslassen(double x, double vonOben) {
     druck_.reset();
     if (ziehtGerade_) {
         ziehtGerade_ = false;
-        if (onZug)
-            onZug({AgentGreiferZug::Phase::ende, 0});
-        if (onHover)
-            onHover(imTab(x, vonOben));
-        if (onSprachHover)
-            onSprachHover(agentGreiferInZone(vonOben, x));
+        Q_EMIT zug({AgentGreiferZug::Phase::ende, 0});
+        Q_EMIT hoverGemeldet(imTab(x, vonOben));
+        Q_EMIT sprachHoverGemeldet(agentGreiferInZone(vonOben, x));
         return;
     }
     if (!imTab(x, vonOben))
         return;
     if (agentGreiferInZone(vonOben, x) && agentGreiferInZone(druck.y(), druck.x())) {
-        if (onSprachKlick)
-            onSprachKlick();
-    } else if (onKlick) {
-        onKlick();
+        Q_EMIT sprachKlick();
+    } else {
+        Q_EMIT klick();
     }
 }
 
 void AgentEdgeGrabber::oeffnen() {
-    if (onKlick)
-        onKlick();
+    Q_EMIT klick();
 }
 
 void AgentEdgeGrabber::sprachmodusAktion() {
-    if (onSprachKlick)
-        onSprachKlick();
+    Q_EMIT sprachKlick();
 }
 
 } // namespace zv

@@ -93,13 +93,6 @@ public:
     AgentEdgeGrabber(Quellen quellen, AgentGreiferSeite seite, QObject* parent = nullptr);
     ~AgentEdgeGrabber() override;
 
-    // What the tab's mouse surface reports to its owner.
-    std::function<void()> onKlick;
-    std::function<void()> onSprachKlick;
-    std::function<void(bool)> onHover;
-    std::function<void(bool)> onSprachHover;
-    std::function<void(const AgentGreiferZug&)> onZug;
-
     // Interaction state (set by the owner from the callbacks above).
     bool hover() const { return hover_; }
     bool zieht() const { return zieht_; }
@@ -142,6 +135,12 @@ public:
     Q_INVOKABLE void sprachmodusAktion();
 
 Q_SIGNALS:
+    // What the tab's mouse surface reports to its owner.
+    void klick();
+    void sprachKlick();
+    void hoverGemeldet(bool ueber);
+    void sprachHoverGemeldet(bool ueber);
+    void zug(const zv::AgentGreiferZug& bewegung);
     void bedienungChanged();
     void anzeigeChanged();
 

@@ -31,24 +31,17 @@ AgentKartenAktionen::AgentKartenAktionen(Umgebung umgebung, QObject* parent)
     : QObject(parent), umgebung_(std::move(umgebung)) {
     if (AgentPanelViewModel* v = umgebung_.panel) {
         connect(v, &AgentPanelViewModel::antwortTextChanged, this, &AgentKartenAktionen::antwortTextChanged);
-        const QPointer<AgentKartenAktionen> self(this);
-        v->aufnahmeStoppenHook = [self] {
-            if (self)
-                self->aufnahmeStoppen();
-        };
-        v->aufnahmeUmschaltenHook = [self](const QUuid& id) {
-            if (self)
-                self->aufnahmeUmschalten(id);
-        };
+        connect(v, &AgentPanelViewModel::aufnahmeStoppenGewuenscht, this,
+                &AgentKartenAktionen::aufnahmeStoppen);
+        connect(v, &AgentPanelViewModel::aufnahmeUmschaltenGewuenscht, this,
+                &AgentKartenAktionen::aufnahmeUmschalten);
     }
 }
 
 AgentKartenAktionen::~AgentKartenAktionen() {
     wiederholung_.cancel();
-    if (AgentPanelViewModel* v = umgebung_.panel) {
-        v->aufnahmeStoppenHook = nullptr;
-        v->aufnahmeUmschaltenHook = nullptr;
-    }
+    if (AgentPanelViewModel* v = umgebung_.panel)
+        v->disconnect(this);
 }
 
 std::optional<AgentInboxItem> AgentKartenAktionen::element(const QUuid& id) const {

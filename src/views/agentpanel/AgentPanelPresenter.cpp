@@ -397,8 +397,7 @@ void AgentPanelPresenter::verbergen(bool vorlesenStoppen, bool rundeBehalten) {
     if (!panel_)
         return;
     anzeige_->setSichtbar(false);
-    if (verbergenHaken)
-        verbergenHaken();
+    Q_EMIT verborgen();
     ersteLage_ = true;
     if (warGezeigt) {
         ausblenden();
@@ -408,8 +407,7 @@ void AgentPanelPresenter::verbergen(bool vorlesenStoppen, bool rundeBehalten) {
 }
 
 void AgentPanelPresenter::schliessen() {
-    if (entwurfSichern)
-        entwurfSichern();
+    Q_EMIT entwurfSichernFaellig();
     if (deps_.loop) {
         deps_.loop->setEingeklappterEntwurf(std::nullopt);
         deps_.loop->pauseBeginnen(AgentPauseGrund::manuell, true);
@@ -425,8 +423,7 @@ void AgentPanelPresenter::schliessen() {
 void AgentPanelPresenter::minimieren() {
     const bool hoert = deps_.loop && deps_.loop->hoerrunde().art == AgentHoerrunde::Zustand::Art::hoert;
     nurFuerHoerrunde_ = false;
-    if (entwurfSichern)
-        entwurfSichern();
+    Q_EMIT entwurfSichernFaellig();
     verbergen(false, hoert);
     setMinimiert(true);
     greiferZeigen(true);
@@ -440,8 +437,7 @@ bool AgentPanelPresenter::nurFuerHoerrundeLoesen() {
 }
 
 void AgentPanelPresenter::einstellungenOeffnen() {
-    if (oeffneEinstellungen)
-        oeffneEinstellungen();
+    Q_EMIT einstellungenAngefragt();
 }
 
 void AgentPanelPresenter::zeigenFuerHoerrunde(const QUuid& item) {
@@ -465,8 +461,7 @@ void AgentPanelPresenter::hoerrundeBeendet() {
     nurFuerHoerrunde_ = false;
     if (!panelSichtbar_)
         return;
-    if (entwurfSichern)
-        entwurfSichern();
+    Q_EMIT entwurfSichernFaellig();
     verbergen(true, false);
     if (deps_.loop && deps_.loop->eingangAktiv()) {
         setMinimiert(true);
@@ -521,31 +516,31 @@ void AgentPanelPresenter::greiferZeigen(bool animiert) {
         auto bedienung = std::make_unique<AgentEdgeGrabber>(deps_.greiferQuellen, seite);
         auto self = QPointer<AgentPanelPresenter>(this);
         AgentEdgeGrabber* b = bedienung.get();
-        bedienung->onKlick = [self] {
+        QObject::connect(b, &AgentEdgeGrabber::klick, this, [self] {
             // On the next turn, so the press handling has returned first.
             MainQueue::instance().post([self] {
                 if (self)
                     self->oeffnen();
             });
-        };
-        bedienung->onSprachKlick = [self] {
+        });
+        QObject::connect(b, &AgentEdgeGrabber::sprachKlick, this, [self] {
             if (self)
                 self->sprachmodusUmschalten();
-        };
-        bedienung->onHover = [self, b](bool v) {
+        });
+        QObject::connect(b, &AgentEdgeGrabber::hoverGemeldet, this, [self, b](bool v) {
             if (!self || self->greiferBedienung_.get() != b)
                 return;
             b->setHover(v);
             self->greiferPositionieren();
-        };
-        bedienung->onSprachHover = [self, b](bool v) {
+        });
+        QObject::connect(b, &AgentEdgeGrabber::sprachHoverGemeldet, this, [self, b](bool v) {
             if (self && self->greiferBedienung_.get() == b)
                 b->setSprachHover(v);
-        };
-        bedienung->onZug = [self](const AgentGreiferZug& zug) {
+        });
+        QObject::connect(b, &AgentEdgeGrabber::zug, this, [self](const AgentGreiferZug& zug) {
             if (self)
                 self->greiferZug(zug);
-        };
+        });
         std::unique_ptr<QQuickWindow> window =
             deps_.makeGrabber ? deps_.makeGrabber(bedienung.get()) : nullptr;
         if (!window)

@@ -155,10 +155,8 @@ public:
     bool panelSichtbar() const { return panelSichtbar_; }
     bool nurFuerHoerrunde() const { return nurFuerHoerrunde_; }
     int anzeigeGeneration() const { return anzeigeGeneration_; }
-    std::function<void()> oeffneEinstellungen;
+    // The content's shortcut handler while its editor has the focus (see AgentPanelViewModel).
     std::function<void()> sprachTasteHandler;
-    std::function<void()> entwurfSichern;
-    std::function<void()> verbergenHaken;
 
     // The grabber.
     QQuickWindow* greifer() const { return greifer_.get(); }
@@ -175,6 +173,12 @@ public:
 Q_SIGNALS:
     void panelSichtbarChanged();
     void anzeigeGenerationChanged();
+    // The content saves its draft: before closing, collapsing or hiding after a voice round.
+    void entwurfSichernFaellig();
+    // The panel was hidden.
+    void verborgen();
+    // "Einstellungen…" in the panel's menu.
+    void einstellungenAngefragt();
 
 private:
     void zeigen(std::optional<QUuid> fokus);

@@ -386,8 +386,7 @@ void AgentPanelViewModel::setMaxListenHoehe(double hoehe) {
 }
 
 void AgentPanelViewModel::inhaltsHoehe(double hoehe) {
-    if (onContentHeight)
-        onContentHeight(hoehe);
+    Q_EMIT inhaltsHoeheGeaendert(hoehe);
 }
 
 // Cards.
@@ -549,22 +548,21 @@ void AgentPanelViewModel::sprachTasteAktualisieren(bool fokussiert) {
     const bool vorher = bool(sprachTaste_);
     if (fokussiert && antwortFuer_) {
         sprachTaste_ = [self = QPointer(this), id = *antwortFuer_] {
-            if (self && self->aufnahmeUmschaltenHook)
-                self->aufnahmeUmschaltenHook(id);
+            if (self)
+                Q_EMIT self->aufnahmeUmschaltenGewuenscht(id);
         };
     } else {
         sprachTaste_ = nullptr;
     }
-    if ((vorher || sprachTaste_) && onSprachTasteGeaendert)
-        onSprachTasteGeaendert();
+    if (vorher || sprachTaste_)
+        Q_EMIT sprachTasteGeaendert();
 }
 
 void AgentPanelViewModel::sprachTasteLoeschen() {
     if (!sprachTaste_)
         return;
     sprachTaste_ = nullptr;
-    if (onSprachTasteGeaendert)
-        onSprachTasteGeaendert();
+    Q_EMIT sprachTasteGeaendert();
 }
 
 void AgentPanelViewModel::entwurfSichern() {
@@ -644,8 +642,8 @@ void AgentPanelViewModel::fokusMarkieren(const std::optional<QUuid>& id) {
 // Editor.
 
 void AgentPanelViewModel::aufnahmeStoppen() {
-    if (aufnahmeFuer_ && aufnahmeStoppenHook)
-        aufnahmeStoppenHook();
+    if (aufnahmeFuer_)
+        Q_EMIT aufnahmeStoppenGewuenscht();
 }
 
 void AgentPanelViewModel::editorSchliessen() {
@@ -819,8 +817,8 @@ AgentMenueEintraege AgentPanelViewModel::optionenMenue() {
     e.append(AgentMenueEintrag::trenner());
     e.append(AgentMenueEintrag::zeile(QCoreApplication::translate("AgentModusPanel", "Einstellungen…"), false,
                                       std::nullopt, [self] {
-                                          if (self && self->einstellungenOeffnen)
-                                              self->einstellungenOeffnen();
+                                          if (self)
+                                              Q_EMIT self->einstellungenGewuenscht();
                                       }));
     return e;
 }
@@ -828,15 +826,13 @@ AgentMenueEintraege AgentPanelViewModel::optionenMenue() {
 // Actions.
 
 void AgentPanelViewModel::schliessen() {
-    if (onClose)
-        onClose();
+    Q_EMIT schliessenGewuenscht();
 }
 
 void AgentPanelViewModel::einklappen() {
     if (aufnahmeFuer_)
         return;
-    if (onMinimize)
-        onMinimize();
+    Q_EMIT minimierenGewuenscht();
 }
 
 void AgentPanelViewModel::pauseUmschalten() {
@@ -844,8 +840,7 @@ void AgentPanelViewModel::pauseUmschalten() {
 }
 
 void AgentPanelViewModel::optionenOeffnen() {
-    if (menueZeigen)
-        menueZeigen(optionenMenue());
+    Q_EMIT menueGewuenscht(optionenMenue());
 }
 
 void AgentPanelViewModel::sprachmodusUmschalten() {

@@ -6,8 +6,9 @@
 // it, so the state survives hiding and showing. Main thread only.
 //
 // The presenter drives it through setSichtbar, setMaxListenHoehe and fokusAnfrage, calls the
-// hooks entwurfSichern and verbergen, and reads sprachTasteHandler; the view reports through
-// onContentHeight, onClose, onMinimize, menueZeigen and einstellungenOeffnen.
+// hooks entwurfSichern and verbergen, and reads sprachTasteHandler; the view reports through its
+// signals (inhaltsHoeheGeaendert, schliessenGewuenscht, minimierenGewuenscht, menueGewuenscht,
+// einstellungenGewuenscht).
 
 #include "agent/AgentInboxItem.h"
 #include "agent/AgentInboxStore.h"
@@ -167,21 +168,8 @@ public:
     const std::function<void()>& sprachTasteHandler() const { return sprachTaste_; }
     void sprachTasteLoeschen();
 
-    // What the view reports to its owner.
-    std::function<void(double)> onContentHeight;
-    std::function<void()> onClose;
-    std::function<void()> onMinimize;
-    // Shows the options menu in the app's popup menu window, next to the pointer.
-    std::function<void(const AgentMenueEintraege&)> menueZeigen;
-    // The presenter's way into the agent settings (none: "Einstellungen…" does nothing).
-    std::function<void()> einstellungenOeffnen;
     // Clears the presenter's "shown only for the voice round" flag; true when it was set.
     std::function<bool()> nurFuerHoerrundeBeenden;
-    // The answer recording: stops the running one; toggles the one of an item.
-    std::function<void()> aufnahmeStoppenHook;
-    std::function<void(const QUuid&)> aufnahmeUmschaltenHook;
-    // Told whenever the shortcut handler comes or goes.
-    std::function<void()> onSprachTasteGeaendert;
 
     // Header.
     int wartend() const;
@@ -290,6 +278,19 @@ public:
     Q_INVOKABLE void entfernt();
 
 Q_SIGNALS:
+    // What the view reports to its owner.
+    void inhaltsHoeheGeaendert(double hoehe);
+    void schliessenGewuenscht();
+    void minimierenGewuenscht();
+    // Shows the options menu in the app's popup menu window, next to the pointer.
+    void menueGewuenscht(const zv::AgentMenueEintraege& eintraege);
+    // The way into the agent settings (unconnected: "Einstellungen…" does nothing).
+    void einstellungenGewuenscht();
+    // The answer recording: stop the running one; toggle the one of an item.
+    void aufnahmeStoppenGewuenscht();
+    void aufnahmeUmschaltenGewuenscht(const QUuid& id);
+    // The shortcut handler came or went.
+    void sprachTasteGeaendert();
     void kopfChanged();
     void farbschemaChanged();
     void sichtbarChanged();
