@@ -17,11 +17,7 @@ void Application::startControllerRescue() {
         if (rescuer)
             rescuer->handleNetworkAvailability(online);
     };
-    if (account_)
-        account_->onUsageRefreshEnded = [rescuer](double startedAt, bool succeeded) {
-            if (rescuer)
-                rescuer->handleUsageRefreshEnded(startedAt, succeeded);
-        };
+    // The account store's refresh ends reach the controller through its own configuration.
     // Kept recordings go to the rescue route on the controller's own terms (an earlier job first).
     if (controllerSeams_ && controllerSeams_->restore)
         controllerSeams_->restore->setRescuer(controller_.get());
@@ -30,7 +26,7 @@ void Application::startControllerRescue() {
     started(QStringLiteral("dictation rescue"), [this] {
         onNetworkAvailabilityChange = {};
         if (account_)
-            account_->onUsageRefreshEnded = {};
+            QObject::disconnect(account_.get(), &AccountStore::usageRefreshEnded, nullptr, nullptr);
         if (controller_) {
             if (controllerSeams_ && controllerSeams_->restore)
                 controllerSeams_->restore->setRescuer(nullptr);

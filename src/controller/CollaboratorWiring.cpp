@@ -73,10 +73,11 @@ void CollaboratorWiring::wire() {
             }));
 
     if (AccountStore* accountStore = links().account)
-        accountStore->onUsageRefreshEnded = [self](double startedAt, bool succeeded) {
-            if (self)
-                self->targets_.recovery.handleUsageRefreshEnded(startedAt, succeeded);
-        };
+        state_.connections.push_back(QObject::connect(
+            accountStore, &AccountStore::usageRefreshEnded, this, [self](double startedAt, bool succeeded) {
+                if (self)
+                    self->targets_.recovery.handleUsageRefreshEnded(startedAt, succeeded);
+            }));
 
     if (EditCommandExecutor* executor = links().editExecutor) {
         executor->dictationShortcutSignatures = [self] {

@@ -142,8 +142,7 @@ void AccountStore::loadUsage(std::shared_ptr<RefreshTask> task) {
         // A refresh superseded by a newer request leaves that request's start time and end alone.
         if (s.usageRequestSerial_ == serial) {
             s.usageRequestStartedAt_.reset();
-            if (s.onUsageRefreshEnded)
-                s.onUsageRefreshEnded(startedAt, published);
+            Q_EMIT s.usageRefreshEnded(startedAt, published);
         }
         s.finishTask(task);
     });

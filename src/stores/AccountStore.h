@@ -66,7 +66,6 @@ public:
     bool usesOpusUplink() const { return usage_ && usage_->uplinkCodec == QLatin1String("opus"); }
     // Uptime seconds at which the running usage request started.
     const std::optional<double>& usageRequestStartedAt() const { return usageRequestStartedAt_; }
-    std::function<void(double startedAt, bool succeeded)> onUsageRefreshEnded;
     // Reads "hasCompletedOnboarding" unless replaced.
     std::function<bool()> hasCompletedOnboarding;
 
@@ -76,6 +75,8 @@ Q_SIGNALS:
     void actionErrorChanged();
     void isLoadingUsageChanged();
     void isDeletingChanged();
+    // The newest usage request ended (startedAt: its start in uptime seconds).
+    void usageRefreshEnded(double startedAt, bool succeeded);
 
 private:
     struct RefreshTask;

@@ -86,8 +86,7 @@ TEST_F(ControllerSinks, AccountRefreshEndsReachTheRecoveryProof) {
     test::stateOf(test::recoveryOffers(fresh))
         .autoRecovery.pending.push_back(QStringLiteral("file:///kept.m4a"));
     fresh.configure(nullptr, nullptr, nullptr, nullptr, &account);
-    ASSERT_TRUE(account.onUsageRefreshEnded);
-    account.onUsageRefreshEnded(1234.5, true);
+    Q_EMIT account.usageRefreshEnded(1234.5, true);
     EXPECT_TRUE(test::stateOf(test::recoveryOffers(fresh)).autoRecovery.proven);
 }
 

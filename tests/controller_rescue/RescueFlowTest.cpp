@@ -391,10 +391,11 @@ TEST_F(RescueFlowTest, AServerFailureWaitsForAProofAndIsThenRestoredAutomaticall
     account.attach(accountSessionHooks(*session));
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !account.usageRequestStartedAt(); }));
     std::vector<bool> refreshes;
-    account.onUsageRefreshEnded = [this, &refreshes](double startedAt, bool ok) {
-        refreshes.push_back(ok);
-        controller.handleUsageRefreshEnded(startedAt, ok);
-    };
+    QObject::connect(&account, &AccountStore::usageRefreshEnded,
+                     [this, &refreshes](double startedAt, bool ok) {
+                         refreshes.push_back(ok);
+                         controller.handleUsageRefreshEnded(startedAt, ok);
+                     });
     test::links(controller).account = &account;
     fakes.restore.on.autoRecoveryStartDelay = [] { return Duration(5s); };
     fakes.restore.on.transcribe = [this](DictationController::KeptTranscription job,

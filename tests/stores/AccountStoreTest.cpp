@@ -35,7 +35,9 @@ struct Fixture : ::testing::Test {
         session->restore();
         test::scheduler().settle();
         account = std::make_unique<AccountStore>(client, defaults);
-        account->onUsageRefreshEnded = [this](double start, bool ok) { ended.append({start, ok}); };
+        QObject::connect(account.get(), &AccountStore::usageRefreshEnded, [this](double start, bool ok) {
+            ended.append({start, ok});
+        });
         server.on("auth/logout", test::HttpReply::json(200, R"({"success":true})"));
     }
     void seedSession(const QString& token) {
