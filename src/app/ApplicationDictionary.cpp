@@ -44,14 +44,16 @@ void Application::startDictionary() {
     const QPointer<SettingsStore> settings(settings_.get());
     autoDictionary_->configure(dictionary_.get(), session_.get(),
                                [settings] { return settings && settings->autoDictionaryLearning(); });
-    dictionary_->onForgotten = [observer](const QString& word) {
-        if (observer)
-            observer->noteForgotten(word);
-    };
-    dictionary_->onUnlearned = [observer](const DictionaryStore::Pairs& pairs) {
-        if (observer)
-            observer->noteUnlearned(pairs);
-    };
+    QObject::connect(dictionary_.get(), &DictionaryStore::forgotten, autoDictionary_.get(),
+                     [observer](const QString& word) {
+                         if (observer)
+                             observer->noteForgotten(word);
+                     });
+    QObject::connect(dictionary_.get(), &DictionaryStore::unlearned, autoDictionary_.get(),
+                     [observer](const DictionaryStore::Pairs& pairs) {
+                         if (observer)
+                             observer->noteUnlearned(pairs);
+                     });
     // Switching learning off ends the watch without handing anything on and drops what the
     // dictionary was still learning.
     const QMetaObject::Connection switched =
@@ -66,10 +68,8 @@ void Application::startDictionary() {
                          });
     started(QStringLiteral("auto dictionary observer"), [this, switched] {
         QObject::disconnect(switched);
-        if (dictionary_) {
-            dictionary_->onForgotten = nullptr;
-            dictionary_->onUnlearned = nullptr;
-        }
+        if (dictionary_)
+            QObject::disconnect(dictionary_.get(), nullptr, autoDictionary_.get(), nullptr);
         autoDictionary_.reset();
     });
 }
@@ -77,20 +77,21 @@ void Application::startDictionary() {
 // Every learnt batch becomes a notice whose undo takes the batch back.
 void Application::startDictionaryNotices() {
     const QPointer<DictionaryStore> dictionary(dictionary_.get());
-    dictionary_->onLearned = [controller = QPointer<DictationController>(controller_.get()),
-                              dictionary](const DictionaryLearningBatch& batch) {
-        if (!controller)
-            return;
-        const QUuid id = batch.id;
-        controller->seams().notices.post(
-            NotificationEvent::dictionaryLearned(id, batch.words, [dictionary, id] {
-                if (dictionary)
-                    dictionary->undoLearnedBatch(id);
-            }));
-    };
+    QObject::connect(dictionary_.get(), &DictionaryStore::learned, dictionary_.get(),
+                     [controller = QPointer<DictationController>(controller_.get()),
+                      dictionary](const DictionaryLearningBatch& batch) {
+                         if (!controller)
+                             return;
+                         const QUuid id = batch.id;
+                         controller->seams().notices.post(
+                             NotificationEvent::dictionaryLearned(id, batch.words, [dictionary, id] {
+                                 if (dictionary)
+                                     dictionary->undoLearnedBatch(id);
+                             }));
+                     });
     started(QStringLiteral("dictionary notices"), [this] {
         if (dictionary_)
-            dictionary_->onLearned = nullptr;
+            QObject::disconnect(dictionary_.get(), &DictionaryStore::learned, nullptr, nullptr);
     });
 }
 

@@ -148,11 +148,8 @@ public:
     const std::optional<QString>& syncError() const { return syncError_; }
     bool isLoading() const { return isLoading_; }
 
-    // Hooks. `learningEnabled` missing or false: learning is off.
+    // `learningEnabled` missing or false: learning is off.
     std::function<bool()> learningEnabled;
-    std::function<void(const DictionaryLearningBatch&)> onLearned;
-    std::function<void(const QString& word)> onForgotten;
-    std::function<void(const Pairs& pairs)> onUnlearned;
 
     // Editing by hand.
     EntryOutcome addWord(const QString& term);
@@ -275,6 +272,12 @@ public:
     }
 
 Q_SIGNALS:
+    // A batch of words was learnt from the user's corrections.
+    void learned(const zv::DictionaryLearningBatch& batch);
+    // The user removed a word by hand.
+    void forgotten(const QString& word);
+    // Learnt corrections were taken back.
+    void unlearned(const zv::DictionaryStore::Pairs& pairs);
     void wordsChanged();
     void replacementsChanged();
     void learningBlockedWordsChanged();

@@ -155,8 +155,7 @@ void DictionaryStore::publishLearnedBatch(const LearningOutcome& outcome, qint64
     const QUuid id = QUuid::createUuid();
     recordLearnedBatch(id, {owner, syncGeneration_, generation, dictationID, pairs, legacyTargets,
                             outcome.observed, transform});
-    if (onLearned)
-        onLearned({id, batchWords});
+    Q_EMIT learned({id, batchWords});
 }
 
 void DictionaryStore::undoLearnedBatch(const QUuid& id) {
@@ -261,9 +260,8 @@ QSet<QString> DictionaryStore::applyImmediateLearning(const Candidates& candidat
         if (WL::compactKey(f) == WL::compactKey(t)) {
             const QString compact = WL::compactKey(t);
             if (c.startsSentence && WL::differsOnlyInInitialCase(f, t)) {
-                if (std::any_of(words_.cbegin(), words_.cend(), [&compact](const DictionaryWord& w) {
-                        return WL::compactKey(w) == compact;
-                    }))
+                if (std::any_of(words_.cbegin(), words_.cend(),
+                                [&compact](const DictionaryWord& w) { return WL::compactKey(w) == compact; }))
                     dealt.insert(c.id);
                 continue;
             }
@@ -330,8 +328,7 @@ void DictionaryStore::finishImmediateBatch(const LearningObservationKey& key,
     setLearningError(std::nullopt);
     markDirty(true);
     ZVDiag::shared().log(DiagCategory::dictation, event, {{QStringLiteral("pairs"), QString::number(pairs)}});
-    if (onLearned)
-        onLearned({id, {word}});
+    Q_EMIT learned({id, {word}});
 }
 
 } // namespace zv

@@ -103,8 +103,7 @@ void DictionaryStore::submitCorrections(const QString& before, const QString& af
         withdrawPendingFrom(targets);
         recordUnlearnedForms(reversed);
         setWords(WL::removeCorrections(reversed, words_, {}));
-        if (onUnlearned)
-            onUnlearned(reversed);
+        Q_EMIT unlearned(reversed);
         markDirty(true);
         diag(QStringLiteral("autodict_unlearned"), QStringLiteral("pairs"), reversed.size());
     }
@@ -341,8 +340,7 @@ void DictionaryStore::unlearnWord(const QString& word) {
         if (key.target == wk)
             keys.insert(key);
     withdrawObservations(expandObservationKeys(keys));
-    if (onForgotten)
-        onForgotten(word);
+    Q_EMIT forgotten(word);
     const QString cw = WL::compactKey(word);
     held_.removeIf([&cw](const HeldCorrection& h) {
         return WL::compactKey(h.candidate.to) == cw || WL::compactKey(h.candidate.from) == cw;

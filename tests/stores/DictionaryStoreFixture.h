@@ -75,7 +75,8 @@ struct DictionaryStoreFixture : ::testing::Test {
                                    .now = [this] { return scheduler().clock().wall() + clockOffset; },
                                    .random = [this](double, double) { return retryDelay; }});
         store->learningEnabled = [this] { return learning; };
-        store->onLearned = [this](const DictionaryLearningBatch& batch) { learned << batch; };
+        QObject::connect(store.get(), &DictionaryStore::learned,
+                         [this](const DictionaryLearningBatch& batch) { learned << batch; });
         if (configure) {
             store->configure(session.get(), nullptr);
             idle();

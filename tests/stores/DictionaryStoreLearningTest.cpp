@@ -89,7 +89,8 @@ TEST_F(DictionaryLearningTest, ReversingALearntPairUnlearnsIt) {
     idle();
     ASSERT_EQ(pairsOf("dass"), QStringList{QStringLiteral("das→dass")});
     QList<DictionaryCorrection> unlearned;
-    store->onUnlearned = [&unlearned](const QList<DictionaryCorrection>& pairs) { unlearned += pairs; };
+    QObject::connect(store.get(), &DictionaryStore::unlearned,
+                     [&unlearned](const QList<DictionaryCorrection>& pairs) { unlearned += pairs; });
     submit("ich weiß dass er kommt", "ich weiß das er kommt", {candidate("r1", "dass", "das")}, "D2");
     idle();
     EXPECT_TRUE(store->words().isEmpty());

@@ -696,11 +696,8 @@ TEST(DictionaryPage, RemovingAManualWordWithHeardFormsForgetsItFirst) {
     DictionaryPageModel model(app.dictionary(), app.settings(), &app.autoDictionary());
     ASSERT_EQ(app.dictionary().addWord(QStringLiteral("Tisch")), DictionaryStore::EntryOutcome::added);
     QStringList forgotten;
-    app.dictionary().onForgotten = [&forgotten, previous = app.dictionary().onForgotten](const QString& w) {
-        forgotten.push_back(w);
-        if (previous)
-            previous(w);
-    };
+    QObject::connect(&app.dictionary(), &DictionaryStore::forgotten,
+                     [&forgotten](const QString& w) { forgotten.push_back(w); });
     model.removeEntry(QStringLiteral("Tisch"), false, false);
     EXPECT_TRUE(forgotten.isEmpty());
     EXPECT_EQ(model.wordCount(), 0);
