@@ -157,8 +157,7 @@ void AccountMessageStore::handleError(const APIError& error, const QString& toke
     if (generation_ != generation)
         return;
     if (error.isUnauthorized()) {
-        if (onUnauthorized)
-            onUnauthorized(token);
+        Q_EMIT unauthorized(token);
         return;
     }
     setPending(std::nullopt);

@@ -40,8 +40,6 @@ public:
     // The account usage arrived, or the announcements changed: refresh on the next turn.
     void usageAvailable() { postRefresh(); }
     void announcementsChanged() { postRefresh(); }
-    // Tells the session layer that the service refused this token.
-    std::function<void(const QString& token)> onUnauthorized;
 
     void refresh(std::function<void()> done = {});
     void acknowledgeCurrent(const AccountMessage& message);
@@ -54,6 +52,8 @@ public:
     static QString dismissedAnnouncementsKey(qint64 userID);
 
 Q_SIGNALS:
+    // The service refused this token (the session layer signs out).
+    void unauthorized(const QString& token);
     void pendingChanged();
     void dismissedAnnouncementsChanged();
 

@@ -39,11 +39,9 @@ AccountStore::SessionHooks accountSessionHooks(SessionStore& store) {
 
 void connectAccountMessages(AccountMessageStore& messages, SessionStore* session, AccountStore* account,
                             AnnouncementService* announcements) {
-    QPointer<SessionStore> weakSession(session);
-    messages.onUnauthorized = [weakSession](const QString& token) {
-        if (weakSession)
-            weakSession->handleUnauthorized(token);
-    };
+    if (session)
+        QObject::connect(&messages, &AccountMessageStore::unauthorized, session,
+                         [session](const QString& token) { session->handleUnauthorized(token); });
     if (session) {
         auto last = std::make_shared<std::optional<Session>>(session->session());
         auto apply = [target = &messages](const std::optional<Session>& s) {
