@@ -75,20 +75,18 @@ void FeedbackModel::send() {
                                            return;
                                        if (result) {
                                            self->setPhase(Phase::Sent);
-                                           if (self->onSent)
-                                               self->onSent();
+                                           Q_EMIT self->sent();
                                            return;
                                        }
                                        self->setPhase(Phase::Editing);
                                        self->setFailed(true);
-                                       if (result.error().isUnauthorized() && self->onUnauthorized)
-                                           self->onUnauthorized(sentToken);
+                                       if (result.error().isUnauthorized())
+                                           Q_EMIT self->unauthorized(sentToken);
                                    });
 }
 
 void FeedbackModel::cancel() {
-    if (onCancel)
-        onCancel();
+    Q_EMIT cancelRequested();
 }
 
 void FeedbackModel::reset() {

@@ -52,11 +52,6 @@ public:
 
     // The session's token; none while signed out.
     std::function<std::optional<QString>()> token;
-    // The service refused this token.
-    std::function<void(const QString& token)> onUnauthorized;
-    std::function<void()> onSent;
-    // The user wants the form closed.
-    std::function<void()> onCancel;
 
     Q_INVOKABLE void send();
     Q_INVOKABLE void cancel();
@@ -66,6 +61,11 @@ public:
     void prepare(FeedbackContext context);
 
 Q_SIGNALS:
+    // The service refused this token.
+    void unauthorized(const QString& token);
+    void sent();
+    // The user wants the form closed.
+    void cancelRequested();
     void draftChanged();
     void phaseChanged();
     void failedChanged();

@@ -11,17 +11,11 @@ FeedbackPresenter::FeedbackPresenter(QQmlEngine& engine, FeedbackModel::Services
                                      Callbacks callbacks)
     : engine_(engine), model_(std::make_unique<FeedbackModel>(std::move(services))) {
     model_->token = std::move(callbacks.token);
-    model_->onUnauthorized = std::move(callbacks.onUnauthorized);
-    model_->onSent = [self = QPointer(this), sent = std::move(callbacks.onSent)] {
-        if (sent)
-            sent();
-        if (self)
-            self->closeAfterSend();
-    };
-    model_->onCancel = [self = QPointer(this)] {
-        if (self)
-            self->hide(false);
-    };
+    connect(model_.get(), &FeedbackModel::sent, this, [this] {
+        Q_EMIT sent();
+        closeAfterSend();
+    });
+    connect(model_.get(), &FeedbackModel::cancelRequested, this, [this] { hide(false); });
 }
 
 FeedbackPresenter::~FeedbackPresenter() {

@@ -27,8 +27,6 @@ public:
 
     struct Callbacks {
         std::function<std::optional<QString>()> token;
-        std::function<void(const QString& token)> onUnauthorized;
-        std::function<void()> onSent;
     };
 
     FeedbackPresenter(QQmlEngine& engine, FeedbackModel::Services services, Callbacks callbacks);
@@ -45,6 +43,10 @@ public:
     bool isKey() const;
     SchwebePanel* panel() const { return panel_.get(); }
     FeedbackModel& model() { return *model_; }
+
+Q_SIGNALS:
+    // A feedback went out; the form closes after a moment.
+    void sent();
 
 private:
     void build();

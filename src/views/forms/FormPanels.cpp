@@ -66,24 +66,24 @@ void FormPanels::open(Services services) {
             return std::nullopt;
         return session->session()->token;
     };
-    callbacks.onSent = [defaults] {
+    feedback_ = std::make_unique<FeedbackPresenter>(*services.engine, std::move(send), std::move(callbacks));
+    QObject::connect(feedback_.get(), &FeedbackPresenter::sent, feedback_.get(), [defaults] {
         if (const auto d = defaults.lock())
             d->set(QStringLiteral("feedbackPrompt.pausedUntil"),
                    dateTimeFromWallTime(Scheduler::current().clock().wall() + std::chrono::seconds(604800)));
-    };
-    feedback_ = std::make_unique<FeedbackPresenter>(*services.engine, std::move(send), std::move(callbacks));
+    });
     feedback_->appearance = services.appearance;
     // A refused token ends the session only when it is the current one; only then does the draft go.
     // A 401 for an older token leaves the session and the draft as they are.
-    feedback_->model().onUnauthorized = [session,
-                                         presenter = QPointer(feedback_.get())](const QString& token) {
-        if (!session)
-            return;
-        const bool wasCurrent = session->session() && session->session()->token == token;
-        session->handleUnauthorized(token);
-        if (presenter && wasCurrent && !session->session())
-            presenter->hide(true);
-    };
+    QObject::connect(&feedback_->model(), &FeedbackModel::unauthorized, feedback_.get(),
+                     [session, presenter = QPointer(feedback_.get())](const QString& token) {
+                         if (!session)
+                             return;
+                         const bool wasCurrent = session->session() && session->session()->token == token;
+                         session->handleUnauthorized(token);
+                         if (presenter && wasCurrent && !session->session())
+                             presenter->hide(true);
+                     });
 }
 
 FormPanels::~FormPanels() = default;
