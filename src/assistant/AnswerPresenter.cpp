@@ -8,8 +8,7 @@ void AnswerPresenter::show() {
 }
 
 void AnswerPresenter::hide() {
-    if (onClosed)
-        onClosed();
+    Q_EMIT closing();
     const bool had = panel_;
     panel_ = false;
     inputFocused_ = false;

@@ -25,11 +25,8 @@ public:
     bool inputFocused() const { return panel_ && inputFocused_; }
     void setInputFocused(bool focused) { inputFocused_ = focused; }
 
-    std::function<void()> onReset;
-    std::function<void(const QString&)> onSubmit;
-    std::function<void(const QString&)> onEditFirst;
+    // Puts an answer at the cursor; unset, nothing is inserted.
     std::function<AnswerInsertResult(const QString&, std::function<void()> lateFailure)> onInsertAnswer;
-    std::function<void()> onClosed;
 
     // Shows the panel (again: only brings it forward).
     void show();
@@ -52,6 +49,12 @@ public:
 Q_SIGNALS:
     void shown();
     void hidden();
+    // The panel is being ended (emitted by every hide(), before its state goes).
+    void closing();
+    // What the user did in the panel.
+    void submitted(const QString& question);
+    void editFirstRequested(const QString& question);
+    void resetRequested();
 
 private:
     AnswerModel model_;

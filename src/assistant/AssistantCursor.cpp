@@ -352,8 +352,7 @@ void AssistantCursorPresenter::screensChanged() {
     if (!visible)
         return;
     hide(false);
-    if (onScreensChanged)
-        onScreensChanged();
+    Q_EMIT hiddenByScreenChange();
 }
 
 } // namespace zv

@@ -140,7 +140,6 @@ public:
     // The screens, and the visible frame of the one under the mouse (the window layer answers).
     std::function<std::vector<AssistantCursorRules::Screen>()> screens;
     std::function<std::optional<QRectF>()> screenUnderMouse;
-    std::function<void()> onScreensChanged;
 
     bool showAtCaret(const AssistantCaretPoint& point, AssistantCursorState state, LevelMeter* meter);
     bool showAtScreenBottom(AssistantCursorState state, LevelMeter* meter);
@@ -153,6 +152,8 @@ public:
     void screensChanged();
 
 Q_SIGNALS:
+    // The screens changed under the visible badge, which went away at once.
+    void hiddenByScreenChange();
     void changed();
 
 private:

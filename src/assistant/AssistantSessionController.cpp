@@ -17,26 +17,20 @@ AssistantSessionController::AssistantSessionController(APIClient& api, FieldText
                                                        SelectionCapture& selection)
     : api_(api), fields_(fields), selection_(selection) {
     QPointer<AssistantSessionController> self(this);
-    cursor_.onScreensChanged = [self] {
+    connect(&cursor_, &AssistantCursorPresenter::hiddenByScreenChange, this, [self] {
         if (!self || !self->cursorStageActive_)
             return;
         if (self->cursorAwaitingFetch_)
             self->endCursorSession(false);
         else if (self->callbacks.onCursorPlaceLost)
             self->callbacks.onCursorPlaceLost();
-    };
-    presenter_.onSubmit = [self](const QString& text) {
-        if (self)
-            self->askTypedQuestion(text);
-    };
-    presenter_.onEditFirst = [self](const QString& text) {
-        if (self)
-            self->editFirstQuestion(text);
-    };
-    presenter_.onClosed = [self] {
-        if (self)
-            self->handlePanelClosed();
-    };
+    });
+    connect(&presenter_, &AnswerPresenter::submitted, this, &AssistantSessionController::askTypedQuestion);
+    connect(&presenter_, &AnswerPresenter::editFirstRequested, this,
+            &AssistantSessionController::editFirstQuestion);
+    connect(&presenter_, &AnswerPresenter::closing, this, &AssistantSessionController::handlePanelClosed);
+    connect(&presenter_, &AnswerPresenter::resetRequested, this,
+            &AssistantSessionController::resetConversation);
 }
 
 AssistantSessionController::~AssistantSessionController() {
@@ -129,11 +123,6 @@ void AssistantSessionController::showDialogPanel(bool hinted) {
     for (const auto& pair : conversation_.displayPairs())
         dialog.push_back({pair.question, pair.answer, pair.startsSegment});
     presenter_.model().showDialog(dialog, hinted);
-    QPointer<AssistantSessionController> self(this);
-    presenter_.onReset = [self] {
-        if (self)
-            self->resetConversation();
-    };
     presenter_.show();
 }
 

@@ -151,7 +151,7 @@ TEST(AnswerModel, HidingKeepsTheConversationAndDropsTheRest) {
     AnswerModel& model = presenter.model();
     int closed = 0;
     int hidden = 0;
-    presenter.onClosed = [&] { ++closed; };
+    QObject::connect(&presenter, &AnswerPresenter::closing, [&] { ++closed; });
     QObject::connect(&presenter, &AnswerPresenter::hidden, [&] { ++hidden; });
     presenter.show();
     model.showDialog({{QStringLiteral("q"), QStringLiteral("a"), false}}, false);

@@ -61,7 +61,8 @@ protected:
     AssistantBadgePresenter() {
         badge.screens = [] { return kScreens; };
         badge.screenUnderMouse = [] { return std::optional(kScreens[0].visible); };
-        badge.onScreensChanged = [this] { ++screensChanged; };
+        QObject::connect(&badge, &AssistantCursorPresenter::hiddenByScreenChange,
+                         [this] { ++screensChanged; });
     }
     AssistantCursorPresenter badge;
     int screensChanged = 0;

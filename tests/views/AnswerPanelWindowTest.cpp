@@ -149,7 +149,9 @@ TEST_F(AnswerPanelWindowTest, QuestionFieldSendsAndPanelStatesAreGrabbed) {
     grab(QStringLiteral("answer"));
 
     QStringList sent;
-    presenter().onSubmit = [&](const QString& q) { sent.push_back(q); };
+    // The question goes to this test alone, not to the application's assistant.
+    QObject::disconnect(&presenter(), &AnswerPresenter::submitted, nullptr, nullptr);
+    QObject::connect(&presenter(), &AnswerPresenter::submitted, [&](const QString& q) { sent.push_back(q); });
     auto* field = host().window()->findChild<QQuickItem*>(QStringLiteral("AnswerInputField"));
     ASSERT_TRUE(field);
     presenter().model().setInput(QStringLiteral("Und weiter?"));

@@ -16,8 +16,10 @@ using Live = AnswerModel::LiveDictationState;
 class AnswerViewTest : public ::testing::Test {
 protected:
     AnswerViewTest() {
-        presenter.onSubmit = [this](const QString& q) { submitted.push_back(q); };
-        presenter.onEditFirst = [this](const QString& q) { edited.push_back(q); };
+        QObject::connect(&presenter, &AnswerPresenter::submitted,
+                         [this](const QString& q) { submitted.push_back(q); });
+        QObject::connect(&presenter, &AnswerPresenter::editFirstRequested,
+                         [this](const QString& q) { edited.push_back(q); });
     }
     AnswerModel& model() { return presenter.model(); }
 

@@ -94,8 +94,8 @@ void AnswerViewModel::submitQuestion() {
     if (question.isEmpty())
         return;
     model_->setInput(QString());
-    if (presenter_ && presenter_->onSubmit)
-        presenter_->onSubmit(question);
+    if (presenter_)
+        Q_EMIT presenter_->submitted(question);
 }
 
 void AnswerViewModel::beginEditingFirst(const QString& question) {
@@ -118,8 +118,8 @@ void AnswerViewModel::submitEditedFirst() {
         return;
     model_->setInput(std::exchange(stashedDraft_, QString()));
     setEditingFirst(false);
-    if (presenter_ && presenter_->onEditFirst)
-        presenter_->onEditFirst(question);
+    if (presenter_)
+        Q_EMIT presenter_->editFirstRequested(question);
 }
 
 void AnswerViewModel::cancelEditingFirst() {
@@ -158,8 +158,8 @@ void AnswerViewModel::close() {
 }
 
 void AnswerViewModel::reset() {
-    if (presenter_ && presenter_->onReset)
-        presenter_->onReset();
+    if (presenter_)
+        Q_EMIT presenter_->resetRequested();
 }
 
 void AnswerViewModel::setBlockRevealed(int id, bool revealed) {
