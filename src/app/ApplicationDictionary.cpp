@@ -23,14 +23,15 @@ void Application::startDictionary() {
     dictionary_->learningEnabled = [settings = QPointer<SettingsStore>(settings_.get())] {
         return settings && settings->autoDictionaryLearning();
     };
-    history_->onRecorded = [dictionary](const QString& raw, const QString& finalText,
-                                        const std::optional<QString>& dictationID) {
-        if (dictionary)
-            dictionary->noteRecordedDictation(raw, finalText, dictationID);
-    };
+    QObject::connect(history_.get(), &HistoryStore::recorded, history_.get(),
+                     [dictionary](const QString& raw, const QString& finalText,
+                                  const std::optional<QString>& dictationID) {
+                         if (dictionary)
+                             dictionary->noteRecordedDictation(raw, finalText, dictationID);
+                     });
     started(QStringLiteral("dictionary learning"), [this] {
         if (history_)
-            history_->onRecorded = nullptr;
+            QObject::disconnect(history_.get(), &HistoryStore::recorded, nullptr, nullptr);
         if (dictionary_)
             dictionary_->learningEnabled = nullptr;
     });

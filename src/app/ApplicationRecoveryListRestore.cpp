@@ -22,8 +22,7 @@ void Application::startRecoveryListRestore() {
             if (!item.completed && !item.working && !item.error && !item.awaitingConnection)
                 offered << item.id;
         for (const QString& id : offered)
-            if (list->onRestore)
-                list->onRestore(id);
+            list->requestRestore(id);
     };
     // Queued: the list is not changed again from inside its own notice.
     const QMetaObject::Connection connection = QObject::connect(list, &DictationRecoveryStore::itemsChanged,

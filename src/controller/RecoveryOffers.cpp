@@ -151,18 +151,18 @@ void RecoveryOffers::startCrashRecovery() {
     list.setOnline(steps_.lifecycle->networkAvailable().value_or(true));
 
     QPointer<RecoveryOffers> self(this);
-    list.onRemove = [self](const QString& id) {
+    QObject::connect(&list, &DictationRecoveryStore::removed, this, [self](const QString& id) {
         if (self)
             self->dismissRecoveryNotice(id);
-    };
-    list.onRestore = [self](const QString& id) {
+    });
+    QObject::connect(&list, &DictationRecoveryStore::restoreRequested, this, [self](const QString& id) {
         if (self)
             self->restoreRecording(id);
-    };
-    list.onRelease = [self] {
+    });
+    QObject::connect(&list, &DictationRecoveryStore::released, this, [self] {
         if (self)
             self->scheduleAutoRecovery();
-    };
+    });
     links().history->isRecoverySourceBusy = [self](const QString& url) {
         return self && self->recordingInUse(url);
     };

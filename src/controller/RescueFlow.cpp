@@ -669,8 +669,7 @@ Task<> RescueFlow::finishRescueInBackground(std::shared_ptr<RescueJob> job,
         if (job->deferredEnd)
             job->deferredEnd(TelemetryEvent::DictationOutcome::success, std::nullopt, std::nullopt,
                              std::int64_t(text.size()));
-        if (links().history->onRecorded)
-            links().history->onRecorded(raw, text, id);
+        Q_EMIT links().history->recorded(raw, text, id);
         HistoryStore::DictationInput input;
         input.rawText = raw;
         input.finalText = text;

@@ -63,8 +63,8 @@ void DictationRecoveryStore::add(const AudioFileStore::RecoveryCandidate& candid
 }
 
 void DictationRecoveryStore::remove(const QString& id, bool notify) {
-    if (notify && onRemove)
-        onRemove(id);
+    if (notify)
+        Q_EMIT removed(id);
     const auto before = items_.size();
     std::erase_if(items_, [&](const Item& item) { return item.id == id; });
     if (items_.size() == before)
@@ -74,8 +74,7 @@ void DictationRecoveryStore::remove(const QString& id, bool notify) {
         selectedID_.reset();
         Q_EMIT selectedIDChanged();
     }
-    if (onRelease)
-        onRelease();
+    Q_EMIT released();
 }
 
 void DictationRecoveryStore::removeAll() {
@@ -111,10 +110,10 @@ void DictationRecoveryStore::update(const QString& id, const std::function<void(
     mutation(*it);
     if (*it == before)
         return;
-    const bool released = before.working && !it->working;
+    const bool stopped = before.working && !it->working;
     Q_EMIT itemsChanged();
-    if (released && onRelease)
-        onRelease();
+    if (stopped)
+        Q_EMIT released();
 }
 
 void DictationRecoveryStore::markStarted(const QString& id) {

@@ -49,9 +49,8 @@ public:
     // The first item with the id, or null.
     const Item* item(const QString& id) const;
 
-    std::function<void(const QString& id)> onRestore;
-    std::function<void(const QString& id)> onRemove;
-    std::function<void()> onRelease;
+    // The user (or the unattended restore) asks for the item's recording to be transcribed again.
+    void requestRestore(const QString& id) { Q_EMIT restoreRequested(id); }
     // Stops all recovery work; answers the recordings it still holds.
     std::function<QStringList()> onReset;
 
@@ -62,8 +61,8 @@ public:
     void removeAll();
     // A fresh generation; no item keeps working.
     void invalidateWork();
-    // Changes the first item with the id in place. Whenever an item stops working, onRelease is
-    // told once, after the change is visible.
+    // Changes the first item with the id in place. Whenever an item stops working, `released` is
+    // emitted once, after the change is visible.
     void update(const QString& id, const std::function<void(Item&)>& mutation);
     void markStarted(const QString& id);
     void markWorking(const QString& id) { setWorking(id, true); }
@@ -80,6 +79,11 @@ public:
     void reconcile(const QStringList& removedFileNames);
 
 Q_SIGNALS:
+    void restoreRequested(const QString& id);
+    // An item is removed with notice (before it goes).
+    void removed(const QString& id);
+    // An item stopped working, or one was removed.
+    void released();
     void itemsChanged();
     void selectedIDChanged();
     void generationChanged();

@@ -401,8 +401,8 @@ void HistoryStore::sortRows(std::vector<Row>& rows) {
 // ---- recording a dictation ----
 
 void HistoryStore::recordDictation(DictationInput input, std::function<void(bool)> done) {
-    if (!input.translationTarget && onRecorded)
-        onRecorded(input.rawText, input.finalText, input.dictationIdentifier);
+    if (!input.translationTarget)
+        Q_EMIT recorded(input.rawText, input.finalText, input.dictationIdentifier);
     RecordState state;
     state.generation = recovery_->generation();
     state.epoch = wipeEpoch_;

@@ -124,8 +124,6 @@ public:
     const QSet<QString>& unconfirmedSources() const { return unconfirmedSources_; }
     bool hasPendingWork() const;
 
-    // Set by the dictation controller: raw text, final text, dictation identifier.
-    std::function<void(const QString&, const QString&, const std::optional<QString>&)> onRecorded;
     // Whether a recording is still in use as a rescue source (the clean-up leaves it).
     std::function<bool(const QString& url)> isRecoverySourceBusy;
     // Comparison transcripts of an entry: uploaded after the dictation, or fetched when the speech
@@ -201,6 +199,9 @@ public:
     std::optional<WallTime> recoveryCutoff() const;
 
 Q_SIGNALS:
+    // A dictation (not a translation) went into the history: raw text, final text, its identifier.
+    void recorded(const QString& rawText, const QString& finalText,
+                  const std::optional<QString>& dictationID);
     void recentChanged();
     void searchResultsChanged();
     void searchTextChanged();

@@ -27,8 +27,9 @@ struct Fixture {
     QStringList removed;
     int released = 0;
     Fixture() {
-        list.onRemove = [this](const QString& id) { removed << id; };
-        list.onRelease = [this] { ++released; };
+        QObject::connect(&list, &DictationRecoveryStore::removed,
+                         [this](const QString& id) { removed << id; });
+        QObject::connect(&list, &DictationRecoveryStore::released, [this] { ++released; });
     }
     QStringList ids() const {
         QStringList out;
@@ -58,7 +59,7 @@ TEST(DictationRecoveryStore, AddKeepsNewestFirstAndOneItemPerID) {
     EXPECT_EQ(f.released, 0);
 }
 
-// onRelease is told exactly when an item goes from working to idle, or a listed item leaves.
+// `released` is emitted exactly when an item goes from working to idle, or a listed item leaves.
 TEST(DictationRecoveryStore, ReleaseRule) {
     using namespace detail_DictationRecoveryStoreTest;
     Fixture f;

@@ -92,9 +92,9 @@ TEST(HistoryStore, RecordingADictationStoresRowRecordingAndTotals) {
     using namespace detail_HistoryStoreTest;
     Fixture f;
     QStringList recorded;
-    f.store->onRecorded = [&](const QString&, const QString& text, const std::optional<QString>&) {
-        recorded << text;
-    };
+    QObject::connect(
+        f.store.get(), &HistoryStore::recorded,
+        [&](const QString&, const QString& text, const std::optional<QString>&) { recorded << text; });
     const QString source = f.capture();
     const QString id = *f.store->audioStore().dictationID(source);
     EXPECT_TRUE(f.record(QStringLiteral("  Grüße   an die Ärztin  "), source));

@@ -86,8 +86,8 @@ TEST(ApplicationDictionary, FollowsTheSessionAndJoinsTheDictation) {
     EXPECT_TRUE(dictionary.correctionsOfWord(QStringLiteral("dass")).isEmpty());
 
     // Every dictation the history records reaches the learning: the pairs it applied are known.
-    app->history().onRecorded(QStringLiteral("das ist gut"), QStringLiteral("dass ist gut"),
-                              QStringLiteral("D2"));
+    Q_EMIT app->history().recorded(QStringLiteral("das ist gut"), QStringLiteral("dass ist gut"),
+                                   QStringLiteral("D2"));
     EXPECT_TRUE(dictionary.appliedPairs().contains(QStringLiteral("D2")));
 
     // Switching dictation off takes the learning state back.

@@ -307,7 +307,8 @@ TEST(StartPageModel, KeptRecordingsSitAmongTheDictationsAndOnlyTheirOwnLinksAct)
     }
 
     QStringList restored;
-    recovery.onRestore = [&](const QString& id) { restored << id; };
+    QObject::connect(&recovery, &DictationRecoveryStore::restoreRequested,
+                     [&](const QString& id) { restored << id; });
     f.page->recoveryLink(QStringLiteral("REC-1"), QStringLiteral("copy"));
     f.page->recoveryLink(QStringLiteral("REC-1"), QStringLiteral("restore"));
     EXPECT_EQ(restored, QStringList{QStringLiteral("REC-1")});

@@ -782,8 +782,7 @@ void StartPageModel::recoveryLink(const QString& id, const QString& action) {
     if (action == QLatin1String("copy")) {
         copyText(id);
     } else if (action == QLatin1String("restore")) {
-        if (s_.history->recovery().onRestore)
-            s_.history->recovery().onRestore(id);
+        s_.history->recovery().requestRestore(id);
     }
 }
 
