@@ -78,7 +78,8 @@ void BM_FramePathToSocket(benchmark::State& state) {
         return state.SkipWithError("no service");
     StreamingClient client(*StreamingClient::streamUrl(service.baseUrl()));
     std::atomic<int> configSent{-1};
-    client.onConfigSent = [&](int g) { configSent = g; };
+    QObject::connect(
+        &client, &StreamingClient::configSent, &client, [&](int g) { configSent = g; }, Qt::DirectConnection);
     client.beginSendEpoch();
     client.connect(QStringLiteral("bench"));
     client.beginAudio(OpusUplinkEncoder::create());

@@ -83,36 +83,51 @@ void DictationSession::wire() {
                 job(*self);
         });
     };
-    client_->onMessage = [w](const StreamMessage& message, int generation) {
-        MainQueue::instance().post([w, message, generation] {
-            if (auto self = w.lock())
-                self->receiveMessage(message, generation);
-        });
-    };
-    client_->onConfigSent = [w, onMain](int generation) {
-        onMain(w, [generation](DictationSession& s) {
-            if (generation == s.client_->currentGeneration())
-                s.handleConfigSent(generation);
-        });
-    };
-    client_->onClosed = [w, onMain](int code, int generation) {
-        onMain(w, [code, generation](DictationSession& s) {
-            if (generation == s.client_->currentGeneration())
-                s.handleStreamClosed(code);
-        });
-    };
-    client_->onTransportError = [w, onMain](const StreamTransportError&, int generation) {
-        onMain(w, [generation](DictationSession& s) {
-            if (generation == s.client_->currentGeneration())
-                s.handleTransportError();
-        });
-    };
-    client_->onAudioEncodingFailed = [w, onMain](int audioEpoch) {
-        onMain(w, [audioEpoch](DictationSession& s) {
-            if (audioEpoch == s.client_->audioEpoch())
-                s.handleUplinkFailure();
-        });
-    };
+    QObject::connect(
+        client_.get(), &StreamingClient::messageReceived, this,
+        [w](const StreamMessage& message, int generation) {
+            MainQueue::instance().post([w, message, generation] {
+                if (auto self = w.lock())
+                    self->receiveMessage(message, generation);
+            });
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        client_.get(), &StreamingClient::configSent, this,
+        [w, onMain](int generation) {
+            onMain(w, [generation](DictationSession& s) {
+                if (generation == s.client_->currentGeneration())
+                    s.handleConfigSent(generation);
+            });
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        client_.get(), &StreamingClient::closed, this,
+        [w, onMain](int code, int generation) {
+            onMain(w, [code, generation](DictationSession& s) {
+                if (generation == s.client_->currentGeneration())
+                    s.handleStreamClosed(code);
+            });
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        client_.get(), &StreamingClient::transportFailed, this,
+        [w, onMain](const StreamTransportError&, int generation) {
+            onMain(w, [generation](DictationSession& s) {
+                if (generation == s.client_->currentGeneration())
+                    s.handleTransportError();
+            });
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        client_.get(), &StreamingClient::audioEncodingFailed, this,
+        [w, onMain](int audioEpoch) {
+            onMain(w, [audioEpoch](DictationSession& s) {
+                if (audioEpoch == s.client_->audioEpoch())
+                    s.handleUplinkFailure();
+            });
+        },
+        Qt::DirectConnection);
     if (!engine_)
         return;
     engine_->onFrames = [w](const QByteArray& frames) {

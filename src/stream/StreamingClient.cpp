@@ -98,16 +98,12 @@ public:
     int stateAudioEpoch = 0;
     std::optional<AudioChunk> early;
 
-    template <class Member, class... Args> void notify(Member member, Args&&... args) {
-        std::decay_t<decltype(owner_->*member)> callback;
-        {
-            std::lock_guard guard(ownerLock);
-            if (!owner_)
-                return;
-            callback = owner_->*member;
-        }
-        if (callback)
-            callback(std::forward<Args>(args)...);
+    // Emitted under the owner's lock, so the client cannot go while a receiver runs; receivers
+    // only post onwards.
+    template <class Signal, class... Args> void notify(Signal signal, Args&&... args) {
+        std::lock_guard guard(ownerLock);
+        if (owner_)
+            Q_EMIT(owner_->*signal)(std::forward<Args>(args)...);
     }
 
     void post(std::function<void(Core&)> job) {
@@ -135,7 +131,7 @@ public:
             transportErrorReported = true;
         }
         qCInfo(lcStream).noquote() << QStringLiteral("WS Fehler: %1").arg(error.message);
-        notify(&StreamingClient::onTransportError, error, g);
+        notify(&StreamingClient::transportFailed, error, g);
     }
 
     // --- socket (queue thread) ---
@@ -230,7 +226,7 @@ public:
         socketOpen = true;
         if (isCurrent(g)) {
             qCInfo(lcStream) << "WS offen.";
-            notify(&StreamingClient::onOpen);
+            notify(&StreamingClient::opened);
         }
         auto pending = std::exchange(outbox, {});
         for (Outgoing& item : pending)
@@ -241,7 +237,7 @@ public:
         if (!isCurrent(g))
             return;
         if (auto message = StreamMessage::decode(bytes))
-            notify(&StreamingClient::onMessage, *message, g);
+            notify(&StreamingClient::messageReceived, *message, g);
     }
 
     void failed(const StreamTransportError& error, int g) {
@@ -270,7 +266,7 @@ public:
             closeReportedGeneration = g;
         }
         qCInfo(lcStream).noquote() << QStringLiteral("WS geschlossen code=%1").arg(code);
-        notify(&StreamingClient::onClosed, code, g);
+        notify(&StreamingClient::closed, code, g);
     }
 
     void write(Outgoing item) {
@@ -351,7 +347,7 @@ public:
         opusFailed = true;
         sendBuffer.clear();
         sendBufferBytes = 0;
-        notify(&StreamingClient::onAudioEncodingFailed, opusEpoch);
+        notify(&StreamingClient::audioEncodingFailed, opusEpoch);
     }
 
     // The current connection when it may still take messages of send epoch s.
@@ -499,7 +495,7 @@ void StreamingClient::sendConfig(const DictationConfig& config) {
             if (!ok)
                 return self->reportTransportError({-1, QStringLiteral("configuration not sent")}, g);
             if (self->currentGenerationIs(g))
-                self->notify(&StreamingClient::onConfigSent, g);
+                self->notify(&StreamingClient::configSent, g);
         });
     });
 }

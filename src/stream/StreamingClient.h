@@ -12,14 +12,15 @@
 // Threads: the socket, the send state and the encoder live on one event-loop queue
 // ("…ws-send"). Main-thread calls and captured audio reach it in hand-over order. sendAudio()
 // is the capture thread's entry (one producer at a time): it copies into a wait-free hand-off
-// and never waits for the network or the encoder. Callbacks run on the queue's thread; the
-// caller moves them to its own thread.
+// and never waits for the network or the encoder. The signals are emitted on the queue's thread:
+// connect them with Qt::DirectConnection and post onwards to your own thread.
 
 #include "stream/DictationConfig.h"
 #include "stream/OpusUplinkEncoder.h"
 #include "stream/StreamMessage.h"
 
 #include <QByteArrayView>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -43,7 +44,8 @@ namespace detail_StreamingClient {
 class Core;
 }
 
-class StreamingClient {
+class StreamingClient : public QObject {
+    Q_OBJECT
 public:
     static constexpr qsizetype kSendBufferLimit = 4 * 1024 * 1024;
     static constexpr int kHandshakeSeconds = 60;
@@ -56,14 +58,6 @@ public:
     ~StreamingClient();
     StreamingClient(const StreamingClient&) = delete;
     StreamingClient& operator=(const StreamingClient&) = delete;
-
-    // Set once, before the first connect.
-    std::function<void(const StreamMessage&, int generation)> onMessage;
-    std::function<void()> onOpen;
-    std::function<void(int generation)> onConfigSent;
-    std::function<void(int code, int generation)> onClosed;
-    std::function<void(const StreamTransportError&, int generation)> onTransportError;
-    std::function<void(int audioEpoch)> onAudioEncodingFailed;
 
     void beginSendEpoch();
     void connect(const QString& token);
@@ -91,6 +85,14 @@ public:
     AudioCounts audioCounts() const;
 
     const QUrl& url() const { return url_; }
+
+Q_SIGNALS:
+    void messageReceived(const zv::StreamMessage& message, int generation);
+    void opened();
+    void configSent(int generation);
+    void closed(int code, int generation);
+    void transportFailed(const zv::StreamTransportError& error, int generation);
+    void audioEncodingFailed(int audioEpoch);
 
 private:
     friend class detail_StreamingClient::Core;

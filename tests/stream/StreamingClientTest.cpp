@@ -34,28 +34,43 @@ class StreamingClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         client = std::make_unique<StreamingClient>(*StreamingClient::streamUrl(QUrl(fixture.baseURL())));
-        client->onMessage = [e = events](const StreamMessage& m, int) {
-            std::lock_guard lock(e->mutex);
-            e->messages.push_back(m);
-        };
-        client->onConfigSent = [e = events](int g) {
-            std::lock_guard lock(e->mutex);
-            e->configSent.push_back(g);
-        };
-        client->onClosed = [e = events](int code, int g) {
-            std::lock_guard lock(e->mutex);
-            e->closed.emplace_back(code, g);
-            e->order.push_back(QStringLiteral("closed"));
-        };
-        client->onTransportError = [e = events](const StreamTransportError&, int g) {
-            std::lock_guard lock(e->mutex);
-            e->transportErrors.push_back(g);
-            e->order.push_back(QStringLiteral("error"));
-        };
-        client->onAudioEncodingFailed = [e = events](int epoch) {
-            std::lock_guard lock(e->mutex);
-            e->encodingFailures.push_back(epoch);
-        };
+        QObject::connect(
+            client.get(), &StreamingClient::messageReceived, client.get(),
+            [e = events](const StreamMessage& m, int) {
+                std::lock_guard lock(e->mutex);
+                e->messages.push_back(m);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            client.get(), &StreamingClient::configSent, client.get(),
+            [e = events](int g) {
+                std::lock_guard lock(e->mutex);
+                e->configSent.push_back(g);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            client.get(), &StreamingClient::closed, client.get(),
+            [e = events](int code, int g) {
+                std::lock_guard lock(e->mutex);
+                e->closed.emplace_back(code, g);
+                e->order.push_back(QStringLiteral("closed"));
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            client.get(), &StreamingClient::transportFailed, client.get(),
+            [e = events](const StreamTransportError&, int g) {
+                std::lock_guard lock(e->mutex);
+                e->transportErrors.push_back(g);
+                e->order.push_back(QStringLiteral("error"));
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            client.get(), &StreamingClient::audioEncodingFailed, client.get(),
+            [e = events](int epoch) {
+                std::lock_guard lock(e->mutex);
+                e->encodingFailures.push_back(epoch);
+            },
+            Qt::DirectConnection);
     }
 
     dev::DevService& service() { return fixture.service(); }
