@@ -83,16 +83,22 @@ void CollaboratorWiring::wire() {
         executor->dictationShortcutSignatures = [self] {
             return self ? self->host_.dictationShortcutSignatures() : QSet<std::uint64_t>();
         };
-        executor->onUserActivity = [self](bool editingKey, bool plainReturn) {
-            if (!self)
-                return;
-            self->host_.noteUserActivity();
-            self->seams().dictionary.userActivity(editingKey, plainReturn);
-        };
-        executor->onOwnFieldMutation = [self] {
-            if (self)
-                self->seams().dictionary.closeObservation(QStringLiteral("own_mutation"));
-        };
+        state_.connections.push_back(QObject::connect(
+            executor, &EditCommandExecutor::userActivity, this,
+            [self](bool editingKey, bool plainReturn) {
+                if (!self)
+                    return;
+                self->host_.noteUserActivity();
+                self->seams().dictionary.userActivity(editingKey, plainReturn);
+            },
+            Qt::DirectConnection));
+        state_.connections.push_back(QObject::connect(
+            executor, &EditCommandExecutor::ownFieldMutation, this,
+            [self] {
+                if (self)
+                    self->seams().dictionary.closeObservation(QStringLiteral("own_mutation"));
+            },
+            Qt::DirectConnection));
     }
 
     // The feedback prompt counts the ends of dictations; the log delivers them on the main queue.

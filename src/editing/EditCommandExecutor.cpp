@@ -65,8 +65,7 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::execute(EditCommandActio
     Outcome outcome =
         co_await dispatch(action, std::move(arguments), std::move(pathKey), mode, std::move(capability));
     const auto mutated = [this] {
-        if (onOwnFieldMutation)
-            onOwnFieldMutation();
+        Q_EMIT ownFieldMutation();
         insertStack_.clear();
     };
     if (guard_.liveBlocked) {
@@ -92,8 +91,7 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::execute(EditCommandActio
     }
     if (action == EditCommandAction::addToDictionary)
         co_return outcome;
-    if (onOwnFieldMutation)
-        onOwnFieldMutation();
+    Q_EMIT ownFieldMutation();
     if (action != EditCommandAction::scratchThat)
         insertStack_.clear();
     co_return outcome;
@@ -351,8 +349,7 @@ void EditCommandExecutor::handleUserEvent(const RawKeyEvent& event) {
 }
 
 void EditCommandExecutor::noteUserActivity(bool editingKey, bool plainReturn) {
-    if (onUserActivity)
-        onUserActivity(editingKey, plainReturn);
+    Q_EMIT userActivity(editingKey, plainReturn);
     userActivitySinceLastInsert_ = true;
     for (auto& record : insertStack_)
         record.commandElementIsWebArea = false;

@@ -17,6 +17,7 @@
 #include "models/EditCommand.h"
 #include "platform/events/KeyEvents.h"
 
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -34,7 +35,8 @@ class FieldTextAccessor;
 class KeySynth;
 class PasteboardSync;
 
-class EditCommandExecutor {
+class EditCommandExecutor : public QObject {
+    Q_OBJECT
 public:
     // Nothing was written; both texts are shown.
     struct Refused {
@@ -115,8 +117,6 @@ public:
 
     // ---- set by the dictation controller ----
     std::function<QSet<std::uint64_t>()> dictationShortcutSignatures = [] { return QSet<std::uint64_t>(); };
-    std::function<void(bool editingKey, bool plainReturn)> onUserActivity;
-    std::function<void()> onOwnFieldMutation;
     // Whether the field may still be written in the current dictation; unset allows.
     std::function<bool()> liveMutationGuard;
     bool liveMutationGuardIsAnchor = false;
@@ -134,6 +134,12 @@ public:
     };
     static std::optional<WordRange> wordRange(std::int64_t position, const QString& text);
     static bool isSpaceCharacter(char32_t c);
+
+Q_SIGNALS:
+    // The user typed or clicked (editingKey: a key that edits text; plainReturn: Return alone).
+    void userActivity(bool editingKey, bool plainReturn);
+    // A command of ours changed the field's text.
+    void ownFieldMutation();
 
 private:
     enum class LastInsertStatus { selected, emptyStack, unusable, otherField, changed, tooLong };

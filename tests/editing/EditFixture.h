@@ -138,7 +138,7 @@ protected:
         cache = std::make_unique<EditPathCache>(*defaults);
         typist = std::make_unique<KeyFollowingFields>(*desktop, *fx, *events);
         exec = std::make_unique<EditCommandExecutor>(*fx, keys, pasteboardSync, cache.get());
-        exec->onOwnFieldMutation = [this] { ++mutations; };
+        QObject::connect(exec.get(), &EditCommandExecutor::ownFieldMutation, [this] { ++mutations; });
     }
     void TearDown() override {
         exec.reset();

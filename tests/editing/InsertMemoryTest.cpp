@@ -40,7 +40,8 @@ TEST_F(InsertMemoryTest, KeepsTheTenNewestInserts) {
 
 TEST_F(InsertMemoryTest, OnlyTheUsersOwnInputCountsAsActivity) {
     std::vector<std::pair<bool, bool>> told;
-    exec->onUserActivity = [&](bool editing, bool plainReturn) { told.emplace_back(editing, plainReturn); };
+    QObject::connect(exec.get(), &EditCommandExecutor::userActivity,
+                     [&](bool editing, bool plainReturn) { told.emplace_back(editing, plainReturn); });
     const std::uint64_t shortcut = EditCommandExecutor::keySignature(keys::Space, eventflags::Control);
     exec->dictationShortcutSignatures = [shortcut] { return QSet<std::uint64_t>{shortcut}; };
     exec->recordOwnInsert(QStringLiteral("Hallo"));
@@ -65,7 +66,8 @@ TEST_F(InsertMemoryTest, OnlyTheUsersOwnInputCountsAsActivity) {
 
 TEST_F(InsertMemoryTest, APlainReturnRightAfterAnInsertIsLoggedOnce) {
     std::vector<std::pair<bool, bool>> told;
-    exec->onUserActivity = [&](bool editing, bool plainReturn) { told.emplace_back(editing, plainReturn); };
+    QObject::connect(exec.get(), &EditCommandExecutor::userActivity,
+                     [&](bool editing, bool plainReturn) { told.emplace_back(editing, plainReturn); });
     exec->recordOwnInsert(QStringLiteral("Hallo"));
     scheduler().advance(std::chrono::milliseconds(250));
     userKey(keys::Return, eventflags::Shift);
