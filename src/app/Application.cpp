@@ -308,15 +308,10 @@ void Application::start() {
     session_ = std::make_unique<SessionStore>(std::move(sessionDeps));
     started(QStringLiteral("session"), [this] { session_.reset(); });
     // A secure store found unusable later than at start (a write to a locked keyring) warns too.
-    platform_.keychain->setOnMemoryOnly([session = QPointer<SessionStore>(session_.get())] {
-        if (session)
-            session->credentialsWentMemoryOnly();
-    });
-    platform_.keychain->setOnWaitsForUserChanged(
-        [session = QPointer<SessionStore>(session_.get())](bool waits) {
-            if (session)
-                session->setWaitsForKeychain(waits);
-        });
+    QObject::connect(platform_.keychain.get(), &FallbackKeychain::memoryOnlyStarted, session_.get(),
+                     &SessionStore::credentialsWentMemoryOnly);
+    QObject::connect(platform_.keychain.get(), &Keychain::waitsForUserChanged, session_.get(),
+                     &SessionStore::setWaitsForKeychain);
     // The uploader sends the stored session's token with an idle flush.
     uploader_->setStoredTokenProvider(
         [session = QPointer<SessionStore>(session_.get())]() -> std::optional<QString> {

@@ -123,8 +123,9 @@ TEST(QtKeychainBackendTest, ALockedOrMissingDefaultCollectionKeepsTheSignInInMem
         std::optional<bool> saved;
         std::vector<bool> waits; // each change of "waits for the user"
         Run() {
-            keychain.setOnMemoryOnly([this] { ++warnings; });
-            keychain.setOnWaitsForUserChanged([this](bool w) { waits.push_back(w); });
+            QObject::connect(&keychain, &FallbackKeychain::memoryOnlyStarted, [this] { ++warnings; });
+            QObject::connect(&keychain, &Keychain::waitsForUserChanged,
+                             [this](bool w) { waits.push_back(w); });
             store.save(KeychainStore::encodeCredential({QStringLiteral("tok"), 7}),
                        KeychainStore::kCredentialAccount, true, [this](bool ok) { saved = ok; });
         }

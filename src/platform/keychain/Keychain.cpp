@@ -88,12 +88,11 @@ void UnavailableKeychain::remove(const QString&, const QString&, StatusDone done
 }
 
 FallbackKeychain::FallbackKeychain(std::unique_ptr<Keychain> secure) {
+    state_->owner = this;
     state_->secure = std::move(secure);
     if (state_->secure)
-        state_->secure->setOnWaitsForUserChanged([this, alive = lifetime()](bool waits) {
-            if (alive.lock())
-                setWaitsForUser(waits);
-        });
+        connect(state_->secure.get(), &Keychain::waitsForUserChanged, this,
+                [this](bool waits) { setWaitsForUser(waits); });
 }
 
 template <class R>
@@ -112,9 +111,8 @@ void FallbackKeychain::route(std::function<void(Keychain&, std::function<void(R)
             return done(std::move(result));
         if (state->secure == secure) {
             state->secure.reset();
-            secure->setOnWaitsForUserChanged({});
-            if (state->onMemoryOnly)
-                state->onMemoryOnly();
+            QObject::disconnect(secure.get(), &Keychain::waitsForUserChanged, state->owner, nullptr);
+            Q_EMIT state->owner->memoryOnlyStarted();
         }
         op(state->memory, std::move(done));
     });

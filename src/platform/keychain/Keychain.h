@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QObject>
 #include <QString>
 
 #include <expected>
@@ -25,7 +26,8 @@ enum class KeychainStatus {
 
 using KeychainData = std::expected<QByteArray, KeychainStatus>;
 
-class Keychain {
+class Keychain : public QObject {
+    Q_OBJECT
 public:
     using DataDone = std::function<void(KeychainData)>;
     using StatusDone = std::function<void(KeychainStatus)>;
@@ -43,25 +45,23 @@ public:
     std::weak_ptr<const int> lifetime() const { return lifetime_; }
 
     // True while a call waits for the user to answer the store's own prompt (the desktop's dialog
-    // that unlocks the keyring). `callback` runs on the main queue at each change.
+    // that unlocks the keyring). waitsForUserChanged is emitted on the main queue at each change.
     bool waitsForUser() const { return waitsForUser_; }
-    void setOnWaitsForUserChanged(std::function<void(bool)> callback) {
-        onWaitsForUser_ = std::move(callback);
-    }
+
+Q_SIGNALS:
+    void waitsForUserChanged(bool waits);
 
 protected:
     void setWaitsForUser(bool waits) {
         if (waits == waitsForUser_)
             return;
         waitsForUser_ = waits;
-        if (onWaitsForUser_)
-            onWaitsForUser_(waits);
+        Q_EMIT waitsForUserChanged(waits);
     }
 
 private:
     std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
     bool waitsForUser_ = false;
-    std::function<void(bool)> onWaitsForUser_;
 };
 
 // Items kept in memory for the life of the process. Used where no secure store exists, so that
@@ -97,6 +97,7 @@ public:
 // Uses the secure store while it is there and falls back to memory for the rest of the run once
 // it reports that it is unavailable (the call that found out is repeated in memory).
 class FallbackKeychain final : public Keychain {
+    Q_OBJECT
 public:
     explicit FallbackKeychain(std::unique_ptr<Keychain> secure);
     void find(const QString& service, const QString& account, DataDone done) override;
@@ -107,17 +108,20 @@ public:
     void remove(const QString& service, const QString& account, StatusDone done) override;
     // True once secrets are kept only in memory (the user is told: they are gone after quitting).
     bool isMemoryOnly() const { return !state_->secure; }
-    // Runs once, on the main queue, when secrets start being kept only in memory: at the call
-    // that found the secure store unavailable, before that call's own answer.
-    void setOnMemoryOnly(std::function<void()> callback) { state_->onMemoryOnly = std::move(callback); }
     // The secure store in use (null once memory took over).
     const Keychain* secureStore() const { return state_->secure.get(); }
 
+Q_SIGNALS:
+    // Once, on the main queue, when secrets start being kept only in memory: at the call that
+    // found the secure store unavailable, before that call's own answer.
+    void memoryOnlyStarted();
+
 private:
     struct State {
+        // The keychain this state belongs to: it lives exactly as long as the state.
+        FallbackKeychain* owner = nullptr;
         std::shared_ptr<Keychain> secure;
         MemoryKeychain memory;
-        std::function<void()> onMemoryOnly;
     };
     template <class R>
     void route(std::function<void(Keychain&, std::function<void(R)>)> op, std::function<void(R)> done);
