@@ -274,7 +274,8 @@ void Application::start() {
 
     // The service: compatibility gate and API client, pointed at the configured service.
     gate_ = std::make_unique<AppCompatibilityGate>();
-    gate_->setOnHardBlock(recordHardBlock);
+    QObject::connect(gate_.get(), &AppCompatibilityGate::hardBlockReceived, gate_.get(), recordHardBlock,
+                     Qt::DirectConnection);
     started(QStringLiteral("compatibility gate"), installed(gate_));
     client_ = std::make_unique<APIClient>(routerURL, gate_.get());
     // Markers for dictated punctuation become their characters before a text goes to clean-up.

@@ -81,7 +81,6 @@ void AppCompatibilityGate::observe(const QString& resource, int status, const QB
     bool blocked = false;
     std::optional<QString> required;
     CompatibilityBlockPolicy::Outcome outcome;
-    std::function<void(const QString&, const QString&)> hook;
     {
         std::lock_guard lock(mutex_);
         outcome = policy_.apply(response);
@@ -90,10 +89,9 @@ void AppCompatibilityGate::observe(const QString& resource, int status, const QB
         sequence = ++sequence_;
         blocked = policy_.isBlocked;
         required = policy_.requiredVersion;
-        hook = onHardBlock_;
     }
-    if (outcome == CompatibilityBlockPolicy::Outcome::NewlyBlocked && hook)
-        hook(currentAppVersion(), parsed.minVersion.value_or(QStringLiteral("unknown")));
+    if (outcome == CompatibilityBlockPolicy::Outcome::NewlyBlocked)
+        Q_EMIT hardBlockReceived(currentAppVersion(), parsed.minVersion.value_or(QStringLiteral("unknown")));
     QPointer<AppCompatibilityGate> self(this);
     MainQueue::instance().post([self, sequence, blocked, required] {
         if (self)

@@ -64,14 +64,12 @@ public:
 
     // Main thread: the application's recheck action.
     void setRecheck(std::function<void()> recheck) { recheck_ = std::move(recheck); }
-    // Telemetry of a newly received block (own version, required version or "unknown").
-    void setOnHardBlock(std::function<void(const QString& own, const QString& min)> hook) {
-        std::lock_guard lock(mutex_);
-        onHardBlock_ = std::move(hook);
-    }
     bool isRechecking() const { return recheckRunning_; }
 
 Q_SIGNALS:
+    // A newly received block (own version, required version or "unknown"), for telemetry. Emitted
+    // on the thread that observed the answer: connect with Qt::DirectConnection.
+    void hardBlockReceived(const QString& own, const QString& min);
     void isBlockedChanged(bool blocked);
     void requiredVersionChanged();
 
@@ -82,7 +80,6 @@ private:
     std::mutex mutex_;
     CompatibilityBlockPolicy policy_;
     qint64 sequence_ = 0;
-    std::function<void(const QString&, const QString&)> onHardBlock_;
 
     // Main thread only.
     bool isBlocked_ = false;

@@ -19,8 +19,10 @@ TEST(CompatibilityGateTest, BlocksOn426OverHttpAndReportsTelemetryOnce) {
     AppCompatibilityGate gate;
     APIClient client(server.routerURL(), &gate);
     QStringList telemetry;
-    gate.setOnHardBlock(
-        [&](const QString& own, const QString& min) { telemetry << own + QLatin1Char('/') + min; });
+    QObject::connect(
+        &gate, &AppCompatibilityGate::hardBlockReceived, &gate,
+        [&](const QString& own, const QString& min) { telemetry << own + QLatin1Char('/') + min; },
+        Qt::DirectConnection);
 
     server.on("usage", test::HttpReply::json(426, R"({"success":false,"min_version":"2.0"})"));
     auto r = test::awaitCall<APIResult<RawResponse>>(
@@ -39,7 +41,9 @@ TEST(CompatibilityGateTest, BlocksOn426OverHttpAndReportsTelemetryOnce) {
 
     AppCompatibilityGate fresh;
     QStringList other;
-    fresh.setOnHardBlock([&](const QString&, const QString& min) { other << min; });
+    QObject::connect(
+        &fresh, &AppCompatibilityGate::hardBlockReceived, &fresh,
+        [&](const QString&, const QString& min) { other << min; }, Qt::DirectConnection);
     fresh.observe(QStringLiteral("usage"), 426, {}, 0);
     EXPECT_EQ(other, QStringList{QStringLiteral("unknown")});
 }
