@@ -103,11 +103,12 @@ void CollaboratorWiring::wire() {
 
     // The feedback prompt counts the ends of dictations; the log delivers them on the main queue.
     if (ZVDiag* diag = SharedInstance<ZVDiag>::get())
-        diag->setDictationEndObserver([self](const TelemetryEvent& event) {
-            ZV_REQUIRE_MAIN();
-            if (self)
-                self->host_.dictationEnded(event);
-        });
+        state_.connections.push_back(
+            QObject::connect(diag, &ZVDiag::dictationEnded, this, [self](const TelemetryEvent& event) {
+                ZV_REQUIRE_MAIN();
+                if (self)
+                    self->host_.dictationEnded(event);
+            }));
 
     wireMonitor();
     if (const auto dictation = links().session.lock())

@@ -17,6 +17,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QMetaMethod>
+#include <QPointer>
 
 #include <algorithm>
 #include <cerrno>
@@ -224,18 +226,12 @@ void ZVDiag::record(const TelemetryEvent& event, const std::optional<TelemetryEn
         dropped();
     }
 
-    if (event.isDictationEnd()) {
-        std::function<void(const TelemetryEvent&)> observer;
-        {
-            std::lock_guard lock(observerLock_);
-            observer = dictationEndObserver_;
-        }
-        if (observer) {
-            MainQueue::instance().post([observer = std::move(observer), event] {
-                Q_ASSERT(MainQueue::instance().isCurrent());
-                observer(event);
-            });
-        }
+    if (event.isDictationEnd() && isSignalConnected(QMetaMethod::fromSignal(&ZVDiag::dictationEnded))) {
+        MainQueue::instance().post([self = QPointer<ZVDiag>(this), event] {
+            Q_ASSERT(MainQueue::instance().isCurrent());
+            if (self)
+                Q_EMIT self->dictationEnded(event);
+        });
     }
 }
 
@@ -254,11 +250,6 @@ void ZVDiag::count(TelemetryCounter counter) {
     }
     if (const auto issue = fromRawValue<TelemetryEvent::ClientIssue>(rawValue(counter)))
         record(TelemetryEvent::ClientIssueEvent{*issue, std::nullopt, std::nullopt, std::nullopt});
-}
-
-void ZVDiag::setDictationEndObserver(std::function<void(const TelemetryEvent&)> observer) {
-    std::lock_guard lock(observerLock_);
-    dictationEndObserver_ = std::move(observer);
 }
 
 void ZVDiag::recordSelfFailure() {

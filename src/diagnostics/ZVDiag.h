@@ -9,6 +9,7 @@
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryContext.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -32,7 +33,8 @@ struct DiagKeyLess {
 
 using DiagFields = std::map<QString, QString, DiagKeyLess>;
 
-class ZVDiag {
+class ZVDiag : public QObject {
+    Q_OBJECT
 public:
     using Category = DiagCategory;
 
@@ -71,8 +73,6 @@ public:
                 std::function<void()> committed = {}, std::function<void()> dropped = {});
     // Adds one to today's counter; a few counters also raise a client-issue event.
     void count(TelemetryCounter counter);
-    // Runs on the main thread with every recorded dictation-end event.
-    void setDictationEndObserver(std::function<void(const TelemetryEvent&)> observer);
     // Reports that an earlier event could not be stored.
     void recordSelfFailure();
 
@@ -98,13 +98,15 @@ public:
     static constexpr const char kCurrentFileName[] = "diag.log";
     static constexpr const char kPreviousFileName[] = "diag.1.log";
 
+Q_SIGNALS:
+    // Every dictation-end event recorded while someone listens, emitted on the main thread.
+    void dictationEnded(const zv::TelemetryEvent& event);
+
 private:
     void writeLine(WallTime time, const QString& body);
 
     Config config_;
     std::shared_ptr<DispatchQueue> ioQueue_;
-    std::mutex observerLock_;
-    std::function<void(const TelemetryEvent&)> dictationEndObserver_;
     bool fileUnusableReported_ = false; // I/O queue only
 };
 

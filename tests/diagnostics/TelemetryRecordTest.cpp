@@ -107,7 +107,7 @@ TEST_F(RecordFixture, CountRaisesClientIssuesOnlyForItsSixCounters) {
 TEST_F(RecordFixture, DictationEndReachesTheObserverOnTheMainThread) {
     diag.record(E::DictationEnd{}); // no observer yet: only stored
     std::vector<bool> calls;
-    diag.setDictationEndObserver([&](const TelemetryEvent& e) {
+    QObject::connect(&diag, &ZVDiag::dictationEnded, [&](const TelemetryEvent& e) {
         calls.push_back(MainQueue::instance().isCurrent() && e.isDictationEnd());
     });
     diag.record(E::DictationEnd{});

@@ -149,7 +149,7 @@ TEST_F(DictationSessionMessageTest, EveryEndReachesTheDictationEndObserverOfTheS
     ZVDiag diag;
     SharedInstance<ZVDiag>::Scope installed(&diag);
     std::vector<TelemetryEvent::DictationEnd> observed;
-    diag.setDictationEndObserver([&](const TelemetryEvent& e) {
+    QObject::connect(&diag, &ZVDiag::dictationEnded, [&](const TelemetryEvent& e) {
         observed.push_back(std::get<TelemetryEvent::DictationEnd>(e.payload));
     });
     makeSession([](DictationSession::Dependencies& d) { d.diagnostics.record = nullptr; });
