@@ -131,16 +131,14 @@ void AnnouncementCardModel::performPrimaryAction() {
         return;
     }
     if (page->action != u"dismiss" && page->action != u"next") {
-        if (onAction)
-            onAction(*page);
+        Q_EMIT actionTriggered(*page);
         return;
     }
     dismiss();
 }
 
 void AnnouncementCardModel::dismiss() {
-    if (onDismiss)
-        onDismiss();
+    Q_EMIT dismissed();
 }
 
 bool AnnouncementCardModel::handleKey(int key) {

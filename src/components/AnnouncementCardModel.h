@@ -1,7 +1,7 @@
 #pragma once
 // The announcement card's view model: which page shows, its texts, layout and image, the page
 // dots and buttons, keys and page changes, and what the primary button does. The card view draws
-// what it says; the presenter gets `onDismiss` and `onAction`.
+// what it says; the presenter hears `dismissed` and `actionTriggered`.
 
 #include "components/AnnouncementImages.h"
 #include "models/Announcement.h"
@@ -61,9 +61,6 @@ public:
                           QObject* parent = nullptr);
     ~AnnouncementCardModel() override;
 
-    std::function<void()> onDismiss;
-    std::function<void(const AnnouncementCard::Page&)> onAction;
-
     // A different card: back to the first page, without animation.
     void setCard(const AnnouncementCard& card);
     const AnnouncementCard& card() const { return card_; }
@@ -117,6 +114,9 @@ public:
     Q_INVOKABLE QString dotLabel(int index) const;
 
 Q_SIGNALS:
+    // The user closed the card, or pressed a page's button.
+    void dismissed();
+    void actionTriggered(const zv::AnnouncementCard::Page& page);
     void cardChanged();
     void pageChanged();
     void imageChanged();

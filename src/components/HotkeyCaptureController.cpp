@@ -240,8 +240,7 @@ void HotkeyCaptureController::attempt(const DictationShortcut& candidate) {
         rejectedDisplay_.clear();
         Q_EMIT rejectionChanged();
     }
-    if (onCapture)
-        onCapture(candidate);
+    Q_EMIT captured(candidate);
     stop();
 }
 

@@ -47,7 +47,6 @@ public:
     QString rejectedConflictName() const;
     bool rejectedSideless() const { return rejectedSideless_; }
 
-    std::function<void(const DictationShortcut&)> onCapture;
     std::function<std::optional<DictationShortcut::Conflict>(const DictationShortcut&)> conflictCheck;
 
     Q_INVOKABLE void start();
@@ -63,6 +62,8 @@ public:
     bool handle(const TapEvent& event);
 
 Q_SIGNALS:
+    // A shortcut was recorded and passed the checks.
+    void captured(const zv::DictationShortcut& shortcut);
     void isRecordingChanged();
     void rejectionChanged();
 

@@ -9,6 +9,7 @@ HotkeyRecorderModel::HotkeyRecorderModel(DictationShortcut::Slot slot, KeyCaptur
     : QObject(parent), slot_(slot) {
     if (source)
         controller_.setSource(*source);
+    connect(&controller_, &HotkeyCaptureController::captured, this, &HotkeyRecorderModel::captured);
     connect(&controller_, &HotkeyCaptureController::rejectionChanged, this,
             &HotkeyRecorderModel::statusChanged);
     connect(&controller_, &HotkeyCaptureController::isRecordingChanged, this,
@@ -35,10 +36,6 @@ QString HotkeyRecorderModel::statusText() const {
 }
 
 void HotkeyRecorderModel::beginRecording() {
-    controller_.onCapture = [this](const DictationShortcut& shortcut) {
-        if (onCapture)
-            onCapture(shortcut);
-    };
     controller_.conflictCheck = [this](const DictationShortcut& candidate) { return conflictFor(candidate); };
     controller_.start();
 }

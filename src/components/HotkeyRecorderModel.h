@@ -2,7 +2,7 @@
 // The logic of the click-to-record shortcut field: its own capture controller, the conflict of a
 // candidate with the caller's other shortcuts, the status text while recording and the field's
 // size. The caller provides the other shortcuts (asked anew for every candidate) and receives
-// accepted shortcuts through `onCapture`.
+// accepted shortcuts through `captured`.
 
 #include "components/HotkeyCaptureController.h"
 #include "stores/SettingsStore.h"
@@ -34,7 +34,6 @@ public:
     bool statusIsRejection() const { return !controller_.rejectedDisplay().isEmpty(); }
 
     std::function<std::vector<ShortcutEntry>()> conflictsWith;
-    std::function<void(const DictationShortcut&)> onCapture;
 
     // Wires the controller and starts recording.
     Q_INVOKABLE void beginRecording();
@@ -57,6 +56,8 @@ public:
     Q_INVOKABLE int radiusFor(bool neutral) const { return cornerRadius(neutral); }
 
 Q_SIGNALS:
+    // The recorded shortcut, for the owner to store.
+    void captured(const zv::DictationShortcut& shortcut);
     void statusChanged();
 
 private:

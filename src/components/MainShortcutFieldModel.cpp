@@ -26,7 +26,8 @@ DictationShortcut::Slot slotOf(MainShortcutFieldModel::Kind kind) {
 MainShortcutFieldModel::MainShortcutFieldModel(SettingsStore& settings, Kind kind, KeyCaptureSource* source)
     : settings_(settings), kind_(kind), recorder_(detail_MainShortcutFieldModel::slotOf(kind), source) {
     recorder_.conflictsWith = [this] { return otherShortcuts(); };
-    recorder_.onCapture = [this](const DictationShortcut& captured) { setShortcut(captured); };
+    QObject::connect(&recorder_, &HotkeyRecorderModel::captured, this,
+                     [this](const DictationShortcut& captured) { setShortcut(captured); });
     const auto changed = kind == Kind::dictation   ? &SettingsStore::primaryShortcutChanged
                          : kind == Kind::assistant ? &SettingsStore::assistantShortcutChanged
                          : kind == Kind::agent     ? &SettingsStore::agentShortcutChanged

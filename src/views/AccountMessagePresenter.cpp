@@ -73,8 +73,8 @@ void AccountMessagePresenter::observeWindow(QQuickWindow* window) {
         });
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::applicationStateChanged, this, &AccountMessagePresenter::evaluateWindow,
-                Qt::UniqueConnection);
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                &AccountMessagePresenter::evaluateWindow, Qt::UniqueConnection);
     evaluateWindow();
 }
 
@@ -357,14 +357,16 @@ void AccountMessagePresenter::syncViews() {
                 message->accountMessage && message->accountMessage->kind == u"announcement_preview";
             cardModel_ = std::make_unique<AnnouncementCardModel>(*message->card, preview, in_.images);
             const PresentedMessage shown = *message;
-            cardModel_->onDismiss = [self = QPointer(this), shown] {
-                if (self)
-                    self->dismissPresented(shown);
-            };
-            cardModel_->onAction = [self = QPointer(this), shown](const AnnouncementCard::Page& page) {
-                if (self)
-                    self->performPageAction(page, shown);
-            };
+            QObject::connect(cardModel_.get(), &AnnouncementCardModel::dismissed, this,
+                             [self = QPointer(this), shown] {
+                                 if (self)
+                                     self->dismissPresented(shown);
+                             });
+            QObject::connect(cardModel_.get(), &AnnouncementCardModel::actionTriggered, this,
+                             [self = QPointer(this), shown](const AnnouncementCard::Page& page) {
+                                 if (self)
+                                     self->performPageAction(page, shown);
+                             });
         }
     }
     if (setupFor != setupFor_) {

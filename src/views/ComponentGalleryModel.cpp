@@ -47,10 +47,12 @@ AnnouncementCard sampleCard() {
 ComponentGalleryModel::ComponentGalleryModel(AnnouncementImageFetcher* fetcher)
     : announcement_(std::make_unique<AnnouncementCardModel>(detail_ComponentGalleryModel::sampleCard(), false,
                                                             fetcher)) {
-    announcement_->onDismiss = [this] { record(QStringLiteral("announcement:dismiss")); };
-    announcement_->onAction = [this](const AnnouncementCard::Page& page) {
-        record(QStringLiteral("announcement:") + page.action);
-    };
+    QObject::connect(announcement_.get(), &AnnouncementCardModel::dismissed, this,
+                     [this] { record(QStringLiteral("announcement:dismiss")); });
+    QObject::connect(announcement_.get(), &AnnouncementCardModel::actionTriggered, this,
+                     [this](const AnnouncementCard::Page& page) {
+                         record(QStringLiteral("announcement:") + page.action);
+                     });
 }
 
 ComponentGalleryModel::~ComponentGalleryModel() = default;

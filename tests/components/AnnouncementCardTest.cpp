@@ -95,8 +95,9 @@ TEST(AnnouncementCard, ThreeHorizontalPagesWithDotsKeysAndThePrimaryAction) {
                                 false, nullptr);
     int dismissed = 0;
     QStringList actions;
-    model.onDismiss = [&] { ++dismissed; };
-    model.onAction = [&](const AnnouncementCard::Page& p) { actions.push_back(p.id); };
+    QObject::connect(&model, &AnnouncementCardModel::dismissed, [&] { ++dismissed; });
+    QObject::connect(&model, &AnnouncementCardModel::actionTriggered,
+                     [&](const AnnouncementCard::Page& p) { actions.push_back(p.id); });
     EXPECT_EQ(model.cardWidth(), 520);
     EXPECT_EQ(model.cardHeight(), 550);
     EXPECT_TRUE(model.showsDots());
@@ -139,7 +140,7 @@ TEST(AnnouncementCard, VerticalNavigationAndSizes) {
                                         QStringLiteral("vertical")),
                                    false, nullptr);
     int dismissed = 0;
-    vertical.onDismiss = [&] { ++dismissed; };
+    QObject::connect(&vertical, &AnnouncementCardModel::dismissed, [&] { ++dismissed; });
     EXPECT_FALSE(vertical.showsDots());
     EXPECT_FALSE(vertical.handleKey(Qt::Key_Right));
     EXPECT_TRUE(vertical.showsNextTextButton());
@@ -163,7 +164,7 @@ TEST(AnnouncementCard, ACardWithoutPagesOrTextsShowsOnlyItsShell) {
     using namespace detail_AnnouncementCardTest;
     AnnouncementCardModel empty(card({}), false, nullptr);
     int dismissed = 0;
-    empty.onDismiss = [&] { ++dismissed; };
+    QObject::connect(&empty, &AnnouncementCardModel::dismissed, [&] { ++dismissed; });
     EXPECT_FALSE(empty.hasContent());
     EXPECT_FALSE(empty.showsDots());
     EXPECT_FALSE(empty.handleKey(Qt::Key_Right));

@@ -23,12 +23,14 @@ using Conflict = DictationShortcut::Conflict;
 class CaptureFixture : public ::testing::Test {
 public:
     static constexpr std::uint8_t kMenu = 135, kShiftL = 50, kShiftR = 62, kSuperR = 134, kSuperL = 133;
-    static constexpr std::uint8_t kControlL = 37, kControlR = 105, kAltL = 64, kSpace = 65, kA = 38, kK = 45, kEscape = 9;
+    static constexpr std::uint8_t kControlL = 37, kControlR = 105, kAltL = 64, kSpace = 65, kA = 38, kK = 45,
+                                  kEscape = 9;
     static constexpr std::uint8_t kF5 = 71;
     static constexpr unsigned kLockMask = 0x2;
 
     void SetUp() override {
-        controller.onCapture = [this](const DictationShortcut& s) { captured.push_back(s); };
+        QObject::connect(&controller, &HotkeyCaptureController::captured,
+                         [this](const DictationShortcut& s) { captured.push_back(s); });
         controller.conflictCheck = [this](const DictationShortcut& s) -> std::optional<Conflict> {
             return s == taken ? std::optional(takenConflict) : std::nullopt;
         };

@@ -36,9 +36,9 @@ GeneralPageModel::GeneralPageModel(SettingsStore& settings, Appearance& appearan
     : settings_(settings), appearance_(appearance), playPreview_(std::move(playPreview)),
       quickDictionary_(DictationShortcut::Slot::quickDictionary, keys) {
     quickDictionary_.conflictsWith = [this] { return quickDictionaryConflicts(settings_); };
-    quickDictionary_.onCapture = [this](const DictationShortcut& captured) {
-        settings_.setQuickDictionaryShortcut(captured);
-    };
+    QObject::connect(
+        &quickDictionary_, &HotkeyRecorderModel::captured, this,
+        [this](const DictationShortcut& captured) { settings_.setQuickDictionaryShortcut(captured); });
     for (const auto signal :
          {&SettingsStore::dictationStartSoundChanged, &SettingsStore::pauseOtherAudioWhileDictatingChanged,
           &SettingsStore::notificationPositionChanged, &SettingsStore::quickDictionaryShortcutChanged,

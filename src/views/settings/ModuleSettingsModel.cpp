@@ -56,7 +56,8 @@ bool dictationMicIsCaptureInput(AudioInputMode mode, const std::optional<QString
 FieldShortcutFieldModel::FieldShortcutFieldModel(SettingsStore& settings, Kind kind)
     : settings_(settings), kind_(kind), recorder_(DictationShortcut::Slot::field) {
     recorder_.conflictsWith = [this] { return conflicts(); };
-    recorder_.onCapture = [this](const DictationShortcut& captured) { setShortcut(captured); };
+    QObject::connect(&recorder_, &HotkeyRecorderModel::captured, this,
+                     [this](const DictationShortcut& captured) { setShortcut(captured); });
     const auto changed = kind == Kind::anchor ? &SettingsStore::anchorShortcutChanged
                          : kind == Kind::next ? &SettingsStore::nextFieldShortcutChanged
                                               : &SettingsStore::previousFieldShortcutChanged;

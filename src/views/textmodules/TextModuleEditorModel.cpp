@@ -14,21 +14,21 @@
 
 #include <QSet>
 
-#include <algorithm>
 #include <QVariantMap>
+#include <algorithm>
 
 namespace zv {
 
 TextModuleEditorModel::TextModuleEditorModel(TextModuleStore& store, ConfirmCenter& confirm,
                                              SettingsStore& settings, std::shared_ptr<Pasteboard> pasteboard,
                                              QObject* parent)
-    : QObject(parent), store_(store), confirm_(confirm), settings_(settings), pasteboard_(std::move(pasteboard)),
-      source_(new TextModuleSourceController(this)) {
-    source_->onTextEdited = [this](const QString& text) {
+    : QObject(parent), store_(store), confirm_(confirm), settings_(settings),
+      pasteboard_(std::move(pasteboard)), source_(new TextModuleSourceController(this)) {
+    QObject::connect(source_, &TextModuleSourceController::textEdited, this, [this](const QString& text) {
         fromSource_ = true;
         setBody(text);
         fromSource_ = false;
-    };
+    });
     source_->onFieldDoubleClick = [this](SourceRange range, const TextModuleField& field) {
         return open_ && loaded_ && handleFieldDoubleClick(range, field);
     };
@@ -507,9 +507,9 @@ void TextModuleEditorModel::openChoiceForm(std::optional<ChoiceEdit> edit) {
     if (choiceForm_)
         choiceForm_->deleteLater();
     const bool editing = choiceEdit_.has_value();
-    choiceForm_ = new ChoiceFieldFormModel(editing,
-                                           editing ? choiceEdit_->options : QStringList{QString(), QString()},
-                                           editing ? choiceEdit_->preset : std::nullopt, this);
+    choiceForm_ =
+        new ChoiceFieldFormModel(editing, editing ? choiceEdit_->options : QStringList{QString(), QString()},
+                                 editing ? choiceEdit_->preset : std::nullopt, this);
     connect(choiceForm_, &ChoiceFieldFormModel::confirmed, this, &TextModuleEditorModel::choiceConfirmed);
     connect(choiceForm_, &ChoiceFieldFormModel::cancelled, this, &TextModuleEditorModel::choiceCancelled);
     choiceOpen_ = true;
@@ -523,8 +523,8 @@ void TextModuleEditorModel::choiceConfirmed(const QString& token) {
             // Replaced only while the range still holds the choice that was double-clicked.
             const auto hit = fieldAt(choiceEdit_->range.location, source_->text());
             const auto* choice = hit ? std::get_if<TextModuleFieldCase::Choice>(&hit->field) : nullptr;
-            if (hit && hit->range == choiceEdit_->range && choice && choice->options == choiceEdit_->options &&
-                choice->defaultIndex == choiceEdit_->preset) {
+            if (hit && hit->range == choiceEdit_->range && choice &&
+                choice->options == choiceEdit_->options && choice->defaultIndex == choiceEdit_->preset) {
                 source_->focusArea();
                 source_->replace(choiceEdit_->range, token);
             }

@@ -64,7 +64,8 @@ void TextModuleSourceController::attachDocument(QTextDocument* document) {
         highlighter_ = new TextModuleSourceHighlighter(document_);
         highlighter_->setColours(markerColor_, QFont::Medium);
         known_ = text();
-        connect(document_, &QTextDocument::contentsChanged, this, &TextModuleSourceController::documentChanged);
+        connect(document_, &QTextDocument::contentsChanged, this,
+                &TextModuleSourceController::documentChanged);
         applyLineSpacing();
     }
     Q_EMIT attachedChanged();
@@ -130,8 +131,7 @@ void TextModuleSourceController::documentChanged() {
     if (now == known_)
         return;
     known_ = now;
-    if (onTextEdited)
-        onTextEdited(now);
+    Q_EMIT textEdited(now);
 }
 
 SourceRange TextModuleSourceController::selection() const {

@@ -73,14 +73,14 @@ public:
     // Replaces `range` by `text` as one undo step; false without an area or for a range past the end.
     bool replace(SourceRange range, const QString& text);
 
-    // The user changed the text (typing, pasting, undo, an insertion by the editor).
-    std::function<void(const QString&)> onTextEdited;
     // A double-click on a closed field; true when it was handled.
     std::function<bool(SourceRange, const TextModuleField&)> onFieldDoubleClick;
     // The double-click path: the field under `index` of the current text, passed on.
     bool handleDoubleClick(qsizetype index);
 
 Q_SIGNALS:
+    // The user changed the text (typing, pasting, undo, an insertion by the editor).
+    void textEdited(const QString& text);
     void stylingChanged();
     void attachedChanged();
 
