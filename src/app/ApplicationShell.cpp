@@ -442,8 +442,11 @@ void Application::startShell() {
     });
 
     started(QStringLiteral("shell"), [this] {
-        if (platform_.statusItem)
-            platform_.statusItem->setMenuDelegate({});
+        if (platform_.statusItem) {
+            platform_.statusItem->setMenuSource({});
+            if (menuController_)
+                platform_.statusItem->disconnect(menuController_.get());
+        }
         bootstrap_.reset();
         menuController_.reset();
         mainMenuPruner_.reset();

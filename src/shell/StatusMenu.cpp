@@ -33,26 +33,13 @@ MenuBarController::~MenuBarController() {
 }
 
 void MenuBarController::attach(StatusItem& item) {
-    StatusItem::MenuDelegate delegate;
     QPointer<MenuBarController> self(this);
-    delegate.menuNeedsUpdate = [self] { return self ? self->rebuild() : MenuModel{}; };
-    delegate.menuWillOpen = [self] {
-        if (self)
-            self->menuWillOpen();
-    };
-    delegate.menuDidClose = [self] {
-        if (self)
-            self->handleMenuClosed();
-    };
-    delegate.menuDidEndTracking = [self] {
-        if (self)
-            self->menuDidEndTracking();
-    };
-    delegate.triggered = [self](const QString& action, const std::optional<QString>& represented) {
-        if (self)
-            self->perform(action, represented);
-    };
-    item.setMenuDelegate(std::move(delegate));
+    item.setMenuSource([self] { return self ? self->rebuild() : MenuModel{}; });
+    item.disconnect(this);
+    connect(&item, &StatusItem::menuWillOpen, this, &MenuBarController::menuWillOpen);
+    connect(&item, &StatusItem::menuDidClose, this, &MenuBarController::handleMenuClosed);
+    connect(&item, &StatusItem::menuDidEndTracking, this, &MenuBarController::menuDidEndTracking);
+    connect(&item, &StatusItem::triggered, this, &MenuBarController::perform);
 }
 
 bool MenuBarController::isReady() const {

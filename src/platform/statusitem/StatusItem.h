@@ -7,6 +7,7 @@
 
 #include "platform/PlatformChoice.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -32,17 +33,11 @@ struct MenuEntry {
 };
 using MenuModel = std::vector<MenuEntry>;
 
-class StatusItem {
+class StatusItem : public QObject {
+    Q_OBJECT
 public:
-    // The menu's delegate: all run on the main thread.
-    struct MenuDelegate {
-        std::function<MenuModel()> menuNeedsUpdate;
-        std::function<void()> menuWillOpen;
-        std::function<void()> menuDidClose;
-        // The menu stopped tracking the pointer; the close report may follow or be missed.
-        std::function<void()> menuDidEndTracking;
-        std::function<void(const QString& action, const std::optional<QString>& represented)> triggered;
-    };
+    // Makes the menu each time it opens (main thread).
+    using MenuSource = std::function<MenuModel()>;
 
     virtual ~StatusItem() = default;
 
@@ -56,14 +51,22 @@ public:
     virtual void setIcon(const QString& path, int width, int height) = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool isVisible() const = 0;
-    // Replaces the menu's delegate; an empty delegate leaves the menu empty.
-    virtual void setMenuDelegate(MenuDelegate delegate) = 0;
+    // Replaces the menu's source; an empty one leaves the menu empty.
+    virtual void setMenuSource(MenuSource source) = 0;
     // Clicks the item's button, which opens its menu.
     virtual void performClick() = 0;
     // Closes an open menu.
     virtual void cancelTracking() = 0;
     // For each pop-up menu window of this process: whether it is on screen.
     virtual std::vector<bool> ownPopUpMenuWindowsOnScreen() const = 0;
+
+    // What the menu reports, on the main thread.
+Q_SIGNALS:
+    void menuWillOpen();
+    void menuDidClose();
+    // The menu stopped tracking the pointer; the close report may follow or be missed.
+    void menuDidEndTracking();
+    void triggered(const QString& action, const std::optional<QString>& represented);
 };
 
 std::unique_ptr<StatusItem> makeStatusItem(PlatformChoice choice);

@@ -12,7 +12,7 @@ namespace zv {
 
 namespace detail_QtStatusItem {
 
-void fill(QMenu& menu, const MenuModel& model, const StatusItem::MenuDelegate& delegate) {
+void fill(QMenu& menu, const MenuModel& model, StatusItem& item) {
     for (const MenuEntry& entry : model) {
         if (entry.isSeparator()) {
             menu.addSeparator();
@@ -21,7 +21,7 @@ void fill(QMenu& menu, const MenuModel& model, const StatusItem::MenuDelegate& d
         QAction* action = nullptr;
         if (!entry.submenu.empty()) {
             auto* sub = new QMenu(QtStatusItem::menuText(entry.title), &menu);
-            fill(*sub, entry.submenu, delegate);
+            fill(*sub, entry.submenu, item);
             action = menu.addMenu(sub);
         } else {
             action = menu.addAction(QtStatusItem::menuText(entry.title));
@@ -31,10 +31,11 @@ void fill(QMenu& menu, const MenuModel& model, const StatusItem::MenuDelegate& d
             action->setCheckable(true);
             action->setChecked(true);
         }
-        if (!entry.action.isEmpty() && delegate.triggered) {
+        if (!entry.action.isEmpty()) {
             QObject::connect(action, &QAction::triggered, &menu,
-                             [triggered = delegate.triggered, name = entry.action,
-                              object = entry.represented] { triggered(name, object); });
+                             [item = &item, name = entry.action, object = entry.represented] {
+                                 Q_EMIT item->triggered(name, object);
+                             });
         }
     }
 }
@@ -64,14 +65,11 @@ bool QtStatusItem::create() {
     tray_->setContextMenu(menu_.get());
     QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] {
         rebuild();
-        if (delegate_.menuWillOpen)
-            delegate_.menuWillOpen();
+        Q_EMIT menuWillOpen();
     });
     QObject::connect(menu_.get(), &QMenu::aboutToHide, menu_.get(), [this] {
-        if (delegate_.menuDidEndTracking)
-            delegate_.menuDidEndTracking();
-        if (delegate_.menuDidClose)
-            delegate_.menuDidClose();
+        Q_EMIT menuDidEndTracking();
+        Q_EMIT menuDidClose();
     });
     QObject::connect(tray_.get(), &QSystemTrayIcon::activated, tray_.get(),
                      [this](QSystemTrayIcon::ActivationReason reason) {
@@ -108,8 +106,8 @@ bool QtStatusItem::isVisible() const {
     return tray_ ? tray_->isVisible() : visible_;
 }
 
-void QtStatusItem::setMenuDelegate(MenuDelegate delegate) {
-    delegate_ = std::move(delegate);
+void QtStatusItem::setMenuSource(MenuSource source) {
+    source_ = std::move(source);
 }
 
 void QtStatusItem::performClick() {
@@ -139,8 +137,8 @@ void QtStatusItem::rebuild() {
     for (QMenu* sub : menu_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
         sub->deleteLater();
     menu_->clear();
-    if (delegate_.menuNeedsUpdate)
-        detail_QtStatusItem::fill(*menu_, delegate_.menuNeedsUpdate(), delegate_);
+    if (source_)
+        detail_QtStatusItem::fill(*menu_, source_(), *this);
 }
 
 } // namespace zv

@@ -23,7 +23,7 @@ public:
     void setIcon(const QString& path, int width, int height) override;
     void setVisible(bool visible) override;
     bool isVisible() const override;
-    void setMenuDelegate(MenuDelegate delegate) override;
+    void setMenuSource(MenuSource source) override;
     void performClick() override;
     void cancelTracking() override;
     std::vector<bool> ownPopUpMenuWindowsOnScreen() const override;
@@ -37,7 +37,7 @@ private:
 
     bool created_ = false;
     bool visible_ = false;
-    MenuDelegate delegate_;
+    MenuSource source_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
 };

@@ -36,25 +36,22 @@ public:
     }
     void setVisible(bool visible) override { visible_ = visible; }
     bool isVisible() const override { return visible_; }
-    void setMenuDelegate(MenuDelegate delegate) override { delegate_ = std::move(delegate); }
-    const MenuDelegate& menuDelegate() const { return delegate_; }
+    void setMenuSource(MenuSource source) override { source_ = std::move(source); }
 
     // The user opens the menu: rebuilt, then reported as opening.
     void open() {
-        shownMenu = delegate_.menuNeedsUpdate ? delegate_.menuNeedsUpdate() : MenuModel{};
+        shownMenu = source_ ? source_() : MenuModel{};
         menuOpen = true;
-        if (delegate_.menuWillOpen)
-            delegate_.menuWillOpen();
+        Q_EMIT menuWillOpen();
     }
     // The menu closes; `reportClose` false drops the close report (only the end of tracking arrives).
     void close(bool reportClose = true) {
         if (!menuOpen)
             return;
         menuOpen = false;
-        if (delegate_.menuDidEndTracking)
-            delegate_.menuDidEndTracking();
-        if (reportClose && delegate_.menuDidClose)
-            delegate_.menuDidClose();
+        Q_EMIT menuDidEndTracking();
+        if (reportClose)
+            Q_EMIT menuDidClose();
     }
     // Chooses the entry at `path` (indexes into the menu and its submenus): closes the menu, then
     // runs the entry's action, as a desktop menu does. False when it is absent, disabled or has no
@@ -72,8 +69,7 @@ public:
             return false;
         const MenuEntry chosen = *entry;
         close();
-        if (delegate_.triggered)
-            delegate_.triggered(chosen.action, chosen.represented);
+        Q_EMIT triggered(chosen.action, chosen.represented);
         return true;
     }
     void performClick() override {
@@ -89,7 +85,7 @@ public:
 private:
     bool created_ = false;
     bool visible_ = false;
-    MenuDelegate delegate_;
+    MenuSource source_;
 };
 
 } // namespace zv::sim
