@@ -12,15 +12,16 @@
 namespace zv {
 
 void Application::startInstance() {
-    Instances::Handlers handlers;
-    handlers.quit = [] { QCoreApplication::quit(); };
+    Instances* instances = platform_.instances.get();
+    QObject::connect(instances, &Instances::quitRequested, instances, [] { QCoreApplication::quit(); });
     // A later start asks for the window like any other request: not while the launch gate holds it.
-    handlers.showMainWindow = [this] {
+    QObject::connect(instances, &Instances::showMainWindowRequested, instances, [this] {
         if (appDelegate_)
             appDelegate_->handleShowMainWindowRequest();
-    };
-    handlers.openURL = [this](const QUrl& url) { openURL(url); };
-    if (!platform_.instances->listen(std::move(handlers)))
+    });
+    QObject::connect(instances, &Instances::openURLRequested, instances,
+                     [this](const QUrl& url) { openURL(url); });
+    if (!instances->listen())
         qCWarning(lcApp).noquote()
             << "Instanz-Registrierung nicht möglich – spätere Starts finden diese Instanz nicht.";
     started(QStringLiteral("single instance"), [this] { platform_.instances->stopListening(); });

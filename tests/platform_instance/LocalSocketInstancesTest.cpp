@@ -43,7 +43,7 @@ TEST(LocalSocketInstances, ReadsProgramAndStartOfAProcess) {
 TEST(LocalSocketInstances, RegistersOnlyInAPrivateFolder) {
     const QString folder = makeShortSocketDir() + QStringLiteral("/reg");
     LocalSocketInstances instances(folder, QCoreApplication::applicationFilePath());
-    ASSERT_TRUE(instances.listen({}));
+    ASSERT_TRUE(instances.listen());
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -53,7 +53,7 @@ TEST(LocalSocketInstances, RegistersOnlyInAPrivateFolder) {
 
     // A folder others may enter is not used at all.
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
-    EXPECT_FALSE(instances.listen({}));
+    EXPECT_FALSE(instances.listen());
     EXPECT_TRUE(instances.others().empty());
 }
 

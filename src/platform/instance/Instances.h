@@ -6,6 +6,7 @@
 
 #include "platform/PlatformChoice.h"
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -26,19 +27,14 @@ struct InstancePeer {
     bool operator==(const InstancePeer&) const = default;
 };
 
-class Instances {
+class Instances : public QObject {
+    Q_OBJECT
 public:
-    // Requests from other copies, run on the main thread.
-    struct Handlers {
-        std::function<void()> quit;
-        std::function<void()> showMainWindow;
-        std::function<void(const QUrl&)> openURL;
-    };
+    ~Instances() override = default;
 
-    virtual ~Instances() = default;
-
-    // Registers this process so that later starts find it. False when it cannot register.
-    virtual bool listen(Handlers handlers) = 0;
+    // Registers this process so that later starts find it, and from then on emits the other
+    // copies' requests. False when it cannot register.
+    virtual bool listen() = 0;
     // Leaves the registry; requests no longer arrive.
     virtual void stopListening() = 0;
 
@@ -54,6 +50,12 @@ public:
     virtual bool openURL(const InstancePeer& peer, const QUrl& url) = 0;
 
     virtual InstancePeer self() const = 0;
+
+    // Requests from other copies, on the main thread.
+Q_SIGNALS:
+    void quitRequested();
+    void showMainWindowRequested();
+    void openURLRequested(const QUrl& url);
 };
 
 // Real: a registry folder in XDG_RUNTIME_DIR with one local socket per running copy.

@@ -7,7 +7,7 @@ namespace zv {
 // No registry: nothing is found, nothing registers, no request is sent.
 class UnavailableInstances final : public Instances {
 public:
-    bool listen(Handlers) override { return false; }
+    bool listen() override { return false; }
     void stopListening() override {}
     std::vector<InstancePeer> others() override { return {}; }
     bool isTerminated(const InstancePeer&) override { return true; }

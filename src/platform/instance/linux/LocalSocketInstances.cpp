@@ -169,7 +169,7 @@ InstancePeer LocalSocketInstances::self() const {
     return {::getpid(), startTimeOf(::getpid()).value_or(0), replaced};
 }
 
-bool LocalSocketInstances::listen(Handlers handlers) {
+bool LocalSocketInstances::listen() {
     if (server_ || !registryUsable())
         return false;
     const QString path = detail_LocalSocketInstances::socketPath(folder_, ::getpid());
@@ -181,7 +181,6 @@ bool LocalSocketInstances::listen(Handlers handlers) {
         return false;
     }
     server_ = server;
-    handlers_ = std::move(handlers);
     connect(server_, &QLocalServer::newConnection, this, &LocalSocketInstances::accept);
     return true;
 }
@@ -194,7 +193,6 @@ void LocalSocketInstances::stopListening() {
     delete server_;
     server_ = nullptr;
     QFile::remove(path);
-    handlers_ = {};
 }
 
 void LocalSocketInstances::accept() {
@@ -232,15 +230,13 @@ void LocalSocketInstances::serve(QLocalSocket* socket) {
         socket->flush();
         socket->disconnectFromServer();
         if (line == "quit") {
-            if (handlers_.quit)
-                handlers_.quit();
+            Q_EMIT quitRequested();
         } else if (line == "show") {
-            if (handlers_.showMainWindow)
-                handlers_.showMainWindow();
+            Q_EMIT showMainWindowRequested();
         } else if (line.startsWith("open ")) {
             const QUrl url(QString::fromUtf8(line.mid(5)), QUrl::StrictMode);
-            if (url.isValid() && handlers_.openURL)
-                handlers_.openURL(url);
+            if (url.isValid())
+                Q_EMIT openURLRequested(url);
         }
     });
 }

@@ -18,7 +18,7 @@ namespace zv {
 // The same test guards the listening side, so no other program and no other user can make a
 // copy quit, show its window or open a URL. One request per connection, a line of text:
 // "quit", "show" or "open <url>".
-class LocalSocketInstances final : public QObject, public Instances {
+class LocalSocketInstances final : public Instances {
     Q_OBJECT
 public:
     // Defaults: the registry below the runtime folder, this process and its program file.
@@ -26,7 +26,7 @@ public:
     LocalSocketInstances(QString registryFolder, QString ownExecutable);
     ~LocalSocketInstances() override;
 
-    bool listen(Handlers handlers) override;
+    bool listen() override;
     void stopListening() override;
     std::vector<InstancePeer> others() override;
     bool isTerminated(const InstancePeer& peer) override;
@@ -55,7 +55,6 @@ private:
     QString folder_;
     QString ownProgram_;
     QLocalServer* server_ = nullptr;
-    Handlers handlers_;
 };
 
 } // namespace zv

@@ -28,16 +28,16 @@ public:
     InstancePeer own{1000, 5000, false};
     std::vector<Copy> copies;
     QList<Sent> sent;
-    std::optional<Handlers> handlers; // set while listening
+    bool listening = false;
     bool listenFails = false;
 
-    bool listen(Handlers h) override {
+    bool listen() override {
         if (listenFails)
             return false;
-        handlers = std::move(h);
+        listening = true;
         return true;
     }
-    void stopListening() override { handlers.reset(); }
+    void stopListening() override { listening = false; }
     std::vector<InstancePeer> others() override {
         std::vector<InstancePeer> out;
         for (const Copy& c : copies)
