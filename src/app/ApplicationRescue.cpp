@@ -29,17 +29,14 @@ void Application::startRescue() {
     });
 
     networkMonitor_ = std::make_unique<NetworkRecoveryMonitor>(*platform_.networkPath);
-    // A report already on its way to the main queue finds the application gone and does nothing.
-    auto alive = std::make_shared<int>(0);
-    networkMonitor_->onAvailabilityChange = [this, weak = std::weak_ptr<int>(alive)](bool online) {
-        if (weak.lock() && onNetworkAvailabilityChange)
-            onNetworkAvailabilityChange(online);
-    };
+    // A report already on its way to the main queue finds the monitor gone and does nothing.
+    QObject::connect(networkMonitor_.get(), &NetworkRecoveryMonitor::availabilityChanged,
+                     networkMonitor_.get(), [this](bool online) {
+                         if (onNetworkAvailabilityChange)
+                             onNetworkAvailabilityChange(online);
+                     });
     networkMonitor_->start();
-    started(QStringLiteral("network recovery monitor"), [this, alive]() mutable {
-        alive.reset();
-        networkMonitor_.reset();
-    });
+    started(QStringLiteral("network recovery monitor"), [this] { networkMonitor_.reset(); });
 }
 
 } // namespace zv

@@ -4,23 +4,25 @@
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 
+#include <QPointer>
+
 #include <optional>
 
 namespace zv {
 
-// Touched on the queue only, except the callback, which the owner sets before the start.
+// Touched on the queue only, except the owner, which is set at construction.
 struct NetworkRecoveryMonitor::State : std::enable_shared_from_this<State> {
     std::weak_ptr<DispatchQueue> queue;
-    std::function<void(bool)> callback;
+    QPointer<NetworkRecoveryMonitor> owner;
     std::optional<bool> lastSatisfied;
     Cancellable pendingOffline;
     bool offlinePending = false;
 
     void report(bool online) {
-        auto callback_ = callback;
-        if (!callback_)
-            return;
-        MainQueue::instance().post([callback_, online] { callback_(online); });
+        MainQueue::instance().post([owner = owner, online] {
+            if (owner)
+                Q_EMIT owner->availabilityChanged(online);
+        });
     }
 
     void handlePath(bool usable) {
@@ -58,6 +60,7 @@ struct NetworkRecoveryMonitor::State : std::enable_shared_from_this<State> {
 NetworkRecoveryMonitor::NetworkRecoveryMonitor(NetworkPathMonitor& path)
     : path_(path), queue_(DispatchQueue::create(kQueueLabel)), state_(std::make_shared<State>()) {
     state_->queue = queue_;
+    state_->owner = this;
 }
 
 NetworkRecoveryMonitor::~NetworkRecoveryMonitor() = default;
@@ -66,7 +69,6 @@ void NetworkRecoveryMonitor::start() {
     if (started_)
         return;
     started_ = true;
-    state_->callback = onAvailabilityChange;
     path_.start(queue_, [weak = std::weak_ptr<State>(state_)](bool usable) {
         if (auto state = weak.lock())
             state->handlePath(usable);

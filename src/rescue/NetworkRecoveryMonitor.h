@@ -3,9 +3,11 @@
 // waits for the network can be held back and resumed: true at once when a usable path appears,
 // false only once the path has stayed unusable for 2 s, so that short drops report nothing.
 // Path updates and the offline debounce run on the "at.qelto.zelvan.zodi.net-recovery" queue;
-// every report reaches onAvailabilityChange on the main thread. Started once; never stopped.
+// every report is emitted as availabilityChanged on the main thread. Started once; never stopped.
 
 #include "platform/network/NetworkPath.h"
+
+#include <QObject>
 
 #include <chrono>
 #include <functional>
@@ -15,7 +17,8 @@ namespace zv {
 
 class DispatchQueue;
 
-class NetworkRecoveryMonitor {
+class NetworkRecoveryMonitor : public QObject {
+    Q_OBJECT
 public:
     static constexpr auto kOfflineDebounce = std::chrono::milliseconds(2000);
     inline static const QString kQueueLabel = QStringLiteral("at.qelto.zelvan.zodi.net-recovery");
@@ -23,14 +26,14 @@ public:
     explicit NetworkRecoveryMonitor(NetworkPathMonitor& path);
     ~NetworkRecoveryMonitor();
 
-    // Set before start().
-    std::function<void(bool online)> onAvailabilityChange;
-
     // Starts watching; again does nothing.
     void start();
     bool isStarted() const { return started_; }
 
     struct State;
+
+Q_SIGNALS:
+    void availabilityChanged(bool online);
 
 private:
     NetworkPathMonitor& path_;

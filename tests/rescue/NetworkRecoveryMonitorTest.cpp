@@ -22,10 +22,12 @@ struct Fixture : ::testing::Test {
     std::shared_ptr<bool> offMain = std::make_shared<bool>(false);
 
     void SetUp() override {
-        monitor.onAvailabilityChange = [r = reports, off = offMain](bool online) {
-            r->push_back(online);
-            *off = *off || QThread::currentThread() != QCoreApplication::instance()->thread();
-        };
+        QObject::connect(&monitor, &NetworkRecoveryMonitor::availabilityChanged,
+                         [r = reports, off = offMain](bool online) {
+                             r->push_back(online);
+                             *off =
+                                 *off || QThread::currentThread() != QCoreApplication::instance()->thread();
+                         });
         monitor.start();
     }
     void update(bool usable) {
@@ -83,7 +85,8 @@ TEST(NetworkRecoveryMonitorScript, ScriptedPathOnVirtualTime) {
     sim::SimNetworkPathMonitor path;
     NetworkRecoveryMonitor monitor(path);
     auto reports = std::make_shared<Reports>();
-    monitor.onAvailabilityChange = [reports](bool online) { reports->push_back(online); };
+    QObject::connect(&monitor, &NetworkRecoveryMonitor::availabilityChanged,
+                     [reports](bool online) { reports->push_back(online); });
     monitor.start();
     path.script({{10s, false}, {11s, true}, {20s, false}});
     test::scheduler().settle();
