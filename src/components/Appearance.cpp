@@ -34,10 +34,13 @@ void Appearance::start() {
         if (self)
             self->setSystemDark(detail_Appearance::prefersDark(scheme));
     });
-    desktop_->watch([self = QPointer(this)](DesktopColorScheme scheme) {
-        if (self)
-            self->setSystemDark(detail_Appearance::prefersDark(scheme));
-    });
+    connect(desktop_.get(), &DesktopAppearance::colorSchemeChanged, this, &Appearance::desktopSchemeChanged,
+            Qt::UniqueConnection);
+    desktop_->watch();
+}
+
+void Appearance::desktopSchemeChanged(DesktopColorScheme scheme) {
+    setSystemDark(detail_Appearance::prefersDark(scheme));
 }
 
 void Appearance::stop() {

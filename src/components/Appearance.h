@@ -14,6 +14,7 @@
 namespace zv {
 
 class DesktopAppearance;
+enum class DesktopColorScheme;
 class UserDefaults;
 
 class Appearance : public QObject {
@@ -54,6 +55,7 @@ Q_SIGNALS:
 
 private:
     void setSystemDark(bool dark);
+    void desktopSchemeChanged(DesktopColorScheme scheme);
 
     std::shared_ptr<UserDefaults> defaults_;
     std::shared_ptr<DesktopAppearance> desktop_;

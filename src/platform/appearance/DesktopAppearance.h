@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "platform/PlatformChoice.h"
 
+#include <QObject>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,17 +18,22 @@ enum class DesktopColorScheme { noPreference = 0, preferDark = 1, preferLight = 
 
 std::optional<DesktopColorScheme> desktopColorSchemeFromValue(unsigned value);
 
-class DesktopAppearance {
+class DesktopAppearance : public QObject {
+    Q_OBJECT
 public:
     // How long a read may take before it counts as unanswered.
     static constexpr Duration kReadTimeout = std::chrono::seconds(2);
 
-    virtual ~DesktopAppearance() = default;
+    ~DesktopAppearance() override = default;
     // The current preference, or nothing when the desktop does not answer in time.
     virtual void readColorScheme(std::function<void(std::optional<DesktopColorScheme>)> done) = 0;
-    // Every later change of the preference, until stopWatching().
-    virtual void watch(std::function<void(DesktopColorScheme)> onChange) = 0;
+    // Emits every later change of the preference as colorSchemeChanged, until stopWatching().
+    virtual void watch() = 0;
     virtual void stopWatching() = 0;
+
+Q_SIGNALS:
+    // On the main thread.
+    void colorSchemeChanged(zv::DesktopColorScheme scheme);
 };
 
 std::shared_ptr<DesktopAppearance> makeDesktopAppearance(PlatformChoice choice);

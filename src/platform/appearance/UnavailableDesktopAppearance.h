@@ -11,7 +11,7 @@ public:
     void readColorScheme(std::function<void(std::optional<DesktopColorScheme>)> done) override {
         MainQueue::instance().post([done = std::move(done)] { done(std::nullopt); });
     }
-    void watch(std::function<void(DesktopColorScheme)>) override {}
+    void watch() override {}
     void stopWatching() override {}
 };
 

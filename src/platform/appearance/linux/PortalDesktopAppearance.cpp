@@ -78,9 +78,8 @@ void PortalDesktopAppearance::readColorScheme(std::function<void(std::optional<D
     });
 }
 
-void PortalDesktopAppearance::watch(std::function<void(DesktopColorScheme)> onChange) {
+void PortalDesktopAppearance::watch() {
     namespace d = detail_PortalDesktopAppearance;
-    onChange_ = std::move(onChange);
     if (watching_ || !bus_.isConnected())
         return;
     watching_ = bus_.connect(d::service, d::path, d::interface, QStringLiteral("SettingChanged"), this,
@@ -89,7 +88,6 @@ void PortalDesktopAppearance::watch(std::function<void(DesktopColorScheme)> onCh
 
 void PortalDesktopAppearance::stopWatching() {
     namespace d = detail_PortalDesktopAppearance;
-    onChange_ = nullptr;
     if (!watching_)
         return;
     bus_.disconnect(d::service, d::path, d::interface, QStringLiteral("SettingChanged"), this,
@@ -101,8 +99,8 @@ void PortalDesktopAppearance::settingChanged(const QString& group, const QString
                                              const QDBusVariant& value) {
     if (group != detail_PortalDesktopAppearance::group || key != detail_PortalDesktopAppearance::key)
         return;
-    if (const auto scheme = schemeFromVariant(value.variant()); scheme && onChange_)
-        onChange_(*scheme);
+    if (const auto scheme = schemeFromVariant(value.variant()))
+        Q_EMIT colorSchemeChanged(*scheme);
 }
 
 } // namespace zv

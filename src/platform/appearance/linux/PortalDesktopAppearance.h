@@ -10,14 +10,14 @@ namespace zv {
 
 // org.freedesktop.portal.Settings on the session bus: Read("org.freedesktop.appearance",
 // "color-scheme") and its SettingChanged signal.
-class PortalDesktopAppearance final : public QObject, public DesktopAppearance {
+class PortalDesktopAppearance final : public DesktopAppearance {
     Q_OBJECT
 public:
     explicit PortalDesktopAppearance(QDBusConnection bus = QDBusConnection::sessionBus());
     ~PortalDesktopAppearance() override;
 
     void readColorScheme(std::function<void(std::optional<DesktopColorScheme>)> done) override;
-    void watch(std::function<void(DesktopColorScheme)> onChange) override;
+    void watch() override;
     void stopWatching() override;
 
     // The scheme in a Read answer or a SettingChanged value (a variant, possibly wrapped again).
@@ -28,7 +28,6 @@ private Q_SLOTS:
 
 private:
     QDBusConnection bus_;
-    std::function<void(DesktopColorScheme)> onChange_;
     bool watching_ = false;
 };
 

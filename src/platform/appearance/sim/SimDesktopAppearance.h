@@ -3,6 +3,8 @@
 #include "foundation/MainQueue.h"
 #include "platform/appearance/DesktopAppearance.h"
 
+#include <QPointer>
+
 namespace zv::sim {
 
 // A desktop whose preference a test sets; nothing means it does not answer.
@@ -11,18 +13,21 @@ public:
     void readColorScheme(std::function<void(std::optional<DesktopColorScheme>)> done) override {
         MainQueue::instance().post([done = std::move(done), scheme = scheme_] { done(scheme); });
     }
-    void watch(std::function<void(DesktopColorScheme)> onChange) override { onChange_ = std::move(onChange); }
-    void stopWatching() override { onChange_ = nullptr; }
+    void watch() override { watching_ = true; }
+    void stopWatching() override { watching_ = false; }
 
     void setColorScheme(std::optional<DesktopColorScheme> scheme) {
         scheme_ = scheme;
-        if (scheme && onChange_)
-            MainQueue::instance().post([onChange = onChange_, s = *scheme] { onChange(s); });
+        if (scheme && watching_)
+            MainQueue::instance().post([self = QPointer(this), s = *scheme] {
+                if (self)
+                    Q_EMIT self->colorSchemeChanged(s);
+            });
     }
 
 private:
     std::optional<DesktopColorScheme> scheme_;
-    std::function<void(DesktopColorScheme)> onChange_;
+    bool watching_ = false;
 };
 
 } // namespace zv::sim
