@@ -367,8 +367,10 @@ TEST(X11EventTap, AKeyHeldBeforeTheTapStartsIsPressedFromItsStart) {
     GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
     auto monitor = GlobalHotkeyMonitor::create(config);
     QStringList calls;
-    monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
-    monitor->onRelease = [&] { calls << QStringLiteral("release"); };
+    QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
+                     [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); });
+    QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released,
+                     [&] { calls << QStringLiteral("release"); });
     monitor->setShortcuts(SettingsDefault::primaryShortcut(), std::nullopt, TriggerMode::hold);
     ASSERT_TRUE(monitor->install());
     ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
