@@ -1,6 +1,10 @@
 #pragma once
-// Why the agent socket server could not start. Its own header, so telemetry can name the cases
-// without pulling in the server.
+// Why the agent socket server could not start, and how telemetry names it. Its own header, so
+// the start's reporters need not pull in the server.
+
+#include "diagnostics/TelemetryEvent.h"
+
+#include <optional>
 
 namespace zv {
 
@@ -21,5 +25,8 @@ struct AgentSocketStartError {
     int error = 0; // errno of the failing call, where there is one
     bool operator==(const AgentSocketStartError&) const = default;
 };
+
+// `nullopt` stands for any other error than the server's own start failures.
+TelemetryEvent::AgentListenerFailure agentListenerFailure(std::optional<AgentSocketStartError::Case> error);
 
 } // namespace zv

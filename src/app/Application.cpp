@@ -58,6 +58,7 @@
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLoopManager.h"
+#include "agent/AgentNotice.h"
 #include "agent/AgentRundenStille.h"
 #include "agent/AgentSocketServer.h"
 #include "app/AgentRundenSteuerung.h"
@@ -122,7 +123,7 @@
 #include "stores/SettingsStore.h"
 #include "stores/StoreWiring.h"
 #include "stores/TextModuleStore.h"
-#include "stream/DictationMarkers.h"
+#include "text/DictationMarkers.h"
 #include "views/MainMenuModel.h"
 #include "views/agentpanel/AgentKartenAktionen.h"
 #include "views/agentpanel/AgentSessionCardsModel.h"
@@ -362,7 +363,10 @@ void Application::start() {
         [client](const QString& key, const QString& token, Completion<void> done) {
             client->acknowledgeMessage(key, token, std::move(done));
         });
-    connectAccountMessages(*accountMessages_, session_.get(), account_.get(), announcements_.get());
+    connectAccountMessages(*accountMessages_, session_.get(), account_.get());
+    if (announcements_)
+        QObject::connect(announcements_.get(), &AnnouncementService::revisionChanged, accountMessages_.get(),
+                         &AccountMessageStore::announcementsChanged);
     started(QStringLiteral("account messages"), [this] { accountMessages_.reset(); });
 
     SettingsTelemetry::Config settingsTelemetryConfig;
@@ -410,7 +414,7 @@ void Application::start() {
         agent.benachrichtigen = [this](const AgentInboxItem& item,
                                        const std::optional<QString>& sessionName) {
             if (noticeEscalator_)
-                noticeEscalator_->notifyAgentItem(item, sessionName);
+                notifyAgentItem(*noticeEscalator_, item, sessionName);
         };
         agentDiktat_ = std::make_unique<ControllerAgentDiktat>();
         agentPanelAnschluss_ = std::make_unique<AgentPanelLoopAnschluss>();

@@ -7,7 +7,7 @@
 #include "fields/FieldTextAccessor.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
-#include "stream/DictationMarkers.h"
+#include "text/DictationMarkers.h"
 
 namespace zv {
 

@@ -23,8 +23,8 @@
 #include "stores/AccountStore.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
-#include "stream/DictationMarkers.h"
 #include "text/Characters.h"
+#include "text/DictationMarkers.h"
 #include "text/InlineMarkupConverter.h"
 #include "text/TextSeamRules.h"
 

@@ -18,7 +18,7 @@
 #include "stores/AccountStore.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
-#include "stream/DictationMarkers.h"
+#include "text/DictationMarkers.h"
 #include "text/InlineMarkupConverter.h"
 
 #include <QCoreApplication>

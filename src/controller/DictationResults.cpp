@@ -16,7 +16,7 @@
 #include "networking/APIError.h"
 #include "session/DictationSession.h"
 #include "stores/SessionStore.h"
-#include "stream/DictationMarkers.h"
+#include "text/DictationMarkers.h"
 
 #include <QCoreApplication>
 

@@ -14,7 +14,7 @@
 #include "session/DictationSession.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
-#include "stream/DictationMarkers.h"
+#include "text/DictationMarkers.h"
 
 #include <limits>
 

@@ -13,8 +13,8 @@
 #include "session/DictationSession.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
-#include "stream/DictationMarkers.h"
 #include "text/Characters.h"
+#include "text/DictationMarkers.h"
 #include "text/TriggerMatcher.h"
 
 #include <QLoggingCategory>

@@ -14,7 +14,7 @@
 #include "fields/FieldTextAccessor.h"
 #include "foundation/MainQueue.h"
 #include "stores/SettingsStore.h"
-#include "stream/DictationMarkers.h"
+#include "text/DictationMarkers.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -8,7 +8,7 @@
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "session/DictationSession.h"
-#include "stream/DictationMarkers.h"
+#include "text/DictationMarkers.h"
 #include "text/InlineMarkupConverter.h"
 
 #include <QCoreApplication>

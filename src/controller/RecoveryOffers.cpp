@@ -4,9 +4,9 @@
 #include "controller/RecoveryOffers.h"
 
 #include "audio/DictationRecorder.h"
-#include "controller/RecoveryAwaits.h"
 #include "diagnostics/ZVDiag.h"
 #include "foundation/Scheduler.h"
+#include "foundation/TaskAwaits.h"
 #include "history/HistoryStore.h"
 #include "models/ContentModule.h"
 #include "rescue/PendingWork.h"
@@ -15,7 +15,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/DictationConfig.h"
-#include "stream/DictationMarkers.h"
+#include "text/DictationMarkers.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

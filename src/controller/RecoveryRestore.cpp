@@ -5,7 +5,7 @@
 
 #include "controller/RecoveryOffers.h"
 
-#include "controller/RecoveryAwaits.h"
+#include "foundation/TaskAwaits.h"
 #include "history/HistoryStore.h"
 #include "models/ContentModule.h"
 #include "models/WritingStyle.h"
@@ -14,7 +14,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/DictationConfig.h"
-#include "stream/DictationMarkers.h"
+#include "text/DictationMarkers.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

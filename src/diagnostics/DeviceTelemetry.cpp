@@ -57,10 +57,6 @@ void DeviceTelemetry::flushRejected(const PendingKey& key) {
     send_(TelemetryEvent::DevicePressRejected{key.device, key.action, key.why, presses});
 }
 
-TelemetryCounter fieldNavCounter(FieldNavigationOutcome outcome) {
-    return TelemetryCounter(std::uint8_t(TelemetryCounter::fieldNavOk) + std::uint8_t(outcome));
-}
-
 std::optional<TelemetryEvent::AgentTool> agentToolFromName(const std::optional<QString>& name) {
     if (!name)
         return std::nullopt;
@@ -71,33 +67,6 @@ std::optional<TelemetryEvent::AgentTool> agentToolFromName(const std::optional<Q
     if (*name == QLatin1String("grok"))
         return TelemetryEvent::AgentTool::grok;
     return std::nullopt;
-}
-
-TelemetryEvent::AgentListenerFailure agentListenerFailure(std::optional<AgentSocketStartError::Case> error) {
-    using F = TelemetryEvent::AgentListenerFailure;
-    if (!error)
-        return F::other;
-    switch (*error) {
-    case AgentSocketStartError::Case::socketPermissionsFailed:
-        return F::permissions;
-    case AgentSocketStartError::Case::bindFailed:
-        return F::bind;
-    case AgentSocketStartError::Case::listenFailed:
-        return F::listen;
-    case AgentSocketStartError::Case::supportDirectoryUnavailable:
-        return F::noSupportDir;
-    case AgentSocketStartError::Case::unsafeDirectory:
-    case AgentSocketStartError::Case::unsafeSocketPath:
-        return F::unsafePath;
-    case AgentSocketStartError::Case::socketPathTooLong:
-        return F::pathTooLong;
-    case AgentSocketStartError::Case::tokenUnavailable:
-        return F::token;
-    case AgentSocketStartError::Case::socketCreationFailed:
-    case AgentSocketStartError::Case::alreadyRunning:
-        return F::other;
-    }
-    return F::other;
 }
 
 bool reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,

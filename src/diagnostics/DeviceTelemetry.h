@@ -3,10 +3,8 @@
 // event per kind of refusal and 10-second window, field-navigation counters, and agent problems
 // reported at most once per kind and run.
 
-#include "agent/AgentSocketStartError.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
-#include "fields/FieldNavigationOutcome.h"
 
 #include <functional>
 #include <map>
@@ -52,13 +50,8 @@ private:
     Count count_;
 };
 
-TelemetryCounter fieldNavCounter(FieldNavigationOutcome outcome);
-
 // "claude_code", "codex", "grok"; anything else gives nothing.
 std::optional<TelemetryEvent::AgentTool> agentToolFromName(const std::optional<QString>& name);
-
-// `nullopt` stands for any other error than the server's own start failures.
-TelemetryEvent::AgentListenerFailure agentListenerFailure(std::optional<AgentSocketStartError::Case> error);
 
 // Records each pair of tool and reason at most once per run. Any thread.
 void reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,

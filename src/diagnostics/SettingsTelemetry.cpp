@@ -11,11 +11,7 @@
 #include "foundation/Scheduler.h"
 #include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
-#include "models/ContentModule.h"
 #include "models/WritingStyle.h"
-#include "platform/loginitems/LoginItem.h"
-#include "stores/SettingID.h"
-#include "stores/SettingsStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,71 +25,6 @@
 namespace zv {
 
 namespace detail_SettingsTelemetry {
-
-constexpr std::array<const char*, 64> kCaseNames = {"primaryShortcut",
-                                                    "quickDictionaryShortcut",
-                                                    "assistantShortcut",
-                                                    "translationShortcut",
-                                                    "notificationPosition",
-                                                    "appearanceMode",
-                                                    "hideDockIcon",
-                                                    "menuBarIconVisible",
-                                                    "launchAtLogin",
-                                                    "directOutput",
-                                                    "voiceEditCommands",
-                                                    "dictationStartSound",
-                                                    "diktatKlang",
-                                                    "appContextDetection",
-                                                    "pauseOtherAudioWhileDictating",
-                                                    "lowercaseOutput",
-                                                    "transcriptRetention",
-                                                    "fieldContextEnabled",
-                                                    "moduleMode",
-                                                    "moduleContext",
-                                                    "moduleRetention",
-                                                    "speechMikeEnabled",
-                                                    "speechMikeMicRouting",
-                                                    "anchorShortcut",
-                                                    "nextFieldShortcut",
-                                                    "previousFieldShortcut",
-                                                    "agentModusAktiv",
-                                                    "agentFertigMitteilungen",
-                                                    "agentFreisprechen",
-                                                    "agentVorleseUmfang",
-                                                    "agentHoerPause",
-                                                    "agentShortcut",
-                                                    "agentHoerWartezeit",
-                                                    "agentBedenkzeit",
-                                                    "agentStimme",
-                                                    "agentPanelFolgtSpaces",
-                                                    "agentAutoPause",
-                                                    "styleEnabled",
-                                                    "styleOption",
-                                                    "autoDictionaryLearning",
-                                                    "translationEnabled",
-                                                    "enhancementLevel",
-                                                    "quickTriggers",
-                                                    "triggerMode",
-                                                    "secondaryShortcut",
-                                                    "multilingual",
-                                                    "testerSttEngine",
-                                                    "testerShadowCompare",
-                                                    "spaceAfterInsert",
-                                                    "testerKeepEngineMarks",
-                                                    "testerAnchorFocusReturn",
-                                                    "disabledCommands",
-                                                    "removeFillerWords",
-                                                    "fillerWords",
-                                                    "testerShowLiveAnnouncements",
-                                                    "testerHistoryDetails",
-                                                    "historyFullText",
-                                                    "liveTextPreview",
-                                                    "forceWelcomeBanner",
-                                                    "statusLabelMode",
-                                                    "statusLabelDelay",
-                                                    "horizontalCloseCollapse",
-                                                    "restoreClipboardAfterPaste",
-                                                    "clipboardRestoreDelay"};
 
 const char* const kNeverReported[] = {
     "settings.inputDeviceUID",
@@ -246,24 +177,6 @@ QString fingerprint(const std::map<QString, QString>& entries, const QStringList
 
 } // namespace detail_SettingsTelemetry
 
-QString settingSnapshotKey(const SettingID& id) {
-    using C = SettingID::Case;
-    switch (id.kind) {
-    case C::moduleContext:
-        return QStringLiteral("moduleContext.") + std::get<QString>(id.value);
-    case C::moduleRetention:
-        return QStringLiteral("moduleRetention.") + std::get<QString>(id.value);
-    case C::styleEnabled:
-        return QStringLiteral("styleEnabled.") + toRaw(std::get<StyleGroup>(id.value));
-    case C::styleOption: {
-        const auto& pair = std::get<SettingID::StylePair>(id.value);
-        return QStringLiteral("styleOption.") + toRaw(pair.group) + QLatin1Char('.') + toRaw(pair.option);
-    }
-    default:
-        return QString::fromLatin1(detail_SettingsTelemetry::kCaseNames[std::size_t(id.kind)]);
-    }
-}
-
 QString SettingsTelemetry::valueForm(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -347,30 +260,24 @@ std::map<QString, QString> SettingsTelemetry::entriesFromDomain(const QVariantMa
     return entries;
 }
 
-std::optional<SettingsSnapshot> SettingsTelemetry::makeSnapshot(const SettingsStore& store,
-                                                                const LoginItem& loginItem,
+std::optional<SettingsSnapshot> SettingsTelemetry::makeSnapshot(UserDefaults& defaults,
+                                                                const SettingsSnapshotInput& input,
                                                                 std::int64_t nowMs) const {
     using namespace detail_SettingsTelemetry;
     QVariantMap domain;
-    UserDefaults& defaults = store.defaults();
     for (const QString& key : defaults.keys())
         domain.insert(key, defaults.value(key));
     std::map<QString, QString> entries = entriesFromDomain(domain);
     entries[QStringLiteral("sys.launchAtLogin")] =
-        loginItem.isEnabled() ? QStringLiteral("b1") : QStringLiteral("b0");
+        input.launchAtLogin ? QStringLiteral("b1") : QStringLiteral("b0");
     entries[QStringLiteral("sys.uiLanguage")] =
         UILanguage::current(defaults, config_.languages) == AppUILanguage::en ? QStringLiteral("sen")
                                                                               : QStringLiteral("sde");
 
-    QStringList slugs;
-    for (const ContentModule& m : ContentModule::all())
-        slugs << m.slug;
-    QStringList deviations;
-    for (const SettingID& id : SettingID::modifiedSettings(slugs, slugs, true, true, true, store, loginItem))
-        deviations << settingSnapshotKey(id);
+    QStringList deviations = input.deviations;
     std::sort(deviations.begin(), deviations.end());
-    const bool te = store.testerEntitled();
-    const bool tu = store.testerUIActive();
+    const bool te = input.testerEntitled;
+    const bool tu = input.testerUIActive;
 
     int budget = kEntryBudget;
     for (;;) {

@@ -21,11 +21,9 @@
 
 namespace zv {
 
-class LoginItem;
-class SettingsStore;
 class TelemetryBuffer;
+class UserDefaults;
 class ZVDiag;
-struct SettingID;
 
 struct SettingsSnapshot {
     QString fingerprint;
@@ -35,8 +33,15 @@ struct SettingsSnapshot {
     int deviationCount = 0;
 };
 
-// The key under which a setting identifier is listed among the deviations.
-QString settingSnapshotKey(const SettingID& id);
+// What the snapshot takes from beside the stored defaults: the keys of the settings that deviate
+// from their defaults, the tester flags and the login item.
+struct SettingsSnapshotInput {
+    QStringList deviations;
+    bool testerEntitled = false;
+    bool testerUIActive = false;
+    bool launchAtLogin = false;
+    bool operator==(const SettingsSnapshotInput&) const = default;
+};
 
 class SettingsTelemetry {
 public:
@@ -59,8 +64,8 @@ public:
     explicit SettingsTelemetry(Config config);
     ~SettingsTelemetry();
 
-    // How the settings read now (makeSnapshot over the settings store, set by the application
-    // object, which owns the store).
+    // How the settings read now (a snapshot of the settings store, set by the application object,
+    // which owns the store).
     using SnapshotSource = std::function<std::optional<SettingsSnapshot>(std::int64_t nowMs)>;
 
     // Starts watching: a snapshot is evaluated about a second later, and again a second after each
@@ -71,7 +76,8 @@ public:
     // The application became active.
     void handleDidBecomeActive();
 
-    std::optional<SettingsSnapshot> makeSnapshot(const SettingsStore& store, const LoginItem& loginItem,
+    // The snapshot of a defaults domain with what the settings say beside it.
+    std::optional<SettingsSnapshot> makeSnapshot(UserDefaults& defaults, const SettingsSnapshotInput& input,
                                                  std::int64_t nowMs) const;
 
     // The entries of a stored defaults domain (exposed for tests).

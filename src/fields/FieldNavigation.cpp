@@ -125,6 +125,10 @@ std::optional<FieldNavigationOutcome> fieldNavigationOutcomeFromRaw(const QStrin
     return std::nullopt;
 }
 
+TelemetryCounter fieldNavCounter(FieldNavigationOutcome outcome) {
+    return TelemetryCounter(std::uint8_t(TelemetryCounter::fieldNavOk) + std::uint8_t(outcome));
+}
+
 PhysicalModifiers& PhysicalModifiers::shared() {
     static PhysicalModifiers instance;
     return instance;

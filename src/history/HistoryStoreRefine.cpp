@@ -5,10 +5,9 @@
 #include "networking/APIClient.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
-#include "stream/DictationMarkers.h"
+#include "text/DictationMarkers.h"
 
 namespace zv {
-
 
 void HistoryStore::retryCleanup(const QString& id) {
     const Row row = modelByID_.value(id);

@@ -5,7 +5,7 @@
 
 #include "networking/APIClient.h"
 #include "networking/APIError.h"
-#include "stores/TextModuleSyncRules.h"
+#include "networking/TextModuleServerState.h"
 
 #include <QByteArray>
 #include <QJsonObject>

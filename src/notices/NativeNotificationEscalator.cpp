@@ -60,52 +60,12 @@ bool NativeNotificationEscalator::eligible(const NotificationEvent& e) {
            e.lifecycle == NotificationLifecycle::terminal || e.severity == NotificationSeverity::blocking;
 }
 
-QString NativeNotificationEscalator::agentTitle(AgentEventKind kind, const QString& adapter) {
-    using detail_NativeNotificationEscalator::tr;
-    const QString tool = adapter == QLatin1String("codex")  ? QStringLiteral("Codex")
-                         : adapter == QLatin1String("grok") ? QStringLiteral("Grok")
-                                                            : QStringLiteral("Claude Code");
-    QString head;
-    switch (kind) {
-    case AgentEventKind::question:
-    case AgentEventKind::needsAttention:
-        head = QCoreApplication::translate("NativeNotificationEscalator", "Antwort nötig");
-        break;
-    case AgentEventKind::permission:
-        head = QCoreApplication::translate("NativeNotificationEscalator", "Freigabe nötig");
-        break;
-    case AgentEventKind::turnCompleted:
-        head = QCoreApplication::translate("NativeNotificationEscalator", "Fertig");
-        break;
-    case AgentEventKind::turnFailed:
-        head = QCoreApplication::translate("NativeNotificationEscalator", "Fehlgeschlagen");
-        break;
-    case AgentEventKind::sessionEnded:
-    case AgentEventKind::unknown:
-        head = QCoreApplication::translate("NativeNotificationEscalator", "Meldung");
-        break;
-    }
-    return head + QStringLiteral(" \u00B7 ") + tool;
-}
-
 NotificationRequest NativeNotificationEscalator::noticeRequest(const QUuid& id) {
     NotificationRequest r;
     r.identifier = identifier(id);
     r.title =
         QCoreApplication::translate("NativeNotificationEscalator", "Ein Diktat braucht deine Aufmerksamkeit");
     r.category = QStringLiteral("dictation");
-    return r;
-}
-
-NotificationRequest NativeNotificationEscalator::agentRequest(const AgentInboxItem& item,
-                                                              const std::optional<QString>& subtitle) {
-    NotificationRequest r;
-    r.identifier = identifier(item.id);
-    r.title = agentTitle(item.eventKind, item.adapter);
-    r.subtitle = subtitle ? *subtitle : item.titel ? *item.titel : item.displayName;
-    r.body = QCoreApplication::translate("NativeNotificationEscalator", "Details im Panel");
-    r.category = QStringLiteral("agent");
-    r.userInfo.insert(QString::fromLatin1(kAgentItemKey), identifier(item.id));
     return r;
 }
 
@@ -231,12 +191,9 @@ void NativeNotificationEscalator::retractAll() {
 
 // ---- Agent items ----
 
-void NativeNotificationEscalator::notifyAgentItem(const AgentInboxItem& item,
-                                                  const std::optional<QString>& subtitle) {
+void NativeNotificationEscalator::notifyAgentItem(const QUuid& itemID, const NotificationRequest& request) {
     if (!centre_)
         return;
-    const NotificationRequest request = agentRequest(item, subtitle);
-    const QUuid itemID = item.id;
     const QPointer<NativeNotificationEscalator> self(this);
     auto goOn = [self, request, itemID] {
         if (!self)

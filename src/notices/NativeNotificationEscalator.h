@@ -4,7 +4,6 @@
 // when its notice goes; agent items are posted whenever the agent loop announces them. A click
 // opens the main window (notices) or the agent panel at its item, or waits for its handler.
 
-#include "agent/AgentInboxItem.h"
 #include "models/Notification.h"
 #include "platform/notifications/Notifications.h"
 
@@ -35,7 +34,9 @@ public:
     void consider(const NotificationEvent& event);
     void retract(const QUuid& id);
     void retractAll();
-    void notifyAgentItem(const AgentInboxItem& item, const std::optional<QString>& subtitle = std::nullopt);
+    // Posts the notification of an agent item (agentNotificationRequest) unless agent mode is
+    // muted or the item is gone by the time the desktop allows posting.
+    void notifyAgentItem(const QUuid& itemID, const NotificationRequest& request);
     void withdraw(const QList<QUuid>& itemIDs);
     // Asks the desktop once per run for permission to post (agent mode coming on); the answer is
     // not waited for.
@@ -60,11 +61,7 @@ public:
     bool userAway() const { return screenLocked_ || displayAsleep_; }
 
     static bool eligible(const NotificationEvent& event);
-    // "Freigabe nötig · Codex" and its kin.
-    static QString agentTitle(AgentEventKind kind, const QString& adapter);
     static NotificationRequest noticeRequest(const QUuid& id);
-    static NotificationRequest agentRequest(const AgentInboxItem& item,
-                                            const std::optional<QString>& subtitle);
     static QString identifier(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
     // Sets as they stand (for tests and diagnostics).

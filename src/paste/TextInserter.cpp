@@ -7,7 +7,7 @@
 #include "foundation/Scheduler.h"
 #include "paste/Log.h"
 #include "platform/events/KeyCodes.h"
-#include "stream/DictationMarkers.h"
+#include "text/DictationMarkers.h"
 
 #include <chrono>
 

@@ -2,8 +2,8 @@
 
 #include "audio/CaptureEngine.h"
 #include "foundation/MainQueue.h"
-#include "stream/DictationMarkers.h"
 #include "stream/StreamingClient.h"
+#include "text/DictationMarkers.h"
 #include <QCoreApplication>
 
 namespace zv {

@@ -1,7 +1,7 @@
 #include "session/DictationSession.h"
 
 #include "audio/CaptureEngine.h"
-#include "stream/DictationMarkers.h"
+#include "text/DictationMarkers.h"
 
 #include <cmath>
 

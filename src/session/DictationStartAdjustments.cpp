@@ -1,7 +1,7 @@
 #include "session/DictationStartAdjustments.h"
 
-#include "stream/DictationMarkers.h"
 #include "text/Characters.h"
+#include "text/DictationMarkers.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,5 @@
 #include "shell/StatusMenu.h"
 
-#include "controller/DictationController.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"

@@ -22,7 +22,6 @@ namespace zv {
 class AccountStore;
 class AppDelegate;
 class AudioInputDevices;
-class DictationController;
 class DictationSession;
 class HistoryStore;
 class SessionStore;
@@ -69,7 +68,8 @@ public:
     QPointer<AccountStore> account;
     QPointer<SettingsStore> settings;
     std::weak_ptr<DictationSession> dictation;
-    QPointer<DictationController> controller;
+    // The dictation controller, only as long as it lives: its commands are skipped once it is gone.
+    QPointer<QObject> controller;
     QPointer<HistoryStore> history;
     QPointer<AppRouter> router;
     QPointer<AppDelegate> appDelegate;

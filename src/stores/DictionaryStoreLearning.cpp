@@ -4,8 +4,8 @@
 
 #include "stores/DictionaryStore.h"
 
-#include "controller/RecoveryAwaits.h"
 #include "diagnostics/ZVDiag.h"
+#include "foundation/TaskAwaits.h"
 #include "models/Session.h"
 #include "networking/CallAwaiter.h"
 #include "stores/SessionStore.h"

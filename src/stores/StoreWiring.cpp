@@ -2,9 +2,9 @@
 
 #include "diagnostics/SettingsTelemetry.h"
 #include "foundation/UserDefaults.h"
-#include "services/AnnouncementService.h"
 #include "stores/AccountMessageStore.h"
 #include "stores/SessionStore.h"
+#include "stores/SettingsSnapshotSource.h"
 #include "stores/SettingsStore.h"
 
 #include <QPointer>
@@ -37,8 +37,7 @@ AccountStore::SessionHooks accountSessionHooks(SessionStore& store) {
     return hooks;
 }
 
-void connectAccountMessages(AccountMessageStore& messages, SessionStore* session, AccountStore* account,
-                            AnnouncementService* announcements) {
+void connectAccountMessages(AccountMessageStore& messages, SessionStore* session, AccountStore* account) {
     if (session)
         QObject::connect(&messages, &AccountMessageStore::unauthorized, session,
                          [session](const QString& token) { session->handleUnauthorized(token); });
@@ -67,9 +66,6 @@ void connectAccountMessages(AccountMessageStore& messages, SessionStore* session
                 target->usageAvailable();
         });
     }
-    if (announcements)
-        QObject::connect(announcements, &AnnouncementService::revisionChanged, &messages,
-                         [target = &messages] { target->announcementsChanged(); });
 }
 
 std::unique_ptr<QObject> connectSettingsTelemetry(SettingsTelemetry& telemetry, SettingsStore& settings,
@@ -85,7 +81,7 @@ std::unique_ptr<QObject> connectSettingsTelemetry(SettingsTelemetry& telemetry, 
         [store, reader = &telemetry, login](std::int64_t nowMs) -> std::optional<SettingsSnapshot> {
             if (!store)
                 return std::nullopt;
-            return reader->makeSnapshot(*store, *login, nowMs);
+            return settingsSnapshot(*reader, *store, *login, nowMs);
         });
     return subscription;
 }

@@ -10,7 +10,6 @@
 namespace zv {
 
 class AccountMessageStore;
-class AnnouncementService;
 class LoginItem;
 class SessionStore;
 class SettingsStore;
@@ -19,10 +18,10 @@ class SettingsTelemetry;
 // The session hooks of the account store, backed by `session` (missing once it is gone).
 AccountStore::SessionHooks accountSessionHooks(SessionStore& session);
 
-// The account messages follow the signed-in user and token, refresh when a usage answer or new
-// announcements arrive, and report a refused token to the session. Any peer may be missing.
-void connectAccountMessages(AccountMessageStore& messages, SessionStore* session, AccountStore* account,
-                            AnnouncementService* announcements);
+// The account messages follow the signed-in user and token, refresh when a usage answer arrives,
+// and report a refused token to the session. Any peer may be missing. (New announcements reach
+// them through AccountMessageStore::announcementsChanged.)
+void connectAccountMessages(AccountMessageStore& messages, SessionStore* session, AccountStore* account);
 
 // Settings telemetry reads the settings (and the login item) through a snapshot source and is
 // told about every change of the settings or of their stored defaults. Starts it. The returned

@@ -4,6 +4,7 @@
 // service's view of one module, the operation records, and the one decision that is not
 // mechanical: folding a stale answer for one module into its local state. Pure values.
 
+#include "networking/TextModuleServerState.h"
 #include "paste/TextModule.h"
 
 #include <QString>
@@ -26,21 +27,6 @@ QString toRaw(ConflictReason reason);
 std::optional<ConflictReason> conflictReasonFromRaw(const QString& raw);
 
 } // namespace TextModuleSyncRules
-
-// The service's view of one module: the module it holds, or only a deletion marker.
-namespace TextModuleServerStateCase {
-struct Live {
-    TextModule module;
-    bool operator==(const Live&) const = default;
-};
-struct Deleted {
-    QUuid id;
-    int revision = 0;
-    bool operator==(const Deleted&) const = default;
-};
-} // namespace TextModuleServerStateCase
-using TextModuleServerState =
-    std::variant<TextModuleServerStateCase::Live, TextModuleServerStateCase::Deleted>;
 
 // An operation exactly as it was last sent to the service.
 struct TextModuleSentOp {

@@ -1,5 +1,7 @@
 #include "diagnostics/DeviceTelemetry.h"
 
+#include "agent/AgentSocketStartError.h"
+#include "fields/FieldNavigationOutcome.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "support/TestEnvironment.h"

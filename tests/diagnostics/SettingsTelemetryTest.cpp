@@ -5,6 +5,7 @@
 #include "foundation/UserDefaults.h"
 #include "platform/loginitems/sim/SimLoginItem.h"
 #include "stores/SettingID.h"
+#include "stores/SettingsSnapshotSource.h"
 #include "stores/SettingsStore.h"
 #include "stores/StoreWiring.h"
 #include "support/TestEnvironment.h"
@@ -153,7 +154,7 @@ using detail_SettingsTelemetryTest::SnapshotFixture;
 
 TEST_F(SnapshotFixture, SnapshotBodyFingerprintAndDeviations) {
     loginItem.enabled = true;
-    const auto a = telemetry.makeSnapshot(store, loginItem, 1000);
+    const auto a = settingsSnapshot(telemetry, store, loginItem, 1000);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->fingerprint.size(), 16);
     const QJsonObject body = QJsonDocument::fromJson(a->body.toUtf8()).object();
@@ -169,12 +170,12 @@ TEST_F(SnapshotFixture, SnapshotBodyFingerprintAndDeviations) {
     EXPECT_FALSE(body.value(QStringLiteral("dev")).toArray().contains(QStringLiteral("lowercaseOutput")));
 
     // Time and version do not enter the fingerprint; a stored setting does.
-    EXPECT_EQ(telemetry.makeSnapshot(store, loginItem, 99999)->fingerprint, a->fingerprint);
+    EXPECT_EQ(settingsSnapshot(telemetry, store, loginItem, 99999)->fingerprint, a->fingerprint);
     defaults.setString(QStringLiteral("settings.someChoice"), QStringLiteral("x"));
-    EXPECT_NE(telemetry.makeSnapshot(store, loginItem, 1000)->fingerprint, a->fingerprint);
+    EXPECT_NE(settingsSnapshot(telemetry, store, loginItem, 1000)->fingerprint, a->fingerprint);
     store.setLowercaseOutput(!store.lowercaseOutput());
     const QJsonObject changed =
-        QJsonDocument::fromJson(telemetry.makeSnapshot(store, loginItem, 1000)->body.toUtf8()).object();
+        QJsonDocument::fromJson(settingsSnapshot(telemetry, store, loginItem, 1000)->body.toUtf8()).object();
     EXPECT_TRUE(changed.value(QStringLiteral("dev")).toArray().contains(QStringLiteral("lowercaseOutput")));
 
     EXPECT_EQ(settingSnapshotKey(SettingID::plain(SettingID::Case::pauseOtherAudioWhileDictating)),
@@ -188,7 +189,7 @@ TEST_F(SnapshotFixture, SnapshotBodyFingerprintAndDeviations) {
 TEST_F(SnapshotFixture, ManyEntriesAreCutToTheBudgetAndTheBodySize) {
     for (int i = 0; i < 450; ++i)
         defaults.setBool(QStringLiteral("settings.flag%1").arg(i, 3, 10, QLatin1Char('0')), true);
-    auto s = telemetry.makeSnapshot(store, loginItem, 0);
+    auto s = settingsSnapshot(telemetry, store, loginItem, 0);
     QJsonObject e = QJsonDocument::fromJson(s->body.toUtf8()).object().value(QStringLiteral("e")).toObject();
     EXPECT_EQ(e.size(), 400);
     EXPECT_EQ(e.value(QStringLiteral("_truncated")).toString(), QStringLiteral("b1"));
@@ -197,7 +198,7 @@ TEST_F(SnapshotFixture, ManyEntriesAreCutToTheBudgetAndTheBodySize) {
     for (int i = 0; i < 450; ++i)
         defaults.setString(QStringLiteral("settings.aText%1").arg(i, 3, 10, QLatin1Char('0')),
                            QString(60, QLatin1Char('t')));
-    s = telemetry.makeSnapshot(store, loginItem, 0);
+    s = settingsSnapshot(telemetry, store, loginItem, 0);
     EXPECT_LE(s->body.toUtf8().size(), SettingsTelemetry::kMaxBodyBytes);
     e = QJsonDocument::fromJson(s->body.toUtf8()).object().value(QStringLiteral("e")).toObject();
     EXPECT_EQ(e.size(), 360); // 400 * 9 / 10

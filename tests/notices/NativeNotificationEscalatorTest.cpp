@@ -1,4 +1,5 @@
 #include "notices/NativeNotificationEscalator.h"
+#include "agent/AgentNotice.h"
 #include "foundation/MainQueue.h"
 #include "notices/NoticeFixtures.h"
 #include "platform/accessibility/sim/SimDesktop.h"
@@ -146,17 +147,13 @@ TEST_F(NativeNotificationEscalatorTest, AgentItemsAreTitledByKindAndTool) {
                          Case{AgentEventKind::turnCompleted, "claude_code", "Fertig · Claude Code"},
                          Case{AgentEventKind::turnFailed, "Codex", "Fehlgeschlagen · Claude Code"},
                          Case{AgentEventKind::unknown, "grok", "Meldung · Grok"}})
-        EXPECT_EQ(NativeNotificationEscalator::agentTitle(c.kind, QString::fromLatin1(c.adapter)),
-                  QString::fromUtf8(c.title));
+        EXPECT_EQ(agentNotificationTitle(c.kind, QString::fromLatin1(c.adapter)), QString::fromUtf8(c.title));
 
     AgentInboxItem i = item(AgentEventKind::permission, QStringLiteral("codex"));
-    EXPECT_EQ(NativeNotificationEscalator::agentRequest(i, std::nullopt).subtitle,
-              QStringLiteral("zelvan-voice"));
+    EXPECT_EQ(agentNotificationRequest(i, std::nullopt).subtitle, QStringLiteral("zelvan-voice"));
     i.titel = QStringLiteral("Bash ausführen");
-    EXPECT_EQ(NativeNotificationEscalator::agentRequest(i, std::nullopt).subtitle,
-              QStringLiteral("Bash ausführen"));
-    const NotificationRequest r =
-        NativeNotificationEscalator::agentRequest(i, QStringLiteral("Vom Aufrufer"));
+    EXPECT_EQ(agentNotificationRequest(i, std::nullopt).subtitle, QStringLiteral("Bash ausführen"));
+    const NotificationRequest r = agentNotificationRequest(i, QStringLiteral("Vom Aufrufer"));
     EXPECT_EQ(r.subtitle, QStringLiteral("Vom Aufrufer"));
     EXPECT_EQ(r.body, QStringLiteral("Details im Panel"));
     EXPECT_EQ(r.category, QStringLiteral("agent"));
@@ -167,20 +164,20 @@ TEST_F(NativeNotificationEscalatorTest, AgentItemsAreTitledByKindAndTool) {
 TEST_F(NativeNotificationEscalatorTest, AgentItemsArePostedWhileValidAndNotMuted) {
     const AgentInboxItem i = item(AgentEventKind::permission, QStringLiteral("codex"));
     // Without the validity question nothing is posted.
-    escalator.notifyAgentItem(i);
+    notifyAgentItem(escalator, i);
     scheduler().settle();
     EXPECT_TRUE(centre->added.empty());
 
     bool muted = true;
     escalator.agentIsMuted = [&] { return muted; };
     escalator.agentItemStillValid = [&](QUuid id) { return id == i.id; };
-    escalator.notifyAgentItem(i);
+    notifyAgentItem(escalator, i);
     scheduler().settle();
     EXPECT_TRUE(centre->added.empty());
     EXPECT_FALSE(escalator.presentsWhileFrontmost(QStringLiteral("agent")));
 
     muted = false;
-    escalator.notifyAgentItem(i);
+    notifyAgentItem(escalator, i);
     scheduler().settle();
     ASSERT_EQ(centre->added.size(), 1u);
     EXPECT_EQ(centre->added[0].title, QStringLiteral("Freigabe nötig · Codex"));
@@ -203,7 +200,7 @@ TEST_F(NativeNotificationEscalatorTest, TheCentreShowsOnlyWhatThisProgramPresent
     bool muted = true;
     escalator.agentIsMuted = [&] { return muted; };
     const NotificationRequest agent =
-        NativeNotificationEscalator::agentRequest(item(AgentEventKind::question, QStringLiteral("grok")), {});
+        agentNotificationRequest(item(AgentEventKind::question, QStringLiteral("grok")), {});
     const NotificationRequest notice = NativeNotificationEscalator::noticeRequest(QUuid::createUuid());
     struct Case {
         std::int64_t front;

@@ -1,5 +1,6 @@
 #include "platform_notifications/FreedesktopNotificationsTest.h"
 
+#include "agent/AgentNotice.h"
 #include "notices/NativeNotificationEscalator.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/notifications/linux/FreedesktopNotifications.h"
@@ -123,7 +124,7 @@ TEST_F(FreedesktopNotificationsTest, EscalationPostsOnLockRetractsAndIgnoresFore
     item.adapter = QStringLiteral("codex");
     item.displayName = QStringLiteral("<b>fett</b> & <img src=x>");
     escalator.agentItemStillValid = [](QUuid) { return true; };
-    escalator.notifyAgentItem(item);
+    notifyAgentItem(escalator, item);
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         scheduler().settle();
         return service.notes.size() == 2;

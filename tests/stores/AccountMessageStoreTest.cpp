@@ -53,7 +53,7 @@ struct Fixture : ::testing::Test {
         store = std::make_unique<AccountMessageStore>(
             defaults, [this](const QString& t, auto done) { client.fetchMessages(t, done); },
             [this](const QString& k, const QString& t, auto done) { client.acknowledgeMessage(k, t, done); });
-        connectAccountMessages(*store, session.get(), nullptr, nullptr);
+        connectAccountMessages(*store, session.get(), nullptr);
         server.on("messages/acknowledge", test::HttpReply::json(200, R"({"success":true})"));
     }
     void refreshAndWait() {

@@ -1,7 +1,7 @@
 #pragma once
-// Two awaits the recovery work of the dictation controller needs beside those of foundation/Task.h:
-// a pause on the continuous clock (a machine asleep through it has waited), and the answer of an
-// operation that reports through a completion callback.
+// Two awaits beside those of foundation/Task.h: a pause on the continuous clock (a machine asleep
+// through it has waited), and the answer of an operation that reports through a completion
+// callback.
 
 #include "foundation/Task.h"
 

@@ -1,4 +1,4 @@
-#include "stream/DictationMarkers.h"
+#include "text/DictationMarkers.h"
 
 #include <gtest/gtest.h>
 
