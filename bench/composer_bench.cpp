@@ -77,8 +77,8 @@ static void BM_ComposeInsertionUpToInserter(benchmark::State& state) {
         auto answer = fx.snapshotRead<int>(std::chrono::milliseconds(250), [] { return 1; });
         const auto t1 = WallClock::now();
         benchmark::DoNotOptimize(answer);
-        c.delivery().composeInsertion(QStringLiteral("Und dann morgen."), std::nullopt, false, std::nullopt,
-                                      false);
+        test::delivery(c).composeInsertion(QStringLiteral("Und dann morgen."), std::nullopt, false,
+                                           std::nullopt, false);
         roundTrip.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         compose.push_back(std::chrono::duration<double, std::micro>(reached - t1).count());
     }

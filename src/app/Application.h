@@ -317,6 +317,9 @@ public:
 
     // The required properties a view file gets from this object (the stores it declares).
     QVariantMap viewProperties(const QString& viewFile) const;
+    QVariantMap mainWindowViewProperties() const;
+    std::optional<QVariantMap> pageViewProperties(const QString& viewFile) const;
+    std::optional<QVariantMap> panelViewProperties(const QString& viewFile) const;
     // The stored appearance and the desktop's preference that every window follows.
     Appearance& appearance() { return *appearance_; }
     // Fetches announcement images (never QML).
@@ -406,9 +409,22 @@ private:
     void announceRefusedHistory();
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);
+    void startTelemetry(const ApplicationPaths& paths, const QString& routerURL);
+    void startServiceClient(const QString& routerURL);
+    void startStores(const ApplicationPaths& paths);
+    void startAccountMessages();
+    void startAgentLoop(const ApplicationPaths& paths);
     void startShell();
+    void startMainMenuCommands();
+    void followGuiApplication();
+    void addStoreBootSteps(Bootstrap& boot);
+    void addMenuBootSteps(Bootstrap& boot);
+    void addDeviceAndAgentBootSteps(Bootstrap& boot);
     // The design system's process-wide parts: the appearance, the link opener, the image fetcher.
     void startViews();
+    void startMainWindowViews();
+    void startPageViews();
+    void startStartPageViews();
     void startOnboardingSteps();
     // The settings layer and its pages.
     void startSettingsViews();
@@ -422,6 +438,8 @@ private:
     void startAnswerPanel();
     void startAgentPanelView();
     void startAgentPanel();
+    void makeAgentPanelPresenter();
+    void connectAgentPanelView();
     // The controller's two forms; they go before the QML engine they are made with.
     void startForms();
     void startDictationPanels();

@@ -33,28 +33,24 @@ public:
             return false;
         if (anyOwnInputPanelVisible(controller_->seams()))
             return false;
-        return controller_->agentCapture().canStart();
+        return controller_->agentCaptureCanStart();
     }
 
     bool starten(std::function<void(const QString&)> onText, std::function<void()> onEnded) override {
         if (!controller_)
             return false;
         const bool ausgabeOffen = vorleser_ && vorleser_->ausgabeNochOffen();
-        AgentVoiceCapture& capture = controller_->agentCapture();
-        capture.request({std::move(onText), {}, std::move(onEnded)});
-        capture.setWirelessOutputOpen(ausgabeOffen);
-        capture.setListeningRound(false);
-        capture.begin();
-        if (controller_ && controller_->current().agentCapture)
+        controller_->beginAgentCapture({std::move(onText), {}, std::move(onEnded)}, ausgabeOffen, false);
+        if (controller_ && controller_->agentCaptureRunning())
             return true;
         if (controller_)
-            controller_->agentCapture().withdrawPending();
+            controller_->withdrawPendingAgentCapture();
         return false;
     }
 
     void stoppen() override {
         if (controller_)
-            controller_->agentCapture().stop();
+            controller_->stopAgentCapture();
     }
 
 private:

@@ -110,7 +110,7 @@ void Application::startAgentPanel() {
     };
     deps.agentAufnahmeBeenden = [controller = QPointer<DictationController>(controller_.get())] {
         if (controller)
-            controller->agentCapture().stop();
+            controller->stopAgentCapture();
     };
     deps.vorlesenStoppen = [reader = QPointer<AgentVorleser>(vorleser_.get())] {
         if (reader)

@@ -36,11 +36,11 @@
 namespace zv {
 
 bool AgentRundenSteuerung::captureHoerrunde() const {
-    return controller && controller->agentCapture().listeningRound();
+    return controller && controller->agentCaptureListeningRound();
 }
 
 bool AgentRundenSteuerung::funkAusgabeOffen() const {
-    return controller && controller->agentCapture().wirelessOutputOpen();
+    return controller && controller->agentCaptureWirelessOutputOpen();
 }
 
 void Application::startReadAloud(const ApplicationPaths& paths) {

@@ -66,7 +66,7 @@ void Application::routeBridgeEventsToController() {
     if (!bridgeEvents_ || !controller_)
         return;
     std::lock_guard lock(bridgeEvents_->mutex);
-    bridgeEvents_->handler = controller_->anchoring().browserBridgeEventHandler();
+    bridgeEvents_->handler = controller_->browserBridgeEventHandler();
 }
 
 void Application::startBridge(const ApplicationPaths& paths) {

@@ -37,12 +37,12 @@ void Application::startController() {
     controller_ =
         std::make_unique<DictationController>(controllerSeams_->seams(noticesStandIn_, formsStandIn_));
     controllerSeams_->agentMode->setController(controller_.get());
-    assistant_->callbacks = controller_->results().makeAssistantCallbacks();
-    assistant_->presenter().onInsertAnswer = [results = QPointer(&controller_->results())](
-                                                 const QString& text, std::function<void()> lateFailure) {
-        return results ? results->insertAnswer(text, std::move(lateFailure))
-                       : AnswerInsertResult::notInserted;
-    };
+    assistant_->callbacks = controller_->makeAssistantCallbacks();
+    assistant_->presenter().onInsertAnswer =
+        [controller = QPointer(controller_.get())](const QString& text, std::function<void()> lateFailure) {
+            return controller ? controller->insertAnswer(text, std::move(lateFailure))
+                              : AnswerInsertResult::notInserted;
+        };
     // The stores (held weakly: the controller goes before them at the end) and the collaborators.
     ControllerLinks links;
     links.session = dictationSession_;
@@ -68,7 +68,7 @@ void Application::startController() {
     links.safariServices = platform_.safari;
     links.chromeAllowedOrigins = allowedOrigins();
     controller_->setLinks(std::move(links));
-    controller_->anchoring().setBridgeRunning(browserBridge_ != nullptr); // its listeners run from start-up
+    controller_->setBrowserBridgeRunning(browserBridge_ != nullptr); // its listeners run from start-up
     started(QStringLiteral("dictation controller"), [this] { controller_.reset(); });
     startControllerResults();
     startControllerRescue();

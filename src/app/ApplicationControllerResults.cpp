@@ -19,9 +19,9 @@ namespace zv {
 void Application::startControllerResults() {
     DictationController* controller = controller_.get();
     if (dictationSession_)
-        controller->results().installResultCallbacks(*dictationSession_);
+        controller->installResultCallbacks(*dictationSession_);
     if (textModuleStarter_)
-        controller->results().installTextModuleCallbacks(*textModuleStarter_);
+        controller->installTextModuleCallbacks(*textModuleStarter_);
 }
 
 } // namespace zv

@@ -24,24 +24,8 @@ void Application::startEditing() {
 // dictation ended. Each waits for the field without holding up the program; its refusal is shown
 // as a notice.
 void Application::startControllerEditCommands() {
-    using Held = DictationController::HeldCommandResult;
-    DictationController* c = controller_.get();
-    if (!c || !editExecutor_)
-        return;
-    const QPointer<DictationController> controller(c);
-    c->delivery().hooks().postCommandRefusal = [controller](const QString& title,
-                                                            const std::optional<QString>& detail, int) {
-        if (controller)
-            controller->liveDriver().postCommandRefusalNotice(title, detail);
-    };
-    c->results().setEditCommandRunner(
-        [controller](const EditCommandRequest& request, std::function<void(int)> done) {
-            if (!controller)
-                return done(1);
-            controller->delivery().runHeldCommand(request.action, request.arguments, [done](Held result) {
-                done(result == Held::executed ? 0 : result == Held::refused ? 1 : 2);
-            });
-        });
+    if (controller_ && editExecutor_)
+        controller_->runEditCommandsThroughDelivery();
 }
 
 } // namespace zv

@@ -13,6 +13,7 @@
 #include "agent/AgentLoopManager.h"
 #include "audio/AudioInputDevices.h"
 #include "controller/DictationController.h"
+#include "controller/DictationEntries.h"
 #include "devices/DictationDeviceController.h"
 #include "diagnostics/HangProbe.h"
 #include "diagnostics/SettingsTelemetry.h"
@@ -83,42 +84,7 @@ void Application::startShell() {
     // The main window's menu bar: the application, Edit and Window menus with the application's
     // own commands, kept pruned.
     mainMenuBar_ = std::make_unique<MainMenuBar>();
-    {
-        auto menuOf = [](const QString& title) {
-            auto item = std::make_shared<MainMenuItem>();
-            item->title = title;
-            item->submenu = std::make_shared<MainMenu>();
-            return item;
-        };
-        auto action = [](const QString& title, const QString& name, const QString& key, int modifiers) {
-            auto item = std::make_shared<MainMenuItem>();
-            item->title = title;
-            item->action = name;
-            item->keyEquivalent = key;
-            item->modifiers = modifiers;
-            return item;
-        };
-        MainMenuItemPtr app = menuOf(QStringLiteral("ZelvanVoice"));
-        MainMenuItemPtr edit = menuOf(QObject::tr("Bearbeiten"));
-        // The standard editing commands; they act on the focused text item of the window.
-        for (auto [title, name, key, modifiers] :
-             {std::tuple{QObject::tr("Widerrufen"), "undo:", "z", int(Command)},
-              std::tuple{QObject::tr("Wiederholen"), "redo:", "z", Shift | Command},
-              std::tuple{QObject::tr("Ausschneiden"), "cut:", "x", int(Command)},
-              std::tuple{QObject::tr("Kopieren"), "copy:", "c", int(Command)},
-              std::tuple{QObject::tr("Einsetzen"), "paste:", "v", int(Command)},
-              std::tuple{QObject::tr("Löschen"), "delete:", "", 0},
-              std::tuple{QObject::tr("Alles auswählen"), "selectAll:", "a", int(Command)}})
-            edit->submenu->items.push_back(
-                action(title, QString::fromLatin1(name), QString::fromLatin1(key), modifiers));
-        MainMenuItemPtr window = menuOf(QObject::tr("Fenster"));
-        window->submenu->items.push_back(action(
-            QObject::tr("Minimieren"), QStringLiteral("performMiniaturize:"), QStringLiteral("m"), Command));
-        window->submenu->items.push_back(
-            action(QObject::tr("Alle nach vorne bringen"), QStringLiteral("arrangeInFront:"), {}, 0));
-        mainMenuBar_->menu->items = {app, edit, window};
-        mainMenuBar_->windowMenu = window->submenu;
-    }
+    buildStandardMainMenus(*mainMenuBar_);
     mainMenuModel_ = std::make_unique<MainMenuModel>(*mainMenuBar_);
     mainMenuPruner_ = std::make_unique<AppMainMenuPruner>(*mainMenuBar_);
     // A click on a notice's desktop notification opens the main window, one on an agent item's
@@ -133,6 +99,48 @@ void Application::startShell() {
         std::move(deps), AppDelegate::Peers{delegatePeers_->diagnostics, delegatePeers_->program,
                                             delegatePeers_->agentNotices, delegatePeers_->windows});
 
+    startMainMenuCommands();
+    delegatePeers_->windows.bindDelegate(appDelegate_.get());
+
+    followGuiApplication();
+
+    bootstrap_ = std::make_unique<Bootstrap>();
+    addStoreBootSteps(*bootstrap_);
+    addMenuBootSteps(*bootstrap_);
+    addDeviceAndAgentBootSteps(*bootstrap_);
+
+    appDelegate_->willFinishLaunching();
+    // Both run once the event loop is up, the launch steps first; either order is allowed.
+    MainQueue::instance().post([delegate = QPointer<AppDelegate>(appDelegate_.get())] {
+        if (delegate)
+            delegate->finishLaunching();
+    });
+    MainQueue::instance().post(
+        [boot = bootstrap_.get(), delegate = QPointer<AppDelegate>(appDelegate_.get())] {
+            if (delegate)
+                boot->run();
+        });
+
+    started(QStringLiteral("shell"), [this] {
+        if (platform_.statusItem) {
+            platform_.statusItem->setMenuSource({});
+            if (menuController_)
+                platform_.statusItem->disconnect(menuController_.get());
+        }
+        bootstrap_.reset();
+        menuController_.reset();
+        mainMenuPruner_.reset();
+        mainMenuCommands_.reset();
+        mainMenuModel_.reset();
+        appDelegate_.reset();
+        delegatePeers_.reset();
+        mainMenuBar_.reset();
+    });
+}
+
+// The application's own main-menu commands: the window commands on the main window, the update
+// check and the notices.
+void Application::startMainMenuCommands() {
     mainMenuCommands_ = std::make_unique<AppMainMenuCommands>();
     mainMenuCommands_->router = router_.get();
     mainMenuCommands_->appDelegate = appDelegate_.get();
@@ -151,24 +159,7 @@ void Application::startShell() {
     };
     mainMenuCommands_->showAboutPanel = [this] { showAboutPanel(); };
     // The menu's update check is the update controller's; its answer becomes a notice.
-    mainMenuCommands_->checkFromAppMenu = [updater = QPointer<UpdaterController>(updater_.get())](
-                                              std::function<void(AppMenuCheckResult)> done) {
-        using Kind = AppMenuCheckResult::Kind;
-        if (!updater)
-            return done({Kind::failed, std::nullopt, QObject::tr("Updater nicht konfiguriert")});
-        updater->checkFromAppMenu([done = std::move(done)](UpdaterController::AppMenuCheckResult result) {
-            using R = UpdaterController::AppMenuResult;
-            if (const auto* found = std::get_if<R::FoundDownloading>(&result))
-                return done({Kind::foundDownloading, found->version, {}});
-            if (const auto* failed = std::get_if<R::Failed>(&result))
-                return done({Kind::failed, std::nullopt, failed->message});
-            if (std::holds_alternative<R::UpdateReady>(result))
-                return done({Kind::updateReady, std::nullopt, {}});
-            if (std::holds_alternative<R::AlreadyInProgress>(result))
-                return done({Kind::alreadyInProgress, std::nullopt, {}});
-            done({Kind::upToDate, std::nullopt, {}});
-        });
-    };
+    mainMenuCommands_->checkFromAppMenu = updaterMenuCheck(updater_.get());
     // Notices go through the controller's reporter, which exists once the one-time wiring has
     // configured the controller; before that they are dropped.
     mainMenuCommands_->reportNotice =
@@ -177,30 +168,34 @@ void Application::startShell() {
                 controller->seams().notices.postInFront(notice);
         };
     mainMenuCommands_->installInto(*mainMenuBar_);
-    delegatePeers_->windows.bindDelegate(appDelegate_.get());
+}
 
-    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        // Closing the last window ends the run only when the delegate says so.
-        gui->setQuitOnLastWindowClosed(false);
-        QObject::connect(gui, &QGuiApplication::lastWindowClosed, appDelegate_.get(), [this] {
-            if (appDelegate_->shouldTerminateAfterLastWindowClosed())
-                requestTerminate();
-        });
-        QObject::connect(gui, &QGuiApplication::applicationStateChanged, appDelegate_.get(),
-                         [this](Qt::ApplicationState state) {
-                             if (state != Qt::ApplicationActive)
-                                 return;
-                             appDelegate_->didBecomeActive();
-                             settingsTelemetry_->handleDidBecomeActive();
-                             account_->handleDidBecomeActive();
-                             announcements_->refreshIfStale();
-                         });
-        QObject::connect(gui, &QCoreApplication::aboutToQuit, appDelegate_.get(),
-                         [delegate = appDelegate_.get()] { delegate->willTerminate(); });
-    }
+// Closing the last window, becoming active and quitting reach the delegate and the stores.
+void Application::followGuiApplication() {
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!gui)
+        return;
+    // Closing the last window ends the run only when the delegate says so.
+    gui->setQuitOnLastWindowClosed(false);
+    QObject::connect(gui, &QGuiApplication::lastWindowClosed, appDelegate_.get(), [this] {
+        if (appDelegate_->shouldTerminateAfterLastWindowClosed())
+            requestTerminate();
+    });
+    QObject::connect(gui, &QGuiApplication::applicationStateChanged, appDelegate_.get(),
+                     [this](Qt::ApplicationState state) {
+                         if (state != Qt::ApplicationActive)
+                             return;
+                         appDelegate_->didBecomeActive();
+                         settingsTelemetry_->handleDidBecomeActive();
+                         account_->handleDidBecomeActive();
+                         announcements_->refreshIfStale();
+                     });
+    QObject::connect(gui, &QCoreApplication::aboutToQuit, appDelegate_.get(),
+                     [delegate = appDelegate_.get()] { delegate->willTerminate(); });
+}
 
-    bootstrap_ = std::make_unique<Bootstrap>();
-    Bootstrap& boot = *bootstrap_;
+// The one-time wiring of the stores, the controller's configuration and its peers.
+void Application::addStoreBootSteps(Bootstrap& boot) {
     QPointer<SessionStore> session(session_.get());
     QPointer<AccountStore> account(account_.get());
     QPointer<SettingsStore> settings(settings_.get());
@@ -250,6 +245,16 @@ void Application::startShell() {
         if (delegate)
             delegate->runAfterLaunch(std::move(complete));
     });
+}
+
+// The status menu, rebuilt from the stores each time it opens.
+void Application::addMenuBootSteps(Bootstrap& boot) {
+    QPointer<SessionStore> session(session_.get());
+    QPointer<AccountStore> account(account_.get());
+    QPointer<SettingsStore> settings(settings_.get());
+    QPointer<AppRouter> router(router_.get());
+    QPointer<AppDelegate> delegate(appDelegate_.get());
+    std::weak_ptr<DictationSession> dictation(dictationSession_);
     boot.add(QStringLiteral("status menu"), [this, session, account, settings, router, delegate, dictation] {
         if (!delegate || delegate->menuController())
             return;
@@ -271,112 +276,28 @@ void Application::startShell() {
         };
         menu.terminate = [this] { requestTerminate(); };
         // The dictation and field-anchor rows act on the controller, which may be gone by then.
-        QPointer<DictationController> controller(controller_.get());
-        menu.commands.toggle = [controller] {
-            if (controller)
-                controller->triggers().toggle();
-        };
-        menu.commands.toggleFieldAnchor = [controller] {
-            if (controller)
-                controller->anchoring().toggleFieldAnchor();
-        };
-        menu.commands.focusFieldAnchorCommand = [controller] {
-            if (controller)
-                controller->anchoring().focusFieldAnchorCommand();
-        };
-        menu.commands.releaseFieldAnchor = [controller] {
-            if (controller)
-                controller->anchoring().releaseFieldAnchor(AnchorReleaseReason::user, true);
-        };
-        menu.commands.insertText = [controller](const QString& text, bool markup) {
-            if (controller)
-                controller->insertText(text, markup);
-        };
-        menu.commands.fieldAnchorLabel = [controller]() -> std::optional<QString> {
-            if (!controller || !controller->anchoring().fieldAnchor())
-                return std::nullopt;
-            return controller->anchoring().fieldAnchor()->label();
-        };
-        menu.agent.panelOeffnen = [this] {
-            if (agentPanel_)
-                agentPanel_->oeffnen();
-        };
-        menu.agent.inboxPausiert = [inbox = QPointer<AgentInboxStore>(&agentLoop_->store())] {
-            return inbox && inbox->pausiert();
-        };
-        menu.agent.eingangAktiv = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
-            return loop && loop->eingangAktiv();
-        };
-        menu.agent.wartendeAnzahl = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
-            return loop ? loop->wartendeUebersicht() : 0;
-        };
-        menu.agent.pauseBeenden = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
-            if (loop)
-                loop->pauseBeenden();
-        };
-        menu.agent.pauseUmschaltenManuell = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
-            if (loop)
-                loop->pauseUmschaltenManuell();
-        };
-        menu.agent.panelOeffnen = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
-            if (loop)
-                loop->panelOeffnen();
-        };
+        menu.commands = statusMenuCommands(controller_.get());
+        menu.agent = agentMenuCommands(agentLoop_.get());
         delegate->setMenuController(&menu);
     });
+}
+
+// The dictation devices, agent mode, the update gates, the announcements and the main menu's
+// pruning.
+void Application::addDeviceAndAgentBootSteps(Bootstrap& boot) {
+    QPointer<SessionStore> session(session_.get());
+    QPointer<AccountStore> account(account_.get());
+    QPointer<SettingsStore> settings(settings_.get());
+    QPointer<AppRouter> router(router_.get());
+    QPointer<AppDelegate> delegate(appDelegate_.get());
+    std::weak_ptr<DictationSession> dictation(dictationSession_);
     // The dictation devices' presses reach the controller's entries; then their drivers start, in
     // list order, and a device that could not be opened is counted.
     boot.add(QStringLiteral("dictation devices"), [this] {
         DictationDeviceController* devices = devices_.get();
         if (!devices)
             return;
-        QPointer<DictationController> controller(controller_.get());
-        devices->onPress = [controller](std::optional<DictationDeviceProduct> product,
-                                        DictationDeviceController::PressCompletion answer) {
-            if (controller)
-                controller->triggers().deviceRecordPressed(product, std::move(answer));
-            else if (answer)
-                answer(TelemetryEvent::DeviceRejection::signedOut);
-        };
-        QObject::connect(devices, &DictationDeviceController::released, controller_.get(), [controller] {
-            if (controller)
-                controller->handleHoldKeyRelease(false);
-        });
-        QObject::connect(devices, &DictationDeviceController::stopPressed, controller_.get(), [controller] {
-            if (controller)
-                controller->handleHoldKeyRelease(false);
-        });
-        devices->onAssistant = [controller, devices](std::optional<DictationDeviceProduct> product,
-                                                     DictationDeviceController::RejectCompletion answer) {
-            if (!controller) {
-                if (answer)
-                    answer(TelemetryEvent::DeviceRejection::signedOut);
-                return;
-            }
-            DictationController::RejectCallback forward =
-                [answer](std::optional<TelemetryEvent::DeviceRejection> why) {
-                    if (why && answer)
-                        answer(*why);
-                };
-            if (controller->triggers().deviceAssistantPressed(product, std::move(forward)))
-                devices->releaseTakenOverByAssistant();
-        };
-        devices->onNextField = [controller](DictationDeviceController::RejectCompletion answer) {
-            if (controller)
-                controller->anchoring().fieldStepFromDevice(true, std::move(answer));
-        };
-        devices->onPreviousField = [controller](DictationDeviceController::RejectCompletion answer) {
-            if (controller)
-                controller->anchoring().fieldStepFromDevice(false, std::move(answer));
-        };
-        devices->onAnchorToggle = [controller](DictationDeviceController::RejectCompletion answer) {
-            if (controller)
-                controller->anchoring().toggleFieldAnchorFromDevice(std::move(answer));
-        };
-        devices->onAnchorFocus = [controller](DictationDeviceController::RejectCompletion answer) {
-            if (controller)
-                controller->anchoring().focusFieldAnchorFromDevice(std::move(answer));
-        };
+        connectDictationDevices(*devices, controller_.get());
         devices->startDrivers();
     });
     // Quitting switches the dictation devices' lights off.
@@ -429,33 +350,6 @@ void Application::startShell() {
         });
     });
     boot.add(QStringLiteral("main-menu pruning"), [pruner = mainMenuPruner_.get()] { pruner->refresh(); });
-
-    appDelegate_->willFinishLaunching();
-    // Both run once the event loop is up, the launch steps first; either order is allowed.
-    MainQueue::instance().post([delegate] {
-        if (delegate)
-            delegate->finishLaunching();
-    });
-    MainQueue::instance().post([boot = &boot, delegate] {
-        if (delegate)
-            boot->run();
-    });
-
-    started(QStringLiteral("shell"), [this] {
-        if (platform_.statusItem) {
-            platform_.statusItem->setMenuSource({});
-            if (menuController_)
-                platform_.statusItem->disconnect(menuController_.get());
-        }
-        bootstrap_.reset();
-        menuController_.reset();
-        mainMenuPruner_.reset();
-        mainMenuCommands_.reset();
-        mainMenuModel_.reset();
-        appDelegate_.reset();
-        delegatePeers_.reset();
-        mainMenuBar_.reset();
-    });
 }
 
 } // namespace zv

@@ -14,34 +14,9 @@
 namespace zv {
 
 void Application::startTriggers() {
-    QPointer<DictationController> controller(controller_.get());
-    FieldTextAccessor* fields = fields_.get();
-    controller->delivery().hooks().collectionStopApp = [controller]() -> std::optional<RunningApplication> {
-        return controller ? controller->current().collectionStopApplication : std::nullopt;
-    };
-    controller->delivery().hooks().styleStopApp = [controller]() -> std::optional<RunningApplication> {
-        return controller ? controller->current().styleStopApplication : std::nullopt;
-    };
-    controller->delivery().hooks().styleStopTargetState = [controller] {
-        return controller ? controller->emailStopAppState() : 0;
-    };
-    controller->delivery().hooks().noteCollectionTargetDrift = [controller] {
-        if (controller)
-            controller->delivery().noteCollectionDrift();
-    };
-    controller->delivery().hooks().clickInsert =
-        [controller, fields](const QString& text, bool rich, std::optional<TargetApplication> app,
-                             std::function<void(std::optional<TextInserter::Outcome>)> done) {
-            if (!controller || !fields) {
-                if (done)
-                    done(std::nullopt);
-                return;
-            }
-            std::optional<RunningApplication> stored;
-            if (app)
-                stored = fields->workspace().runningApplication(app->pid);
-            controller->delivery().insertAfterClick(text, rich, std::move(stored), std::move(done));
-        };
+    // The delivery asks the controller's current dictation where a dictation stops, and inserts
+    // after a click into the application the field layer names.
+    controller_->answerStopTargetsFromCurrentDictation(fields_.get());
 
     // The global keys reach the controller through the callbacks its configuration installs; the
     // dictation devices through the entries the bootstrap gives them when it starts their drivers.

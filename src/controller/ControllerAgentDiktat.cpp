@@ -1,6 +1,5 @@
 #include "controller/ControllerAgentDiktat.h"
 
-#include "controller/AgentVoiceCapture.h"
 #include "controller/DictationController.h"
 #include "session/DictationSession.h"
 #include "stores/SessionStore.h"
@@ -18,7 +17,7 @@ bool ControllerAgentDiktat::vorhanden() const {
 }
 
 bool ControllerAgentDiktat::kannAufnahmeStarten() const {
-    return controller_ && controller_->agentCapture().canStart();
+    return controller_ && controller_->agentCaptureCanStart();
 }
 
 bool ControllerAgentDiktat::rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) {
@@ -28,53 +27,50 @@ bool ControllerAgentDiktat::rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAu
     const std::shared_ptr<DictationSession> s = c->links().session.lock();
     if (!s || !c->links().store || !c->links().store->isSignedIn())
         return false;
-    if (s->phase() != DictationSession::Phase::idle || c->current().agentCapture ||
-        c->agentCapture().hasPending() || c->isOwnInputPanelVisible())
+    if (s->phase() != DictationSession::Phase::idle || c->agentCaptureRunning() || c->agentCapturePending() ||
+        c->isOwnInputPanelVisible())
         return false;
-    AgentVoiceCapture& capture = c->agentCapture();
-    capture.request(
-        {std::move(aufnahme.onText), std::move(aufnahme.onActivity), std::move(aufnahme.onEnded)});
-    capture.setWirelessOutputOpen(funkAusgabeOffen);
-    capture.setListeningRound(true);
     s->setAufnahmeFehlerLeise(true);
-    capture.begin();
-    return controller_ && (controller_->current().agentCapture || controller_->agentCapture().hasPending());
+    c->beginAgentCapture(
+        {std::move(aufnahme.onText), std::move(aufnahme.onActivity), std::move(aufnahme.onEnded)},
+        funkAusgabeOffen, true);
+    return controller_ && (controller_->agentCaptureRunning() || controller_->agentCapturePending());
 }
 
 void ControllerAgentDiktat::aufnahmeStoppen() {
     if (controller_)
-        controller_->agentCapture().stop();
+        controller_->stopAgentCapture();
 }
 
 bool ControllerAgentDiktat::aufnahmeLaeuft() const {
-    return controller_ && (controller_->current().agentCapture || controller_->agentCapture().hasPending());
+    return controller_ && (controller_->agentCaptureRunning() || controller_->agentCapturePending());
 }
 
 bool ControllerAgentDiktat::ansageBeginnt() {
-    return controller_ && controller_->agentCapture().hideForPrompt();
+    return controller_ && controller_->hideAgentCaptureForPrompt();
 }
 
 void ControllerAgentDiktat::ansageEndet(std::function<void()> aktion) {
     if (controller_)
-        controller_->agentCapture().resumeAfterPrompt(std::move(aktion));
+        controller_->resumeAgentCaptureAfterPrompt(std::move(aktion));
 }
 
 void ControllerAgentDiktat::wennAufnahmeBereit(std::function<void()> aktion) {
     if (controller_)
-        controller_->agentCapture().onFirstFrame(std::move(aktion));
+        controller_->onAgentCaptureFirstFrame(std::move(aktion));
 }
 
 bool ControllerAgentDiktat::aufnahmeVerdraengt() const {
-    return controller_ && controller_->agentCapture().wasDisplaced();
+    return controller_ && controller_->agentCaptureDisplaced();
 }
 
 void ControllerAgentDiktat::wennAufnahmeAusfaellt(std::function<void()> aktion) {
     if (controller_)
-        controller_->agentCapture().onFailure(std::move(aktion));
+        controller_->onAgentCaptureFailure(std::move(aktion));
 }
 
 bool ControllerAgentDiktat::mikrofonLebt() const {
-    if (!controller_ || !controller_->current().agentCapture)
+    if (!controller_ || !controller_->agentCaptureRunning())
         return false;
     const std::shared_ptr<DictationSession> s = controller_->links().session.lock();
     return s && s->phase() == DictationSession::Phase::recording && s->hadLiveAudioWithin(0.6);

@@ -25,6 +25,10 @@ DictationController::DictationController(const ControllerSeams& seams)
                                                             h.admissionNeeds);
     QObject::connect(state_.anchoring.get(), &FieldAnchoring::fieldAnchorChanged, this,
                      &DictationController::fieldAnchorChanged);
+    QObject::connect(state_.anchoring.get(), &FieldAnchoring::chromeExtensionStateChanged, this,
+                     &DictationController::chromeExtensionStateChanged);
+    QObject::connect(state_.anchoring.get(), &FieldAnchoring::safariExtensionStateChanged, this,
+                     &DictationController::safariExtensionStateChanged);
     state_.returnHold = std::make_unique<ReturnHoldWindow>(context_, current_, h.deliveryProbe);
     state_.recovery = std::make_unique<RecoveryOffers>(context_, current_, state_.steps);
     state_.rescue = std::make_unique<RescueFlow>(context_, current_, state_.steps, h.partNeeds,

@@ -174,34 +174,59 @@ public:
     const ControllerSeams& seams() const { return context_.seams(); }
     // The current dictation.
     const CurrentDictation& current() const { return state_.current; }
-    // Whether a press starts a dictation, acts on the running one or is refused.
-    DictationAdmission& admission() const { return *state_.admission; }
-    // The start of a dictation the admission let through, and the checks that refuse one.
-    DictationStarter& starter() const { return *state_.starter; }
-    // The commands of the menu, the devices and the secondary keys.
-    DictationTriggers& triggers() const { return *state_.triggers; }
-    // The anchored field, its commands and field steps, and the browser extensions.
-    FieldAnchoring& anchoring() const { return *state_.anchoring; }
-    // The processing of a dictation's final text and where its result goes.
-    DictationResults& results() const { return *state_.results; }
-    // The delivery at the end of a dictation.
-    DictationDelivery& delivery() const { return *state_.delivery; }
-    // The live reports of the session, the live voice commands and the live coordinators.
-    LiveDictationDriver& liveDriver() const { return *state_.live; }
-    // The Accessibility permission watch, the key tap's health check and the network watch.
-    LifecycleWatches& watches() const { return *state_.watches; }
-    // The ready, end and refusal tones and the return of the other programs' audio.
-    DictationSounds& sounds() const { return *state_.sounds; }
-    // The end of a dictation at its maximum duration.
-    MaxDurationLimit& maxDuration() const { return *state_.maxDuration; }
+    // ---- What the menus, the dictation devices, the settings and agent mode reach ----
+    // The menu's and the field keys' commands.
+    void toggleDictation();
+    void toggleFieldAnchor();
+    void focusFieldAnchorCommand();
+    // Releases the anchor for the user, with its notice.
+    void releaseFieldAnchorForUser();
+    // The dictation devices' buttons; a refused press is answered through `answer`.
+    void deviceRecordPressed(std::optional<DictationDeviceProduct> product, RejectCallback answer);
+    // True when the assistant took the press over (the device's release then belongs to it).
+    bool deviceAssistantPressed(std::optional<DictationDeviceProduct> product, RejectCallback answer);
+    void fieldStepFromDevice(bool forward, std::function<void(TelemetryEvent::DeviceRejection)> answer);
+    void toggleFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> answer);
+    void focusFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> answer);
+
+    // The browser extensions as the anchoring last heard of them (chromeExtensionStateChanged,
+    // safariExtensionStateChanged), and the browser bridge's events.
+    std::optional<FieldAnchoring::ChromeExtensionState> chromeExtensionState() const;
+    std::optional<FieldAnchoring::SafariExtensionState> safariExtensionState() const;
+    void refreshSafariExtensionState();
+    void openSafariExtensionSettings();
+    // The browser bridge's listeners run (from start-up on).
+    void setBrowserBridgeRunning(bool running);
+    BrowserBridge::EventHandler browserBridgeEventHandler();
+
+    // Where a session's, a text module's and the assistant's results go.
+    void installResultCallbacks(DictationSession& session);
+    void installTextModuleCallbacks(TextModuleStarter& starter);
+    AssistantCallbacks makeAssistantCallbacks();
+    AnswerInsertResult insertAnswer(const QString& text, std::function<void()> lateFailure);
+    // The delivery's questions about the application a dictation stops in, answered from the
+    // current dictation, and the insert after a click into the application `fields` names.
+    void answerStopTargetsFromCurrentDictation(FieldTextAccessor* fields);
+    // The voice edit commands run through the delivery's held command; their refusal is a notice.
+    void runEditCommandsThroughDelivery();
+
     // Agent mode's voice capture through a dictation.
-    AgentVoiceCapture& agentCapture() const { return *state_.agentCapture; }
-    // The live delivery's set-up: the coordinator of a direct dictation and its callbacks.
-    LiveDeliverySetUp& liveSetUp() const { return *state_.liveSetUp; }
-    // The release of the hold key, the discard key and the stop with its context.
-    DictationStop& stopper() const { return *state_.stop; }
-    // The notices about a dictation that gave no usable text, and the restart when idle.
-    CaptureProblems& captureProblems() const { return *state_.captureProblems; }
+    bool agentCaptureCanStart() const;
+    // Hands the request in and starts it; it runs (agentCaptureRunning) or waits for the start.
+    void beginAgentCapture(AgentVoiceCapture::Request request, bool wirelessOutputOpen, bool listeningRound);
+    bool agentCaptureRunning() const { return state_.current.agentCapture; }
+    bool agentCapturePending() const;
+    void stopAgentCapture();
+    // A waiting request ends without a start (its onEnded runs) or is forgotten without it.
+    void dropPendingAgentCapture();
+    void withdrawPendingAgentCapture();
+    bool hideAgentCaptureForPrompt();
+    void resumeAgentCaptureAfterPrompt(std::function<void()> done);
+    void onAgentCaptureFirstFrame(std::function<void()> callback);
+    void onAgentCaptureFailure(std::function<void()> callback);
+    bool agentCaptureDisplaced() const;
+    bool agentCaptureListeningRound() const;
+    bool agentCaptureWirelessOutputOpen() const;
 
     // ---- Published state ----
     // The session's phase (idle without a session).
@@ -267,6 +292,8 @@ public:
 
 Q_SIGNALS:
     void fieldAnchorChanged();
+    void chromeExtensionStateChanged();
+    void safariExtensionStateChanged();
 
 public:
     // ---- Delivery at the end of a dictation (DictationDelivery) ----
@@ -470,6 +497,36 @@ private:
 
 public:
 private:
+    // The parts, each with its concern.
+    // Whether a press starts a dictation, acts on the running one or is refused.
+    DictationAdmission& admission() const { return *state_.admission; }
+    // The start of a dictation the admission let through, and the checks that refuse one.
+    DictationStarter& starter() const { return *state_.starter; }
+    // The commands of the menu, the devices and the secondary keys.
+    DictationTriggers& triggers() const { return *state_.triggers; }
+    // The anchored field, its commands and field steps, and the browser extensions.
+    FieldAnchoring& anchoring() const { return *state_.anchoring; }
+    // The processing of a dictation's final text and where its result goes.
+    DictationResults& results() const { return *state_.results; }
+    // The delivery at the end of a dictation.
+    DictationDelivery& delivery() const { return *state_.delivery; }
+    // The live reports of the session, the live voice commands and the live coordinators.
+    LiveDictationDriver& liveDriver() const { return *state_.live; }
+    // The Accessibility permission watch, the key tap's health check and the network watch.
+    LifecycleWatches& watches() const { return *state_.watches; }
+    // The ready, end and refusal tones and the return of the other programs' audio.
+    DictationSounds& sounds() const { return *state_.sounds; }
+    // The end of a dictation at its maximum duration.
+    MaxDurationLimit& maxDuration() const { return *state_.maxDuration; }
+    // Agent mode's voice capture through a dictation.
+    AgentVoiceCapture& agentCapture() const { return *state_.agentCapture; }
+    // The live delivery's set-up: the coordinator of a direct dictation and its callbacks.
+    LiveDeliverySetUp& liveSetUp() const { return *state_.liveSetUp; }
+    // The release of the hold key, the discard key and the stop with its context.
+    DictationStop& stopper() const { return *state_.stop; }
+    // The notices about a dictation that gave no usable text, and the restart when idle.
+    CaptureProblems& captureProblems() const { return *state_.captureProblems; }
+
     ReturnHoldWindow& returnHold() const { return *state_.returnHold; }
     // The adapters answering each part's host interface (ControllerHosts.h); built before the
     // parts and gone after them.

@@ -22,7 +22,7 @@ void LoopAgentMode::openPanel() {
 
 void LoopAgentMode::flushPendingCapture() {
     if (controller_)
-        controller_->agentCapture().dropPending();
+        controller_->dropPendingAgentCapture();
 }
 
 } // namespace zv

@@ -4,6 +4,8 @@
 // voice stream with the answer to a refused token, and the settings. The agent loop takes them
 // when it runs; each closure holds its store weakly and answers the default once it is gone.
 
+#include "shell/StatusMenu.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -12,6 +14,7 @@
 
 namespace zv {
 
+class AgentLoopManager;
 class DictationController;
 class DictationSession;
 class SettingsStore;
@@ -29,5 +32,8 @@ struct AgentModeBindings {
 
 // The microphone answer for a dictation session; false without one.
 bool agentMicrophoneOpen(const DictationSession* session);
+
+// The status menu's agent rows, on the loop while it lives (its inbox's pause included).
+AgentLoopManagerCommands agentMenuCommands(AgentLoopManager* loop);
 
 } // namespace zv

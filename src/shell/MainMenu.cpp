@@ -2,9 +2,13 @@
 
 #include "foundation/MainQueue.h"
 #include "shell/AppDelegate.h"
+#include "shell/UpdaterController.h"
 #include "stores/AppRouter.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+
+#include <tuple>
 
 namespace zv {
 
@@ -294,6 +298,64 @@ void AppMainMenuCommands::handleCheckResult(const AppMenuCheckResult& result) co
         break;
     }
     reportNotice(notice);
+}
+
+void buildStandardMainMenus(MainMenuBar& bar) {
+    auto menuOf = [](const QString& title) {
+        auto item = std::make_shared<MainMenuItem>();
+        item->title = title;
+        item->submenu = std::make_shared<MainMenu>();
+        return item;
+    };
+    auto action = [](const QString& title, const QString& name, const QString& key, int modifiers) {
+        auto item = std::make_shared<MainMenuItem>();
+        item->title = title;
+        item->action = name;
+        item->keyEquivalent = key;
+        item->modifiers = modifiers;
+        return item;
+    };
+    MainMenuItemPtr app = menuOf(QStringLiteral("ZelvanVoice"));
+    MainMenuItemPtr edit = menuOf(QObject::tr("Bearbeiten"));
+    // The standard editing commands; they act on the focused text item of the window.
+    for (auto [title, name, key, modifiers] :
+         {std::tuple{QObject::tr("Widerrufen"), "undo:", "z", int(Command)},
+          std::tuple{QObject::tr("Wiederholen"), "redo:", "z", Shift | Command},
+          std::tuple{QObject::tr("Ausschneiden"), "cut:", "x", int(Command)},
+          std::tuple{QObject::tr("Kopieren"), "copy:", "c", int(Command)},
+          std::tuple{QObject::tr("Einsetzen"), "paste:", "v", int(Command)},
+          std::tuple{QObject::tr("Löschen"), "delete:", "", 0},
+          std::tuple{QObject::tr("Alles auswählen"), "selectAll:", "a", int(Command)}})
+        edit->submenu->items.push_back(
+            action(title, QString::fromLatin1(name), QString::fromLatin1(key), modifiers));
+    MainMenuItemPtr window = menuOf(QObject::tr("Fenster"));
+    window->submenu->items.push_back(action(QObject::tr("Minimieren"), QStringLiteral("performMiniaturize:"),
+                                            QStringLiteral("m"), Command));
+    window->submenu->items.push_back(
+        action(QObject::tr("Alle nach vorne bringen"), QStringLiteral("arrangeInFront:"), {}, 0));
+    bar.menu->items = {app, edit, window};
+    bar.windowMenu = window->submenu;
+}
+
+std::function<void(std::function<void(AppMenuCheckResult)> done)>
+updaterMenuCheck(UpdaterController* target) {
+    return [updater = QPointer<UpdaterController>(target)](std::function<void(AppMenuCheckResult)> done) {
+        using Kind = AppMenuCheckResult::Kind;
+        if (!updater)
+            return done({Kind::failed, std::nullopt, QObject::tr("Updater nicht konfiguriert")});
+        updater->checkFromAppMenu([done = std::move(done)](UpdaterController::AppMenuCheckResult result) {
+            using R = UpdaterController::AppMenuResult;
+            if (const auto* found = std::get_if<R::FoundDownloading>(&result))
+                return done({Kind::foundDownloading, found->version, {}});
+            if (const auto* failed = std::get_if<R::Failed>(&result))
+                return done({Kind::failed, std::nullopt, failed->message});
+            if (std::holds_alternative<R::UpdateReady>(result))
+                return done({Kind::updateReady, std::nullopt, {}});
+            if (std::holds_alternative<R::AlreadyInProgress>(result))
+                return done({Kind::alreadyInProgress, std::nullopt, {}});
+            done({Kind::upToDate, std::nullopt, {}});
+        });
+    };
 }
 
 } // namespace zv

@@ -15,6 +15,8 @@
 
 namespace zv {
 
+class UpdaterController;
+
 class AppDelegate;
 class AppRouter;
 
@@ -89,6 +91,10 @@ private:
     int passes_ = 0;
 };
 
+// The main window's menu bar: the application, Edit and Window menus with the standard editing
+// commands (they act on the focused text item of the window) and the window commands.
+void buildStandardMainMenus(MainMenuBar& bar);
+
 // The results of an update check started from the main menu.
 struct AppMenuCheckResult {
     enum class Kind { foundDownloading, failed, upToDate, alreadyInProgress, updateReady };
@@ -123,5 +129,9 @@ public:
     void checkForUpdatesFromMenu() const;
     void handleCheckResult(const AppMenuCheckResult& result) const;
 };
+
+// The main menu's update check on `updater` while it lives; without one the check fails.
+std::function<void(std::function<void(AppMenuCheckResult)> done)>
+updaterMenuCheck(UpdaterController* updater);
 
 } // namespace zv

@@ -81,8 +81,8 @@ public:
 };
 
 TEST_F(AnchorLifecycleTest, AnchorToggleAndTheAnchoredApplicationQuitting) {
-    controller->anchoring().toggleFieldAnchor();
-    const auto anchor = controller->anchoring().fieldAnchor();
+    test::anchoring(*controller).toggleFieldAnchor();
+    const auto anchor = test::anchoring(*controller).fieldAnchor();
     ASSERT_TRUE(anchor);
     EXPECT_EQ(lastTitle(), QStringLiteral("Feld verankert: ") + anchor->label());
     EXPECT_FALSE(lastDetail());
@@ -91,22 +91,22 @@ TEST_F(AnchorLifecycleTest, AnchorToggleAndTheAnchoredApplicationQuitting) {
     EXPECT_EQ(linesWith(QStringLiteral("insert.anchor_set web=0")), 1);
 
     // The same field again: released by the user.
-    controller->anchoring().toggleFieldAnchor();
-    EXPECT_FALSE(controller->anchoring().fieldAnchor());
+    test::anchoring(*controller).toggleFieldAnchor();
+    EXPECT_FALSE(test::anchoring(*controller).fieldAnchor());
     EXPECT_EQ(lastTitle(), QStringLiteral("Verankerung gelöst"));
     EXPECT_FALSE(lastDetail());
     EXPECT_EQ(linesWith(QStringLiteral("insert.anchor_release reason=user")), 1);
     EXPECT_EQ(refusalSounds, 0);
 
     // Another application quitting changes nothing; the anchored one releases the anchor.
-    controller->anchoring().toggleFieldAnchor();
-    ASSERT_TRUE(controller->anchoring().fieldAnchor());
+    test::anchoring(*controller).toggleFieldAnchor();
+    ASSERT_TRUE(test::anchoring(*controller).fieldAnchor());
     desktop->terminate(200);
     scheduler().settle();
-    EXPECT_TRUE(controller->anchoring().fieldAnchor());
+    EXPECT_TRUE(test::anchoring(*controller).fieldAnchor());
     desktop->terminate(100);
     scheduler().settle();
-    EXPECT_FALSE(controller->anchoring().fieldAnchor());
+    EXPECT_FALSE(test::anchoring(*controller).fieldAnchor());
     EXPECT_EQ(lastTitle(), QStringLiteral("Verankerung gelöst"));
     EXPECT_EQ(lastDetail(), QStringLiteral("Das Feld ist nicht mehr verfügbar."));
     EXPECT_EQ(refusalSounds, 1); // no dictation runs: a failure
@@ -114,11 +114,11 @@ TEST_F(AnchorLifecycleTest, AnchorToggleAndTheAnchoredApplicationQuitting) {
 }
 
 TEST_F(AnchorLifecycleTest, SignOutReleasesQuietly) {
-    controller->anchoring().toggleFieldAnchor();
-    ASSERT_TRUE(controller->anchoring().fieldAnchor());
+    test::anchoring(*controller).toggleFieldAnchor();
+    ASSERT_TRUE(test::anchoring(*controller).fieldAnchor());
     const auto before = notices.size();
-    controller->anchoring().releaseFieldAnchor(AnchorReleaseReason::signedOut, true);
-    EXPECT_FALSE(controller->anchoring().fieldAnchor());
+    test::anchoring(*controller).releaseFieldAnchor(AnchorReleaseReason::signedOut, true);
+    EXPECT_FALSE(test::anchoring(*controller).fieldAnchor());
     EXPECT_EQ(notices.size(), before);
     EXPECT_EQ(linesWith(QStringLiteral("insert.anchor_lost reason=signed_out")), 1);
 }
@@ -129,7 +129,7 @@ TEST_F(AnchorLifecycleTest, CommandsThatAreRefused) {
     const auto reject = [&](R r) { rejected.push_back(r); };
 
     session->setPhase(DictationSession::Phase::recording);
-    controller->anchoring().toggleFieldAnchorFromDevice(reject);
+    test::anchoring(*controller).toggleFieldAnchorFromDevice(reject);
     EXPECT_EQ(lastTitle(), QStringLiteral("Erst nach dem Einfügen möglich"));
     EXPECT_EQ(std::get<NotificationAutoDismiss>(notices.back().persistence).seconds, 6.0);
     EXPECT_EQ(notices.back().iconName, ZVIcon::info);
@@ -137,18 +137,18 @@ TEST_F(AnchorLifecycleTest, CommandsThatAreRefused) {
     session->setPhase(DictationSession::Phase::idle);
 
     test::current(*controller).needsAccessibility = true;
-    controller->anchoring().toggleFieldAnchorFromDevice(reject);
+    test::anchoring(*controller).toggleFieldAnchorFromDevice(reject);
     EXPECT_EQ(accessibilityAsks, 1);
     test::current(*controller).needsAccessibility = false;
 
     desktop->set(field, QStringLiteral("AXSubrole"), QStringLiteral("AXSecureTextField"));
-    controller->anchoring().toggleFieldAnchorFromDevice(reject);
+    test::anchoring(*controller).toggleFieldAnchorFromDevice(reject);
     EXPECT_EQ(lastTitle(), QStringLiteral("Feld nicht verankerbar"));
     EXPECT_EQ(lastDetail(), QStringLiteral("Klicken Sie in ein Textfeld."));
     EXPECT_EQ(linesWith(QStringLiteral("insert.anchor_refused reason=secure")), 1);
-    EXPECT_FALSE(controller->anchoring().fieldAnchor());
+    EXPECT_FALSE(test::anchoring(*controller).fieldAnchor());
 
-    controller->anchoring().focusFieldAnchorFromDevice(reject);
+    test::anchoring(*controller).focusFieldAnchorFromDevice(reject);
     EXPECT_EQ(lastTitle(), QStringLiteral("Kein Feld verankert"));
 
     EXPECT_EQ(rejected, (std::vector<R>{R::busy, R::noAx})); // a missing anchor reports nothing
@@ -158,32 +158,32 @@ TEST_F(AnchorLifecycleTest, CommandsThatAreRefused) {
 TEST_F(AnchorLifecycleTest, BrowsersWithoutAReadyExtension) {
     // Chrome with no connection: the field stays anchored through accessibility.
     browserInFront(QStringLiteral("com.google.Chrome"));
-    controller->anchoring().toggleFieldAnchor();
-    ASSERT_TRUE(controller->anchoring().fieldAnchor());
+    test::anchoring(*controller).toggleFieldAnchor();
+    ASSERT_TRUE(test::anchoring(*controller).fieldAnchor());
     EXPECT_EQ(linesWith(QStringLiteral("insert.web_anchor_refused reason=no_connection")), 1);
     EXPECT_EQ(linesWith(QStringLiteral("insert.anchor_set web=1")), 1);
     EXPECT_FALSE(lastDetail());
-    controller->anchoring().releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
+    test::anchoring(*controller).releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
 
     // Safari with its extension switched off: the hint once per run.
     desktop->setApplicationInfo(
         300, [](RunningApplication& a) { a.bundleId = QStringLiteral("com.apple.Safari"); });
-    controller->anchoring().setSafariExtensionState(FieldAnchoring::SafariExtensionState::disabled);
-    controller->anchoring().toggleFieldAnchor();
+    test::anchoring(*controller).setSafariExtensionState(FieldAnchoring::SafariExtensionState::disabled);
+    test::anchoring(*controller).toggleFieldAnchor();
     ASSERT_TRUE(lastDetail());
     EXPECT_TRUE(lastDetail()->startsWith(QStringLiteral("Damit Safari im Hintergrund bleibt, schalten Sie")));
-    controller->anchoring().releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
-    controller->anchoring().toggleFieldAnchor();
+    test::anchoring(*controller).releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
+    test::anchoring(*controller).toggleFieldAnchor();
     EXPECT_TRUE(lastTitle().startsWith(QStringLiteral("Feld verankert: ")));
     EXPECT_FALSE(lastDetail());
 }
 
 TEST_F(AnchorLifecycleTest, AnchorStepsQueuedWhileRecordingAreDropped) {
-    controller->anchoring().toggleFieldAnchor();
-    ASSERT_TRUE(controller->anchoring().fieldAnchor());
+    test::anchoring(*controller).toggleFieldAnchor();
+    ASSERT_TRUE(test::anchoring(*controller).fieldAnchor());
     const auto before = notices.size();
     session->setPhase(DictationSession::Phase::recording);
-    controller->anchoring().requestFieldStep(true);
+    test::anchoring(*controller).requestFieldStep(true);
     EXPECT_EQ(anchoringState(*controller).pendingAnchorSteps, 0);
     EXPECT_FALSE(anchoringState(*controller).anchorStepWatch);
     EXPECT_FALSE(anchoringState(*controller).anchorTask);
@@ -192,7 +192,7 @@ TEST_F(AnchorLifecycleTest, AnchorStepsQueuedWhileRecordingAreDropped) {
 
 TEST_F(AnchorLifecycleTest, AFieldStepThatCannotReadTheFrontApplicationIsCalledOffWithANotice) {
     desktop->terminate(100);
-    controller->anchoring().fieldStepFromDevice(true, {});
+    test::anchoring(*controller).fieldStepFromDevice(true, {});
     EXPECT_EQ(lastTitle(), QStringLiteral("Feldwechsel abgebrochen"));
     EXPECT_EQ(notices.back().iconName, ZVIcon::info);
     EXPECT_EQ(notices.back().rootCause, NotificationRootCause::fieldNavigationFailed);

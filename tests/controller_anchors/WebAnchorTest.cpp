@@ -41,7 +41,7 @@ public:
         test::links(*controller).fieldAccess = fx.get();
         test::links(*controller).session = session;
         test::current(*controller).enabled = true;
-        controller->anchoring().setBridgeRunning(true);
+        test::anchoring(*controller).setBridgeRunning(true);
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
 
         support = makeShortSocketDir() + QStringLiteral("/s");
@@ -58,7 +58,7 @@ public:
         BrowserBridge::Config c;
         c.bundleIdentifier = QStringLiteral("at.qelto.zelvan.zodi");
         c.applicationSupport = support;
-        c.onEvent = [this, forward = controller->anchoring().browserBridgeEventHandler()](
+        c.onEvent = [this, forward = test::anchoring(*controller).browserBridgeEventHandler()](
                         const BrowserBridgeEvent& e) {
             ++events;
             forward(e);
@@ -138,7 +138,7 @@ public:
     // Anchors the focused field with one ready peer answering `reply` to the tag query.
     void anchorWithReply(BridgeTestPeer& peer,
                          const std::function<std::optional<QJsonObject>(const QJsonObject&)>& reply) {
-        controller->anchoring().toggleFieldAnchor();
+        test::anchoring(*controller).toggleFieldAnchor();
         const auto query = nextOfType(peer, QStringLiteral("tag_query"));
         ASSERT_TRUE(query);
         if (const auto r = reply(*query))
@@ -208,12 +208,12 @@ TEST_F(WebAnchorTest, DecisionTableForOneExtension) {
     auto peer = readyPeer();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        controller->anchoring().releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
+        test::anchoring(*controller).releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
         peer->drain();
         LogCapture::instance().clear();
         notices.clear();
 
-        controller->anchoring().toggleFieldAnchor();
+        test::anchoring(*controller).toggleFieldAnchor();
         const auto query = nextOfType(*peer, QStringLiteral("tag_query"));
         ASSERT_TRUE(query);
         EXPECT_EQ(query->value(u"deadline").toDouble() - query->value(u"sentAt").toDouble(), 1500.0);
@@ -223,7 +223,7 @@ TEST_F(WebAnchorTest, DecisionTableForOneExtension) {
             peer->send(*r);
         ASSERT_TRUE(waitAttemptDone());
 
-        const auto anchor = controller->anchoring().fieldAnchor();
+        const auto anchor = test::anchoring(*controller).fieldAnchor();
         ASSERT_TRUE(anchor); // the field stays anchored either way
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices.front().title, QStringLiteral("Feld verankert: ") + anchor->label());
@@ -271,14 +271,14 @@ TEST_F(WebAnchorTest, SeveralExtensionsAndAnUnverifiedPeer) {
     ASSERT_EQ(bridge->connections().size(), 2u);
 
     // Both pages claim the field: ambiguous, and both tags are released.
-    controller->anchoring().toggleFieldAnchor();
+    test::anchoring(*controller).toggleFieldAnchor();
     auto q1 = nextOfType(*first, QStringLiteral("tag_query"));
     auto q2 = nextOfType(*second, QStringLiteral("tag_query"));
     ASSERT_TRUE(q1 && q2);
     first->send(okReply(*q1));
     second->send(okReply(*q2));
     ASSERT_TRUE(waitAttemptDone());
-    EXPECT_FALSE(controller->anchoring().fieldAnchor()->web);
+    EXPECT_FALSE(test::anchoring(*controller).fieldAnchor()->web);
     EXPECT_EQ(linesWith(QStringLiteral("detail=ok,ok error= fields= reason=ambiguous")), 1);
     const auto r1 = nextOfType(*first, QStringLiteral("release"));
     const auto r2 = nextOfType(*second, QStringLiteral("release"));
@@ -287,8 +287,8 @@ TEST_F(WebAnchorTest, SeveralExtensionsAndAnUnverifiedPeer) {
     EXPECT_EQ(r1->value(u"documentId"), QStringLiteral("DOC"));
 
     // One page answers, the other stays silent: a silent page could hold the field as well.
-    controller->anchoring().releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
-    controller->anchoring().toggleFieldAnchor();
+    test::anchoring(*controller).releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
+    test::anchoring(*controller).toggleFieldAnchor();
     q1 = nextOfType(*first, QStringLiteral("tag_query"));
     q2 = nextOfType(*second, QStringLiteral("tag_query"));
     ASSERT_TRUE(q1 && q2);
@@ -313,24 +313,24 @@ TEST_F(WebAnchorTest, ReleasesAndTheDeferredReleaseAfterTheLastDelivery) {
     startBridge();
     auto peer = readyPeer();
     anchorWithReply(*peer, [this](const QJsonObject& q) { return std::optional(okReply(q)); });
-    const auto anchored = controller->anchoring().fieldAnchor();
+    const auto anchored = test::anchoring(*controller).fieldAnchor();
     const auto web = *anchored->web;
 
     // A live delivery still writes to the field: the release waits for it, and is queued once.
     anchoringState(*controller).webDeliveryTargets[7] = web;
     spies.on.deliveringCoordinatorSerials = [] { return std::vector<std::uint64_t>{7}; };
-    controller->anchoring().toggleFieldAnchor(); // the anchored field again: released by the user
-    EXPECT_FALSE(controller->anchoring().fieldAnchor());
+    test::anchoring(*controller).toggleFieldAnchor(); // the anchored field again: released by the user
+    EXPECT_FALSE(test::anchoring(*controller).fieldAnchor());
     EXPECT_EQ(notices.back().title, QStringLiteral("Verankerung gelöst"));
-    controller->anchoring().commitFieldAnchor(anchored, false);
-    controller->anchoring().releaseFieldAnchor(AnchorReleaseReason::user, false);
+    test::anchoring(*controller).commitFieldAnchor(anchored, false);
+    test::anchoring(*controller).releaseFieldAnchor(AnchorReleaseReason::user, false);
     EXPECT_EQ(anchoringState(*controller).deferredWebReleases.size(), 1u);
     settle();
     for (const auto& m : peer->drain())
         EXPECT_NE(m.value(u"type").toString(), QStringLiteral("release"));
 
     // The delivery ends: now the page drops the tag.
-    controller->anchoring().webDeliveryEnded(7);
+    test::anchoring(*controller).webDeliveryEnded(7);
     EXPECT_TRUE(anchoringState(*controller).deferredWebReleases.empty());
     EXPECT_TRUE(anchoringState(*controller).webDeliveryTargets.empty());
     const auto release = nextOfType(*peer, QStringLiteral("release"));
@@ -340,7 +340,7 @@ TEST_F(WebAnchorTest, ReleasesAndTheDeferredReleaseAfterTheLastDelivery) {
 
     // The page reports the tab closed: the anchor goes, with that reason.
     anchorWithReply(*peer, [this](const QJsonObject& q) { return std::optional(okReply(q)); });
-    const auto token = controller->anchoring().fieldAnchor()->web->token;
+    const auto token = test::anchoring(*controller).fieldAnchor()->web->token;
     peer->send(QJsonObject{{QStringLiteral("event"), QStringLiteral("anchor_lost")},
                            {QStringLiteral("token"), QStringLiteral("OTHER")},
                            {QStringLiteral("reason"), QStringLiteral("tab_closed")}});
@@ -349,18 +349,18 @@ TEST_F(WebAnchorTest, ReleasesAndTheDeferredReleaseAfterTheLastDelivery) {
                            {QStringLiteral("reason"), QStringLiteral("tab_closed")}});
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         settle();
-        return !controller->anchoring().fieldAnchor();
+        return !test::anchoring(*controller).fieldAnchor();
     }));
     EXPECT_EQ(linesWith(QStringLiteral("insert.web_anchor_lost browser=chrome reason=tab_closed")), 1);
     EXPECT_EQ(notices.back().detail, QStringLiteral("Das Feld ist nicht mehr verfügbar."));
 
     // The connection goes: so does a web anchor on it.
     anchorWithReply(*peer, [this](const QJsonObject& q) { return std::optional(okReply(q)); });
-    ASSERT_TRUE(controller->anchoring().fieldAnchor()->web);
+    ASSERT_TRUE(test::anchoring(*controller).fieldAnchor()->web);
     peer->close();
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         settle();
-        return !controller->anchoring().fieldAnchor();
+        return !test::anchoring(*controller).fieldAnchor();
     }));
     EXPECT_EQ(linesWith(QStringLiteral("insert.web_anchor_lost browser=chrome reason=connection_lost")), 1);
 }
@@ -369,33 +369,34 @@ TEST_F(WebAnchorTest, AStepOntoASecureFieldIsRefused) {
     startBridge();
     auto peer = readyPeer();
     anchorWithReply(*peer, [this](const QJsonObject& q) { return std::optional(okReply(q)); });
-    ASSERT_TRUE(controller->anchoring().fieldAnchor()->web);
-    QString oldToken = controller->anchoring().fieldAnchor()->web->token;
+    ASSERT_TRUE(test::anchoring(*controller).fieldAnchor()->web);
+    QString oldToken = test::anchoring(*controller).fieldAnchor()->web->token;
     const auto password = desktop->addTextField(page, QString(), QStringLiteral("AXTextField"));
     desktop->set(password, QStringLiteral("AXSubrole"), QStringLiteral("AXSecureTextField"));
 
     const auto step = [&](bool secure) {
-        controller->anchoring().requestFieldStep(true);
+        test::anchoring(*controller).requestFieldStep(true);
         const auto next = nextOfType(*peer, QStringLiteral("next"));
         EXPECT_TRUE(next);
         if (!next)
             return QString();
         EXPECT_EQ(next->value(u"token").toString(),
-                  controller->anchoring().fieldAnchor() ? oldToken : QString());
+                  test::anchoring(*controller).fieldAnchor() ? oldToken : QString());
         desktop->focus(secure ? password : field);
         peer->send(patched(okReply(*next), {{QStringLiteral("newToken"), next->value(u"newToken")}}));
         EXPECT_TRUE(waitAttemptDone());
         return next->value(u"newToken").toString();
     };
     const QString newToken = step(false);
-    ASSERT_TRUE(controller->anchoring().fieldAnchor() && controller->anchoring().fieldAnchor()->web);
-    EXPECT_EQ(controller->anchoring().fieldAnchor()->web->token, newToken);
-    EXPECT_EQ(controller->anchoring().fieldAnchor()->web->state, WebFieldAnchor::State::ready);
+    ASSERT_TRUE(test::anchoring(*controller).fieldAnchor() &&
+                test::anchoring(*controller).fieldAnchor()->web);
+    EXPECT_EQ(test::anchoring(*controller).fieldAnchor()->web->token, newToken);
+    EXPECT_EQ(test::anchoring(*controller).fieldAnchor()->web->state, WebFieldAnchor::State::ready);
     EXPECT_EQ(linesWith(QStringLiteral("insert.web_next ms=0 reason=unknown result=ok")), 1);
 
     oldToken = newToken;
     step(true);
-    EXPECT_FALSE(controller->anchoring().fieldAnchor());
+    EXPECT_FALSE(test::anchoring(*controller).fieldAnchor());
     EXPECT_EQ(linesWith(QStringLiteral("insert.web_next ms=0 reason=secure result=failed")), 1);
     // Both tokens are dropped at the page.
     const auto first = nextOfType(*peer, QStringLiteral("release"));
@@ -409,11 +410,11 @@ TEST_F(WebAnchorTest, StepsRunOneAfterTheOtherAndStopAtTheLastField) {
     startBridge();
     auto peer = readyPeer();
     anchorWithReply(*peer, [this](const QJsonObject& q) { return std::optional(okReply(q)); });
-    const QString first = controller->anchoring().fieldAnchor()->web->token;
+    const QString first = test::anchoring(*controller).fieldAnchor()->web->token;
 
-    controller->anchoring().requestFieldStep(true);
-    controller->anchoring().requestFieldStep(true);
-    controller->anchoring().requestFieldStep(true);
+    test::anchoring(*controller).requestFieldStep(true);
+    test::anchoring(*controller).requestFieldStep(true);
+    test::anchoring(*controller).requestFieldStep(true);
     const auto step1 = nextOfType(*peer, QStringLiteral("next"));
     ASSERT_TRUE(step1);
     EXPECT_EQ(step1->value(u"token").toString(), first);
@@ -431,8 +432,8 @@ TEST_F(WebAnchorTest, StepsRunOneAfterTheOtherAndStopAtTheLastField) {
                            {QStringLiteral("result"), QStringLiteral("at_last")}});
     ASSERT_TRUE(waitAttemptDone());
     // The last field: the anchor stays where it was and the rest of the batch is dropped.
-    EXPECT_EQ(controller->anchoring().fieldAnchor()->web->token, step1->value(u"newToken").toString());
-    EXPECT_EQ(controller->anchoring().fieldAnchor()->web->state, WebFieldAnchor::State::ready);
+    EXPECT_EQ(test::anchoring(*controller).fieldAnchor()->web->token, step1->value(u"newToken").toString());
+    EXPECT_EQ(test::anchoring(*controller).fieldAnchor()->web->state, WebFieldAnchor::State::ready);
     EXPECT_EQ(anchoringState(*controller).pendingAnchorSteps, 0);
     EXPECT_EQ(counted, (std::vector<TelemetryCounter>{TelemetryCounter::fieldNavOk,
                                                       TelemetryCounter::fieldNavBoundary}));
@@ -446,11 +447,11 @@ TEST_F(WebAnchorTest, FocusCommandOnAWebAnchor) {
     startBridge();
     auto peer = readyPeer();
     anchorWithReply(*peer, [this](const QJsonObject& q) { return std::optional(okReply(q)); });
-    const QString token = controller->anchoring().fieldAnchor()->web->token;
+    const QString token = test::anchoring(*controller).fieldAnchor()->web->token;
 
     const auto focusOnce = [&](bool clickMeanwhile) {
-        controller->anchoring().focusFieldAnchorCommand();
-        EXPECT_EQ(controller->anchoring().fieldAnchor()->web->state, WebFieldAnchor::State::switching);
+        test::anchoring(*controller).focusFieldAnchorCommand();
+        EXPECT_EQ(test::anchoring(*controller).fieldAnchor()->web->state, WebFieldAnchor::State::switching);
         const auto focus = nextOfType(*peer, QStringLiteral("focus"));
         EXPECT_TRUE(focus);
         if (!focus)
@@ -462,15 +463,15 @@ TEST_F(WebAnchorTest, FocusCommandOnAWebAnchor) {
         EXPECT_TRUE(waitAttemptDone());
     };
     focusOnce(false);
-    ASSERT_TRUE(controller->anchoring().fieldAnchor());
-    EXPECT_EQ(controller->anchoring().fieldAnchor()->web->token, token);
+    ASSERT_TRUE(test::anchoring(*controller).fieldAnchor());
+    EXPECT_EQ(test::anchoring(*controller).fieldAnchor()->web->token, token);
     EXPECT_EQ(linesWith(QStringLiteral("insert.web_anchor reason=none result=focused")), 1);
 
     // The user clicked before the page answered: the anchor stays, and the user is told.
     notices.clear();
     focusOnce(true);
-    ASSERT_TRUE(controller->anchoring().fieldAnchor());
-    EXPECT_EQ(controller->anchoring().fieldAnchor()->web->state, WebFieldAnchor::State::ready);
+    ASSERT_TRUE(test::anchoring(*controller).fieldAnchor());
+    EXPECT_EQ(test::anchoring(*controller).fieldAnchor()->web->state, WebFieldAnchor::State::ready);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices.front().title, QStringLiteral("Verankertes Feld nicht erreichbar"));
     EXPECT_EQ(linesWith(QStringLiteral("insert.web_anchor reason=focus_mapping result=refused")), 1);
@@ -479,8 +480,8 @@ TEST_F(WebAnchorTest, FocusCommandOnAWebAnchor) {
 TEST_F(WebAnchorTest, ChromeExtensionState) {
     test::links(*controller).chromeAllowedOrigins = {QStringLiteral("chrome-extension://abc/")};
     startBridge();
-    controller->anchoring().refreshChromeExtensionState();
-    EXPECT_EQ(controller->anchoring().chromeExtensionState(),
+    test::anchoring(*controller).refreshChromeExtensionState();
+    EXPECT_EQ(test::anchoring(*controller).chromeExtensionState(),
               FieldAnchoring::ChromeExtensionState::disconnected);
 
     // An extension speaking another protocol never becomes ready.
@@ -491,18 +492,18 @@ TEST_F(WebAnchorTest, ChromeExtensionState) {
                          {QStringLiteral("extensionVersion"), QStringLiteral("0.9")}});
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         settle();
-        return controller->anchoring().chromeExtensionState() ==
+        return test::anchoring(*controller).chromeExtensionState() ==
                FieldAnchoring::ChromeExtensionState::outdated;
     }));
     auto current = readyPeer();
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         settle();
-        return controller->anchoring().chromeExtensionState() ==
+        return test::anchoring(*controller).chromeExtensionState() ==
                FieldAnchoring::ChromeExtensionState::connected;
     }));
-    controller->anchoring().setBridgeRunning(false);
-    controller->anchoring().refreshChromeExtensionState();
-    EXPECT_FALSE(controller->anchoring().chromeExtensionState());
+    test::anchoring(*controller).setBridgeRunning(false);
+    test::anchoring(*controller).refreshChromeExtensionState();
+    EXPECT_FALSE(test::anchoring(*controller).chromeExtensionState());
 }
 
 } // namespace zv::test

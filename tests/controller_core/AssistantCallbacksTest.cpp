@@ -10,7 +10,7 @@ class AssistantCallbacksTest : public CoreFixture {};
 
 TEST_F(AssistantCallbacksTest, ALostCursorPlaceMovesTheBadgeOrHandsTheQuestionToThePanel) {
     configure();
-    auto callbacks = c.results().makeAssistantCallbacks();
+    auto callbacks = test::results(c).makeAssistantCallbacks();
     std::vector<bool> restarts, handOvers;
     bool restartWorks = true;
     fakes.assistant.on.restartCursorStageAtScreen = [&](bool listening) {
@@ -41,7 +41,7 @@ TEST_F(AssistantCallbacksTest, ALostCursorPlaceMovesTheBadgeOrHandsTheQuestionTo
 
 TEST_F(AssistantCallbacksTest, ClosingOrResettingThePanelEndsADictationStagedForIt) {
     configure();
-    auto callbacks = c.results().makeAssistantCallbacks();
+    auto callbacks = test::results(c).makeAssistantCallbacks();
     session->setPhase(DictationSession::Phase::recording);
     callbacks.onPanelClosed();
     EXPECT_EQ(session->phase(), DictationSession::Phase::recording) << "nothing staged for the panel";
@@ -62,7 +62,7 @@ TEST_F(AssistantCallbacksTest, ClosingOrResettingThePanelEndsADictationStagedFor
 
 TEST_F(AssistantCallbacksTest, FieldContextFollowsTheSetting) {
     configure();
-    auto callbacks = c.results().makeAssistantCallbacks();
+    auto callbacks = test::results(c).makeAssistantCallbacks();
     settings->setFieldContextEnabled(false);
     EXPECT_FALSE(callbacks.fieldContextAllowed());
     settings->setFieldContextEnabled(true);

@@ -12,8 +12,8 @@ class ControllerLifecycle : public CoreFixture {};
 
 TEST_F(ControllerLifecycle, EnableBeforeConfigureOnlyRecordsTheWish_ConfigureThenEnables) {
     EXPECT_FALSE(test::current(c).needsAccessibility);
-    EXPECT_FALSE(c.anchoring().fieldAnchor());
-    EXPECT_FALSE(c.anchoring().chromeExtensionState());
+    EXPECT_FALSE(test::anchoring(c).fieldAnchor());
+    EXPECT_FALSE(test::anchoring(c).chromeExtensionState());
     EXPECT_FALSE(test::current(c).enabled);
 
     c.enable();
@@ -104,7 +104,7 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     c.enable();
     c.enable(); // twice: still one poll
     EXPECT_TRUE(test::current(c).needsAccessibility);
-    EXPECT_TRUE(test::stateOf(c.watches()).permTimer);
+    EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
     EXPECT_FALSE(takeSeams().contains(QStringLiteral("resolve permissionMissing/accessibility")));
 
     wait(1.5);
@@ -113,7 +113,7 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     EXPECT_TRUE(takeSeams().isEmpty()) << "no tick before the next 1.5 s";
     wait(1.5);
     EXPECT_FALSE(test::current(c).needsAccessibility);
-    EXPECT_FALSE(test::stateOf(c.watches()).permTimer);
+    EXPECT_FALSE(test::stateOf(test::watches(c)).permTimer);
     EXPECT_EQ(takeSeams(), S({"resolve permissionMissing/accessibility", "prewarm"}));
 
     // An activation after the system dropped the tap installs it again.
@@ -121,11 +121,11 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     monitor->uninstall();
     c.applicationDidBecomeActive();
     EXPECT_TRUE(test::current(c).needsAccessibility);
-    EXPECT_TRUE(test::stateOf(c.watches()).permTimer);
+    EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
 
     c.disable();
     EXPECT_FALSE(test::current(c).needsAccessibility);
-    EXPECT_FALSE(test::stateOf(c.watches()).permTimer);
+    EXPECT_FALSE(test::stateOf(test::watches(c)).permTimer);
     wait(3);
     EXPECT_FALSE(test::current(c).needsAccessibility);
 }
@@ -156,17 +156,17 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
         c.applicationDidBecomeActive();
         EXPECT_EQ(monitor->hasTapThread(), k.tapAfter);
         EXPECT_EQ(test::current(c).needsAccessibility, k.needsAfter);
-        EXPECT_EQ(bool(test::stateOf(c.watches()).permTimer), k.polling);
+        EXPECT_EQ(bool(test::stateOf(test::watches(c)).permTimer), k.polling);
         c.disable();
     }
 
     // A watch still running when the wish to be enabled is gone stops at its next tick.
     tap->setTrusted(false);
     c.enable();
-    ASSERT_TRUE(test::stateOf(c.watches()).permTimer);
+    ASSERT_TRUE(test::stateOf(test::watches(c)).permTimer);
     test::current(c).enabled = false;
     wait(1.5);
-    EXPECT_FALSE(test::stateOf(c.watches()).permTimer);
+    EXPECT_FALSE(test::stateOf(test::watches(c)).permTimer);
 }
 
 TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
@@ -178,7 +178,7 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     EXPECT_EQ(session->phase(), P::finalizing) << "the key dictation was stopped";
     EXPECT_FALSE(test::current(c).stoppedByHoldKey) << "not by the user's key";
     EXPECT_TRUE(test::current(c).needsAccessibility);
-    EXPECT_TRUE(test::stateOf(c.watches()).permTimer);
+    EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
 
     test::current(c).hardwareStartProduct = DictationDeviceProduct{};
     session->setPhase(P::recording);

@@ -56,16 +56,16 @@ TEST_F(ControllerHelpers, ReadyTonePlaysAtMostOnceAndNeverWhenSwitchedOff) {
     fakes.audio.on.playStartTone = [&] { return ++played > 0 ? std::optional(0.2) : std::nullopt; };
     fakes.audio.on.outputRouteLabel = [] { return QStringLiteral("wired"); };
     settings->setDictationStartSound(true);
-    c.sounds().armReadyTone(true);
-    c.sounds().playReadyTone();
-    c.sounds().playReadyTone();
+    test::sounds(c).armReadyTone(true);
+    test::sounds(c).playReadyTone();
+    test::sounds(c).playReadyTone();
     EXPECT_EQ(played, 1);
 
     settings->setDictationStartSound(false);
-    c.sounds().armReadyTone(true);
-    c.sounds().playReadyTone();
+    test::sounds(c).armReadyTone(true);
+    test::sounds(c).playReadyTone();
     EXPECT_EQ(played, 1);
-    EXPECT_FALSE(test::stateOf(c.sounds()).readyToneArmed);
+    EXPECT_FALSE(test::stateOf(test::sounds(c)).readyToneArmed);
 }
 
 TEST_F(ControllerHelpers, FeedbackPromptPausesForSevenDays) {

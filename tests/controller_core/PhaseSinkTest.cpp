@@ -27,7 +27,7 @@ TEST_F(ControllerPhaseSink, RecordingStartsTheClockAndTheEndMeasuresIt) {
     test::rescueState(c).lastInterruption = QStringLiteral("file:///old.m4a");
     session->setPhase(P::recording);
     EXPECT_EQ(takeSeams(), S({"show recorder"}));
-    EXPECT_TRUE(test::stateOf(c.maxDuration()).endTimer && test::stateOf(c.maxDuration()).warnTimer)
+    EXPECT_TRUE(test::stateOf(test::maxDuration(c)).endTimer && test::stateOf(test::maxDuration(c)).warnTimer)
         << "the recording's limit runs";
     EXPECT_FALSE(test::rescueState(c).lastInterruption) << "a new dictation withdraws the service's proof";
     EXPECT_TRUE(test::current(c).run.recordingStartedAt);
@@ -49,22 +49,22 @@ TEST_F(ControllerPhaseSink, OtherAudioResumesASecondAfterTheEndButNotWhileTheTai
     session->setPhase(P::recording);
     tailRunning = true;
     session->setPhase(P::finalizing);
-    EXPECT_FALSE(c.sounds().otherAudioResumePending());
+    EXPECT_FALSE(test::sounds(c).otherAudioResumePending());
     tailRunning = false;
     session->setPhase(P::refining);
-    ASSERT_TRUE(c.sounds().otherAudioResumePending());
+    ASSERT_TRUE(test::sounds(c).otherAudioResumePending());
     takeSeams();
     scheduler().advance(std::chrono::milliseconds(999));
     EXPECT_FALSE(takeSeams().contains(QStringLiteral("restore output")));
     scheduler().advance(std::chrono::milliseconds(1));
     EXPECT_EQ(takeSeams(), S({"restore output"}));
-    EXPECT_FALSE(c.sounds().otherAudioResumePending());
+    EXPECT_FALSE(test::sounds(c).otherAudioResumePending());
 
     // A new recording cancels a pending resumption.
     session->setPhase(P::idle);
-    ASSERT_TRUE(c.sounds().otherAudioResumePending());
+    ASSERT_TRUE(test::sounds(c).otherAudioResumePending());
     session->setPhase(P::recording);
-    EXPECT_FALSE(c.sounds().otherAudioResumePending());
+    EXPECT_FALSE(test::sounds(c).otherAudioResumePending());
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_FALSE(takeSeams().contains(QStringLiteral("restore output")));
 }
@@ -120,8 +120,8 @@ TEST_F(ControllerPhaseSink, TheRecordingLimitWarnsAMinuteAheadAndStopsTheDictati
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1].title, QStringLiteral("Diktat nach 5 Minuten beendet"));
     EXPECT_NE(session->phase(), P::recording) << "the dictation was stopped";
-    EXPECT_FALSE(test::stateOf(c.maxDuration()).endTimer);
-    EXPECT_FALSE(test::stateOf(c.maxDuration()).warnTimer);
+    EXPECT_FALSE(test::stateOf(test::maxDuration(c)).endTimer);
+    EXPECT_FALSE(test::stateOf(test::maxDuration(c)).warnTimer);
 }
 
 // After a detach the limit still counts from the start of the recording, fixed by the first
@@ -136,41 +136,42 @@ TEST_F(ControllerPhaseSink, TheDetachedFallbackKeepsTheFirstDeadline) {
     for (const Case& k : {Case{"4 min 30 s ago", 270s, 30s}, Case{"over five minutes ago", 400s, 0s},
                           Case{"no recording start", std::nullopt, 300s}}) {
         SCOPED_TRACE(k.name);
-        c.maxDuration().invalidate();
-        test::stateOf(c.maxDuration()).detachedDeadline.reset();
+        test::maxDuration(c).invalidate();
+        test::stateOf(test::maxDuration(c)).detachedDeadline.reset();
         const WallTime now = scheduler().wallNow();
         test::current(c).run.recordingStartedAt =
             k.startedAgo ? std::optional(now - std::chrono::duration_cast<WallTime::duration>(*k.startedAgo))
                          : std::nullopt;
-        c.maxDuration().armDetached();
-        ASSERT_TRUE(test::stateOf(c.maxDuration()).detachedDeadline);
-        EXPECT_EQ(*test::stateOf(c.maxDuration()).detachedDeadline,
+        test::maxDuration(c).armDetached();
+        ASSERT_TRUE(test::stateOf(test::maxDuration(c)).detachedDeadline);
+        EXPECT_EQ(*test::stateOf(test::maxDuration(c)).detachedDeadline,
                   now + std::chrono::duration_cast<WallTime::duration>(k.due));
         test::current(c).run.recordingStartedAt = now; // a later arming changes nothing
-        c.maxDuration().armDetached();
-        EXPECT_EQ(*test::stateOf(c.maxDuration()).detachedDeadline,
+        test::maxDuration(c).armDetached();
+        EXPECT_EQ(*test::stateOf(test::maxDuration(c)).detachedDeadline,
                   now + std::chrono::duration_cast<WallTime::duration>(k.due));
         if (k.due > 0s) {
             scheduler().advance(k.due - 1ms);
-            EXPECT_TRUE(test::stateOf(c.maxDuration()).endTimer);
+            EXPECT_TRUE(test::stateOf(test::maxDuration(c)).endTimer);
         }
         scheduler().advance(1ms);
-        EXPECT_FALSE(test::stateOf(c.maxDuration()).endTimer) << "fired";
+        EXPECT_FALSE(test::stateOf(test::maxDuration(c)).endTimer) << "fired";
     }
 
     // A recording phase of a dictation whose stream was detached keeps the deadline too.
-    c.maxDuration().invalidate();
+    test::maxDuration(c).invalidate();
     const WallTime fixed = scheduler().wallNow() + std::chrono::seconds(42);
-    test::stateOf(c.maxDuration()).detachedDeadline = fixed;
+    test::stateOf(test::maxDuration(c)).detachedDeadline = fixed;
     session->setPhase(P::recording);
-    EXPECT_EQ(test::stateOf(c.maxDuration()).detachedDeadline, fixed);
-    EXPECT_TRUE(test::stateOf(c.maxDuration()).endTimer);
-    EXPECT_FALSE(test::stateOf(c.maxDuration()).warnTimer);
+    EXPECT_EQ(test::stateOf(test::maxDuration(c)).detachedDeadline, fixed);
+    EXPECT_TRUE(test::stateOf(test::maxDuration(c)).endTimer);
+    EXPECT_FALSE(test::stateOf(test::maxDuration(c)).warnTimer);
     session->setPhase(P::connecting);
-    EXPECT_FALSE(test::stateOf(c.maxDuration()).detachedDeadline) << "a new dictation starts its own limit";
+    EXPECT_FALSE(test::stateOf(test::maxDuration(c)).detachedDeadline)
+        << "a new dictation starts its own limit";
 
     auto gone = std::make_unique<DictationController>(fakes.seams());
-    gone->maxDuration().armDetached();
+    test::maxDuration(*gone).armDetached();
     gone.reset();
     scheduler().advance(std::chrono::seconds(301)); // fires into nothing
 }

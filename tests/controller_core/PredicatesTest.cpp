@@ -153,10 +153,10 @@ TEST_F(ControllerBusy, UnfinishedWorkAndUpdateGateCountTheirOwnKinds) {
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
     test::rescueState(c).rescuePersistenceTasks.clear();
 
-    c.agentCapture().request(AgentVoiceCapture::Request{});
+    test::agentCapture(c).request(AgentVoiceCapture::Request{});
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
     EXPECT_FALSE(c.hasUnfinishedWork());
-    c.agentCapture().dropPending();
+    test::agentCapture(c).dropPending();
 
     bool quickVisible = true;
     fakes.forms.on.quickDictionaryPanelVisible = [&] { return quickVisible; };

@@ -37,10 +37,10 @@ protected:
         QJsonObject answer{{QStringLiteral("tokens"), tokens}};
         if (committed)
             answer.insert(QStringLiteral("final_text"), text);
-        service().onStreamText(QStringLiteral("\"finalize\""),
-                               {{dev::WsMessage::text(QString::fromUtf8(
-                                    QJsonDocument(answer).toJson(QJsonDocument::Compact)))},
-                                std::nullopt});
+        service().onStreamText(
+            QStringLiteral("\"finalize\""),
+            {{dev::WsMessage::text(QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)))},
+             std::nullopt});
     }
 
     std::unique_ptr<test::SimPasteTarget> target;
@@ -73,7 +73,7 @@ TEST_F(KeyPressFlow, SpokenTextIsCleanedUpTypedIntoTheFocusedFieldKeptAndReporte
 // Live output: the finalize's answer commits the utterance as one segment, which is typed into
 // the focused field as it comes, without a clean-up.
 TEST_F(KeyPressFlow, InLiveOutputTheCommittedSegmentIsTypedIntoTheField) {
-    c.liveDriver().installLiveCallbacks(*session); // as the application wires its session
+    test::liveDriver(c).installLiveCallbacks(*session); // as the application wires its session
     settings->setDirectOutput(true);
     desktop->setValue(field, QStringLiteral("Liebe Grüße: "));
     desktop->setSelection(field, 13, 0);

@@ -112,10 +112,11 @@ TEST_F(RescueFlow, ARescueBeyondTheForegroundTimeIsKeptInTheHistoryAndAnnounced)
 
     // The user, back in a text field, takes the text from the card: "Einfügen" puts it into the
     // focused field, "Kopieren" on the pasteboard.
-    c.delivery().hooks().clickInsert = [this](const QString& text, bool rich, std::optional<TargetApplication>,
-                                              std::function<void(std::optional<TextInserter::Outcome>)> done) {
-        c.delivery().insertAfterClick(text, rich, std::nullopt, std::move(done));
-    };
+    test::delivery(c).hooks().clickInsert =
+        [this](const QString& text, bool rich, std::optional<TargetApplication>,
+               std::function<void(std::optional<TextInserter::Outcome>)> done) {
+            test::delivery(c).insertAfterClick(text, rich, std::nullopt, std::move(done));
+        };
     const std::vector<NotificationAction>& actions = posted[1].actions;
     ASSERT_EQ(actions.size(), 2u);
     std::optional<bool> inserted;

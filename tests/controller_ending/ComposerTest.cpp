@@ -85,7 +85,7 @@ TEST_F(ControllerFixture, ComposerFitsTheTextToTheCaretAndLogsItsDecision) {
         test::current(c).run.rawResult = e.rawResult;
         const qsizetype before = diag.lines(QStringLiteral("insert.boundary_probe")).size();
 
-        c.delivery().composeInsertion(e.text, std::nullopt, false, std::nullopt, false);
+        test::delivery(c).composeInsertion(e.text, std::nullopt, false, std::nullopt, false);
 
         EXPECT_EQ(fetchPaste(), e.pasted);
         const QStringList probes = diag.lines(QStringLiteral("insert.boundary_probe"));
@@ -101,7 +101,7 @@ TEST_F(ControllerFixture, ComposerWithoutSettingsUsesItsDefaults) {
     // No language: the continuation words of every language, no German comma or period rule;
     // restore delay 0.5 s whatever the tester setting would say.
     setField(QStringLiteral("see you,"));
-    c.delivery().composeInsertion(QStringLiteral("And then."), std::nullopt, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(QStringLiteral("And then."), std::nullopt, false, std::nullopt, false);
     EXPECT_EQ(fetchPaste(), QStringLiteral(" and then."));
     ASSERT_TRUE(paste.inserter->pendingPromise());
     test::scheduler().advance(std::chrono::milliseconds(499));
@@ -113,10 +113,10 @@ TEST_F(ControllerFixture, ComposerWithoutSettingsUsesItsDefaults) {
 
 TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
     // A restyled result whose stop application is no longer in front is not pasted.
-    c.delivery().hooks().styleStopTargetState = [] { return 1; };
-    c.delivery().hooks().styleStopApp = [this] { return desktop->runningApplication(200); };
+    test::delivery(c).hooks().styleStopTargetState = [] { return 1; };
+    test::delivery(c).hooks().styleStopApp = [this] { return desktop->runningApplication(200); };
     const qint64 count = paste.board->changeCount();
-    c.delivery().composeInsertion(QStringLiteral("Text"), std::nullopt, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(QStringLiteral("Text"), std::nullopt, false, std::nullopt, false);
     EXPECT_EQ(paste.board->changeCount(), count);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, QStringLiteral("Nicht eingefügt"));
@@ -126,9 +126,9 @@ TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
 
     // A live-collection result without a stop target: unknown target, nothing pasted.
     notices.clear();
-    c.delivery().hooks().styleStopTargetState = {};
+    test::delivery(c).hooks().styleStopTargetState = {};
     test::current(c).outputMode = DictationOutputMode::liveCollection;
-    c.delivery().composeInsertion(QStringLiteral("Text"), std::nullopt, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(QStringLiteral("Text"), std::nullopt, false, std::nullopt, false);
     EXPECT_EQ(paste.board->changeCount(), count);
     EXPECT_EQ(notices.size(), 1u);
 
@@ -138,7 +138,7 @@ TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
     DictationController::RescueStartTarget start;
     start.app = *desktop->runningApplication(200);
     desktop->terminate(200);
-    c.delivery().composeInsertion(QStringLiteral("Text"), start, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(QStringLiteral("Text"), start, false, std::nullopt, false);
     EXPECT_EQ(paste.board->changeCount(), count);
     EXPECT_EQ(notices.size(), 1u);
 }

@@ -89,11 +89,12 @@ TEST_F(EndOfDictation, RacingEndingsLeaveOneRowInTheTelemetryBuffer) {
     std::vector<std::optional<QUuid>> ended;
     test::fakeOver<test::FakeSessionNotices>(*session).on.dictationEnded =
         [&](const std::optional<QUuid>& id) { ended.push_back(id); };
-    c.delivery().emitDeliveryEnd(TextInserter::Outcome::recoveryRequiredSecureTarget,
-                                 TelemetryEvent::DictationKind::dictation);
-    c.delivery().emitLiveDeliveryEnd({DictationController::LiveDeliveryEnd::EndReason::focusLost});
-    c.delivery().emitDeliveryEnd(TextInserter::Outcome::pasted, TelemetryEvent::DictationKind::dictation);
-    c.delivery().emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
+    test::delivery(c).emitDeliveryEnd(TextInserter::Outcome::recoveryRequiredSecureTarget,
+                                      TelemetryEvent::DictationKind::dictation);
+    test::delivery(c).emitLiveDeliveryEnd({DictationController::LiveDeliveryEnd::EndReason::focusLost});
+    test::delivery(c).emitDeliveryEnd(TextInserter::Outcome::pasted,
+                                      TelemetryEvent::DictationKind::dictation);
+    test::delivery(c).emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
     session->cancel(TelemetryEvent::AbortSource::quit, false);
     test::scheduler().settle();
     diag.buffer->sync([] {});
@@ -109,18 +110,18 @@ TEST_F(EndOfDictation, RacingEndingsLeaveOneRowInTheTelemetryBuffer) {
 TEST_F(EndOfDictation, DeliveryTracesGoToTheServiceOnlyWithAReference) {
     startConnected();
     ready(false);
-    EXPECT_EQ(c.delivery().diagnosticsContext(), DictationController::DiagnosticsContext{});
-    c.delivery().uploadDiagSegments({{3, QStringLiteral("a"), std::nullopt}},
-                                    c.delivery().diagnosticsContext().clientReference,
-                                    c.delivery().diagnosticsContext().token);
+    EXPECT_EQ(test::delivery(c).diagnosticsContext(), DictationController::DiagnosticsContext{});
+    test::delivery(c).uploadDiagSegments({{3, QStringLiteral("a"), std::nullopt}},
+                                         test::delivery(c).diagnosticsContext().clientReference,
+                                         test::delivery(c).diagnosticsContext().token);
     ASSERT_TRUE(fixture.roundTrip());
     EXPECT_EQ(fixture.count("diag_trace"), 0);
 
     ready(true);
-    const DictationController::DiagnosticsContext context = c.delivery().diagnosticsContext();
+    const DictationController::DiagnosticsContext context = test::delivery(c).diagnosticsContext();
     EXPECT_EQ(context,
               (DictationController::DiagnosticsContext{QStringLiteral("REF-1"), QStringLiteral("tok-1")}));
-    c.delivery().uploadDiagSegments(
+    test::delivery(c).uploadDiagSegments(
         {{0, QStringLiteral("Hallo"), QStringLiteral("Hallo,")}, {1, QStringLiteral("Welt"), std::nullopt}},
         context.clientReference, context.token);
     ASSERT_TRUE(pump([&] { return fixture.count("diag_trace") == 1; }));
@@ -137,7 +138,7 @@ TEST_F(EndOfDictation, DeliveryTracesGoToTheServiceOnlyWithAReference) {
 
     // A whole final insertion traced after the fact.
     test::current(c).run.pendingDiagPosthocS4 = true;
-    c.delivery().composeInsertion(QStringLiteral("Tschüss"), std::nullopt, false, std::nullopt, true);
+    test::delivery(c).composeInsertion(QStringLiteral("Tschüss"), std::nullopt, false, std::nullopt, true);
     ASSERT_TRUE(pump([&] { return fixture.count("diag_trace") == 2; }));
     const QJsonObject posthoc = lastTrace().value(QStringLiteral("segments")).toArray().at(0).toObject();
     EXPECT_EQ(posthoc.value(QStringLiteral("seg_idx")).toInt(), 65535);
@@ -145,8 +146,8 @@ TEST_F(EndOfDictation, DeliveryTracesGoToTheServiceOnlyWithAReference) {
 
     // A refused token ends the sign-in.
     fixture.on("diag_trace", test::HttpReply::json(401, R"({"success":false})"));
-    c.delivery().uploadDiagSegments({{2, QStringLiteral("x"), std::nullopt}}, context.clientReference,
-                                    context.token);
+    test::delivery(c).uploadDiagSegments({{2, QStringLiteral("x"), std::nullopt}}, context.clientReference,
+                                         context.token);
     ASSERT_TRUE(pump([&] { return !store->isSignedIn(); }));
 }
 

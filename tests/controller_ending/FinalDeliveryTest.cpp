@@ -57,7 +57,7 @@ TEST_F(FinalDelivery, TextThatDidNotReachTheFieldIsOfferedAgainAndUndoForgetsThe
     coordinator->submitStreamSegment(u"Welt und mehr"_s, 1);
     runOut();
 
-    EXPECT_TRUE(c.delivery().deliverFinalText(coordinator, false, std::nullopt, std::nullopt))
+    EXPECT_TRUE(test::delivery(c).deliverFinalText(coordinator, false, std::nullopt, std::nullopt))
         << "the dictation still goes to the history";
     EXPECT_FALSE(test::liveState(c).coordinator);
     EXPECT_EQ(desktop->value(otherField), QString()) << "nothing was typed into the other application";
@@ -102,7 +102,7 @@ TEST_F(FinalDelivery, ClosingSpaceFollowsTesterModeOnlyWithSettings) {
             settings->setSpaceAfterInsert(k.spaceAfterInsert);
         }
         auto co = makeCoordinator();
-        c.delivery().deliverFinalText(co, false, std::nullopt, std::nullopt);
+        test::delivery(c).deliverFinalText(co, false, std::nullopt, std::nullopt);
         EXPECT_EQ(co->finishAppendSpace, k.expected);
     }
 }
@@ -145,13 +145,13 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
             ran << toRaw(a);
             done(k.refusal);
         };
-        c.delivery().hooks().postCommandRefusal = [&](const QString& title, const std::optional<QString>&,
-                                                      int kind) {
+        test::delivery(c).hooks().postCommandRefusal = [&](const QString& title,
+                                                           const std::optional<QString>&, int kind) {
             posted << u"%1:%2"_s.arg(kind).arg(title);
         };
         auto co = makeCoordinator();
         co->held = C::HeldCommand{u"rückgängig"_s, EditCommandRequest{k.action, {}}, std::nullopt};
-        EXPECT_FALSE(c.delivery().deliverFinalText(co, false, std::nullopt, std::nullopt));
+        EXPECT_FALSE(test::delivery(c).deliverFinalText(co, false, std::nullopt, std::nullopt));
         EXPECT_EQ(posted, k.posted);
         EXPECT_EQ(panels, k.panels);
         EXPECT_EQ(ran.size(), k.action == EditCommandAction::addToDictionary ? 0 : 1)
@@ -162,17 +162,19 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
     // Without anything to carry a command out it is refused, not reported as done.
     QStringList posted;
     fakes.editing.on.reportCommandRefusal = nullptr;
-    c.delivery().hooks().postCommandRefusal = [&](const QString& title, const std::optional<QString>&,
-                                                  int kind) { posted << u"%1:%2"_s.arg(kind).arg(title); };
+    test::delivery(c).hooks().postCommandRefusal = [&](const QString& title, const std::optional<QString>&,
+                                                       int kind) {
+        posted << u"%1:%2"_s.arg(kind).arg(title);
+    };
     auto co = makeCoordinator();
     co->held = C::HeldCommand{u"rückgängig"_s, EditCommandRequest{EditCommandAction::undo, {}}, std::nullopt};
-    EXPECT_FALSE(c.delivery().deliverFinalText(co, false, std::nullopt, std::nullopt));
+    EXPECT_FALSE(test::delivery(c).deliverFinalText(co, false, std::nullopt, std::nullopt));
     EXPECT_EQ(posted, QStringList{u"0:Befehl nicht ausgeführt"_s});
 
     // Only inline commands: no history, no notice.
     auto inlineOnly = makeCoordinator();
     inlineOnly->executedInlineCommand = true;
-    EXPECT_FALSE(c.delivery().deliverFinalText(inlineOnly, false, std::nullopt, std::nullopt));
+    EXPECT_FALSE(test::delivery(c).deliverFinalText(inlineOnly, false, std::nullopt, std::nullopt));
     EXPECT_TRUE(notices.empty());
 }
 
@@ -264,8 +266,8 @@ TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRe
         int reports = 0;
         DictationDelivery::finishDirectDelivery(
             k.outcome, [&](auto, auto, auto, auto) { ++reports; }, false, co,
-            DictationController::LiveEndMeasurement{anchors, TelemetryEnvelope{}}, &c.delivery(), k.rescued,
-            card, {}, true);
+            DictationController::LiveEndMeasurement{anchors, TelemetryEnvelope{}}, &test::delivery(c),
+            k.rescued, card, {}, true);
         EXPECT_EQ(reports, 1);
         EXPECT_EQ(panels, k.panels);
         EXPECT_EQ(cards.size(), k.cards);
@@ -281,7 +283,7 @@ TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRe
     panels = 0;
     cards.clear();
     DictationDelivery::finishDirectDelivery(live::DeliveryOutcome::completed, {}, false, {}, std::nullopt,
-                                            &c.delivery(), true, card, {}, true);
+                                            &test::delivery(c), true, card, {}, true);
     EXPECT_EQ(panels, 0);
     EXPECT_TRUE(cards.isEmpty());
 }

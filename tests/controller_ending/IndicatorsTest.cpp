@@ -53,7 +53,7 @@ TEST(Indicators, RecorderStaysAsLongAsItsLineNeedsToBeRead) {
         detail_IndicatorsTest::Fixture f;
         f.session->setErrorMessage(k.error);
         f.session->setNoticeMessage(k.notice);
-        f.c.delivery().finishIdle();
+        test::delivery(f.c).finishIdle();
         if (k.holdMs == 0) {
             EXPECT_EQ(f.take(), (QStringList{QStringLiteral("pill-"), QStringLiteral("recorder-")}));
             continue;
@@ -68,8 +68,8 @@ TEST(Indicators, RecorderStaysAsLongAsItsLineNeedsToBeRead) {
     // A new phase cancels a pending hide.
     detail_IndicatorsTest::Fixture f;
     f.session->setErrorMessage(QStringLiteral("Fehler"));
-    f.c.delivery().scheduleRecorderHide();
-    f.c.delivery().showIndicator(P::connecting);
+    test::delivery(f.c).scheduleRecorderHide();
+    test::delivery(f.c).showIndicator(P::connecting);
     f.advance(std::chrono::seconds(5));
     EXPECT_EQ(f.take(), QStringList{QStringLiteral("recorder+")});
 }
@@ -77,11 +77,11 @@ TEST(Indicators, RecorderStaysAsLongAsItsLineNeedsToBeRead) {
 TEST(Indicators, OnceRescuingTheLivePillStaysHiddenForTheRun) {
     detail_IndicatorsTest::Fixture f;
     test::current(f.c).outputMode = DictationOutputMode::direct;
-    f.c.delivery().showIndicator(P::recording);
+    test::delivery(f.c).showIndicator(P::recording);
     EXPECT_EQ(f.take(), QStringList{QStringLiteral("pill+")});
-    f.c.delivery().showIndicator(P::rescuing);
+    test::delivery(f.c).showIndicator(P::rescuing);
     EXPECT_EQ(f.take(), (QStringList{QStringLiteral("pill-"), QStringLiteral("recorder+")}));
-    f.c.delivery().showIndicator(P::finalizing);
+    test::delivery(f.c).showIndicator(P::finalizing);
     EXPECT_EQ(f.take(), QStringList{QStringLiteral("pill-")});
 }
 
@@ -94,8 +94,8 @@ TEST(Indicators, ADeferredAssistantAnswerIsShownOnceBackAtIdle) {
     };
     test::deliveryState(f.c).deferredAssistantFallback =
         AssistantReplacement{QStringLiteral("F"), QStringLiteral("A"), false, {}};
-    f.c.delivery().finishIdle();
-    f.c.delivery().finishIdle();
+    test::delivery(f.c).finishIdle();
+    test::delivery(f.c).finishIdle();
     EXPECT_EQ(shown, QStringList{QStringLiteral("A")});
     EXPECT_EQ(f.c.assistantResultTick(), 1);
 }

@@ -80,48 +80,50 @@ TEST_F(LiveCommands, EditCommandsAreJudgedAgainstTheFocusedField) {
         if (k.overrideRaw)
             test::current(c).editOverride =
                 EditOverrideRule{u"org.example.Mail"_s, {}, k.overrideRaw, {}, {}};
-        const auto request = c.liveDriver().resolveEditCommand(k.spoken, k.spoken.toLower(), true);
+        const auto request = test::liveDriver(c).resolveEditCommand(k.spoken, k.spoken.toLower(), true);
         EXPECT_EQ(request ? std::optional(request->action) : std::nullopt, k.expected);
     }
 
     // Without a settings store nothing counts as a command; outside direct mode no segment is a
     // live command.
-    EXPECT_TRUE(c.liveDriver().isLiveEditCommand(u"rückgängig"_s, QString()));
+    EXPECT_TRUE(test::liveDriver(c).isLiveEditCommand(u"rückgängig"_s, QString()));
     test::current(c).outputMode = DictationOutputMode::standard;
-    EXPECT_FALSE(c.liveDriver().isLiveEditCommand(u"rückgängig"_s, QString()));
+    EXPECT_FALSE(test::liveDriver(c).isLiveEditCommand(u"rückgängig"_s, QString()));
     test::links(c).settings = nullptr;
-    EXPECT_FALSE(c.liveDriver().resolveEditCommand(u"rückgängig"_s, QString(), true));
+    EXPECT_FALSE(test::liveDriver(c).resolveEditCommand(u"rückgängig"_s, QString(), true));
 }
 
 TEST_F(LiveCommands, ManifestQueuesOnlyCommandsAndAFallbackBarrierActsOncePerSequence) {
-    EXPECT_FALSE(c.liveDriver().queueManifestBarrier(u"Hallo Welt"_s, u"hallo welt"_s, 1));
+    EXPECT_FALSE(test::liveDriver(c).queueManifestBarrier(u"Hallo Welt"_s, u"hallo welt"_s, 1));
     EXPECT_TRUE(test::liveState(c).epochBarrierQueue.empty());
-    EXPECT_TRUE(c.liveDriver().queueManifestBarrier(u"rückgängig"_s, u"rückgängig"_s, 2));
+    EXPECT_TRUE(test::liveDriver(c).queueManifestBarrier(u"rückgängig"_s, u"rückgängig"_s, 2));
     ASSERT_EQ(test::liveState(c).epochBarrierQueue.size(), 1u);
     test::liveState(c).epochBarrierQueue.clear();
 
     test::liveState(c).epochBarrierQueue.push_back(barrier(5, TextModuleCommandCase::NotFound{u"Gruß"_s}));
     test::liveState(c).epochBarrierQueue.push_back(barrier(6, TextModuleCommandCase::Unsure{}));
     test::liveState(c).epochBarrierQueue.push_back(barrier(5, TextModuleCommandCase::NotFound{u"Zweiter"_s}));
-    EXPECT_TRUE(c.liveDriver().handleFallbackBarrier(5, u"Baustein Gruß"_s, QString()));
+    EXPECT_TRUE(test::liveDriver(c).handleFallbackBarrier(5, u"Baustein Gruß"_s, QString()));
     EXPECT_EQ(refusals, QStringList{u"Textbaustein „Gruß“ nicht gefunden"_s}) << "only the first is acted on";
     ASSERT_EQ(test::liveState(c).epochBarrierQueue.size(), 1u);
     EXPECT_EQ(test::liveState(c).epochBarrierQueue.front().cmdSeq, 6);
-    EXPECT_TRUE(c.liveDriver().handleFallbackBarrier(5, u"Baustein Gruß"_s, QString())) << "already handled";
+    EXPECT_TRUE(test::liveDriver(c).handleFallbackBarrier(5, u"Baustein Gruß"_s, QString()))
+        << "already handled";
     EXPECT_EQ(refusals.size(), 1);
 
     // No barrier, no pending decision, no live coordinator: the segment stays text.
-    EXPECT_FALSE(c.liveDriver().handleFallbackBarrier(7, u"rückgängig"_s, QString()));
+    EXPECT_FALSE(test::liveDriver(c).handleFallbackBarrier(7, u"rückgängig"_s, QString()));
 }
 
 TEST_F(LiveCommands, TextModuleNoticesNameWhatWentWrong) {
-    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::NotFound{QString()}, std::nullopt,
-                                           std::nullopt, {});
-    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::Ambiguous{}, std::nullopt, std::nullopt,
-                                           {});
-    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::Unsure{}, std::nullopt, std::nullopt, {});
-    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::Literal{u"Gruß"_s}, std::nullopt,
-                                           std::nullopt, {});
+    test::liveDriver(c).handleTextModuleCommand(TextModuleCommandCase::NotFound{QString()}, std::nullopt,
+                                                std::nullopt, {});
+    test::liveDriver(c).handleTextModuleCommand(TextModuleCommandCase::Ambiguous{}, std::nullopt,
+                                                std::nullopt, {});
+    test::liveDriver(c).handleTextModuleCommand(TextModuleCommandCase::Unsure{}, std::nullopt, std::nullopt,
+                                                {});
+    test::liveDriver(c).handleTextModuleCommand(TextModuleCommandCase::Literal{u"Gruß"_s}, std::nullopt,
+                                                std::nullopt, {});
     EXPECT_EQ(refusals, (QStringList{u"Welcher Textbaustein?"_s, u"Textbaustein nicht eindeutig"_s,
                                      u"Textbaustein nicht erkannt"_s}));
 }
@@ -130,13 +132,14 @@ TEST_F(LiveCommands, PanelLiveCommitsGoToTheQuestionAsPlainTextUnlessMarkupIsAll
     QStringList question;
     fakes.assistant.on.appendToQuestion = [&](const QString& t) { question << t; };
     test::current(c).outputMode = DictationOutputMode::panelLive;
-    EXPECT_EQ(c.liveDriver().commitEpochSegment(u"<u>Wort</u> hier"_s, 1, false), EpochTakeover::Inserted);
-    EXPECT_EQ(c.liveDriver().commitEpochSegment(u"*fett*"_s, 2, true), EpochTakeover::Inserted);
+    EXPECT_EQ(test::liveDriver(c).commitEpochSegment(u"<u>Wort</u> hier"_s, 1, false),
+              EpochTakeover::Inserted);
+    EXPECT_EQ(test::liveDriver(c).commitEpochSegment(u"*fett*"_s, 2, true), EpochTakeover::Inserted);
     EXPECT_EQ(question, (QStringList{u"Wort hier"_s, u"*fett*"_s}));
     EXPECT_TRUE(test::current(c).panelLiveDelivered);
 
     test::current(c).outputMode = DictationOutputMode::direct;
-    EXPECT_EQ(c.liveDriver().commitEpochSegment(u"Hallo"_s, 3, false), EpochTakeover::Failed)
+    EXPECT_EQ(test::liveDriver(c).commitEpochSegment(u"Hallo"_s, 3, false), EpochTakeover::Failed)
         << "no live coordinator";
 }
 
@@ -149,9 +152,9 @@ TEST_F(LiveCommands, ReadyToneOncePerDictationAndEndToneAfterTheCaptureClosedOrA
         played << u"ready"_s;
         return std::optional(0.2);
     };
-    c.sounds().armReadyTone(true);
-    c.sounds().playReadyTone();
-    c.sounds().playReadyTone();
+    test::sounds(c).armReadyTone(true);
+    test::sounds(c).playReadyTone();
+    test::sounds(c).playReadyTone();
     EXPECT_EQ(played, QStringList{u"ready"_s});
     const QStringList ready = diag.lines(u"audio.ready_tone"_s);
     ASSERT_EQ(ready.size(), 1);
@@ -159,17 +162,17 @@ TEST_F(LiveCommands, ReadyToneOncePerDictationAndEndToneAfterTheCaptureClosedOrA
         << ready[0].toStdString();
     played.clear();
 
-    c.sounds().captureClosed();
+    test::sounds(c).captureClosed();
     test::scheduler().advance(std::chrono::milliseconds(299));
     EXPECT_TRUE(played.isEmpty());
     test::scheduler().advance(std::chrono::milliseconds(1));
     EXPECT_EQ(played, QStringList{u"end"_s});
 
-    c.sounds().captureClosed();
-    test::stateOf(c.sounds()).endToneReplacedByNotice = true;
+    test::sounds(c).captureClosed();
+    test::stateOf(test::sounds(c)).endToneReplacedByNotice = true;
     test::scheduler().advance(std::chrono::milliseconds(300));
     EXPECT_EQ(played, (QStringList{u"end"_s, u"refusal"_s}));
-    EXPECT_FALSE(test::stateOf(c.sounds()).endToneReplacedByNotice);
+    EXPECT_FALSE(test::stateOf(test::sounds(c)).endToneReplacedByNotice);
 }
 
 } // namespace zv

@@ -43,7 +43,7 @@ protected:
         test::current(c).outputMode = DictationOutputMode::direct;
         test::current(c).run.commandsActive = true;
         test::current(c).run.editLangMain = u"de"_s;
-        c.liveDriver().installLiveCallbacks(*session);
+        test::liveDriver(c).installLiveCallbacks(*session);
         test::liveState(c).coordinator = makeCoordinator();
     }
     void TearDown() override {
@@ -157,7 +157,7 @@ TEST_F(EpochBarriers, ARescueTakesBackPendingDecisionsWithoutAnswerToTheService)
     send(uR"({"epoch":true,"epoch_id":1,"cmd_seqs":[1],"final_text":"Hallo Welt."})"_s);
     ASSERT_TRUE(pump([&] { return !test::liveState(c).epochDecisionTokens.empty(); }));
 
-    c.liveDriver().cancelEpochDecisions();
+    test::liveDriver(c).cancelEpochDecisions();
     EXPECT_TRUE(test::liveState(c).epochDecisionTokens.empty());
     EXPECT_TRUE(test::liveState(c).epochBarrierQueue.empty());
 
@@ -176,7 +176,7 @@ TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
     target->insertDelay = std::chrono::milliseconds(200);
     auto coordinator = test::liveState(c).coordinator;
     coordinator->submitStreamSegment(u"Hallo Welt"_s, 0);
-    EXPECT_TRUE(c.delivery().deliverFinalText(coordinator, false, std::nullopt, std::nullopt));
+    EXPECT_TRUE(test::delivery(c).deliverFinalText(coordinator, false, std::nullopt, std::nullopt));
     ASSERT_FALSE(coordinator->deliveryCompleted);
     EXPECT_TRUE(endRecords().empty()) << "the outcome is not known yet";
 
@@ -186,7 +186,7 @@ TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
     EXPECT_EQ(endRecords()[0].outcome, TelemetryEvent::DictationOutcome::success);
 
     // A later ending of the same dictation writes nothing more.
-    c.delivery().emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
+    test::delivery(c).emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
     session->cancel(TelemetryEvent::AbortSource::quit, false);
     EXPECT_EQ(endRecords().size(), 1u);
 }
@@ -198,7 +198,7 @@ TEST(LiveCallbacksAfterTheController, ReportFailureAndNoBarrier) {
         DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
     auto controller = std::make_unique<DictationController>(fakes.seams());
-    controller->liveDriver().installLiveCallbacks(*session);
+    test::liveDriver(*controller).installLiveCallbacks(*session);
     controller.reset();
     EXPECT_EQ(session->liveText().epochCommit(u"hallo"_s, 3, false), EpochTakeover::Failed);
     EXPECT_FALSE(session->liveText().epochManifest(u"lösche das"_s, u"lösche das"_s, 4));

@@ -25,22 +25,22 @@ TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRec
     test::current(c).agentCapture = true;
     session->setAufnahmeFehlerLeise(true);
     session->setBeiAufnahmeAusfall([] {});
-    test::stateOf(c.agentCapture()).promptLiftedMute = true;
+    test::stateOf(test::agentCapture(c)).promptLiftedMute = true;
     int activity = 0;
-    const auto reveal = c.agentCapture().reveal();
+    const auto reveal = test::agentCapture(c).reveal();
 
-    const std::int64_t first = test::stateOf(c.agentCapture()).generation;
+    const std::int64_t first = test::stateOf(test::agentCapture(c)).generation;
     reveal(first, [&] { ++activity; });
     EXPECT_EQ(activity, 0) << "not recording yet";
     session->setPhase(DictationSession::Phase::recording);
     reveal(first, [&] { ++activity; });
     EXPECT_EQ(activity, 1);
 
-    c.agentCapture().reset();
-    EXPECT_EQ(test::stateOf(c.agentCapture()).generation, first + 1);
+    test::agentCapture(c).reset();
+    EXPECT_EQ(test::stateOf(test::agentCapture(c)).generation, first + 1);
     EXPECT_FALSE(session->aufnahmeFehlerLeise());
     EXPECT_FALSE(session->hasBeiAufnahmeAusfall());
-    EXPECT_FALSE(test::stateOf(c.agentCapture()).promptLiftedMute);
+    EXPECT_FALSE(test::stateOf(test::agentCapture(c)).promptLiftedMute);
     reveal(first, [&] { ++activity; });
     EXPECT_EQ(activity, 1) << "a reveal of the previous capture does nothing";
     session->setPhase(DictationSession::Phase::idle);
@@ -55,7 +55,7 @@ TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
     auto c = std::make_unique<DictationController>(fakes.seams());
     test::links(*c).settings = &settings;
     fakes.audio.on.playEndToneSound = [&] { ++played; };
-    c->sounds().captureClosed();
+    test::sounds(*c).captureClosed();
     test::current(*c).translationRestart = TranslationRestart{0, 1, std::nullopt};
     c->scheduleTranslationRestart();
     EXPECT_TRUE(test::current(*c).translationRestart->task) << "the restart's task is posted";

@@ -76,7 +76,7 @@ TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) 
     const DictationController::PendingPartialCard card{QStringLiteral("/tmp/a.m4a"), false,
                                                        [] { return std::optional(true); }};
     setField(QStringLiteral("Gruß"));
-    c.delivery().composeInsertion(QStringLiteral("Und dann"), std::nullopt, false, card, false);
+    test::delivery(c).composeInsertion(QStringLiteral("Und dann"), std::nullopt, false, card, false);
     test::scheduler().advance(std::chrono::milliseconds(300));
     EXPECT_EQ(fetchPaste(), QStringLiteral(" und dann"));
     ASSERT_EQ(cards.size(), 1u);
@@ -93,13 +93,13 @@ TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) 
 
 TEST_F(ControllerFixture, LostPasteOffersTheTextAndALateFetchChangesNothing) {
     std::vector<std::pair<QString, std::optional<TargetApplication>>> clicks;
-    c.delivery().hooks().clickInsert = [&](const QString& text, bool, std::optional<TargetApplication> app,
-                                           auto done) {
+    test::delivery(c).hooks().clickInsert = [&](const QString& text, bool,
+                                                std::optional<TargetApplication> app, auto done) {
         clicks.push_back({text, app});
         done(TextInserter::Outcome::pasted);
     };
     setField(QStringLiteral("Gruß"));
-    c.delivery().composeInsertion(QStringLiteral("Und dann"), std::nullopt, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(QStringLiteral("Und dann"), std::nullopt, false, std::nullopt, false);
     test::scheduler().advance(std::chrono::milliseconds(1001));
 
     ASSERT_EQ(notices.size(), 1u);
@@ -144,7 +144,7 @@ TEST_F(ControllerFixture, LostAssistantAnswerFallsBackToThePanelAndALateFetchWit
         panel << QStringLiteral("withdraw ") + r.answer;
     };
     setField(QStringLiteral("Frage:"));
-    c.delivery().composeInsertion(QStringLiteral("Zehn Uhr."), std::nullopt, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(QStringLiteral("Zehn Uhr."), std::nullopt, false, std::nullopt, false);
     EXPECT_EQ(c.assistantResultTick(), 1) << "the answer reached the field";
     test::scheduler().advance(std::chrono::milliseconds(1300));
     EXPECT_EQ(panel, QStringList{QStringLiteral("show Zehn Uhr.")});
@@ -159,7 +159,7 @@ TEST_F(ControllerFixture, GuardRefusesWhenTheUserMovedOnOrOwnPanelHasTheKeyboard
     DictationController::RescueStartTarget start;
     start.app = *desktop->runningApplication(200);
     const qint64 count = paste.board->changeCount();
-    c.delivery().composeInsertion(QStringLiteral("Text"), start, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(QStringLiteral("Text"), start, false, std::nullopt, false);
     test::scheduler().advance(std::chrono::milliseconds(100));
     EXPECT_EQ(paste.pastes(), 0);
     ASSERT_EQ(notices.size(), 1u);
@@ -174,7 +174,7 @@ TEST_F(ControllerFixture, GuardRefusesWhenTheUserMovedOnOrOwnPanelHasTheKeyboard
     fakes.assistant.on.takePendingReplace = [&](const QString&) { return std::optional(replacement); };
     int shown = 0;
     fakes.assistant.on.deliverAnswer = [&](const AssistantReplacement&) { return ++shown, true; };
-    c.delivery().composeInsertion(QStringLiteral("Neu"), std::nullopt, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(QStringLiteral("Neu"), std::nullopt, false, std::nullopt, false);
     test::scheduler().advance(std::chrono::milliseconds(100));
     EXPECT_EQ(paste.pastes(), 0);
     EXPECT_EQ(shown, 1) << "the answer goes to its panel instead";

@@ -55,7 +55,7 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
         fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
         spies.on.playRefusalTone = [&] { ++refusals; };
         fakes.navigation.on.onShowMicrophoneSettings = [&] { ++settingsShown; };
-        c.captureProblems().report(k.kind);
+        test::captureProblems(c).report(k.kind);
         ASSERT_EQ(notices.size(), 1u);
         const NotificationEvent& e = notices[0];
         EXPECT_EQ(e.rootCause, k.cause);
@@ -79,8 +79,8 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
     std::vector<NotificationEvent> notices;
     fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
     test::current(c).run.startToneAudible = false;
-    c.captureProblems().report(N::barelyHeard);
-    c.captureProblems().report(N::tooShort);
+    test::captureProblems(c).report(N::barelyHeard);
+    test::captureProblems(c).report(N::tooShort);
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_TRUE(notices[0].actions.empty());
     EXPECT_EQ(notices[0].detail, std::nullopt);
@@ -103,7 +103,7 @@ TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
     setBusy(busy);
 
     std::optional<bool> answer;
-    c.captureProblems().relaunchWhenIdle([&](bool ok) { answer = ok; });
+    test::captureProblems(c).relaunchWhenIdle([&](bool ok) { answer = ok; });
     test::scheduler().advance(1s);
     EXPECT_FALSE(answer);
     setBusy(false);
@@ -114,7 +114,7 @@ TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
     // Work that never drains: after 20 seconds the app keeps running.
     setBusy(true);
     answer.reset();
-    c.captureProblems().relaunchWhenIdle([&](bool ok) { answer = ok; });
+    test::captureProblems(c).relaunchWhenIdle([&](bool ok) { answer = ok; });
     test::scheduler().advance(19800ms);
     EXPECT_FALSE(answer);
     test::scheduler().advance(400ms);
@@ -126,7 +126,7 @@ TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
     test::deliveryState(*gone).openPasteOutcomes[1] =
         std::make_shared<DictationController::PasteOutcomeLatch>();
     answer.reset();
-    gone->captureProblems().relaunchWhenIdle([&](bool ok) { answer = ok; });
+    test::captureProblems(*gone).relaunchWhenIdle([&](bool ok) { answer = ok; });
     gone.reset();
     test::scheduler().advance(1s);
     EXPECT_EQ(answer, false);
@@ -137,7 +137,7 @@ using CaptureRestart = test::FlowFixture;
 TEST_F(CaptureRestart, TheRestartActionRefusesWhileADictationRecords) {
     int relaunches = 0;
     fakes.frontApp.on.relaunchApp = [&] { return ++relaunches, true; };
-    c.captureProblems().report(CaptureNoticePolicy::Notice::stillNoAudio);
+    test::captureProblems(c).report(CaptureNoticePolicy::Notice::stillNoAudio);
     ASSERT_EQ(posted.size(), 1u);
     ASSERT_NO_FATAL_FAILURE(startRecording(request()));
     std::optional<bool> answer;

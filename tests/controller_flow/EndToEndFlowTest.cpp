@@ -112,7 +112,7 @@ TEST_F(QuietFlow, TextWithoutSignalIsDroppedAndTheMissingSoundExplained) {
 
     // A text arriving for this capture anyway has nothing behind it: it is dropped, and the
     // second silent result in a row offers the restart.
-    c.results().handleSessionResult(QStringLiteral("Geisterwort"));
+    test::results(c).handleSessionResult(QStringLiteral("Geisterwort"));
     test::scheduler().settle();
     const QStringList dropped = diag.lines(QStringLiteral("dictation.phantom_text_dropped"));
     ASSERT_EQ(dropped.size(), 1);
@@ -121,7 +121,7 @@ TEST_F(QuietFlow, TextWithoutSignalIsDroppedAndTheMissingSoundExplained) {
     EXPECT_EQ(posted[1].title, QStringLiteral("Weiterhin kein Ton vom Mikrofon"));
     ASSERT_EQ(posted[1].actions.size(), 1u);
     EXPECT_EQ(posted[1].actions[0].label, QStringLiteral("Neu starten"));
-    EXPECT_EQ(test::stateOf(c.results()).captureNoticePolicy.consecutiveMissingAudio, 2);
+    EXPECT_EQ(test::stateOf(test::results(c)).captureNoticePolicy.consecutiveMissingAudio, 2);
     EXPECT_EQ(paste.pastes(), 0);
     EXPECT_TRUE(cleanupBodies().empty());
     EXPECT_EQ(dictationEndRows(), 1) << "one end record per dictation";

@@ -89,7 +89,7 @@ protected:
         spies.on.handleProcessingFailure = [this](const APIError& e, const QString& raw) {
             cleanupFailures.push_back({e, raw});
         };
-        c.results().installResultCallbacks(*session);
+        test::results(c).installResultCallbacks(*session);
     }
     void TearDown() override {
         SessionFixture::TearDown();

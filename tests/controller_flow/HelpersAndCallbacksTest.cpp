@@ -72,19 +72,20 @@ TEST(ControllerHelpers, CommandProbesAreDecidedOnlyForDirectOutput) {
     for (const auto mode : {DictationOutputMode::standard, DictationOutputMode::liveCollection}) {
         test::current(c).outputMode = mode;
         EXPECT_FALSE(
-            c.liveDriver().decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
+            test::liveDriver(c).decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     }
     test::current(c).outputMode = DictationOutputMode::direct;
-    EXPECT_FALSE(c.liveDriver().decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
+    EXPECT_FALSE(
+        test::liveDriver(c).decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     matched = literal;
-    EXPECT_FALSE(c.liveDriver().decideCommandProbe(QStringLiteral("rückgängig"), QStringLiteral("rückgängig"),
-                                                   answer));
+    EXPECT_FALSE(test::liveDriver(c).decideCommandProbe(QStringLiteral("rückgängig"),
+                                                        QStringLiteral("rückgängig"), answer));
     EXPECT_EQ(answers, (std::vector<bool>{false, false, true, true}));
     EXPECT_EQ(notices, QStringList{QStringLiteral("Textbaustein „Brif“ nicht gefunden")});
 
     // No module command and no live coordinator: not a command.
     matched.reset();
-    EXPECT_FALSE(c.liveDriver().decideCommandProbe(QStringLiteral("rückgängig"), QString(), answer));
+    EXPECT_FALSE(test::liveDriver(c).decideCommandProbe(QStringLiteral("rückgängig"), QString(), answer));
     EXPECT_EQ(answers.back(), false);
 }
 
@@ -108,7 +109,7 @@ using TextModuleCallbacks = test::FlowFixture;
 
 TEST_F(TextModuleCallbacks, InsertionsOfAnEarlierEpochAndPendingPastesAreHonoured) {
     auto starter = TextModuleStarter::create();
-    c.results().installTextModuleCallbacks(*starter);
+    test::results(c).installTextModuleCallbacks(*starter);
     EXPECT_FALSE(starter->deliveryPending());
 
     // While the paste waits for the field to fetch it, nothing else may start delivering.
@@ -150,7 +151,7 @@ TEST_F(TextModuleCallbacks, InsertionsOfAnEarlierEpochAndPendingPastesAreHonoure
 }
 
 TEST_F(TextModuleCallbacks, AssistantCallbacksFollowTheSession) {
-    const auto callbacks = c.results().makeAssistantCallbacks();
+    const auto callbacks = test::results(c).makeAssistantCallbacks();
     EXPECT_EQ(callbacks.tokenProvider(), QStringLiteral("tok-1"));
     ASSERT_NO_FATAL_FAILURE(startRecording(request()));
     callbacks.markAssisting();

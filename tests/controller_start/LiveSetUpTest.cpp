@@ -34,10 +34,10 @@ protected:
     }
     // A live dictation into the focused field, set up as a dictation start does it.
     void startLive(const std::optional<QString>& id = u"A0000000-0000-0000-0000-000000000001"_s) {
-        coordinator = c.liveSetUp().setUpDirectCoordinator(false, std::nullopt, std::nullopt);
+        coordinator = test::liveSetUp(c).setUpDirectCoordinator(false, std::nullopt, std::nullopt);
         ASSERT_TRUE(coordinator->targetBinding);
         const auto binding = captureStartFieldBinding(*fx, *coordinator->targetBinding);
-        c.liveSetUp().configureLiveDelivery(coordinator, id, binding, nullptr);
+        test::liveSetUp(c).configureLiveDelivery(coordinator, id, binding, nullptr);
     }
     static void advance(double s) { PasteFixture::advance(s); }
     QString value() const { return desktop->value(field); }
@@ -64,8 +64,8 @@ TEST_F(LiveSetUp, SegmentsOfALiveDictationReachTheFieldThroughTheCreatedCoordina
     EXPECT_TRUE(coordinator->deliveryCompleted);
     EXPECT_TRUE(notices.empty());
     // The coordinator was registered under a serial of its own while it delivered.
-    EXPECT_TRUE(c.liveDriver().deliveringCoordinatorSerials().empty());
-    EXPECT_EQ(test::liveState(c).deliveringCoordinators.count(c.liveDriver().coordinatorSerial()), 1u);
+    EXPECT_TRUE(test::liveDriver(c).deliveringCoordinatorSerials().empty());
+    EXPECT_EQ(test::liveState(c).deliveringCoordinators.count(test::liveDriver(c).coordinatorSerial()), 1u);
 }
 
 TEST_F(LiveSetUp, TheStartFieldIsRestoredForTheRestAndBothPartsAreConfirmed) {
@@ -138,12 +138,12 @@ TEST_F(LiveSetUp, TheAnchoredFieldTakesADictationMadeWhileAnotherFieldHasTheFocu
     desktop->focus(otherField);
     DictationController::AnchorOrder order;
     order.anchor = anchor;
-    coordinator = c.liveSetUp().setUpDirectCoordinator(false, order, std::nullopt);
+    coordinator = test::liveSetUp(c).setUpDirectCoordinator(false, order, std::nullopt);
     ASSERT_TRUE(coordinator->targetBinding);
     EXPECT_EQ(coordinator->targetBinding->app.pid, anchor->app().pid);
-    c.liveSetUp().configureLiveDelivery(coordinator, u"A0000000-0000-0000-0000-000000000003"_s,
-                                        StartFieldBinding{anchor->field(), anchor->page(), std::nullopt},
-                                        anchor);
+    test::liveSetUp(c).configureLiveDelivery(coordinator, u"A0000000-0000-0000-0000-000000000003"_s,
+                                             StartFieldBinding{anchor->field(), anchor->page(), std::nullopt},
+                                             anchor);
     coordinator->submitSegment(u"ohne Auffälligkeiten"_s, 0, false);
     coordinator->finish(false);
     for (int i = 0; i < 40 && !coordinator->deliveryCompleted; ++i)
@@ -207,16 +207,16 @@ TEST_F(LiveSetUp, LateRescueTexts) {
     };
     for (const Case& k : cases) {
         notices.clear();
-        c.liveSetUp().reportLateRescue(test::current(c).insertCallbackEpoch, u"  Text \n"_s, k.unconfirmed,
-                                       k.anchorInvolved, nullptr, std::nullopt);
+        test::liveSetUp(c).reportLateRescue(test::current(c).insertCallbackEpoch, u"  Text \n"_s,
+                                            k.unconfirmed, k.anchorInvolved, nullptr, std::nullopt);
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].title, k.title);
         EXPECT_EQ(notices[0].detail, k.detail);
         EXPECT_EQ(notices[0].payload, NotificationPayload(NotificationBodyText{u"Text"_s}));
     }
     notices.clear();
-    c.liveSetUp().reportLateRescue(test::current(c).insertCallbackEpoch - 1, u"alt"_s, false, false, nullptr,
-                                   std::nullopt);
+    test::liveSetUp(c).reportLateRescue(test::current(c).insertCallbackEpoch - 1, u"alt"_s, false, false,
+                                        nullptr, std::nullopt);
     EXPECT_TRUE(notices.empty()) << "a rescue of an earlier dictation is dropped";
 }
 
@@ -224,13 +224,13 @@ TEST_F(LiveSetUp, EditOverrideSwitchesLiveCommandsOff) {
     setField(QString());
     test::current(c).editOverride = EditOverrideRule{};
     test::current(c).editOverride->editCommandsRaw = u"off"_s;
-    coordinator = c.liveSetUp().setUpDirectCoordinator(true, std::nullopt, std::nullopt);
+    coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     EXPECT_FALSE(test::current(c).run.commandsActive);
     EXPECT_FALSE(coordinator->commands().holdsCommands());
     EXPECT_FALSE(coordinator->commands().runsInline());
 
     test::current(c).editOverride->editCommandsRaw = u"on"_s;
-    coordinator = c.liveSetUp().setUpDirectCoordinator(true, std::nullopt, std::nullopt);
+    coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     EXPECT_TRUE(test::current(c).run.commandsActive);
     ASSERT_TRUE(coordinator->commands().runsInline());
 }
@@ -250,27 +250,27 @@ TEST_F(LiveSetUp, LiveCommandRefusals) {
     };
     // A phrase command while translating.
     test::current(c).run.translationActive = true;
-    EXPECT_EQ(c.liveDriver().runLiveEditCommand({EditCommandAction::selectPhrase, {u"Paul"_s}}, {}),
+    EXPECT_EQ(test::liveDriver(c).runLiveEditCommand({EditCommandAction::selectPhrase, {u"Paul"_s}}, {}),
               live::InlineResult::refused);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, u"Befehl nicht verfügbar"_s);
     EXPECT_EQ(notices[0].rootCause, NotificationRootCause::editCommandRefused);
     EXPECT_EQ(notices[0].persistence, NotificationPersistence(NotificationAutoDismiss{6.0}));
     // Other commands still run, "scratch that" reports the scratch.
-    EXPECT_EQ(c.liveDriver().runLiveEditCommand({EditCommandAction::scratchThat, {}}, {}),
+    EXPECT_EQ(test::liveDriver(c).runLiveEditCommand({EditCommandAction::scratchThat, {}}, {}),
               live::InlineResult::scratched);
     EXPECT_EQ(executed, std::vector{toRaw(EditCommandAction::scratchThat)});
 
     // A command that waits for the field answers `running`; its refusal, when it comes, shows the
     // notice and reaches the coordinator that ran it.
-    auto coordinator = c.liveSetUp().setUpDirectCoordinator(true, std::nullopt, std::nullopt);
+    auto coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     std::vector<live::InlineResult> finished;
     coordinator->commandRunning = true;
     coordinator->commandContinuation = [&](DirectDictationCoordinator&, live::InlineResult r) {
         finished.push_back(r);
     };
     answerLater = true;
-    EXPECT_EQ(c.liveDriver().runLiveEditCommand({EditCommandAction::deleteSelection, {}}, coordinator),
+    EXPECT_EQ(test::liveDriver(c).runLiveEditCommand({EditCommandAction::deleteSelection, {}}, coordinator),
               live::InlineResult::running);
     ASSERT_TRUE(later);
     later(Outcome{Outcome::Kind::refused, u"Nichts markiert"_s, u"Wähle zuerst den Text aus."_s});
@@ -296,7 +296,7 @@ TEST_F(LiveSetUp, StreamModeFollowsTheOutputMode) {
         test::current(c).outputMode = k.mode;
         test::current(c).agentCapture = k.agent;
         DictationConfig config;
-        c.liveSetUp().configureStreamMode(config);
+        test::liveSetUp(c).configureStreamMode(config);
         EXPECT_EQ(config.mode, k.wireMode);
         EXPECT_EQ(config.liveEnhanceRequested, k.enhance);
         EXPECT_EQ(config.epochMode, k.epoch);
@@ -306,7 +306,7 @@ TEST_F(LiveSetUp, StreamModeFollowsTheOutputMode) {
     test::current(c).agentCapture = false;
     DictationConfig translated;
     translated.targetLanguage = u"en"_s;
-    c.liveSetUp().configureStreamMode(translated);
+    test::liveSetUp(c).configureStreamMode(translated);
     EXPECT_FALSE(translated.epochMode);
 }
 
@@ -341,8 +341,8 @@ protected:
         return order;
     }
     std::shared_ptr<DirectDictationCoordinator> startWeb(const DictationController::AnchorOrder& order) {
-        auto co = c.liveSetUp().setUpDirectCoordinator(false, order, std::nullopt);
-        c.liveSetUp().configureAnchoredWebDelivery(co, u"A0000000-0000-0000-0000-000000000002"_s, order);
+        auto co = test::liveSetUp(c).setUpDirectCoordinator(false, order, std::nullopt);
+        test::liveSetUp(c).configureAnchoredWebDelivery(co, u"A0000000-0000-0000-0000-000000000002"_s, order);
         return co;
     }
     QStringList sentTypes() const {
@@ -365,7 +365,7 @@ TEST_F(WebDelivery, AWebOrderHasNoPasteAndAClosedAnchorGuard) {
     ASSERT_TRUE(coordinator->guards().anchored());
     EXPECT_FALSE(coordinator->guards().anchorHolds());
     EXPECT_TRUE(coordinator->explicitTarget);
-    EXPECT_EQ(test::anchoringState(c).webDeliveryTargets.at(c.liveDriver().coordinatorSerial()).token,
+    EXPECT_EQ(test::anchoringState(c).webDeliveryTargets.at(test::liveDriver(c).coordinatorSerial()).token,
               u"T1"_s);
 }
 
@@ -390,12 +390,12 @@ TEST_F(WebDelivery, AnUnreachableFieldRefusesEveryWriteAndHandsTheTextBack) {
 TEST_F(WebDelivery, AReleaseWaitsForTheLastDeliveryIntoTheField) {
     const auto order = webOrder(u"T3"_s);
     coordinator = startWeb(order);
-    const std::uint64_t firstSerial = c.liveDriver().coordinatorSerial();
+    const std::uint64_t firstSerial = test::liveDriver(c).coordinatorSerial();
     const auto second = startWeb(order);
     // The field is released while both deliveries still write to it.
     const WebFieldAnchor web = *order.anchor->web;
     test::anchoringState(c).deferredWebReleases.push_back(web);
-    c.anchoring().releaseDeferredWebAnchors();
+    test::anchoring(c).releaseDeferredWebAnchors();
     EXPECT_EQ(test::anchoringState(c).deferredWebReleases.size(), 1u);
 
     coordinator->cancel(false); // the first ends its web delivery
@@ -410,10 +410,10 @@ TEST_F(WebDelivery, AReleaseWaitsForTheLastDeliveryIntoTheField) {
 TEST_F(WebDelivery, ACoordinatorDestroyedWithoutItsEndLeavesNoTargetBehind) {
     const auto order = webOrder(u"T4"_s);
     coordinator = startWeb(order);
-    const std::uint64_t serial = c.liveDriver().coordinatorSerial();
+    const std::uint64_t serial = test::liveDriver(c).coordinatorSerial();
     coordinator.reset();
     test::liveState(c).coordinator.reset();
-    EXPECT_TRUE(c.liveDriver().deliveringCoordinatorSerials().empty());
+    EXPECT_TRUE(test::liveDriver(c).deliveringCoordinatorSerials().empty());
     EXPECT_FALSE(test::anchoringState(c).webDeliveryTargets.count(serial));
 }
 
@@ -422,9 +422,9 @@ TEST_F(WebDelivery, AWebWriteIsRecordedForUndo) {
     coordinator = startWeb(order);
     ASSERT_TRUE(coordinator->webField().recordsInserts());
     coordinator->webField().recordInsert(u"Hallo"_s, WebWritePath::setRangeText);
-    ASSERT_TRUE(test::stateOf(c.liveSetUp()).webUndoGuard);
-    EXPECT_EQ(test::stateOf(c.liveSetUp()).webUndoGuard->first, u"T5"_s);
-    EXPECT_EQ(test::stateOf(c.liveSetUp()).webUndoGuard->second, WebWritePath::setRangeText);
+    ASSERT_TRUE(test::stateOf(test::liveSetUp(c)).webUndoGuard);
+    EXPECT_EQ(test::stateOf(test::liveSetUp(c)).webUndoGuard->first, u"T5"_s);
+    EXPECT_EQ(test::stateOf(test::liveSetUp(c)).webUndoGuard->second, WebWritePath::setRangeText);
 }
 
 } // namespace zv::test

@@ -137,7 +137,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         k.arrange(*this);
 
         rejections.clear();
-        c.admission().beginDictation(true, recordRejection());
+        test::admission(c).beginDictation(true, recordRejection());
         ASSERT_EQ(rejections.size(), 1u);
         EXPECT_EQ(rejections[0], k.code);
         EXPECT_EQ(session->phase(), Phase::idle);
@@ -154,7 +154,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
 
 TEST_F(AdmissionTest, MicrophonePromptNeverStartsEvenWhenGranted) {
     micPermission->setStatus(MicrophoneAuthorization::notDetermined);
-    EXPECT_TRUE(c.admission().beginDictation(true, recordRejection()));
+    EXPECT_TRUE(test::admission(c).beginDictation(true, recordRejection()));
     EXPECT_TRUE(micPermission->promptOpen());
     EXPECT_TRUE(rejections.empty());
     micPermission->answerPrompt(true);
@@ -165,7 +165,7 @@ TEST_F(AdmissionTest, MicrophonePromptNeverStartsEvenWhenGranted) {
 
     // The next press starts.
     rejections.clear();
-    c.admission().beginDictation(true, recordRejection());
+    test::admission(c).beginDictation(true, recordRejection());
     EXPECT_TRUE(rejections.empty());
     EXPECT_EQ(session->phase(), Phase::connecting);
 }
@@ -174,31 +174,31 @@ TEST_F(AdmissionTest, OfflineIsAnsweredBeforeMissingPermissions) {
     test::network(c) = false;
     test::current(c).needsAccessibility = true;
     micPermission->setStatus(MicrophoneAuthorization::denied);
-    c.admission().beginDictation(true, recordRejection());
+    test::admission(c).beginDictation(true, recordRejection());
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{Rejection::offline}));
 }
 
 TEST_F(AdmissionTest, PressesWhileBusyAreRefusedOrActOnTheRunningDictation) {
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
-    c.admission().beginDictation(true, recordRejection());
+    test::admission(c).beginDictation(true, recordRejection());
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{Rejection::busy}));
 
     // A running assistant dictation is stopped by the press, which is used and not refused.
     rejections.clear();
     test::current(c).forcedAssistant = true;
-    EXPECT_FALSE(c.admission().beginDictation(true, recordRejection()));
+    EXPECT_FALSE(test::admission(c).beginDictation(true, recordRejection()));
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{std::nullopt}));
     EXPECT_EQ(session->phase(), Phase::finalizing);
 
     // During the tail after the stop a press cuts the tail short and starts nothing.
     rejections.clear();
-    EXPECT_FALSE(c.admission().beginDictation(true, recordRejection()));
+    EXPECT_FALSE(test::admission(c).beginDictation(true, recordRejection()));
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{std::nullopt}));
     EXPECT_EQ(session->tailOutcome(), TailOutcome::early);
     // Once the tail is gone the session is simply busy.
     rejections.clear();
-    c.admission().beginDictation(true, recordRejection());
+    test::admission(c).beginDictation(true, recordRejection());
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{Rejection::busy}));
 }
 
@@ -213,11 +213,11 @@ TEST_F(AdmissionTest, SilentEndOfAnAdmittedStartReleasesTheKeyMonitor) {
 
     // And a pending agent capture hears its end.
     int ended = 0;
-    c.agentCapture().request(AgentVoiceCapture::Request{{}, {}, [&] { ++ended; }});
+    test::agentCapture(c).request(AgentVoiceCapture::Request{{}, {}, [&] { ++ended; }});
     key(true);
     key(false);
     EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(c.agentCapture().hasPending());
+    EXPECT_FALSE(test::agentCapture(c).hasPending());
 }
 
 TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
@@ -237,7 +237,7 @@ TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
         test::chordState(c).assistantUpgradeWindowUntil = k.assistantWindow ? now + 1 : 0;
         test::chordState(c).translationUpgradeWindowUntil = k.translationWindow ? now + 1 : 0;
         test::chordState(c).pendingGriff = DictationTriggers::PendingGriff{5, k.translation};
-        c.starter().startDictation(false, false, std::nullopt, false, {}, false, true);
+        test::starter(c).startDictation(false, false, std::nullopt, false, {}, false, true);
         EXPECT_EQ(test::current(c).forcedAssistant, k.assistant);
         EXPECT_EQ(test::current(c).forcedTranslation, k.translation);
         EXPECT_EQ(test::chordState(c).sessionGriff, std::optional<std::int64_t>(5));

@@ -10,11 +10,11 @@ using Phase = DictationSession::Phase;
 class AgentCaptureTest : public TriggerFixture {
 public:
     void request() {
-        ASSERT_TRUE(c.agentCapture().canStart());
-        c.agentCapture().request(AgentVoiceCapture::Request{
+        ASSERT_TRUE(test::agentCapture(c).canStart());
+        test::agentCapture(c).request(AgentVoiceCapture::Request{
             [this](const QString& text) { texts << text; }, {}, [this] { ++ended; }});
-        c.agentCapture().setListeningRound(true);
-        c.agentCapture().begin();
+        test::agentCapture(c).setListeningRound(true);
+        test::agentCapture(c).begin();
     }
     QStringList texts;
     int ended = 0;
@@ -41,7 +41,7 @@ TEST_F(AgentCaptureTest, RefusedRequestsEndOnce) {
         ASSERT_NO_FATAL_FAILURE(request());
         scheduler().settle();
         EXPECT_EQ(ended, 1);
-        EXPECT_FALSE(c.agentCapture().hasPending());
+        EXPECT_FALSE(test::agentCapture(c).hasPending());
         EXPECT_FALSE(test::current(c).agentCapture);
         EXPECT_EQ(session->phase(), Phase::idle);
     }
@@ -61,43 +61,43 @@ TEST_F(AgentCaptureTest, PromptGrantedStillEndsThisRequestAndTheNextOneStarts) {
     EXPECT_EQ(session->phase(), Phase::connecting);
     EXPECT_EQ(test::current(c).run.contextKey, std::optional<QString>(QStringLiteral("default")));
     EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::standard);
-    EXPECT_FALSE(c.agentCapture().canStart());
+    EXPECT_FALSE(test::agentCapture(c).canStart());
 }
 
 TEST_F(AgentCaptureTest, TheUsersKeyDisplacesARunningCaptureWhichEndsOnce) {
     ASSERT_NO_FATAL_FAILURE(request());
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
-    const std::int64_t generation = test::stateOf(c.agentCapture()).generation;
+    const std::int64_t generation = test::stateOf(test::agentCapture(c)).generation;
     key(true);
-    EXPECT_TRUE(c.agentCapture().wasDisplaced());
+    EXPECT_TRUE(test::agentCapture(c).wasDisplaced());
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(test::current(c).agentCapture);
-    EXPECT_NE(test::stateOf(c.agentCapture()).generation, generation);
+    EXPECT_NE(test::stateOf(test::agentCapture(c)).generation, generation);
     // The user's own dictation takes the microphone.
     EXPECT_TRUE(session->phase() == Phase::connecting || session->phase() == Phase::recording);
     EXPECT_TRUE(test::current(c).keyboardToken.has_value());
     EXPECT_FALSE(test::current(c).agentCapture);
-    c.agentCapture().end();
+    test::agentCapture(c).end();
     EXPECT_EQ(ended, 1);
 }
 
 TEST_F(AgentCaptureTest, StopEndsAPendingRequestAndStopsARecordingCapture) {
-    c.agentCapture().request(AgentVoiceCapture::Request{{}, {}, [this] { ++ended; }});
-    c.agentCapture().stop();
+    test::agentCapture(c).request(AgentVoiceCapture::Request{{}, {}, [this] { ++ended; }});
+    test::agentCapture(c).stop();
     EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(c.agentCapture().hasPending());
+    EXPECT_FALSE(test::agentCapture(c).hasPending());
 
     ASSERT_NO_FATAL_FAILURE(request());
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
-    c.agentCapture().stop();
+    test::agentCapture(c).stop();
     EXPECT_EQ(session->phase(), Phase::finalizing);
     // A second stop during the tail ends the tail at once.
-    c.agentCapture().stop();
+    test::agentCapture(c).stop();
     EXPECT_EQ(session->tailOutcome(), TailOutcome::early);
     EXPECT_EQ(ended, 1); // the capture itself ends with the dictation's end
-    c.agentCapture().end();
+    test::agentCapture(c).end();
     EXPECT_EQ(ended, 2);
-    c.agentCapture().end();
+    test::agentCapture(c).end();
     EXPECT_EQ(ended, 2);
 }
 
@@ -106,7 +106,7 @@ TEST_F(AgentCaptureTest, StopEndsAPendingRequestAndStopsARecordingCapture) {
 TEST_F(AgentCaptureTest, ACaptureEndsWithItsDictation) {
     // Wired to the session as the application wires it.
     test::current(c).enabled = true;
-    c.results().installResultCallbacks(*session);
+    test::results(c).installResultCallbacks(*session);
     QObject::connect(session.get(), &DictationSession::phaseChanged, &c,
                      [this] { c.handlePhaseChange(session->phase()); });
     struct Case {
@@ -114,7 +114,7 @@ TEST_F(AgentCaptureTest, ACaptureEndsWithItsDictation) {
         std::function<void(AgentCaptureTest&)> end;
     };
     const std::vector<Case> cases{
-        {"stopped while recording", [](AgentCaptureTest& t) { t.c.agentCapture().stop(); }},
+        {"stopped while recording", [](AgentCaptureTest& t) { test::agentCapture(t.c).stop(); }},
         {"cancelled by the session",
          [](AgentCaptureTest& t) { t.session->cancel(TelemetryEvent::AbortSource::agent, false); }},
     };
@@ -134,22 +134,22 @@ TEST_F(AgentCaptureTest, ACaptureEndsWithItsDictation) {
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(test::current(c).agentCapture);
         // The next round's capture may start.
-        EXPECT_TRUE(c.agentCapture().canStart());
+        EXPECT_TRUE(test::agentCapture(c).canStart());
     }
 }
 
 TEST_F(AgentCaptureTest, ResumeAfterPromptWaitsForAFrameAndDropsAnEndedCapture) {
     ASSERT_NO_FATAL_FAILURE(request());
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
-    EXPECT_TRUE(c.agentCapture().hideForPrompt());
+    EXPECT_TRUE(test::agentCapture(c).hideForPrompt());
     int resumed = 0;
-    c.agentCapture().resumeAfterPrompt([&] { ++resumed; });
+    test::agentCapture(c).resumeAfterPrompt([&] { ++resumed; });
     scheduler().advance(std::chrono::milliseconds(400));
     EXPECT_EQ(resumed, 1);
 
-    c.agentCapture().resumeAfterPrompt([&] { ++resumed; });
-    c.agentCapture().stop();
-    c.agentCapture().end();
+    test::agentCapture(c).resumeAfterPrompt([&] { ++resumed; });
+    test::agentCapture(c).stop();
+    test::agentCapture(c).end();
     scheduler().advance(std::chrono::milliseconds(400));
     EXPECT_EQ(resumed, 1);
     EXPECT_EQ(ended, 1);

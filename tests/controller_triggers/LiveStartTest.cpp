@@ -42,7 +42,7 @@ TEST_F(LiveStartTest, AKeyPressSetsUpTheLiveDeliveryForTheFocusedField) {
     ASSERT_TRUE(test::liveState(c).coordinator->targetBinding);
     EXPECT_EQ(test::liveState(c).coordinator->targetBinding->app.pid, 100);
     EXPECT_TRUE(test::liveState(c).coordinator->paste().available()) << "its paste is wired at the start";
-    EXPECT_EQ(test::liveState(c).deliveringCoordinators.count(c.liveDriver().coordinatorSerial()), 1u);
+    EXPECT_EQ(test::liveState(c).deliveringCoordinators.count(test::liveDriver(c).coordinatorSerial()), 1u);
 }
 
 TEST_F(LiveStartTest, WithoutAWritableFieldTheDictationIsCollected) {

@@ -378,7 +378,7 @@ TEST(ShellApplication, StatusMenuRowsReachTheDictationController) {
     // Anchoring: the row anchors the focused field, its label shows, and the release row frees it.
     menu->perform(QStringLiteral("holdField"), std::nullopt);
     scheduler().advance(MenuBarController::kDelayedCommand);
-    ASSERT_TRUE(controller.anchoring().fieldAnchor()) << "anchored through the menu";
+    ASSERT_TRUE(test::anchoring(controller).fieldAnchor()) << "anchored through the menu";
     auto* item = dynamic_cast<sim::SimStatusItem*>(app->platform().statusItem.get());
     ASSERT_TRUE(item);
     item->open();
@@ -388,7 +388,7 @@ TEST(ShellApplication, StatusMenuRowsReachTheDictationController) {
     EXPECT_TRUE(labelled);
     item->close();
     menu->perform(QStringLiteral("releaseFieldAnchor"), std::nullopt);
-    EXPECT_FALSE(controller.anchoring().fieldAnchor());
+    EXPECT_FALSE(test::anchoring(controller).fieldAnchor());
     app->stop();
 }
 
@@ -630,9 +630,9 @@ TEST(ShellApplication, PermissionNoticesOpenTheDesktopPrivacySettings) {
     auto* privacy = dynamic_cast<sim::SimPrivacySettings*>(app->platform().privacy.get());
     ASSERT_TRUE(privacy);
     DictationController& controller = app->dictationController();
-    DictationStarter::handleMicrophoneAccessDenied(&controller.starter(),
+    DictationStarter::handleMicrophoneAccessDenied(&test::starter(controller),
                                                    [](TelemetryEvent::DeviceRejection) {});
-    controller.starter().reportAccessibilityMissing();
+    test::starter(controller).reportAccessibilityMissing();
     ASSERT_EQ(notices.size(), 2u);
     for (const NotificationEvent& notice : notices) {
         ASSERT_EQ(notice.actions.size(), 1u) << notice.title.value_or(QString()).toStdString();

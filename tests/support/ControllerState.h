@@ -10,6 +10,51 @@ template <class Part> auto& stateOf(Part& part) {
     return part.state_;
 }
 
+// The controller's parts, which only the controller itself hands work to, for tests that drive
+// or inspect one part directly.
+inline DictationAdmission& admission(const DictationController& controller) {
+    return *stateOf(controller).admission;
+}
+inline DictationStarter& starter(const DictationController& controller) {
+    return *stateOf(controller).starter;
+}
+inline DictationTriggers& triggers(const DictationController& controller) {
+    return *stateOf(controller).triggers;
+}
+inline FieldAnchoring& anchoring(const DictationController& controller) {
+    return *stateOf(controller).anchoring;
+}
+inline DictationResults& results(const DictationController& controller) {
+    return *stateOf(controller).results;
+}
+inline DictationDelivery& delivery(const DictationController& controller) {
+    return *stateOf(controller).delivery;
+}
+inline LiveDictationDriver& liveDriver(const DictationController& controller) {
+    return *stateOf(controller).live;
+}
+inline LifecycleWatches& watches(const DictationController& controller) {
+    return *stateOf(controller).watches;
+}
+inline DictationSounds& sounds(const DictationController& controller) {
+    return *stateOf(controller).sounds;
+}
+inline MaxDurationLimit& maxDuration(const DictationController& controller) {
+    return *stateOf(controller).maxDuration;
+}
+inline AgentVoiceCapture& agentCapture(const DictationController& controller) {
+    return *stateOf(controller).agentCapture;
+}
+inline LiveDeliverySetUp& liveSetUp(const DictationController& controller) {
+    return *stateOf(controller).liveSetUp;
+}
+inline DictationStop& stopper(const DictationController& controller) {
+    return *stateOf(controller).stop;
+}
+inline CaptureProblems& captureProblems(const DictationController& controller) {
+    return *stateOf(controller).captureProblems;
+}
+
 inline CurrentDictation& current(DictationController& controller) {
     return stateOf(controller).current;
 }
@@ -39,17 +84,17 @@ inline auto& rescueState(DictationController& controller) {
 
 // The anchoring's state: the anchor, its steps and the web deliveries it waits for.
 inline auto& anchoringState(DictationController& controller) {
-    return stateOf(controller.anchoring());
+    return stateOf(anchoring(controller));
 }
 
 // The delivery's state: open paste outcomes, the rescue start target, the deferred fallback.
 inline auto& deliveryState(DictationController& controller) {
-    return stateOf(controller.delivery());
+    return stateOf(delivery(controller));
 }
 
 // The live driver's state: the live coordinators, the barrier queue and the pending decisions.
 inline auto& liveState(DictationController& controller) {
-    return stateOf(controller.liveDriver());
+    return stateOf(liveDriver(controller));
 }
 
 // The network monitor's last report as the controller holds it.

@@ -61,12 +61,12 @@ struct EditApp {
 TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
     detail_ApplicationEditCommandsTest::EditApp f;
     DictationController& c = f.controller();
-    ASSERT_TRUE(c.results().editCommandRunner());
+    ASSERT_TRUE(test::results(c).editCommandRunner());
 
     f.setText(QStringLiteral("Hallo Welt"), 6, 4);
     std::vector<int> answers;
-    c.results().editCommandRunner()({EditCommandAction::allCapsSelection, {}},
-                                    [&](int a) { answers.push_back(a); });
+    test::results(c).editCommandRunner()({EditCommandAction::allCapsSelection, {}},
+                                         [&](int a) { answers.push_back(a); });
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(answers, std::vector{0});
     EXPECT_EQ(f.text(), QStringLiteral("Hallo WELT"));
@@ -74,8 +74,8 @@ TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
 
     // Nothing selected: refused, with the executor's texts in the notice.
     f.setText(QStringLiteral("Hallo Welt"), 10, 0);
-    c.results().editCommandRunner()({EditCommandAction::deleteSelection, {}},
-                                    [&](int a) { answers.push_back(a); });
+    test::results(c).editCommandRunner()({EditCommandAction::deleteSelection, {}},
+                                         [&](int a) { answers.push_back(a); });
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(answers, (std::vector{0, 1}));
     EXPECT_EQ(f.text(), QStringLiteral("Hallo Welt"));
@@ -87,8 +87,8 @@ TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
     // A command held back until the dictation ended takes the same way.
     std::vector<DictationController::HeldCommandResult> held;
     f.setText(QStringLiteral("Hallo Welt"), 0, 5);
-    c.delivery().runHeldCommand(EditCommandAction::lowercaseSelection, {},
-                                [&](DictationController::HeldCommandResult r) { held.push_back(r); });
+    test::delivery(c).runHeldCommand(EditCommandAction::lowercaseSelection, {},
+                                     [&](DictationController::HeldCommandResult r) { held.push_back(r); });
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(held, std::vector{DictationController::HeldCommandResult::executed});
     EXPECT_EQ(f.text(), QStringLiteral("hallo Welt"));
@@ -109,8 +109,8 @@ TEST(ApplicationEditCommands, ScratchThatRemovesTheInsertOfAFinishedDictation) {
     EXPECT_EQ(own->pid, 100);
 
     std::vector<int> answers;
-    c.results().editCommandRunner()({EditCommandAction::scratchThat, {}},
-                                    [&](int a) { answers.push_back(a); });
+    test::results(c).editCommandRunner()({EditCommandAction::scratchThat, {}},
+                                         [&](int a) { answers.push_back(a); });
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(answers, std::vector{0});
     EXPECT_EQ(f.text(), QStringLiteral("Liebe Anna,"));
@@ -121,8 +121,8 @@ TEST(ApplicationEditCommands, ScratchThatRemovesTheInsertOfAFinishedDictation) {
     editing.recordOwnInsert(QStringLiteral(" bis morgen."));
     editing.clearOwnInsertStack();
     EXPECT_FALSE(editing.lastOwnInsert());
-    c.results().editCommandRunner()({EditCommandAction::scratchThat, {}},
-                                    [&](int a) { answers.push_back(a); });
+    test::results(c).editCommandRunner()({EditCommandAction::scratchThat, {}},
+                                         [&](int a) { answers.push_back(a); });
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(answers, (std::vector{0, 1}));
     EXPECT_EQ(f.text(), QStringLiteral("Liebe Anna, bis morgen."));
@@ -140,10 +140,11 @@ TEST(ApplicationEditCommands, EachDictationsCommandActsOnTheFieldItStartedIn) {
     ASSERT_TRUE(session);
     std::vector<DictationController::HeldCommandResult> held;
     const auto dictateCommand = [&](const QString& phrase) {
-        c.starter().startDictation(false, false, std::nullopt, false, {}, false, false);
+        test::starter(c).startDictation(false, false, std::nullopt, false, {}, false, false);
         ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
-        c.delivery().runHeldCommand(EditCommandAction::insertAfterPhrase, {phrase},
-                                    [&](DictationController::HeldCommandResult r) { held.push_back(r); });
+        test::delivery(c).runHeldCommand(
+            EditCommandAction::insertAfterPhrase, {phrase},
+            [&](DictationController::HeldCommandResult r) { held.push_back(r); });
         scheduler().advance(std::chrono::seconds(2));
         session->cancel(TelemetryEvent::AbortSource::quit, false);
         for (int i = 0; i < 100 && session->phase() != DictationSession::Phase::idle; ++i)
@@ -172,7 +173,7 @@ TEST(ApplicationEditCommands, ALiveCommandIsExecutedInsteadOfTyped) {
     f.setText(QStringLiteral("Hallo Welt"), 6, 4);
     test::current(c).outputMode = DictationOutputMode::direct;
     test::current(c).run.editLangMain = QStringLiteral("de");
-    const auto coordinator = c.liveSetUp().setUpDirectCoordinator(true, std::nullopt, std::nullopt);
+    const auto coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     ASSERT_TRUE(test::current(c).run.commandsActive);
 
     coordinator->submitStreamSegment(QStringLiteral("alles groß"), 0);

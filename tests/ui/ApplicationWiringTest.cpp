@@ -318,13 +318,13 @@ TEST(ApplicationWiring, DictationStartReadsTheFrontProgramItsEditOverrideAndSets
     // The front program's category is the context key, a browser's by the host of its page; a
     // style group switched off gives none.
     desktop->setFrontmost(100);
-    EXPECT_EQ(c.admission().resolveContextKey(), QStringLiteral("email"));
+    EXPECT_EQ(test::admission(c).resolveContextKey(), QStringLiteral("email"));
     desktop->setFrontmost(200);
-    EXPECT_EQ(c.admission().resolveContextKey(), QStringLiteral("email"));
+    EXPECT_EQ(test::admission(c).resolveContextKey(), QStringLiteral("email"));
     app->settings().setTesterUIActive(true); // the style switches count on the tester page
     app->settings().setAppContextDetection(true);
     app->settings().setStyleGroupEnabled(StyleGroup::email, false);
-    EXPECT_EQ(c.admission().resolveContextKey(), std::nullopt);
+    EXPECT_EQ(test::admission(c).resolveContextKey(), std::nullopt);
 
     // The per-program override, by the page's host for a browser.
     FrontAppSeam* front = &c.seams().frontApp;
@@ -384,7 +384,7 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
                       .isBuiltIn = true});
     audio->setDefaultInput(1);
     lid->setLidOpen(false);
-    const auto blocked = c.starter().resolveStartMicrophone(false);
+    const auto blocked = test::starter(c).resolveStartMicrophone(false);
     ASSERT_TRUE(blocked);
     EXPECT_TRUE(blocked->blocked);
     ASSERT_EQ(notices.size(), 1u);
@@ -394,13 +394,13 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
                       .uid = QStringLiteral("usb"),
                       .name = QStringLiteral("Headset"),
                       .transport = AudioTransport::usb});
-    EXPECT_EQ(c.starter().resolveStartMicrophone(false),
+    EXPECT_EQ(test::starter(c).resolveStartMicrophone(false),
               (DictationController::MicrophonePick{false, QStringLiteral("usb")}));
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices.back().rootCause, NotificationRootCause::clamshellSwitched);
 
     lid->setLidOpen(true);
-    EXPECT_EQ(c.starter().resolveStartMicrophone(false),
+    EXPECT_EQ(test::starter(c).resolveStartMicrophone(false),
               (DictationController::MicrophonePick{false, std::nullopt}));
 
     // The priority list takes the first connected device; a dictation microphone records from its
@@ -408,7 +408,7 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
     app->settings().setAudioInputMode(AudioInputMode::priorityList);
     app->settings().setPriorityDeviceUIDs(
         {QStringLiteral("gone"), QStringLiteral("usb"), QStringLiteral("builtin")});
-    EXPECT_EQ(c.starter().resolveStartMicrophone(false),
+    EXPECT_EQ(test::starter(c).resolveStartMicrophone(false),
               (DictationController::MicrophonePick{false, QStringLiteral("usb")}));
     audio->addDevice({.id = 3,
                       .uid = QStringLiteral("mike"),
@@ -417,7 +417,7 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
     app->settings().setSpeechMikeMicRouting(true);
     test::current(c).hardwareStartProduct =
         DictationDeviceProduct{kSpeechMikeVendorID, QStringLiteral("SpeechMike Premium"), true};
-    EXPECT_EQ(c.starter().resolveStartMicrophone(true),
+    EXPECT_EQ(test::starter(c).resolveStartMicrophone(true),
               (DictationController::MicrophonePick{false, QStringLiteral("mike")}));
     EXPECT_EQ(test::current(c).hardwareStartTrigger,
               (TelemetryEvent::DeviceTrigger{TelemetryEvent::DeviceClass::speechmike,
@@ -482,7 +482,7 @@ TEST(ApplicationWiring, AnAssistantDictationOpensTheAssistantsStageAtItsStart) {
     scheduler().settle();
     DictationController& c = app->dictationController();
     const auto session = app->dictationSession();
-    c.starter().startDictation(true, false, std::nullopt, false, {}, false, false);
+    test::starter(c).startDictation(true, false, std::nullopt, false, {}, false, false);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
     EXPECT_TRUE(current(c).assistantStage || current(c).cursorStage);
     if (RecorderPresenter* recorder = app->recorderPresenter()) {
@@ -526,10 +526,10 @@ TEST(ApplicationWiring, RefusalSoundPlaysAndTheFirstEnableWarmsEverySoundSilentl
 
     tones->clearEvents();
     app->settings().setDictationStartSound(true);
-    c.sounds().playRefusalTone();
+    test::sounds(c).playRefusalTone();
     EXPECT_EQ(refusals(sim::SimTonePlayback::Event::Play), std::vector<float>{0.28f});
     app->settings().setDictationStartSound(false);
-    c.sounds().playRefusalTone();
+    test::sounds(c).playRefusalTone();
     EXPECT_EQ(refusals(sim::SimTonePlayback::Event::Play).size(), 1u) << "the start sound is off";
 
     app->stop();
@@ -625,7 +625,7 @@ TEST(ApplicationWiring, DictationIntoTheAnswerPanelsInputShowsItsLevelMeter) {
     seam.setAnswerLiveDictation(AnswerLiveDictation::idle);
     ASSERT_EQ(presenter.model().liveLevelMeter(), nullptr);
 
-    c.starter().startDictation(false, false, std::nullopt, false, {}, false, false);
+    test::starter(c).startDictation(false, false, std::nullopt, false, {}, false, false);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
     EXPECT_EQ(current(c).outputMode, DictationOutputMode::panelLive);
     EXPECT_EQ(presenter.model().liveDictation(), AnswerModel::LiveDictationState::connecting);
@@ -653,7 +653,8 @@ TEST(ApplicationWiring, DictationStartUnmutesAnOutputLeftMutedEarlier) {
     sound->setSinkMuteFailure(4, std::nullopt);
 
     const auto session = app->dictationSession();
-    app->dictationController().starter().startDictation(false, false, std::nullopt, false, {}, false, false);
+    test::starter(app->dictationController())
+        .startDictation(false, false, std::nullopt, false, {}, false, false);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
     scheduler().settle();
     EXPECT_FALSE(sound->sink(4)->muted);

@@ -126,11 +126,9 @@ ModuleSettingsModel::ModuleSettingsModel(const ContentModule& module, ModuleView
     }
     if (auto* c = stores_.controller) {
         connect(c, &DictationController::fieldAnchorChanged, this, &ModuleSettingsModel::changed);
-        connect(&c->anchoring(), &FieldAnchoring::fieldAnchorChanged, this, &ModuleSettingsModel::changed);
-        connect(&c->anchoring(), &FieldAnchoring::chromeExtensionStateChanged, this,
-                &ModuleSettingsModel::changed);
-        connect(&c->anchoring(), &FieldAnchoring::safariExtensionStateChanged, this,
-                &ModuleSettingsModel::changed);
+        connect(c, &DictationController::fieldAnchorChanged, this, &ModuleSettingsModel::changed);
+        connect(c, &DictationController::chromeExtensionStateChanged, this, &ModuleSettingsModel::changed);
+        connect(c, &DictationController::safariExtensionStateChanged, this, &ModuleSettingsModel::changed);
     }
 }
 
@@ -237,8 +235,7 @@ QString ModuleSettingsModel::anchorLabel() const {
 QString ModuleSettingsModel::chromeStateText() const {
     using detail_ModuleSettingsModel::tr;
     using S = FieldAnchoring::ChromeExtensionState;
-    const auto state =
-        stores_.controller ? stores_.controller->anchoring().chromeExtensionState() : std::nullopt;
+    const auto state = stores_.controller ? stores_.controller->chromeExtensionState() : std::nullopt;
     if (!state)
         return {};
     switch (*state) {
@@ -253,19 +250,18 @@ QString ModuleSettingsModel::chromeStateText() const {
 }
 
 bool ModuleSettingsModel::showsSafariRow() const {
-    return stores_.controller && stores_.controller->anchoring().safariExtensionState().has_value();
+    return stores_.controller && stores_.controller->safariExtensionState().has_value();
 }
 
 bool ModuleSettingsModel::safariOffersButton() const {
-    return stores_.controller && stores_.controller->anchoring().safariExtensionState() ==
-                                     FieldAnchoring::SafariExtensionState::disabled;
+    return stores_.controller &&
+           stores_.controller->safariExtensionState() == FieldAnchoring::SafariExtensionState::disabled;
 }
 
 QString ModuleSettingsModel::safariStateText() const {
     using detail_ModuleSettingsModel::tr;
     using S = FieldAnchoring::SafariExtensionState;
-    const auto state =
-        stores_.controller ? stores_.controller->anchoring().safariExtensionState() : std::nullopt;
+    const auto state = stores_.controller ? stores_.controller->safariExtensionState() : std::nullopt;
     if (!state)
         return {};
     switch (*state) {
@@ -301,17 +297,17 @@ void ModuleSettingsModel::pickRetention(const QString& value) {
 
 void ModuleSettingsModel::releaseAnchor() {
     if (stores_.controller)
-        stores_.controller->anchoring().releaseFieldAnchor(AnchorReleaseReason::user, true);
+        stores_.controller->releaseFieldAnchorForUser();
 }
 
 void ModuleSettingsModel::openSafariExtensionSettings() {
     if (stores_.controller)
-        stores_.controller->anchoring().openSafariExtensionSettings();
+        stores_.controller->openSafariExtensionSettings();
 }
 
 void ModuleSettingsModel::refreshSafariExtensionState() {
     if (stores_.controller)
-        stores_.controller->anchoring().refreshSafariExtensionState();
+        stores_.controller->refreshSafariExtensionState();
 }
 
 void ModuleSettingsModel::startSetup() {

@@ -12,6 +12,7 @@
 #include "devservice/DictationRoutes.h"
 #include "platform/audio/sim/SimAudioCapture.h"
 #include "session/DictationSession.h"
+#include "support/ControllerState.h"
 #include "support/ManualScheduler.h"
 #include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
@@ -234,7 +235,8 @@ TEST(AnswerPanelDesktop, ADictationIntoTheQuestionFieldShowsItsLevelBars) {
     seam.setAnswerLiveDictation(AnswerLiveDictation::idle);
 
     const auto session = app.dictationSession();
-    app.dictationController().starter().startDictation(false, false, std::nullopt, false, {}, false, false);
+    test::starter(app.dictationController())
+        .startDictation(false, false, std::nullopt, false, {}, false, false);
     ASSERT_EQ(presenter.model().liveDictation(), AnswerModel::LiveDictationState::connecting);
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         scheduler().advance(std::chrono::milliseconds(20));

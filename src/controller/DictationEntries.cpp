@@ -1,0 +1,94 @@
+#include "controller/DictationEntries.h"
+
+#include "controller/DictationController.h"
+#include "devices/DictationDeviceController.h"
+
+#include <QPointer>
+
+namespace zv {
+
+DictationControllerCommands statusMenuCommands(DictationController* target) {
+    const QPointer<DictationController> controller(target);
+    DictationControllerCommands commands;
+    commands.toggle = [controller] {
+        if (controller)
+            controller->toggleDictation();
+    };
+    commands.toggleFieldAnchor = [controller] {
+        if (controller)
+            controller->toggleFieldAnchor();
+    };
+    commands.focusFieldAnchorCommand = [controller] {
+        if (controller)
+            controller->focusFieldAnchorCommand();
+    };
+    commands.releaseFieldAnchor = [controller] {
+        if (controller)
+            controller->releaseFieldAnchorForUser();
+    };
+    commands.insertText = [controller](const QString& text, bool markup) {
+        if (controller)
+            controller->insertText(text, markup);
+    };
+    commands.fieldAnchorLabel = [controller]() -> std::optional<QString> {
+        if (!controller || !controller->hasFieldAnchor())
+            return std::nullopt;
+        return controller->anchoredFieldLabel();
+    };
+    return commands;
+}
+
+void connectDictationDevices(DictationDeviceController& devices, DictationController* target) {
+    const QPointer<DictationController> controller(target);
+    DictationDeviceController* device = &devices;
+    devices.onPress = [controller](std::optional<DictationDeviceProduct> product,
+                                   DictationDeviceController::PressCompletion answer) {
+        if (controller)
+            controller->deviceRecordPressed(product, std::move(answer));
+        else if (answer)
+            answer(TelemetryEvent::DeviceRejection::signedOut);
+    };
+    if (target) {
+        QObject::connect(&devices, &DictationDeviceController::released, target, [controller] {
+            if (controller)
+                controller->handleHoldKeyRelease(false);
+        });
+        QObject::connect(&devices, &DictationDeviceController::stopPressed, target, [controller] {
+            if (controller)
+                controller->handleHoldKeyRelease(false);
+        });
+    }
+    devices.onAssistant = [controller, device](std::optional<DictationDeviceProduct> product,
+                                               DictationDeviceController::RejectCompletion answer) {
+        if (!controller) {
+            if (answer)
+                answer(TelemetryEvent::DeviceRejection::signedOut);
+            return;
+        }
+        DictationController::RejectCallback forward =
+            [answer](std::optional<TelemetryEvent::DeviceRejection> why) {
+                if (why && answer)
+                    answer(*why);
+            };
+        if (controller->deviceAssistantPressed(product, std::move(forward)))
+            device->releaseTakenOverByAssistant();
+    };
+    devices.onNextField = [controller](DictationDeviceController::RejectCompletion answer) {
+        if (controller)
+            controller->fieldStepFromDevice(true, std::move(answer));
+    };
+    devices.onPreviousField = [controller](DictationDeviceController::RejectCompletion answer) {
+        if (controller)
+            controller->fieldStepFromDevice(false, std::move(answer));
+    };
+    devices.onAnchorToggle = [controller](DictationDeviceController::RejectCompletion answer) {
+        if (controller)
+            controller->toggleFieldAnchorFromDevice(std::move(answer));
+    };
+    devices.onAnchorFocus = [controller](DictationDeviceController::RejectCompletion answer) {
+        if (controller)
+            controller->focusFieldAnchorFromDevice(std::move(answer));
+    };
+}
+
+} // namespace zv
