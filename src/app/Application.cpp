@@ -226,7 +226,68 @@ void Application::start() {
             engine_.get(), viewUrl(QStringLiteral("MainWindow.qml")), QQmlComponent::Asynchronous);
     }
 
-    // Telemetry: context, buffer, the diagnostic log, the uploader, milestones, hang probe.
+    startTelemetry(paths, routerURL);
+    startServiceClient(routerURL);
+    startStores(paths);
+    startAccountMessages();
+    startAgentLoop(paths);
+
+    router_ = std::make_unique<AppRouter>();
+    started(QStringLiteral("router"), [this] { router_.reset(); });
+
+    startAudio(paths);
+    startText();
+    startBridge(paths);
+    startDevices();
+    // The field layer outlives the key tap, which feeds its input counters from its own thread.
+    startFields();
+    startHotkeys();
+    startDictationSession(paths);
+    startHistory(paths);
+    startDictionary();
+    startTextModules(paths);
+    startRescue();
+    startPaste();
+    startEditing();
+    startController();
+    startReadAloud(paths);
+    startAgentRound();
+    startLanguageRestart();
+    startRecoveryListRestore();
+    routeBridgeEventsToController();
+    startUpdates(paths);
+    startInstance();
+    startShell();
+
+    // The front end last: it binds to the stores, and goes first at the end.
+    startViews();
+    startTextModuleViews();
+    startSettingsViews();
+    startModuleViews();
+    startOnboarding();
+    QObject::connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    started(QStringLiteral("QML engine"), [this] {
+        gallery_.reset();
+        aboutPanel_.reset();
+        mainWindow_.reset();
+        mainWindowLoad_.reset();
+        engine_.reset();
+    });
+    startFloatingTooltip();
+    startAnswerPanel();
+    startAgentPanelView();
+    startAgentCards();
+    startForms();
+    startDictationPanels();
+    startAgentPanel();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        preloadInterfaceFonts();
+}
+
+// Telemetry: context, buffer, the diagnostic log, the uploader, milestones, hang probe.
+void Application::startTelemetry(const ApplicationPaths& paths, const QString& routerURL) {
+    using namespace detail_Application;
     telemetryContext_ = std::make_unique<TelemetryContext>();
     started(QStringLiteral("telemetry context"), installed(telemetryContext_));
 
@@ -272,8 +333,11 @@ void Application::start() {
         defaults_, [diagnostics] { return diagnostics + QStringLiteral("/HangProbe.log"); }});
     hangProbe_->startIfEnabled();
     started(QStringLiteral("hang probe"), installed(hangProbe_));
+}
 
-    // The service: compatibility gate and API client, pointed at the configured service.
+// The service: compatibility gate and API client, pointed at the configured service.
+void Application::startServiceClient(const QString& routerURL) {
+    using namespace detail_Application;
     gate_ = std::make_unique<AppCompatibilityGate>();
     QObject::connect(gate_.get(), &AppCompatibilityGate::hardBlockReceived, gate_.get(), recordHardBlock,
                      Qt::DirectConnection);
@@ -282,8 +346,11 @@ void Application::start() {
     // Markers for dictated punctuation become their characters before a text goes to clean-up.
     client_->setMarkerReplacer(&DictationMarkers::replace);
     started(QStringLiteral("API client"), installed(client_));
+}
 
-    // Stores.
+// The stores: keychain, settings, session, account and dictionary.
+void Application::startStores(const ApplicationPaths& paths) {
+    using namespace detail_Application;
     keychain_ = std::make_unique<KeychainStore>(*platform_.keychain, paths.bundleIdentifier());
     started(QStringLiteral("keychain"), [this] { keychain_.reset(); });
 
@@ -340,7 +407,11 @@ void Application::start() {
         account_.reset();
     });
     started(QStringLiteral("dictionary"), [this] { dictionary_.reset(); });
+}
 
+// The announcements, the account messages and the settings telemetry.
+void Application::startAccountMessages() {
+    using namespace detail_Application;
     AnnouncementService::Config announcementConfig;
     announcementConfig.host = withoutTrailingSlash(service_.baseUrl.adjusted(QUrl::RemovePath));
     announcementConfig.allowedLinkDomains = {service_.baseUrl.host()};
@@ -390,101 +461,47 @@ void Application::start() {
             teardown();
         });
     }
+}
 
-    // Agent mode: the loop with its inbox, the socket the companion talks to and the agent
-    // tools' integrations. It starts receiving once launch has finished and the switch is on.
-    {
-        const std::optional<AgentInboxPersistence> persistence = AgentInboxPersistence::standard(paths);
-        AgentLoopManager::Config agent;
-        agent.store = std::make_unique<AgentInboxStore>(persistence, AgentCapabilityMatrix::claudeCode(),
-                                                        AgentInboxStore::NowFunction{}, defaults_.get());
-        AgentIntegrations::Config integrations;
-        integrations.home = paths.homeDirectory();
-        if (persistence)
-            integrations.verzeichnis = persistence->directory;
-        integrations.spawner = platform_.spawner;
-        integrations.melden = [diag = diag_.get()](const TelemetryEvent& event) { diag->record(event); };
-        agent.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
-        agent.home = paths.homeDirectory();
-        agent.defaults = defaults_.get();
-        agent.record = [diag = diag_.get()](const TelemetryEvent& event) { diag->record(event); };
-        agent.count = [diag = diag_.get()](TelemetryCounter counter) { diag->count(counter); };
-        // An announced item goes to the desktop through the escalator, which comes up with the
-        // notices after the loop and goes before it.
-        agent.benachrichtigen = [this](const AgentInboxItem& item,
-                                       const std::optional<QString>& sessionName) {
-            if (noticeEscalator_)
-                notifyAgentItem(*noticeEscalator_, item, sessionName);
-        };
-        agentDiktat_ = std::make_unique<ControllerAgentDiktat>();
-        agentPanelAnschluss_ = std::make_unique<AgentPanelLoopAnschluss>();
-        agentLoop_ =
-            std::make_unique<AgentLoopManager>(std::move(agent), *agentDiktat_, *agentPanelAnschluss_);
-        // The agent panel's presenter shows the grabber while the intake runs.
-        QObject::connect(agentLoop_.get(), &AgentLoopManager::eingangAktivChanged, agentLoop_.get(), [this] {
-            if (agentPanel_)
-                agentPanel_->eingangGeaendert(agentLoop_->eingangAktiv());
-        });
-        started(QStringLiteral("agent loop"), [this] {
-            // Receiving ends and a change still waiting for its delayed write is written now.
-            agentLoop_->empfangBeenden();
-            if (agentLoop_->store().persistence())
-                agentLoop_->store().persistierenJetzt();
-            agentLoop_.reset();
-        });
-    }
-
-    router_ = std::make_unique<AppRouter>();
-    started(QStringLiteral("router"), [this] { router_.reset(); });
-
-    startAudio(paths);
-    startText();
-    startBridge(paths);
-    startDevices();
-    // The field layer outlives the key tap, which feeds its input counters from its own thread.
-    startFields();
-    startHotkeys();
-    startDictationSession(paths);
-    startHistory(paths);
-    startDictionary();
-    startTextModules(paths);
-    startRescue();
-    startPaste();
-    startEditing();
-    startController();
-    startReadAloud(paths);
-    startAgentRound();
-    startLanguageRestart();
-    startRecoveryListRestore();
-    routeBridgeEventsToController();
-    startUpdates(paths);
-    startInstance();
-    startShell();
-
-    // The front end last: it binds to the stores, and goes first at the end.
-    startViews();
-    startTextModuleViews();
-    startSettingsViews();
-    startModuleViews();
-    startOnboarding();
-    QObject::connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-    started(QStringLiteral("QML engine"), [this] {
-        gallery_.reset();
-        aboutPanel_.reset();
-        mainWindow_.reset();
-        mainWindowLoad_.reset();
-        engine_.reset();
+// Agent mode: the loop with its inbox, the socket the companion talks to and the agent
+// tools' integrations. It starts receiving once launch has finished and the switch is on.
+void Application::startAgentLoop(const ApplicationPaths& paths) {
+    const std::optional<AgentInboxPersistence> persistence = AgentInboxPersistence::standard(paths);
+    AgentLoopManager::Config agent;
+    agent.store = std::make_unique<AgentInboxStore>(persistence, AgentCapabilityMatrix::claudeCode(),
+                                                    AgentInboxStore::NowFunction{}, defaults_.get());
+    AgentIntegrations::Config integrations;
+    integrations.home = paths.homeDirectory();
+    if (persistence)
+        integrations.verzeichnis = persistence->directory;
+    integrations.spawner = platform_.spawner;
+    integrations.melden = [diag = diag_.get()](const TelemetryEvent& event) { diag->record(event); };
+    agent.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+    agent.home = paths.homeDirectory();
+    agent.defaults = defaults_.get();
+    agent.record = [diag = diag_.get()](const TelemetryEvent& event) { diag->record(event); };
+    agent.count = [diag = diag_.get()](TelemetryCounter counter) { diag->count(counter); };
+    // An announced item goes to the desktop through the escalator, which comes up with the
+    // notices after the loop and goes before it.
+    agent.benachrichtigen = [this](const AgentInboxItem& item, const std::optional<QString>& sessionName) {
+        if (noticeEscalator_)
+            notifyAgentItem(*noticeEscalator_, item, sessionName);
+    };
+    agentDiktat_ = std::make_unique<ControllerAgentDiktat>();
+    agentPanelAnschluss_ = std::make_unique<AgentPanelLoopAnschluss>();
+    agentLoop_ = std::make_unique<AgentLoopManager>(std::move(agent), *agentDiktat_, *agentPanelAnschluss_);
+    // The agent panel's presenter shows the grabber while the intake runs.
+    QObject::connect(agentLoop_.get(), &AgentLoopManager::eingangAktivChanged, agentLoop_.get(), [this] {
+        if (agentPanel_)
+            agentPanel_->eingangGeaendert(agentLoop_->eingangAktiv());
     });
-    startFloatingTooltip();
-    startAnswerPanel();
-    startAgentPanelView();
-    startAgentCards();
-    startForms();
-    startDictationPanels();
-    startAgentPanel();
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        preloadInterfaceFonts();
+    started(QStringLiteral("agent loop"), [this] {
+        // Receiving ends and a change still waiting for its delayed write is written now.
+        agentLoop_->empfangBeenden();
+        if (agentLoop_->store().persistence())
+            agentLoop_->store().persistierenJetzt();
+        agentLoop_.reset();
+    });
 }
 
 void Application::startAudio(const ApplicationPaths& paths) {
@@ -560,100 +577,76 @@ Application::makeNormalisedPlayback(const QString& path,
 
 QVariantMap Application::viewProperties(const QString& viewFile) const {
     if (viewFile == QLatin1String("MainWindow.qml") && mainMenuModel_)
-        return {
-            {QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))},
-            {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))},
-            {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(confirmModal_.get()))},
-            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(mainWindowModel_.get()))},
-            {QStringLiteral("settingsViews"),
-             QVariant::fromValue(static_cast<QObject*>(settingsViews_.get()))},
-            {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
-            {QStringLiteral("writingStyle"),
-             QVariant::fromValue(static_cast<QObject*>(writingStyleModel_.get()))},
-            {QStringLiteral("enhancement"),
-             QVariant::fromValue(static_cast<QObject*>(enhancementModel_.get()))},
-            {QStringLiteral("dictionary"),
-             QVariant::fromValue(static_cast<QObject*>(dictionaryPageModel_.get()))},
-            {QStringLiteral("replacements"),
-             QVariant::fromValue(static_cast<QObject*>(replacementsPageModel_.get()))},
-            {QStringLiteral("textModules"),
-             QVariant::fromValue(static_cast<QObject*>(textModuleLibrary_.get()))},
-            {QStringLiteral("dictationMode"),
-             QVariant::fromValue(static_cast<QObject*>(dictationModePageModel_.get()))},
-            {QStringLiteral("stagePreviews"),
-             QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))},
-            {QStringLiteral("announcementBanner"),
-             QVariant::fromValue(static_cast<QObject*>(announcementBanner_.get()))},
-            {QStringLiteral("account"), QVariant::fromValue(static_cast<QObject*>(accountPageModel_.get()))},
-            {QStringLiteral("translation"),
-             QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
-            {QStringLiteral("commands"),
-             QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))},
-            {QStringLiteral("start"), QVariant::fromValue(static_cast<QObject*>(startPageModel_.get()))},
-            {QStringLiteral("hero"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
-            {QStringLiteral("shortcuts"),
-             QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))},
-            {QStringLiteral("noticeReport"), QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))},
-            {QStringLiteral("modules"), QVariant::fromValue(static_cast<QObject*>(moduleViews_.get()))},
-            {QStringLiteral("moduleSetup"), QVariant::fromValue(static_cast<QObject*>(moduleSetup_.get()))},
-            {QStringLiteral("messages"), QVariant::fromValue(static_cast<QObject*>(messagePresenter_.get()))},
-            {QStringLiteral("root"), QVariant::fromValue(static_cast<QObject*>(rootViewModel_.get()))},
-            {QStringLiteral("onboardingFlow"),
-             QVariant::fromValue(static_cast<QObject*>(onboardingFlow_.get()))},
-            {QStringLiteral("activation"),
-             QVariant::fromValue(static_cast<QObject*>(activationModel_.get()))},
-            {QStringLiteral("blocked"), QVariant::fromValue(static_cast<QObject*>(blockedOverlay_.get()))},
-            {QStringLiteral("textModuleEditor"),
-             QVariant::fromValue(static_cast<QObject*>(textModuleEditor_.get()))}};
+        return mainWindowViewProperties();
     if (viewFile == QLatin1String("textmodules/TextModuleEditorPage.qml") && textModuleEditor_)
         return {
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(textModuleEditor_.get()))}};
-    if (viewFile.startsWith(QLatin1String("settings/")) && settingsViews_) {
-        const auto object = [](QObject* o) { return QVariant::fromValue(o); };
-        const SettingsViewModels& views = *settingsViews_;
-        if (viewFile == QLatin1String("settings/SettingsLayer.qml"))
-            return {{QStringLiteral("views"), object(settingsViews_.get())}};
-        if (viewFile == QLatin1String("settings/StartSichtbarkeitPage.qml"))
-            return {{QStringLiteral("model"), object(views.startVisibility())},
-                    {QStringLiteral("marks"), object(views.marks())}};
-        if (viewFile == QLatin1String("settings/DatenschutzPage.qml"))
-            return {{QStringLiteral("model"), object(views.privacy())},
-                    {QStringLiteral("permissions"), object(views.permissions())},
-                    {QStringLiteral("marks"), object(views.marks())}};
-        if (viewFile == QLatin1String("settings/BerechtigungenSection.qml"))
-            return {{QStringLiteral("model"), object(views.permissions())}};
-        if (viewFile == QLatin1String("settings/AllgemeinPage.qml"))
-            return {{QStringLiteral("model"), object(views.general())},
-                    {QStringLiteral("shortcuts"), object(views.shortcuts())},
-                    {QStringLiteral("languages"), object(views.languages())},
-                    {QStringLiteral("marks"), object(views.marks())}};
-        if (viewFile == QLatin1String("settings/AudioEingangPage.qml"))
-            return {{QStringLiteral("model"), object(views.audioInput())}};
-        if (viewFile == QLatin1String("settings/TesterPage.qml"))
-            return {{QStringLiteral("model"), object(views.tester())},
-                    {QStringLiteral("shortcuts"), object(views.shortcuts())},
-                    {QStringLiteral("marks"), object(views.marks())}};
-        if (viewFile == QLatin1String("settings/TesterSwitchRow.qml") ||
-            viewFile == QLatin1String("settings/FreisprechSondeKarte.qml"))
-            return {{QStringLiteral("model"), object(views.tester())}};
-        if (viewFile == QLatin1String("settings/AgentModusPage.qml"))
-            return {{QStringLiteral("model"), object(views.agent())},
-                    {QStringLiteral("shortcuts"), object(views.shortcuts())},
-                    {QStringLiteral("marks"), object(views.marks())}};
-        if (viewFile == QLatin1String("settings/AgentSwitchRow.qml"))
-            return {{QStringLiteral("model"), object(views.agent())}};
-    }
+    if (viewFile.startsWith(QLatin1String("settings/")) && settingsViews_)
+        if (auto properties = settingsViews_->viewProperties(viewFile))
+            return *properties;
+    if (auto properties = pageViewProperties(viewFile))
+        return *properties;
+    if (auto properties = panelViewProperties(viewFile))
+        return *properties;
+    return {};
+}
+
+// The main window's view models, each under its required property.
+QVariantMap Application::mainWindowViewProperties() const {
+    return {
+        {QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))},
+        {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))},
+        {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(confirmModal_.get()))},
+        {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(mainWindowModel_.get()))},
+        {QStringLiteral("settingsViews"), QVariant::fromValue(static_cast<QObject*>(settingsViews_.get()))},
+        {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
+        {QStringLiteral("writingStyle"),
+         QVariant::fromValue(static_cast<QObject*>(writingStyleModel_.get()))},
+        {QStringLiteral("enhancement"), QVariant::fromValue(static_cast<QObject*>(enhancementModel_.get()))},
+        {QStringLiteral("dictionary"),
+         QVariant::fromValue(static_cast<QObject*>(dictionaryPageModel_.get()))},
+        {QStringLiteral("replacements"),
+         QVariant::fromValue(static_cast<QObject*>(replacementsPageModel_.get()))},
+        {QStringLiteral("textModules"), QVariant::fromValue(static_cast<QObject*>(textModuleLibrary_.get()))},
+        {QStringLiteral("dictationMode"),
+         QVariant::fromValue(static_cast<QObject*>(dictationModePageModel_.get()))},
+        {QStringLiteral("stagePreviews"),
+         QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))},
+        {QStringLiteral("announcementBanner"),
+         QVariant::fromValue(static_cast<QObject*>(announcementBanner_.get()))},
+        {QStringLiteral("account"), QVariant::fromValue(static_cast<QObject*>(accountPageModel_.get()))},
+        {QStringLiteral("translation"),
+         QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
+        {QStringLiteral("commands"),
+         QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))},
+        {QStringLiteral("start"), QVariant::fromValue(static_cast<QObject*>(startPageModel_.get()))},
+        {QStringLiteral("hero"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
+        {QStringLiteral("shortcuts"), QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))},
+        {QStringLiteral("noticeReport"), QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))},
+        {QStringLiteral("modules"), QVariant::fromValue(static_cast<QObject*>(moduleViews_.get()))},
+        {QStringLiteral("moduleSetup"), QVariant::fromValue(static_cast<QObject*>(moduleSetup_.get()))},
+        {QStringLiteral("messages"), QVariant::fromValue(static_cast<QObject*>(messagePresenter_.get()))},
+        {QStringLiteral("root"), QVariant::fromValue(static_cast<QObject*>(rootViewModel_.get()))},
+        {QStringLiteral("onboardingFlow"), QVariant::fromValue(static_cast<QObject*>(onboardingFlow_.get()))},
+        {QStringLiteral("activation"), QVariant::fromValue(static_cast<QObject*>(activationModel_.get()))},
+        {QStringLiteral("blocked"), QVariant::fromValue(static_cast<QObject*>(blockedOverlay_.get()))},
+        {QStringLiteral("textModuleEditor"),
+         QVariant::fromValue(static_cast<QObject*>(textModuleEditor_.get()))}};
+}
+
+// The pages of the main window and the module settings.
+std::optional<QVariantMap> Application::pageViewProperties(const QString& viewFile) const {
     if (viewFile.startsWith(QLatin1String("settings/")) && moduleViews_) {
         const auto pickers = QVariant::fromValue(static_cast<QObject*>(moduleViews_->first()));
         if (viewFile == QLatin1String("settings/ModuleSettingsPage.qml"))
-            return {
+            return QVariantMap{
                 {QStringLiteral("pickers"), pickers},
                 {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
         if (viewFile == QLatin1String("settings/DictationDeviceKeyTable.qml"))
-            return {{QStringLiteral("rows"), QVariantList{}}};
+            return QVariantMap{{QStringLiteral("rows"), QVariantList{}}};
         if (viewFile.startsWith(QLatin1String("settings/Module")) &&
             viewFile.endsWith(QLatin1String("Picker.qml")))
-            return {{QStringLiteral("pickers"), pickers}};
+            return QVariantMap{{QStringLiteral("pickers"), pickers}};
     }
     if (viewFile.startsWith(QLatin1String("module-setup/")) && moduleSetup_) {
         static const QStringList withCard{
@@ -662,89 +655,100 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
             QStringLiteral("SetupPunctuationPage.qml"), QStringLiteral("SetupFieldsPage.qml"),
             QStringLiteral("SetupVocabularyPage.qml"),  QStringLiteral("SetupDonePage.qml")};
         if (withCard.contains(viewFile.section(QLatin1Char('/'), -1)))
-            return {
+            return QVariantMap{
                 {QStringLiteral("card"), QVariant::fromValue(static_cast<QObject*>(moduleSetup_->card()))}};
     }
     if (viewFile == QLatin1String("start/StartPage.qml"))
-        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(startPageModel_.get()))},
-                {QStringLiteral("hero"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
-                {QStringLiteral("shortcuts"),
-                 QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
+        return QVariantMap{
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(startPageModel_.get()))},
+            {QStringLiteral("hero"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
+            {QStringLiteral("shortcuts"),
+             QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
     if (viewFile == QLatin1String("start/ComparisonSection.qml"))
-        return {{QStringLiteral("comparison"),
-                 QVariant::fromValue(static_cast<QObject*>(startPageModel_->comparison()))}};
+        return QVariantMap{{QStringLiteral("comparison"),
+                            QVariant::fromValue(static_cast<QObject*>(startPageModel_->comparison()))}};
     if (viewFile == QLatin1String("start/AudioPlayerView.qml")) {
         // A player of nothing: it shows 0:00 / 0:00 and never opens a file.
         auto* idle = new RecordingPlayback(QString(), {}, {}, startPageModel_.get());
-        return {{QStringLiteral("playback"), QVariant::fromValue(static_cast<QObject*>(idle))}};
+        return QVariantMap{{QStringLiteral("playback"), QVariant::fromValue(static_cast<QObject*>(idle))}};
     }
     if (viewFile == QLatin1String("start/HeroSection.qml"))
-        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
-                {QStringLiteral("shortcuts"),
-                 QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
+        return QVariantMap{
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
+            {QStringLiteral("shortcuts"),
+             QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
     if (viewFile == QLatin1String("ActivationView.qml"))
-        return {
+        return QVariantMap{
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(activationModel_.get()))}};
     if (viewFile == QLatin1String("AppBlockedOverlay.qml"))
-        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(blockedOverlay_.get()))}};
+        return QVariantMap{
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(blockedOverlay_.get()))}};
     if (viewFile == QLatin1String("main/CommandReferenceDialog.qml"))
-        return {{QStringLiteral("model"),
-                 QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))}};
+        return QVariantMap{{QStringLiteral("model"),
+                            QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))}};
     if (viewFile == QLatin1String("main/LiveTranslationPage.qml"))
-        return {{QStringLiteral("model"),
-                 QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
-                {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
+        return QVariantMap{
+            {QStringLiteral("model"),
+             QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
+            {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
     if (viewFile == QLatin1String("main/AccountPage.qml") ||
         viewFile == QLatin1String("main/DeleteAccountSheet.qml"))
-        return {
+        return QVariantMap{
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(accountPageModel_.get()))}};
     if (viewFile == QLatin1String("main/DictionaryPage.qml"))
-        return {
+        return QVariantMap{
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(dictionaryPageModel_.get()))},
             {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
     if (viewFile == QLatin1String("main/AnnouncementBannerView.qml"))
-        return {
+        return QVariantMap{
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(announcementBanner_.get()))}};
     if (viewFile == QLatin1String("main/DictationModePage.qml"))
-        return {{QStringLiteral("model"),
-                 QVariant::fromValue(static_cast<QObject*>(dictationModePageModel_.get()))},
-                {QStringLiteral("previews"),
-                 QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))},
-                {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
+        return QVariantMap{
+            {QStringLiteral("model"),
+             QVariant::fromValue(static_cast<QObject*>(dictationModePageModel_.get()))},
+            {QStringLiteral("previews"),
+             QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))},
+            {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
     if (viewFile == QLatin1String("main/ZVModeStagePreview.qml"))
-        return {{QStringLiteral("previews"),
-                 QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))}};
+        return QVariantMap{{QStringLiteral("previews"),
+                            QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))}};
     if (viewFile == QLatin1String("textmodules/TextModuleLibraryPage.qml"))
-        return {
+        return QVariantMap{
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(textModuleLibrary_.get()))}};
     if (viewFile == QLatin1String("main/ReplacementsPage.qml"))
-        return {{QStringLiteral("model"),
-                 QVariant::fromValue(static_cast<QObject*>(replacementsPageModel_.get()))}};
+        return QVariantMap{{QStringLiteral("model"),
+                            QVariant::fromValue(static_cast<QObject*>(replacementsPageModel_.get()))}};
     if (viewFile == QLatin1String("main/Sidebar.qml"))
-        return {
+        return QVariantMap{
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(mainWindowModel_.get()))}};
     if (viewFile == QLatin1String("main/WritingStylePage.qml"))
-        return {
+        return QVariantMap{
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(writingStyleModel_.get()))},
             {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
     if (viewFile == QLatin1String("main/EnhancementPage.qml"))
-        return {
+        return QVariantMap{
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(enhancementModel_.get()))},
             {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
     if (viewFile == QLatin1String("gallery/ComponentGallery.qml") && galleryModel_)
-        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(galleryModel_.get()))},
-                {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
-                {QStringLiteral("shortcuts"),
-                 QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))},
-                {QStringLiteral("languages"),
-                 QVariant::fromValue(static_cast<QObject*>(languageSelector_.get()))}};
+        return QVariantMap{
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(galleryModel_.get()))},
+            {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
+            {QStringLiteral("shortcuts"),
+             QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))},
+            {QStringLiteral("languages"),
+             QVariant::fromValue(static_cast<QObject*>(languageSelector_.get()))}};
+    return std::nullopt;
+}
+
+// The panels, the assistant, agent mode, forms, notices and the about panel.
+std::optional<QVariantMap> Application::panelViewProperties(const QString& viewFile) const {
     if (viewFile.startsWith(QLatin1String("onboarding/")) && onboardingFlow_)
         return onboardingViewProperties(viewFile);
     if (viewFile == QLatin1String("LanguageSelector.qml") && languageSelector_)
-        return {{QStringLiteral("languages"),
-                 QVariant::fromValue(static_cast<QObject*>(languageSelector_.get()))}};
+        return QVariantMap{{QStringLiteral("languages"),
+                            QVariant::fromValue(static_cast<QObject*>(languageSelector_.get()))}};
     if (viewFile == QLatin1String("assistant/AssistantBadge.qml") && assistant_ && badgeWindow_)
-        return {
+        return QVariantMap{
             {QStringLiteral("badge"), QVariant::fromValue(static_cast<QObject*>(&assistant_->cursor()))},
             {QStringLiteral("level"),
              QVariant::fromValue(static_cast<QObject*>(badgeWindow_->levelSource()))},
@@ -765,17 +769,19 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
     if (viewFile.startsWith(QLatin1String("agentpanel/")) && engine_) {
         const auto appearance = QVariant::fromValue(static_cast<QObject*>(appearance_.get()));
         if (viewFile == QLatin1String("agentpanel/AgentPanelWindow.qml") && agentPanel_)
-            return {
+            return QVariantMap{
                 {QStringLiteral("presenter"), QVariant::fromValue(static_cast<QObject*>(agentPanel_.get()))},
                 {QStringLiteral("appearance"), appearance}};
         if (viewFile == QLatin1String("agentpanel/AgentPopupMenu.qml") && agentMenu_)
-            return {{QStringLiteral("menu"), QVariant::fromValue(static_cast<QObject*>(agentMenu_.get()))},
-                    {QStringLiteral("appearance"), appearance}};
+            return QVariantMap{
+                {QStringLiteral("menu"), QVariant::fromValue(static_cast<QObject*>(agentMenu_.get()))},
+                {QStringLiteral("appearance"), appearance}};
         if (viewFile == QLatin1String("agentpanel/AgentEdgeGrabberView.qml")) {
             // A grabber of nothing: quiet, on the right edge.
             auto* grabber = new AgentEdgeGrabber({}, AgentGreiferSeite::rechts, engine_.get());
-            return {{QStringLiteral("grabber"), QVariant::fromValue(static_cast<QObject*>(grabber))},
-                    {QStringLiteral("appearance"), appearance}};
+            return QVariantMap{
+                {QStringLiteral("grabber"), QVariant::fromValue(static_cast<QObject*>(grabber))},
+                {QStringLiteral("appearance"), appearance}};
         }
     }
     if (viewFile.startsWith(QLatin1String("agentpanel/")) && agentPanelView_)
@@ -787,17 +793,17 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
     if (recorder_) {
         const auto model = QVariant::fromValue(static_cast<QObject*>(&recorder_->viewModel()));
         if (viewFile == QLatin1String("recorder/RecorderPanel.qml"))
-            return {{QStringLiteral("model"), model}, {QStringLiteral("appearance"), appearance}};
+            return QVariantMap{{QStringLiteral("model"), model}, {QStringLiteral("appearance"), appearance}};
         if (viewFile == QLatin1String("recorder/RecorderView.qml") ||
             viewFile == QLatin1String("recorder/RecorderRightWing.qml"))
-            return {{QStringLiteral("model"), model}};
+            return QVariantMap{{QStringLiteral("model"), model}};
     }
     if (livePill_) {
         const auto model = QVariant::fromValue(static_cast<QObject*>(&livePill_->viewModel()));
         if (viewFile == QLatin1String("livepill/LivePillPanel.qml"))
-            return {{QStringLiteral("model"), model}, {QStringLiteral("appearance"), appearance}};
+            return QVariantMap{{QStringLiteral("model"), model}, {QStringLiteral("appearance"), appearance}};
         if (viewFile == QLatin1String("livepill/LivePill.qml"))
-            return {{QStringLiteral("model"), model}};
+            return QVariantMap{{QStringLiteral("model"), model}};
     }
     if (viewFile == QLatin1String("notices/NoticeStack.qml") && engine_) {
         // A sample stack: one card with a body and two actions, a row and one notice behind it.
@@ -818,19 +824,19 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
                                                   ZVIcon::info, QObject::tr("Offline"))};
         sample.overflow = sample.compact;
         auto* model = new NoticeStackModel(std::move(sample), engine_.get());
-        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(model))},
-                {QStringLiteral("appearanceMode"),
-                 appearance_ ? appearance_->storedMode() : QStringLiteral("system")}};
+        return QVariantMap{{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(model))},
+                           {QStringLiteral("appearanceMode"),
+                            appearance_ ? appearance_->storedMode() : QStringLiteral("system")}};
     }
     if (viewFile == QLatin1String("AboutPanel.qml")) {
-        return {
+        return QVariantMap{
             {QStringLiteral("appName"),
              mainMenuCommands_ ? mainMenuCommands_->appDisplayName : QStringLiteral("ZelvanVoice")},
             {QStringLiteral("version"), AppInfo::current().shortVersion},
             {QStringLiteral("build"), AppInfo::current().buildNumber},
             {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))}};
     }
-    return {};
+    return std::nullopt;
 }
 
 std::unique_ptr<QQuickWindow> Application::makeWindow(const QString& viewFile, const QVariantMap& properties,

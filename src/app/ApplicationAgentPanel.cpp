@@ -75,6 +75,52 @@ void Application::startAgentPanel() {
     agentMenu_ = std::make_unique<AgentPopupMenuWindow>(std::move(menuDeps));
     AgentPopupMenuWindow::setShared(agentMenu_.get());
 
+    makeAgentPanelPresenter();
+    AgentPanelPresenter::setShared(agentPanel_.get());
+
+    // The answer panel steps aside for a visible agent panel, as the agent panel does for it.
+    if (answerPanel_) {
+        answerPanel_->otherPanels = [this]() -> std::vector<QRectF> {
+            std::vector<QRectF> out;
+            if (agentPanel_ && screens_)
+                if (auto frame = detail_ApplicationAgentPanel::yUpFrame(agentPanel_->panel(), *screens_))
+                    out.push_back(*frame);
+            return out;
+        };
+    }
+
+    connectAgentPanelView();
+
+    // A switch to another desktop brings a listening panel along.
+    if (platform_.workspace)
+        QObject::connect(platform_.workspace.get(), &Workspace::activeSpaceDidChange, agentPanel_.get(),
+                         &AgentPanelPresenter::spaceGewechselt);
+
+    // The loop reaches the panel through its own narrow interface.
+    agentPanelAnschluss_->verbinden(agentPanel_.get());
+
+    // Agent mode's intake already on before the panel existed: the grabber shows.
+    if (agentLoop_->eingangAktiv())
+        agentPanel_->eingangGeaendert(true);
+
+    started(QStringLiteral("agent panel"), [this] {
+        if (answerPanel_)
+            answerPanel_->otherPanels = nullptr;
+        AgentPanelPresenter::setShared(nullptr);
+        if (agentLoop_)
+            agentPanelAnschluss_->verbinden(nullptr);
+        agentPanel_.reset();
+        AgentPopupMenuWindow::setShared(nullptr);
+        agentMenu_.reset();
+    });
+}
+
+// What the panel's presenter is made of: the loop, its windows, the other panels it steps aside
+// for, the capture and reading it ends, and the grabber's sources.
+void Application::makeAgentPanelPresenter() {
+    using detail_ApplicationAgentPanel::makeAgentWindow;
+    QQmlEngine* engine = engine_.get();
+    QObject* appearance = appearance_.get();
     AgentPanelPresenter::Deps deps;
     deps.loop = agentLoop_.get();
     deps.defaults = defaults_.get();
@@ -132,78 +178,45 @@ void Application::startAgentPanel() {
     };
     deps.greiferQuellen.now = [] { return Scheduler::current().clock().wall(); };
     agentPanel_ = std::make_unique<AgentPanelPresenter>(std::move(deps));
-    AgentPanelPresenter::setShared(agentPanel_.get());
+}
 
-    // The answer panel steps aside for a visible agent panel, as the agent panel does for it.
-    if (answerPanel_) {
-        answerPanel_->otherPanels = [this]() -> std::vector<QRectF> {
-            std::vector<QRectF> out;
-            if (agentPanel_ && screens_)
-                if (auto frame = detail_ApplicationAgentPanel::yUpFrame(agentPanel_->panel(), *screens_))
-                    out.push_back(*frame);
-            return out;
-        };
-    }
-
-    // The panel view and its presenter: what the window shows goes to the view, what the view asks
-    // of its window goes to the presenter.
-    if (AgentPanelViewModel* view = agentPanelView_.get()) {
-        AgentPanelPresenter* presenter = agentPanel_.get();
-        QObject::connect(&presenter->focus(), &AgentPanelFocus::tickChanged, view, [view, presenter] {
-            view->fokusAnfrage(presenter->focus().itemID(), presenter->focus().warVerborgen());
-        });
-        const auto zeigeAnzeige = [view, presenter] {
-            view->setSichtbar(presenter->anzeige().sichtbar());
-            view->setMaxListenHoehe(presenter->anzeige().maxListenHoehe());
-        };
-        QObject::connect(&presenter->anzeige(), &AgentPanelAnzeige::sichtbarChanged, view, zeigeAnzeige);
-        QObject::connect(&presenter->anzeige(), &AgentPanelAnzeige::maxListenHoeheChanged, view,
-                         zeigeAnzeige);
-        zeigeAnzeige();
-        QObject::connect(presenter, &AgentPanelPresenter::entwurfSichernFaellig, view,
-                         &AgentPanelViewModel::entwurfSichern);
-        QObject::connect(presenter, &AgentPanelPresenter::verborgen, view, &AgentPanelViewModel::verbergen);
-        QObject::connect(view, &AgentPanelViewModel::sprachTasteGeaendert, presenter,
-                         [view, presenter] { presenter->sprachTasteHandler = view->sprachTasteHandler(); });
-        QObject::connect(view, &AgentPanelViewModel::inhaltsHoeheGeaendert, presenter,
-                         &AgentPanelPresenter::hoehenAnpassungPlanen);
-        QObject::connect(view, &AgentPanelViewModel::schliessenGewuenscht, presenter,
-                         &AgentPanelPresenter::schliessen);
-        QObject::connect(view, &AgentPanelViewModel::minimierenGewuenscht, presenter,
-                         &AgentPanelPresenter::minimieren);
-        QObject::connect(view, &AgentPanelViewModel::menueGewuenscht, presenter,
-                         [menu = QPointer<AgentPopupMenuWindow>(agentMenu_.get()),
-                          presenter](const AgentMenueEintraege& eintraege) {
-                             if (menu)
-                                 menu->zeigen(eintraege, presenter->panel());
-                         });
-        QObject::connect(view, &AgentPanelViewModel::einstellungenGewuenscht, presenter,
-                         &AgentPanelPresenter::einstellungenOeffnen);
-        view->nurFuerHoerrundeBeenden = [presenter] { return presenter->nurFuerHoerrundeLoesen(); };
-    }
-
-    // A switch to another desktop brings a listening panel along.
-    if (platform_.workspace)
-        QObject::connect(platform_.workspace.get(), &Workspace::activeSpaceDidChange, agentPanel_.get(),
-                         &AgentPanelPresenter::spaceGewechselt);
-
-    // The loop reaches the panel through its own narrow interface.
-    agentPanelAnschluss_->verbinden(agentPanel_.get());
-
-    // Agent mode's intake already on before the panel existed: the grabber shows.
-    if (agentLoop_->eingangAktiv())
-        agentPanel_->eingangGeaendert(true);
-
-    started(QStringLiteral("agent panel"), [this] {
-        if (answerPanel_)
-            answerPanel_->otherPanels = nullptr;
-        AgentPanelPresenter::setShared(nullptr);
-        if (agentLoop_)
-            agentPanelAnschluss_->verbinden(nullptr);
-        agentPanel_.reset();
-        AgentPopupMenuWindow::setShared(nullptr);
-        agentMenu_.reset();
+// The panel view and its presenter: what the window shows goes to the view, what the view asks
+// of its window goes to the presenter.
+void Application::connectAgentPanelView() {
+    AgentPanelViewModel* view = agentPanelView_.get();
+    if (!view)
+        return;
+    AgentPanelPresenter* presenter = agentPanel_.get();
+    QObject::connect(&presenter->focus(), &AgentPanelFocus::tickChanged, view, [view, presenter] {
+        view->fokusAnfrage(presenter->focus().itemID(), presenter->focus().warVerborgen());
     });
+    const auto zeigeAnzeige = [view, presenter] {
+        view->setSichtbar(presenter->anzeige().sichtbar());
+        view->setMaxListenHoehe(presenter->anzeige().maxListenHoehe());
+    };
+    QObject::connect(&presenter->anzeige(), &AgentPanelAnzeige::sichtbarChanged, view, zeigeAnzeige);
+    QObject::connect(&presenter->anzeige(), &AgentPanelAnzeige::maxListenHoeheChanged, view, zeigeAnzeige);
+    zeigeAnzeige();
+    QObject::connect(presenter, &AgentPanelPresenter::entwurfSichernFaellig, view,
+                     &AgentPanelViewModel::entwurfSichern);
+    QObject::connect(presenter, &AgentPanelPresenter::verborgen, view, &AgentPanelViewModel::verbergen);
+    QObject::connect(view, &AgentPanelViewModel::sprachTasteGeaendert, presenter,
+                     [view, presenter] { presenter->sprachTasteHandler = view->sprachTasteHandler(); });
+    QObject::connect(view, &AgentPanelViewModel::inhaltsHoeheGeaendert, presenter,
+                     &AgentPanelPresenter::hoehenAnpassungPlanen);
+    QObject::connect(view, &AgentPanelViewModel::schliessenGewuenscht, presenter,
+                     &AgentPanelPresenter::schliessen);
+    QObject::connect(view, &AgentPanelViewModel::minimierenGewuenscht, presenter,
+                     &AgentPanelPresenter::minimieren);
+    QObject::connect(view, &AgentPanelViewModel::menueGewuenscht, presenter,
+                     [menu = QPointer<AgentPopupMenuWindow>(agentMenu_.get()),
+                      presenter](const AgentMenueEintraege& eintraege) {
+                         if (menu)
+                             menu->zeigen(eintraege, presenter->panel());
+                     });
+    QObject::connect(view, &AgentPanelViewModel::einstellungenGewuenscht, presenter,
+                     &AgentPanelPresenter::einstellungenOeffnen);
+    view->nurFuerHoerrundeBeenden = [presenter] { return presenter->nurFuerHoerrundeLoesen(); };
 }
 
 } // namespace zv

@@ -52,33 +52,6 @@ void Application::startSettingsViews() {
         return true;
     };
 
-    PermissionsModel::Hooks permissionHooks;
-    permissionHooks.microphoneStatus = [this] {
-        return platform_.microphonePermission ? platform_.microphonePermission->status()
-                                              : MicrophoneAuthorization::denied;
-    };
-    permissionHooks.requestMicrophone = [this](std::function<void()> answered) {
-        if (!platform_.microphonePermission) {
-            MainQueue::instance().async(std::move(answered));
-            return;
-        }
-        platform_.microphonePermission->requestAccess([answered = std::move(answered)](bool) { answered(); });
-    };
-    permissionHooks.accessibilityTrusted = [this] {
-        return platform_.accessibility && platform_.accessibility->isProcessTrusted();
-    };
-    permissionHooks.openMicrophoneSettings = [this] {
-        if (platform_.privacy)
-            openMicrophonePrivacySettings(*platform_.privacy);
-    };
-    permissionHooks.requestAccessibility = [this] {
-        // Asking for the trust lets the system list the app; the answer itself is not needed.
-        if (platform_.accessibility)
-            (void)platform_.accessibility->isProcessTrusted();
-        if (platform_.privacy)
-            openAccessibilityPrivacySettings(*platform_.privacy);
-    };
-
     AudioInputPageModel::Hooks audioHooks;
     // Runs on the page's own queue; the catalogue reads the capture backend, which may be asked
     // from any thread.
@@ -102,54 +75,9 @@ void Application::startSettingsViews() {
                 [diagnosticsExport, text = std::move(text)] { diagnosticsExport->send(text); });
         });
     };
-    // The default output as the sound server last told it; asked again with each snapshot.
-    auto defaultOutput = std::make_shared<std::optional<SondenGeraet>>();
-    auto refreshOutput = [server = platform_.soundServer, defaultOutput] {
-        if (!server)
-            return;
-        server->sinks(MainQueue::instance(), [defaultOutput](SoundResult<SoundSinks> sinks) {
-            if (!sinks)
-                return;
-            const SoundSink* sink = sinks->defaultDevice();
-            *defaultOutput =
-                sink ? std::optional<SondenGeraet>(SondenGeraet{sink->name, std::nullopt}) : std::nullopt;
-        });
-    };
-    testerHooks.makeProbe = [this, defaultOutput, refreshOutput](QObject* card) -> FreisprechSonde* {
-        refreshOutput();
-        FreisprechSonde::Umgebung umgebung;
-        umgebung.erkenner = platform_.onDeviceRecognizer;
-        umgebung.aufnahme = platform_.audioCapture;
-        umgebung.sprache = [settings = QPointer<SettingsStore>(settings_.get())] {
-            return settings ? toRaw(settings->uiLanguage()) : QString();
-        };
-        umgebung.standardGeraet = [devices = inputDevices_.get(), defaultOutput,
-                                   refreshOutput](bool ausgang) -> std::optional<SondenGeraet> {
-            if (ausgang) {
-                const std::optional<SondenGeraet> last = *defaultOutput;
-                refreshOutput();
-                return last;
-            }
-            const std::optional<QString> uid = devices ? devices->defaultInputUID() : std::nullopt;
-            if (!uid)
-                return std::nullopt;
-            for (const AudioInputDevice& device : devices->inputDevices()) {
-                if (device.uid == *uid)
-                    return SondenGeraet{device.name, std::nullopt};
-            }
-            return SondenGeraet{};
-        };
-        // The probe's test sentence is read by the reader-aloud of agent mode.
-        umgebung.vorlesen = [reader = QPointer<AgentVorleser>(vorleser_.get())](const QString& text) {
-            if (reader)
-                reader->vorlesen(text, std::nullopt, std::nullopt, nullptr);
-        };
-        umgebung.vorlesenStoppen = [reader = QPointer<AgentVorleser>(vorleser_.get())] {
-            if (reader)
-                reader->stoppen();
-        };
-        return new FreisprechSonde(std::move(umgebung), card);
-    };
+    testerHooks.makeProbe = TesterPageModel::probeFactory(
+        {platform_.onDeviceRecognizer, platform_.audioCapture, platform_.soundServer, settings_.get(),
+         inputDevices_.get(), vorleser_.get()});
 
     SettingsViewModels::Parts parts;
     parts.layer = std::make_unique<SettingsLayerModel>(*router_, *settings_, std::move(layerHooks));
@@ -162,7 +90,8 @@ void Application::startSettingsViews() {
             appDelegate_->applyActivationPolicy(false);
         });
     parts.privacy = std::make_unique<PrivacyPageModel>(*settings_, *confirmCenter_);
-    parts.permissions = std::make_unique<PermissionsModel>(std::move(permissionHooks));
+    parts.permissions = std::make_unique<PermissionsModel>(PermissionsModel::platformHooks(
+        platform_.microphonePermission.get(), platform_.accessibility.get(), platform_.privacy.get()));
     parts.general = std::make_unique<GeneralPageModel>(
         *settings_, *appearance_,
         [this] {

@@ -61,6 +61,46 @@
 namespace zv {
 
 void Application::startViews() {
+    startMainWindowViews();
+    startPageViews();
+    startOnboardingSteps();
+    startStartPageViews();
+    started(QStringLiteral("views"), [this] {
+        onboardingSteps_.reset();
+        heroModel_.reset();
+        startPageModel_.reset();
+        commandReferenceModel_.reset();
+        liveTranslationModel_.reset();
+        accountPageModel_.reset();
+        textModuleLibrary_.reset();
+        replacementsPageModel_.reset();
+        announcementBanner_.reset();
+        modeStagePreviews_.reset();
+        dictationModePageModel_.reset();
+        dictionaryPageModel_.reset();
+        enhancementModel_.reset();
+        writingStyleModel_.reset();
+        blockedOverlay_.reset();
+        activationModel_.reset();
+        rootViewModel_.reset();
+        mainWindowModel_.reset();
+        languageSelector_.reset();
+        mainShortcutFields_.reset();
+        KeyCaptureSource::setShared(nullptr);
+        windowKeyTap_.reset();
+        confirmModal_.reset();
+        settingMarks_.reset();
+        galleryModel_.reset();
+        announcementImages_.reset();
+        ZVLinks::setOpener(nullptr);
+        appearance_->stop();
+        appearance_.reset();
+    });
+}
+
+// The appearance, the shortcut fields and the main window with its root, sign-in and blocking
+// views.
+void Application::startMainWindowViews() {
     appearance_ = std::make_unique<Appearance>(defaults_, platform_.appearance);
     appearance_->start();
     ZVLinks::setOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
@@ -108,6 +148,11 @@ void Application::startViews() {
     blockedOverlay_ = std::make_unique<AppBlockedOverlayModel>(
         gate_.get(), DiagnosticsExport::appDisplayName(),
         webSiteAddress(service_.baseUrl, QStringLiteral("/")), std::move(blockedHooks));
+}
+
+// The pages of the main window: writing style, enhancement, dictionary, replacements, dictation
+// mode, announcements, text modules, account, live translation and the command reference.
+void Application::startPageViews() {
     writingStyleModel_ = std::make_unique<WritingStyleModel>(*settings_);
     enhancementModel_ = std::make_unique<EnhancementModel>(*settings_, standardEnhancementOptions());
     dictionaryPageModel_ =
@@ -146,7 +191,10 @@ void Application::startViews() {
         std::make_unique<AccountPageModel>(*session_, *account_, *confirmCenter_, std::move(accountHooks));
     liveTranslationModel_ = std::make_unique<LiveTranslationModel>(*settings_);
     commandReferenceModel_ = std::make_unique<CommandReferenceModel>(*settings_);
-    startOnboardingSteps();
+}
+
+// The start page and its hero.
+void Application::startStartPageViews() {
     StartPageModel::Services start;
     start.history = history_.get();
     start.settings = settings_.get();
@@ -180,37 +228,6 @@ void Application::startViews() {
                                  hero->applicationBecameActive();
                          });
     }
-    started(QStringLiteral("views"), [this] {
-        onboardingSteps_.reset();
-        heroModel_.reset();
-        startPageModel_.reset();
-        commandReferenceModel_.reset();
-        liveTranslationModel_.reset();
-        accountPageModel_.reset();
-        textModuleLibrary_.reset();
-        replacementsPageModel_.reset();
-        announcementBanner_.reset();
-        modeStagePreviews_.reset();
-        dictationModePageModel_.reset();
-        dictionaryPageModel_.reset();
-        enhancementModel_.reset();
-        writingStyleModel_.reset();
-        blockedOverlay_.reset();
-        activationModel_.reset();
-        rootViewModel_.reset();
-        mainWindowModel_.reset();
-        languageSelector_.reset();
-        mainShortcutFields_.reset();
-        KeyCaptureSource::setShared(nullptr);
-        windowKeyTap_.reset();
-        confirmModal_.reset();
-        settingMarks_.reset();
-        galleryModel_.reset();
-        announcementImages_.reset();
-        ZVLinks::setOpener(nullptr);
-        appearance_->stop();
-        appearance_.reset();
-    });
 }
 
 // What the first run's microphone, key and practice pages reach; each page makes its own model

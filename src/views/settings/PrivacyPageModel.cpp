@@ -3,6 +3,9 @@
 #include "foundation/MainQueue.h"
 #include "models/ContentModule.h"
 #include "models/RetentionOrder.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/privacy/PrivacySettings.h"
+#include "shell/PrivacyPanes.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
 
@@ -139,6 +142,37 @@ void PermissionsModel::openMicrophoneSettings() {
 void PermissionsModel::requestAccessibilityAccess() {
     if (hooks_.requestAccessibility)
         hooks_.requestAccessibility();
+}
+
+PermissionsModel::Hooks PermissionsModel::platformHooks(MicrophonePermission* microphone,
+                                                        Accessibility* accessibility,
+                                                        PrivacySettings* privacy) {
+    Hooks hooks;
+    hooks.microphoneStatus = [microphone] {
+        return microphone ? microphone->status() : MicrophoneAuthorization::denied;
+    };
+    hooks.requestMicrophone = [microphone](std::function<void()> answered) {
+        if (!microphone) {
+            MainQueue::instance().async(std::move(answered));
+            return;
+        }
+        microphone->requestAccess([answered = std::move(answered)](bool) { answered(); });
+    };
+    hooks.accessibilityTrusted = [accessibility] {
+        return accessibility && accessibility->isProcessTrusted();
+    };
+    hooks.openMicrophoneSettings = [privacy] {
+        if (privacy)
+            openMicrophonePrivacySettings(*privacy);
+    };
+    hooks.requestAccessibility = [accessibility, privacy] {
+        // Asking for the trust lets the system list the app; the answer itself is not needed.
+        if (accessibility)
+            (void)accessibility->isProcessTrusted();
+        if (privacy)
+            openAccessibilityPrivacySettings(*privacy);
+    };
+    return hooks;
 }
 
 } // namespace zv

@@ -17,6 +17,9 @@
 
 namespace zv {
 
+class Accessibility;
+class PrivacySettings;
+
 class ConfirmCenter;
 class SettingsStore;
 
@@ -85,6 +88,10 @@ public:
     };
 
     explicit PermissionsModel(Hooks hooks);
+    // The hooks on the platform's microphone permission, accessibility trust and privacy
+    // settings; a facility that is missing answers as refused (and a request as answered).
+    static Hooks platformHooks(MicrophonePermission* microphone, Accessibility* accessibility,
+                               PrivacySettings* privacy);
 
     int micStatus() const { return static_cast<int>(micStatus_); }
     bool micGranted() const { return micStatus_ == MicrophoneAuthorization::authorized; }

@@ -15,9 +15,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 namespace zv {
 
@@ -63,6 +65,9 @@ public:
     MainShortcutFields* shortcuts() const { return parts_.shortcuts; }
     LanguageSelectorModel* languages() const { return parts_.languages; }
     SettingMarks* marks() const { return parts_.marks; }
+    // The required properties of a settings view file (the layer, its pages and their rows);
+    // none for a file that is not one of them.
+    std::optional<QVariantMap> viewProperties(const QString& viewFile) const;
     TesterPageModel* tester() const { return parts_.tester.get(); }
     AgentModusPageModel* agent() const { return parts_.agent.get(); }
 

@@ -1,21 +1,25 @@
 #include "views/settings/TesterPageModel.h"
 
+#include "agent/AgentVorleser.h"
+#include "audio/AudioInputDevices.h"
 #include "components/SettingMarks.h"
 #include "devices/DictationDeviceController.h"
 #include "diagnostics/FreisprechSonde.h"
+#include "foundation/MainQueue.h"
 #include "foundation/Plural.h"
 #include "models/ContentModule.h"
 #include "models/DictationCommand.h"
-#include "models/DisplayEnums.h"
 #include "models/DictationShortcut.h"
+#include "models/DisplayEnums.h"
 #include "models/RawValue.h"
+#include "platform/audio/SoundServer.h"
 #include "shell/UpdaterController.h"
 #include "stores/SettingID.h"
 #include "stores/SettingsStore.h"
 
 #include <QQmlEngine>
-#include <algorithm>
 #include <QVariant>
+#include <algorithm>
 
 namespace zv {
 
@@ -98,10 +102,11 @@ QVariantList TesterPageModel::commandGroups() {
         }
         QVariantList commands;
         for (const DictationCommandSpec& command : group.commands)
-            commands << QVariantMap{{QStringLiteral("id"), command.id},
-                                    {QStringLiteral("name"), command.name},
-                                    {QStringLiteral("symbol"), command.symbol},
-                                    {QStringLiteral("english"), command.phrasesEN.join(QStringLiteral(" · "))}};
+            commands << QVariantMap{
+                {QStringLiteral("id"), command.id},
+                {QStringLiteral("name"), command.name},
+                {QStringLiteral("symbol"), command.symbol},
+                {QStringLiteral("english"), command.phrasesEN.join(QStringLiteral(" · "))}};
         groups << QVariantMap{{QStringLiteral("heading"), heading}, {QStringLiteral("commands"), commands}};
     }
     return groups;
@@ -145,8 +150,8 @@ QString TesterPageModel::statusLabelMode() const {
 
 QVariantList TesterPageModel::statusLabelModeOptions() {
     using detail_TesterPageModel::option;
-    return {option(QStringLiteral("instant"), tr("sofort")), option(QStringLiteral("delayed"), tr("verzögert")),
-            option(QStringLiteral("hidden"), tr("nie"))};
+    return {option(QStringLiteral("instant"), tr("sofort")),
+            option(QStringLiteral("delayed"), tr("verzögert")), option(QStringLiteral("hidden"), tr("nie"))};
 }
 
 void TesterPageModel::setStatusLabelMode(const QString& mode) {
@@ -277,6 +282,57 @@ FreisprechSonde* TesterPageModel::makeProbe(QObject* card) {
     if (probe)
         QQmlEngine::setObjectOwnership(probe, QQmlEngine::CppOwnership);
     return probe;
+}
+
+std::function<FreisprechSonde*(QObject* card)> TesterPageModel::probeFactory(ProbeSources sources) {
+    // The default output as the sound server last told it; asked again with each snapshot.
+    auto defaultOutput = std::make_shared<std::optional<SondenGeraet>>();
+    auto refreshOutput = [server = sources.soundServer, defaultOutput] {
+        if (!server)
+            return;
+        server->sinks(MainQueue::instance(), [defaultOutput](SoundResult<SoundSinks> sinks) {
+            if (!sinks)
+                return;
+            const SoundSink* sink = sinks->defaultDevice();
+            *defaultOutput =
+                sink ? std::optional<SondenGeraet>(SondenGeraet{sink->name, std::nullopt}) : std::nullopt;
+        });
+    };
+    return [sources, defaultOutput, refreshOutput](QObject* card) -> FreisprechSonde* {
+        refreshOutput();
+        FreisprechSonde::Umgebung umgebung;
+        umgebung.erkenner = sources.recognizer;
+        umgebung.aufnahme = sources.capture;
+        umgebung.sprache = [settings = sources.settings] {
+            return settings ? toRaw(settings->uiLanguage()) : QString();
+        };
+        umgebung.standardGeraet = [devices = sources.inputDevices, defaultOutput,
+                                   refreshOutput](bool ausgang) -> std::optional<SondenGeraet> {
+            if (ausgang) {
+                const std::optional<SondenGeraet> last = *defaultOutput;
+                refreshOutput();
+                return last;
+            }
+            const std::optional<QString> uid = devices ? devices->defaultInputUID() : std::nullopt;
+            if (!uid)
+                return std::nullopt;
+            for (const AudioInputDevice& device : devices->inputDevices()) {
+                if (device.uid == *uid)
+                    return SondenGeraet{device.name, std::nullopt};
+            }
+            return SondenGeraet{};
+        };
+        // The probe's test sentence is read by the reader-aloud of agent mode.
+        umgebung.vorlesen = [reader = sources.reader](const QString& text) {
+            if (reader)
+                reader->vorlesen(text, std::nullopt, std::nullopt, nullptr);
+        };
+        umgebung.vorlesenStoppen = [reader = sources.reader] {
+            if (reader)
+                reader->stoppen();
+        };
+        return new FreisprechSonde(std::move(umgebung), card);
+    };
 }
 
 } // namespace zv

@@ -11,10 +11,16 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 
 namespace zv {
 
+class AgentVorleser;
+class AudioCapture;
+class AudioInputDevices;
 class DictationDeviceController;
+class OnDeviceRecognizer;
+class SoundServer;
 class FreisprechSonde;
 class LoginItem;
 class SettingMarks;
@@ -53,6 +59,19 @@ public:
         // A new probe, owned by `card` (it goes away with the card).
         std::function<FreisprechSonde*(QObject* card)> makeProbe;
     };
+
+    // What the hands-free probe listens and speaks with: the on-device recogniser, the capture,
+    // the sound server's default output, the interface language, the default input and the
+    // reader-aloud of agent mode for its test sentence.
+    struct ProbeSources {
+        std::shared_ptr<OnDeviceRecognizer> recognizer;
+        std::shared_ptr<AudioCapture> capture;
+        std::shared_ptr<SoundServer> soundServer;
+        QPointer<SettingsStore> settings;
+        AudioInputDevices* inputDevices = nullptr; // outlives the page
+        QPointer<AgentVorleser> reader;
+    };
+    static std::function<FreisprechSonde*(QObject* card)> probeFactory(ProbeSources sources);
 
     TesterPageModel(SettingsStore& settings, SettingMarks& marks, const LoginItem& loginItem,
                     UpdaterController* updater, DictationDeviceController* devices, Hooks hooks);
