@@ -105,10 +105,10 @@ void Application::startPaste() {
         request.boundApplication = app;
         request.targetCheck = std::move(stillValid);
         request.telemetry = false;
-        request.onNotFetched = [lost](std::optional<TargetApplication>) {
+        followNextPaste(*inserter, {.notFetched = [lost](std::optional<TargetApplication>) {
             if (lost)
                 lost();
-        };
+        }});
         return inserter->insert(std::move(request));
     };
     // Typing or a click since the command was spoken keeps the module out of the field: the

@@ -48,8 +48,8 @@ TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bo
     request.targetCheck = std::move(targetCheck);
     QPointer<DictationController> self(this);
     const int epoch = current_.insertCallbackEpoch;
-    request.onNotFetched = [self, epoch, text, markup,
-                            failureContinuation](std::optional<TargetApplication>) {
+    followNextPaste(*links().inserter, {.notFetched = [self, epoch, text, markup, failureContinuation](
+                                                          std::optional<TargetApplication>) {
         if (!self || self->current_.insertCallbackEpoch != epoch)
             return;
         if (failureContinuation)
@@ -57,7 +57,7 @@ TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bo
         self->delivery().reportNotInserted(
             text, std::nullopt, markup, QCoreApplication::translate("DictationController", "Nicht eingefügt"),
             std::nullopt, std::nullopt, std::nullopt);
-    };
+    }});
     return links().inserter->insert(std::move(request));
 }
 

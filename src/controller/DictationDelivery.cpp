@@ -391,9 +391,11 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
         if (startTarget || replacement)
             request.targetCheck = [h] { return prePasteGuard(h); };
         request.telemetry = false;
-        request.onNotFetched = [h](std::optional<TargetApplication> app) { handlePasteNotConfirmed(h, app); };
-        request.onLateFetch = [h] { handleLatePasteConfirmation(h); };
-        request.onFetched = [h] { handlePasteConfirmed(h); };
+        followNextPaste(
+            *links().inserter,
+            {.fetched = [h] { handlePasteConfirmed(h); },
+             .notFetched = [h](std::optional<TargetApplication> app) { handlePasteNotConfirmed(h, app); },
+             .lateFetch = [h] { handleLatePasteConfirmation(h); }});
         outcome = links().inserter->insert(std::move(request));
         if (outcome == TextInserter::Outcome::pasted &&
             current().outputMode == DictationOutputMode::liveCollection && !current().run.wasAssistant &&

@@ -226,10 +226,10 @@ TextInserter::Outcome DictationResults::insertForTextModule(const QString& text,
     request.boundApplication = app;
     request.targetCheck = std::move(stillValid);
     QPointer<DictationResults> self(this);
-    request.onNotFetched = [self, epoch, lost](std::optional<TargetApplication>) {
+    followNextPaste(*links().inserter, {.notFetched = [self, epoch, lost](std::optional<TargetApplication>) {
         if (self && self->current().insertCallbackEpoch == epoch && lost)
             lost();
-    };
+    }});
     return links().inserter->insert(std::move(request));
 }
 
@@ -243,10 +243,11 @@ AnswerInsertResult DictationResults::insertAnswer(const QString& text, std::func
     request.text = text;
     request.restoreClipboard = tester ? links().settings->restoreClipboardAfterPaste() : true;
     request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
-    request.onNotFetched = [lateFailure = std::move(lateFailure)](std::optional<TargetApplication>) {
-        if (lateFailure)
-            lateFailure();
-    };
+    followNextPaste(*links().inserter,
+                    {.notFetched = [lateFailure = std::move(lateFailure)](std::optional<TargetApplication>) {
+                        if (lateFailure)
+                            lateFailure();
+                    }});
     return links().inserter->insert(std::move(request)) == TextInserter::Outcome::pasted
                ? AnswerInsertResult::inserted
                : AnswerInsertResult::notInserted;

@@ -188,15 +188,18 @@ live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epo
     std::optional<TargetApplication> target;
     if (coordinator->targetBinding)
         target = TargetApplication{coordinator->targetBinding->app.pid};
-    request.onNotFetched = [self, serial, epoch, textProvider, dictationID,
-                            target](std::optional<TargetApplication>) {
-        if (self)
-            self->confirmPasteOutcome(serial, epoch, textProvider, dictationID, target);
-    };
-    request.onFetched = [self, epoch, onFetched] {
-        if (self && self->current().insertCallbackEpoch == epoch && onFetched)
-            onFetched();
-    };
+    followNextPaste(
+        *links().inserter,
+        {.fetched =
+             [self, epoch, onFetched] {
+                 if (self && self->current().insertCallbackEpoch == epoch && onFetched)
+                     onFetched();
+             },
+         .notFetched =
+             [self, serial, epoch, textProvider, dictationID, target](std::optional<TargetApplication>) {
+                 if (self)
+                     self->confirmPasteOutcome(serial, epoch, textProvider, dictationID, target);
+             }});
     return pasteStartFor(links().inserter->insert(std::move(request)));
 }
 

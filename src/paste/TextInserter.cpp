@@ -63,6 +63,36 @@ TextInserter::~TextInserter() {
     reobserve_.cancel();
 }
 
+QObject* TextInserter::nextAttemptScope() {
+    if (!nextScope_)
+        nextScope_ = std::make_unique<QObject>();
+    return nextScope_.get();
+}
+
+void followNextPaste(TextInserter& inserter, PasteReactions reactions) {
+    const quint64 attempt = inserter.nextAttempt();
+    QObject* scope = inserter.nextAttemptScope();
+    if (reactions.fetched)
+        QObject::connect(&inserter, &TextInserter::fetched, scope,
+                         [attempt, react = std::move(reactions.fetched)](quint64 number) {
+                             if (number == attempt)
+                                 react();
+                         });
+    if (reactions.notFetched)
+        QObject::connect(&inserter, &TextInserter::notFetched, scope,
+                         [attempt, react = std::move(reactions.notFetched)](
+                             quint64 number, std::optional<TargetApplication> frontmost) {
+                             if (number == attempt)
+                                 react(frontmost);
+                         });
+    if (reactions.lateFetch)
+        QObject::connect(&inserter, &TextInserter::lateFetch, scope,
+                         [attempt, react = std::move(reactions.lateFetch)](quint64 number) {
+                             if (number == attempt)
+                                 react();
+                         });
+}
+
 double TextInserter::now() const {
     return std::chrono::duration<double>(Scheduler::current().clock().uptime()).count();
 }
@@ -70,12 +100,16 @@ double TextInserter::now() const {
 TextInserter::Outcome TextInserter::insert(Request request) {
     using namespace detail_TextInserter;
     request.text = DictationMarkers::replace(request.text);
-    if (request.text.isEmpty())
+    if (request.text.isEmpty()) {
+        nextScope_.reset(); // nothing to report: the connections to this insert end here
         return Outcome::skipped;
+    }
 
     count(request.telemetry, TelemetryCounter::insertAttempt);
     const Duration start = Scheduler::current().clock().uptime();
     auto attempt = std::make_shared<Attempt>();
+    attempt->number = ++attempts_;
+    attempt->scope = std::move(nextScope_);
     attempt->envelope = TelemetryEnvelope::current();
     attempt->attemptId = QString::fromStdString(makeUuidText());
     observePasteboard();
@@ -289,14 +323,12 @@ void TextInserter::firstFetch(const std::weak_ptr<PastePromise>& weakPromise,
         if (request.telemetry)
             recordIssue(TelemetryEvent::ClientIssue::insertLateFetched, request.dictationID,
                         attempt->attemptId, attempt->envelope);
-        if (request.onLateFetch)
-            request.onLateFetch();
+        Q_EMIT lateFetch(attempt->number);
     } else {
         if (request.telemetry == false)
             recordIssue(TelemetryEvent::ClientIssue::insertFetched, request.dictationID, attempt->attemptId,
                         attempt->envelope);
-        if (request.onFetched)
-            request.onFetched();
+        Q_EMIT fetched(attempt->number);
     }
     if (!promise || promise != pendingPromise_)
         return;
@@ -360,8 +392,7 @@ void TextInserter::fetchWatchExpired(const std::shared_ptr<PastePromise>& promis
                                          attempt->attemptId, attempt->envelope);
     }
     promise->setTimedOut();
-    if (request.onNotFetched)
-        request.onNotFetched(attempt->frontmostAtPaste);
+    Q_EMIT notFetched(attempt->number, attempt->frontmostAtPaste);
 }
 
 void TextInserter::graceFlush(const std::shared_ptr<PastePromise>& promise) {

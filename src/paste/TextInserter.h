@@ -11,6 +11,7 @@
 #include "paste/PastePromise.h"
 #include "paste/PasteboardSync.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -25,7 +26,12 @@ struct TargetApplication {
     bool operator==(const TargetApplication&) const = default;
 };
 
-class TextInserter : public std::enable_shared_from_this<TextInserter> {
+// An insert that put its text on the pasteboard reports its paste through the signals below, each
+// naming the insert's number; connect to them before inserting (a target may fetch during
+// insert()), with followNextPaste() or through nextAttempt() and nextAttemptScope().
+class TextInserter : public QObject, public std::enable_shared_from_this<TextInserter> {
+    Q_OBJECT
+
 public:
     enum class Outcome {
         pasted,
@@ -86,20 +92,22 @@ public:
         std::function<bool()> targetCheck;
         // Absent: no telemetry; present: counters and events; true: a timely fetch is not recorded.
         std::optional<bool> telemetry;
-        std::function<void(std::optional<TargetApplication>)> onNotFetched;
-        std::function<void()> onLateFetch;
-        std::function<void()> onFetched;
     };
 
     static std::shared_ptr<TextInserter> create(std::shared_ptr<Pasteboard> pasteboard,
                                                 std::shared_ptr<PasteboardSync> sync,
                                                 QString bundleIdentifier);
-    ~TextInserter();
+    ~TextInserter() override;
 
     FieldAccess fieldAccess;
     InlineMarkup markup;
 
     Outcome insert(Request request);
+    // The number the next insert carries in the signals.
+    quint64 nextAttempt() const { return attempts_ + 1; }
+    // The context for connections to the next insert's signals: it lives as long as that insert
+    // can still report, and goes at once with an insert that does not reach the paste.
+    QObject* nextAttemptScope();
     bool isPasteboardSettled();
     bool finishPendingPaste();
     void flushPending();
@@ -122,12 +130,24 @@ public:
     bool fetchTimeoutScheduled() const { return pendingFetchTimeout_.has_value(); }
     bool graceFlushScheduled() const { return pendingGraceFlush_.has_value(); }
 
+Q_SIGNALS:
+    // The target fetched the paste within the fetch watch.
+    void fetched(quint64 attempt);
+    // No fetch within the watch: the paste counts as lost; `frontmostAtPaste` was in front at the
+    // paste (this program and ended ones left out).
+    void notFetched(quint64 attempt, std::optional<TargetApplication> frontmostAtPaste);
+    // The paste was fetched after it counted as lost.
+    void lateFetch(quint64 attempt);
+
 private:
     TextInserter(std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<PasteboardSync> sync,
                  QString bundleIdentifier);
 
-    // What one insert keeps for its late callbacks.
+    // What one insert keeps for its late reports.
     struct Attempt {
+        quint64 number = 0;
+        // The connections to this insert's signals end with it.
+        std::unique_ptr<QObject> scope;
         Request request;
         QString attemptId;
         TelemetryEnvelope envelope;
@@ -164,6 +184,17 @@ private:
     std::optional<QString> restoredCopyText_;
     ClipboardEcho clipboardEcho_;
     Cancellable reobserve_;
+    quint64 attempts_ = 0;
+    std::unique_ptr<QObject> nextScope_;
 };
+
+// What one caller does with the reports of its insert; an unset reaction is left out.
+struct PasteReactions {
+    std::function<void()> fetched;
+    std::function<void(std::optional<TargetApplication> frontmostAtPaste)> notFetched;
+    std::function<void()> lateFetch;
+};
+// Connects `reactions` to the reports of the next insert only, for as long as it can report.
+void followNextPaste(TextInserter& inserter, PasteReactions reactions);
 
 } // namespace zv

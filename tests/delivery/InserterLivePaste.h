@@ -20,8 +20,9 @@ inline FakeDeliveryPaste::PasteHook livePasteThrough(std::shared_ptr<TextInserte
         TextInserter::Request r;
         r.text = text;
         r.markup = rich;
-        r.onFetched = onFetched;
-        r.onNotFetched = [onNotFetched](std::optional<TargetApplication>) { onNotFetched(); };
+        followNextPaste(*inserter,
+                        {.fetched = onFetched,
+                         .notFetched = [onNotFetched](std::optional<TargetApplication>) { onNotFetched(); }});
         return inserter->insert(r) == TextInserter::Outcome::pasted
                    ? live::PasteStart::postedNow()
                    : live::PasteStart::refused(live::EndReason::targetUnclear);

@@ -23,7 +23,7 @@ TEST(TextInserter, FetchedPasteRestoresTheWholeClipboardAfterTheDelay) {
     f.board->externalWriteItems(kUserClipboard);
     int fetched = 0;
     auto request = f.request(u"Guten Tag"_s);
-    request.onFetched = [&] { ++fetched; };
+    followNextPaste(*f.inserter, {.fetched = [&] { ++fetched; }});
     ASSERT_EQ(f.inserter->insert(request), Outcome::pasted);
 
     // The dictated item: promised text and the markers for clipboard tools.
@@ -181,12 +181,14 @@ TEST(TextInserter, LateFetchAndGraceFlush) {
     std::optional<TargetApplication> lostIn;
     auto request = f.request(u"spät"_s);
     request.restoreDelay = 0; // raised to 0.25 s
-    request.onNotFetched = [&](std::optional<TargetApplication> app) {
-        calls.push_back(u"notFetched"_s);
-        lostIn = app;
-    };
-    request.onLateFetch = [&] { calls.push_back(u"late"_s); };
-    request.onFetched = [&] { calls.push_back(u"fetched"_s); };
+    const PasteReactions reactions{.fetched = [&] { calls.push_back(u"fetched"_s); },
+                                   .notFetched =
+                                       [&](std::optional<TargetApplication> app) {
+                                           calls.push_back(u"notFetched"_s);
+                                           lostIn = app;
+                                       },
+                                   .lateFetch = [&] { calls.push_back(u"late"_s); }};
+    followNextPaste(*f.inserter, reactions);
     ASSERT_EQ(f.inserter->insert(request), Outcome::pasted);
     PasteFixture::advance(1.0);
     EXPECT_EQ(calls, QStringList{u"notFetched"_s});
@@ -196,6 +198,7 @@ TEST(TextInserter, LateFetchAndGraceFlush) {
     g.board->externalWriteItems(kUserClipboard);
     calls.clear();
     auto late = request;
+    followNextPaste(*g.inserter, reactions);
     ASSERT_EQ(g.inserter->insert(late), Outcome::pasted);
     PasteFixture::advance(3.0);
     fetch(g);
