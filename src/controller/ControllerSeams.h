@@ -208,14 +208,9 @@ struct ControllerSeams {
 };
 
 // One of the app's own floating panels or forms holds the keyboard.
-inline bool anyOwnPanelIsKey(const ControllerSeams& seams) {
-    return seams.panels.ownPanelIsKey() || seams.forms.formIsKey();
-}
+bool anyOwnPanelIsKey(const ControllerSeams& seams);
 
 // One of the app's own panels that take typed input is on screen.
-inline bool anyOwnInputPanelVisible(const ControllerSeams& seams) {
-    return seams.panels.ownInputPanelVisible() || seams.forms.quickDictionaryVisible() ||
-           seams.forms.feedbackVisible();
-}
+bool anyOwnInputPanelVisible(const ControllerSeams& seams);
 
 } // namespace zv

@@ -1,0 +1,14 @@
+#include "controller/ControllerSeams.h"
+
+namespace zv {
+
+bool anyOwnPanelIsKey(const ControllerSeams& seams) {
+    return seams.panels.ownPanelIsKey() || seams.forms.formIsKey();
+}
+
+bool anyOwnInputPanelVisible(const ControllerSeams& seams) {
+    return seams.panels.ownInputPanelVisible() || seams.forms.quickDictionaryVisible() ||
+           seams.forms.feedbackVisible();
+}
+
+} // namespace zv
