@@ -90,11 +90,11 @@ void signInSample(Shots& shots, zv::Application& app) {
     // Signed in, the first run opens at its dictation key page; then it is done with.
     app.userDefaults().setString(zv::SettingsKey::onboardingStep, QStringLiteral("powerKey"));
     app.session().persistSession(sample);
-    // Past the onboarding, which has its own pictures: the main window shows its pages.
-    app.userDefaults().setBool(zv::SettingsKey::hasCompletedOnboarding, true);
     for (int i = 0; i < 200 && !app.session().isSignedIn(); ++i)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (QQuickWindow* mainWindow = app.mainWindow()) {
+        // The first run's page comes a moment after the sign-in, with a fade of its own.
+        letTheFadeEnd(app);
         letTheFadeEnd(app);
         const QString path = QDir(shots.outputDir).filePath(QStringLiteral("Onboarding-powerKey.png"));
         if (mainWindow->grabWindow().save(path)) {
