@@ -8,6 +8,7 @@
 #include "controller/LiveDictationDriver.h"
 
 #include "bridge/WebFieldWriter.h"
+#include "delivery/DeliveryPeerStates.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "delivery/LiveAcceptanceProbe.h"
 #include "editing/EditCommandExecutor.h"
@@ -127,7 +128,7 @@ namespace detail_LiveDeliverySetUpPeers {
 
 // Writes through the order's writer; without one the field is unreachable and every write is
 // refused at once.
-class WebWriter : public DeliveryWebField {
+class WebWriter : public PlainWebField {
 public:
     explicit WebWriter(std::shared_ptr<WebFieldWriter> writer) : writer_(std::move(writer)) {}
 
@@ -138,18 +139,6 @@ public:
             return done(WebWriteResult{WebWriteResult::NotSent{QStringLiteral("unreachable")}});
         writer_->write(text, context, std::move(done));
     }
-    // A plain writer reads no context, fits the whole text into one write, keeps no record of
-    // its own and hears nothing of the anchor or the end.
-    bool readsContext() const override { return false; }
-    void readContext(std::function<void(std::optional<WebContext>)> done) override { done(std::nullopt); }
-    std::optional<QString> fittingPrefix(const QString& text, const std::optional<WebContext>&) override {
-        return text;
-    }
-    bool recordsInserts() const override { return false; }
-    void recordInsert(const QString&, WebWritePath) override {}
-    void amendInsert(const QString&, WebWritePath) override {}
-    void anchorInvalidated() override {}
-    void deliveryEnded() override {}
 
 protected:
     std::shared_ptr<WebFieldWriter> writer_;

@@ -8,14 +8,10 @@
 
 namespace zv {
 
-// No web field: the delivery pastes, no context can be read and the whole text fits one write.
-class PastingWebField final : public DeliveryWebField {
+// A web field that reads no context, fits the whole text into one write, keeps no record of its
+// own and hears nothing of the anchor or the end; its subclass says whether and how it writes.
+class PlainWebField : public DeliveryWebField {
 public:
-    bool available() const override { return false; }
-    void write(const QString&, const std::optional<WebContext>&, bool,
-               std::function<void(WebWriteResult)> done) override {
-        done(WebWriteResult{WebWriteResult::NotSent{QStringLiteral("unreachable")}});
-    }
     bool readsContext() const override { return false; }
     void readContext(std::function<void(std::optional<WebContext>)> done) override { done(std::nullopt); }
     std::optional<QString> fittingPrefix(const QString& text, const std::optional<WebContext>&) override {
@@ -26,6 +22,16 @@ public:
     void amendInsert(const QString&, WebWritePath) override {}
     void anchorInvalidated() override {}
     void deliveryEnded() override {}
+};
+
+// No web field: the delivery pastes and every write is refused at once.
+class PastingWebField final : public PlainWebField {
+public:
+    bool available() const override { return false; }
+    void write(const QString&, const std::optional<WebContext>&, bool,
+               std::function<void(WebWriteResult)> done) override {
+        done(WebWriteResult{WebWriteResult::NotSent{QStringLiteral("unreachable")}});
+    }
 };
 
 // Nothing is pasted (the text goes through the web field): no paste is watched, the pasteboard
