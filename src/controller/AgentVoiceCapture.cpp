@@ -2,9 +2,7 @@
 
 #include "controller/AgentVoiceCapture.h"
 
-#include "controller/DictationAdmission.h"
 #include "controller/DictationSounds.h"
-#include "controller/DictationStarter.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "session/DictationSession.h"
@@ -24,9 +22,8 @@ constexpr Duration kShowAfterPrompt = std::chrono::milliseconds(250);
 } // namespace detail_AgentVoiceCapture
 
 AgentVoiceCapture::AgentVoiceCapture(const ControllerContext& context, CurrentDictation& current,
-                                     DictationAdmission& admission, DictationStarter& starter,
                                      DictationSounds& sounds)
-    : ControllerPart(context, current), admission_(admission), starter_(starter), sounds_(sounds) {}
+    : ControllerPart(context, current), sounds_(sounds) {}
 
 AgentVoiceCapture::~AgentVoiceCapture() = default;
 
@@ -43,26 +40,6 @@ void AgentVoiceCapture::endPending() {
     }
 }
 
-void AgentVoiceCapture::begin() {
-    if (!starter_.ensureNetworkAvailable(nullptr)) {
-        // The network check refuses the trigger itself; a request it left behind ends here.
-        endPending();
-        return;
-    }
-    QPointer<AgentVoiceCapture> self(this);
-    if (!admission_.microphoneAuthorized(nullptr, [self] {
-            if (self)
-                self->endPending();
-        }))
-        return;
-    if (!starter_.ensureNetworkAvailable(nullptr)) {
-        endPending();
-        return;
-    }
-    starter_.startDictation(false, false, std::nullopt, false, {}, true, false);
-    endPending();
-}
-
 void AgentVoiceCapture::stop() {
     using namespace detail_AgentVoiceCapture;
     endPending();
@@ -71,7 +48,7 @@ void AgentVoiceCapture::stop() {
         return;
     switch (s->phase()) {
     case Phase::connecting:
-        if (DictationAdmission::captureUnderway(s))
+        if (s->isStopDuringStart())
             s->stop();
         else
             s->cancel(TelemetryEvent::AbortSource::agent, false);

@@ -4,7 +4,7 @@
 // with exactly one call of its onEnded, however it ends, and a callback of an old capture never
 // fires for a newer one (the generation check). Owns the pending request, the running capture's
 // callbacks, its generation, the output mute a prompt lifted, and the round's switches. Calls the
-// admission and the start (microphone, network, start) and the tones (the other audio's return).
+// tones (the other audio's return); the admission runs its checks and its start.
 
 #include "controller/ControllerPart.h"
 
@@ -14,8 +14,6 @@
 
 namespace zv {
 
-class DictationAdmission;
-class DictationStarter;
 class DictationSounds;
 
 class AgentVoiceCapture : public ControllerPart {
@@ -27,20 +25,18 @@ public:
         std::function<void()> onEnded;
     };
 
-    AgentVoiceCapture(const ControllerContext& context, CurrentDictation& current,
-                      DictationAdmission& admission, DictationStarter& starter, DictationSounds& sounds);
+    AgentVoiceCapture(const ControllerContext& context, CurrentDictation& current, DictationSounds& sounds);
     ~AgentVoiceCapture() override;
 
     // The session is idle and no capture runs or waits.
     bool canStart() const;
-    // The request waits for begin(); begin() runs the checks and the start, which adopts it. A new
-    // request starts undisplaced.
+    // The request waits until the admission's checks and start adopt it. A new request starts
+    // undisplaced.
     void request(Request request) {
         state_.pending = std::move(request);
         state_.wasDisplaced = false;
     }
     bool hasPending() const { return state_.pending.has_value(); }
-    void begin();
     // The user (or the agent loop) ends the capture: a waiting request ends, a running one stops.
     void stop();
     // The capture is over: its onEnded runs once, its callbacks are dropped.
@@ -82,8 +78,6 @@ private:
     // Ends a waiting request: a new generation, then its onEnded.
     void endPending();
 
-    DictationAdmission& admission_;
-    DictationStarter& starter_;
     DictationSounds& sounds_;
     struct State {
         std::optional<Request> pending;

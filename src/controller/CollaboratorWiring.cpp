@@ -1,9 +1,7 @@
 #include "controller/CollaboratorWiring.h"
 
-#include "controller/DictationAdmission.h"
+#include "controller/AdmissionStage.h"
 #include "controller/DictationResults.h"
-#include "controller/DictationStop.h"
-#include "controller/DictationTriggers.h"
 #include "controller/FieldAnchoring.h"
 #include "controller/LifecycleWatches.h"
 #include "controller/LiveDictationDriver.h"
@@ -135,13 +133,13 @@ void CollaboratorWiring::wireMonitor() {
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released, this, [self] {
             ZV_REQUIRE_MAIN();
             if (self)
-                self->targets_.stop.handleHoldKeyRelease(true);
+                self->targets_.admission.handleHoldKeyRelease(true);
         }));
     state_.connections.push_back(
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::discarded, this, [self](std::int64_t token) {
             ZV_REQUIRE_MAIN();
             if (self)
-                self->targets_.stop.handleDiscardKey(token);
+                self->targets_.admission.handleDiscardKey(token);
         }));
     state_.connections.push_back(
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::tapDisabled, this, [self] {
@@ -159,32 +157,32 @@ void CollaboratorWiring::wireMonitor() {
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::assistantTriggered, this, [self] {
             ZV_REQUIRE_MAIN();
             if (self)
-                self->targets_.triggers.handleAssistantTrigger();
+                self->targets_.admission.handleAssistantTrigger();
         }));
     state_.connections.push_back(
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::translationTriggered, this, [self] {
             ZV_REQUIRE_MAIN();
             if (self)
-                self->targets_.triggers.handleTranslationTrigger();
+                self->targets_.admission.handleTranslationTrigger();
         }));
     state_.connections.push_back(
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::translationChordBroken, this, [self] {
             ZV_REQUIRE_MAIN();
             if (self)
-                self->targets_.triggers.handleTranslationChordBroken();
+                self->targets_.admission.handleTranslationChordBroken();
         }));
     state_.connections.push_back(QObject::connect(monitor.get(), &GlobalHotkeyMonitor::chordHeldReleased,
                                                   this, [self](const ChordHoldRelease::Release& release) {
                                                       ZV_REQUIRE_MAIN();
                                                       if (self)
-                                                          self->targets_.triggers.handleChordHeldRelease(
+                                                          self->targets_.admission.handleChordHeldRelease(
                                                               release);
                                                   }));
     // The agent key needs agent mode, not the controller.
     state_.connections.push_back(
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::agentTriggered, this, [self] {
             if (self && self->seams().agentMode.active())
-                self->targets_.triggers.openAgentPanelFromKey();
+                self->targets_.admission.openAgentPanelFromKey();
         }));
     state_.connections.push_back(QObject::connect(monitor.get(), &GlobalHotkeyMonitor::fieldKeyPressed, this,
                                                   [self](GlobalHotkeyMonitor::FieldKey key) {

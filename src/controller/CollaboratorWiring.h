@@ -20,10 +20,8 @@
 
 namespace zv {
 
-class DictationAdmission;
+class AdmissionStage;
 class DictationResults;
-class DictationStop;
-class DictationTriggers;
 class FieldAnchoring;
 class LifecycleWatches;
 class LiveDictationDriver;
@@ -56,10 +54,8 @@ public:
 
 // The parts the callbacks lead into.
 struct WiringTargets {
-    DictationAdmission& admission;
-    DictationStop& stop;
+    AdmissionStage& admission;
     LifecycleWatches& watches;
-    DictationTriggers& triggers;
     FieldAnchoring& anchoring;
     DictationResults& results;
     RescueFlow& rescue;

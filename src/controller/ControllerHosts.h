@@ -15,40 +15,13 @@ struct DictationController::DeliveryProbe final : DeliveryProgress {
 };
 
 // What the concerns ask of one another, answered by the controller's own operations.
-struct DictationController::OwnSteps final : ProcessingSteps, RefusalSteps, StartSteps, DeliveryStateSteps {
+struct DictationController::OwnSteps final : ProcessingSteps, RefusalSteps, DeliveryStateSteps {
     explicit OwnSteps(DictationController& owner) : controller(owner) {}
-    bool beginDictation(bool hardwareTriggered, RejectCallback reject) override {
-        return controller.admission().beginDictation(hardwareTriggered, std::move(reject));
-    }
-    void runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
-                        std::optional<QString> contextKey) override {
-        controller.admission().runStartChecks(requireAccessibility, std::move(reject), member,
-                                              std::move(contextKey));
-    }
-    void abortConnectingStart(const std::shared_ptr<DictationSession>& session) override {
-        controller.admission().abortConnectingStart(session);
-    }
-    void endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& session) override {
-        controller.admission().endRepeatedPressWhileConnecting(session);
-    }
-    void stop(const std::function<void()>& finalStep) override { controller.stop(finalStep); }
-    bool captureUnderway(const std::shared_ptr<DictationSession>& session) const override {
-        return DictationAdmission::captureUnderway(session);
-    }
-    bool upgradeToAssistant() override { return controller.upgradeRunningDictationToAssistant().has_value(); }
-    std::optional<QString> resolveContextKey() override { return controller.admission().resolveContextKey(); }
-    void displaceAgentCapture() override { controller.agentCapture().displace(); }
-    bool signedIn() const override { return controller.context_.signedIn(); }
-    bool onboardingAllows() const override { return controller.admission().onboardingAllows(); }
-    bool isOwnInputPanelVisible() const override { return controller.isOwnInputPanelVisible(); }
-    bool translationRestartPending() const override { return controller.translationRestartPending(); }
-    bool isIdle() const override { return controller.isIdle(); }
-    void releaseHoldKey(bool fromHotkey) override { controller.handleHoldKeyRelease(fromHotkey); }
     void handleProcessingFailure(const APIError& error, const QString& rawText) override {
         controller.handleProcessingFailure(error, rawText);
     }
     void playRefusalTone() override { controller.sounds().playRefusalTone(); }
-    void reportAccessibilityMissing() override { controller.starter().reportAccessibilityMissing(); }
+    void reportAccessibilityMissing() override { controller.admission().reportAccessibilityMissing(); }
     bool deliveryInProgress() const override { return controller.deliveryInProgressNow(); }
     bool pasteGraceOpen() const override { return controller.pasteGraceOpen(); }
     DictationController& controller;
@@ -171,57 +144,6 @@ struct DictationController::WatchNeeds final : WatchHost {
     void networkAvailabilityChanged(bool online) override { controller.handleNetworkAvailability(online); }
     DictationController& controller;
 };
-// What the start asks of the agent capture, the tones, the context and the live set-up.
-struct DictationController::StartNeeds final : StartHost, LiveSetUpSteps {
-    explicit StartNeeds(DictationController& owner) : controller(owner) {}
-    bool adoptPendingAgentCapture() override { return controller.agentCapture().adoptPending(); }
-    void endAgentCapture() override { controller.agentCapture().end(); }
-    void dropPendingAgentCapture() override { controller.agentCapture().dropPending(); }
-    bool agentWirelessOutputOpen() const override { return controller.agentCapture().wirelessOutputOpen(); }
-    std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor) override {
-        return controller.admission().resolveContextKey(anchor);
-    }
-    void applyCleanupContext(const std::optional<QString>& key) override {
-        controller.stopper().applyCleanupContext(key);
-    }
-    void cancelEndTone() override { controller.sounds().cancelEndTone(); }
-    void cancelOtherAudioResume() override { controller.sounds().cancelOtherAudioResume(); }
-    void armReadyTone(bool armed) override { controller.sounds().armReadyTone(armed); }
-    void showRecordingIndicator(bool assistant) override { controller.showRecordingIndicator(assistant); }
-    void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
-                               const std::optional<QString>& target) override {
-        controller.applyTelemetryContext(config, module, target);
-    }
-    void configureStreamMode(DictationConfig& config) override {
-        controller.liveSetUp().configureStreamMode(config);
-    }
-    std::shared_ptr<DirectDictationCoordinator>
-    setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
-                           std::optional<InsertionTarget> target) override {
-        return controller.liveSetUp().setUpDirectCoordinator(commandsRequested, order, std::move(target));
-    }
-    void configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
-                               const std::optional<QString>& dictationID,
-                               const std::optional<StartFieldBinding>& startBinding,
-                               const std::shared_ptr<FieldAnchor>& anchor) override {
-        controller.liveSetUp().configureLiveDelivery(coordinator, dictationID, startBinding, anchor);
-    }
-    void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
-                                      const std::optional<QString>& dictationID,
-                                      const AnchorOrder& order) override {
-        controller.liveSetUp().configureAnchoredWebDelivery(coordinator, dictationID, order);
-    }
-    DictationController& controller;
-};
-// What the admission asks of the hold key and the capture notices.
-struct DictationController::AdmissionNeeds final : AdmissionHost {
-    explicit AdmissionNeeds(DictationController& owner) : controller(owner) {}
-    bool isPlainHoldKeyDictation() const override { return controller.isPlainHoldKeyDictation(); }
-    void reportCaptureProblem(CaptureNoticePolicy::Notice kind) override {
-        controller.captureProblems().report(kind);
-    }
-    DictationController& controller;
-};
 // What the capture problems ask of the work in flight.
 struct DictationController::CaptureProblemNeeds final : CaptureProblemHost {
     explicit CaptureProblemNeeds(const DictationController& owner) : controller(owner) {}
@@ -260,18 +182,6 @@ struct DictationController::WiringNeeds final : WiringHost {
     }
     DictationController& controller;
 };
-// What the switch asks of the published state and the feedback prompt.
-struct DictationController::SwitchNeeds final : SwitchHost {
-    explicit SwitchNeeds(DictationController& owner) : controller(owner) {}
-    bool configured() const override { return controller.isConfigured(); }
-    void publishState() override { controller.publishState(); }
-    void hideLivePill() override { controller.hideLivePill(); }
-    void setNeedsAccessibility(bool value) override { controller.setNeedsAccessibility(value); }
-    void resetFeedbackPrompt() override {
-        controller.state_.lifecycle.feedbackPrompt = FeedbackPromptPolicy{};
-    }
-    DictationController& controller;
-};
 // What the termination asks of the delivery, the rescue and the live driver.
 struct DictationController::TerminationNeeds final : TerminationHost {
     explicit TerminationNeeds(DictationController& owner) : controller(owner) {}
@@ -285,9 +195,8 @@ struct DictationController::TerminationNeeds final : TerminationHost {
 struct DictationController::Hosts {
     explicit Hosts(DictationController& owner)
         : deliveryProbe(owner), ownSteps(owner), partNeeds(owner), resultNeeds(owner), deliveryNeeds(owner),
-          liveNeeds(owner), watchNeeds(owner), startNeeds(owner), admissionNeeds(owner),
-          captureProblemNeeds(owner), soundNeeds(owner), wiringNeeds(owner), switchNeeds(owner),
-          terminationNeeds(owner) {}
+          liveNeeds(owner), watchNeeds(owner), captureProblemNeeds(owner), soundNeeds(owner),
+          wiringNeeds(owner), terminationNeeds(owner) {}
     DeliveryProbe deliveryProbe;
     OwnSteps ownSteps;
     PartNeeds partNeeds;
@@ -295,12 +204,9 @@ struct DictationController::Hosts {
     DeliveryNeeds deliveryNeeds;
     LiveNeeds liveNeeds;
     WatchNeeds watchNeeds;
-    StartNeeds startNeeds;
-    AdmissionNeeds admissionNeeds;
     CaptureProblemNeeds captureProblemNeeds;
     SoundNeeds soundNeeds;
     WiringNeeds wiringNeeds;
-    SwitchNeeds switchNeeds;
     TerminationNeeds terminationNeeds;
 };
 

@@ -94,61 +94,12 @@ public:
     virtual std::optional<bool> networkAvailable() const = 0;
 };
 
-// The admission, start and stop of a dictation, as the triggers see them.
+// The start of a dictation, as a retry from a notice asks for it.
 class StartSteps {
 public:
     virtual ~StartSteps() = default;
     // A press that starts a dictation unless the admission refuses it (told through `reject`).
     virtual bool beginDictation(bool hardwareTriggered, RejectCallback reject) = 0;
-    // The permission and network checks, then the start named by `member`.
-    virtual void runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
-                                std::optional<QString> contextKey) = 0;
-    virtual void abortConnectingStart(const std::shared_ptr<DictationSession>& session) = 0;
-    // A second press of an assistant start still connecting.
-    virtual void endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& session) = 0;
-    // Stops the recording; `finalStep` ends the session once the stop context is read.
-    virtual void stop(const std::function<void()>& finalStep) = 0;
-    // The session was asked to stop while it was still starting its capture.
-    virtual bool captureUnderway(const std::shared_ptr<DictationSession>& session) const = 0;
-    // The running dictation becomes an assistant request; false when it cannot.
-    virtual bool upgradeToAssistant() = 0;
-    // The text module's context key of the front field (or the anchored one).
-    virtual std::optional<QString> resolveContextKey() = 0;
-    // An agent capture under way gives way to a dictation.
-    virtual void displaceAgentCapture() = 0;
-    virtual bool signedIn() const = 0;
-    // Onboarding is complete, or its practice unlocked dictation.
-    virtual bool onboardingAllows() const = 0;
-    // One of the app's own input panels (quick dictionary, feedback) is on screen.
-    virtual bool isOwnInputPanelVisible() const = 0;
-    // A translation restart waits for its new start.
-    virtual bool translationRestartPending() const = 0;
-    virtual bool isIdle() const = 0;
-    // The dictation key was let go (`fromHotkey` false: a device's button or no key at all).
-    virtual void releaseHoldKey(bool fromHotkey) = 0;
-};
-
-// The assistant and translation chords of the triggers, as the start and the refusals see them.
-class ChordSteps {
-public:
-    virtual ~ChordSteps() = default;
-    struct StartKind {
-        bool assistant = false;
-        bool translation = false;
-    };
-    // A dictation starts: the upgrade windows still open make it an assistant or translation
-    // dictation (an agent capture is neither), and the chord that asked for it becomes the
-    // session's. The windows and the pending chord are used up.
-    virtual StartKind takeStartKind(bool forcedAssistant, bool forcedTranslation, bool agentCapture) = 0;
-    // A trigger was refused: the upgrade windows close and the pending chord is dropped.
-    virtual void clearPendingChords() = 0;
-    // A translation restart ended: its pending chord is dropped.
-    virtual void dropPendingTranslationChord() = 0;
-    // A pending translation restart is given up: it and its chord are dropped, its task cancelled,
-    // and the key monitor hears that the press it was to go on with has ended.
-    virtual void endTranslationRestart() = 0;
-    // A disable: every window and chord is forgotten.
-    virtual void resetChords() = 0;
 };
 
 // The anchored field, as the start, the live delivery and the lifecycle see it.
@@ -195,7 +146,6 @@ struct ControllerSteps {
     DeliverySteps* delivery = nullptr;
     LifecycleSteps* lifecycle = nullptr;
     StartSteps* start = nullptr;
-    ChordSteps* chords = nullptr;
     AnchoringSteps* anchoring = nullptr;
     DeliveryStateSteps* deliveryState = nullptr;
 };

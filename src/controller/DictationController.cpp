@@ -19,10 +19,6 @@ DictationController::DictationController(const ControllerSeams& seams)
     state_.watches = std::make_unique<LifecycleWatches>(context_, current_, h.watchNeeds);
     state_.live = std::make_unique<LiveDictationDriver>(context_, current_, state_.steps, h.liveNeeds);
     state_.steps.live = state_.live.get();
-    state_.starter = std::make_unique<DictationStarter>(context_, current_, state_.steps, *state_.live,
-                                                        h.startNeeds, h.startNeeds);
-    state_.admission = std::make_unique<DictationAdmission>(context_, current_, state_.steps, *state_.starter,
-                                                            h.admissionNeeds);
     QObject::connect(state_.anchoring.get(), &FieldAnchoring::fieldAnchorChanged, this,
                      &DictationController::fieldAnchorChanged);
     QObject::connect(state_.anchoring.get(), &FieldAnchoring::chromeExtensionStateChanged, this,
@@ -35,36 +31,67 @@ DictationController::DictationController(const ControllerSeams& seams)
                                                  *state_.recovery, *state_.returnHold);
     state_.steps.recovery = state_.rescue.get();
     state_.steps.rescue = state_.rescue.get();
-    state_.steps.start = &h.ownSteps;
-    state_.triggers = std::make_unique<DictationTriggers>(context_, current_, state_.steps);
-    state_.steps.chords = state_.triggers.get();
     state_.results = std::make_unique<DictationResults>(context_, current_, state_.steps, h.resultNeeds,
                                                         *state_.returnHold, *state_.rescue, *state_.recovery);
     state_.delivery =
         std::make_unique<DictationDelivery>(context_, current_, state_.steps, h.deliveryNeeds,
                                             *state_.returnHold, *state_.rescue, *state_.results);
     state_.sounds = std::make_unique<DictationSounds>(context_, current_, h.soundNeeds);
-    state_.maxDuration = std::make_unique<MaxDurationLimit>(context_, current_, h.ownSteps);
-    state_.agentCapture = std::make_unique<AgentVoiceCapture>(context_, current_, *state_.admission,
-                                                              *state_.starter, *state_.sounds);
+    state_.agentCapture = std::make_unique<AgentVoiceCapture>(context_, current_, *state_.sounds);
     state_.liveSetUp =
         std::make_unique<LiveDeliverySetUp>(context_, current_, state_.steps, *state_.live, *state_.delivery);
-    state_.stop = std::make_unique<DictationStop>(context_, current_, state_.steps, *state_.live);
+    state_.admission = std::make_unique<AdmissionStage>(
+        context_, current_, state_.steps, *state_.live, *state_.liveSetUp, *state_.sounds,
+        *state_.agentCapture, static_cast<AdmissionPipeline&>(*this));
+    state_.steps.start = state_.admission.get();
+    followAdmission();
     state_.captureProblems =
         std::make_unique<CaptureProblems>(context_, current_, state_.steps, h.captureProblemNeeds);
-    state_.enableSwitch = std::make_unique<EnableSwitch>(
-        context_, current_, state_.steps,
-        SwitchTargets{*state_.watches, *state_.sounds, *state_.recovery, *state_.rescue, *state_.delivery,
-                      *state_.live, *state_.agentCapture, *state_.maxDuration},
-        h.switchNeeds);
     state_.termination = std::make_unique<TerminationCleanup>(context_, current_, h.terminationNeeds);
     state_.wiring = std::make_unique<CollaboratorWiring>(
         context_, current_,
-        WiringTargets{*state_.admission, *state_.stop, *state_.watches, *state_.triggers, *state_.anchoring,
-                      *state_.results, *state_.rescue, *state_.recovery, *state_.live},
+        WiringTargets{*state_.admission, *state_.watches, *state_.anchoring, *state_.results, *state_.rescue,
+                      *state_.recovery, *state_.live},
         h.wiringNeeds);
 }
 
 DictationController::~DictationController() = default;
+
+void DictationController::followAdmission() {
+    AdmissionStage* stage = state_.admission.get();
+    QObject::connect(stage, &AdmissionStage::triggerRefused, this, [this] { agentCapture().dropPending(); });
+    QObject::connect(stage, &AdmissionStage::recordingShown, this,
+                     &DictationController::showRecordingIndicator);
+    QObject::connect(stage, &AdmissionStage::streamConfigured, this,
+                     &DictationController::applyTelemetryContext);
+    QObject::connect(stage, &AdmissionStage::captureProblem, this,
+                     [this](CaptureNoticePolicy::Notice kind) { captureProblems().report(kind); });
+    QObject::connect(stage, &AdmissionStage::enabledSwitched, this, &DictationController::publishState);
+    QObject::connect(stage, &AdmissionStage::switchedOn, this, [this] {
+        watches().checkAccessibility();
+        sounds().warmUpAudioOnce();
+        watches().watchTapHealth(true);
+        recovery().startCrashRecovery();
+        watches().startNetworkWatch();
+    });
+    QObject::connect(stage, &AdmissionStage::disableDropsWork, this, [this] {
+        delivery().dropDeferredAssistantFallback();
+        recovery().clearForDisable();
+        rescue().resetRescueWork();
+    });
+    QObject::connect(stage, &AdmissionStage::disableRemovedKeyTap, this, [this] {
+        watches().stopPermissionWatch();
+        watches().watchTapHealth(false);
+    });
+    QObject::connect(stage, &AdmissionStage::disableClearsScreens, this, [this] {
+        delivery().cancelRecorderHide();
+        seams().panels.hideRecorder();
+        hideLivePill();
+        seams().forms.closeQuickDictionary();
+        seams().forms.hideFeedback();
+        state_.lifecycle.feedbackPrompt = FeedbackPromptPolicy{};
+    });
+    QObject::connect(stage, &AdmissionStage::switchedOff, this, [this] { setNeedsAccessibility(false); });
+}
 
 } // namespace zv

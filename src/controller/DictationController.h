@@ -9,27 +9,21 @@
 //   CollaboratorWiring   callbacks of key monitor, executor; the session's rescue peer; store
 //                        subscriptions -> the parts each belongs to (results: the session's
 //                        notice and result peers), WiringHost
-//   EnableSwitch         enable, disable and the enable rule -> watches, sounds, recovery, rescue,
-//                        delivery, live driver, agent capture, maximum duration, SwitchHost
+//   AdmissionStage       triggers and chords, admission, start, stop, the enable switch and the
+//                        maximum duration -> LiveDictationDriver, LiveSetUpSteps, DictationSounds,
+//                        AgentVoiceCapture, AdmissionPipeline; its signals -> the controller
 //   TerminationCleanup   the machine put right before the process ends -> TerminationHost
-//   DictationAdmission   press: start, act on the running one, refuse -> DictationStarter, StartSteps
-//   DictationStarter     the start: run, target, microphone, mode, tone -> LiveDictationDriver,
-//                        LiveSetUpSteps
-//   DictationTriggers    menu, device and secondary keys; assistant/translation chords -> StartSteps
 //   FieldAnchoring       anchored field, web anchors, field steps -> RefusalSteps, LiveDeliverySteps
 //   LiveDeliverySetUp    coordinator peers, start-field return, block pastes -> LiveDictationDriver,
 //                        DictationDelivery
 //   LiveDictationDriver  live reports and commands, coordinators by serial -> AnchoringSteps, RefusalSteps
-//   DictationStop        hold-key release, discard key, stop context -> LiveDictationDriver, StartSteps
 //   DictationResults     final text processing and its route -> ReturnHoldWindow, RescueFlow, RecoveryOffers
 //   DictationDelivery    final paste, end record, not-inserted notice, indicators -> ReturnHoldWindow,
 //                        RescueFlow, DictationResults
 //   RescueFlow           broken-off streams, gap recordings, cards -> RecoveryOffers, ReturnHoldWindow
 //   RecoveryOffers       crash-left and kept recordings, restore, automatic attempt -> RescueSteps
-//   AgentVoiceCapture    agent mode's capture request -> DictationAdmission, DictationStarter,
-//                        DictationSounds
+//   AgentVoiceCapture    agent mode's capture request -> DictationSounds
 //   DictationSounds      ready/end/refusal tones, other audio's return, warm-up -> audio seam
-//   MaxDurationLimit     the five-minute limit and its warning -> StartSteps (stop)
 //   CaptureProblems      no-text notices, restart when idle -> RefusalSteps
 //   LifecycleWatches     permission, key-tap health and network watches; ReturnHoldWindow its window
 // Parts are built in the constructor with the context, the current dictation and the siblings they
@@ -43,6 +37,7 @@
 #include "base/Clock.h"
 #include "bridge/BrowserBridge.h"
 #include "bridge/WebFieldTypes.h"
+#include "controller/AdmissionStage.h"
 #include "controller/AgentVoiceCapture.h"
 #include "controller/CaptureProblems.h"
 #include "controller/CollaboratorWiring.h"
@@ -51,19 +46,13 @@
 #include "controller/ControllerSteps.h"
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
-#include "controller/DictationAdmission.h"
 #include "controller/DictationDelivery.h"
 #include "controller/DictationResults.h"
 #include "controller/DictationSounds.h"
-#include "controller/DictationStarter.h"
-#include "controller/DictationStop.h"
-#include "controller/DictationTriggers.h"
-#include "controller/EnableSwitch.h"
 #include "controller/FieldAnchoring.h"
 #include "controller/LifecycleWatches.h"
 #include "controller/LiveDeliverySetUp.h"
 #include "controller/LiveDictationDriver.h"
-#include "controller/MaxDurationLimit.h"
 #include "controller/RecoveryOffers.h"
 #include "controller/RescueFlow.h"
 #include "controller/ReturnHoldWindow.h"
@@ -143,7 +132,7 @@ class StartFieldReturn;
 class TextModuleStarter;
 class UserDefaults;
 
-class DictationController : public QObject {
+class DictationController : public QObject, private AdmissionPipeline {
     Q_OBJECT
     // Published for views and menus; each notifies when it changes.
     Q_PROPERTY(zv::DictationSession::Phase phase READ phase NOTIFY phaseChanged)
@@ -387,7 +376,7 @@ public:
     void incrementAssistantResultTick();
 
     // Busy and idle; plain reads, main thread.
-    bool isIdle() const;
+    bool isIdle() const override;
     bool deliveryInProgressNow() const; // the text of a dictation is on its way
     bool hasPendingHistoryOrDelivery() const;
     bool isInsertionPending() const;
@@ -413,7 +402,7 @@ public:
 
     // Markers, feedback prompt and field snapshots.
     static std::optional<QString> stripZodiMarkers(const QString& text, bool beforeCaret, int limit) {
-        return DictationStarter::stripZodiMarkers(text, beforeCaret, limit);
+        return AdmissionStage::stripZodiMarkers(text, beforeCaret, limit);
     }
     void pauseFeedbackPrompt();
     double recordedSeconds() const;
@@ -464,11 +453,11 @@ public:
                                         std::function<void()> failureContinuation);
 
     // Release and stop, through the stop.
-    void handleHoldKeyRelease(bool fromHotkey) { stopper().handleHoldKeyRelease(fromHotkey); }
-    void handleDiscardKey(std::int64_t token) { stopper().handleDiscardKey(token); }
-    void stop(const std::function<void()>& finalStep) { stopper().stop(finalStep); }
-    bool isPlainHoldKeyDictation() const { return stopper().isPlainHoldKeyDictation(); }
-    int emailStopAppState() { return stopper().emailStopAppState(); }
+    void handleHoldKeyRelease(bool fromHotkey) { admission().handleHoldKeyRelease(fromHotkey); }
+    void handleDiscardKey(std::int64_t token) { admission().handleDiscardKey(token); }
+    void stop(const std::function<void()>& finalStep) { admission().stop(finalStep); }
+    bool isPlainHoldKeyDictation() const { return admission().isPlainHoldKeyDictation(); }
+    int emailStopAppState() { return admission().emailStopAppState(); }
 
 private:
     double wallSeconds() const;
@@ -497,13 +486,14 @@ private:
 
 public:
 private:
+    // What the admission asks of the controller.
+    bool configured() const override { return isConfigured(); }
+    bool upgradeToAssistant() override { return upgradeRunningDictationToAssistant().has_value(); }
+    // Connects the admission's signals to what follows them.
+    void followAdmission();
     // The parts, each with its concern.
-    // Whether a press starts a dictation, acts on the running one or is refused.
-    DictationAdmission& admission() const { return *state_.admission; }
-    // The start of a dictation the admission let through, and the checks that refuse one.
-    DictationStarter& starter() const { return *state_.starter; }
-    // The commands of the menu, the devices and the secondary keys.
-    DictationTriggers& triggers() const { return *state_.triggers; }
+    // The triggers, the admission, the start, the stop, the switch and the maximum duration.
+    AdmissionStage& admission() const { return *state_.admission; }
     // The anchored field, its commands and field steps, and the browser extensions.
     FieldAnchoring& anchoring() const { return *state_.anchoring; }
     // The processing of a dictation's final text and where its result goes.
@@ -516,14 +506,10 @@ private:
     LifecycleWatches& watches() const { return *state_.watches; }
     // The ready, end and refusal tones and the return of the other programs' audio.
     DictationSounds& sounds() const { return *state_.sounds; }
-    // The end of a dictation at its maximum duration.
-    MaxDurationLimit& maxDuration() const { return *state_.maxDuration; }
     // Agent mode's voice capture through a dictation.
     AgentVoiceCapture& agentCapture() const { return *state_.agentCapture; }
     // The live delivery's set-up: the coordinator of a direct dictation and its callbacks.
     LiveDeliverySetUp& liveSetUp() const { return *state_.liveSetUp; }
-    // The release of the hold key, the discard key and the stop with its context.
-    DictationStop& stopper() const { return *state_.stop; }
     // The notices about a dictation that gave no usable text, and the restart when idle.
     CaptureProblems& captureProblems() const { return *state_.captureProblems; }
 
@@ -537,12 +523,9 @@ private:
     struct DeliveryNeeds;
     struct LiveNeeds;
     struct WatchNeeds;
-    struct StartNeeds;
-    struct AdmissionNeeds;
     struct CaptureProblemNeeds;
     struct SoundNeeds;
     struct WiringNeeds;
-    struct SwitchNeeds;
     struct TerminationNeeds;
     struct Hosts;
     std::unique_ptr<Hosts> hosts_;
@@ -573,22 +556,17 @@ private:
         std::unique_ptr<FieldAnchoring> anchoring;
         std::unique_ptr<LifecycleWatches> watches;
         std::unique_ptr<LiveDictationDriver> live;
-        std::unique_ptr<DictationStarter> starter;
-        std::unique_ptr<DictationAdmission> admission;
         std::unique_ptr<ReturnHoldWindow> returnHold;
         // Before the recovery list: it goes after it.
         std::unique_ptr<RescueFlow> rescue;
         std::unique_ptr<RecoveryOffers> recovery;
-        std::unique_ptr<DictationTriggers> triggers;
         std::unique_ptr<DictationResults> results;
         std::unique_ptr<DictationDelivery> delivery;
         std::unique_ptr<DictationSounds> sounds;
-        std::unique_ptr<MaxDurationLimit> maxDuration;
         std::unique_ptr<AgentVoiceCapture> agentCapture;
         std::unique_ptr<LiveDeliverySetUp> liveSetUp;
-        std::unique_ptr<DictationStop> stop;
         std::unique_ptr<CaptureProblems> captureProblems;
-        std::unique_ptr<EnableSwitch> enableSwitch;
+        std::unique_ptr<AdmissionStage> admission;
         std::unique_ptr<TerminationCleanup> termination;
         // Last: its callbacks lead into every part above.
         std::unique_ptr<CollaboratorWiring> wiring;

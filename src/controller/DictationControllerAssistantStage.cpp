@@ -122,7 +122,7 @@ void DictationController::applyTranslationRestart() {
     }
     if (const auto monitor = links().hotkey.lock())
         monitor->noteExternalEnd(token);
-    steps().chords->dropPendingTranslationChord();
+    admission().dropPendingTranslationChord();
 }
 
 } // namespace zv

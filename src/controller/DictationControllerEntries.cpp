@@ -10,7 +10,7 @@
 namespace zv {
 
 void DictationController::toggleDictation() {
-    triggers().toggle();
+    admission().toggle();
 }
 
 void DictationController::toggleFieldAnchor() {
@@ -27,12 +27,12 @@ void DictationController::releaseFieldAnchorForUser() {
 
 void DictationController::deviceRecordPressed(std::optional<DictationDeviceProduct> product,
                                               RejectCallback answer) {
-    triggers().deviceRecordPressed(product, std::move(answer));
+    admission().deviceRecordPressed(product, std::move(answer));
 }
 
 bool DictationController::deviceAssistantPressed(std::optional<DictationDeviceProduct> product,
                                                  RejectCallback answer) {
-    return triggers().deviceAssistantPressed(product, std::move(answer));
+    return admission().deviceAssistantPressed(product, std::move(answer));
 }
 
 void DictationController::fieldStepFromDevice(bool forward,
@@ -146,7 +146,7 @@ void DictationController::beginAgentCapture(AgentVoiceCapture::Request request, 
     capture.request(std::move(request));
     capture.setWirelessOutputOpen(wirelessOutputOpen);
     capture.setListeningRound(listeningRound);
-    capture.begin();
+    admission().beginAgentCapture();
 }
 
 bool DictationController::agentCapturePending() const {

@@ -18,15 +18,15 @@ void DictationController::incrementAssistantResultTick() {
 }
 
 void DictationController::applyEnableRule() {
-    state_.enableSwitch->applyEnableRule();
+    admission().applyEnableRule();
 }
 
 void DictationController::enable() {
-    state_.enableSwitch->enable();
+    admission().enable();
 }
 
 void DictationController::disable() {
-    state_.enableSwitch->disable();
+    admission().disable();
 }
 
 void DictationController::handleWillTerminate() {

@@ -27,11 +27,7 @@ bool promiseUnfetchedAndLive(const TextInserter* inserter) {
 } // namespace detail_DictationControllerPredicates
 
 bool DictationController::translationRestartPending() const {
-    if (!current_.translationRestart)
-        return false;
-    if (current_.translationRestart->task)
-        return true;
-    return secondsSinceReferenceDate(Scheduler::current().wallNow()) < current_.translationRestart->deadline;
+    return admission().translationRestartPending();
 }
 
 bool DictationController::pasteGraceOpen() const {
@@ -89,7 +85,7 @@ bool DictationController::hasUnfinishedWork() const {
 }
 
 bool DictationController::isOwnInputPanelVisible() const {
-    return seams().forms.quickDictionaryVisible() || seams().forms.feedbackVisible();
+    return admission().isOwnInputPanelVisible();
 }
 
 bool DictationController::isBusyForAutomaticUpdate() const {

@@ -12,7 +12,7 @@ namespace zv {
 // ---- Automatic recovery ----
 
 void DictationController::handleStreamDetached() {
-    maxDuration().armDetached();
+    admission().armMaxDurationDetached();
     const auto s = links().session.lock();
     const std::optional<QString> url = s ? s->lastAudioTempURL() : std::nullopt;
     if (url)

@@ -39,7 +39,7 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
     if (phase == P::recording) {
         returnHold().updateForPhase(phase);
         current_.run.recordingStartedAt = Scheduler::current().wallNow();
-        maxDuration().start();
+        admission().armMaxDuration();
         if (TelemetryUploader* uploader = TelemetryUploader::shared())
             uploader->setDictationActive(true);
         sounds().cancelOtherAudioResume();
@@ -60,12 +60,12 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
         if (links().history)
             links().history->recovery().setDictationIdle(true);
         recovery().scheduleAutoRecovery();
-        maxDuration().invalidate();
-        maxDuration().forgetDeadline();
+        admission().invalidateMaxDuration();
+        admission().forgetMaxDurationDeadline();
     } else {
-        maxDuration().invalidate();
+        admission().invalidateMaxDuration();
         if (phase == P::connecting)
-            maxDuration().forgetDeadline();
+            admission().forgetMaxDurationDeadline();
     }
 
     returnHold().updateForPhase(phase);

@@ -27,7 +27,7 @@ TEST_F(ControllerPhaseSink, RecordingStartsTheClockAndTheEndMeasuresIt) {
     test::rescueState(c).lastInterruption = QStringLiteral("file:///old.m4a");
     session->setPhase(P::recording);
     EXPECT_EQ(takeSeams(), S({"show recorder"}));
-    EXPECT_TRUE(test::stateOf(test::maxDuration(c)).endTimer && test::stateOf(test::maxDuration(c)).warnTimer)
+    EXPECT_TRUE(test::maxDurationState(c).endTimer && test::maxDurationState(c).warnTimer)
         << "the recording's limit runs";
     EXPECT_FALSE(test::rescueState(c).lastInterruption) << "a new dictation withdraws the service's proof";
     EXPECT_TRUE(test::current(c).run.recordingStartedAt);
@@ -120,8 +120,8 @@ TEST_F(ControllerPhaseSink, TheRecordingLimitWarnsAMinuteAheadAndStopsTheDictati
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1].title, QStringLiteral("Diktat nach 5 Minuten beendet"));
     EXPECT_NE(session->phase(), P::recording) << "the dictation was stopped";
-    EXPECT_FALSE(test::stateOf(test::maxDuration(c)).endTimer);
-    EXPECT_FALSE(test::stateOf(test::maxDuration(c)).warnTimer);
+    EXPECT_FALSE(test::maxDurationState(c).endTimer);
+    EXPECT_FALSE(test::maxDurationState(c).warnTimer);
 }
 
 // After a detach the limit still counts from the start of the recording, fixed by the first
@@ -136,42 +136,41 @@ TEST_F(ControllerPhaseSink, TheDetachedFallbackKeepsTheFirstDeadline) {
     for (const Case& k : {Case{"4 min 30 s ago", 270s, 30s}, Case{"over five minutes ago", 400s, 0s},
                           Case{"no recording start", std::nullopt, 300s}}) {
         SCOPED_TRACE(k.name);
-        test::maxDuration(c).invalidate();
-        test::stateOf(test::maxDuration(c)).detachedDeadline.reset();
+        test::admission(c).invalidateMaxDuration();
+        test::maxDurationState(c).detachedDeadline.reset();
         const WallTime now = scheduler().wallNow();
         test::current(c).run.recordingStartedAt =
             k.startedAgo ? std::optional(now - std::chrono::duration_cast<WallTime::duration>(*k.startedAgo))
                          : std::nullopt;
-        test::maxDuration(c).armDetached();
-        ASSERT_TRUE(test::stateOf(test::maxDuration(c)).detachedDeadline);
-        EXPECT_EQ(*test::stateOf(test::maxDuration(c)).detachedDeadline,
+        test::admission(c).armMaxDurationDetached();
+        ASSERT_TRUE(test::maxDurationState(c).detachedDeadline);
+        EXPECT_EQ(*test::maxDurationState(c).detachedDeadline,
                   now + std::chrono::duration_cast<WallTime::duration>(k.due));
         test::current(c).run.recordingStartedAt = now; // a later arming changes nothing
-        test::maxDuration(c).armDetached();
-        EXPECT_EQ(*test::stateOf(test::maxDuration(c)).detachedDeadline,
+        test::admission(c).armMaxDurationDetached();
+        EXPECT_EQ(*test::maxDurationState(c).detachedDeadline,
                   now + std::chrono::duration_cast<WallTime::duration>(k.due));
         if (k.due > 0s) {
             scheduler().advance(k.due - 1ms);
-            EXPECT_TRUE(test::stateOf(test::maxDuration(c)).endTimer);
+            EXPECT_TRUE(test::maxDurationState(c).endTimer);
         }
         scheduler().advance(1ms);
-        EXPECT_FALSE(test::stateOf(test::maxDuration(c)).endTimer) << "fired";
+        EXPECT_FALSE(test::maxDurationState(c).endTimer) << "fired";
     }
 
     // A recording phase of a dictation whose stream was detached keeps the deadline too.
-    test::maxDuration(c).invalidate();
+    test::admission(c).invalidateMaxDuration();
     const WallTime fixed = scheduler().wallNow() + std::chrono::seconds(42);
-    test::stateOf(test::maxDuration(c)).detachedDeadline = fixed;
+    test::maxDurationState(c).detachedDeadline = fixed;
     session->setPhase(P::recording);
-    EXPECT_EQ(test::stateOf(test::maxDuration(c)).detachedDeadline, fixed);
-    EXPECT_TRUE(test::stateOf(test::maxDuration(c)).endTimer);
-    EXPECT_FALSE(test::stateOf(test::maxDuration(c)).warnTimer);
+    EXPECT_EQ(test::maxDurationState(c).detachedDeadline, fixed);
+    EXPECT_TRUE(test::maxDurationState(c).endTimer);
+    EXPECT_FALSE(test::maxDurationState(c).warnTimer);
     session->setPhase(P::connecting);
-    EXPECT_FALSE(test::stateOf(test::maxDuration(c)).detachedDeadline)
-        << "a new dictation starts its own limit";
+    EXPECT_FALSE(test::maxDurationState(c).detachedDeadline) << "a new dictation starts its own limit";
 
     auto gone = std::make_unique<DictationController>(fakes.seams());
-    test::maxDuration(*gone).armDetached();
+    test::admission(*gone).armMaxDurationDetached();
     gone.reset();
     scheduler().advance(std::chrono::seconds(301)); // fires into nothing
 }

@@ -28,7 +28,7 @@ TEST_F(StartSteps, FieldContextWindows) {
     const QString longText = QString(2000, u'a');
     setField(longText + u" Ende"_s, -1);
     DictationConfig config;
-    test::starter(c).captureFieldContext(config, std::nullopt, false, false);
+    test::admission(c).captureFieldContext(config, std::nullopt, false, false);
     ASSERT_TRUE(test::current(c).precedingContext);
     EXPECT_EQ(test::current(c).precedingContext->size(), 1500);
     EXPECT_TRUE(test::current(c).precedingContext->endsWith(u" Ende"_s));
@@ -46,7 +46,7 @@ TEST_F(StartSteps, FieldContextWindows) {
     const QString after = u"y"_s + emoji;
     setField(before + after, before.size());
     DictationConfig wide;
-    test::starter(c).captureFieldContext(wide, std::nullopt, false, false);
+    test::admission(c).captureFieldContext(wide, std::nullopt, false, false);
     EXPECT_EQ(test::current(c).precedingContext, before);
     EXPECT_EQ(wide.precedingContext, before.right(2 * 239 + 1));
     EXPECT_EQ(test::current(c).followingContext, after.left(1 + 2 * 299));
@@ -74,7 +74,7 @@ TEST_F(StartSteps, FieldContextIsNotReadWhenItIsNotWanted) {
         DictationConfig config;
         config.zodiMarkers = k.markers;
         config.precedingContext = u"alt"_s;
-        test::starter(c).captureFieldContext(config, std::nullopt, k.ownInput, k.noStartField);
+        test::admission(c).captureFieldContext(config, std::nullopt, k.ownInput, k.noStartField);
         EXPECT_FALSE(config.precedingContext) << k.why;
         EXPECT_FALSE(test::current(c).precedingContext) << k.why;
     }
@@ -86,7 +86,7 @@ TEST_F(StartSteps, FieldContextOfAWebAnchorComesFromTheExtension) {
     order.transport = AnchorTransport::web;
     order.webContext = WebContext{QString(300, u'b'), u"  danach  "_s, 0};
     DictationConfig config;
-    test::starter(c).captureFieldContext(config, order, false, false);
+    test::admission(c).captureFieldContext(config, order, false, false);
     EXPECT_EQ(test::current(c).precedingContext->size(), 200);
     EXPECT_EQ(config.precedingContext, test::current(c).precedingContext);
     EXPECT_EQ(config.followingContext, u"danach"_s);
@@ -106,7 +106,7 @@ TEST_F(StartSteps, StageCodesChooseTheirCounter) {
         {"not_source", TelemetryCounter::fieldContextGate},
     };
     for (const auto& [stage, counter] : cases)
-        EXPECT_EQ(DictationStarter::fieldContextCounter(QString::fromLatin1(stage)), counter) << stage;
+        EXPECT_EQ(AdmissionStage::fieldContextCounter(QString::fromLatin1(stage)), counter) << stage;
 }
 
 TEST_F(StartSteps, AnchorOrderOfAFocusedFieldCarriesItsBaseline) {
@@ -114,7 +114,7 @@ TEST_F(StartSteps, AnchorOrderOfAFocusedFieldCarriesItsBaseline) {
     const auto anchor = anchorField();
     ASSERT_TRUE(anchor);
     test::anchoring(c).publishFieldAnchor(anchor);
-    const auto order = test::starter(c).prepareAnchorOrder(false, false, std::nullopt);
+    const auto order = test::admission(c).prepareAnchorOrder(false, false, std::nullopt);
     ASSERT_TRUE(order);
     EXPECT_EQ(order->transport, AnchorTransport::paste);
     EXPECT_TRUE(order->focused);
@@ -124,9 +124,9 @@ TEST_F(StartSteps, AnchorOrderOfAFocusedFieldCarriesItsBaseline) {
     EXPECT_TRUE(diag.lines(u"insert.anchor_order"_s).join(u'\n').contains(u"check=ok"_s));
 
     // No order for an assistant dictation, an agent capture or an exercise.
-    EXPECT_FALSE(test::starter(c).prepareAnchorOrder(true, false, std::nullopt));
-    EXPECT_FALSE(test::starter(c).prepareAnchorOrder(false, true, std::nullopt));
-    EXPECT_FALSE(test::starter(c).prepareAnchorOrder(false, false, u"medizin"_s));
+    EXPECT_FALSE(test::admission(c).prepareAnchorOrder(true, false, std::nullopt));
+    EXPECT_FALSE(test::admission(c).prepareAnchorOrder(false, true, std::nullopt));
+    EXPECT_FALSE(test::admission(c).prepareAnchorOrder(false, false, u"medizin"_s));
 }
 
 TEST_F(StartSteps, AnchorOrderOfAFieldTooLongForABaseline) {
@@ -134,7 +134,7 @@ TEST_F(StartSteps, AnchorOrderOfAFieldTooLongForABaseline) {
     const auto anchor = anchorField();
     ASSERT_TRUE(anchor);
     test::anchoring(c).publishFieldAnchor(anchor);
-    const auto order = test::starter(c).prepareAnchorOrder(false, false, std::nullopt);
+    const auto order = test::admission(c).prepareAnchorOrder(false, false, std::nullopt);
     ASSERT_TRUE(order);
     EXPECT_TRUE(order->focused);
     EXPECT_FALSE(order->baseline);
@@ -147,7 +147,7 @@ TEST_F(StartSteps, AWebAnchorWithoutItsExtensionFallsBack) {
     anchor->web = WebFieldAnchor{};
     anchor->axCurrent = false;
     test::anchoring(c).publishFieldAnchor(anchor);
-    const auto order = test::starter(c).prepareAnchorOrder(false, false, std::nullopt);
+    const auto order = test::admission(c).prepareAnchorOrder(false, false, std::nullopt);
     ASSERT_TRUE(order);
     EXPECT_EQ(order->transport, AnchorTransport::unavailable);
     const QString line = diag.lines(u"insert.web_fallback"_s).join(u'\n');
@@ -161,9 +161,9 @@ TEST_F(StartSteps, NetworkCheckRefusesTheTrigger) {
     test::agentCapture(c).request(AgentVoiceCapture::Request{nullptr, nullptr, [&] { ++ended; }});
     test::chordState(c).assistantUpgradeWindowUntil = 5;
     // Not known yet: not refused.
-    EXPECT_TRUE(test::starter(c).ensureNetworkAvailable(nullptr));
+    EXPECT_TRUE(test::admission(c).ensureNetworkAvailable(nullptr));
     test::network(c) = false;
-    EXPECT_FALSE(test::starter(c).ensureNetworkAvailable(
+    EXPECT_FALSE(test::admission(c).ensureNetworkAvailable(
         [&](TelemetryEvent::DeviceRejection r) { rejections.push_back(r); }));
     EXPECT_EQ(rejections, std::vector{TelemetryEvent::DeviceRejection::offline});
     EXPECT_EQ(ended, 1);
@@ -180,21 +180,21 @@ TEST_F(StartSteps, LidClosedMicrophoneChoice) {
     fakes.audio.on.resolveClamshell = [&](const std::optional<QString>&, std::optional<bool>) {
         return answer;
     };
-    EXPECT_EQ(test::starter(c).reportClamshellMicrophone(std::nullopt, false),
+    EXPECT_EQ(test::admission(c).reportClamshellMicrophone(std::nullopt, false),
               (DictationController::MicrophonePick{false, u"usb-1"_s}));
-    EXPECT_EQ(test::starter(c).reportClamshellMicrophone(std::nullopt, false),
+    EXPECT_EQ(test::admission(c).reportClamshellMicrophone(std::nullopt, false),
               (DictationController::MicrophonePick{false, u"usb-1"_s}));
     ASSERT_EQ(notices.size(), 1u) << "the switch is announced once per device";
     EXPECT_EQ(notices[0].title, u"Aufnahme über „USB Mikro“"_s);
 
     answer = {R::ambiguous, {}, {}};
-    EXPECT_TRUE(test::starter(c).reportClamshellMicrophone(std::nullopt, false).blocked);
+    EXPECT_TRUE(test::admission(c).reportClamshellMicrophone(std::nullopt, false).blocked);
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1].detail, u"Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."_s);
     EXPECT_TRUE(notices[1].actions.empty()) << "no button without a settings callback";
 
     fakes.navigation.on.onShowMicrophoneSettings = [] {};
-    EXPECT_TRUE(test::starter(c).reportClamshellMicrophone(std::nullopt, false).blocked);
+    EXPECT_TRUE(test::admission(c).reportClamshellMicrophone(std::nullopt, false).blocked);
     EXPECT_EQ(notices.back().actions.size(), 1u);
 }
 
@@ -221,14 +221,14 @@ TEST_F(StartSteps, RefusalSoundRespectsTheSettingsAndAPendingEndTone) {
 TEST_F(StartSteps, AMicrophonePromptNeverStartsTheDictation) {
     std::vector<TelemetryEvent::DeviceRejection> rejections;
     auto reject = [&](TelemetryEvent::DeviceRejection r) { rejections.push_back(r); };
-    DictationStarter::handleMicrophonePromptAnswered(reject, &test::starter(c));
-    DictationStarter::handleMicrophoneAccessDenied(&test::starter(c), reject);
+    AdmissionStage::handleMicrophonePromptAnswered(reject, &test::admission(c));
+    AdmissionStage::handleMicrophoneAccessDenied(&test::admission(c), reject);
     EXPECT_EQ(rejections, (std::vector{TelemetryEvent::DeviceRejection::micPrompt,
                                        TelemetryEvent::DeviceRejection::micDenied}));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, u"Mikrofon-Zugriff fehlt"_s);
     // The owner gone: nothing but the rejection.
-    DictationStarter::handleMicrophoneAccessDenied(nullptr, reject);
+    AdmissionStage::handleMicrophoneAccessDenied(nullptr, reject);
     EXPECT_EQ(rejections.size(), 3u);
     EXPECT_EQ(notices.size(), 1u);
 }

@@ -236,8 +236,8 @@ TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
             std::chrono::duration<double>(scheduler().clock().wall().time_since_epoch()).count();
         test::chordState(c).assistantUpgradeWindowUntil = k.assistantWindow ? now + 1 : 0;
         test::chordState(c).translationUpgradeWindowUntil = k.translationWindow ? now + 1 : 0;
-        test::chordState(c).pendingGriff = DictationTriggers::PendingGriff{5, k.translation};
-        test::starter(c).startDictation(false, false, std::nullopt, false, {}, false, true);
+        test::chordState(c).pendingGriff = AdmissionStage::PendingGriff{5, k.translation};
+        test::admission(c).startDictation(false, false, std::nullopt, false, {}, false, true);
         EXPECT_EQ(test::current(c).forcedAssistant, k.assistant);
         EXPECT_EQ(test::current(c).forcedTranslation, k.translation);
         EXPECT_EQ(test::chordState(c).sessionGriff, std::optional<std::int64_t>(5));

@@ -14,7 +14,7 @@ public:
         test::agentCapture(c).request(AgentVoiceCapture::Request{
             [this](const QString& text) { texts << text; }, {}, [this] { ++ended; }});
         test::agentCapture(c).setListeningRound(true);
-        test::agentCapture(c).begin();
+        test::admission(c).beginAgentCapture();
     }
     QStringList texts;
     int ended = 0;

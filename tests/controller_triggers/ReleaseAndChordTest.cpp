@@ -61,9 +61,9 @@ TEST_F(ReleaseAndChordTest, HeldAssistantChordStopsOnlyWhenSpeechWasHeardDuringT
     const double spokeAt = session->speechProgressTimes().front();
 
     // Released before the speech arrived: the assistant keeps listening.
-    test::triggers(c).handleChordHeldRelease({5, pressedAt - 1.0, spokeAt - 0.01});
+    test::admission(c).handleChordHeldRelease({5, pressedAt - 1.0, spokeAt - 0.01});
     EXPECT_EQ(session->phase(), Phase::recording);
-    test::triggers(c).handleChordHeldRelease({5, pressedAt, toSeconds(scheduler().clock().uptime())});
+    test::admission(c).handleChordHeldRelease({5, pressedAt, toSeconds(scheduler().clock().uptime())});
     EXPECT_EQ(session->phase(), Phase::finalizing);
     EXPECT_EQ(test::chordState(c).sessionGriff, std::nullopt);
 }
@@ -81,7 +81,7 @@ TEST_F(ReleaseAndChordTest, TranslationChordRestartsOnlyAYoungDictation) {
         ASSERT_NO_FATAL_FAILURE(untilStreaming());
         test::current(c).run.recordingStartedAt = scheduler().clock().wall() - fromSeconds(k.age);
         const double now = secondsSinceReferenceDate(scheduler().wallNow());
-        test::triggers(c).handleTranslationTrigger();
+        test::admission(c).handleTranslationTrigger();
         EXPECT_EQ(test::current(c).translationRestart.has_value(), k.restarts);
         EXPECT_EQ(session->phase() == Phase::recording, !k.restarts);
         if (k.restarts) {
@@ -89,7 +89,7 @@ TEST_F(ReleaseAndChordTest, TranslationChordRestartsOnlyAYoungDictation) {
             ASSERT_TRUE(test::chordState(c).pendingGriff.has_value());
             EXPECT_TRUE(test::chordState(c).pendingGriff->translation);
             // Pressed again while the restart is pending, the chord drops it.
-            test::triggers(c).handleTranslationTrigger();
+            test::admission(c).handleTranslationTrigger();
             EXPECT_FALSE(test::current(c).translationRestart.has_value());
         }
         key(false);

@@ -630,9 +630,9 @@ TEST(ShellApplication, PermissionNoticesOpenTheDesktopPrivacySettings) {
     auto* privacy = dynamic_cast<sim::SimPrivacySettings*>(app->platform().privacy.get());
     ASSERT_TRUE(privacy);
     DictationController& controller = app->dictationController();
-    DictationStarter::handleMicrophoneAccessDenied(&test::starter(controller),
-                                                   [](TelemetryEvent::DeviceRejection) {});
-    test::starter(controller).reportAccessibilityMissing();
+    AdmissionStage::handleMicrophoneAccessDenied(&test::admission(controller),
+                                                 [](TelemetryEvent::DeviceRejection) {});
+    test::admission(controller).reportAccessibilityMissing();
     ASSERT_EQ(notices.size(), 2u);
     for (const NotificationEvent& notice : notices) {
         ASSERT_EQ(notice.actions.size(), 1u) << notice.title.value_or(QString()).toStdString();

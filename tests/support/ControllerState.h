@@ -12,14 +12,9 @@ template <class Part> auto& stateOf(Part& part) {
 
 // The controller's parts, which only the controller itself hands work to, for tests that drive
 // or inspect one part directly.
-inline DictationAdmission& admission(const DictationController& controller) {
+// The triggers, the admission, the start, the stop, the switch and the maximum duration.
+inline AdmissionStage& admission(const DictationController& controller) {
     return *stateOf(controller).admission;
-}
-inline DictationStarter& starter(const DictationController& controller) {
-    return *stateOf(controller).starter;
-}
-inline DictationTriggers& triggers(const DictationController& controller) {
-    return *stateOf(controller).triggers;
 }
 inline FieldAnchoring& anchoring(const DictationController& controller) {
     return *stateOf(controller).anchoring;
@@ -39,17 +34,15 @@ inline LifecycleWatches& watches(const DictationController& controller) {
 inline DictationSounds& sounds(const DictationController& controller) {
     return *stateOf(controller).sounds;
 }
-inline MaxDurationLimit& maxDuration(const DictationController& controller) {
-    return *stateOf(controller).maxDuration;
+// The maximum duration's timers and the deadline a detached stream keeps.
+inline auto& maxDurationState(const DictationController& controller) {
+    return stateOf(admission(controller)).maxDuration;
 }
 inline AgentVoiceCapture& agentCapture(const DictationController& controller) {
     return *stateOf(controller).agentCapture;
 }
 inline LiveDeliverySetUp& liveSetUp(const DictationController& controller) {
     return *stateOf(controller).liveSetUp;
-}
-inline DictationStop& stopper(const DictationController& controller) {
-    return *stateOf(controller).stop;
 }
 inline CaptureProblems& captureProblems(const DictationController& controller) {
     return *stateOf(controller).captureProblems;
@@ -102,9 +95,9 @@ inline std::optional<bool>& network(DictationController& controller) {
     return stateOf(controller).networkAvailable;
 }
 
-// The triggers' assistant and translation chords.
+// The admission's assistant and translation chords.
 inline auto& chordState(DictationController& controller) {
-    return stateOf(*stateOf(controller).triggers);
+    return stateOf(admission(controller)).chords;
 }
 
 // What the controller's concerns ask of one another.
@@ -134,17 +127,8 @@ struct StepSpies final : RecoveryListSteps,
 
     void install(DictationController& controller) {
         own = steps(controller);
-        steps(controller) = {this,
-                             this,
-                             this,
-                             this,
-                             this,
-                             this,
-                             this,
-                             own.start,
-                             own.chords,
-                             own.anchoring,
-                             own.deliveryState};
+        steps(controller) = {this, this, this,      this,          this,
+                             this, this, own.start, own.anchoring, own.deliveryState};
     }
 
     void reportIncompleteRecording(const PendingPartialCard& card) override {

@@ -140,7 +140,7 @@ TEST(ApplicationEditCommands, EachDictationsCommandActsOnTheFieldItStartedIn) {
     ASSERT_TRUE(session);
     std::vector<DictationController::HeldCommandResult> held;
     const auto dictateCommand = [&](const QString& phrase) {
-        test::starter(c).startDictation(false, false, std::nullopt, false, {}, false, false);
+        test::admission(c).startDictation(false, false, std::nullopt, false, {}, false, false);
         ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
         test::delivery(c).runHeldCommand(
             EditCommandAction::insertAfterPhrase, {phrase},

@@ -384,7 +384,7 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
                       .isBuiltIn = true});
     audio->setDefaultInput(1);
     lid->setLidOpen(false);
-    const auto blocked = test::starter(c).resolveStartMicrophone(false);
+    const auto blocked = test::admission(c).resolveStartMicrophone(false);
     ASSERT_TRUE(blocked);
     EXPECT_TRUE(blocked->blocked);
     ASSERT_EQ(notices.size(), 1u);
@@ -394,13 +394,13 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
                       .uid = QStringLiteral("usb"),
                       .name = QStringLiteral("Headset"),
                       .transport = AudioTransport::usb});
-    EXPECT_EQ(test::starter(c).resolveStartMicrophone(false),
+    EXPECT_EQ(test::admission(c).resolveStartMicrophone(false),
               (DictationController::MicrophonePick{false, QStringLiteral("usb")}));
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices.back().rootCause, NotificationRootCause::clamshellSwitched);
 
     lid->setLidOpen(true);
-    EXPECT_EQ(test::starter(c).resolveStartMicrophone(false),
+    EXPECT_EQ(test::admission(c).resolveStartMicrophone(false),
               (DictationController::MicrophonePick{false, std::nullopt}));
 
     // The priority list takes the first connected device; a dictation microphone records from its
@@ -408,7 +408,7 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
     app->settings().setAudioInputMode(AudioInputMode::priorityList);
     app->settings().setPriorityDeviceUIDs(
         {QStringLiteral("gone"), QStringLiteral("usb"), QStringLiteral("builtin")});
-    EXPECT_EQ(test::starter(c).resolveStartMicrophone(false),
+    EXPECT_EQ(test::admission(c).resolveStartMicrophone(false),
               (DictationController::MicrophonePick{false, QStringLiteral("usb")}));
     audio->addDevice({.id = 3,
                       .uid = QStringLiteral("mike"),
@@ -417,7 +417,7 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
     app->settings().setSpeechMikeMicRouting(true);
     test::current(c).hardwareStartProduct =
         DictationDeviceProduct{kSpeechMikeVendorID, QStringLiteral("SpeechMike Premium"), true};
-    EXPECT_EQ(test::starter(c).resolveStartMicrophone(true),
+    EXPECT_EQ(test::admission(c).resolveStartMicrophone(true),
               (DictationController::MicrophonePick{false, QStringLiteral("mike")}));
     EXPECT_EQ(test::current(c).hardwareStartTrigger,
               (TelemetryEvent::DeviceTrigger{TelemetryEvent::DeviceClass::speechmike,
@@ -482,7 +482,7 @@ TEST(ApplicationWiring, AnAssistantDictationOpensTheAssistantsStageAtItsStart) {
     scheduler().settle();
     DictationController& c = app->dictationController();
     const auto session = app->dictationSession();
-    test::starter(c).startDictation(true, false, std::nullopt, false, {}, false, false);
+    test::admission(c).startDictation(true, false, std::nullopt, false, {}, false, false);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
     EXPECT_TRUE(current(c).assistantStage || current(c).cursorStage);
     if (RecorderPresenter* recorder = app->recorderPresenter()) {
@@ -625,7 +625,7 @@ TEST(ApplicationWiring, DictationIntoTheAnswerPanelsInputShowsItsLevelMeter) {
     seam.setAnswerLiveDictation(AnswerLiveDictation::idle);
     ASSERT_EQ(presenter.model().liveLevelMeter(), nullptr);
 
-    test::starter(c).startDictation(false, false, std::nullopt, false, {}, false, false);
+    test::admission(c).startDictation(false, false, std::nullopt, false, {}, false, false);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
     EXPECT_EQ(current(c).outputMode, DictationOutputMode::panelLive);
     EXPECT_EQ(presenter.model().liveDictation(), AnswerModel::LiveDictationState::connecting);
@@ -653,7 +653,7 @@ TEST(ApplicationWiring, DictationStartUnmutesAnOutputLeftMutedEarlier) {
     sound->setSinkMuteFailure(4, std::nullopt);
 
     const auto session = app->dictationSession();
-    test::starter(app->dictationController())
+    test::admission(app->dictationController())
         .startDictation(false, false, std::nullopt, false, {}, false, false);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
     scheduler().settle();

@@ -235,7 +235,7 @@ TEST(AnswerPanelDesktop, ADictationIntoTheQuestionFieldShowsItsLevelBars) {
     seam.setAnswerLiveDictation(AnswerLiveDictation::idle);
 
     const auto session = app.dictationSession();
-    test::starter(app.dictationController())
+    test::admission(app.dictationController())
         .startDictation(false, false, std::nullopt, false, {}, false, false);
     ASSERT_EQ(presenter.model().liveDictation(), AnswerModel::LiveDictationState::connecting);
     ASSERT_TRUE(scheduler().pumpUntil([&] {

@@ -1,9 +1,7 @@
 // The end of a dictation at its maximum duration, and the warning before it.
 
-#include "controller/MaxDurationLimit.h"
+#include "controller/AdmissionStage.h"
 
-#include "controller/ControllerSteps.h"
-#include "controller/DictationAdmission.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "models/Notification.h"
@@ -16,7 +14,7 @@
 
 namespace zv {
 
-namespace detail_MaxDurationLimit {
+namespace detail_AdmissionStageMaxDuration {
 
 // How long one dictation may record, and how long before the end the user is warned.
 constexpr int kMaxDictationSeconds = 300;
@@ -43,41 +41,33 @@ QString tr(const char* text) {
     return QCoreApplication::translate("zv::DictationController", text);
 }
 
-} // namespace detail_MaxDurationLimit
+} // namespace detail_AdmissionStageMaxDuration
 
-MaxDurationLimit::MaxDurationLimit(const ControllerContext& context, CurrentDictation& current,
-                                   StartSteps& start)
-    : ControllerPart(context, current), start_(start) {}
-
-MaxDurationLimit::~MaxDurationLimit() {
-    invalidate();
-}
-
-void MaxDurationLimit::invalidate() {
-    for (auto* timer : {&state_.endTimer, &state_.warnTimer}) {
+void AdmissionStage::invalidateMaxDuration() {
+    for (auto* timer : {&state_.maxDuration.endTimer, &state_.maxDuration.warnTimer}) {
         if (*timer)
             (*timer)->cancel();
         timer->reset();
     }
 }
 
-void MaxDurationLimit::start() {
-    using namespace detail_MaxDurationLimit;
-    invalidate();
+void AdmissionStage::armMaxDuration() {
+    using namespace detail_AdmissionStageMaxDuration;
+    invalidateMaxDuration();
     // A dictation whose stream was detached keeps the deadline its first arming fixed.
     const auto s = session();
-    if (state_.detachedDeadline || (s && s->isStreamDetached())) {
-        armDetached();
+    if (state_.maxDuration.detachedDeadline || (s && s->isStreamDetached())) {
+        armMaxDurationDetached();
         return;
     }
-    QPointer<MaxDurationLimit> self(this);
-    state_.endTimer =
+    QPointer<AdmissionStage> self(this);
+    state_.maxDuration.endTimer =
         Scheduler::current().after(MainQueue::instance(), std::chrono::seconds(kMaxDictationSeconds), [self] {
             requireMainThread(__FILE__, __LINE__);
             if (self)
                 self->endAtLimit(kMaxDictationSeconds);
         });
-    state_.warnTimer = Scheduler::current().after(
+    state_.maxDuration.warnTimer = Scheduler::current().after(
         MainQueue::instance(), std::chrono::seconds(kMaxDictationSeconds - kMaxDurationWarningLead), [self] {
             requireMainThread(__FILE__, __LINE__);
             if (self)
@@ -85,37 +75,37 @@ void MaxDurationLimit::start() {
         });
 }
 
-void MaxDurationLimit::armDetached() {
-    using namespace detail_MaxDurationLimit;
-    if (state_.endTimer)
+void AdmissionStage::armMaxDurationDetached() {
+    using namespace detail_AdmissionStageMaxDuration;
+    if (state_.maxDuration.endTimer)
         return;
     const WallTime now = Scheduler::current().wallNow();
     const auto& startedAt = run().recordingStartedAt;
     const double elapsed = startedAt ? std::chrono::duration<double>(now - *startedAt).count() : 0.0;
-    if (!state_.detachedDeadline)
-        state_.detachedDeadline =
+    if (!state_.maxDuration.detachedDeadline)
+        state_.maxDuration.detachedDeadline =
             now + std::chrono::duration_cast<WallTime::duration>(
                       std::chrono::duration<double>(std::max(double(kMaxDictationSeconds) - elapsed, 0.0)));
-    const Duration wait =
-        std::max(Duration::zero(), std::chrono::duration_cast<Duration>(*state_.detachedDeadline - now));
-    QPointer<MaxDurationLimit> self(this);
-    state_.endTimer = Scheduler::current().after(MainQueue::instance(), wait, [self] {
+    const Duration wait = std::max(
+        Duration::zero(), std::chrono::duration_cast<Duration>(*state_.maxDuration.detachedDeadline - now));
+    QPointer<AdmissionStage> self(this);
+    state_.maxDuration.endTimer = Scheduler::current().after(MainQueue::instance(), wait, [self] {
         requireMainThread(__FILE__, __LINE__);
         if (self)
             self->endAtLimit(kMaxDictationSeconds);
     });
 }
 
-void MaxDurationLimit::endAtLimit(int limitSeconds) {
-    using namespace detail_MaxDurationLimit;
-    state_.endTimer.reset();
+void AdmissionStage::endAtLimit(int limitSeconds) {
+    using namespace detail_AdmissionStageMaxDuration;
+    state_.maxDuration.endTimer.reset();
     const auto s = session();
     if (!s)
         return;
-    if (s->phase() != DictationSession::Phase::recording && !DictationAdmission::captureUnderway(s))
+    if (s->phase() != DictationSession::Phase::recording && !AdmissionStage::captureUnderway(s))
         return;
     const std::optional<QUuid> dictationID = s->currentDictationID();
-    start_.stop([s] { s->stop(); });
+    stop([s] { s->stop(); });
     seams().notices.post(maxDurationNotice(
         dictationID,
         QCoreApplication::translate("zv::DictationController", "Diktat nach %1 Minuten beendet")
@@ -123,9 +113,9 @@ void MaxDurationLimit::endAtLimit(int limitSeconds) {
         NotificationSeverity::info));
 }
 
-void MaxDurationLimit::warnBeforeLimit() {
-    using namespace detail_MaxDurationLimit;
-    state_.warnTimer.reset();
+void AdmissionStage::warnBeforeLimit() {
+    using namespace detail_AdmissionStageMaxDuration;
+    state_.maxDuration.warnTimer.reset();
     const auto s = session();
     if (!s || s->phase() != DictationSession::Phase::recording)
         return;

@@ -2,10 +2,8 @@
 // that settles what the rest of the dictation needs to know about the field and the application
 // in front at that moment before it stops the session.
 
-#include "controller/DictationStop.h"
+#include "controller/AdmissionStage.h"
 
-#include "controller/DictationAdmission.h"
-#include "controller/DictationStarter.h"
 #include "controller/LiveDictationDriver.h"
 #include "session/DictationSession.h"
 
@@ -20,7 +18,7 @@
 
 namespace zv {
 
-namespace detail_DictationStop {
+namespace detail_AdmissionStageStop {
 
 constexpr Duration kCollectionReadBudget = std::chrono::milliseconds(150);
 constexpr Duration kStyleReadBudget = std::chrono::milliseconds(100);
@@ -31,13 +29,9 @@ inline bool singleLineSensitive(const std::optional<QString>& category) {
     return category && *category == QLatin1String("email");
 }
 
-} // namespace detail_DictationStop
+} // namespace detail_AdmissionStageStop
 
-DictationStop::DictationStop(const ControllerContext& context, CurrentDictation& current,
-                             const ControllerSteps& steps, LiveDictationDriver& live)
-    : ControllerPart(context, current), steps_(steps), live_(live) {}
-
-void DictationStop::handleHoldKeyRelease(bool fromHotkey) {
+void AdmissionStage::handleHoldKeyRelease(bool fromHotkey) {
     using Phase = DictationSession::Phase;
     auto s = links().session.lock();
     if (!s)
@@ -49,22 +43,22 @@ void DictationStop::handleHoldKeyRelease(bool fromHotkey) {
     switch (s->phase()) {
     case Phase::idle:
     case Phase::cancelling:
-        if (steps_.start->translationRestartPending())
-            steps_.chords->endTranslationRestart();
+        if (translationRestartPending())
+            endTranslationRestart();
         return;
     case Phase::connecting:
         current().stoppedByHoldKey = marker;
-        steps_.start->abortConnectingStart(s);
+        abortConnectingStart(s);
         return;
     case Phase::recording:
         current().stoppedByHoldKey = marker;
         // Released while the start tone still plays: nothing was heard yet, the start is abandoned
         // as while connecting.
         if (s->hasDeferredMute()) {
-            steps_.start->abortConnectingStart(s);
+            abortConnectingStart(s);
             return;
         }
-        if (s->phase() == Phase::recording || DictationAdmission::captureUnderway(s))
+        if (s->phase() == Phase::recording || AdmissionStage::captureUnderway(s))
             stop([s] { s->stop(); });
         return;
     case Phase::finalizing:
@@ -75,12 +69,12 @@ void DictationStop::handleHoldKeyRelease(bool fromHotkey) {
     }
 }
 
-void DictationStop::handleDiscardKey(std::int64_t token) {
+void AdmissionStage::handleDiscardKey(std::int64_t token) {
     using Phase = DictationSession::Phase;
     auto s = links().session.lock();
     if (!s || !current().keyboardToken || *current().keyboardToken != token || current().assistantUpgrade)
         return;
-    if (steps_.start->translationRestartPending())
+    if (translationRestartPending())
         return;
     const bool typed = current().panelLiveDelivered ||
                        (current().outputMode == DictationOutputMode::direct && live_.coordinatorTyped());
@@ -98,7 +92,7 @@ void DictationStop::handleDiscardKey(std::int64_t token) {
     case Phase::recording:
         if (!typed) {
             cancel();
-        } else if (s->phase() == Phase::recording || DictationAdmission::captureUnderway(s)) {
+        } else if (s->phase() == Phase::recording || AdmissionStage::captureUnderway(s)) {
             stop([s] { s->stop(); });
         }
         return;
@@ -112,8 +106,8 @@ void DictationStop::handleDiscardKey(std::int64_t token) {
     }
 }
 
-void DictationStop::stop(const std::function<void()>& finalStep) {
-    using namespace detail_DictationStop;
+void AdmissionStage::stop(const std::function<void()>& finalStep) {
+    using namespace detail_AdmissionStageStop;
     const bool collecting = current().outputMode == DictationOutputMode::liveCollection;
     std::function<void()> textModuleStop;
     if ((current().outputMode == DictationOutputMode::standard || collecting) && !current().agentCapture &&
@@ -153,8 +147,8 @@ void DictationStop::stop(const std::function<void()>& finalStep) {
         settleStyleStopContext(styleApp, collectionStop);
 }
 
-void DictationStop::readCollectionStopContext(const RunningApplication& app, Duration deadline) {
-    using namespace detail_DictationStop;
+void AdmissionStage::readCollectionStopContext(const RunningApplication& app, Duration deadline) {
+    using namespace detail_AdmissionStageStop;
     FieldTextAccessor* fa = fields();
     if (!fa)
         return;
@@ -188,7 +182,7 @@ void DictationStop::readCollectionStopContext(const RunningApplication& app, Dur
         if (!text)
             return std::nullopt;
         QString cleaned =
-            DictationStarter::stripZodiMarkers(*text, false, int(text->size())).value_or(QString());
+            AdmissionStage::stripZodiMarkers(*text, false, int(text->size())).value_or(QString());
         cleaned = (keepEnd ? chars::suffix(cleaned, limit) : chars::prefix(cleaned, limit)).toString();
         if (cleaned.isEmpty())
             return std::nullopt;
@@ -198,12 +192,12 @@ void DictationStop::readCollectionStopContext(const RunningApplication& app, Dur
     current().followingContext = clean(context->after, false, kContextAfter);
 }
 
-void DictationStop::settleStyleStopContext(const std::optional<RunningApplication>& app,
-                                           bool collectionStop) {
-    using namespace detail_DictationStop;
+void AdmissionStage::settleStyleStopContext(const std::optional<RunningApplication>& app,
+                                            bool collectionStop) {
+    using namespace detail_AdmissionStageStop;
     if (!links().settings || current().run.module)
         return;
-    if ((seams().assistant.isAnswerInputFocused()) || (steps_.start->isOwnInputPanelVisible())) {
+    if ((seams().assistant.isAnswerInputFocused()) || (isOwnInputPanelVisible())) {
         applyCleanupContext(QStringLiteral("default"));
         return;
     }
@@ -258,7 +252,7 @@ void DictationStop::settleStyleStopContext(const std::optional<RunningApplicatio
     applyCleanupContext(DictationConfig::resolveModuleContext(*links().settings, wire, std::nullopt));
 }
 
-void DictationStop::applyCleanupContext(const std::optional<QString>& key) {
+void AdmissionStage::applyCleanupContext(const std::optional<QString>& key) {
     current().run.cleanupContextKey = key;
     current().run.cleanupWireContext = key;
     if (key && *key == QLatin1String("email") && links().settings &&
@@ -266,13 +260,13 @@ void DictationStop::applyCleanupContext(const std::optional<QString>& key) {
         current().run.cleanupWireContext = QStringLiteral("default");
 }
 
-bool DictationStop::isEmailStyleDictation() const {
+bool AdmissionStage::isEmailStyleDictation() const {
     return current().outputMode == DictationOutputMode::standard && !current().run.wasAssistant &&
            !current().run.wasFieldDictation && current().run.appliedEnhancement == EnhancementLevel::full &&
-           detail_DictationStop::singleLineSensitive(current().run.cleanupWireContext);
+           detail_AdmissionStageStop::singleLineSensitive(current().run.cleanupWireContext);
 }
 
-int DictationStop::emailStopAppState() {
+int AdmissionStage::emailStopAppState() {
     if (!isEmailStyleDictation() || !current().styleStopApplication)
         return 0;
     FieldTextAccessor* fa = fields();
@@ -286,7 +280,7 @@ int DictationStop::emailStopAppState() {
     return front->pid == current().styleStopApplication->pid ? 0 : 1;
 }
 
-bool DictationStop::isPlainHoldKeyDictation() const {
+bool AdmissionStage::isPlainHoldKeyDictation() const {
     return current().stoppedByHoldKey && !current().agentCapture &&
            current().outputMode != DictationOutputMode::panelLive && !current().assistantStage &&
            !current().cursorStage && !current().run.isOnboardingDemo;

@@ -2,9 +2,9 @@
 // the running one, or is refused; the permission and network checks before a start; and the abort
 // of a start that is still connecting.
 
-#include "controller/DictationAdmission.h"
+#include "controller/AdmissionStage.h"
 
-#include "controller/DictationStarter.h"
+#include "controller/AgentVoiceCapture.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
@@ -19,7 +19,7 @@
 
 namespace zv {
 
-namespace detail_DictationAdmission {
+namespace detail_AdmissionStageChecks {
 
 using Phase = DictationSession::Phase;
 
@@ -29,14 +29,9 @@ inline bool idleOrRescuing(Phase p) {
 
 constexpr double kShortPressSeconds = 2.5;
 
-} // namespace detail_DictationAdmission
+} // namespace detail_AdmissionStageChecks
 
-DictationAdmission::DictationAdmission(const ControllerContext& context, CurrentDictation& current,
-                                       const ControllerSteps& steps, DictationStarter& starter,
-                                       AdmissionHost& host)
-    : ControllerPart(context, current), steps_(steps), starter_(starter), host_(host) {}
-
-bool DictationAdmission::onboardingAllows() const {
+bool AdmissionStage::onboardingAllows() const {
     if (current().fnDemoUnlocked)
         return true;
     if (links().account && links().account->hasCompletedOnboarding)
@@ -45,18 +40,41 @@ bool DictationAdmission::onboardingAllows() const {
            links().defaults->boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false);
 }
 
-bool DictationAdmission::captureUnderway(const std::shared_ptr<DictationSession>& s) {
+void AdmissionStage::beginAgentCapture() {
+    if (!ensureNetworkAvailable(nullptr)) {
+        // The network check refuses the trigger itself; a request it left behind ends here.
+        agentCapture_.dropPending();
+        return;
+    }
+    QPointer<AgentVoiceCapture> capture(&agentCapture_);
+    if (!microphoneAuthorized(nullptr, [capture] {
+            if (capture)
+                capture->dropPending();
+        }))
+        return;
+    if (!ensureNetworkAvailable(nullptr)) {
+        agentCapture_.dropPending();
+        return;
+    }
+    startDictation(false, false, std::nullopt, false, {}, true, false);
+    agentCapture_.dropPending();
+}
+
+bool AdmissionStage::isOwnInputPanelVisible() const {
+    return seams().forms.quickDictionaryVisible() || seams().forms.feedbackVisible();
+}
+
+bool AdmissionStage::captureUnderway(const std::shared_ptr<DictationSession>& s) {
     return s && s->isStopDuringStart();
 }
 
-std::function<void(TelemetryEvent::DeviceRejection)>
-DictationAdmission::rejectionSink(RejectCallback reject) {
+std::function<void(TelemetryEvent::DeviceRejection)> AdmissionStage::rejectionSink(RejectCallback reject) {
     if (!reject)
         return nullptr;
     return [reject = std::move(reject)](Rejection why) { reject(why); };
 }
 
-void DictationAdmission::handleHoldKeyPress(std::optional<std::int64_t> token) {
+void AdmissionStage::handleHoldKeyPress(std::optional<std::int64_t> token) {
     current().pendingKeyboardToken = token;
     const bool started = beginDictation(false, {});
     if (!started && !links().hotkey.expired())
@@ -64,8 +82,8 @@ void DictationAdmission::handleHoldKeyPress(std::optional<std::int64_t> token) {
     current().pendingKeyboardToken.reset();
 }
 
-bool DictationAdmission::beginDictation(bool hardwareTriggered, RejectCallback reject) {
-    using namespace detail_DictationAdmission;
+bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback reject) {
+    using namespace detail_AdmissionStageChecks;
     const auto answer = [&](std::optional<Rejection> why) {
         if (reject)
             reject(why);
@@ -79,7 +97,7 @@ bool DictationAdmission::beginDictation(bool hardwareTriggered, RejectCallback r
         answer(Rejection::panel);
         return false;
     }
-    steps_.start->displaceAgentCapture();
+    agentCapture_.displace();
 
     if (s->phase() == Phase::finalizing && s->tailOutcome() != TailOutcome::early) {
         s->cutTailShort();
@@ -92,7 +110,7 @@ bool DictationAdmission::beginDictation(bool hardwareTriggered, RejectCallback r
     const auto stopIfLive = [this](const std::weak_ptr<DictationSession>& weak) {
         auto again = weak.lock();
         if (again && (again->phase() == Phase::recording || captureUnderway(again)))
-            steps_.start->stop([again] { again->stop(); });
+            stop([again] { again->stop(); });
     };
     if (current().forcedTranslation) {
         if (s->phase() == Phase::connecting) {
@@ -127,7 +145,7 @@ bool DictationAdmission::beginDictation(bool hardwareTriggered, RejectCallback r
         answer(Rejection::busy);
         return false;
     }
-    if (steps_.start->isOwnInputPanelVisible()) {
+    if (isOwnInputPanelVisible()) {
         answer(Rejection::panel);
         return false;
     }
@@ -141,7 +159,7 @@ bool DictationAdmission::beginDictation(bool hardwareTriggered, RejectCallback r
         }
     }
     const std::optional<QString> contextKey = resolveContextKey();
-    if (!starter_.ensureNetworkAvailable(rejectionSink(reject)))
+    if (!ensureNetworkAvailable(rejectionSink(reject)))
         return true;
     if (current().needsAccessibility)
         steps_.refusals->reportAccessibilityMissing();
@@ -149,21 +167,20 @@ bool DictationAdmission::beginDictation(bool hardwareTriggered, RejectCallback r
     return true;
 }
 
-void DictationAdmission::admitMicrophone(bool hardwareTriggered, RejectCallback reject,
-                                         std::optional<QString> contextKey) {
+void AdmissionStage::admitMicrophone(bool hardwareTriggered, RejectCallback reject,
+                                     std::optional<QString> contextKey) {
     if (!microphoneAuthorized(reject))
         return;
     if (current().needsAccessibility) {
-        starter_.refuseStart(reject, Rejection::noAx);
+        refuseStart(reject, Rejection::noAx);
         return;
     }
-    if (!starter_.ensureNetworkAvailable(rejectionSink(reject)))
+    if (!ensureNetworkAvailable(rejectionSink(reject)))
         return;
-    starter_.startDictation(false, false, contextKey, hardwareTriggered, std::move(reject), false, true);
+    startDictation(false, false, contextKey, hardwareTriggered, std::move(reject), false, true);
 }
 
-bool DictationAdmission::microphoneAuthorized(const RejectCallback& reject,
-                                              std::function<void()> afterRefusal) {
+bool AdmissionStage::microphoneAuthorized(const RejectCallback& reject, std::function<void()> afterRefusal) {
     const MicrophoneAuthorization status = links().microphonePermission
                                                ? links().microphonePermission->status()
                                                : MicrophoneAuthorization::authorized;
@@ -171,68 +188,68 @@ bool DictationAdmission::microphoneAuthorized(const RejectCallback& reject,
         return true;
     if (status == MicrophoneAuthorization::notDetermined) {
         // Granted or not, this start does not go ahead: the user's answer comes too late for it.
-        QPointer<DictationStarter> self(&starter_);
+        QPointer<AdmissionStage> self(this);
         links().microphonePermission->requestAccess(
             [self, sink = rejectionSink(reject), afterRefusal = std::move(afterRefusal)](bool granted) {
                 if (!self)
                     return;
                 if (granted)
-                    DictationStarter::handleMicrophonePromptAnswered(sink, self);
+                    AdmissionStage::handleMicrophonePromptAnswered(sink, self);
                 else
-                    DictationStarter::handleMicrophoneAccessDenied(self, sink);
+                    AdmissionStage::handleMicrophoneAccessDenied(self, sink);
                 if (afterRefusal)
                     afterRefusal();
             });
         return false;
     }
-    DictationStarter::handleMicrophoneAccessDenied(&starter_, rejectionSink(reject));
+    AdmissionStage::handleMicrophoneAccessDenied(this, rejectionSink(reject));
     if (afterRefusal)
         afterRefusal();
     return false;
 }
 
-void DictationAdmission::runStartChecks(bool requireAccessibility, RejectCallback reject,
-                                        StartCheckMember member, std::optional<QString> contextKey) {
-    if (!starter_.ensureNetworkAvailable(rejectionSink(reject)))
+void AdmissionStage::runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
+                                    std::optional<QString> contextKey) {
+    if (!ensureNetworkAvailable(rejectionSink(reject)))
         return;
     if (requireAccessibility && current().needsAccessibility)
         steps_.refusals->reportAccessibilityMissing();
     if (!microphoneAuthorized(reject))
         return;
     if (member == StartCheckMember::devicePressWithoutAccessibility) {
-        DictationStarter::handleMicrophoneAccessAuthorized(&starter_, true, rejectionSink(reject));
+        AdmissionStage::handleMicrophoneAccessAuthorized(this, true, rejectionSink(reject));
         return;
     }
     if (requireAccessibility && current().needsAccessibility) {
-        starter_.refuseStart(reject, Rejection::noAx);
+        refuseStart(reject, Rejection::noAx);
         return;
     }
-    if (!starter_.ensureNetworkAvailable(rejectionSink(reject)))
+    if (!ensureNetworkAvailable(rejectionSink(reject)))
         return;
     afterStartChecks(member, std::move(reject), std::move(contextKey));
 }
 
-void DictationAdmission::afterStartChecks(StartCheckMember member, RejectCallback reject,
-                                          std::optional<QString> contextKey) {
+void AdmissionStage::afterStartChecks(StartCheckMember member, RejectCallback reject,
+                                      std::optional<QString> contextKey) {
     switch (member) {
     case StartCheckMember::devicePressWithoutAccessibility:
         return;
     case StartCheckMember::deviceAssistant:
-        starter_.startDictation(true, false, std::nullopt, true, std::move(reject), false, true);
+        startDictation(true, false, std::nullopt, true, std::move(reject), false, true);
         return;
     case StartCheckMember::assistantKey:
-        starter_.startDictation(true, false, std::move(contextKey), false, {}, false, true);
+        startDictation(true, false, std::move(contextKey), false, {}, false, true);
         return;
     case StartCheckMember::translationKey:
-        starter_.startDictation(false, true, std::move(contextKey), false, {}, false, true);
+        startDictation(false, true, std::move(contextKey), false, {}, false, true);
         return;
     case StartCheckMember::translationRestart:
-        starter_.startDictation(false, true, std::move(contextKey), false, {}, false, false);
+        startDictation(false, true, std::move(contextKey), false, {}, false, false);
         return;
     }
 }
 
-std::optional<QString> DictationAdmission::resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor) {
+std::optional<QString> AdmissionStage::resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor) {
     if (!links().settings)
         return std::nullopt;
     if (links().settings->testerUIActive() && !links().settings->appContextDetection())
@@ -256,7 +273,7 @@ std::optional<QString> DictationAdmission::resolveContextKey(const std::shared_p
     return key;
 }
 
-void DictationAdmission::endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& s) {
+void AdmissionStage::endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& s) {
     if (captureUnderway(s)) {
         s->stop();
     } else {
@@ -265,23 +282,23 @@ void DictationAdmission::endRepeatedPressWhileConnecting(const std::shared_ptr<D
     }
 }
 
-void DictationAdmission::abortConnectingStart(const std::shared_ptr<DictationSession>& s) {
-    using namespace detail_DictationAdmission;
+void AdmissionStage::abortConnectingStart(const std::shared_ptr<DictationSession>& s) {
+    using namespace detail_AdmissionStageChecks;
     if (!s)
         return;
     if (s->isStreamDetached()) {
         bool tookEffect = false;
-        steps_.start->stop([s, &tookEffect] { tookEffect = s->stopDetachedWhileConnecting(); });
+        stop([s, &tookEffect] { tookEffect = s->stopDetachedWhileConnecting(); });
         if (tookEffect)
             return;
     }
     if (captureUnderway(s)) {
         if (s->phase() == Phase::recording || captureUnderway(s))
-            steps_.start->stop([s] { s->stop(); });
+            stop([s] { s->stop(); });
         return;
     }
     std::optional<CaptureNoticePolicy::Notice> notice;
-    if (host_.isPlainHoldKeyDictation()) {
+    if (isPlainHoldKeyDictation()) {
         const auto timings = s->captureTimings();
         if (timings && timings->liveSeconds && timings->recordingSeconds < kShortPressSeconds)
             notice = CaptureNoticePolicy::Notice::tooShort;
@@ -289,7 +306,7 @@ void DictationAdmission::abortConnectingStart(const std::shared_ptr<DictationSes
     s->cancel(TelemetryEvent::AbortSource::shortPress, false);
     seams().panels.hideRecorder();
     if (notice)
-        host_.reportCaptureProblem(*notice);
+        Q_EMIT captureProblem(*notice);
 }
 
 } // namespace zv

@@ -2,9 +2,10 @@
 // dictionary, assistant, translation, agent). Each decides from the session's phase what to do;
 // none of them waits.
 
-#include "controller/DictationTriggers.h"
+#include "controller/AdmissionStage.h"
 
 #include "base/ReferenceDate.h"
+#include "controller/AgentVoiceCapture.h"
 #include "foundation/Scheduler.h"
 #include "session/DictationSession.h"
 
@@ -12,7 +13,7 @@
 
 namespace zv {
 
-namespace detail_DictationTriggers {
+namespace detail_AdmissionStageTriggers {
 
 using Phase = DictationSession::Phase;
 constexpr double kUpgradeWindowSeconds = 1.5;
@@ -24,28 +25,43 @@ double wallSeconds() {
     return std::chrono::duration<double>(wall.time_since_epoch()).count();
 }
 
-} // namespace detail_DictationTriggers
+} // namespace detail_AdmissionStageTriggers
 
-DictationTriggers::DictationTriggers(const ControllerContext& context, CurrentDictation& current,
-                                     const ControllerSteps& steps)
-    : ControllerPart(context, current), steps_(steps) {}
+AdmissionStage::AdmissionStage(const ControllerContext& context, CurrentDictation& current,
+                               const ControllerSteps& steps, LiveDictationDriver& live,
+                               LiveSetUpSteps& liveSetUp, DictationSounds& sounds,
+                               AgentVoiceCapture& agentCapture, AdmissionPipeline& pipeline)
+    : ControllerPart(context, current), steps_(steps), live_(live), liveSetUp_(liveSetUp), sounds_(sounds),
+      agentCapture_(agentCapture), pipeline_(pipeline) {}
 
-void DictationTriggers::toggle() {
-    using namespace detail_DictationTriggers;
+AdmissionStage::~AdmissionStage() {
+    invalidateMaxDuration();
+}
+
+bool AdmissionStage::translationRestartPending() const {
+    if (!current().translationRestart)
+        return false;
+    if (current().translationRestart->task)
+        return true;
+    return secondsSinceReferenceDate(Scheduler::current().wallNow()) < current().translationRestart->deadline;
+}
+
+void AdmissionStage::toggle() {
+    using namespace detail_AdmissionStageTriggers;
     auto s = links().session.lock();
     if (!s)
         return;
     switch (s->effectivePhase()) {
     case Phase::idle:
     case Phase::rescuing:
-        start().beginDictation(false, {});
+        beginDictation(false, {});
         return;
     case Phase::connecting:
-        start().abortConnectingStart(s);
+        abortConnectingStart(s);
         return;
     case Phase::recording:
-        if (s->phase() == Phase::recording || start().captureUnderway(s))
-            start().stop([s] { s->stop(); });
+        if (s->phase() == Phase::recording || captureUnderway(s))
+            stop([s] { s->stop(); });
         return;
     case Phase::finalizing:
         s->cutTailShort();
@@ -57,81 +73,82 @@ void DictationTriggers::toggle() {
     }
 }
 
-void DictationTriggers::deviceRecordPressed(std::optional<DictationDeviceProduct> product,
-                                            RejectCallback answer) {
-    if (!start().signedIn()) {
+void AdmissionStage::deviceRecordPressed(std::optional<DictationDeviceProduct> product,
+                                         RejectCallback answer) {
+    if (!context().signedIn()) {
         if (answer)
             answer(Rejection::signedOut);
         return;
     }
-    if (!start().onboardingAllows()) {
+    if (!onboardingAllows()) {
         if (answer)
             answer(Rejection::panel);
         return;
     }
     current().hardwareStartProduct = product;
     if (!current().needsAccessibility) {
-        start().beginDictation(true, std::move(answer));
+        beginDictation(true, std::move(answer));
         return;
     }
-    start().runStartChecks(true, {}, StartCheckMember::devicePressWithoutAccessibility, std::nullopt);
+    runStartChecks(true, {}, StartCheckMember::devicePressWithoutAccessibility, std::nullopt);
     if (answer)
         answer(Rejection::noAx);
 }
 
-bool DictationTriggers::deviceAssistantPressed(std::optional<DictationDeviceProduct> product,
-                                               RejectCallback answer) {
-    using namespace detail_DictationTriggers;
+bool AdmissionStage::deviceAssistantPressed(std::optional<DictationDeviceProduct> product,
+                                            RejectCallback answer) {
+    using namespace detail_AdmissionStageTriggers;
     const auto refuse = [&](Rejection why) {
         if (answer)
             answer(why);
         return false;
     };
     auto s = links().session.lock();
-    if (!s || !start().signedIn())
+    if (!s || !context().signedIn())
         return refuse(Rejection::signedOut);
-    if (!start().onboardingAllows())
+    if (!onboardingAllows())
         return refuse(Rejection::panel);
-    start().displaceAgentCapture();
+    agentCapture_.displace();
     const bool alreadyAssistant = current().forcedAssistant || current().assistantUpgrade;
     switch (s->effectivePhase()) {
     case Phase::idle:
     case Phase::rescuing: {
-        if (start().isOwnInputPanelVisible())
+        if (isOwnInputPanelVisible())
             return refuse(Rejection::panel);
-        state_.assistantUpgradeWindowUntil = detail_DictationTriggers::wallSeconds() + kUpgradeWindowSeconds;
+        state_.chords.assistantUpgradeWindowUntil =
+            detail_AdmissionStageTriggers::wallSeconds() + kUpgradeWindowSeconds;
         current().hardwareStartProduct = product;
         // A refusal reaches the device; the start's own "handled" answer does not.
         RejectCallback forward = [answer](std::optional<Rejection> why) {
             if (why && answer)
                 answer(why);
         };
-        start().runStartChecks(false, std::move(forward), StartCheckMember::deviceAssistant, std::nullopt);
+        runStartChecks(false, std::move(forward), StartCheckMember::deviceAssistant, std::nullopt);
         return false;
     }
     case Phase::connecting:
         if (!alreadyAssistant)
-            return start().upgradeToAssistant();
-        start().endRepeatedPressWhileConnecting(s);
+            return pipeline_.upgradeToAssistant();
+        endRepeatedPressWhileConnecting(s);
         return false;
     case Phase::recording:
         if (alreadyAssistant) {
             s->stop();
             return false;
         }
-        return start().upgradeToAssistant();
+        return pipeline_.upgradeToAssistant();
     default:
         return refuse(Rejection::busy);
     }
 }
 
-void DictationTriggers::showQuickDictionaryFromKey() {
-    if (current().enabled && start().isIdle())
+void AdmissionStage::showQuickDictionaryFromKey() {
+    if (current().enabled && pipeline_.isIdle())
         seams().forms.showQuickDictionary();
 }
 
-void DictationTriggers::handleAssistantTrigger() {
-    using namespace detail_DictationTriggers;
+void AdmissionStage::handleAssistantTrigger() {
+    using namespace detail_AdmissionStageTriggers;
     const auto refuse = [this] {
         if (!links().hotkey.expired())
             links().hotkey.lock()->resolveChordOwnership(false, std::nullopt, false);
@@ -141,20 +158,20 @@ void DictationTriggers::handleAssistantTrigger() {
             links().hotkey.lock()->resolveChordOwnership(true, griff, false);
     };
     auto s = links().session.lock();
-    if (!s || !start().signedIn())
+    if (!s || !context().signedIn())
         return refuse();
-    start().displaceAgentCapture();
+    agentCapture_.displace();
     const bool alreadyAssistant = current().forcedAssistant || current().assistantUpgrade;
     const auto upgrade = [&] {
-        if (!start().upgradeToAssistant())
+        if (!pipeline_.upgradeToAssistant())
             return refuse();
-        state_.sessionGriff = ++state_.griffCounter;
-        accept(*state_.sessionGriff);
+        state_.chords.sessionGriff = ++state_.chords.griffCounter;
+        accept(*state_.chords.sessionGriff);
     };
     switch (s->effectivePhase()) {
     case Phase::idle:
     case Phase::rescuing: {
-        if (start().isOwnInputPanelVisible())
+        if (isOwnInputPanelVisible())
             return refuse();
         if (current().translationRestart) {
             if (current().translationRestart->task)
@@ -162,17 +179,18 @@ void DictationTriggers::handleAssistantTrigger() {
             current().translationRestart.reset();
             dropPendingTranslationChord();
         }
-        state_.assistantUpgradeWindowUntil = detail_DictationTriggers::wallSeconds() + kUpgradeWindowSeconds;
-        const std::int64_t griff = ++state_.griffCounter;
-        state_.pendingGriff = PendingGriff{griff, false};
+        state_.chords.assistantUpgradeWindowUntil =
+            detail_AdmissionStageTriggers::wallSeconds() + kUpgradeWindowSeconds;
+        const std::int64_t griff = ++state_.chords.griffCounter;
+        state_.chords.pendingGriff = PendingGriff{griff, false};
         accept(griff);
-        start().runStartChecks(false, {}, StartCheckMember::assistantKey, start().resolveContextKey());
+        runStartChecks(false, {}, StartCheckMember::assistantKey, resolveContextKey());
         return;
     }
     case Phase::connecting:
         if (!alreadyAssistant)
             return upgrade();
-        start().endRepeatedPressWhileConnecting(s);
+        endRepeatedPressWhileConnecting(s);
         return refuse();
     case Phase::recording:
         if (alreadyAssistant) {
@@ -185,42 +203,42 @@ void DictationTriggers::handleAssistantTrigger() {
     }
 }
 
-void DictationTriggers::handleTranslationTrigger() {
-    using namespace detail_DictationTriggers;
+void AdmissionStage::handleTranslationTrigger() {
+    using namespace detail_AdmissionStageTriggers;
     const auto refuse = [this] {
         if (!links().hotkey.expired())
             links().hotkey.lock()->resolveChordOwnership(false, std::nullopt, true);
     };
     const auto acceptNew = [this] {
-        const std::int64_t griff = ++state_.griffCounter;
-        state_.pendingGriff = PendingGriff{griff, true};
+        const std::int64_t griff = ++state_.chords.griffCounter;
+        state_.chords.pendingGriff = PendingGriff{griff, true};
         if (!links().hotkey.expired())
             links().hotkey.lock()->resolveChordOwnership(true, griff, true);
     };
     auto s = links().session.lock();
-    if (!s || !start().signedIn())
+    if (!s || !context().signedIn())
         return refuse();
-    if (start().translationRestartPending()) {
+    if (translationRestartPending()) {
         endTranslationRestart();
         return refuse();
     }
-    start().displaceAgentCapture();
+    agentCapture_.displace();
     const bool translating = current().forcedTranslation || current().run.translationActive;
     const Phase effective = s->effectivePhase();
     if (effective == Phase::idle || effective == Phase::rescuing) {
-        if (start().isOwnInputPanelVisible())
+        if (isOwnInputPanelVisible())
             return refuse();
-        state_.translationUpgradeWindowUntil =
-            detail_DictationTriggers::wallSeconds() + kUpgradeWindowSeconds;
+        state_.chords.translationUpgradeWindowUntil =
+            detail_AdmissionStageTriggers::wallSeconds() + kUpgradeWindowSeconds;
         acceptNew();
-        start().runStartChecks(true, {}, StartCheckMember::translationKey, start().resolveContextKey());
+        runStartChecks(true, {}, StartCheckMember::translationKey, resolveContextKey());
         return;
     }
     if (effective != Phase::connecting && effective != Phase::recording)
         return refuse();
     if (translating) {
-        if (s->phase() == Phase::recording || start().captureUnderway(s)) {
-            start().stop([s] { s->stop(); });
+        if (s->phase() == Phase::recording || captureUnderway(s)) {
+            stop([s] { s->stop(); });
         } else if (s->phase() == Phase::connecting) {
             s->cancel(TelemetryEvent::AbortSource::repress, false);
             seams().panels.hideRecorder();
@@ -237,22 +255,22 @@ void DictationTriggers::handleTranslationTrigger() {
     if (current().forcedAssistant || current().assistantUpgrade ||
         current().outputMode == DictationOutputMode::panelLive ||
         current().outputMode == DictationOutputMode::direct || (seams().assistant.isAnswerInputFocused()) ||
-        (start().isOwnInputPanelVisible()))
+        (isOwnInputPanelVisible()))
         return refuse();
     // In absolute time, as the pending check reads it.
     current().translationRestart = TranslationRestart{
         secondsSinceReferenceDate(Scheduler::current().wallNow()) + kTranslationRestartSeconds,
         current().hotkeyToken, std::nullopt};
     acceptNew();
-    state_.restartGriff = state_.pendingGriff->id;
+    state_.chords.restartGriff = state_.chords.pendingGriff->id;
     s->cancel(TelemetryEvent::AbortSource::translate, false);
     seams().panels.hideRecorder();
 }
 
-void DictationTriggers::handleTranslationChordBroken() {
-    using namespace detail_DictationTriggers;
-    state_.translationUpgradeWindowUntil = 0;
-    if (start().translationRestartPending()) {
+void AdmissionStage::handleTranslationChordBroken() {
+    using namespace detail_AdmissionStageTriggers;
+    state_.chords.translationUpgradeWindowUntil = 0;
+    if (translationRestartPending()) {
         const bool hadTask = current().translationRestart->task.has_value();
         if (hadTask)
             current().translationRestart->task->cancel();
@@ -275,27 +293,28 @@ void DictationTriggers::handleTranslationChordBroken() {
     }
 }
 
-void DictationTriggers::handleChordHeldRelease(const ChordHoldRelease::Release& release) {
-    using namespace detail_DictationTriggers;
+void AdmissionStage::handleChordHeldRelease(const ChordHoldRelease::Release& release) {
+    using namespace detail_AdmissionStageTriggers;
     auto s = links().session.lock();
     if (!s)
         return;
-    if (release.griff && release.griff == state_.restartGriff) {
+    if (release.griff && release.griff == state_.chords.restartGriff) {
         // The dictation key held since before the restart was let go: it ends the press as any
         // release of a held dictation does, whether the restart is still waiting for the
         // cancelled dictation to end, its translation still connects or already records. The key
         // monitor, which kept the press for the chord, hears that it ended.
-        state_.restartGriff.reset();
-        if (state_.sessionGriff == release.griff)
-            state_.sessionGriff.reset();
-        start().releaseHoldKey(true);
+        state_.chords.restartGriff.reset();
+        if (state_.chords.sessionGriff == release.griff)
+            state_.chords.sessionGriff.reset();
+        handleHoldKeyRelease(true);
         if (!links().hotkey.expired())
             links().hotkey.lock()->noteExternalEnd(current().hotkeyToken);
         return;
     }
     const bool assistant = current().forcedAssistant || current().assistantUpgrade;
-    const bool gripMatch = release.griff && state_.sessionGriff && *release.griff == *state_.sessionGriff;
-    const bool live = s->phase() == Phase::recording || start().captureUnderway(s);
+    const bool gripMatch =
+        release.griff && state_.chords.sessionGriff && *release.griff == *state_.chords.sessionGriff;
+    const bool live = s->phase() == Phase::recording || captureUnderway(s);
     const bool counts = live && gripMatch && (assistant || current().forcedTranslation);
     if (!counts)
         return;
@@ -305,59 +324,61 @@ void DictationTriggers::handleChordHeldRelease(const ChordHoldRelease::Release& 
     });
     if (!spoke)
         return;
-    state_.sessionGriff.reset();
+    state_.chords.sessionGriff.reset();
     if (assistant)
         s->stop();
-    else if (s->phase() == Phase::recording || start().captureUnderway(s))
-        start().stop([s] { s->stop(); });
+    else if (s->phase() == Phase::recording || captureUnderway(s))
+        stop([s] { s->stop(); });
     if (!links().hotkey.expired())
         links().hotkey.lock()->noteExternalEnd(current().hotkeyToken);
 }
 
-std::vector<double> DictationTriggers::sessionSpeechProgressTimes() const {
+std::vector<double> AdmissionStage::sessionSpeechProgressTimes() const {
     const auto s = links().session.lock();
     return s ? s->speechProgressTimes() : std::vector<double>{};
 }
 
-void DictationTriggers::openAgentPanelFromKey() {
+void AdmissionStage::openAgentPanelFromKey() {
     seams().agentMode.openPanel();
 }
 
-ChordSteps::StartKind DictationTriggers::takeStartKind(bool forcedAssistant, bool forcedTranslation,
-                                                       bool agentCapture) {
-    const double now = detail_DictationTriggers::wallSeconds();
+AdmissionStage::StartKind AdmissionStage::takeStartKind(bool forcedAssistant, bool forcedTranslation,
+                                                        bool agentCapture) {
+    const double now = detail_AdmissionStageTriggers::wallSeconds();
     StartKind kind;
-    kind.assistant = forcedAssistant || now < state_.assistantUpgradeWindowUntil;
-    state_.assistantUpgradeWindowUntil = 0;
-    kind.translation = (forcedTranslation || now < state_.translationUpgradeWindowUntil) && !kind.assistant;
-    state_.translationUpgradeWindowUntil = 0;
+    kind.assistant = forcedAssistant || now < state_.chords.assistantUpgradeWindowUntil;
+    state_.chords.assistantUpgradeWindowUntil = 0;
+    kind.translation =
+        (forcedTranslation || now < state_.chords.translationUpgradeWindowUntil) && !kind.assistant;
+    state_.chords.translationUpgradeWindowUntil = 0;
     if (agentCapture)
         kind.assistant = kind.translation = false;
-    if (state_.pendingGriff && (state_.pendingGriff->translation ? kind.translation : kind.assistant))
-        state_.sessionGriff = state_.pendingGriff->id;
+    if (state_.chords.pendingGriff &&
+        (state_.chords.pendingGriff->translation ? kind.translation : kind.assistant))
+        state_.chords.sessionGriff = state_.chords.pendingGriff->id;
     else
-        state_.sessionGriff.reset();
-    state_.pendingGriff.reset();
+        state_.chords.sessionGriff.reset();
+    state_.chords.pendingGriff.reset();
     // Only the restart's own translation goes on with its held press.
-    if (state_.restartGriff != state_.sessionGriff)
-        state_.restartGriff.reset();
+    if (state_.chords.restartGriff != state_.chords.sessionGriff)
+        state_.chords.restartGriff.reset();
     return kind;
 }
 
-void DictationTriggers::clearPendingChords() {
-    state_.assistantUpgradeWindowUntil = 0;
-    state_.translationUpgradeWindowUntil = 0;
-    state_.pendingGriff.reset();
-    state_.restartGriff.reset();
+void AdmissionStage::clearPendingChords() {
+    state_.chords.assistantUpgradeWindowUntil = 0;
+    state_.chords.translationUpgradeWindowUntil = 0;
+    state_.chords.pendingGriff.reset();
+    state_.chords.restartGriff.reset();
 }
 
-void DictationTriggers::dropPendingTranslationChord() {
-    if (state_.pendingGriff && state_.pendingGriff->translation)
-        state_.pendingGriff.reset();
-    state_.restartGriff.reset();
+void AdmissionStage::dropPendingTranslationChord() {
+    if (state_.chords.pendingGriff && state_.chords.pendingGriff->translation)
+        state_.chords.pendingGriff.reset();
+    state_.chords.restartGriff.reset();
 }
 
-void DictationTriggers::endTranslationRestart() {
+void AdmissionStage::endTranslationRestart() {
     std::optional<TranslationRestart> restart = std::exchange(current().translationRestart, std::nullopt);
     if (!restart)
         return;
@@ -368,12 +389,12 @@ void DictationTriggers::endTranslationRestart() {
         monitor->noteExternalEnd(restart->token);
 }
 
-void DictationTriggers::resetChords() {
-    state_.assistantUpgradeWindowUntil = 0;
-    state_.sessionGriff.reset();
-    state_.pendingGriff.reset();
-    state_.restartGriff.reset();
-    state_.translationUpgradeWindowUntil = 0;
+void AdmissionStage::resetChords() {
+    state_.chords.assistantUpgradeWindowUntil = 0;
+    state_.chords.sessionGriff.reset();
+    state_.chords.pendingGriff.reset();
+    state_.chords.restartGriff.reset();
+    state_.chords.translationUpgradeWindowUntil = 0;
 }
 
 } // namespace zv

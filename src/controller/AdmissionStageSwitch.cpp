@@ -1,13 +1,10 @@
-#include "controller/EnableSwitch.h"
+// Switching dictation on and off.
+
+#include "controller/AdmissionStage.h"
 
 #include "controller/AgentVoiceCapture.h"
-#include "controller/DictationDelivery.h"
 #include "controller/DictationSounds.h"
-#include "controller/LifecycleWatches.h"
 #include "controller/LiveDictationDriver.h"
-#include "controller/MaxDurationLimit.h"
-#include "controller/RecoveryOffers.h"
-#include "controller/RescueFlow.h"
 #include "diagnostics/TelemetryUploader.h"
 #include "editing/EditCommandExecutor.h"
 #include "foundation/UserDefaults.h"
@@ -20,11 +17,7 @@
 
 namespace zv {
 
-EnableSwitch::EnableSwitch(const ControllerContext& context, CurrentDictation& current,
-                           const ControllerSteps& steps, SwitchTargets targets, SwitchHost& host)
-    : ControllerPart(context, current), steps_(steps), targets_(targets), host_(host) {}
-
-void EnableSwitch::applyEnableRule() {
+void AdmissionStage::applyEnableRule() {
     const bool signedIn = links().store && links().store->session();
     // The account store reads the onboarding flag from the user defaults unless told otherwise.
     const bool onboarded =
@@ -38,49 +31,36 @@ void EnableSwitch::applyEnableRule() {
         disable();
 }
 
-void EnableSwitch::enable() {
+void AdmissionStage::enable() {
     current().enabled = true;
-    host_.publishState();
-    if (!host_.configured())
+    Q_EMIT enabledSwitched();
+    if (!pipeline_.configured())
         return;
     seams().frontApp.prewarmContext();
-    targets_.watches.checkAccessibility();
-    targets_.sounds.warmUpAudioOnce();
-    targets_.watches.watchTapHealth(true);
-    targets_.recovery.startCrashRecovery();
-    targets_.watches.startNetworkWatch();
+    Q_EMIT switchedOn();
 }
 
-void EnableSwitch::disable() {
+void AdmissionStage::disable() {
     current().enabled = false;
-    host_.publishState();
+    Q_EMIT enabledSwitched();
     seams().frontApp.releaseContextWarmup();
     seams().frontApp.restoreWokenApps();
 
     current().forcedAssistant = false;
     current().assistantUpgrade = false;
-    steps_.chords->resetChords();
+    resetChords();
     current().forcedTranslation = false;
-    steps_.chords->endTranslationRestart();
+    endTranslationRestart();
     current().assistantStage = false;
     current().cursorStage = false;
     seams().assistant.cancelCursorRequestFetch();
-    targets_.delivery.dropDeferredAssistantFallback();
-
-    targets_.recovery.clearForDisable();
-    targets_.rescue.resetRescueWork();
+    Q_EMIT disableDropsWork();
 
     if (auto monitor = links().hotkey.lock())
         monitor->uninstall();
-    targets_.watches.stopPermissionWatch();
-    targets_.watches.watchTapHealth(false);
+    Q_EMIT disableRemovedKeyTap();
 
-    targets_.delivery.cancelRecorderHide();
-    seams().panels.hideRecorder();
-    host_.hideLivePill();
-    seams().forms.closeQuickDictionary();
-    seams().forms.hideFeedback();
-    host_.resetFeedbackPrompt();
+    Q_EMIT disableClearsScreens();
     seams().notices.resetActions();
 
     ++current().insertCallbackEpoch;
@@ -90,9 +70,9 @@ void EnableSwitch::disable() {
     steps_.anchoring->endFieldNavigation(true);
     if (auto starter = links().textModuleStarter.lock())
         starter->cancel();
-    targets_.live.clearTextModuleStop();
+    live_.clearTextModuleStop();
     steps_.anchoring->endAnchorWork();
-    targets_.live.cancelLiveCoordinators(true);
+    live_.cancelLiveCoordinators(true);
     if (current().outputMode == DictationOutputMode::liveCollection)
         current().outputMode = DictationOutputMode::standard;
     seams().assistant.cancel();
@@ -105,7 +85,7 @@ void EnableSwitch::disable() {
     }
     if (TelemetryUploader* uploader = TelemetryUploader::shared())
         uploader->setDictationActive(false);
-    targets_.sounds.cancelEndTone();
+    sounds_.cancelEndTone();
 
     current().forcedAssistant = false;
     current().assistantUpgrade = false;
@@ -116,13 +96,13 @@ void EnableSwitch::disable() {
     if (current().outputMode == DictationOutputMode::liveCollection ||
         current().outputMode == DictationOutputMode::panelLive)
         current().outputMode = DictationOutputMode::standard;
-    targets_.agentCapture.end();
+    agentCapture_.end();
     if (links().editExecutor)
         links().editExecutor->clearInsertStack();
-    targets_.sounds.cancelOtherAudioResume();
+    sounds_.cancelOtherAudioResume();
     seams().audio.restoreOtherAudio();
-    targets_.maxDuration.invalidate();
-    host_.setNeedsAccessibility(false);
+    invalidateMaxDuration();
+    Q_EMIT switchedOff();
 }
 
 } // namespace zv

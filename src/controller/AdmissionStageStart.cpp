@@ -2,8 +2,10 @@
 // output mode, the start tone and the session start. All checks of permissions and network happen
 // before; the start itself refuses only for an own input panel and a closed lid.
 
-#include "controller/DictationStarter.h"
+#include "controller/AdmissionStage.h"
 
+#include "controller/AgentVoiceCapture.h"
+#include "controller/DictationSounds.h"
 #include "controller/LiveDictationDriver.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/FieldAnchor.h"
@@ -20,7 +22,7 @@
 
 namespace zv {
 
-namespace detail_DictationStarter {
+namespace detail_AdmissionStageStart {
 
 constexpr Duration kStartReadBudget = std::chrono::milliseconds(150);
 constexpr double kToneEndMargin = 0.09;
@@ -36,23 +38,18 @@ inline void logDiag(DiagCategory category, const QString& event, const DiagField
     ZVDiag::shared().log(category, event, fields);
 }
 
-} // namespace detail_DictationStarter
+} // namespace detail_AdmissionStageStart
 
-DictationStarter::DictationStarter(const ControllerContext& context, CurrentDictation& current,
-                                   const ControllerSteps& steps, LiveDictationDriver& live,
-                                   LiveSetUpSteps& liveSetUp, StartHost& host)
-    : ControllerPart(context, current), steps_(steps), live_(live), liveSetUp_(liveSetUp), host_(host) {}
-
-void DictationStarter::refuseStart(const RejectCallback& reject, Rejection why) {
+void AdmissionStage::refuseStart(const RejectCallback& reject, Rejection why) {
     if (reject)
         reject(why);
     refuseTrigger();
 }
 
-void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslation,
-                                      std::optional<QString> contextKey, bool hardwareTriggered,
-                                      RejectCallback reject, bool agentCapture, bool startWhileRescuing) {
-    using namespace detail_DictationStarter;
+void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation,
+                                    std::optional<QString> contextKey, bool hardwareTriggered,
+                                    RejectCallback reject, bool agentCapture, bool startWhileRescuing) {
+    using namespace detail_AdmissionStageStart;
     using Phase = DictationSession::Phase;
 
     // A. Guards. A start that ends here after the admission let it through still releases the
@@ -68,7 +65,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
         refuseTrigger();
         return;
     }
-    if (steps_.start->isOwnInputPanelVisible()) {
+    if (isOwnInputPanelVisible()) {
         refuseStart(reject, Rejection::panel);
         return;
     }
@@ -88,13 +85,13 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
         }
     }
     if (agentCapture) {
-        if (!host_.adoptPendingAgentCapture()) {
+        if (!agentCapture_.adoptPending()) {
             refuseTrigger();
             return;
         }
         current().agentCapture = true;
     } else {
-        host_.endAgentCapture();
+        agentCapture_.end();
     }
 
     // B. New run and per-dictation reset.
@@ -104,8 +101,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     ++current().clickInsertionGeneration;
     if (current().outputMode == DictationOutputMode::liveCollection)
         current().outputMode = DictationOutputMode::standard;
-    const ChordSteps::StartKind kind =
-        steps_.chords->takeStartKind(forcedAssistant, forcedTranslation, agentCapture);
+    const StartKind kind = takeStartKind(forcedAssistant, forcedTranslation, agentCapture);
     const bool assistant = kind.assistant;
     const bool translation = kind.translation;
     current().assistantUpgrade = false;
@@ -130,7 +126,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     if (order && order->anchor)
         current().anchorPID = static_cast<std::int32_t>(order->anchor->app().pid);
     if (order && order->anchor)
-        contextKey = host_.resolveContextKey(order->anchor);
+        contextKey = resolveContextKey(order->anchor);
     const QString keyModuleSlug =
         DictationConfig::resolveModuleContext(*links().settings, contextKey, practice);
     const ContentModule* keyModule = ContentModule::lookup(keyModuleSlug);
@@ -152,7 +148,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
 
     // D. Start-field binding.
     const bool answerFocused = seams().assistant.isAnswerInputFocused();
-    const bool ownPanel = steps_.start->isOwnInputPanelVisible();
+    const bool ownPanel = isOwnInputPanelVisible();
     std::optional<InsertionTarget> target;
     std::optional<StartFieldBinding> binding;
     bool wanted = false;
@@ -195,7 +191,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     current().run.contextKey =
         agentCapture ? QStringLiteral("default")
                      : DictationConfig::resolveModuleContext(*links().settings, category, practice);
-    host_.applyCleanupContext(current().run.contextKey);
+    applyCleanupContext(current().run.contextKey);
     if (const ContentModule* module = ContentModule::lookup(*current().run.contextKey))
         current().run.module = module->slug;
     current().run.hardwareTriggered = hardwareTriggered;
@@ -206,8 +202,8 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     current().run.shadowActive =
         links().settings->testerUIActive() && links().settings->testerShadowCompare() && !assistant &&
         links().settings->effectiveRetention(current().run.module) != HistoryRetention::immediate;
-    host_.cancelOtherAudioResume();
-    host_.cancelEndTone();
+    sounds_.cancelOtherAudioResume();
+    sounds_.cancelEndTone();
     const bool runForcesLive = forcesLiveStyle(current().run.module);
     const bool commandsRequested = links().settings->voiceEditCommandsEnabled(runForcesLive) && !noStartField;
 
@@ -277,8 +273,8 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     }
 
     // H. Indicator, start tone and other audio.
-    host_.showRecordingIndicator(assistant);
-    host_.cancelOtherAudioResume();
+    Q_EMIT recordingShown(assistant);
+    sounds_.cancelOtherAudioResume();
     seams().audio.healPendingUnmutes(QStringLiteral("start"));
     const bool muted = seams().audio.outputMuteInForce();
     const bool silence = (links().settings->pauseOtherAudioWhileDictating() || current().agentCapture) &&
@@ -286,7 +282,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     const bool wireless = seams().audio.isDefaultOutputWireless();
     bool toneNow = false;
     if (links().settings->dictationStartSound())
-        toneNow = agentCapture && wireless ? host_.agentWirelessOutputOpen() : !wireless;
+        toneNow = agentCapture && wireless ? agentCapture_.wirelessOutputOpen() : !wireless;
     if (muted && (!silence || toneNow))
         seams().audio.restoreOutput();
     std::optional<Duration> toneEnd;
@@ -298,7 +294,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
         }
     }
     const bool readyTone = links().settings->dictationStartSound() && !tonePlayed && wireless && !silence;
-    host_.armReadyTone(readyTone);
+    sounds_.armReadyTone(readyTone);
     current().run.startToneAudible = tonePlayed || readyTone;
     if (links().settings->dictationStartSound())
         logDiag(DiagCategory::audio, QStringLiteral("start_tone"),
@@ -320,7 +316,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     current().run.takeParameters(config);
     config.sourceDictationId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     config.audioCodec = QStringLiteral("opus");
-    host_.applyTelemetryContext(config, current().run.module, current().run.contextKey);
+    Q_EMIT streamConfigured(config, current().run.module, current().run.contextKey);
 
     DictationSession::StartRequest request;
     request.token = token;
@@ -332,7 +328,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     request.direct = deliversLive(current().outputMode) || agentCapture;
     request.toneEndUptime = toneEnd;
     if (silence)
-        request.onCaptureStarted = [self = QPointer<DictationStarter>(this)] {
+        request.onCaptureStarted = [self = QPointer<AdmissionStage>(this)] {
             if (self)
                 self->silenceOtherAudioIfWanted();
         };

@@ -2,7 +2,7 @@
 // anchored target of this dictation, the start preparations and the checks that can refuse a
 // start with a notice.
 
-#include "controller/DictationStarter.h"
+#include "controller/AdmissionStage.h"
 
 #include "bridge/WebFieldWriter.h"
 #include "delivery/DirectDictationCoordinator.h"
@@ -24,7 +24,7 @@
 
 namespace zv {
 
-namespace detail_DictationStarterSteps {
+namespace detail_AdmissionStageStartSteps {
 
 constexpr auto kContextBudget = std::chrono::milliseconds(150);
 constexpr auto kBaselineBudget = std::chrono::milliseconds(150);
@@ -50,7 +50,7 @@ QString flag(bool value) {
 // Dictation markers out, white space collapsed, then at most `limit` characters from the end
 // (keepEnd) or from the start; none when nothing is left.
 std::optional<QString> normalise(const QString& text, bool keepEnd, int limit) {
-    return DictationStarter::stripZodiMarkers(text, keepEnd, limit);
+    return AdmissionStage::stripZodiMarkers(text, keepEnd, limit);
 }
 
 bool confirmsFocus(const std::shared_ptr<FieldAnchor>& anchor) {
@@ -67,10 +67,10 @@ const QStringList& promptTags() {
     return tags;
 }
 
-} // namespace detail_DictationStarterSteps
+} // namespace detail_AdmissionStageStartSteps
 
-std::optional<QString> DictationStarter::stripZodiMarkers(const QString& text, bool beforeCaret, int limit) {
-    using namespace detail_DictationStarterSteps;
+std::optional<QString> AdmissionStage::stripZodiMarkers(const QString& text, bool beforeCaret, int limit) {
+    using namespace detail_AdmissionStageStartSteps;
     static const QRegularExpression marker(QStringLiteral("\\[\\[ZV-ZODI-[A-Za-z]+-\\d{4}\\]\\]"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression blankLines(QStringLiteral("[^\\S\\n]*\\n(?:[^\\S\\n]*\\n)+[^\\S\\n]*"));
@@ -108,7 +108,7 @@ std::optional<QString> DictationStarter::stripZodiMarkers(const QString& text, b
 
 // ---- Field context ----
 
-TelemetryCounter DictationStarter::fieldContextCounter(const QString& stage) {
+TelemetryCounter AdmissionStage::fieldContextCounter(const QString& stage) {
     static const QStringList secure{QStringLiteral("role_gate"), QStringLiteral("subrole_gate"),
                                     QStringLiteral("subrole_err")};
     static const QStringList nonEditor{QStringLiteral("no_evidence"), QStringLiteral("no_range")};
@@ -133,8 +133,8 @@ TelemetryCounter DictationStarter::fieldContextCounter(const QString& stage) {
     return TelemetryCounter::fieldContextGate;
 }
 
-std::optional<FieldContext> DictationStarter::readFieldContext(const std::optional<AXElement>& element,
-                                                               int before, int after, Duration budget) {
+std::optional<FieldContext> AdmissionStage::readFieldContext(const std::optional<AXElement>& element,
+                                                             int before, int after, Duration budget) {
     FieldTextAccessor* accessor = fields();
     if (!accessor)
         return std::nullopt;
@@ -144,9 +144,9 @@ std::optional<FieldContext> DictationStarter::readFieldContext(const std::option
     });
 }
 
-void DictationStarter::captureFieldContext(DictationConfig& config, const std::optional<AnchorOrder>& order,
-                                           bool ownInput, bool noStartField) {
-    using namespace detail_DictationStarterSteps;
+void AdmissionStage::captureFieldContext(DictationConfig& config, const std::optional<AnchorOrder>& order,
+                                         bool ownInput, bool noStartField) {
+    using namespace detail_AdmissionStageStartSteps;
     auto clear = [&] {
         config.precedingContext.reset();
         config.followingContext.reset();
@@ -220,9 +220,8 @@ void DictationStarter::captureFieldContext(DictationConfig& config, const std::o
 
 // ---- Anchor order ----
 
-std::optional<AnchorOrder>
-DictationStarter::prepareAnchorOrder(bool assistant, bool agentCapture,
-                                     const std::optional<QString>& practiceModule) {
+std::optional<AnchorOrder> AdmissionStage::prepareAnchorOrder(bool assistant, bool agentCapture,
+                                                              const std::optional<QString>& practiceModule) {
     const std::shared_ptr<FieldAnchor> anchor = steps_.anchoring->fieldAnchor();
     if (!anchor || assistant || agentCapture || current().fnDemoUnlocked || practiceModule ||
         current().demoRequiresSelection)
@@ -232,8 +231,8 @@ DictationStarter::prepareAnchorOrder(bool assistant, bool agentCapture,
     return buildAnchorOrder(anchor);
 }
 
-AnchorOrder DictationStarter::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor) {
-    using namespace detail_DictationStarterSteps;
+AnchorOrder AdmissionStage::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor) {
+    using namespace detail_AdmissionStageStartSteps;
     // Whatever anchor action is still in flight belongs to the previous target.
     steps_.anchoring->endAnchorWork();
 
@@ -301,7 +300,7 @@ AnchorOrder DictationStarter::buildAnchorOrder(const std::shared_ptr<FieldAnchor
     return order;
 }
 
-std::optional<std::pair<QString, AXRange>> DictationStarter::readAnchoredFieldState(const AXElement& e) {
+std::optional<std::pair<QString, AXRange>> AdmissionStage::readAnchoredFieldState(const AXElement& e) {
     const auto value = fields()->value(e);
     if (!value || value->size() > 200000)
         return std::nullopt;
@@ -313,15 +312,15 @@ std::optional<std::pair<QString, AXRange>> DictationStarter::readAnchoredFieldSt
 
 // ---- Start preparations ----
 
-std::optional<QString> DictationStarter::activePracticeModuleSlug() const {
+std::optional<QString> AdmissionStage::activePracticeModuleSlug() const {
     if (current().practiceModuleSlug && seams().frontApp.applicationActive())
         return current().practiceModuleSlug;
     return std::nullopt;
 }
 
-void DictationStarter::bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& anchor,
-                                            const std::optional<InsertionTarget>& target,
-                                            const std::optional<StartFieldBinding>& binding) {
+void AdmissionStage::bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& anchor,
+                                          const std::optional<InsertionTarget>& target,
+                                          const std::optional<StartFieldBinding>& binding) {
     current().textModuleTarget.reset();
     current().textModuleAnchorGuard = nullptr;
     // The module starter checks the field with the start-field return's own check.
@@ -344,7 +343,7 @@ void DictationStarter::bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& 
     seams().textModules.advanceGeneration();
 }
 
-std::optional<MicrophonePick> DictationStarter::resolveStartMicrophone(bool deviceStarted) {
+std::optional<MicrophonePick> AdmissionStage::resolveStartMicrophone(bool deviceStarted) {
     const std::optional<bool> lidOpen = seams().audio.isLidOpen();
     if (lidOpen.value_or(false))
         state_.clamshellAnnouncedUID.reset();
@@ -380,7 +379,7 @@ std::optional<MicrophonePick> DictationStarter::resolveStartMicrophone(bool devi
     return MicrophonePick{false, std::nullopt};
 }
 
-void DictationStarter::silenceOtherAudioIfWanted() {
+void AdmissionStage::silenceOtherAudioIfWanted() {
     const bool wanted =
         (links().settings && links().settings->pauseOtherAudioWhileDictating()) || current().agentCapture;
     if (wanted && seams().audio.otherAudioMutesOutput())
@@ -389,13 +388,13 @@ void DictationStarter::silenceOtherAudioIfWanted() {
 
 // ---- Notices before a start ----
 
-void DictationStarter::notifyRefusal(const NotificationEvent& event) {
+void AdmissionStage::notifyRefusal(const NotificationEvent& event) {
     seams().notices.post(event);
 }
 
-MicrophonePick DictationStarter::reportClamshellMicrophone(const std::optional<QString>& preferredUID,
-                                                           std::optional<bool> lidOpen) {
-    using namespace detail_DictationStarterSteps;
+MicrophonePick AdmissionStage::reportClamshellMicrophone(const std::optional<QString>& preferredUID,
+                                                         std::optional<bool> lidOpen) {
+    using namespace detail_AdmissionStageStartSteps;
     const ClamshellAnswer answer = seams().audio.resolveClamshell(preferredUID, lidOpen);
     auto lidNotice = [](const QString& detail) {
         return NotificationEvent::make(
@@ -419,7 +418,7 @@ MicrophonePick DictationStarter::reportClamshellMicrophone(const std::optional<Q
         NotificationEvent e = lidNotice(QCoreApplication::translate(
             "DictationController", "Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."));
         if (seams().navigation.showsMicrophoneSettings()) {
-            QPointer<DictationStarter> self(this);
+            QPointer<AdmissionStage> self(this);
             e.actions.push_back(NotificationAction::make(
                 NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
                 QCoreApplication::translate("DictationController", "Mikrofon wählen"),
@@ -446,8 +445,8 @@ MicrophonePick DictationStarter::reportClamshellMicrophone(const std::optional<Q
     return {false, preferredUID};
 }
 
-void DictationStarter::reportMicrophoneAccessMissing() {
-    using namespace detail_DictationStarterSteps;
+void AdmissionStage::reportMicrophoneAccessMissing() {
+    using namespace detail_AdmissionStageStartSteps;
     seams().telemetry.record(TelemetryEvent(TelemetryEvent::MicDenied{}));
     NotificationEvent e =
         NotificationEvent::make(NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
@@ -462,8 +461,8 @@ void DictationStarter::reportMicrophoneAccessMissing() {
     notifyRefusal(e);
 }
 
-void DictationStarter::reportAccessibilityMissing() {
-    using namespace detail_DictationStarterSteps;
+void AdmissionStage::reportAccessibilityMissing() {
+    using namespace detail_AdmissionStageStartSteps;
     NotificationEvent e = NotificationEvent::make(
         NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
         NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::cursorText,
@@ -479,16 +478,16 @@ void DictationStarter::reportAccessibilityMissing() {
     notifyRefusal(e);
 }
 
-void DictationStarter::refuseTrigger() {
+void AdmissionStage::refuseTrigger() {
     if (const auto monitor = links().hotkey.lock())
         monitor->noteExternalEnd();
-    steps_.chords->clearPendingChords();
-    host_.dropPendingAgentCapture();
+    clearPendingChords();
+    Q_EMIT triggerRefused();
 }
 
-bool DictationStarter::ensureNetworkAvailable(
+bool AdmissionStage::ensureNetworkAvailable(
     const std::function<void(TelemetryEvent::DeviceRejection)>& reject) {
-    using namespace detail_DictationStarterSteps;
+    using namespace detail_AdmissionStageStartSteps;
     const std::optional<bool> available = steps_.lifecycle->networkAvailable();
     if (available.value_or(true))
         return true;
@@ -503,8 +502,8 @@ bool DictationStarter::ensureNetworkAvailable(
     return false;
 }
 
-void DictationStarter::handleMicrophoneAccessAuthorized(
-    QPointer<DictationStarter> owner, bool requireAccessibility,
+void AdmissionStage::handleMicrophoneAccessAuthorized(
+    QPointer<AdmissionStage> owner, bool requireAccessibility,
     std::function<void(TelemetryEvent::DeviceRejection)> reject) {
     if (!owner)
         return;
@@ -517,8 +516,8 @@ void DictationStarter::handleMicrophoneAccessAuthorized(
     owner->ensureNetworkAvailable(reject);
 }
 
-void DictationStarter::handleMicrophoneAccessDenied(
-    QPointer<DictationStarter> owner, std::function<void(TelemetryEvent::DeviceRejection)> reject) {
+void AdmissionStage::handleMicrophoneAccessDenied(
+    QPointer<AdmissionStage> owner, std::function<void(TelemetryEvent::DeviceRejection)> reject) {
     if (owner)
         owner->reportMicrophoneAccessMissing();
     if (reject)
@@ -527,8 +526,8 @@ void DictationStarter::handleMicrophoneAccessDenied(
         owner->refuseTrigger();
 }
 
-void DictationStarter::handleMicrophonePromptAnswered(
-    std::function<void(TelemetryEvent::DeviceRejection)> reject, QPointer<DictationStarter> owner) {
+void AdmissionStage::handleMicrophonePromptAnswered(
+    std::function<void(TelemetryEvent::DeviceRejection)> reject, QPointer<AdmissionStage> owner) {
     if (reject)
         reject(TelemetryEvent::DeviceRejection::micPrompt);
     if (owner)

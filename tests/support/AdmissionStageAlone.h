@@ -1,0 +1,71 @@
+#pragma once
+// The admission stage on its own, without a controller: stand-ins for the pipeline's questions,
+// the live set-up, the network report and the refusals, with the real live driver, tones and agent
+// capture it holds. Counts the triggers it refused.
+
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
+
+#include "controller/AdmissionStage.h"
+#include "controller/AgentVoiceCapture.h"
+#include "controller/DictationSounds.h"
+#include "controller/LiveDictationDriver.h"
+
+namespace zv::test {
+
+// What the stage asks of its neighbours, answered by the test.
+struct AdmissionNeighbours final : AdmissionPipeline,
+                                   LiveSetUpSteps,
+                                   LifecycleSteps,
+                                   RefusalSteps,
+                                   LiveDriverHost,
+                                   SoundHost {
+    std::optional<bool> network;
+    int accessibilityNotices = 0;
+    int setUps = 0;
+    bool configured() const override { return true; }
+    bool isIdle() const override { return true; }
+    bool upgradeToAssistant() override { return false; }
+    void configureStreamMode(DictationConfig&) override { ++setUps; }
+    std::shared_ptr<DirectDictationCoordinator>
+    setUpDirectCoordinator(bool, const std::optional<AnchorOrder>&, std::optional<InsertionTarget>) override {
+        ++setUps;
+        return nullptr;
+    }
+    void configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>&,
+                               const std::optional<QString>&, const std::optional<StartFieldBinding>&,
+                               const std::shared_ptr<FieldAnchor>&) override {}
+    void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>&,
+                                      const std::optional<QString>&, const AnchorOrder&) override {}
+    bool wantsEnabled() const override { return true; }
+    std::optional<bool> networkAvailable() const override { return network; }
+    void playRefusalTone() override {}
+    void reportAccessibilityMissing() override { ++accessibilityNotices; }
+    void agentCaptureText(const QString&) override {}
+    void agentCaptureActivity() override {}
+    void microphoneLive() override {}
+    void captureClosed() override {}
+    bool listeningRound() const override { return false; }
+};
+
+struct AdmissionStageAlone {
+    AdmissionStageAlone() {
+        steps.lifecycle = &neighbours;
+        steps.refusals = &neighbours;
+        QObject::connect(&stage, &AdmissionStage::triggerRefused, [this] { ++refusedTriggers; });
+    }
+
+    SeamFakes fakes;
+    ControllerContext context{fakes.seams()};
+    CurrentDictation current;
+    ControllerSteps steps;
+    AdmissionNeighbours neighbours;
+    LiveDictationDriver live{context, current, steps, neighbours};
+    DictationSounds sounds{context, current, neighbours};
+    AgentVoiceCapture agentCapture{context, current, sounds};
+    AdmissionStage stage{context, current, steps, live, neighbours, sounds, agentCapture, neighbours};
+    // Each refused trigger has cleared the chords and dropped a waiting agent capture.
+    int refusedTriggers = 0;
+};
+
+} // namespace zv::test
