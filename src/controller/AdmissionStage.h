@@ -298,6 +298,15 @@ private:
             std::int64_t griffCounter = 0;
         };
         Chords chords;
+        // The key press that started the running dictation, and the press under way.
+        std::optional<std::int64_t> keyboardToken;
+        std::optional<std::int64_t> pendingKeyboardToken;
+        // The trigger the telemetry reports for a dictation a device started.
+        std::optional<TelemetryEvent::DeviceTrigger> hardwareStartTrigger;
+        // The running dictation is a translation asked for at its start.
+        bool forcedTranslation = false;
+        // The user's key ended it (the e-mail stop and the too-short notice count only these).
+        bool stoppedByHoldKey = false;
         // The microphone a closed lid switched to, announced once until the lid opens.
         std::optional<QString> clamshellAnnouncedUID;
         struct MaxDuration {

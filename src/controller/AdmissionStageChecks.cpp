@@ -75,11 +75,11 @@ std::function<void(TelemetryEvent::DeviceRejection)> AdmissionStage::rejectionSi
 }
 
 void AdmissionStage::handleHoldKeyPress(std::optional<std::int64_t> token) {
-    current().pendingKeyboardToken = token;
+    state_.pendingKeyboardToken = token;
     const bool started = beginDictation(false, {});
     if (!started && !links().hotkey.expired())
         links().hotkey.lock()->noteExternalEnd(token);
-    current().pendingKeyboardToken.reset();
+    state_.pendingKeyboardToken.reset();
 }
 
 bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback reject) {
@@ -112,7 +112,7 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
         if (again && (again->phase() == Phase::recording || captureUnderway(again)))
             stop([again] { again->stop(); });
     };
-    if (current().forcedTranslation) {
+    if (state_.forcedTranslation) {
         if (s->phase() == Phase::connecting) {
             if (!captureUnderway(s)) {
                 s->cancel(TelemetryEvent::AbortSource::repress, false);

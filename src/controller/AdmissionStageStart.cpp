@@ -105,12 +105,12 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     const bool assistant = kind.assistant;
     const bool translation = kind.translation;
     current().assistantUpgrade = false;
-    current().stoppedByHoldKey = false;
+    state_.stoppedByHoldKey = false;
     current().assistantStage = false;
     current().cursorStage = false;
     seams().notices.resolveKind(QStringLiteral("permissionMissing/microphone"));
     current().forcedAssistant = assistant;
-    current().forcedTranslation = translation;
+    state_.forcedTranslation = translation;
     std::optional<QString> practice;
     if (!agentCapture)
         practice = activePracticeModuleSlug();
@@ -195,10 +195,10 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     if (const ContentModule* module = ContentModule::lookup(*current().run.contextKey))
         current().run.module = module->slug;
     current().run.hardwareTriggered = hardwareTriggered;
-    current().hotkeyToken = current().pendingKeyboardToken;
+    current().hotkeyToken = state_.pendingKeyboardToken;
     if (!current().hotkeyToken && !links().hotkey.expired())
         current().hotkeyToken = links().hotkey.lock()->recordingToken();
-    current().keyboardToken = current().pendingKeyboardToken;
+    state_.keyboardToken = state_.pendingKeyboardToken;
     current().run.shadowActive =
         links().settings->testerUIActive() && links().settings->testerShadowCompare() && !assistant &&
         links().settings->effectiveRetention(current().run.module) != HistoryRetention::immediate;
@@ -339,7 +339,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
                              HistoryRetention::immediate);
     request.sourceDictationId = *config.sourceDictationId;
     if (hardwareTriggered)
-        request.deviceTrigger = current().hardwareStartTrigger;
+        request.deviceTrigger = state_.hardwareStartTrigger;
     request.config = std::move(config);
     s->start(std::move(request));
     current().run.inputDeviceUID = inputDevice;

@@ -347,17 +347,17 @@ std::optional<MicrophonePick> AdmissionStage::resolveStartMicrophone(bool device
     const std::optional<bool> lidOpen = seams().audio.isLidOpen();
     if (lidOpen.value_or(false))
         state_.clamshellAnnouncedUID.reset();
-    current().hardwareStartTrigger.reset();
+    state_.hardwareStartTrigger.reset();
     if (deviceStarted && current().hardwareStartProduct) {
         const TelemetryEvent::DeviceClass device =
             telemetryClass(current().hardwareStartProduct->deviceClass);
         if (links().settings && links().settings->speechMikeMicRouting()) {
             const DeviceMicMatch match = seams().audio.matchDictationMic(*current().hardwareStartProduct);
-            current().hardwareStartTrigger = TelemetryEvent::DeviceTrigger{device, match.match};
+            state_.hardwareStartTrigger = TelemetryEvent::DeviceTrigger{device, match.match};
             if (match.match == TelemetryEvent::MicMatch::matched)
                 return MicrophonePick{false, match.deviceUID};
         } else {
-            current().hardwareStartTrigger =
+            state_.hardwareStartTrigger =
                 TelemetryEvent::DeviceTrigger{device, TelemetryEvent::MicMatch::routingOff};
         }
     }

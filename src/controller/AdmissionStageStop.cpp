@@ -47,11 +47,11 @@ void AdmissionStage::handleHoldKeyRelease(bool fromHotkey) {
             endTranslationRestart();
         return;
     case Phase::connecting:
-        current().stoppedByHoldKey = marker;
+        state_.stoppedByHoldKey = marker;
         abortConnectingStart(s);
         return;
     case Phase::recording:
-        current().stoppedByHoldKey = marker;
+        state_.stoppedByHoldKey = marker;
         // Released while the start tone still plays: nothing was heard yet, the start is abandoned
         // as while connecting.
         if (s->hasDeferredMute()) {
@@ -72,7 +72,7 @@ void AdmissionStage::handleHoldKeyRelease(bool fromHotkey) {
 void AdmissionStage::handleDiscardKey(std::int64_t token) {
     using Phase = DictationSession::Phase;
     auto s = links().session.lock();
-    if (!s || !current().keyboardToken || *current().keyboardToken != token || current().assistantUpgrade)
+    if (!s || !state_.keyboardToken || *state_.keyboardToken != token || current().assistantUpgrade)
         return;
     if (translationRestartPending())
         return;
@@ -281,7 +281,7 @@ int AdmissionStage::emailStopAppState() {
 }
 
 bool AdmissionStage::isPlainHoldKeyDictation() const {
-    return current().stoppedByHoldKey && !current().agentCapture &&
+    return state_.stoppedByHoldKey && !current().agentCapture &&
            current().outputMode != DictationOutputMode::panelLive && !current().assistantStage &&
            !current().cursorStage && !current().run.isOnboardingDemo;
 }

@@ -49,7 +49,7 @@ void AdmissionStage::disable() {
     current().forcedAssistant = false;
     current().assistantUpgrade = false;
     resetChords();
-    current().forcedTranslation = false;
+    state_.forcedTranslation = false;
     endTranslationRestart();
     current().assistantStage = false;
     current().cursorStage = false;
@@ -89,7 +89,7 @@ void AdmissionStage::disable() {
 
     current().forcedAssistant = false;
     current().assistantUpgrade = false;
-    current().forcedTranslation = false;
+    state_.forcedTranslation = false;
     current().cursorStage = false;
     current().assistantStage = false;
     current().run.rescueUILatch = false;

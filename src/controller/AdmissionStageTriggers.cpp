@@ -39,11 +39,7 @@ AdmissionStage::~AdmissionStage() {
 }
 
 bool AdmissionStage::translationRestartPending() const {
-    if (!current().translationRestart)
-        return false;
-    if (current().translationRestart->task)
-        return true;
-    return secondsSinceReferenceDate(Scheduler::current().wallNow()) < current().translationRestart->deadline;
+    return current().translationRestartPending();
 }
 
 void AdmissionStage::toggle() {
@@ -223,7 +219,7 @@ void AdmissionStage::handleTranslationTrigger() {
         return refuse();
     }
     agentCapture_.displace();
-    const bool translating = current().forcedTranslation || current().run.translationActive;
+    const bool translating = state_.forcedTranslation || current().run.translationActive;
     const Phase effective = s->effectivePhase();
     if (effective == Phase::idle || effective == Phase::rescuing) {
         if (isOwnInputPanelVisible())
@@ -282,7 +278,7 @@ void AdmissionStage::handleTranslationChordBroken() {
         return;
     }
     auto s = links().session.lock();
-    if (!current().forcedTranslation || !s)
+    if (!state_.forcedTranslation || !s)
         return;
     const bool young = current().run.recordingStartedAt &&
                        toSeconds(Scheduler::current().clock().wall() - *current().run.recordingStartedAt) <
@@ -315,7 +311,7 @@ void AdmissionStage::handleChordHeldRelease(const ChordHoldRelease::Release& rel
     const bool gripMatch =
         release.griff && state_.chords.sessionGriff && *release.griff == *state_.chords.sessionGriff;
     const bool live = s->phase() == Phase::recording || captureUnderway(s);
-    const bool counts = live && gripMatch && (assistant || current().forcedTranslation);
+    const bool counts = live && gripMatch && (assistant || state_.forcedTranslation);
     if (!counts)
         return;
     const std::vector<double> times = sessionSpeechProgressTimes();

@@ -49,13 +49,10 @@ struct CurrentDictation {
     // The anchored target it started with.
     AnchorTransport anchorTransport = AnchorTransport::unavailable;
     std::optional<std::int32_t> anchorPID;
-    // The keys: the monitor's recording token, the key press that started it, the press under way.
+    // The key monitor's recording token.
     std::optional<std::int64_t> hotkeyToken;
-    std::optional<std::int64_t> keyboardToken;
-    std::optional<std::int64_t> pendingKeyboardToken;
-    // The dictation device that started it, and the trigger its telemetry reports.
+    // The dictation device that started it.
     std::optional<DictationDeviceProduct> hardwareStartProduct;
-    std::optional<TelemetryEvent::DeviceTrigger> hardwareStartTrigger;
     // The field's text around the caret at the start (or the stop of a collected dictation).
     std::optional<QString> precedingContext;
     std::optional<QString> followingContext;
@@ -66,11 +63,9 @@ struct CurrentDictation {
     bool assistantUpgrade = false;
     bool assistantStage = false;
     bool cursorStage = false;
-    // A translation asked for at the start, and the restart into one.
-    bool forcedTranslation = false;
+    // The restart into a translation.
     std::optional<TranslationRestart> translationRestart;
     bool panelLiveDelivered = false;
-    bool stoppedByHoldKey = false;
     // Where the stop of a collected or restyled dictation looked.
     std::optional<RunningApplication> collectionStopApplication;
     std::optional<InsertionTarget> collectionStopTarget;

@@ -176,7 +176,7 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     takeSeams();
     c.handleTapDisabled();
     EXPECT_EQ(session->phase(), P::finalizing) << "the key dictation was stopped";
-    EXPECT_FALSE(test::current(c).stoppedByHoldKey) << "not by the user's key";
+    EXPECT_FALSE(test::admissionState(c).stoppedByHoldKey) << "not by the user's key";
     EXPECT_TRUE(test::current(c).needsAccessibility);
     EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
 

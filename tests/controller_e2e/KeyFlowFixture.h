@@ -61,7 +61,7 @@ protected:
     // once the stop's finalize is on the wire.
     void dictateByKey(Duration speech, int messages = 10) {
         key(true);
-        ASSERT_TRUE(test::current(c).keyboardToken) << "the press started the dictation";
+        ASSERT_TRUE(test::admissionState(c).keyboardToken) << "the press started the dictation";
         for (int i = 0; i < 300 && session->phase() == DictationSession::Phase::connecting; ++i)
             advance(std::chrono::milliseconds(10));
         ASSERT_EQ(session->phase(), DictationSession::Phase::recording);

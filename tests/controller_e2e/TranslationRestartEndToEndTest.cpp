@@ -60,7 +60,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(untilPhase(Phase::recording));
         ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
         advance(400ms);
-        ASSERT_FALSE(test::current(c).forcedTranslation);
+        ASSERT_FALSE(test::admissionState(c).forcedTranslation);
     }
     // The user speaks into the translation for a second; the service has heard nothing yet.
     void speak(std::size_t conn) {
@@ -160,14 +160,14 @@ TEST_F(TranslationRestartFlow, AReleaseWhileTheCancelledDictationEndsDropsTheRes
     advance(2s);
     EXPECT_EQ(session->phase(), Phase::idle) << "no translation started";
     EXPECT_LE(service().streamConnections().size(), 1u);
-    EXPECT_FALSE(test::current(c).forcedTranslation);
+    EXPECT_FALSE(test::admissionState(c).forcedTranslation);
 
     sim->setStartLatency(0ms);
     const std::int64_t token = monitor->recordingToken();
     modifiers(kFnKey, true, false);
     EXPECT_EQ(monitor->recordingToken(), token + 1) << "the next press starts a recording";
     ASSERT_NO_FATAL_FAILURE(untilPhase(Phase::recording));
-    EXPECT_FALSE(test::current(c).forcedTranslation);
+    EXPECT_FALSE(test::admissionState(c).forcedTranslation);
     advance(1s);
     modifiers(kFnKey, false, false);
     EXPECT_NE(session->phase(), Phase::recording);

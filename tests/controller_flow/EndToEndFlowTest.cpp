@@ -101,7 +101,7 @@ TEST_F(Flow, ACleanupThatFailsAfterTheUserCancelledChangesNothing) {
 }
 
 TEST_F(QuietFlow, TextWithoutSignalIsDroppedAndTheMissingSoundExplained) {
-    test::current(c).stoppedByHoldKey = true;
+    test::admissionState(c).stoppedByHoldKey = true;
     ASSERT_NO_FATAL_FAILURE(dictate(QStringLiteral("Geisterwort"), 3s));
     ASSERT_TRUE(pump([&] { return session->phase() == DictationSession::Phase::idle; }));
     test::scheduler().settle();

@@ -18,9 +18,9 @@ TEST_F(AdmissionTest, KeyPressStartsADictationOnTheStreamAndReleaseStopsIt) {
     key(true);
     ASSERT_EQ(keyCalls, QStringList{QStringLiteral("press")});
     EXPECT_NE(session->phase(), Phase::idle);
-    EXPECT_TRUE(test::current(c).keyboardToken.has_value());
-    EXPECT_EQ(test::current(c).hotkeyToken, test::current(c).keyboardToken);
-    EXPECT_FALSE(test::current(c).pendingKeyboardToken.has_value());
+    EXPECT_TRUE(test::admissionState(c).keyboardToken.has_value());
+    EXPECT_EQ(test::current(c).hotkeyToken, test::admissionState(c).keyboardToken);
+    EXPECT_FALSE(test::admissionState(c).pendingKeyboardToken.has_value());
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
 
     ASSERT_TRUE(scheduler().pumpUntil([&] {
@@ -38,7 +38,7 @@ TEST_F(AdmissionTest, KeyPressStartsADictationOnTheStreamAndReleaseStopsIt) {
     scheduler().advance(std::chrono::seconds(3));
     key(false);
     EXPECT_EQ(keyCalls, (QStringList{QStringLiteral("press"), QStringLiteral("release")}));
-    EXPECT_TRUE(test::current(c).stoppedByHoldKey);
+    EXPECT_TRUE(test::admissionState(c).stoppedByHoldKey);
     EXPECT_EQ(session->phase(), Phase::finalizing);
 }
 
@@ -47,7 +47,7 @@ TEST_F(AdmissionTest, ReleaseWhileStillConnectingCancelsTheStart) {
     ASSERT_EQ(session->phase(), Phase::connecting);
     recorderHides = 0; // the start's own indicator set-up
     c.handleHoldKeyRelease(true);
-    EXPECT_TRUE(test::current(c).stoppedByHoldKey);
+    EXPECT_TRUE(test::admissionState(c).stoppedByHoldKey);
     EXPECT_NE(session->phase(), Phase::connecting);
     EXPECT_NE(session->phase(), Phase::recording);
     EXPECT_EQ(recorderHides, 1);
@@ -88,7 +88,7 @@ TEST_F(AdmissionTest, ReleaseDuringTheStartToneAbandonsTheStartAsWhileConnecting
             EXPECT_EQ(silenced, 1);
         }
         key(false);
-        EXPECT_TRUE(test::current(c).stoppedByHoldKey);
+        EXPECT_TRUE(test::admissionState(c).stoppedByHoldKey);
         EXPECT_EQ(session->phase(), k.phase);
         EXPECT_EQ(recorderHides, k.afterTone ? 0 : 1);
         scheduler().advance(std::chrono::seconds(1));
@@ -239,7 +239,7 @@ TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
         test::chordState(c).pendingGriff = AdmissionStage::PendingGriff{5, k.translation};
         test::admission(c).startDictation(false, false, std::nullopt, false, {}, false, true);
         EXPECT_EQ(test::current(c).forcedAssistant, k.assistant);
-        EXPECT_EQ(test::current(c).forcedTranslation, k.translation);
+        EXPECT_EQ(test::admissionState(c).forcedTranslation, k.translation);
         EXPECT_EQ(test::chordState(c).sessionGriff, std::optional<std::int64_t>(5));
         EXPECT_EQ(test::chordState(c).assistantUpgradeWindowUntil, 0);
         EXPECT_EQ(test::chordState(c).translationUpgradeWindowUntil, 0);
@@ -261,7 +261,7 @@ TEST_F(AdmissionTest, TheTranslationRestartStartsATranslationOnceTheDictationEnd
     c.applyTranslationRestart();
     EXPECT_FALSE(test::current(c).translationRestart.has_value());
     EXPECT_NE(session->phase(), Phase::idle);
-    EXPECT_TRUE(test::current(c).forcedTranslation);
+    EXPECT_TRUE(test::admissionState(c).forcedTranslation);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
 }
 

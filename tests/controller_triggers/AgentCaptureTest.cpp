@@ -75,7 +75,7 @@ TEST_F(AgentCaptureTest, TheUsersKeyDisplacesARunningCaptureWhichEndsOnce) {
     EXPECT_NE(test::stateOf(test::agentCapture(c)).generation, generation);
     // The user's own dictation takes the microphone.
     EXPECT_TRUE(session->phase() == Phase::connecting || session->phase() == Phase::recording);
-    EXPECT_TRUE(test::current(c).keyboardToken.has_value());
+    EXPECT_TRUE(test::admissionState(c).keyboardToken.has_value());
     EXPECT_FALSE(test::current(c).agentCapture);
     test::agentCapture(c).end();
     EXPECT_EQ(ended, 1);

@@ -13,11 +13,11 @@ using ReleaseAndChordTest = TriggerFixture;
 TEST_F(ReleaseAndChordTest, DiscardKeyCancelsOnlyTheDictationOfItsPress) {
     c.handleHoldKeyPress(42);
     ASSERT_EQ(session->phase(), Phase::connecting);
-    ASSERT_EQ(test::current(c).keyboardToken, std::optional<std::int64_t>(42));
+    ASSERT_EQ(test::admissionState(c).keyboardToken, std::optional<std::int64_t>(42));
     recorderHides = 0; // the start's own indicator set-up
-    c.handleDiscardKey(*test::current(c).keyboardToken + 1);
+    c.handleDiscardKey(*test::admissionState(c).keyboardToken + 1);
     EXPECT_EQ(session->phase(), Phase::connecting);
-    c.handleDiscardKey(*test::current(c).keyboardToken);
+    c.handleDiscardKey(*test::admissionState(c).keyboardToken);
     EXPECT_NE(session->phase(), Phase::connecting);
     EXPECT_EQ(recorderHides, 1);
 }
@@ -27,7 +27,7 @@ TEST_F(ReleaseAndChordTest, DiscardAfterLiveTextStopsInsteadOfCancelling) {
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
     recorderHides = 0;
     test::current(c).panelLiveDelivered = true;
-    c.handleDiscardKey(*test::current(c).keyboardToken);
+    c.handleDiscardKey(*test::admissionState(c).keyboardToken);
     EXPECT_EQ(session->phase(), Phase::finalizing);
     EXPECT_EQ(recorderHides, 0);
 }
@@ -40,7 +40,7 @@ TEST_F(ReleaseAndChordTest, DiscardAfterTextTypedLiveIntoTheFieldStopsInsteadOfC
     test::liveState(c).coordinator =
         DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
     test::liveState(c).coordinator->typedAnythingEver = true;
-    c.handleDiscardKey(*test::current(c).keyboardToken);
+    c.handleDiscardKey(*test::admissionState(c).keyboardToken);
     EXPECT_EQ(session->phase(), Phase::finalizing);
     EXPECT_EQ(recorderHides, 0);
 }

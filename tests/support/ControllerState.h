@@ -34,6 +34,10 @@ inline LifecycleWatches& watches(const DictationController& controller) {
 inline DictationSounds& sounds(const DictationController& controller) {
     return *stateOf(controller).sounds;
 }
+// The admission's own state: the keys and the trigger of the running dictation, its chords.
+inline auto& admissionState(const DictationController& controller) {
+    return stateOf(admission(controller));
+}
 // The maximum duration's timers and the deadline a detached stream keeps.
 inline auto& maxDurationState(const DictationController& controller) {
     return stateOf(admission(controller)).maxDuration;

@@ -419,7 +419,7 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
         DictationDeviceProduct{kSpeechMikeVendorID, QStringLiteral("SpeechMike Premium"), true};
     EXPECT_EQ(test::admission(c).resolveStartMicrophone(true),
               (DictationController::MicrophonePick{false, QStringLiteral("mike")}));
-    EXPECT_EQ(test::current(c).hardwareStartTrigger,
+    EXPECT_EQ(test::admissionState(c).hardwareStartTrigger,
               (TelemetryEvent::DeviceTrigger{TelemetryEvent::DeviceClass::speechmike,
                                              TelemetryEvent::MicMatch::matched}));
     EXPECT_EQ(notices.size(), 2u);
