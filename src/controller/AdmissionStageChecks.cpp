@@ -162,7 +162,7 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
     if (!ensureNetworkAvailable(rejectionSink(reject)))
         return true;
     if (current().needsAccessibility)
-        steps_.refusals->reportAccessibilityMissing();
+        reportAccessibilityMissing();
     admitMicrophone(hardwareTriggered, std::move(reject), contextKey);
     return true;
 }
@@ -213,7 +213,7 @@ void AdmissionStage::runStartChecks(bool requireAccessibility, RejectCallback re
     if (!ensureNetworkAvailable(rejectionSink(reject)))
         return;
     if (requireAccessibility && current().needsAccessibility)
-        steps_.refusals->reportAccessibilityMissing();
+        reportAccessibilityMissing();
     if (!microphoneAuthorized(reject))
         return;
     if (member == StartCheckMember::devicePressWithoutAccessibility) {

@@ -25,9 +25,6 @@ protected:
         links.session = session;
         links.microphonePermission = microphone;
         context.setLinks(std::move(links));
-        fakes.notices.on.postNotice = [this](const NotificationEvent& e) {
-            notices << e.title.value_or(QString());
-        };
     }
     RejectCallback record() {
         return [this](std::optional<TelemetryEvent::DeviceRejection> why) { rejections.push_back(why); };
@@ -36,7 +33,6 @@ protected:
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     std::shared_ptr<sim::SimMicrophonePermission> microphone =
         std::make_shared<sim::SimMicrophonePermission>();
-    QStringList notices;
     Rejections rejections;
 };
 
@@ -55,12 +51,12 @@ TEST_F(AdmissionChecksAlone, StartChecksRefuseInTheirOrder) {
     microphone->setStatus(MicrophoneAuthorization::denied);
     stage.runStartChecks(true, record(), StartCheckMember::deviceAssistant, std::nullopt);
     EXPECT_EQ(rejections, (Rejections{R::offline}));
-    EXPECT_EQ(notices, QStringList{u"Keine Internetverbindung"_s});
+    EXPECT_EQ(noticeTitles, QStringList{u"Keine Internetverbindung"_s});
 
     neighbours.network = true;
     stage.runStartChecks(true, record(), StartCheckMember::deviceAssistant, std::nullopt);
     EXPECT_EQ(rejections, (Rejections{R::offline, R::micDenied}));
-    EXPECT_EQ(notices.last(), u"Mikrofon-Zugriff fehlt"_s);
+    EXPECT_EQ(noticeTitles.last(), u"Mikrofon-Zugriff fehlt"_s);
 
     microphone->setStatus(MicrophoneAuthorization::notDetermined);
     stage.runStartChecks(true, record(), StartCheckMember::deviceAssistant, std::nullopt);
@@ -72,7 +68,7 @@ TEST_F(AdmissionChecksAlone, StartChecksRefuseInTheirOrder) {
     current.needsAccessibility = true;
     stage.runStartChecks(true, record(), StartCheckMember::deviceAssistant, std::nullopt);
     EXPECT_EQ(rejections, (Rejections{R::offline, R::micDenied, R::micPrompt, R::noAx}));
-    EXPECT_EQ(neighbours.accessibilityNotices, 1);
+    EXPECT_EQ(accessibilityNotices(), 1);
     EXPECT_EQ(refusedTriggers, 4);
 }
 

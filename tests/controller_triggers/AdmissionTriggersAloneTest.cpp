@@ -122,13 +122,13 @@ TEST_F(AdmissionTriggersAlone, TheRecordButtonIsRefusedOrStartsThroughTheChecks)
     defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
     EXPECT_EQ(answers, (std::vector<std::optional<Rejection>>{Rejection::signedOut, Rejection::panel}));
     EXPECT_EQ(refusedTriggers, 0);
-    EXPECT_EQ(neighbours.accessibilityNotices, 0);
+    EXPECT_EQ(accessibilityNotices(), 0);
 
     answers.clear();
     current.needsAccessibility = true;
     stage.deviceRecordPressed(std::nullopt, answer);
     EXPECT_EQ(answers, (std::vector<std::optional<Rejection>>{Rejection::noAx}));
-    EXPECT_EQ(neighbours.accessibilityNotices, 1) << "the checks for a press without Accessibility ran";
+    EXPECT_EQ(accessibilityNotices(), 1) << "the checks for a press without Accessibility ran";
     EXPECT_EQ(refusedTriggers, 1);
 
     answers.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // The admission stage on its own, without a controller: stand-ins for the pipeline's questions,
 // the live set-up, the network report and the refusals, with the real live driver, tones and agent
-// capture it holds. Counts the triggers it refused.
+// capture it holds. Counts the triggers it refused and the notices it posted.
 
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
@@ -21,7 +21,6 @@ struct AdmissionNeighbours final : AdmissionPipeline,
                                    LiveDriverHost,
                                    SoundHost {
     std::optional<bool> network;
-    int accessibilityNotices = 0;
     int setUps = 0;
     bool configured() const override { return true; }
     bool isIdle() const override { return true; }
@@ -40,7 +39,7 @@ struct AdmissionNeighbours final : AdmissionPipeline,
     bool wantsEnabled() const override { return true; }
     std::optional<bool> networkAvailable() const override { return network; }
     void playRefusalTone() override {}
-    void reportAccessibilityMissing() override { ++accessibilityNotices; }
+    void reportAccessibilityMissing() override {}
     void agentCaptureText(const QString&) override {}
     void agentCaptureActivity() override {}
     void microphoneLive() override {}
@@ -53,6 +52,9 @@ struct AdmissionStageAlone {
         steps.lifecycle = &neighbours;
         steps.refusals = &neighbours;
         QObject::connect(&stage, &AdmissionStage::triggerRefused, [this] { ++refusedTriggers; });
+        fakes.notices.on.postNotice = [this](const NotificationEvent& e) {
+            noticeTitles << e.title.value_or(QString());
+        };
     }
 
     SeamFakes fakes;
@@ -66,6 +68,11 @@ struct AdmissionStageAlone {
     AdmissionStage stage{context, current, steps, live, neighbours, sounds, agentCapture, neighbours};
     // Each refused trigger has cleared the chords and dropped a waiting agent capture.
     int refusedTriggers = 0;
+    QStringList noticeTitles;
+    // How often the user was told that Accessibility is missing.
+    int accessibilityNotices() const {
+        return int(noticeTitles.count(QStringLiteral("Bedienungshilfen-Zugriff fehlt")));
+    }
 };
 
 } // namespace zv::test
