@@ -220,6 +220,9 @@ public:
     void enable();
     void disable();
     void applyEnableRule();
+    // The onboarding's practice unlocks (or locks again) dictation before onboarding is complete:
+    // the switch follows its rule at once.
+    void setOnboardingDemoUnlocked(bool unlocked);
 
     // ---- Maximum duration ----
     // The recording phase began: the end and the warning run (or the detached deadline holds).

@@ -31,6 +31,16 @@ void AdmissionStage::applyEnableRule() {
         disable();
 }
 
+void AdmissionStage::setOnboardingDemoUnlocked(bool unlocked) {
+    if (unlocked == current().fnDemoUnlocked)
+        return;
+    current().fnDemoUnlocked = unlocked;
+    if (context().signedIn() && onboardingAllows())
+        enable();
+    else
+        disable();
+}
+
 void AdmissionStage::enable() {
     current().enabled = true;
     Q_EMIT enabledSwitched();

@@ -29,14 +29,7 @@ void DictationController::logDiag(DiagCategory category, const QString& event, c
 }
 
 void DictationController::setOnboardingDemoUnlocked(bool unlocked) {
-    if (unlocked == current_.fnDemoUnlocked)
-        return;
-    current_.fnDemoUnlocked = unlocked;
-    // Enabling and disabling belong to the lifecycle; they follow the same rule there.
-    if (context_.signedIn() && admission().onboardingAllows())
-        enable();
-    else
-        disable();
+    admission().setOnboardingDemoUnlocked(unlocked);
 }
 
 void DictationController::setDemoRequiresSelection(bool required) {
