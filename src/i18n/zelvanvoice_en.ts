@@ -3286,8 +3286,8 @@ Please briefly describe what didn&apos;t work:
         <translation>Account</translation>
     </message>
     <message>
-        <source>Diktat-Kürzel inaktiv: Bedienungshilfen für %1 in den Systemeinstellungen aus- und wieder einschalten.</source>
-        <translation>Dictation shortcut inactive: turn Accessibility for %1 off and on again in the system settings.</translation>
+        <source>Diktat-Kürzel inaktiv: %1 kann die Tastatur nur in einer X11-Sitzung abhören. Melde dich mit einer X11-Sitzung an; %1 versucht es von selbst erneut.</source>
+        <translation>Dictation shortcut inactive: %1 can only listen to the keyboard in an X11 session. Sign in with an X11 session; %1 keeps trying on its own.</translation>
     </message>
     <message>
         <source>Version %1</source>

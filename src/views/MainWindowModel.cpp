@@ -163,8 +163,8 @@ bool MainWindowModel::needsAccessibility() const {
 QString MainWindowModel::accessibilityMessage() const {
     return QCoreApplication::translate(
                "MainWindow",
-               "Diktat-Kürzel inaktiv: Bedienungshilfen für %1 in den Systemeinstellungen aus- und wieder "
-               "einschalten.")
+               "Diktat-Kürzel inaktiv: %1 kann die Tastatur nur in einer X11-Sitzung abhören. Melde dich "
+               "mit einer X11-Sitzung an; %1 versucht es von selbst erneut.")
         .arg(appDisplayName_);
 }
 

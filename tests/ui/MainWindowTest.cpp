@@ -34,6 +34,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -199,10 +200,18 @@ TEST(MainWindowModel, PagesStartBelowTheNoticeOrAtTheirTopInset) {
     EXPECT_TRUE(model.needsAccessibility());
     EXPECT_EQ(model.pageTopInset(), 24);
     EXPECT_EQ(model.noticeTopInset(), 60);
+    EXPECT_EQ(model.accessibilityMessage(),
+              QStringLiteral(
+                  "Diktat-Kürzel inaktiv: ZelvanVoice kann die Tastatur nur in einer X11-Sitzung abhören. "
+                  "Melde dich mit einer X11-Sitzung an; ZelvanVoice versucht es von selbst erneut."));
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/i18n/zelvanvoice_en.qm")));
+    QCoreApplication::installTranslator(&english);
     EXPECT_EQ(
         model.accessibilityMessage(),
-        QStringLiteral("Diktat-Kürzel inaktiv: Bedienungshilfen für ZelvanVoice in den Systemeinstellungen "
-                       "aus- und wieder einschalten."));
+        QStringLiteral("Dictation shortcut inactive: ZelvanVoice can only listen to the keyboard in an X11 "
+                       "session. Sign in with an X11 session; ZelvanVoice keeps trying on its own."));
+    QCoreApplication::removeTranslator(&english);
 }
 
 namespace detail_MainWindowTest {
