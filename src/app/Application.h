@@ -108,6 +108,8 @@ class NoticeReport;
 class AppDelegate;
 class Bootstrap;
 class MenuBarController;
+class DictationControllerCommands;
+class AgentLoopManagerCommands;
 class MainMenuBar;
 class MainMenuModel;
 class AppMainMenuPruner;
@@ -534,6 +536,8 @@ private:
     std::unique_ptr<UpdaterController> updater_;
     std::unique_ptr<RequiredUpdateService> requiredUpdates_;
     std::unique_ptr<AppDelegate> appDelegate_;
+    std::unique_ptr<DictationControllerCommands> menuDictation_;
+    std::unique_ptr<AgentLoopManagerCommands> menuAgent_;
     std::unique_ptr<MenuBarController> menuController_;
     std::unique_ptr<Bootstrap> bootstrap_;
     std::unique_ptr<AppMainMenuCommands> mainMenuCommands_;

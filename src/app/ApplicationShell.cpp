@@ -258,7 +258,10 @@ void Application::addMenuBootSteps(Bootstrap& boot) {
     boot.add(QStringLiteral("status menu"), [this, session, account, settings, router, delegate, dictation] {
         if (!delegate || delegate->menuController())
             return;
-        menuController_ = std::make_unique<MenuBarController>();
+        // The dictation and field-anchor rows act on the controller, which may be gone by then.
+        menuDictation_ = std::make_unique<StatusMenuDictationCommands>(controller_.get());
+        menuAgent_ = std::make_unique<AgentMenuCommands>(agentLoop_.get());
+        menuController_ = std::make_unique<MenuBarController>(*menuDictation_, *menuAgent_);
         MenuBarController& menu = *menuController_;
         menu.session = session;
         menu.account = account;
@@ -270,14 +273,8 @@ void Application::addMenuBootSteps(Bootstrap& boot) {
         menu.appDelegate = delegate;
         menu.defaults = defaults_.get();
         menu.inputDevices = inputDevices_.get();
-        menu.refreshAccount = [account] {
-            if (account)
-                account->refreshUsage();
-        };
-        menu.terminate = [this] { requestTerminate(); };
-        // The dictation and field-anchor rows act on the controller, which may be gone by then.
-        menu.commands = statusMenuCommands(controller_.get());
-        menu.agent = agentMenuCommands(agentLoop_.get());
+        QObject::connect(&menu, &MenuBarController::terminateRequested, &menu,
+                         [this] { requestTerminate(); });
         delegate->setMenuController(&menu);
     });
 }

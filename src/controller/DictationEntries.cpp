@@ -7,35 +7,38 @@
 
 namespace zv {
 
-DictationControllerCommands statusMenuCommands(DictationController* target) {
-    const QPointer<DictationController> controller(target);
-    DictationControllerCommands commands;
-    commands.toggle = [controller] {
-        if (controller)
-            controller->toggleDictation();
-    };
-    commands.toggleFieldAnchor = [controller] {
-        if (controller)
-            controller->toggleFieldAnchor();
-    };
-    commands.focusFieldAnchorCommand = [controller] {
-        if (controller)
-            controller->focusFieldAnchorCommand();
-    };
-    commands.releaseFieldAnchor = [controller] {
-        if (controller)
-            controller->releaseFieldAnchorForUser();
-    };
-    commands.insertText = [controller](const QString& text, bool markup) {
-        if (controller)
-            controller->insertText(text, markup);
-    };
-    commands.fieldAnchorLabel = [controller]() -> std::optional<QString> {
-        if (!controller || !controller->hasFieldAnchor())
-            return std::nullopt;
-        return controller->anchoredFieldLabel();
-    };
-    return commands;
+StatusMenuDictationCommands::StatusMenuDictationCommands(DictationController* controller)
+    : controller_(controller) {}
+
+void StatusMenuDictationCommands::toggle() {
+    if (controller_)
+        controller_->toggleDictation();
+}
+
+void StatusMenuDictationCommands::toggleFieldAnchor() {
+    if (controller_)
+        controller_->toggleFieldAnchor();
+}
+
+void StatusMenuDictationCommands::focusFieldAnchorCommand() {
+    if (controller_)
+        controller_->focusFieldAnchorCommand();
+}
+
+void StatusMenuDictationCommands::releaseFieldAnchor() {
+    if (controller_)
+        controller_->releaseFieldAnchorForUser();
+}
+
+void StatusMenuDictationCommands::insertText(const QString& text, bool markup) {
+    if (controller_)
+        controller_->insertText(text, markup);
+}
+
+std::optional<QString> StatusMenuDictationCommands::fieldAnchorLabel() const {
+    if (!controller_ || !controller_->hasFieldAnchor())
+        return std::nullopt;
+    return controller_->anchoredFieldLabel();
 }
 
 void connectDictationDevices(DictationDeviceController& devices, DictationController* target) {

@@ -6,13 +6,28 @@
 
 #include "shell/StatusMenu.h"
 
+#include <QPointer>
+
 namespace zv {
 
 class DictationController;
 class DictationDeviceController;
 
 // The status menu's commands on `controller`.
-DictationControllerCommands statusMenuCommands(DictationController* controller);
+class StatusMenuDictationCommands final : public DictationControllerCommands {
+public:
+    explicit StatusMenuDictationCommands(DictationController* controller);
+
+    void toggle() override;
+    void toggleFieldAnchor() override;
+    void focusFieldAnchorCommand() override;
+    void releaseFieldAnchor() override;
+    void insertText(const QString& text, bool markup) override;
+    std::optional<QString> fieldAnchorLabel() const override;
+
+private:
+    QPointer<DictationController> controller_;
+};
 
 // The devices' presses go to `controller`'s entries.
 void connectDictationDevices(DictationDeviceController& devices, DictationController* controller);

@@ -14,27 +14,34 @@ bool agentMicrophoneOpen(const DictationSession* session) {
            session->hasRunningTail();
 }
 
-AgentLoopManagerCommands agentMenuCommands(AgentLoopManager* agentLoop) {
-    AgentLoopManagerCommands commands;
-    const QPointer<AgentLoopManager> loop(agentLoop);
-    commands.inboxPausiert = [inbox = QPointer<AgentInboxStore>(agentLoop ? &agentLoop->store() : nullptr)] {
-        return inbox && inbox->pausiert();
-    };
-    commands.eingangAktiv = [loop] { return loop && loop->eingangAktiv(); };
-    commands.wartendeAnzahl = [loop] { return loop ? loop->wartendeUebersicht() : 0; };
-    commands.pauseBeenden = [loop] {
-        if (loop)
-            loop->pauseBeenden();
-    };
-    commands.pauseUmschaltenManuell = [loop] {
-        if (loop)
-            loop->pauseUmschaltenManuell();
-    };
-    commands.panelOeffnen = [loop] {
-        if (loop)
-            loop->panelOeffnen();
-    };
-    return commands;
+AgentMenuCommands::AgentMenuCommands(AgentLoopManager* loop)
+    : loop_(loop), inbox_(loop ? &loop->store() : nullptr) {}
+
+bool AgentMenuCommands::eingangAktiv() const {
+    return loop_ && loop_->eingangAktiv();
+}
+
+int AgentMenuCommands::wartendeAnzahl() const {
+    return loop_ ? loop_->wartendeUebersicht() : 0;
+}
+
+bool AgentMenuCommands::inboxPausiert() const {
+    return inbox_ && inbox_->pausiert();
+}
+
+void AgentMenuCommands::pauseBeenden() {
+    if (loop_)
+        loop_->pauseBeenden();
+}
+
+void AgentMenuCommands::pauseUmschaltenManuell() {
+    if (loop_)
+        loop_->pauseUmschaltenManuell();
+}
+
+void AgentMenuCommands::panelOeffnen() {
+    if (loop_)
+        loop_->panelOeffnen();
 }
 
 } // namespace zv

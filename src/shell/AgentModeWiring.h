@@ -14,6 +14,7 @@
 
 namespace zv {
 
+class AgentInboxStore;
 class AgentLoopManager;
 class DictationController;
 class DictationSession;
@@ -34,6 +35,20 @@ struct AgentModeBindings {
 bool agentMicrophoneOpen(const DictationSession* session);
 
 // The status menu's agent rows, on the loop while it lives (its inbox's pause included).
-AgentLoopManagerCommands agentMenuCommands(AgentLoopManager* loop);
+class AgentMenuCommands final : public AgentLoopManagerCommands {
+public:
+    explicit AgentMenuCommands(AgentLoopManager* loop);
+
+    bool eingangAktiv() const override;
+    int wartendeAnzahl() const override;
+    bool inboxPausiert() const override;
+    void pauseBeenden() override;
+    void pauseUmschaltenManuell() override;
+    void panelOeffnen() override;
+
+private:
+    QPointer<AgentLoopManager> loop_;
+    QPointer<AgentInboxStore> inbox_;
+};
 
 } // namespace zv

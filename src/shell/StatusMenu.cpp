@@ -24,7 +24,8 @@ MenuEntry item(const QString& title, const QString& action, bool enabled, bool c
 
 } // namespace detail_StatusMenu
 
-MenuBarController::MenuBarController() = default;
+MenuBarController::MenuBarController(DictationControllerCommands& commands, AgentLoopManagerCommands& agent)
+    : commands(commands), agent(agent) {}
 
 MenuBarController::~MenuBarController() {
     if (pruefTimer_)
@@ -66,8 +67,7 @@ MenuModel MenuBarController::rebuild() const {
                         QStringLiteral("toggleDictation"), toggleEnabled));
     menu.push_back(item(tr("Zum Wörterbuch hinzufügen…"), QStringLiteral("addToDictionary"), ready));
 
-    const std::optional<QString> anchor =
-        controller && commands.fieldAnchorLabel ? commands.fieldAnchorLabel() : std::nullopt;
+    const std::optional<QString> anchor = controller ? commands.fieldAnchorLabel() : std::nullopt;
     if (ready && anchor) {
         menu.push_back(item(tr("Verankert: %1").arg(*anchor), {}, false));
         menu.push_back(item(tr("Zum Feld springen"), QStringLiteral("focusFieldAnchor"), idle));
@@ -88,9 +88,9 @@ MenuModel MenuBarController::rebuild() const {
     menu.push_back(
         item(tr("Letztes Transkript einfügen"), QStringLiteral("pasteLast"), ready && hasRecent && idle));
 
-    if (agent.eingangAktiv && agent.eingangAktiv()) {
+    if (agent.eingangAktiv()) {
         menu.push_back(MenuEntry::separator());
-        const int waiting = agent.wartendeAnzahl ? agent.wartendeAnzahl() : 0;
+        const int waiting = agent.wartendeAnzahl();
         menu.push_back(
             item(waiting > 0 ? tr("Agent-Panel öffnen · %1").arg(waiting) : tr("Agent-Panel öffnen"),
                  QStringLiteral("openAgentPanel"), true));
@@ -100,7 +100,7 @@ MenuModel MenuBarController::rebuild() const {
                            defaults->boolValue(QStringLiteral("settings.agentFreisprechen")).value_or(false);
         menu.push_back(item(tr("Sprachmodus"), QStringLiteral("toggleSprachmodus"), true, freisprechen));
         if (freisprechen) {
-            const bool paused = agent.inboxPausiert && agent.inboxPausiert();
+            const bool paused = agent.inboxPausiert();
             menu.push_back(
                 item(paused ? tr("Fortsetzen") : tr("Pause"), QStringLiteral("togglePause"), true));
         }
@@ -130,7 +130,7 @@ void MenuBarController::openPage(MainDestination page) {
 
 void MenuBarController::perform(const QString& action, const std::optional<QString>& represented) {
     if (action == QLatin1String("toggleDictation")) {
-        if (controller && commands.toggle)
+        if (controller)
             commands.toggle();
     } else if (action == QLatin1String("addToDictionary")) {
         if (appDelegate)
@@ -140,16 +140,16 @@ void MenuBarController::perform(const QString& action, const std::optional<QStri
             appDelegate->windows().openFeedback();
     } else if (action == QLatin1String("holdField")) {
         runLater([](MenuBarController& self) {
-            if (self.controller && self.commands.toggleFieldAnchor)
+            if (self.controller)
                 self.commands.toggleFieldAnchor();
         });
     } else if (action == QLatin1String("focusFieldAnchor")) {
         runLater([](MenuBarController& self) {
-            if (self.controller && self.commands.focusFieldAnchorCommand)
+            if (self.controller)
                 self.commands.focusFieldAnchorCommand();
         });
     } else if (action == QLatin1String("releaseFieldAnchor")) {
-        if (controller && commands.releaseFieldAnchor)
+        if (controller)
             commands.releaseFieldAnchor();
     } else if (action == QLatin1String("toggleMuteOtherAudio")) {
         if (settings)
@@ -164,13 +164,11 @@ void MenuBarController::perform(const QString& action, const std::optional<QStri
             return;
         runLater([text, markup](MenuBarController& self) {
             const std::shared_ptr<DictationSession> session = self.dictation.lock();
-            if (session && session->phase() == DictationSession::Phase::idle && self.controller &&
-                self.commands.insertText)
+            if (session && session->phase() == DictationSession::Phase::idle && self.controller)
                 self.commands.insertText(text, markup);
         });
     } else if (action == QLatin1String("openAgentPanel")) {
-        if (agent.panelOeffnen)
-            agent.panelOeffnen();
+        agent.panelOeffnen();
     } else if (action == QLatin1String("toggleSprachmodus")) {
         const QString key = QStringLiteral("settings.agentFreisprechen");
         const bool current = defaults && defaults->boolValue(key).value_or(false);
@@ -179,17 +177,14 @@ void MenuBarController::perform(const QString& action, const std::optional<QStri
         else if (defaults)
             defaults->setBool(key, !current);
     } else if (action == QLatin1String("togglePause")) {
-        if (agent.inboxPausiert && agent.inboxPausiert()) {
-            if (agent.pauseBeenden)
-                agent.pauseBeenden();
-        } else if (agent.pauseUmschaltenManuell) {
+        if (agent.inboxPausiert())
+            agent.pauseBeenden();
+        else
             agent.pauseUmschaltenManuell();
-        }
     } else if (action == QLatin1String("openMainWindow")) {
         openPage(MainDestination::start);
     } else if (action == QLatin1String("quit")) {
-        if (terminate)
-            terminate();
+        Q_EMIT terminateRequested();
     } else if (action == QLatin1String("disableTranslation")) {
         if (settings)
             settings->setTranslationEnabled(false);

@@ -29,25 +29,29 @@ class SettingsStore;
 class UserDefaults;
 
 // What the menu asks of the dictation controller.
-struct DictationControllerCommands {
-    std::function<void()> toggle;
-    std::function<void()> toggleFieldAnchor;
-    std::function<void()> focusFieldAnchorCommand;
+class DictationControllerCommands {
+public:
+    virtual ~DictationControllerCommands() = default;
+    virtual void toggle() = 0;
+    virtual void toggleFieldAnchor() = 0;
+    virtual void focusFieldAnchorCommand() = 0;
     // Releases the anchor for the user, with its notice.
-    std::function<void()> releaseFieldAnchor;
-    std::function<void(const QString& text, bool markup)> insertText;
+    virtual void releaseFieldAnchor() = 0;
+    virtual void insertText(const QString& text, bool markup) = 0;
     // The anchored field's label; none while no field is anchored.
-    std::function<std::optional<QString>()> fieldAnchorLabel;
+    virtual std::optional<QString> fieldAnchorLabel() const = 0;
 };
 
 // What the menu asks of agent mode (the loop manager, its inbox and its panel).
-struct AgentLoopManagerCommands {
-    std::function<bool()> eingangAktiv;
-    std::function<int()> wartendeAnzahl;
-    std::function<bool()> inboxPausiert;
-    std::function<void()> pauseBeenden;
-    std::function<void()> pauseUmschaltenManuell;
-    std::function<void()> panelOeffnen;
+class AgentLoopManagerCommands {
+public:
+    virtual ~AgentLoopManagerCommands() = default;
+    virtual bool eingangAktiv() const = 0;
+    virtual int wartendeAnzahl() const = 0;
+    virtual bool inboxPausiert() const = 0;
+    virtual void pauseBeenden() = 0;
+    virtual void pauseUmschaltenManuell() = 0;
+    virtual void panelOeffnen() = 0;
 };
 
 class MenuBarController : public QObject {
@@ -60,7 +64,7 @@ public:
     static constexpr Duration kReopenDelay = std::chrono::milliseconds(50);
     static constexpr Duration kReopenCheckDelay = std::chrono::seconds(1);
 
-    MenuBarController();
+    MenuBarController(DictationControllerCommands& commands, AgentLoopManagerCommands& agent);
     ~MenuBarController() override;
 
     // ---- References, all held weakly ----
@@ -76,12 +80,8 @@ public:
     QPointer<UserDefaults> defaults;
     // The input catalogue; it outlives this controller.
     AudioInputDevices* inputDevices = nullptr;
-    DictationControllerCommands commands;
-    AgentLoopManagerCommands agent;
-    std::function<void()> refreshAccount;
-    // Log lines of the category app; the shared diagnostic log when unset.
-    std::function<void(const QString& event, const DiagFields& fields)> log;
-    std::function<void()> terminate;
+    DictationControllerCommands& commands;
+    AgentLoopManagerCommands& agent;
     QString appDisplayName = QStringLiteral("ZelvanVoice");
 
     // ---- Opening watch ----
@@ -110,6 +110,12 @@ public:
 
     static QString languageName(const QString& code);
 
+Q_SIGNALS:
+    // "Beenden" was chosen.
+    void terminateRequested();
+    // A line of the category app, also written to the shared diagnostic log.
+    void appLogged(const QString& event, const DiagFields& fields);
+
 private:
     MenuEntry translationItem(bool ready) const;
     MenuEntry translationSourceItem(bool ready, const QString& main, const QString& source,
@@ -121,7 +127,7 @@ private:
     void checkReopenHappened(int attempt);
     void endTransient();
     bool isStatusMenu() const;
-    void logApp(const QString& event, const DiagFields& fields = {}) const;
+    void logApp(const QString& event, const DiagFields& fields = {});
 
     std::optional<Cancellable> pruefTimer_;
 };

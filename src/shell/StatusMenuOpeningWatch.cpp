@@ -8,14 +8,13 @@
 #include "foundation/Scheduler.h"
 #include "shell/AppDelegate.h"
 #include "shell/StatusMenu.h"
+#include "stores/AccountStore.h"
 
 namespace zv {
 
-void MenuBarController::logApp(const QString& event, const DiagFields& fields) const {
-    if (log)
-        log(event, fields);
-    else
-        ZVDiag::shared().log(DiagCategory::app, event, fields);
+void MenuBarController::logApp(const QString& event, const DiagFields& fields) {
+    Q_EMIT appLogged(event, fields);
+    ZVDiag::shared().log(DiagCategory::app, event, fields);
 }
 
 bool MenuBarController::isStatusMenu() const {
@@ -25,8 +24,8 @@ bool MenuBarController::isStatusMenu() const {
 void MenuBarController::menuWillOpen() {
     if (!isStatusMenu())
         return;
-    if (!zweiterVersuch && isReady() && refreshAccount)
-        refreshAccount();
+    if (!zweiterVersuch && isReady() && account)
+        account->refreshUsage();
     menueOffen = true;
     ++oeffnungsNummer;
     if (pruefTimer_) {

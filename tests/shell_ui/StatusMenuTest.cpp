@@ -8,6 +8,7 @@
 #include "shell/AppDelegate.h"
 #include "stores/SettingsStore.h"
 #include "support/DelegateFakes.h"
+#include "support/StatusMenuFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,9 @@ protected:
         menu.settings = settings.get();
         menu.defaults = defaults.get();
         menu.appDelegate = delegate.get();
-        menu.log = [this](const QString& event, const DiagFields& fields) {
-            lines.emplace_back(event, fields);
-        };
+        QObject::connect(
+            &menu, &MenuBarController::appLogged, &menu,
+            [this](const QString& event, const DiagFields& fields) { lines.emplace_back(event, fields); });
         delegate->setMenuController(&menu);
         delegate->installStatusItem();
     }
@@ -59,7 +60,9 @@ protected:
     sim::SimActivation activation;
     DelegateFakes fakes;
     std::unique_ptr<AppDelegate> delegate;
-    MenuBarController menu;
+    IdleDictationCommands dictationCommands;
+    IdleAgentCommands agentCommands;
+    MenuBarController menu{dictationCommands, agentCommands};
     std::vector<std::pair<QString, DiagFields>> lines;
 };
 
