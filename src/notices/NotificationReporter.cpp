@@ -25,7 +25,15 @@ Duration fromSeconds(double s) {
 
 NotificationReporter::NotificationReporter(NoticePanelPresenter& presenter,
                                            NativeNotificationEscalator& escalator, bool appliesReadingTime)
-    : presenter_(presenter), escalator_(escalator), appliesReadingTime_(appliesReadingTime) {}
+    : presenter_(presenter), escalator_(escalator), appliesReadingTime_(appliesReadingTime) {
+    connect(&presenter_, &NoticePanelPresenter::hoverChanged, this, &NotificationReporter::setHover);
+    connect(&presenter_, &NoticePanelPresenter::performRequested, this, &NotificationReporter::performAction);
+    connect(&presenter_, &NoticePanelPresenter::selectRequested, this, &NotificationReporter::select);
+    connect(&presenter_, &NoticePanelPresenter::dismissRequested, this, [this](const QUuid& id) {
+        if (!actionInFlight_)
+            dismiss(id);
+    });
+}
 
 NotificationReporter::~NotificationReporter() {
     if (expiryWork_)
@@ -212,24 +220,7 @@ void NotificationReporter::refresh() {
         view.autoDismissRemaining = std::max(0.0, detail_NotificationReporter::seconds(*front.deadline - t));
     if (actionInFlight_)
         view.performingActionID = actionInFlight_->action;
-    const QPointer<NotificationReporter> self(this);
     const QUuid frontID = front.event.id;
-    view.onHoverChanged = [self, frontID](bool hovering) {
-        if (self)
-            self->setHover(frontID, hovering);
-    };
-    view.onPerform = [self](const NotificationEvent& e, const NotificationAction& a) {
-        if (self)
-            self->performAction(e, a);
-    };
-    view.onSelect = [self](const QUuid& id) {
-        if (self)
-            self->select(id);
-    };
-    view.onDismiss = [self](const QUuid& id) {
-        if (self && !self->actionInFlight_)
-            self->dismiss(id);
-    };
     const bool hasTimer = view.autoDismissRemaining.has_value();
     const NotificationEvent frontEvent = front.event;
     presenter_.show(std::move(view));

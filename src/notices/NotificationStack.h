@@ -1,12 +1,12 @@
 #pragma once
-// What the notice panel shows (the front notice in full, the next two as rows, the rest in a menu)
-// with the callbacks its clicks call, and what the reporter asks of whoever shows the panel.
+// What the notice panel shows (the front notice in full, the next two as rows, the rest in a menu),
+// what the reporter asks of whoever shows the panel, and the clicks the panel reports back.
 
 #include "models/Notification.h"
 
+#include <QObject>
 #include <QUuid>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,20 +19,23 @@ struct NotificationStackView {
     // Seconds left of the front notice's timer; none without a timer.
     std::optional<double> autoDismissRemaining;
     std::optional<QUuid> performingActionID;
-    std::function<void(bool hovering)> onHoverChanged;
-    std::function<void(const NotificationEvent&, const NotificationAction&)> onPerform;
-    std::function<void(const QUuid&)> onSelect;
-    std::function<void(const QUuid&)> onDismiss;
 };
 
-class NoticePanelPresenter {
+class NoticePanelPresenter : public QObject {
+    Q_OBJECT
 public:
-    virtual ~NoticePanelPresenter() = default;
     // Replaces the panel on screen by a new one holding `view`.
     virtual void show(NotificationStackView view) = 0;
     virtual void hide() = 0;
     // The mouse pointer is over the front card of the panel just shown.
     virtual bool isMouseOverExpandedCard(const NotificationEvent& event) const = 0;
+
+Q_SIGNALS:
+    // The pointer entered or left the front card of the panel whose front notice is `front`.
+    void hoverChanged(const QUuid& front, bool hovering);
+    void performRequested(const NotificationEvent& event, const NotificationAction& action);
+    void selectRequested(const QUuid& id);
+    void dismissRequested(const QUuid& id);
 };
 
 } // namespace zv

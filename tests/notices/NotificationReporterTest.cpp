@@ -72,7 +72,7 @@ TEST_F(NotificationReporterTest, OrderPutsPinnedThenSeverityThenRecency) {
     reporter.report(chosen, true);
     EXPECT_EQ(panel.frontTitle(), QStringLiteral("chosen"));
     // A click on a row selects it.
-    panel.shown->onSelect(blocking.id);
+    Q_EMIT panel.selectRequested(blocking.id);
     EXPECT_EQ(panel.frontTitle(), QStringLiteral("blocking"));
 }
 
@@ -135,10 +135,10 @@ TEST_F(NotificationReporterTest, OnlyTheFrontTimerRunsAndHoverPausesIt) {
     reportNew(QStringLiteral("front"), NotificationSeverity::warning, NotificationAutoDismiss{8});
     scheduler().advance(3s);
     // Hovering the front after 3 of 8 s, and leaving later, resumes with 5 s.
-    panel.shown->onHoverChanged(true);
+    Q_EMIT panel.hoverChanged(panel.shown->expanded.id, true);
     scheduler().advance(30s);
     EXPECT_EQ(reporter.events().size(), 2u);
-    panel.shown->onHoverChanged(false);
+    Q_EMIT panel.hoverChanged(panel.shown->expanded.id, false);
     scheduler().advance(4900ms);
     EXPECT_EQ(reporter.events().size(), 2u);
     scheduler().advance(100ms);
@@ -175,14 +175,14 @@ TEST_F(NotificationReporterTest, ActionsRunOneAtATimeAndCloseOnlyOnSuccess) {
                                  }));
     reporter.report(e);
     reportNew(QStringLiteral("other"));
-    panel.shown->onSelect(e.id);
-    panel.shown->onPerform(panel.shown->expanded, e.actions[0]);
+    Q_EMIT panel.selectRequested(e.id);
+    Q_EMIT panel.performRequested(panel.shown->expanded, e.actions[0]);
     scheduler().settle();
     ASSERT_TRUE(finishFirst);
     EXPECT_EQ(panel.shown->performingActionID, e.actions[0].id);
     // While it runs: other actions, selections and closes do nothing; its notice stays in front.
-    panel.shown->onPerform(panel.shown->expanded, e.actions[1]);
-    panel.shown->onDismiss(e.id);
+    Q_EMIT panel.performRequested(panel.shown->expanded, e.actions[1]);
+    Q_EMIT panel.dismissRequested(e.id);
     reportNew(QStringLiteral("newer blocking"), NotificationSeverity::blocking);
     scheduler().settle();
     EXPECT_EQ(secondRuns, 0);
@@ -192,8 +192,8 @@ TEST_F(NotificationReporterTest, ActionsRunOneAtATimeAndCloseOnlyOnSuccess) {
     EXPECT_FALSE(panel.shown->performingActionID);
     EXPECT_TRUE(reporter.contains(e.id, NotificationRootCause::insertUnconfirmed));
 
-    panel.shown->onSelect(e.id);
-    panel.shown->onPerform(panel.shown->expanded, e.actions[1]);
+    Q_EMIT panel.selectRequested(e.id);
+    Q_EMIT panel.performRequested(panel.shown->expanded, e.actions[1]);
     scheduler().settle();
     EXPECT_EQ(secondRuns, 1);
     EXPECT_FALSE(reporter.contains(e.id, NotificationRootCause::insertUnconfirmed));

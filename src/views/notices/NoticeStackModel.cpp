@@ -132,29 +132,25 @@ QString NoticeStackModel::overflowLabel() const {
 void NoticeStackModel::perform(const QString& actionID) {
     const QUuid id = QUuid::fromString(actionID);
     for (const NotificationAction& a : view_.expanded.actions)
-        if (a.id == id && view_.onPerform)
-            return view_.onPerform(view_.expanded, a);
+        if (a.id == id)
+            return Q_EMIT performRequested(view_.expanded, a);
 }
 
 void NoticeStackModel::closeFront() {
-    if (view_.onDismiss)
-        view_.onDismiss(view_.expanded.id);
+    Q_EMIT dismissRequested(view_.expanded.id);
 }
 
 void NoticeStackModel::select(const QString& id) {
-    if (view_.onSelect)
-        view_.onSelect(QUuid::fromString(id));
+    Q_EMIT selectRequested(QUuid::fromString(id));
 }
 
 void NoticeStackModel::dismiss(const QString& id) {
-    if (view_.onDismiss)
-        view_.onDismiss(QUuid::fromString(id));
+    Q_EMIT dismissRequested(QUuid::fromString(id));
 }
 
 void NoticeStackModel::setHovered(bool hovered) {
     hovered_ = hovered;
-    if (view_.onHoverChanged)
-        view_.onHoverChanged(hovered);
+    Q_EMIT hoverChanged(view_.expanded.id, hovered);
 }
 
 } // namespace zv

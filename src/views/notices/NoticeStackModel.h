@@ -1,7 +1,7 @@
 #pragma once
 // What the notice panel draws, read once from the reporter's stack: the front card (icon, title,
 // detail, body, actions, the auto-dismiss ring), the two rows below it and the overflow menu; and
-// the clicks, handed back to the reporter's callbacks. Outside texts are shown as written.
+// the clicks, reported as signals. Outside texts are shown as written.
 
 #include "foundation/Cancellable.h"
 #include "notices/NotificationStack.h"
@@ -77,6 +77,11 @@ public:
 
 Q_SIGNALS:
     void ringTicked();
+    // The clicks, for the panel's presenter to hand on to the reporter.
+    void hoverChanged(const QUuid& front, bool hovering);
+    void performRequested(const NotificationEvent& event, const NotificationAction& action);
+    void selectRequested(const QUuid& id);
+    void dismissRequested(const QUuid& id);
 
 private:
     void tick();

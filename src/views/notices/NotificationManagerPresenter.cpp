@@ -33,6 +33,10 @@ void NotificationManagerPresenter::show(NotificationStackView view) {
     if (!engine)
         return;
     model_ = std::make_unique<NoticeStackModel>(std::move(view));
+    connect(model_.get(), &NoticeStackModel::hoverChanged, this, &NoticePanelPresenter::hoverChanged);
+    connect(model_.get(), &NoticeStackModel::performRequested, this, &NoticePanelPresenter::performRequested);
+    connect(model_.get(), &NoticeStackModel::selectRequested, this, &NoticePanelPresenter::selectRequested);
+    connect(model_.get(), &NoticeStackModel::dismissRequested, this, &NoticePanelPresenter::dismissRequested);
     QQmlComponent component(engine, kStackUrl);
     QObject* object =
         component.isReady()
