@@ -112,6 +112,7 @@
 #include "shell/Bootstrap.h"
 #include "shell/MainMenu.h"
 #include "shell/StatusMenu.h"
+#include "shell/UpdateGates.h"
 #include "shell/UpdatePolicyService.h"
 #include "shell/UpdaterController.h"
 #include "stores/AccountMessageStore.h"

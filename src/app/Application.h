@@ -108,6 +108,8 @@ class NoticeReport;
 class AppDelegate;
 class Bootstrap;
 class MenuBarController;
+class UpdateGateInputs;
+class UpdateSafetyGates;
 class DictationControllerCommands;
 class AgentLoopManagerCommands;
 class MainMenuBar;
@@ -202,9 +204,6 @@ public:
     // arguments or from a later start.
     void openURL(const QUrl& url);
     UpdaterController& updater() { return *updater_; }
-    // The dictation controller's busy answers the update gates ask; unset they answer busy.
-    std::function<bool()> controllerHasPendingHistoryOrDelivery, controllerHasUnfinishedWork,
-        controllerBlocksAutomaticInstall;
     // Agent mode's loop takes its bindings, and the agent panel its settings opener, from the
     // one-time wiring; unset, nobody takes them.
     std::function<void(AgentModeBindings)> bindAgentMode;
@@ -533,6 +532,8 @@ private:
     std::unique_ptr<ApplicationSeamSet> controllerSeams_;
     std::unique_ptr<DictationController> controller_;
     std::unique_ptr<EditCommandExecutor> editExecutor_;
+    std::unique_ptr<UpdateGateInputs> updateGateInputs_;
+    std::unique_ptr<UpdateSafetyGates> updateGates_;
     std::unique_ptr<UpdaterController> updater_;
     std::unique_ptr<RequiredUpdateService> requiredUpdates_;
     std::unique_ptr<AppDelegate> appDelegate_;

@@ -37,11 +37,6 @@ void Application::startControllerCore() {
                                                c->applicationDidBecomeActive();
                                        });
 
-    // The update gates ask the controller; a controller already gone counts as busy.
-    const QPointer<DictationController> gate(c);
-    controllerHasPendingHistoryOrDelivery = [gate] { return !gate || gate->hasPendingHistoryOrDelivery(); };
-    controllerHasUnfinishedWork = [gate] { return !gate || gate->hasUnfinishedWork(); };
-    controllerBlocksAutomaticInstall = [gate] { return !gate || gate->isBusyForAutomaticUpdate(); };
     started(QStringLiteral("dictation controller wiring"), [this, activation] {
         QObject::disconnect(*activation);
         onNetworkAvailabilityChange = nullptr;

@@ -8,6 +8,7 @@
 
 #include "app/UpdateSettings.h"
 #include "controller/DictationController.h"
+#include "controller/DictationEntries.h"
 #include "diagnostics/TelemetryContext.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/Observe.h"
@@ -43,11 +44,19 @@ void Application::startUpdates(const ApplicationPaths& paths) {
         QCoreApplication::quit();
         return true;
     };
-    updater_ = std::make_unique<UpdaterController>(*platform_.softwareUpdater, std::move(config));
+    // The safety gates read the live dictation, the controller's own answers, the sign-in's
+    // redemption and the history's writes.
+    updateGateInputs_ = std::make_unique<DictationUpdateGateInputs>(dictationSession_, controller_.get(),
+                                                                    session_.get(), history_.get());
+    updateGates_ = std::make_unique<UpdateGateAnswers>(*updateGateInputs_);
+    updater_ =
+        std::make_unique<UpdaterController>(*platform_.softwareUpdater, *updateGates_, std::move(config));
     started(QStringLiteral("updater"), [this] {
         // A verified update staged for this quit goes to the installer now.
         platform_.softwareUpdater->installIfStaged();
         updater_.reset();
+        updateGates_.reset();
+        updateGateInputs_.reset();
     });
 
     RequiredUpdateService::Config policyConfig;
@@ -67,43 +76,6 @@ std::function<void()> Application::updatesBootstrapStep(const QString& name) {
             if (!updater)
                 return;
             updater->start();
-            UpdateGateInputs in;
-            std::weak_ptr<DictationSession> dictation(dictationSession_);
-            in.dictationPhase = [dictation]() -> std::optional<DictationSession::Phase> {
-                if (auto live = dictation.lock())
-                    return live->phase();
-                return std::nullopt;
-            };
-            in.pendingRecordingClosures = [dictation]() -> std::optional<int> {
-                if (auto live = dictation.lock())
-                    return live->pendingRecordingClosures();
-                return std::nullopt;
-            };
-            in.controllerAlive = [controller = QPointer<DictationController>(controller_.get())] {
-                return !controller.isNull();
-            };
-            // The controller's own answers; unbound they count as busy.
-            in.hasPendingHistoryOrDelivery = [this] {
-                return !controllerHasPendingHistoryOrDelivery || controllerHasPendingHistoryOrDelivery();
-            };
-            in.hasUnfinishedWork = [this] {
-                return !controllerHasUnfinishedWork || controllerHasUnfinishedWork();
-            };
-            in.blocksAutomaticInstall = [this] {
-                return !controllerBlocksAutomaticInstall || controllerBlocksAutomaticInstall();
-            };
-            in.isRedeeming = [session = QPointer<SessionStore>(session_.get())]() -> std::optional<bool> {
-                if (session)
-                    return session->isRedeeming();
-                return std::nullopt;
-            };
-            in.historyHasPendingWork = [history =
-                                            QPointer<HistoryStore>(history_.get())]() -> std::optional<bool> {
-                if (history)
-                    return history->hasPendingWork();
-                return std::nullopt;
-            };
-            UpdateGates::install(*updater, std::move(in));
             if (delegate && delegatePeers_)
                 delegatePeers_->program.bindUpdater(updater);
         };

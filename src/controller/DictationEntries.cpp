@@ -2,6 +2,8 @@
 
 #include "controller/DictationController.h"
 #include "devices/DictationDeviceController.h"
+#include "history/HistoryStore.h"
+#include "stores/SessionStore.h"
 
 #include <QPointer>
 
@@ -39,6 +41,47 @@ std::optional<QString> StatusMenuDictationCommands::fieldAnchorLabel() const {
     if (!controller_ || !controller_->hasFieldAnchor())
         return std::nullopt;
     return controller_->anchoredFieldLabel();
+}
+
+DictationUpdateGateInputs::DictationUpdateGateInputs(std::weak_ptr<DictationSession> dictation,
+                                                     DictationController* controller, SessionStore* sessions,
+                                                     HistoryStore* history)
+    : dictation_(std::move(dictation)), controller_(controller), sessions_(sessions), history_(history) {}
+
+std::optional<DictationSession::Phase> DictationUpdateGateInputs::dictationPhase() const {
+    if (const auto live = dictation_.lock())
+        return live->phase();
+    return std::nullopt;
+}
+
+std::optional<int> DictationUpdateGateInputs::pendingRecordingClosures() const {
+    if (const auto live = dictation_.lock())
+        return live->pendingRecordingClosures();
+    return std::nullopt;
+}
+
+bool DictationUpdateGateInputs::controllerAlive() const {
+    return !controller_.isNull();
+}
+
+std::optional<bool> DictationUpdateGateInputs::hasPendingHistoryOrDelivery() const {
+    return controller_ ? std::optional(controller_->hasPendingHistoryOrDelivery()) : std::nullopt;
+}
+
+std::optional<bool> DictationUpdateGateInputs::hasUnfinishedWork() const {
+    return controller_ ? std::optional(controller_->hasUnfinishedWork()) : std::nullopt;
+}
+
+std::optional<bool> DictationUpdateGateInputs::blocksAutomaticInstall() const {
+    return controller_ ? std::optional(controller_->isBusyForAutomaticUpdate()) : std::nullopt;
+}
+
+std::optional<bool> DictationUpdateGateInputs::isRedeeming() const {
+    return sessions_ ? std::optional(sessions_->isRedeeming()) : std::nullopt;
+}
+
+std::optional<bool> DictationUpdateGateInputs::historyHasPendingWork() const {
+    return history_ ? std::optional(history_->hasPendingWork()) : std::nullopt;
 }
 
 void connectDictationDevices(DictationDeviceController& devices, DictationController* target) {

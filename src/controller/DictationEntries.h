@@ -1,17 +1,23 @@
 #pragma once
-// How the status menu and the dictation devices reach the dictation controller: the menu's
-// dictation and field-anchor rows, and every button of the dictation devices. Each entry holds the
+// How the status menu, the dictation devices and the update gates reach the dictation controller:
+// the menu's dictation and field-anchor rows, every button of the dictation devices, and what the
+// gates read of the dictation before an install. Each entry holds the
 // controller weakly: a command or press after the controller went does nothing (a press is
 // answered as refused for a signed-out user).
 
 #include "shell/StatusMenu.h"
+#include "shell/UpdateGates.h"
 
 #include <QPointer>
+
+#include <memory>
 
 namespace zv {
 
 class DictationController;
 class DictationDeviceController;
+class HistoryStore;
+class SessionStore;
 
 // The status menu's commands on `controller`.
 class StatusMenuDictationCommands final : public DictationControllerCommands {
@@ -27,6 +33,32 @@ public:
 
 private:
     QPointer<DictationController> controller_;
+};
+
+// What the update gates read: the dictation session, the controller's own busy answers, the
+// session store's redemption and the history's writes, each while it lives. Agent mode's work
+// holds no install back.
+class DictationUpdateGateInputs final : public UpdateGateInputs {
+public:
+    DictationUpdateGateInputs(std::weak_ptr<DictationSession> dictation, DictationController* controller,
+                              SessionStore* sessions, HistoryStore* history);
+
+    std::optional<DictationSession::Phase> dictationPhase() const override;
+    std::optional<int> pendingRecordingClosures() const override;
+    bool controllerAlive() const override;
+    std::optional<bool> hasPendingHistoryOrDelivery() const override;
+    std::optional<bool> hasUnfinishedWork() const override;
+    std::optional<bool> blocksAutomaticInstall() const override;
+    std::optional<bool> isRedeeming() const override;
+    std::optional<bool> historyHasPendingWork() const override;
+    bool hasOpenAgentWork() const override { return false; }
+    bool readAloudActive() const override { return false; }
+
+private:
+    std::weak_ptr<DictationSession> dictation_;
+    QPointer<DictationController> controller_;
+    QPointer<SessionStore> sessions_;
+    QPointer<HistoryStore> history_;
 };
 
 // The devices' presses go to `controller`'s entries.

@@ -31,9 +31,9 @@ qint64 UpdaterController::buildFromVersionText(const QString& text) {
     return UpdaterUserDriver::parseBuild(text).value_or(0);
 }
 
-UpdaterController::UpdaterController(SoftwareUpdater& machinery, UpdateConfig config,
-                                     std::optional<qint64> build, QObject* parent)
-    : QObject(parent), machinery_(machinery), config_(std::move(config)),
+UpdaterController::UpdaterController(SoftwareUpdater& machinery, const UpdateSafetyGates& gates,
+                                     UpdateConfig config, std::optional<qint64> build, QObject* parent)
+    : QObject(parent), machinery_(machinery), gates_(gates), config_(std::move(config)),
       currentBuild_(build ? *build : buildFromVersionText(AppInfo::current().buildNumber)) {
     config_.currentBuild = currentBuild_;
 }
@@ -290,19 +290,19 @@ bool UpdaterController::canInstall(UpdateHandover kind, bool requireDeliveryComp
     case UpdateHandover::none:
         return true;
     case UpdateHandover::automatic:
-        return isSafeToAutomaticallyInstall && isSafeToAutomaticallyInstall();
+        return gates_.isSafeToAutomaticallyInstall();
     case UpdateHandover::userRequested:
-        if (isSafeToInstall && !isSafeToInstall())
+        if (!gates_.isSafeToInstall())
             return false;
         if (!requireDeliveryComplete)
             return true;
-        return !isDictationDeliveryComplete || isDictationDeliveryComplete();
+        return gates_.isDictationDeliveryComplete();
     }
     return false;
 }
 
 void UpdaterController::installReadyUpdate() {
-    if (isSafeToInstall && !isSafeToInstall())
+    if (!gates_.isSafeToInstall())
         return;
     if (auto reply = std::exchange(parkedReply_, {})) {
         installHandover_ = UpdateHandover::userRequested;
@@ -318,7 +318,7 @@ void UpdaterController::installRequiredUpdateNow(std::function<void()> fallback,
         return;
     }
     if (parkedReply_) {
-        if (isSafeToInstall && !isSafeToInstall()) {
+        if (!gates_.isSafeToInstall()) {
             if (blockedNotice)
                 blockedNotice();
             return;
@@ -412,8 +412,8 @@ void UpdaterController::evaluateRequiredPolicy() {
             reply(UpdateChoice::skip);
             return;
         }
-        if (requiredPolicy_->installDue(currentBuild_, build, wall) && isSafeToAutomaticallyInstall &&
-            isSafeToAutomaticallyInstall()) {
+        if (requiredPolicy_->installDue(currentBuild_, build, wall) &&
+            gates_.isSafeToAutomaticallyInstall()) {
             installHandover_ = UpdateHandover::automatic;
             auto reply = std::exchange(parkedReply_, {});
             reply(UpdateChoice::install);
@@ -433,10 +433,9 @@ bool UpdaterController::terminationGatePasses(UpdateHandover kind) const {
     case UpdateHandover::none:
         return true;
     case UpdateHandover::automatic:
-        return isSafeToAutomaticallyInstall && isSafeToAutomaticallyInstall();
+        return gates_.isSafeToAutomaticallyInstall();
     case UpdateHandover::userRequested:
-        return (!isSafeToInstall || isSafeToInstall()) &&
-               (!isDictationDeliveryComplete || isDictationDeliveryComplete());
+        return gates_.isSafeToInstall() && gates_.isDictationDeliveryComplete();
     }
     return false;
 }

@@ -20,6 +20,16 @@
 
 namespace zv {
 
+// The three questions the update controller asks before it installs: may a user-requested install
+// start, has every dictation delivered its text, and may an install start that nobody asked for.
+class UpdateSafetyGates {
+public:
+    virtual ~UpdateSafetyGates() = default;
+    virtual bool isSafeToAutomaticallyInstall() const = 0;
+    virtual bool isSafeToInstall() const = 0;
+    virtual bool isDictationDeliveryComplete() const = 0;
+};
+
 class UpdaterController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool updateReady READ updateReady NOTIFY updateReadyChanged)
@@ -81,15 +91,11 @@ public:
                      AppMenuResult::UpdateReady, AppMenuResult::AlreadyInProgress>;
 
     // `build`: the running build; without one the program's own build number (0 when it is none).
-    UpdaterController(SoftwareUpdater& machinery, UpdateConfig config,
+    UpdaterController(SoftwareUpdater& machinery, const UpdateSafetyGates& gates, UpdateConfig config,
                       std::optional<qint64> build = std::nullopt, QObject* parent = nullptr);
     ~UpdaterController() override;
 
-    // Safety gates, set by the application object. Unset: installs the user asked for count as
-    // safe, installs nobody asked for do not.
-    std::function<bool()> isSafeToAutomaticallyInstall;
-    std::function<bool()> isSafeToInstall;
-    std::function<bool()> isDictationDeliveryComplete;
+    const UpdateSafetyGates& gates() const { return gates_; }
 
     void start();
     void beginLaunchGate();
@@ -150,6 +156,7 @@ private:
     static QString notConfigured();
 
     SoftwareUpdater& machinery_;
+    const UpdateSafetyGates& gates_;
     UpdateConfig config_;
     bool updateReady_ = false;
     std::optional<QString> readyVersion_;

@@ -502,13 +502,17 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     EXPECT_TRUE(app->appDelegate().shouldTerminate()) << "no install handed over";
 
     // The safety gates read the live dictation and the controller's own answers.
-    EXPECT_TRUE(app->updater().isSafeToInstall());
-    app->controllerHasPendingHistoryOrDelivery = [] { return true; };
-    EXPECT_FALSE(app->updater().isSafeToInstall());
-    app->controllerHasPendingHistoryOrDelivery = [] { return false; };
-    EXPECT_TRUE(app->updater().isSafeToInstall());
+    const UpdateSafetyGates& gates = app->updater().gates();
+    EXPECT_TRUE(gates.isSafeToInstall());
+    // A history write still in flight is pending history.
+    HistoryStore::DictationInput written;
+    written.rawText = written.finalText = QStringLiteral("Hallo");
+    app->history().recordDictation(written);
+    EXPECT_FALSE(gates.isSafeToInstall());
+    scheduler().settle();
+    EXPECT_TRUE(gates.isSafeToInstall());
     app->dictationSession()->setPhase(DictationSession::Phase::recording);
-    EXPECT_FALSE(app->updater().isSafeToInstall());
+    EXPECT_FALSE(gates.isSafeToInstall());
     app->dictationSession()->setPhase(DictationSession::Phase::idle);
     app->stop();
 }

@@ -12,11 +12,11 @@ namespace detail_UpdateGatesTest {
 using Phase = DictationSession::Phase;
 
 // Everything alive and quiet; each case changes one thing.
-struct World {
+struct World final : UpdateGateInputs {
     std::optional<Phase> phase = Phase::idle;
     std::optional<int> closures = 0;
     bool controller = true;
-    std::optional<bool> pendingHistoryOrDelivery = false; // none: not bound
+    std::optional<bool> pendingHistoryOrDelivery = false; // none: no answer
     std::optional<bool> unfinishedWork = false;
     std::optional<bool> blocksAutomatic = false;
     std::optional<bool> redeeming = false;
@@ -24,25 +24,16 @@ struct World {
     bool agentWork = false;
     bool readingAloud = false;
 
-    UpdateGateInputs inputs() const {
-        auto predicate = [](std::optional<bool> v) -> std::function<bool()> {
-            if (!v)
-                return {};
-            return [b = *v] { return b; };
-        };
-        UpdateGateInputs in;
-        in.dictationPhase = [p = phase] { return p; };
-        in.pendingRecordingClosures = [c = closures] { return c; };
-        in.controllerAlive = [c = controller] { return c; };
-        in.hasPendingHistoryOrDelivery = predicate(pendingHistoryOrDelivery);
-        in.hasUnfinishedWork = predicate(unfinishedWork);
-        in.blocksAutomaticInstall = predicate(blocksAutomatic);
-        in.isRedeeming = [r = redeeming] { return r; };
-        in.historyHasPendingWork = [h = historyPending] { return h; };
-        in.hasOpenAgentWork = [a = agentWork] { return a; };
-        in.readAloudActive = [r = readingAloud] { return r; };
-        return in;
-    }
+    std::optional<Phase> dictationPhase() const override { return phase; }
+    std::optional<int> pendingRecordingClosures() const override { return closures; }
+    bool controllerAlive() const override { return controller; }
+    std::optional<bool> hasPendingHistoryOrDelivery() const override { return pendingHistoryOrDelivery; }
+    std::optional<bool> hasUnfinishedWork() const override { return unfinishedWork; }
+    std::optional<bool> blocksAutomaticInstall() const override { return blocksAutomatic; }
+    std::optional<bool> isRedeeming() const override { return redeeming; }
+    std::optional<bool> historyHasPendingWork() const override { return historyPending; }
+    bool hasOpenAgentWork() const override { return agentWork; }
+    bool readAloudActive() const override { return readingAloud; }
 };
 
 struct Case {
@@ -84,10 +75,10 @@ TEST(UpdateGates, AnswersFollowTheLiveObjects) {
     for (const Case& c : cases) {
         World world;
         c.change(world);
-        const UpdateGateInputs in = world.inputs();
-        EXPECT_EQ(UpdateGates::isSafeToInstall(in), c.safe) << c.name;
-        EXPECT_EQ(UpdateGates::isDictationDeliveryComplete(in), c.deliveryComplete) << c.name;
-        EXPECT_EQ(UpdateGates::isSafeToAutomaticallyInstall(in), c.automatic) << c.name;
+        const UpdateGateAnswers gates(world);
+        EXPECT_EQ(gates.isSafeToInstall(), c.safe) << c.name;
+        EXPECT_EQ(gates.isDictationDeliveryComplete(), c.deliveryComplete) << c.name;
+        EXPECT_EQ(gates.isSafeToAutomaticallyInstall(), c.automatic) << c.name;
     }
 }
 

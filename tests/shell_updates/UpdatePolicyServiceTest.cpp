@@ -12,6 +12,7 @@
 #include "shell/UpdaterController.h"
 #include "stores/SessionStore.h"
 #include "support/ServiceFixture.h"
+#include "support/UpdateGateFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ struct Fixture : ::testing::Test {
     UserDefaults defaults{makeTempDir() + QStringLiteral("/d.plist")};
     std::unique_ptr<SessionStore> session;
     sim::SimSoftwareUpdater machinery;
-    UpdaterController updater{machinery, UpdateConfig{}, 100};
+    SettableUpdateGates gates;
+    UpdaterController updater{machinery, gates, UpdateConfig{}, 100};
     std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>();
     std::unique_ptr<RequiredUpdateService> service;
     // What reached the update controller: "none" or the policy's id.

@@ -3,6 +3,7 @@
 #include "shell/UpdaterController.h"
 #include "platform/updates/sim/SimSoftwareUpdater.h"
 #include "support/TestEnvironment.h"
+#include "support/UpdateGateFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ constexpr double kNow = 1767225600.0;
 
 struct Fixture : ::testing::Test {
     sim::SimSoftwareUpdater machinery;
-    UpdaterController updater{machinery, UpdateConfig{}, 100};
+    SettableUpdateGates gates;
+    UpdaterController updater{machinery, gates, UpdateConfig{}, 100};
     UpdaterUserDriver& driver = updater.driver();
 
     void start() {
@@ -113,7 +115,7 @@ TEST_F(UpdaterControllerTest, MachineryThatCannotStartFailsEveryRequestAtOnce) {
             config.feed = QUrl(QStringLiteral("https://updates.example/feed.xml"));
         sim::SimSoftwareUpdater broken;
         broken.startError = QStringLiteral("Kein gültiger Update-Schlüssel konfiguriert.");
-        UpdaterController other{broken, config, 100};
+        UpdaterController other{broken, gates, config, 100};
         other.start();
         other.start();
         EXPECT_FALSE(other.hasUpdater());
@@ -208,8 +210,9 @@ TEST_F(UpdaterControllerTest, LaunchGateInstallsAnUpdateOnlyWhenAutomaticInstall
     for (const bool safe : {true, false}) {
         SCOPED_TRACE(safe);
         sim::SimSoftwareUpdater m;
-        UpdaterController u(m, UpdateConfig{}, 100);
-        u.isSafeToAutomaticallyInstall = [safe] { return safe; };
+        SettableUpdateGates uGates;
+        uGates.automatic = safe;
+        UpdaterController u(m, uGates, UpdateConfig{}, 100);
         u.start();
         u.beginLaunchGate();
         u.driver().showUpdateFound({QStringLiteral("2.0"), QStringLiteral("200")},
@@ -236,8 +239,7 @@ TEST_F(UpdaterControllerTest, LaunchGateInstallsAnUpdateOnlyWhenAutomaticInstall
 TEST_F(UpdaterControllerTest, RequiredPolicy) {
     start();
     passGate();
-    bool safe = true;
-    updater.isSafeToAutomaticallyInstall = [&] { return safe; };
+    gates.automatic = true;
 
     // A policy for newer builds starts a check at once, and no second one within 300 s.
     updater.setRequiredPolicy(policy(150));
@@ -258,12 +260,12 @@ TEST_F(UpdaterControllerTest, RequiredPolicy) {
 
     // A sufficient update is installed only while automatic installs are safe.
     machinery.answers.clear();
-    safe = false;
+    gates.automatic = false;
     ready(QStringLiteral("160"));
     EXPECT_TRUE(machinery.answers.isEmpty());
     EXPECT_TRUE(updater.updateReady());
     updater.setRequiredPolicy(policy(150)); // refreshed by the service
-    safe = true;
+    gates.automatic = true;
     scheduler().advance(std::chrono::seconds(5));
     EXPECT_EQ(machinery.answers, QStringList{QStringLiteral("install")});
     EXPECT_EQ(updater.installHandover(), UpdateHandover::automatic);
@@ -277,7 +279,7 @@ TEST_F(UpdaterControllerTest, RequiredPolicy) {
 TEST_F(UpdaterControllerTest, PolicyLosesItsEffectWhenNotConfirmedForTenMinutes) {
     start();
     passGate();
-    updater.isSafeToAutomaticallyInstall = [] { return true; };
+    gates.automatic = true;
     updater.setRequiredPolicy(policy(150, kNow + 3600)); // due only in an hour
     EXPECT_EQ(machinery.checks, 2);
     ready(QStringLiteral("160"));
@@ -293,7 +295,7 @@ TEST_F(UpdaterControllerTest, PolicyLosesItsEffectWhenNotConfirmedForTenMinutes)
 TEST_F(UpdaterControllerTest, PoliciesThatDoNotApplyCountAsNone) {
     for (qint64 build : {qint64(0), qint64(100)}) {
         sim::SimSoftwareUpdater m;
-        UpdaterController u(m, UpdateConfig{}, build);
+        UpdaterController u(m, gates, UpdateConfig{}, build);
         u.start();
         u.beginLaunchGate();
         u.driver().showUpdateNotFound({}, [] {});
@@ -306,8 +308,7 @@ TEST_F(UpdaterControllerTest, PoliciesThatDoNotApplyCountAsNone) {
 TEST_F(UpdaterControllerTest, QuitDuringAUserRequestedInstallWaitsForTheDelivery) {
     start();
     passGate();
-    bool delivering = true;
-    updater.isDictationDeliveryComplete = [&] { return !delivering; };
+    gates.deliveryComplete = false;
     ready(QStringLiteral("200"));
     updater.installReadyUpdate();
     EXPECT_EQ(machinery.answers, QStringList{QStringLiteral("install")});
@@ -318,7 +319,7 @@ TEST_F(UpdaterControllerTest, QuitDuringAUserRequestedInstallWaitsForTheDelivery
     driver.showInstallingUpdate(false, [&] { ++retries; });
     scheduler().advance(std::chrono::seconds(3));
     EXPECT_EQ(retries, 0);
-    delivering = false;
+    gates.deliveryComplete = true;
     scheduler().advance(std::chrono::seconds(1));
     EXPECT_EQ(retries, 1);
     EXPECT_TRUE(updater.allowsTermination());
@@ -355,7 +356,7 @@ TEST_F(UpdaterControllerTest, RequiredInstallNow) {
 
     // Not safe now: parked, and the caller hears why.
     int blocked = 0;
-    updater.isSafeToInstall = [] { return false; };
+    gates.safe = false;
     updater.installRequiredUpdateNow([&] { ++fallbacks; }, [&] { ++blocked; });
     machinery.answers.clear();
     driver.showReadyToInstallAndRelaunch(machinery.recordingReply());

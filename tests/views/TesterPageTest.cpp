@@ -11,6 +11,7 @@
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
+#include "support/UpdateGateFakes.h"
 #include "views/settings/TesterPageModel.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,8 @@ protected:
     sim::SimLoginItem loginItem;
     SettingMarks marks{settings, loginItem};
     sim::SimSoftwareUpdater machinery;
-    UpdaterController updater{machinery, UpdateConfig{}, 100};
+    SettableUpdateGates gates;
+    UpdaterController updater{machinery, gates, UpdateConfig{}, 100};
     int diagnostics = 0;
     TesterPageModel model{
         settings,  marks,
