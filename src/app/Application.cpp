@@ -111,6 +111,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/Bootstrap.h"
 #include "shell/MainMenu.h"
+#include "shell/PrivacyPanes.h"
 #include "shell/StatusMenu.h"
 #include "shell/UpdateGates.h"
 #include "shell/UpdatePolicyService.h"
@@ -260,7 +261,11 @@ void Application::start() {
     startInstance();
     startShell();
 
-    // The front end last: it binds to the stores, and goes first at the end.
+    // The front end last: it binds to the stores, and goes first at the end. The permission
+    // requests of its pages go to the platform.
+    permissionAccess_ = std::make_unique<PlatformPermissionAccess>(
+        platform_.microphonePermission.get(), platform_.accessibility.get(), platform_.privacy.get());
+    started(QStringLiteral("permission access"), [this] { permissionAccess_.reset(); });
     startViews();
     startTextModuleViews();
     startSettingsViews();

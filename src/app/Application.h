@@ -108,6 +108,8 @@ class NoticeReport;
 class AppDelegate;
 class Bootstrap;
 class MenuBarController;
+class SetupPractice;
+class PermissionAccess;
 class UpdateGateInputs;
 class UpdateSafetyGates;
 class DictationControllerCommands;
@@ -562,7 +564,9 @@ private:
     std::unique_ptr<ConfirmModalModel> confirmModal_;
     std::unique_ptr<MainWindowModel> mainWindowModel_;
     std::unique_ptr<SettingsViewModels> settingsViews_;
+    std::unique_ptr<PermissionAccess> permissionAccess_;
     std::unique_ptr<ModuleViews> moduleViews_;
+    std::unique_ptr<SetupPractice> setupPractice_;
     std::unique_ptr<ModuleSetupPresenter> moduleSetup_;
     std::unique_ptr<AccountMessagePresenter> messagePresenter_;
     std::unique_ptr<RootViewModel> rootViewModel_;

@@ -16,6 +16,7 @@
 #include "stores/DictionaryStore.h"
 #include "stores/SettingsStore.h"
 #include "views/AccountMessagePresenter.h"
+#include "views/module-setup/DictationSetupPractice.h"
 #include "views/module-setup/ModuleSetupPresenter.h"
 #include "views/settings/ModuleSettingsModel.h"
 
@@ -28,32 +29,9 @@ void Application::startModuleViews() {
     moduleViews_ = std::make_unique<ModuleViews>(ModuleViewStores{settings_.get(), confirmCenter_.get(),
                                                                   router_.get(), devices_.get(),
                                                                   controller_.get(), inputDevices_.get()});
-    const QPointer<DictationController> controller(controller_.get());
-    SetupPractice practice;
-    practice.practiceSlug = [controller]() -> std::optional<QString> {
-        return controller ? controller->practiceModuleSlug() : std::nullopt;
-    };
-    practice.setPracticeSlug = [controller](std::optional<QString> slug) {
-        if (controller)
-            controller->setPracticeModuleSlug(std::move(slug));
-    };
-    practice.setDemoUnlocked = [controller](bool unlocked) {
-        if (controller)
-            controller->setOnboardingDemoUnlocked(unlocked);
-    };
-    practice.needsAccessibility = [controller] { return controller && controller->needsAccessibility(); };
-    practice.applicationActive = [controller] {
-        return controller && controller->seams().frontApp.applicationActive();
-    };
-    practice.requestAccessibility = [this] {
-        // Asking for the trust lets the system list the app; the answer itself is not needed.
-        if (platform_.accessibility)
-            (void)platform_.accessibility->isProcessTrusted();
-        if (platform_.privacy)
-            openAccessibilityPrivacySettings(*platform_.privacy);
-    };
+    setupPractice_ = std::make_unique<DictationSetupPractice>(controller_.get(), *permissionAccess_);
     auto card = std::make_unique<ModuleSetupCardModel>(*settings_, dictionary_.get(), devices_.get(),
-                                                       moduleViews_.get(), std::move(practice));
+                                                       moduleViews_.get(), *setupPractice_);
     ModuleSetupCardModel* cardModel = card.get();
     // The message presenter decides when a setup card may cover the main window.
     moduleSetup_ = std::make_unique<ModuleSetupPresenter>(*router_, std::move(card), false);
@@ -100,6 +78,7 @@ void Application::startModuleViews() {
             QObject::disconnect(c);
         messagePresenter_.reset();
         moduleSetup_.reset();
+        setupPractice_.reset();
         moduleViews_.reset();
     });
 }

@@ -44,23 +44,8 @@ private:
 void Application::startOnboarding() {
     onboardingDictation_ =
         std::make_unique<detail_ApplicationOnboarding::ControllerDictation>(controller_.get());
-    PermissionsStepModel::Services permissions;
-    permissions.microphone = platform_.microphonePermission;
-    permissions.isAccessibilityTrusted = [this] {
-        return platform_.accessibility && platform_.accessibility->isProcessTrusted();
-    };
-    permissions.requestAccessibilityAccess = [this] {
-        // Asking for the trust lets the system list the program; the answer itself is not used.
-        if (platform_.accessibility)
-            (void)platform_.accessibility->isProcessTrusted();
-        if (platform_.privacy)
-            openAccessibilityPrivacySettings(*platform_.privacy);
-    };
-    permissions.openMicrophoneSettings = [this] {
-        if (platform_.privacy)
-            openMicrophonePrivacySettings(*platform_.privacy);
-    };
-    permissionsStep_ = std::make_unique<PermissionsStepModel>(std::move(permissions));
+    permissionsStep_ =
+        std::make_unique<PermissionsStepModel>(platform_.microphonePermission, *permissionAccess_);
     ownerFeatures_ = std::make_unique<OwnerFeaturesModel>(*settings_);
     onboardingFlow_ = std::make_unique<OnboardingFlowModel>(
         OnboardingFlowModel::Services{defaults_.get(), settings_.get(), onboardingDictation_.get(),

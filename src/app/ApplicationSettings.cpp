@@ -90,8 +90,7 @@ void Application::startSettingsViews() {
             appDelegate_->applyActivationPolicy(false);
         });
     parts.privacy = std::make_unique<PrivacyPageModel>(*settings_, *confirmCenter_);
-    parts.permissions = std::make_unique<PermissionsModel>(PermissionsModel::platformHooks(
-        platform_.microphonePermission.get(), platform_.accessibility.get(), platform_.privacy.get()));
+    parts.permissions = std::make_unique<PermissionsModel>(*permissionAccess_);
     parts.general = std::make_unique<GeneralPageModel>(
         *settings_, *appearance_,
         [this] {

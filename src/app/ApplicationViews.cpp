@@ -112,18 +112,10 @@ void Application::startMainWindowViews() {
     KeyCaptureSource::setShared(windowKeyTap_.get());
     mainShortcutFields_ = std::make_unique<MainShortcutFields>(*settings_, windowKeyTap_.get());
     languageSelector_ = std::make_unique<LanguageSelectorModel>(*settings_);
-    MainWindowModel::Hooks windowHooks;
-    windowHooks.openAccessibilitySettings = [this] {
-        // Asking for the trust lets the system list the app; the answer itself is not needed.
-        if (platform_.accessibility)
-            (void)platform_.accessibility->isProcessTrusted();
-        if (platform_.privacy)
-            openAccessibilityPrivacySettings(*platform_.privacy);
-    };
     mainWindowModel_ = std::make_unique<MainWindowModel>(
         *router_, *settings_, controller_.get(), updater_.get(),
         mainMenuCommands_ ? mainMenuCommands_->appDisplayName : QStringLiteral("ZelvanVoice"),
-        std::move(windowHooks));
+        *permissionAccess_);
     // What the main window shows, the sign-in page and the blocking card of an outdated version.
     RootViewModel::Inputs rootInputs;
     rootInputs.session = session_.get();
@@ -247,16 +239,9 @@ void Application::startOnboardingSteps() {
         return std::make_unique<MicLevelProbe>(std::make_unique<CaptureLevelProbeEngine>(capture));
     };
     links.background = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.onboarding-devices"));
-    links.requestAccessibilityAccess = [this] {
-        // Asking for the trust lets the system list the program; the answer itself is not used.
-        if (platform_.accessibility)
-            (void)platform_.accessibility->isProcessTrusted();
-        if (platform_.privacy)
-            openAccessibilityPrivacySettings(*platform_.privacy);
-    };
     links.appDisplayName =
         mainMenuCommands_ ? mainMenuCommands_->appDisplayName : QStringLiteral("ZelvanVoice");
-    onboardingSteps_ = std::make_unique<OnboardingStepServices>(std::move(links));
+    onboardingSteps_ = std::make_unique<OnboardingStepServices>(std::move(links), *permissionAccess_);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // The connection ends with the services.
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, onboardingSteps_.get(),

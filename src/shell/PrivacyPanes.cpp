@@ -1,6 +1,8 @@
 #include "shell/PrivacyPanes.h"
 
 #include "audio/CaptureBlocker.h"
+#include "foundation/MainQueue.h"
+#include "platform/accessibility/Accessibility.h"
 
 namespace zv {
 
@@ -25,6 +27,39 @@ std::optional<CaptureFailure> microphoneCaptureBlocker(const PrivacySettings& se
         break;
     }
     return std::nullopt;
+}
+
+PlatformPermissionAccess::PlatformPermissionAccess(MicrophonePermission* microphone,
+                                                   Accessibility* accessibility, PrivacySettings* privacy)
+    : microphone_(microphone), accessibility_(accessibility), privacy_(privacy) {}
+
+MicrophoneAuthorization PlatformPermissionAccess::microphoneStatus() const {
+    return microphone_ ? microphone_->status() : MicrophoneAuthorization::denied;
+}
+
+void PlatformPermissionAccess::requestMicrophone(std::function<void()> answered) {
+    if (!microphone_) {
+        MainQueue::instance().async(std::move(answered));
+        return;
+    }
+    microphone_->requestAccess([answered = std::move(answered)](bool) { answered(); });
+}
+
+bool PlatformPermissionAccess::accessibilityTrusted() const {
+    return accessibility_ && accessibility_->isProcessTrusted();
+}
+
+void PlatformPermissionAccess::openMicrophoneSettings() {
+    if (privacy_)
+        openMicrophonePrivacySettings(*privacy_);
+}
+
+void PlatformPermissionAccess::requestAccessibility() {
+    // Asking for the trust lets the system list the app; the answer itself is not needed.
+    if (accessibility_)
+        (void)accessibility_->isProcessTrusted();
+    if (privacy_)
+        openAccessibilityPrivacySettings(*privacy_);
 }
 
 } // namespace zv

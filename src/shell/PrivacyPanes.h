@@ -3,13 +3,17 @@
 // microphone from working whatever a retry does.
 
 #include "audio/CaptureFailure.h"
+#include "platform/microphone/MicrophonePermission.h"
 #include "platform/privacy/PrivacySettings.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace zv {
+
+class Accessibility;
 
 void openAccessibilityPrivacySettings(PrivacySettings& settings);
 void openMicrophonePrivacySettings(PrivacySettings& settings);
@@ -20,5 +24,37 @@ void openMicrophonePrivacySettings(PrivacySettings& settings);
 std::optional<CaptureFailure>
 microphoneCaptureBlocker(const PrivacySettings& settings,
                          const QString& exeLink = QStringLiteral("/proc/self/exe"));
+
+// The two permissions dictation needs, as the settings and the first run ask for them.
+class PermissionAccess {
+public:
+    virtual ~PermissionAccess() = default;
+    virtual MicrophoneAuthorization microphoneStatus() const = 0;
+    // Asks for access; `answered` runs once on the main queue.
+    virtual void requestMicrophone(std::function<void()> answered) = 0;
+    virtual bool accessibilityTrusted() const = 0;
+    virtual void openMicrophoneSettings() = 0;
+    // Asks for the trust with the system's prompt, then opens the accessibility settings.
+    virtual void requestAccessibility() = 0;
+};
+
+// The permissions on the platform's microphone permission, accessibility trust and privacy
+// settings; a facility that is missing answers as refused (and a request as answered).
+class PlatformPermissionAccess final : public PermissionAccess {
+public:
+    PlatformPermissionAccess(MicrophonePermission* microphone, Accessibility* accessibility,
+                             PrivacySettings* privacy);
+
+    MicrophoneAuthorization microphoneStatus() const override;
+    void requestMicrophone(std::function<void()> answered) override;
+    bool accessibilityTrusted() const override;
+    void openMicrophoneSettings() override;
+    void requestAccessibility() override;
+
+private:
+    MicrophonePermission* microphone_;
+    Accessibility* accessibility_;
+    PrivacySettings* privacy_;
+};
 
 } // namespace zv

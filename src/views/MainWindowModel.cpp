@@ -1,5 +1,7 @@
 #include "views/MainWindowModel.h"
 
+#include "shell/PrivacyPanes.h"
+
 #include "controller/DictationController.h"
 #include "shell/UpdaterController.h"
 #include "stores/SettingsStore.h"
@@ -99,9 +101,10 @@ std::vector<MainDestination> footerDestinations() {
 }
 
 MainWindowModel::MainWindowModel(AppRouter& router, SettingsStore& settings, DictationController* controller,
-                                 UpdaterController* updater, QString appDisplayName, Hooks hooks)
+                                 UpdaterController* updater, QString appDisplayName,
+                                 PermissionAccess& permissions)
     : router_(router), settings_(settings), controller_(controller), updater_(updater),
-      appDisplayName_(std::move(appDisplayName)), hooks_(std::move(hooks)) {
+      appDisplayName_(std::move(appDisplayName)), permissions_(permissions) {
     // The rows stay as they are when the selection moves (the sidebar marks the active row from
     // `page`): rebuilding them would replace the row being clicked while its click is handled.
     connect(&router_, &AppRouter::selectedTabChanged, this, [this] {
@@ -206,8 +209,7 @@ void MainWindowModel::closeSettings() {
 }
 
 void MainWindowModel::openAccessibilitySettings() {
-    if (hooks_.openAccessibilitySettings)
-        hooks_.openAccessibilitySettings();
+    permissions_.requestAccessibility();
 }
 
 void MainWindowModel::installReadyUpdate() {

@@ -17,6 +17,8 @@
 
 namespace zv {
 
+class PermissionAccess;
+
 class DictationController;
 class SettingsStore;
 class UpdaterController;
@@ -58,13 +60,9 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(bool commandReferenceShown READ commandReferenceShown NOTIFY commandReferenceShownChanged)
 
 public:
-    struct Hooks {
-        // Asks for the accessibility trust, then opens the system's accessibility settings.
-        std::function<void()> openAccessibilitySettings;
-    };
-
+    // `permissions` asks for the accessibility trust and opens the accessibility settings.
     MainWindowModel(AppRouter& router, SettingsStore& settings, DictationController* controller,
-                    UpdaterController* updater, QString appDisplayName, Hooks hooks);
+                    UpdaterController* updater, QString appDisplayName, PermissionAccess& permissions);
 
     QVariantList mainRows() const;
     QVariantList footerRows() const;
@@ -122,7 +120,7 @@ private:
     QPointer<DictationController> controller_;
     QPointer<UpdaterController> updater_;
     QString appDisplayName_;
-    Hooks hooks_;
+    PermissionAccess& permissions_;
     bool commandReferenceShown_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "stores/ConfirmCenter.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SettingsStore.h"
+#include "support/SetupPracticeFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -62,18 +63,13 @@ struct Card : ::testing::Test {
                                                               [](TelemetryCounter) {})};
     ModuleViews views{ModuleViewStores{&settings, &confirm, &router, &devices, nullptr, nullptr}};
     // The controller's side of the practice.
-    std::optional<QString> practiceSlug;
-    bool demoUnlocked = false;
-    bool active = true;
-    bool needsAccessibility = false;
-    std::unique_ptr<ModuleSetupCardModel> ownedCard = std::make_unique<ModuleSetupCardModel>(
-        settings, &dictionary, &devices, &views,
-        SetupPractice{[this] { return practiceSlug; },
-                      [this](std::optional<QString> s) { practiceSlug = s; },
-                      [this](bool on) { demoUnlocked = on; },
-                      [this] { return needsAccessibility; },
-                      [this] { return active; },
-                      {}});
+    RecordingSetupPractice practice;
+    std::optional<QString>& practiceSlug = practice.slug;
+    bool& demoUnlocked = practice.demoUnlocked;
+    bool& active = practice.active;
+    bool& needsAccessibility = practice.accessibilityMissing;
+    std::unique_ptr<ModuleSetupCardModel> ownedCard =
+        std::make_unique<ModuleSetupCardModel>(settings, &dictionary, &devices, &views, practice);
     ModuleSetupCardModel& card = *ownedCard;
     int closes = 0;
 

@@ -9,6 +9,7 @@
 #include "platform/loginitems/sim/SimLoginItem.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/PermissionFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/onboarding/OnboardingFlowModel.h"
 #include "views/onboarding/PermissionsStepModel.h"
@@ -194,9 +195,10 @@ TEST(PermissionsStep, StatesFollowRequestsAndActivations) {
         }
     };
     auto mic = std::make_shared<Mic>();
-    bool trusted = false;
-    int accessibilityRequests = 0;
-    PermissionsStepModel step({mic, [&] { return trusted; }, [&] { ++accessibilityRequests; }, {}});
+    RecordingPermissionAccess access;
+    bool& trusted = access.trusted;
+    int& accessibilityRequests = access.accessibilityRequests;
+    PermissionsStepModel step(mic, access);
     step.pageShown();
     EXPECT_EQ(step.micControl(), PermissionsStepModel::Allow);
     EXPECT_FALSE(step.micAuthorized());

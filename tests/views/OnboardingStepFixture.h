@@ -17,6 +17,7 @@
 #include "stores/SettingsStore.h"
 #include "support/SessionFakes.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/PermissionFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/onboarding/OnboardingStepServices.h"
 
@@ -134,7 +135,7 @@ protected:
             ++freedFnKey;
             fnPreferences = FnDictationPreferences{};
         };
-        services = std::make_unique<OnboardingStepServices>(std::move(links));
+        services = std::make_unique<OnboardingStepServices>(std::move(links), permissions);
     }
 
     // The device lists the next reads answer, in order; the last one repeats.
@@ -165,6 +166,7 @@ protected:
         std::make_shared<std::vector<std::optional<QString>>>();
     std::optional<FnDictationPreferences> fnPreferences;
     int freedFnKey = 0;
+    RecordingPermissionAccess permissions;
     std::unique_ptr<OnboardingStepServices> services;
 
     std::mutex listMutex;

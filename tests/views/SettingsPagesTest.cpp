@@ -11,6 +11,7 @@
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/PermissionFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/settings/AudioInputPageModel.h"
 #include "views/settings/GeneralPageModel.h"
@@ -269,18 +270,13 @@ TEST_F(SettingsPagesTest, DialogTextsDropTheExceptionWhenEveryModuleFollowsTheGe
 }
 
 TEST_F(SettingsPagesTest, PermissionsFollowThePlatformAndTheMicrophoneRequestIsAskedOnce) {
-    MicrophoneAuthorization mic = MicrophoneAuthorization::notDetermined;
-    bool trusted = false;
-    std::function<void()> pendingAnswer;
-    int requests = 0;
-    PermissionsModel::Hooks hooks;
-    hooks.microphoneStatus = [&] { return mic; };
-    hooks.accessibilityTrusted = [&] { return trusted; };
-    hooks.requestMicrophone = [&](std::function<void()> answered) {
-        ++requests;
-        pendingAnswer = std::move(answered);
-    };
-    PermissionsModel section(std::move(hooks));
+    RecordingPermissionAccess access;
+    MicrophoneAuthorization& mic = access.microphone;
+    bool& trusted = access.trusted;
+    std::function<void()>& pendingAnswer = access.pendingAnswer;
+    int& requests = access.microphoneRequests;
+    mic = MicrophoneAuthorization::notDetermined;
+    PermissionsModel section(access);
     section.begin();
     EXPECT_EQ(section.micStatus(), 0);
     EXPECT_FALSE(section.micGranted());

@@ -54,9 +54,9 @@ std::optional<ModuleSetupCardModel::Page> ModuleSetupCardModel::pageFromRaw(int 
 
 ModuleSetupCardModel::ModuleSetupCardModel(SettingsStore& settings, DictionaryStore* dictionary,
                                            DictationDeviceController* devices, const ModuleViews* moduleViews,
-                                           SetupPractice practice)
+                                           SetupPractice& practice)
     : settings_(settings), dictionary_(dictionary), devices_(devices), moduleViews_(moduleViews),
-      practice_(std::move(practice)), module_(ContentModule::all().front()) {
+      practice_(practice), module_(ContentModule::all().front()) {
     for (const auto signal : {&SettingsStore::moduleModeChanged, &SettingsStore::mainLanguageChanged,
                               &SettingsStore::primaryShortcutChanged, &SettingsStore::quickTriggersChanged,
                               &SettingsStore::autoDictionaryLearningChanged})
@@ -180,7 +180,7 @@ QString ModuleSetupCardModel::lockedHint() const {
     case Page::place:
         return QCoreApplication::translate("ModuleSetupCard", "Wählen Sie, wo Sie dokumentieren.");
     case Page::punctuation:
-        return practice_.needsAccessibility && practice_.needsAccessibility()
+        return practice_.needsAccessibility()
                    ? QCoreApplication::translate("ModuleSetupCard",
                                                  "Erlauben Sie zuerst die Bedienungshilfen.")
                    : QCoreApplication::translate("ModuleSetupCard",
@@ -205,7 +205,7 @@ bool ModuleSetupCardModel::german() const {
 }
 
 bool ModuleSetupCardModel::showsAccessibilityStage() const {
-    return !practiceDone_ && practice_.needsAccessibility && practice_.needsAccessibility();
+    return !practiceDone_ && practice_.needsAccessibility();
 }
 
 void ModuleSetupCardModel::setPracticeText(const QString& text) {
@@ -411,12 +411,10 @@ void ModuleSetupCardModel::applyPreset() {
 // ---- Practice ----
 
 void ModuleSetupCardModel::startPractice() {
-    if (!practice_.applicationActive || !practice_.applicationActive())
+    if (!practice_.applicationActive())
         return;
-    if (practice_.setPracticeSlug)
-        practice_.setPracticeSlug(module_.slug);
-    if (practice_.setDemoUnlocked)
-        practice_.setDemoUnlocked(true);
+    practice_.setPracticeSlug(module_.slug);
+    practice_.setDemoUnlocked(true);
     focusTimer_.cancel();
     focusTimer_ = Scheduler::current().after(MainQueue::instance(), kFocusDelay, [self = QPointer(this)] {
         if (self && self->open_ && self->page_ == Page::punctuation)
@@ -426,11 +424,10 @@ void ModuleSetupCardModel::startPractice() {
 
 void ModuleSetupCardModel::endPractice() {
     focusTimer_.cancel();
-    const auto current = practice_.practiceSlug ? practice_.practiceSlug() : std::nullopt;
-    if (!(current && *current != module_.slug) && practice_.setPracticeSlug)
+    const auto current = practice_.practiceSlug();
+    if (!(current && *current != module_.slug))
         practice_.setPracticeSlug(std::nullopt);
-    if (practice_.setDemoUnlocked)
-        practice_.setDemoUnlocked(false);
+    practice_.setDemoUnlocked(false);
 }
 
 void ModuleSetupCardModel::applicationActiveChanged(bool active) {

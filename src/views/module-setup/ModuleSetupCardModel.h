@@ -29,14 +29,16 @@ class SettingsStore;
 class UserDefaults;
 
 // What the card asks of the dictation controller and the application.
-struct SetupPractice {
-    std::function<std::optional<QString>()> practiceSlug;
-    std::function<void(std::optional<QString>)> setPracticeSlug;
-    std::function<void(bool)> setDemoUnlocked;
-    std::function<bool()> needsAccessibility;
-    std::function<bool()> applicationActive;
+class SetupPractice {
+public:
+    virtual ~SetupPractice() = default;
+    virtual std::optional<QString> practiceSlug() const = 0;
+    virtual void setPracticeSlug(std::optional<QString> slug) = 0;
+    virtual void setDemoUnlocked(bool unlocked) = 0;
+    virtual bool needsAccessibility() const = 0;
+    virtual bool applicationActive() const = 0;
     // Asks for the accessibility trust, then opens the system's accessibility settings.
-    std::function<void()> requestAccessibility;
+    virtual void requestAccessibility() = 0;
 };
 
 class ModuleSetupCardModel : public QObject {
@@ -108,7 +110,7 @@ public:
 
     ModuleSetupCardModel(SettingsStore& settings, DictionaryStore* dictionary,
                          DictationDeviceController* devices, const ModuleViews* moduleViews,
-                         SetupPractice practice);
+                         SetupPractice& practice);
     ~ModuleSetupCardModel() override;
 
     // Shows the card for `module` with fresh state, on the welcome page or the first step.
@@ -198,10 +200,7 @@ public:
     // The two rows of the place step: true = only in the recognised programs.
     Q_INVOKABLE void choosePlace(bool recognized);
     Q_INVOKABLE void saveNames();
-    Q_INVOKABLE void requestAccessibility() {
-        if (practice_.requestAccessibility)
-            practice_.requestAccessibility();
-    }
+    Q_INVOKABLE void requestAccessibility() { practice_.requestAccessibility(); }
     // The accessibility permission changed.
     void accessibilityChanged() { Q_EMIT changed(); }
 
@@ -227,7 +226,7 @@ private:
     QPointer<DictionaryStore> dictionary_;
     QPointer<DictationDeviceController> devices_;
     const ModuleViews* moduleViews_;
-    SetupPractice practice_;
+    SetupPractice& practice_;
     std::function<void()> onClose_;
 
     ContentModule module_;

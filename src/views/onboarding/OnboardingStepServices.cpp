@@ -1,5 +1,7 @@
 #include "views/onboarding/OnboardingStepServices.h"
 
+#include "shell/PrivacyPanes.h"
+
 #include "audio/LevelProbe.h"
 #include "controller/DictationController.h"
 #include "foundation/Executor.h"
@@ -7,10 +9,14 @@
 
 namespace zv {
 
-OnboardingStepServices::OnboardingStepServices(Links links, QObject* parent)
-    : QObject(parent), links_(std::move(links)) {}
+OnboardingStepServices::OnboardingStepServices(Links links, PermissionAccess& permissions, QObject* parent)
+    : QObject(parent), links_(std::move(links)), permissions_(permissions) {}
 
 OnboardingStepServices::~OnboardingStepServices() = default;
+
+void OnboardingStepServices::requestAccessibilityAccess() const {
+    permissions_.requestAccessibility();
+}
 
 void OnboardingStepServices::loadInputDevices(std::function<void(std::vector<AudioInputDevice>)> done) const {
     auto list = links_.inputDevices;

@@ -21,6 +21,7 @@
 namespace zv {
 
 class AudioInputDevices;
+class PermissionAccess;
 class DictationController;
 class DictationDeviceController;
 class DictationSession;
@@ -61,11 +62,10 @@ public:
         // keeps none (Linux): then no conflict is ever seen.
         std::function<std::optional<FnDictationPreferences>()> readFnPreferences;
         std::function<void()> freeFnKey;
-        // Asks for the accessibility trust and opens its settings.
-        std::function<void()> requestAccessibilityAccess;
     };
 
-    explicit OnboardingStepServices(Links links, QObject* parent = nullptr);
+    // `permissions` asks for the accessibility trust and opens its settings.
+    OnboardingStepServices(Links links, PermissionAccess& permissions, QObject* parent = nullptr);
     ~OnboardingStepServices() override;
 
     const Links& links() const { return links_; }
@@ -80,10 +80,7 @@ public:
     void warmUpAudioOnce() const;
 
     // The button of the missing-accessibility stage.
-    Q_INVOKABLE void requestAccessibilityAccess() const {
-        if (links_.requestAccessibilityAccess)
-            links_.requestAccessibilityAccess();
-    }
+    Q_INVOKABLE void requestAccessibilityAccess() const;
 
     // The application became the active one.
     void noteApplicationActivated() { Q_EMIT applicationActivated(); }
@@ -93,6 +90,7 @@ Q_SIGNALS:
 
 private:
     Links links_;
+    PermissionAccess& permissions_;
 };
 
 } // namespace zv

@@ -4,8 +4,9 @@
 
 namespace zv {
 
-PermissionsStepModel::PermissionsStepModel(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
+PermissionsStepModel::PermissionsStepModel(std::shared_ptr<MicrophonePermission> microphone,
+                                           PermissionAccess& access, QObject* parent)
+    : QObject(parent), microphone_(std::move(microphone)), access_(access) {}
 
 PermissionsStepModel::MicControl PermissionsStepModel::micControl() const {
     switch (micStatus_) {
@@ -37,8 +38,8 @@ void PermissionsStepModel::pageHidden() {
 }
 
 void PermissionsStepModel::refreshStatus() {
-    micStatus_ = services_.microphone ? services_.microphone->status() : MicrophoneAuthorization::denied;
-    axGranted_ = services_.isAccessibilityTrusted && services_.isAccessibilityTrusted();
+    micStatus_ = microphone_ ? microphone_->status() : MicrophoneAuthorization::denied;
+    axGranted_ = access_.accessibilityTrusted();
     Q_EMIT changed();
 }
 
@@ -48,11 +49,11 @@ void PermissionsStepModel::applicationDidBecomeActive() {
 }
 
 void PermissionsStepModel::requestMicrophone() {
-    if (requestingMic_ || !services_.microphone)
+    if (requestingMic_ || !microphone_)
         return;
     requestingMic_ = true;
     Q_EMIT changed();
-    services_.microphone->requestAccess([self = QPointer(this), generation = generation_](bool) {
+    microphone_->requestAccess([self = QPointer(this), generation = generation_](bool) {
         if (!self || self->generation_ != generation)
             return;
         self->requestingMic_ = false;
@@ -61,13 +62,11 @@ void PermissionsStepModel::requestMicrophone() {
 }
 
 void PermissionsStepModel::requestAccessibility() {
-    if (services_.requestAccessibilityAccess)
-        services_.requestAccessibilityAccess();
+    access_.requestAccessibility();
 }
 
 void PermissionsStepModel::openMicrophoneSettings() {
-    if (services_.openMicrophoneSettings)
-        services_.openMicrophoneSettings();
+    access_.openMicrophoneSettings();
 }
 
 } // namespace zv

@@ -5,11 +5,11 @@
 // every microphone request.
 
 #include "platform/microphone/MicrophonePermission.h"
+#include "shell/PrivacyPanes.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <memory>
 
 namespace zv {
@@ -28,15 +28,10 @@ public:
     enum MicControl { Check, Allow, OpenSettings };
     Q_ENUM(MicControl)
 
-    struct Services {
-        std::shared_ptr<MicrophonePermission> microphone;
-        std::function<bool()> isAccessibilityTrusted;
-        // Asks for the trust with the prompt, then opens the accessibility settings.
-        std::function<void()> requestAccessibilityAccess;
-        std::function<void()> openMicrophoneSettings;
-    };
-
-    explicit PermissionsStepModel(Services services, QObject* parent = nullptr);
+    // `microphone` is asked for its authorisation and a request; none answers as denied. The
+    // accessibility trust and the settings come from `access`.
+    PermissionsStepModel(std::shared_ptr<MicrophonePermission> microphone, PermissionAccess& access,
+                         QObject* parent = nullptr);
 
     MicrophoneAuthorization micStatus() const { return micStatus_; }
     MicControl micControl() const;
@@ -58,7 +53,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    Services services_;
+    std::shared_ptr<MicrophonePermission> microphone_;
+    PermissionAccess& access_;
     MicrophoneAuthorization micStatus_ = MicrophoneAuthorization::notDetermined;
     bool axGranted_ = false;
     bool requestingMic_ = false;

@@ -3,8 +3,6 @@
 #include "foundation/MainQueue.h"
 #include "models/ContentModule.h"
 #include "models/RetentionOrder.h"
-#include "platform/accessibility/Accessibility.h"
-#include "platform/privacy/PrivacySettings.h"
 #include "shell/PrivacyPanes.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
@@ -98,7 +96,7 @@ void PrivacyPageModel::setFieldContextEnabled(bool enabled) {
     settings_.setFieldContextEnabled(enabled);
 }
 
-PermissionsModel::PermissionsModel(Hooks hooks) : hooks_(std::move(hooks)) {
+PermissionsModel::PermissionsModel(PermissionAccess& access) : access_(access) {
     refreshStatus();
 }
 
@@ -110,9 +108,8 @@ void PermissionsModel::begin() {
 }
 
 void PermissionsModel::refreshStatus() {
-    const MicrophoneAuthorization mic =
-        hooks_.microphoneStatus ? hooks_.microphoneStatus() : MicrophoneAuthorization::denied;
-    const bool ax = hooks_.accessibilityTrusted && hooks_.accessibilityTrusted();
+    const MicrophoneAuthorization mic = access_.microphoneStatus();
+    const bool ax = access_.accessibilityTrusted();
     if (mic == micStatus_ && ax == axGranted_)
         return;
     micStatus_ = mic;
@@ -121,11 +118,11 @@ void PermissionsModel::refreshStatus() {
 }
 
 void PermissionsModel::requestMicrophoneAccess() {
-    if (requestingMic_ || !hooks_.requestMicrophone)
+    if (requestingMic_)
         return;
     requestingMic_ = true;
     Q_EMIT changed();
-    hooks_.requestMicrophone([self = QPointer<PermissionsModel>(this), generation = *generation_] {
+    access_.requestMicrophone([self = QPointer<PermissionsModel>(this), generation = *generation_] {
         if (!self || *self->generation_ != generation)
             return;
         self->requestingMic_ = false;
@@ -135,44 +132,11 @@ void PermissionsModel::requestMicrophoneAccess() {
 }
 
 void PermissionsModel::openMicrophoneSettings() {
-    if (hooks_.openMicrophoneSettings)
-        hooks_.openMicrophoneSettings();
+    access_.openMicrophoneSettings();
 }
 
 void PermissionsModel::requestAccessibilityAccess() {
-    if (hooks_.requestAccessibility)
-        hooks_.requestAccessibility();
-}
-
-PermissionsModel::Hooks PermissionsModel::platformHooks(MicrophonePermission* microphone,
-                                                        Accessibility* accessibility,
-                                                        PrivacySettings* privacy) {
-    Hooks hooks;
-    hooks.microphoneStatus = [microphone] {
-        return microphone ? microphone->status() : MicrophoneAuthorization::denied;
-    };
-    hooks.requestMicrophone = [microphone](std::function<void()> answered) {
-        if (!microphone) {
-            MainQueue::instance().async(std::move(answered));
-            return;
-        }
-        microphone->requestAccess([answered = std::move(answered)](bool) { answered(); });
-    };
-    hooks.accessibilityTrusted = [accessibility] {
-        return accessibility && accessibility->isProcessTrusted();
-    };
-    hooks.openMicrophoneSettings = [privacy] {
-        if (privacy)
-            openMicrophonePrivacySettings(*privacy);
-    };
-    hooks.requestAccessibility = [accessibility, privacy] {
-        // Asking for the trust lets the system list the app; the answer itself is not needed.
-        if (accessibility)
-            (void)accessibility->isProcessTrusted();
-        if (privacy)
-            openAccessibilityPrivacySettings(*privacy);
-    };
-    return hooks;
+    access_.requestAccessibility();
 }
 
 } // namespace zv

@@ -5,6 +5,7 @@
 
 #include "models/Retention.h"
 #include "platform/microphone/MicrophonePermission.h"
+#include "shell/PrivacyPanes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,9 +17,6 @@
 #include <memory>
 
 namespace zv {
-
-class Accessibility;
-class PrivacySettings;
 
 class ConfirmCenter;
 class SettingsStore;
@@ -77,21 +75,7 @@ class PermissionsModel : public QObject {
     Q_PROPERTY(bool requestingMic READ requestingMic NOTIFY changed)
 
 public:
-    struct Hooks {
-        std::function<MicrophoneAuthorization()> microphoneStatus;
-        // Asks for access; the answer runs once on the main queue.
-        std::function<void(std::function<void()> answered)> requestMicrophone;
-        std::function<bool()> accessibilityTrusted;
-        std::function<void()> openMicrophoneSettings;
-        // Asks for the trust with the system's prompt, then opens the accessibility settings.
-        std::function<void()> requestAccessibility;
-    };
-
-    explicit PermissionsModel(Hooks hooks);
-    // The hooks on the platform's microphone permission, accessibility trust and privacy
-    // settings; a facility that is missing answers as refused (and a request as answered).
-    static Hooks platformHooks(MicrophonePermission* microphone, Accessibility* accessibility,
-                               PrivacySettings* privacy);
+    explicit PermissionsModel(PermissionAccess& access);
 
     int micStatus() const { return static_cast<int>(micStatus_); }
     bool micGranted() const { return micStatus_ == MicrophoneAuthorization::authorized; }
@@ -109,7 +93,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    Hooks hooks_;
+    PermissionAccess& access_;
     MicrophoneAuthorization micStatus_ = MicrophoneAuthorization::notDetermined;
     bool axGranted_ = false;
     bool requestingMic_ = false;
