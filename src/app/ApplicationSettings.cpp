@@ -33,25 +33,6 @@
 namespace zv {
 
 void Application::startSettingsViews() {
-    SettingsLayerModel::Hooks layerHooks;
-    layerHooks.dictationIdle = [this] { return controller_ && controller_->isIdle(); };
-    layerHooks.showFeedback = [this] {
-        if (forms_)
-            forms_->showFeedback(FeedbackContext::Settings);
-    };
-    // The support page on the web site, with this version and the system's; an address only from
-    // the https base setting, opened through the one link handler.
-    layerHooks.openSupportPage = [this] {
-        const AppInfo& info = AppInfo::current();
-        const std::optional<QUrl> url =
-            supportPageURL(service_.baseUrl, webLanguagePathPrefix(toRaw(settings_->uiLanguage())),
-                           info.shortVersion, systemVersionTriple(info.osVersion));
-        if (!url)
-            return false;
-        (void)ZVLinks().activate(url->toString(QUrl::FullyEncoded));
-        return true;
-    };
-
     AudioInputPageModel::Hooks audioHooks;
     // Runs on the page's own queue; the catalogue reads the capture backend, which may be asked
     // from any thread.
@@ -80,7 +61,9 @@ void Application::startSettingsViews() {
          inputDevices_.get(), vorleser_.get()});
 
     SettingsViewModels::Parts parts;
-    parts.layer = std::make_unique<SettingsLayerModel>(*router_, *settings_, std::move(layerHooks));
+    parts.layerActions = std::make_unique<DictationSettingsLayerActions>(controller_.get(), forms_,
+                                                                         service_.baseUrl, *settings_);
+    parts.layer = std::make_unique<SettingsLayerModel>(*router_, *settings_, *parts.layerActions);
     parts.startVisibility = std::make_unique<StartVisibilityModel>(
         *defaults_, *platform_.loginItem, platform_.activation->hasDockIcon(), [this] {
             if (!appDelegate_)
@@ -102,20 +85,8 @@ void Application::startSettingsViews() {
     parts.shortcuts = mainShortcutFields_.get();
     parts.languages = languageSelector_.get();
     parts.marks = settingMarks_.get();
-    AgentModusPageModel::Hooks agentHooks;
-    agentHooks.locale = [settings = QPointer<SettingsStore>(settings_.get())] {
-        return settings ? toRaw(settings->uiLanguage()) : QStringLiteral("de");
-    };
-    agentHooks.openPanel = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
-        if (loop)
-            loop->panelOeffnen();
-    };
-    agentHooks.playVoiceSample = [reader = QPointer<AgentVorleser>(vorleser_.get())] {
-        if (reader)
-            reader->stimmprobe();
-    };
     parts.agent = std::make_unique<AgentModusPageModel>(*settings_, *defaults_, *confirmCenter_,
-                                                        agentLoop_.get(), std::move(agentHooks));
+                                                        agentLoop_.get(), vorleser_.get());
     parts.tester = std::make_unique<TesterPageModel>(*settings_, *settingMarks_, *platform_.loginItem,
                                                      updater_.get(), devices_.get(), std::move(testerHooks));
     settingsViews_ = std::make_unique<SettingsViewModels>(std::move(parts));

@@ -54,10 +54,7 @@ protected:
         config.home = makeTempDir(QStringLiteral("home"));
         config.defaults = &defaults;
         loop = std::make_unique<AgentLoopManager>(std::move(config), diktatWeiche, panelWeiche);
-        model = std::make_unique<AgentModusPageModel>(
-            settings, defaults, confirm, loop.get(),
-            AgentModusPageModel::Hooks{
-                .openPanel = {}, .playVoiceSample = {}, .locale = [] { return QStringLiteral("de"); }});
+        model = std::make_unique<AgentModusPageModel>(settings, defaults, confirm, loop.get(), nullptr);
     }
     void TearDown() override {
         model.reset();

@@ -12,6 +12,7 @@
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
 #include "support/PermissionFakes.h"
+#include "support/SettingsLayerFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/settings/AudioInputPageModel.h"
 #include "views/settings/GeneralPageModel.h"
@@ -88,7 +89,8 @@ TEST(SettingsCategory, IdentifiersTitlesAndIconsAreStable) {
 }
 
 TEST_F(SettingsPagesTest, SidebarListsCategoriesModulesAndTheTesterEntryOnlyWhenEntitled) {
-    SettingsLayerModel layer(router, settings, {});
+    CountingSettingsLayerActions actions;
+    SettingsLayerModel layer(router, settings, actions);
     router.openSettings(SettingsCategory{});
     EXPECT_EQ(rowTitles(layer.rows()),
               (QStringList{QStringLiteral("Allgemein"), QStringLiteral("Start & Sichtbarkeit"),
@@ -117,7 +119,8 @@ TEST_F(SettingsPagesTest, SidebarListsCategoriesModulesAndTheTesterEntryOnlyWhen
 }
 
 TEST_F(SettingsPagesTest, SidebarChoicesStayInTheLayerAndEveryOpenRequestStartsAgain) {
-    SettingsLayerModel layer(router, settings, {});
+    CountingSettingsLayerActions actions;
+    SettingsLayerModel layer(router, settings, actions);
     router.openSettings(SettingsCategory{SettingsCategory::Kind::startSichtbarkeit, {}});
     EXPECT_EQ(layer.category(), QStringLiteral("startSichtbarkeit"));
     layer.select(QStringLiteral("agentModus"));
@@ -131,19 +134,19 @@ TEST_F(SettingsPagesTest, SidebarChoicesStayInTheLayerAndEveryOpenRequestStartsA
 }
 
 TEST_F(SettingsPagesTest, FeedbackOpensOnlyWhileTheDictationIsIdle) {
-    bool idle = false;
-    int shown = 0;
-    SettingsLayerModel::Hooks hooks;
-    hooks.dictationIdle = [&] { return idle; };
-    hooks.showFeedback = [&] { ++shown; };
-    SettingsLayerModel layer(router, settings, std::move(hooks));
+    CountingSettingsLayerActions actions;
+    bool& idle = actions.idle;
+    int& shown = actions.feedbackShown;
+    SettingsLayerModel layer(router, settings, actions);
     layer.sendFeedback();
     EXPECT_EQ(shown, 0);
     idle = true;
     layer.sendFeedback();
     EXPECT_EQ(shown, 1);
-    SettingsLayerModel withoutPresenter(router, settings, {});
-    withoutPresenter.sendFeedback(); // nothing to call, nothing happens
+    CountingSettingsLayerActions busy;
+    SettingsLayerModel whileBusy(router, settings, busy);
+    whileBusy.sendFeedback();
+    EXPECT_EQ(busy.feedbackShown, 0);
 }
 
 TEST_F(SettingsPagesTest, HidingOneIconAlwaysBringsTheOtherBack) {

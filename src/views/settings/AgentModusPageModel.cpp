@@ -1,7 +1,7 @@
 #include "views/settings/AgentModusPageModel.h"
-
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLoopManager.h"
+#include "agent/AgentVorleser.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
@@ -55,8 +55,9 @@ QString agentLastMessageText(double storedSeconds, double nowSeconds, const QStr
 }
 
 AgentModusPageModel::AgentModusPageModel(SettingsStore& settings, UserDefaults& defaults,
-                                         ConfirmCenter& confirm, AgentLoopManager* loop, Hooks hooks)
-    : settings_(settings), defaults_(defaults), confirm_(confirm), loop_(loop), hooks_(std::move(hooks)) {
+                                         ConfirmCenter& confirm, AgentLoopManager* loop,
+                                         AgentVorleser* reader)
+    : settings_(settings), defaults_(defaults), confirm_(confirm), loop_(loop), reader_(reader) {
     for (const auto signal :
          {&SettingsStore::agentModusAktivChanged, &SettingsStore::agentFertigMitteilungenChanged,
           &SettingsStore::agentFreisprechenChanged, &SettingsStore::agentAutoPauseChanged,
@@ -116,7 +117,7 @@ QVariantList AgentModusPageModel::integrations() const {
     }
     const double now =
         std::chrono::duration<double>(Scheduler::current().wallNow().time_since_epoch()).count();
-    const QString locale = hooks_.locale ? hooks_.locale() : QStringLiteral("de");
+    const QString locale = toRaw(settings_.uiLanguage());
     QVariantList list;
     for (const Row& row : rows) {
         const bool installed = row.status.kind == AgentIntegrationStatus::Kind::installiert;
@@ -251,13 +252,13 @@ void AgentModusPageModel::requestRemoval() {
 }
 
 void AgentModusPageModel::openPanel() {
-    if (hooks_.openPanel)
-        hooks_.openPanel();
+    if (loop_)
+        loop_->panelOeffnen();
 }
 
 void AgentModusPageModel::playVoiceSample() {
-    if (hooks_.playVoiceSample)
-        hooks_.playVoiceSample();
+    if (reader_)
+        reader_->stimmprobe();
 }
 
 } // namespace zv

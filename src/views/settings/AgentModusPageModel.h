@@ -18,6 +18,7 @@
 namespace zv {
 
 class AgentLoopManager;
+class AgentVorleser;
 class ConfirmCenter;
 class SettingsStore;
 class UserDefaults;
@@ -53,19 +54,12 @@ class AgentModusPageModel : public QObject {
     Q_PROPERTY(QVariantList stimmeRows READ stimmeRows CONSTANT)
 
 public:
-    struct Hooks {
-        // Opens the agent panel with no item to focus; unset: no panel.
-        std::function<void()> openPanel;
-        // Stops any reading and plays the voice sample; unset: no read-aloud engine.
-        std::function<void()> playVoiceSample;
-        // The interface language's locale ("de", "en").
-        std::function<QString()> locale;
-    };
-
     static constexpr int kRefreshSeconds = 30;
 
+    // The panel opens on `loop` and the voice sample plays on `reader`, each while it lives;
+    // without one nothing happens.
     AgentModusPageModel(SettingsStore& settings, UserDefaults& defaults, ConfirmCenter& confirm,
-                        AgentLoopManager* loop, Hooks hooks);
+                        AgentLoopManager* loop, AgentVorleser* reader);
 
     bool aktiv() const;
     QVariantList integrations() const;
@@ -113,7 +107,7 @@ private:
     UserDefaults& defaults_;
     ConfirmCenter& confirm_;
     QPointer<AgentLoopManager> loop_;
-    Hooks hooks_;
+    QPointer<AgentVorleser> reader_;
     int revision_ = 0;
     Cancellable ticker_;
 };

@@ -1,7 +1,12 @@
 #include "views/settings/SettingsLayerModel.h"
 
+#include "components/Links.h"
 #include "components/TextStyle.h"
+#include "controller/ControllerSeams.h"
+#include "controller/DictationController.h"
+#include "foundation/AppInfo.h"
 #include "models/ContentModule.h"
+#include "models/WebSite.h"
 #include "models/ZVIcon.h"
 #include "stores/SettingsStore.h"
 
@@ -129,8 +134,9 @@ QString settingsPageFor(const SettingsCategory& category, bool isTesterEntitled)
     }
 }
 
-SettingsLayerModel::SettingsLayerModel(AppRouter& router, SettingsStore& settings, Hooks hooks)
-    : router_(router), settings_(settings), hooks_(std::move(hooks)) {
+SettingsLayerModel::SettingsLayerModel(AppRouter& router, SettingsStore& settings,
+                                       SettingsLayerActions& actions)
+    : router_(router), settings_(settings), actions_(actions) {
     // A new request while the layer is open starts it again on the requested category: the count
     // rises first, then the category is set.
     connect(&router_, &AppRouter::settingsOpenCountChanged, this, &SettingsLayerModel::begin);
@@ -195,14 +201,13 @@ void SettingsLayerModel::back() {
 }
 
 void SettingsLayerModel::sendFeedback() {
-    if (!hooks_.dictationIdle || !hooks_.dictationIdle() || !hooks_.showFeedback)
+    if (!actions_.dictationIdle())
         return;
-    hooks_.showFeedback();
+    actions_.showFeedback();
 }
 
 void SettingsLayerModel::openHelp() {
-    if (hooks_.openSupportPage)
-        (void)hooks_.openSupportPage();
+    (void)actions_.openSupportPage();
 }
 
 void SettingsLayerModel::setCategory(SettingsCategory category) {
@@ -211,6 +216,33 @@ void SettingsLayerModel::setCategory(SettingsCategory category) {
     category_ = std::move(category);
     Q_EMIT categoryChanged();
     Q_EMIT rowsChanged();
+}
+
+DictationSettingsLayerActions::DictationSettingsLayerActions(DictationController* controller,
+                                                             FormPanelSeam* forms, QUrl webBase,
+                                                             SettingsStore& settings)
+    : controller_(controller), forms_(forms), webBase_(std::move(webBase)), settings_(settings) {}
+
+bool DictationSettingsLayerActions::dictationIdle() const {
+    return controller_ && controller_->isIdle();
+}
+
+void DictationSettingsLayerActions::showFeedback() {
+    if (forms_)
+        forms_->showFeedback(FeedbackContext::Settings);
+}
+
+// The support page on the web site, with this version and the system's; an address only from the
+// https base setting, opened through the one link handler.
+bool DictationSettingsLayerActions::openSupportPage() {
+    const AppInfo& info = AppInfo::current();
+    const std::optional<QUrl> url =
+        supportPageURL(webBase_, webLanguagePathPrefix(toRaw(settings_.uiLanguage())), info.shortVersion,
+                       systemVersionTriple(info.osVersion));
+    if (!url)
+        return false;
+    (void)ZVLinks().activate(url->toString(QUrl::FullyEncoded));
+    return true;
 }
 
 } // namespace zv

@@ -8,7 +8,9 @@
 #include "stores/AppRouter.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,6 +20,8 @@
 
 namespace zv {
 
+class DictationController;
+class FormPanelSeam;
 class SettingsStore;
 
 // "allgemein", …, "tester"; "module:" and the slug for a module page.
@@ -38,6 +42,36 @@ double settingsSidebarBottomInset();
 // lacks. Without the tester entitlement the tester category shows the general page.
 QString settingsPageFor(const SettingsCategory& category, bool isTesterEntitled);
 
+// What the layer's feedback and help buttons ask of the application.
+class SettingsLayerActions {
+public:
+    virtual ~SettingsLayerActions() = default;
+    // Whether the dictation controller is idle.
+    virtual bool dictationIdle() const = 0;
+    // Shows the feedback panel in the settings context.
+    virtual void showFeedback() = 0;
+    // Opens the support page in the browser; false when no address can be formed.
+    virtual bool openSupportPage() = 0;
+};
+
+// The layer's actions on the dictation controller and the forms while they live, and the support
+// page under the service's web base in the interface's language.
+class DictationSettingsLayerActions final : public SettingsLayerActions {
+public:
+    DictationSettingsLayerActions(DictationController* controller, FormPanelSeam* forms, QUrl webBase,
+                                  SettingsStore& settings);
+
+    bool dictationIdle() const override;
+    void showFeedback() override;
+    bool openSupportPage() override;
+
+private:
+    QPointer<DictationController> controller_;
+    FormPanelSeam* forms_;
+    QUrl webBase_;
+    SettingsStore& settings_;
+};
+
 class SettingsLayerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -55,16 +89,7 @@ class SettingsLayerModel : public QObject {
     Q_PROPERTY(double bottomInset READ bottomInset CONSTANT)
 
 public:
-    struct Hooks {
-        // Whether the dictation controller is idle; unset counts as busy.
-        std::function<bool()> dictationIdle;
-        // Shows the feedback panel in the settings context; unset: no presenter.
-        std::function<void()> showFeedback;
-        // Opens the support page in the browser; false when no address can be formed.
-        std::function<bool()> openSupportPage;
-    };
-
-    SettingsLayerModel(AppRouter& router, SettingsStore& settings, Hooks hooks);
+    SettingsLayerModel(AppRouter& router, SettingsStore& settings, SettingsLayerActions& actions);
 
     QString category() const { return categoryId(category_); }
     const SettingsCategory& currentCategory() const { return category_; }
@@ -96,7 +121,7 @@ private:
 
     AppRouter& router_;
     SettingsStore& settings_;
-    Hooks hooks_;
+    SettingsLayerActions& actions_;
     SettingsCategory category_;
 };
 

@@ -41,6 +41,7 @@ class SettingsViewModels : public QObject {
 
 public:
     struct Parts {
+        std::unique_ptr<SettingsLayerActions> layerActions;
         std::unique_ptr<SettingsLayerModel> layer;
         std::unique_ptr<StartVisibilityModel> startVisibility;
         std::unique_ptr<PrivacyPageModel> privacy;
