@@ -4,9 +4,9 @@
 
 namespace zv {
 
-HotkeyRecorderModel::HotkeyRecorderModel(DictationShortcut::Slot slot, KeyCaptureSource* source,
-                                         QObject* parent)
-    : QObject(parent), slot_(slot) {
+HotkeyRecorderModel::HotkeyRecorderModel(DictationShortcut::Slot slot, const ShortcutConflictSource& others,
+                                         KeyCaptureSource* source, QObject* parent)
+    : QObject(parent), slot_(slot), others_(others) {
     if (source)
         controller_.setSource(*source);
     connect(&controller_, &HotkeyCaptureController::captured, this, &HotkeyRecorderModel::captured);
@@ -42,7 +42,7 @@ void HotkeyRecorderModel::beginRecording() {
 
 std::optional<DictationShortcut::Conflict>
 HotkeyRecorderModel::conflictFor(const DictationShortcut& candidate) const {
-    return conflictAmong(candidate, slot_, conflictsWith ? conflictsWith() : std::vector<ShortcutEntry>{});
+    return conflictAmong(candidate, slot_, others_.otherShortcuts());
 }
 
 std::optional<DictationShortcut::Conflict>

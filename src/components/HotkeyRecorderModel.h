@@ -17,6 +17,13 @@
 
 namespace zv {
 
+// The caller's other shortcuts a candidate must not collide with.
+class ShortcutConflictSource {
+public:
+    virtual ~ShortcutConflictSource() = default;
+    virtual std::vector<ShortcutEntry> otherShortcuts() const = 0;
+};
+
 class HotkeyRecorderModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -26,14 +33,12 @@ class HotkeyRecorderModel : public QObject {
     Q_PROPERTY(bool statusIsRejection READ statusIsRejection NOTIFY statusChanged)
 
 public:
-    explicit HotkeyRecorderModel(DictationShortcut::Slot slot, KeyCaptureSource* source = nullptr,
-                                 QObject* parent = nullptr);
+    HotkeyRecorderModel(DictationShortcut::Slot slot, const ShortcutConflictSource& others,
+                        KeyCaptureSource* source = nullptr, QObject* parent = nullptr);
 
     HotkeyCaptureController* controller() { return &controller_; }
     QString statusText() const;
     bool statusIsRejection() const { return !controller_.rejectedDisplay().isEmpty(); }
-
-    std::function<std::vector<ShortcutEntry>()> conflictsWith;
 
     // Wires the controller and starts recording.
     Q_INVOKABLE void beginRecording();
@@ -62,6 +67,7 @@ Q_SIGNALS:
 
 private:
     DictationShortcut::Slot slot_;
+    const ShortcutConflictSource& others_;
     HotkeyCaptureController controller_;
 };
 

@@ -24,8 +24,8 @@ DictationShortcut::Slot slotOf(MainShortcutFieldModel::Kind kind) {
 } // namespace detail_MainShortcutFieldModel
 
 MainShortcutFieldModel::MainShortcutFieldModel(SettingsStore& settings, Kind kind, KeyCaptureSource* source)
-    : settings_(settings), kind_(kind), recorder_(detail_MainShortcutFieldModel::slotOf(kind), source) {
-    recorder_.conflictsWith = [this] { return otherShortcuts(); };
+    : settings_(settings), kind_(kind),
+      recorder_(detail_MainShortcutFieldModel::slotOf(kind), *this, source) {
     QObject::connect(&recorder_, &HotkeyRecorderModel::captured, this,
                      [this](const DictationShortcut& captured) { setShortcut(captured); });
     const auto changed = kind == Kind::dictation   ? &SettingsStore::primaryShortcutChanged

@@ -18,7 +18,7 @@ namespace zv {
 
 class SettingsStore;
 
-class MainShortcutFieldModel : public QObject {
+class MainShortcutFieldModel : public QObject, public ShortcutConflictSource {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the main shortcut fields")
@@ -43,7 +43,7 @@ public:
     Q_INVOKABLE void clear() { setShortcut(std::nullopt); }
 
     // The other shortcuts a new one is checked against, in order.
-    std::vector<ShortcutEntry> otherShortcuts() const;
+    std::vector<ShortcutEntry> otherShortcuts() const override;
 
 Q_SIGNALS:
     void shortcutChanged();

@@ -31,11 +31,14 @@ std::vector<ShortcutEntry> quickDictionaryConflicts(const SettingsStore& setting
     return entries;
 }
 
+std::vector<ShortcutEntry> GeneralPageModel::otherShortcuts() const {
+    return quickDictionaryConflicts(settings_);
+}
+
 GeneralPageModel::GeneralPageModel(SettingsStore& settings, Appearance& appearance,
                                    std::function<void()> playPreview, KeyCaptureSource* keys)
     : settings_(settings), appearance_(appearance), playPreview_(std::move(playPreview)),
-      quickDictionary_(DictationShortcut::Slot::quickDictionary, keys) {
-    quickDictionary_.conflictsWith = [this] { return quickDictionaryConflicts(settings_); };
+      quickDictionary_(DictationShortcut::Slot::quickDictionary, *this, keys) {
     QObject::connect(
         &quickDictionary_, &HotkeyRecorderModel::captured, this,
         [this](const DictationShortcut& captured) { settings_.setQuickDictionaryShortcut(captured); });

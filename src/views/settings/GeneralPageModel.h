@@ -26,7 +26,7 @@ class SettingsStore;
 // field shortcuts.
 std::vector<ShortcutEntry> quickDictionaryConflicts(const SettingsStore& settings);
 
-class GeneralPageModel : public QObject {
+class GeneralPageModel : public QObject, public ShortcutConflictSource {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the general page's model")
@@ -58,6 +58,8 @@ public:
     QString notificationPosition() const;
     QVariantList positionOptions() const;
     HotkeyRecorderModel* quickDictionaryRecorder() { return &quickDictionary_; }
+    // The shortcuts a quick dictionary shortcut must not collide with.
+    std::vector<ShortcutEntry> otherShortcuts() const override;
     QVariantMap quickDictionaryShortcut() const;
     bool hasQuickDictionaryShortcut() const;
     QStringList wakeWords() const;

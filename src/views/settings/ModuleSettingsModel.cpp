@@ -54,8 +54,7 @@ bool dictationMicIsCaptureInput(AudioInputMode mode, const std::optional<QString
 // ---- FieldShortcutFieldModel ----
 
 FieldShortcutFieldModel::FieldShortcutFieldModel(SettingsStore& settings, Kind kind)
-    : settings_(settings), kind_(kind), recorder_(DictationShortcut::Slot::field) {
-    recorder_.conflictsWith = [this] { return conflicts(); };
+    : settings_(settings), kind_(kind), recorder_(DictationShortcut::Slot::field, *this) {
     QObject::connect(&recorder_, &HotkeyRecorderModel::captured, this,
                      [this](const DictationShortcut& captured) { setShortcut(captured); });
     const auto changed = kind == Kind::anchor ? &SettingsStore::anchorShortcutChanged

@@ -51,7 +51,7 @@ bool dictationMicIsCaptureInput(AudioInputMode mode, const std::optional<QString
 
 // One of the three field shortcuts, bound to its setting; a new key is checked against the
 // command shortcuts and the other two field shortcuts.
-class FieldShortcutFieldModel : public QObject {
+class FieldShortcutFieldModel : public QObject, public ShortcutConflictSource {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("a module page makes its field shortcut fields")
@@ -74,6 +74,7 @@ public:
     Q_INVOKABLE void clear() { setShortcut(std::nullopt); }
     // The command shortcuts, then the other two field shortcuts as stored.
     std::vector<ShortcutEntry> conflicts() const;
+    std::vector<ShortcutEntry> otherShortcuts() const override { return conflicts(); }
 
 Q_SIGNALS:
     void shortcutChanged();
