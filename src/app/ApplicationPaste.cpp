@@ -24,17 +24,18 @@ inline TextInserter::FieldAccess fieldAccess(FieldTextAccessor* fx, std::shared_
     TextInserter::FieldAccess access;
     access.accessibilityTrusted = [fx] { return fx->ax().isProcessTrusted(); };
     // Without trust the focus cannot be read; secure input switched on is then the only sign.
+    // The secure check reads the focus; the writable-target check right after it takes that read.
     access.secureTarget = [fx, input] {
         if (!fx->ax().isProcessTrusted())
             return input && input->isSecureEventInputEnabled();
-        const auto focused = fx->focusedElement();
-        return focused && fx->isSecureElement(fx->resolveWebAreaFocus(*focused));
+        const auto target = fx->readPasteTarget();
+        return target && fx->isSecureElement(*target);
     };
     access.focusedTarget = [fx]() -> std::optional<Verdict> {
-        const auto focused = fx->focusedElement();
-        if (!focused)
+        const auto target = fx->takePasteTarget();
+        if (!target)
             return std::nullopt;
-        const auto accepts = fx->acceptsText(fx->resolveWebAreaFocus(*focused));
+        const auto accepts = fx->acceptsText(target->element, target->role);
         if (!accepts)
             return Verdict::unclear;
         return *accepts ? Verdict::textTarget : Verdict::notTextTarget;

@@ -389,6 +389,42 @@ bool FieldTextAccessor::isSecureElement(const AXElement& e) {
            stringAttribute(e, detail_FieldTextAccessor::kSubrole) == detail_FieldTextAccessor::kSecure;
 }
 
+bool FieldTextAccessor::isSecureElement(const PasteTarget& target) {
+    return target.role == detail_FieldTextAccessor::kSecure ||
+           stringAttribute(target.element, detail_FieldTextAccessor::kSubrole) ==
+               detail_FieldTextAccessor::kSecure;
+}
+
+std::optional<FieldTextAccessor::PasteTarget> FieldTextAccessor::readPasteTarget() {
+    std::optional<PasteTarget> target;
+    if (const auto focused = focusedElement()) {
+        // The web-area descent, reading each element's role once; the last role read is the
+        // resolved element's unless the descent stopped at an element it could not step past.
+        AXElement current = *focused;
+        std::optional<QString> role = stringAttribute(current, detail_FieldTextAccessor::kRole);
+        for (int i = 0; i < 3 && role == detail_FieldTextAccessor::kWebArea && readPermitted(); ++i) {
+            auto next = attribute(current, detail_FieldTextAccessor::kFocusedUIElement);
+            if (!next || !next->get<AXElement>() || *next->get<AXElement>() == current)
+                break;
+            current = adopt(*next->get<AXElement>());
+            role = stringAttribute(current, detail_FieldTextAccessor::kRole);
+        }
+        target = PasteTarget{current, role};
+    }
+    keptPasteTarget_ = std::pair(target, Scheduler::current().uptime());
+    return target;
+}
+
+std::optional<FieldTextAccessor::PasteTarget> FieldTextAccessor::takePasteTarget() {
+    auto kept = std::exchange(keptPasteTarget_, std::nullopt);
+    const Duration now = Scheduler::current().uptime();
+    if (kept && now >= kept->second && now - kept->second <= kPasteTargetReuse)
+        return kept->first;
+    auto fresh = readPasteTarget();
+    keptPasteTarget_.reset();
+    return fresh;
+}
+
 bool FieldTextAccessor::isSecureFieldFocused() {
     if (!input_ || !input_->isSecureEventInputEnabled())
         return false;
@@ -465,7 +501,11 @@ bool FieldTextAccessor::isPlaceholderText(const AXElement& e, const QString& tex
 }
 
 std::optional<bool> FieldTextAccessor::acceptsText(const AXElement& e) {
-    const auto firstRole = stringAttribute(e, detail_FieldTextAccessor::kRole);
+    return acceptsText(e, stringAttribute(e, detail_FieldTextAccessor::kRole));
+}
+
+std::optional<bool> FieldTextAccessor::acceptsText(const AXElement& e,
+                                                   const std::optional<QString>& firstRole) {
     if (firstRole && roles::button().contains(*firstRole))
         return false;
     if (hasEditableAncestor(e))

@@ -140,6 +140,8 @@ public:
     bool isPlaceholderText(const AXElement& e, const QString& text);
     std::optional<bool> isValueSettable(const AXElement& e);
     std::optional<bool> acceptsText(const AXElement& e);
+    // The same, with the element's role already read (none: it could not be read).
+    std::optional<bool> acceptsText(const AXElement& e, const std::optional<QString>& role);
     std::optional<bool> isEditableText(const std::optional<AXElement>& e);
     std::pair<std::optional<bool>, double> plainTextLeaf(const AXElement& e);
 
@@ -149,6 +151,24 @@ public:
     std::optional<AXTextMarkerRange> markerRange(const AXElement& e, const AXTextMarker& a,
                                                  const AXTextMarker& b);
     std::variant<std::pair<MarkerOffset, MarkerOffset>, QString> markerCaretAndLength(const AXElement& e);
+
+    // --- the paste's checks ---
+    // The focused element past a web area, with its role: the secure-field check and the
+    // writable-target check before a paste ask the same focus, so they share one read of it.
+    struct PasteTarget {
+        AXElement element;
+        std::optional<QString> role;
+    };
+    // Reads the focus afresh (none: no element has the focus) and keeps the read for the next
+    // check of the same paste.
+    std::optional<PasteTarget> readPasteTarget();
+    // The read kept by readPasteTarget() when it was made a moment ago (and hands it over once);
+    // otherwise a fresh read.
+    std::optional<PasteTarget> takePasteTarget();
+    bool isSecureElement(const PasteTarget& target);
+    // How long a paste's read of the focus serves its next check: the checks run one after the
+    // other, well within this.
+    static constexpr Duration kPasteTargetReuse = std::chrono::milliseconds(50);
 
     // --- other ---
     std::optional<QString> learningText(const LearningReadPermit& permit, std::int64_t pid,
@@ -163,6 +183,8 @@ private:
     std::shared_ptr<InputState> input_;
     std::mutex queuesMutex_;
     std::shared_ptr<DispatchQueue> snapshot_, prewarm_, learning_;
+    // The paste's last read of the focus and when it was made (main thread only).
+    std::optional<std::pair<std::optional<PasteTarget>, Duration>> keptPasteTarget_;
 };
 
 // ---- templates ----

@@ -103,6 +103,42 @@ TEST_F(FieldTextAccessorTest, AcceptsTextThreeWays) {
     EXPECT_EQ(fx->acceptsText(el(field)), true);
 }
 
+// The paste asks whether the focus is a secure field and then whether it takes text: the second
+// check takes the first one's read (past a web area, role included), once and only a moment later.
+TEST_F(FieldTextAccessorTest, PasteChecksShareOneReadOfTheFocus) {
+    const auto web = desktop->addWebArea(window, QStringLiteral("https://a.example"));
+    const auto password = desktop->addTextField(web, QString(), QStringLiteral("AXSecureTextField"));
+    desktop->set(web, QStringLiteral("AXFocusedUIElement"), el(password));
+    desktop->focus(web);
+    const auto first = fx->readPasteTarget();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->element, el(password));
+    EXPECT_EQ(first->role, QStringLiteral("AXSecureTextField"));
+    EXPECT_TRUE(fx->isSecureElement(*first));
+
+    desktop->clearCalls();
+    const auto shared = fx->takePasteTarget();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->element, el(password));
+    EXPECT_TRUE(desktop->calls().isEmpty());
+    EXPECT_EQ(fx->acceptsText(shared->element, shared->role), fx->acceptsText(el(password)));
+
+    // Handed over once: the next check reads again and finds the new focus.
+    desktop->focus(field);
+    const auto again = fx->takePasteTarget();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->element, el(field));
+    EXPECT_FALSE(fx->isSecureElement(*again));
+
+    // A read older than a moment is not taken.
+    fx->readPasteTarget();
+    desktop->focus(password);
+    scheduler().advance(FieldTextAccessor::kPasteTargetReuse + std::chrono::milliseconds(1));
+    const auto late = fx->takePasteTarget();
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->element, el(password));
+}
+
 TEST_F(FieldTextAccessorTest, StringForRangeFallsBackToSmallValuesOnly) {
     desktop->setParameterizedError(field, QStringLiteral("AXStringForRange"),
                                    ax::kParameterizedAttributeUnsupported);

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include <unistd.h>
 
@@ -368,13 +369,30 @@ struct AtspiAccessibility::Impl {
     // question instead of one for every application and two or more for each of them.
     std::mutex activeMutex;
     std::optional<std::pair<AXElement, AXElement>> lastActive;
-    std::optional<std::pair<AXElement, AXElement>> activeWindow() {
+    std::optional<std::pair<AXElement, AXElement>> activeWindow(bool askFocusToo = false) {
         std::optional<std::pair<AXElement, AXElement>> last;
         {
             std::lock_guard lock(activeMutex);
             last = lastActive;
         }
-        if (last) {
+        std::optional<AXElement> focus;
+        if (last && askFocusToo) {
+            std::lock_guard lock(focusMutex);
+            focus = lastFocus;
+        }
+        if (last && focus && focus->service == last->second.service && !(*focus == last->second)) {
+            // The focused element found last is asked with the window: the question for the
+            // application's focus that follows then needs no round trip of its own.
+            const std::vector<Reply> r = callAll({stateQuestion(last->second), stateQuestion(*focus)});
+            const auto window = stateBits(r[0]);
+            const auto field = stateBits(r[1]);
+            using namespace detail_AtspiAccessibility;
+            if (window && (*window & (1ull << StateActive)) && !(*window & (1ull << StateDefunct))) {
+                if (field && (*field & (1ull << StateFocused)))
+                    keepAskedFocus(*focus);
+                return last;
+            }
+        } else if (last) {
             const auto s = states(last->second);
             if (s && (*s & (1ull << detail_AtspiAccessibility::StateActive)) &&
                 !(*s & (1ull << detail_AtspiAccessibility::StateDefunct)))
@@ -425,8 +443,23 @@ struct AtspiAccessibility::Impl {
     }
 
     std::optional<AXElement> activeApplication() {
-        auto active = activeWindow();
+        auto active = activeWindow(true);
         return active ? std::optional(active->first) : std::nullopt;
+    }
+
+    // The focus confirmed together with the active window, for the very next question of the
+    // same thread: any other question in between drops it.
+    std::mutex askedFocusMutex;
+    std::optional<std::pair<AXElement, std::thread::id>> askedFocus;
+    void keepAskedFocus(const AXElement& focus) {
+        std::lock_guard lock(askedFocusMutex);
+        askedFocus = std::pair(focus, std::this_thread::get_id());
+    }
+    std::optional<AXElement> takeAskedFocus() {
+        std::lock_guard lock(askedFocusMutex);
+        if (!askedFocus || askedFocus->second != std::this_thread::get_id())
+            return std::nullopt;
+        return std::exchange(askedFocus, std::nullopt)->first;
     }
 
     // The focused element below `root`, searched breadth-first within a visit budget. A program
@@ -606,6 +639,7 @@ AXElement AtspiAccessibility::systemWide() {
 }
 
 AXElement AtspiAccessibility::application(std::int64_t pid) {
+    d->takeAskedFocus();
     for (const AXElement& app : d->applications())
         if (d->pidOf(app.service) == pid)
             return app;
@@ -619,6 +653,7 @@ void AtspiAccessibility::setMessagingTimeout(const AXElement& element, Duration 
 
 AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& attribute) {
     using namespace detail_AtspiAccessibility;
+    const std::optional<AXElement> askedFocus = d->takeAskedFocus();
     if (!d->connection())
         return {ax::kAPIDisabled, {}};
     if (e.service == kSystemService) {
@@ -707,6 +742,8 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
     if (attribute == QLatin1String("AXFocusedUIElement")) {
         if (!appRoot)
             return {ax::kAttributeUnsupported, {}};
+        if (askedFocus && askedFocus->service == e.service)
+            return {ax::kSuccess, *askedFocus};
         auto f = d->focusedBelow(e);
         return f ? AXResult{ax::kSuccess, *f} : AXResult{ax::kNoValue, {}};
     }
@@ -770,6 +807,7 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
 
 AXResult AtspiAccessibility::copyParameterizedAttribute(const AXElement& e, const QString& attribute,
                                                         const AXValue& parameter) {
+    d->takeAskedFocus();
     if (!d->connection())
         return {ax::kAPIDisabled, {}};
     if (attribute != QLatin1String("AXStringForRange"))
@@ -789,6 +827,7 @@ AXResult AtspiAccessibility::copyParameterizedAttribute(const AXElement& e, cons
 }
 
 AXResult AtspiAccessibility::isAttributeSettable(const AXElement& e, const QString& attribute) {
+    d->takeAskedFocus();
     using namespace detail_AtspiAccessibility;
     if (!d->connection())
         return {ax::kAPIDisabled, {}};
@@ -817,6 +856,7 @@ AXResult AtspiAccessibility::isAttributeSettable(const AXElement& e, const QStri
 }
 
 AXResult AtspiAccessibility::attributeNames(const AXElement& e) {
+    d->takeAskedFocus();
     if (!d->connection())
         return {ax::kAPIDisabled, {}};
     using detail_AtspiAccessibility::kAccessible;
@@ -838,6 +878,7 @@ AXResult AtspiAccessibility::attributeNames(const AXElement& e) {
 }
 
 AXResult AtspiAccessibility::attributeValueCount(const AXElement& e, const QString& attribute) {
+    d->takeAskedFocus();
     if (attribute != QLatin1String("AXChildren"))
         return {ax::kAttributeUnsupported, {}};
     auto r = d->property(e, detail_AtspiAccessibility::kAccessible, QStringLiteral("ChildCount"));
@@ -847,6 +888,7 @@ AXResult AtspiAccessibility::attributeValueCount(const AXElement& e, const QStri
 }
 
 AXResult AtspiAccessibility::processId(const AXElement& e) {
+    d->takeAskedFocus();
     if (!d->connection())
         return {ax::kAPIDisabled, {}};
     if (e.service.startsWith(QLatin1String("atspi:")))
@@ -856,6 +898,7 @@ AXResult AtspiAccessibility::processId(const AXElement& e) {
 }
 
 int AtspiAccessibility::setAttribute(const AXElement& e, const QString& attribute, const AXValue& value) {
+    d->takeAskedFocus();
     using namespace detail_AtspiAccessibility;
     if (!d->connection())
         return ax::kAPIDisabled;
@@ -922,6 +965,7 @@ int AtspiAccessibility::setAttribute(const AXElement& e, const QString& attribut
 }
 
 int AtspiAccessibility::performAction(const AXElement&, const QString&) {
+    d->takeAskedFocus();
     return ax::kActionUnsupported;
 }
 
