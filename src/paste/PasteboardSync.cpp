@@ -121,12 +121,9 @@ void PasteboardSync::postCommandChord(KeyCode key) const {
         qCWarning(lcPasteboard) << "Strg-Tastendruck konnte nicht erstellt werden.";
         return;
     }
-    // The pauses let the target see a held modifier; they run on timers so the main thread is
-    // never blocked. The events keep their order: each step is due after the previous one.
-    source->post(std::span(chord).first(1));
-    for (std::size_t step = 1; step < chord.size(); ++step)
-        Scheduler::current().after(MainQueue::instance(), kChordPause * static_cast<int>(step),
-                                   [source, event = chord[step]] { source->post(std::span(&event, 1)); });
+    // The pauses let the target see a held modifier; the source keeps them without blocking the
+    // main thread, and the events keep their order.
+    source->postPaced(chord, kChordPause);
 }
 
 void PasteboardSync::requestMicrophoneAccess(std::function<void()> onGranted,

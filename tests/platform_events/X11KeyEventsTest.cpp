@@ -11,6 +11,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <chrono>
+
 namespace zv::detail_X11KeyEventsTest {
 
 TEST(X11KeyEvents, OwnChordIsOursAnotherClientsIsNot) {
@@ -62,6 +64,42 @@ TEST(X11KeyEvents, OwnChordIsOursAnotherClientsIsNot) {
 
 // Typed text binds spare keycodes: after typing, the keys that went down carry the characters'
 // keysyms, and none of the events is mistaken for user input.
+// A paced chord returns at once; the server keeps the pauses between the keys it sends, and the
+// modifier's key-down, which goes down with its key, waits for nothing.
+TEST(X11KeyEvents, PacedChordKeepsItsPausesInTheServer) {
+    ZV_REQUIRE_DESKTOP();
+    using Clock = std::chrono::steady_clock;
+    const auto events = X11KeyEvents::open();
+    ASSERT_TRUE(events->isConnected());
+    std::vector<std::pair<RawKeyEvent, Clock::time_point>> seen;
+    const auto monitor =
+        events->addGlobalMonitor([&](const RawKeyEvent& e) { seen.emplace_back(e, Clock::now()); });
+    ASSERT_TRUE(monitor);
+    const auto source = events->makeSource(kOwnEventMarker);
+    ASSERT_TRUE(source);
+    const std::vector<RawKeyEvent> chord{
+        {.code = keys::Command, .down = true, .flags = eventflags::Command},
+        {.code = keys::V, .down = true, .flags = eventflags::Command},
+        {.code = keys::V, .down = false, .flags = eventflags::Command},
+        {.code = keys::Command, .down = false, .flags = 0},
+    };
+    const auto posted = Clock::now();
+    ASSERT_TRUE(source->postPaced(chord, std::chrono::milliseconds(40)));
+    EXPECT_LT(Clock::now() - posted, std::chrono::milliseconds(40)) << "the call waited for the pauses";
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return seen.size() >= 4; }));
+    const std::vector<std::pair<KeyCode, bool>> order{
+        {keys::Control, true}, {keys::V, true}, {keys::V, false}, {keys::Control, false}};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::pair(seen[i].first.code, seen[i].first.down), order[i]);
+        EXPECT_TRUE(isOwnEvent(seen[i].first));
+    }
+    EXPECT_TRUE(seen[1].first.flags & eventflags::Control);
+    EXPECT_LT(seen[1].second - posted, std::chrono::milliseconds(35)) << "V went down after a pause";
+    EXPECT_GE(seen[2].second - seen[1].second, std::chrono::milliseconds(35));
+    EXPECT_GE(seen[3].second - seen[2].second, std::chrono::milliseconds(35));
+}
+
 TEST(X11KeyEvents, UnicodeTextUsesSpareKeycodes) {
     ZV_REQUIRE_DESKTOP();
     const auto events = X11KeyEvents::open();

@@ -1,6 +1,7 @@
 #include "platform/events/sim/SimKeyEvents.h"
 
 #include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
 
 #include <QCoreApplication>
 
@@ -42,14 +43,31 @@ public:
     Source(std::weak_ptr<SimKeyEvents::State> state, std::uint64_t userData)
         : state_(std::move(state)), userData_(userData) {}
 
-    bool post(std::span<const RawKeyEvent> events) override {
-        const auto state = state_.lock();
+    bool post(std::span<const RawKeyEvent> events) override { return postFrom(state_, userData_, events); }
+
+    // The first event at once, each further one a pause after the one before, on scheduler timers.
+    bool postPaced(std::span<const RawKeyEvent> events, Duration pause) override {
+        if (events.empty() || !canPost(events))
+            return false;
+        if (!post(events.first(1)))
+            return false;
+        for (std::size_t step = 1; step < events.size(); ++step)
+            Scheduler::current().after(MainQueue::instance(), pause * static_cast<int>(step),
+                                       [state = state_, userData = userData_, event = events[step]] {
+                                           postFrom(state, userData, std::span(&event, 1));
+                                       });
+        return true;
+    }
+
+    static bool postFrom(const std::weak_ptr<SimKeyEvents::State>& weakState, std::uint64_t userData,
+                         std::span<const RawKeyEvent> events) {
+        const auto state = weakState.lock();
         if (!state)
             return false;
         std::vector<RawKeyEvent> made;
         made.reserve(events.size());
         for (RawKeyEvent event : events) {
-            event.userData = userData_;
+            event.userData = userData;
             event.sourcePid = QCoreApplication::applicationPid();
             event.sourceState = kPrivateState;
             if (state->eventRefused && state->eventRefused(event))
@@ -58,7 +76,7 @@ public:
         }
         for (const auto& event : made) {
             state->posted.push_back(event);
-            state->deliver(event, false, state_);
+            state->deliver(event, false, weakState);
         }
         return true;
     }
