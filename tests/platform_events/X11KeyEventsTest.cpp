@@ -62,10 +62,9 @@ TEST(X11KeyEvents, OwnChordIsOursAnotherClientsIsNot) {
         EXPECT_TRUE(isOwnEvent(e));
 }
 
-// Typed text binds spare keycodes: after typing, the keys that went down carry the characters'
-// keysyms, and none of the events is mistaken for user input.
-// A paced chord returns at once; the server keeps the pauses between the keys it sends, and the
-// modifier's key-down, which goes down with its key, waits for nothing.
+// A paced chord returns at once; the server keeps the pauses between the keys it sends, the
+// modifier's key-down, which goes down with its key, waits for nothing, and keys posted after the
+// chord come after it.
 TEST(X11KeyEvents, PacedChordKeepsItsPausesInTheServer) {
     ZV_REQUIRE_DESKTOP();
     using Clock = std::chrono::steady_clock;
@@ -98,8 +97,19 @@ TEST(X11KeyEvents, PacedChordKeepsItsPausesInTheServer) {
     EXPECT_LT(seen[1].second - posted, std::chrono::milliseconds(35)) << "V went down after a pause";
     EXPECT_GE(seen[2].second - seen[1].second, std::chrono::milliseconds(35));
     EXPECT_GE(seen[3].second - seen[2].second, std::chrono::milliseconds(35));
+
+    // A key posted plainly after a paced chord still comes after it.
+    seen.clear();
+    ASSERT_TRUE(source->postPaced(chord, std::chrono::milliseconds(5)));
+    const std::vector<RawKeyEvent> tab{{.code = keys::Tab, .down = true}, {.code = keys::Tab, .down = false}};
+    ASSERT_TRUE(source->post(tab));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return seen.size() >= 6; }));
+    EXPECT_EQ(seen[3].first.code, keys::Control);
+    EXPECT_EQ(std::pair(seen[4].first.code, seen[4].first.down), std::pair(keys::Tab, true));
 }
 
+// Typed text binds spare keycodes: after typing, the keys that went down carry the characters'
+// keysyms, and none of the events is mistaken for user input.
 TEST(X11KeyEvents, UnicodeTextUsesSpareKeycodes) {
     ZV_REQUIRE_DESKTOP();
     const auto events = X11KeyEvents::open();
