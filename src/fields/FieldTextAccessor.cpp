@@ -409,7 +409,7 @@ std::optional<FieldTextAccessor::PasteTarget> FieldTextAccessor::readPasteTarget
             current = adopt(*next->get<AXElement>());
             role = stringAttribute(current, detail_FieldTextAccessor::kRole);
         }
-        target = PasteTarget{current, role};
+        target = PasteTarget{current, role, *focused};
     }
     keptPasteTarget_ = std::pair(target, Scheduler::current().uptime());
     return target;
@@ -418,8 +418,18 @@ std::optional<FieldTextAccessor::PasteTarget> FieldTextAccessor::readPasteTarget
 std::optional<FieldTextAccessor::PasteTarget> FieldTextAccessor::takePasteTarget() {
     auto kept = std::exchange(keptPasteTarget_, std::nullopt);
     const Duration now = Scheduler::current().uptime();
-    if (kept && now >= kept->second && now - kept->second <= kPasteTargetReuse)
-        return kept->first;
+    if (kept && now >= kept->second && now - kept->second <= kPasteTargetReuse) {
+        // The focus may have moved since: the read serves only while it is still on the same
+        // element, which the focus question alone tells (no role or web-area reads again).
+        const auto focused = focusedElement();
+        if (!kept->first && !focused)
+            return std::nullopt;
+        if (kept->first && focused && *focused == kept->first->focus)
+            return kept->first;
+        auto fresh = readPasteTarget();
+        keptPasteTarget_.reset();
+        return fresh;
+    }
     auto fresh = readPasteTarget();
     keptPasteTarget_.reset();
     return fresh;

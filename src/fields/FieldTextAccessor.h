@@ -158,12 +158,14 @@ public:
     struct PasteTarget {
         AXElement element;
         std::optional<QString> role;
+        // The element that had the focus (the web area, where the read stepped past one).
+        AXElement focus;
     };
     // Reads the focus afresh (none: no element has the focus) and keeps the read for the next
     // check of the same paste.
     std::optional<PasteTarget> readPasteTarget();
-    // The read kept by readPasteTarget() when it was made a moment ago (and hands it over once);
-    // otherwise a fresh read.
+    // The read kept by readPasteTarget() when it was made a moment ago and the focus is still
+    // where it was read (one question), handed over once; otherwise a fresh read.
     std::optional<PasteTarget> takePasteTarget();
     bool isSecureElement(const PasteTarget& target);
     // How long a paste's read of the focus serves its next check: the checks run one after the

@@ -104,7 +104,8 @@ TEST_F(FieldTextAccessorTest, AcceptsTextThreeWays) {
 }
 
 // The paste asks whether the focus is a secure field and then whether it takes text: the second
-// check takes the first one's read (past a web area, role included), once and only a moment later.
+// check takes the first one's read (past a web area, role included), once, only a moment later and
+// only while the focus is still where it was read.
 TEST_F(FieldTextAccessorTest, PasteChecksShareOneReadOfTheFocus) {
     const auto web = desktop->addWebArea(window, QStringLiteral("https://a.example"));
     const auto password = desktop->addTextField(web, QString(), QStringLiteral("AXSecureTextField"));
@@ -120,7 +121,11 @@ TEST_F(FieldTextAccessorTest, PasteChecksShareOneReadOfTheFocus) {
     const auto shared = fx->takePasteTarget();
     ASSERT_TRUE(shared);
     EXPECT_EQ(shared->element, el(password));
-    EXPECT_TRUE(desktop->calls().isEmpty());
+    // Only the focus is asked again: no role, no step past the web area.
+    EXPECT_TRUE(desktop->calls().filter(QStringLiteral("AXRole")).isEmpty())
+        << desktop->calls().join(u',').toStdString();
+    EXPECT_TRUE(desktop->calls().filter(QStringLiteral("AXFocusedUIElement")).size() <= 1)
+        << desktop->calls().join(u',').toStdString();
     EXPECT_EQ(fx->acceptsText(shared->element, shared->role), fx->acceptsText(el(password)));
 
     // Handed over once: the next check reads again and finds the new focus.
@@ -129,6 +134,14 @@ TEST_F(FieldTextAccessorTest, PasteChecksShareOneReadOfTheFocus) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->element, el(field));
     EXPECT_FALSE(fx->isSecureElement(*again));
+
+    // A read whose focus moved on is not taken, however recent.
+    fx->readPasteTarget();
+    desktop->focus(password);
+    const auto moved = fx->takePasteTarget();
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->element, el(password));
+    EXPECT_TRUE(fx->isSecureElement(*moved));
 
     // A read older than a moment is not taken.
     fx->readPasteTarget();
