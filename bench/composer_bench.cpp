@@ -5,6 +5,7 @@
 
 #include "../tests/support/ControllerSeamFakes.h"
 #include "../tests/support/ControllerState.h"
+#include "../tests/support/FakePasteTargets.h"
 #include "controller/DictationController.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/FieldTextAccessor.h"
@@ -52,15 +53,16 @@ static void BM_ComposeInsertionUpToInserter(benchmark::State& state) {
     auto board = std::make_shared<sim::SimPasteboard>();
     auto keys = std::make_shared<KeySynth>(std::make_shared<sim::SimKeyEvents>(),
                                            std::make_shared<sim::SimKeyboardLayout>());
-    auto inserter =
-        TextInserter::create(board, std::make_shared<PasteboardSync>(keys), QStringLiteral("bench"));
     // The inserter's first question marks the moment the text reaches it; the answer ends the
     // insert there, so only the composer's share is measured.
     WallClock::time_point reached;
-    inserter->fieldAccess.secureTarget = [&reached] {
+    test::FakePasteTargets targets;
+    targets.secure = [&reached] {
         reached = WallClock::now();
         return true;
     };
+    auto inserter = TextInserter::create(board, std::make_shared<PasteboardSync>(keys),
+                                         QStringLiteral("bench"), targets);
 
     test::SeamFakes fakes; // the controller's peers, each as if absent
     DictationController c{fakes.seams()};

@@ -88,6 +88,7 @@
 #include "diagnostics/ZVDiag.h"
 #include "editing/EditOverrideService.h"
 #include "editing/EditPathCache.h"
+#include "fields/FieldPasteTargets.h"
 #include "fields/FrontmostContext.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"

@@ -30,6 +30,7 @@ class QTranslator;
 namespace zv {
 
 class APIClient;
+class FieldPasteTargets;
 class ControllerAgentDiktat;
 class AssistantSessionController;
 class SelectionCapture;
@@ -522,6 +523,7 @@ private:
     std::unique_ptr<FrontmostContextReader> frontmostContext_;
     std::shared_ptr<KeySynth> keySynth_;
     std::shared_ptr<PasteboardSync> pasteboardSync_;
+    std::unique_ptr<FieldPasteTargets> pasteTargets_; // outlives the inserter
     std::shared_ptr<TextInserter> textInserter_;
     std::shared_ptr<TextModuleStarter> textModuleStarter_;
     std::unique_ptr<ConfirmCenter> confirmCenter_;

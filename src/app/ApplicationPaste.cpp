@@ -2,6 +2,7 @@
 #include "shell/FrontApplication.h"
 
 #include "fields/FieldNavigation.h"
+#include "fields/FieldPasteTargets.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/AppInfo.h"
 #include "paste/KeySynth.h"
@@ -17,47 +18,12 @@
 
 namespace zv::detail_ApplicationPaste {
 
-// What the paste path asks of the focused field and the running applications, answered by the
-// field layer, which outlives the inserter.
-inline TextInserter::FieldAccess fieldAccess(FieldTextAccessor* fx, std::shared_ptr<InputState> input) {
-    using Verdict = TextInserter::TextTargetVerdict;
-    TextInserter::FieldAccess access;
-    access.accessibilityTrusted = [fx] { return fx->ax().isProcessTrusted(); };
-    // Without trust the focus cannot be read; secure input switched on is then the only sign.
-    // The secure check reads the focus; the writable-target check right after it takes that read.
-    access.secureTarget = [fx, input] {
-        if (!fx->ax().isProcessTrusted())
-            return input && input->isSecureEventInputEnabled();
-        const auto target = fx->readPasteTarget();
-        return target && fx->isSecureElement(*target);
-    };
-    access.focusedTarget = [fx]() -> std::optional<Verdict> {
-        const auto target = fx->takePasteTarget();
-        if (!target)
-            return std::nullopt;
-        const auto accepts = fx->acceptsText(target->element, target->role);
-        if (!accepts)
-            return Verdict::unclear;
-        return *accepts ? Verdict::textTarget : Verdict::notTextTarget;
-    };
-    access.frontmostApplication = [fx]() -> std::optional<TargetApplication> {
-        if (const auto front = fx->workspace().frontmostApplication())
-            return TargetApplication{front->pid};
-        return std::nullopt;
-    };
-    access.isTerminated = [fx](const TargetApplication& target) {
-        const auto app = fx->workspace().runningApplication(target.pid);
-        return !app || fx->workspace().isTerminated(*app);
-    };
-    access.frontmostOtherApplication = [fx]() -> std::optional<TargetApplication> {
-        Workspace& workspace = fx->workspace();
-        const auto front = workspace.frontmostApplication();
-        if (!front || front->pid == workspace.ownPid() || workspace.isTerminated(*front))
-            return std::nullopt;
-        return TargetApplication{front->pid};
-    };
-    return access;
-}
+// A spoken text module's own check of its start field, asked right before the paste chord.
+struct ModuleTargetCheck final : PasteTargetCheck {
+    explicit ModuleTargetCheck(const std::function<bool()>& stillValid) : stillValid(stillValid) {}
+    bool stillTarget() const override { return !stillValid || stillValid(); }
+    const std::function<bool()>& stillValid;
+};
 
 } // namespace zv::detail_ApplicationPaste
 
@@ -66,12 +32,12 @@ namespace zv {
 void Application::startPaste() {
     keySynth_ = std::make_shared<KeySynth>(platform_.keyEvents, platform_.keyboardLayout);
     pasteboardSync_ = std::make_shared<PasteboardSync>(keySynth_);
-    textInserter_ =
-        TextInserter::create(platform_.pasteboard, pasteboardSync_, AppInfo::current().bundleIdentifier);
+    // The field layer answers the paste path's questions about the focused field; it outlives the
+    // inserter.
+    pasteTargets_ = std::make_unique<FieldPasteTargets>(*fields_, platform_.inputState);
+    textInserter_ = TextInserter::create(platform_.pasteboard, pasteboardSync_,
+                                         AppInfo::current().bundleIdentifier, *pasteTargets_);
     textInserter_->markup = {&InlineMarkupConverter::plainText, &InlineMarkupConverter::html};
-    if (fields_)
-        textInserter_->fieldAccess =
-            detail_ApplicationPaste::fieldAccess(fields_.get(), platform_.inputState);
     // Other pasteboard users wait while a paste still expects its first fetch.
     std::weak_ptr<TextInserter> weakInserter = textInserter_;
     pasteboardSync_->prepareForForeignUse = [weakInserter] {
@@ -83,6 +49,7 @@ void Application::startPaste() {
         textInserter_->flushPending();
         pasteboardSync_->prepareForForeignUse = nullptr;
         textInserter_.reset();
+        pasteTargets_.reset();
         pasteboardSync_.reset();
         keySynth_.reset();
     });
@@ -104,13 +71,13 @@ void Application::startPaste() {
         request.restoreClipboard = settings_->restoreClipboardAfterPaste();
         request.restoreDelay = settings_->clipboardRestoreDelay();
         request.boundApplication = app;
-        request.targetCheck = std::move(stillValid);
         request.telemetry = false;
         followNextPaste(*inserter, {.notFetched = [lost](std::optional<TargetApplication>) {
             if (lost)
                 lost();
         }});
-        return inserter->insert(std::move(request));
+        const detail_ApplicationPaste::ModuleTargetCheck check(stillValid);
+        return inserter->insert(std::move(request), &check);
     };
     // Typing or a click since the command was spoken keeps the module out of the field: the
     // starter compares the user's input counters with those taken then.

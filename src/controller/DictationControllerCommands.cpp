@@ -7,6 +7,17 @@
 #include "stores/SettingsStore.h"
 #include <QCoreApplication>
 
+namespace zv::detail_DictationControllerCommands {
+
+// The caller's own check of its target, asked right before the paste chord; none lets it through.
+struct FunctionTargetCheck final : PasteTargetCheck {
+    explicit FunctionTargetCheck(const std::function<bool()>& check) : check(check) {}
+    bool stillTarget() const override { return !check || check(); }
+    const std::function<bool()>& check;
+};
+
+} // namespace zv::detail_DictationControllerCommands
+
 namespace zv {
 
 void DictationController::insertText(const QString& text, bool markup) {
@@ -45,7 +56,6 @@ TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bo
     request.restoreClipboard = tester ? links().settings->restoreClipboardAfterPaste() : true;
     request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
     request.boundApplication = app;
-    request.targetCheck = std::move(targetCheck);
     QPointer<DictationController> self(this);
     const int epoch = current_.insertCallbackEpoch;
     followNextPaste(*links().inserter, {.notFetched = [self, epoch, text, markup, failureContinuation](
@@ -58,7 +68,8 @@ TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bo
             text, std::nullopt, markup, QCoreApplication::translate("DictationController", "Nicht eingefügt"),
             std::nullopt, std::nullopt, std::nullopt);
     }});
-    return links().inserter->insert(std::move(request));
+    const detail_DictationControllerCommands::FunctionTargetCheck check(targetCheck);
+    return links().inserter->insert(std::move(request), &check);
 }
 
 } // namespace zv

@@ -388,15 +388,21 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
             target = startTarget->app;
         if (target)
             request.boundApplication = TargetApplication{target->pid};
-        if (startTarget || replacement)
-            request.targetCheck = [h] { return prePasteGuard(h); };
+        // The start target of a rescued text and an assistant's replacement are checked once more
+        // right before the paste chord.
+        struct PrePasteCheck final : PasteTargetCheck {
+            explicit PrePasteCheck(const PasteHandlers& handlers) : handlers(handlers) {}
+            bool stillTarget() const override { return prePasteGuard(handlers); }
+            const PasteHandlers& handlers;
+        };
+        const PrePasteCheck check(h);
         request.telemetry = false;
         followNextPaste(
             *links().inserter,
             {.fetched = [h] { handlePasteConfirmed(h); },
              .notFetched = [h](std::optional<TargetApplication> app) { handlePasteNotConfirmed(h, app); },
              .lateFetch = [h] { handleLatePasteConfirmation(h); }});
-        outcome = links().inserter->insert(std::move(request));
+        outcome = links().inserter->insert(std::move(request), startTarget || replacement ? &check : nullptr);
         if (outcome == TextInserter::Outcome::pasted &&
             current().outputMode == DictationOutputMode::liveCollection && !current().run.wasAssistant &&
             state_.hooks.noteCollectionTargetDrift)

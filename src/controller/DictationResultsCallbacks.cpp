@@ -18,6 +18,17 @@
 
 #include <limits>
 
+namespace zv::detail_DictationResultsCallbacks {
+
+// The caller's own check of its target, asked right before the paste chord; none lets it through.
+struct FunctionTargetCheck final : PasteTargetCheck {
+    explicit FunctionTargetCheck(const std::function<bool()>& check) : check(check) {}
+    bool stillTarget() const override { return !check || check(); }
+    const std::function<bool()>& check;
+};
+
+} // namespace zv::detail_DictationResultsCallbacks
+
 namespace zv {
 
 // The session's final text; holds the results weakly.
@@ -224,13 +235,13 @@ TextInserter::Outcome DictationResults::insertForTextModule(const QString& text,
     request.restoreClipboard = tester ? links().settings->restoreClipboardAfterPaste() : true;
     request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
     request.boundApplication = app;
-    request.targetCheck = std::move(stillValid);
     QPointer<DictationResults> self(this);
     followNextPaste(*links().inserter, {.notFetched = [self, epoch, lost](std::optional<TargetApplication>) {
         if (self && self->current().insertCallbackEpoch == epoch && lost)
             lost();
     }});
-    return links().inserter->insert(std::move(request));
+    const detail_DictationResultsCallbacks::FunctionTargetCheck check(stillValid);
+    return links().inserter->insert(std::move(request), &check);
 }
 
 AnswerInsertResult DictationResults::insertAnswer(const QString& text, std::function<void()> lateFailure) {

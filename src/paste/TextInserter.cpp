@@ -45,15 +45,15 @@ QString normalised(QString text) {
 
 std::shared_ptr<TextInserter> TextInserter::create(std::shared_ptr<Pasteboard> pasteboard,
                                                    std::shared_ptr<PasteboardSync> sync,
-                                                   QString bundleIdentifier) {
+                                                   QString bundleIdentifier, const PasteTargets& targets) {
     return std::shared_ptr<TextInserter>(
-        new TextInserter(std::move(pasteboard), std::move(sync), std::move(bundleIdentifier)));
+        new TextInserter(std::move(pasteboard), std::move(sync), std::move(bundleIdentifier), targets));
 }
 
 TextInserter::TextInserter(std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<PasteboardSync> sync,
-                           QString bundleIdentifier)
+                           QString bundleIdentifier, const PasteTargets& targets)
     : pasteboard_(std::move(pasteboard)), sync_(std::move(sync)),
-      bundleIdentifier_(std::move(bundleIdentifier)) {
+      bundleIdentifier_(std::move(bundleIdentifier)), targets_(targets) {
     if (bundleIdentifier_.isEmpty())
         bundleIdentifier_ = QStringLiteral("ZelvanTone");
 }
@@ -97,7 +97,7 @@ double TextInserter::now() const {
     return std::chrono::duration<double>(Scheduler::current().clock().uptime()).count();
 }
 
-TextInserter::Outcome TextInserter::insert(Request request) {
+TextInserter::Outcome TextInserter::insert(Request request, const PasteTargetCheck* check) {
     using namespace detail_TextInserter;
     request.text = DictationMarkers::replace(request.text);
     if (request.text.isEmpty()) {
@@ -114,7 +114,7 @@ TextInserter::Outcome TextInserter::insert(Request request) {
     attempt->attemptId = QString::fromStdString(makeUuidText());
     observePasteboard();
 
-    if (fieldAccess.secureTarget()) {
+    if (targets_.secureTarget()) {
         qCInfo(lcInsert) << "Sicheres Ziel-Feld / Secure-Halter ohne AX-Trust – Einfügen vor "
                             "Pasteboard-Write abgebrochen.";
         if (request.telemetry) {
@@ -124,7 +124,7 @@ TextInserter::Outcome TextInserter::insert(Request request) {
         }
         return Outcome::recoveryRequiredSecureTarget;
     }
-    if (!fieldAccess.accessibilityTrusted()) {
+    if (!targets_.accessibilityTrusted()) {
         qCInfo(lcInsert) << "Bedienungshilfen fehlen – Einfügen vor Pasteboard-Write abgebrochen.";
         if (request.telemetry) {
             ZVDiag::shared().count(TelemetryCounter::insertNoAx);
@@ -133,7 +133,7 @@ TextInserter::Outcome TextInserter::insert(Request request) {
         }
         return Outcome::recoveryRequiredNoAccessibility;
     }
-    if (fieldAccess.focusedTarget() == TextTargetVerdict::notTextTarget) {
+    if (targets_.focusedTarget() == TextTargetVerdict::notTextTarget) {
         qCInfo(lcInsert)
             << "Kein beschreibbares Textziel im Fokus – Einfügen vor Pasteboard-Write abgebrochen.";
         if (request.telemetry) {
@@ -236,7 +236,7 @@ TextInserter::Outcome TextInserter::insert(Request request) {
         takeBack(attempt->snapshotChosen, writeCount);
         return Outcome::recoveryRequiredNoTarget;
     }
-    if (request.targetCheck && !request.targetCheck()) {
+    if (check && !check->stillTarget()) {
         qCInfo(lcInsert) << "Live-Ziel vor dem Strg+V gewechselt – Einfügen abgebrochen.";
         refused(QStringLiteral("target_changed"));
         takeBack(attempt->snapshotChosen, writeCount);
@@ -247,7 +247,7 @@ TextInserter::Outcome TextInserter::insert(Request request) {
         std::chrono::duration_cast<std::chrono::milliseconds>(Scheduler::current().clock().uptime() - start);
     ZVDiag::shared().log(DiagCategory::insert, QStringLiteral("insert_prepared"),
                          {{QStringLiteral("ms"), QString::number(elapsed.count())}});
-    attempt->frontmostAtPaste = fieldAccess.frontmostOtherApplication();
+    attempt->frontmostAtPaste = targets_.frontmostOtherApplication();
     sync_->postCommandChord(keys::V);
     pendingFetchTimeout_ = Scheduler::current().after(MainQueue::instance(), seconds(kFetchWatch),
                                                       [weakSelf, weakPromise, attempt] {
@@ -446,9 +446,9 @@ void TextInserter::clearPending() {
 bool TextInserter::isBoundApplicationFrontmost(const std::optional<TargetApplication>& application) const {
     if (!application)
         return true;
-    if (fieldAccess.isTerminated(*application))
+    if (targets_.isTerminated(*application))
         return false;
-    const auto front = fieldAccess.frontmostApplication();
+    const auto front = targets_.frontmostApplication();
     return front && front->pid == application->pid;
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/Cancellable.h"
 #include "paste/ClipboardPolicy.h"
 #include "paste/PastePromise.h"
+#include "paste/PasteTargets.h"
 #include "paste/PasteboardSync.h"
 
 #include <QObject>
@@ -19,12 +20,6 @@
 #include <optional>
 
 namespace zv {
-
-// A running application, by its process id.
-struct TargetApplication {
-    qint64 pid = 0;
-    bool operator==(const TargetApplication&) const = default;
-};
 
 // An insert that put its text on the pasteboard reports its paste through the signals below, each
 // naming the insert's number; connect to them before inserting (a target may fetch during
@@ -42,7 +37,7 @@ public:
         recoveryRequiredClipboard,
         recoveryRequiredTargetChanged
     };
-    enum class TextTargetVerdict { textTarget, notTextTarget, unclear };
+    using TextTargetVerdict = zv::TextTargetVerdict;
     enum class ChangeClass { ownTextEcho, restoredCopyEcho, other };
     enum class WriteFailure { none, itemWriteFailed, dataProviderRefused };
 
@@ -59,29 +54,6 @@ public:
     // Clipboard managers on Linux leave items with this hint out of their history.
     inline static const QString kPasswordManagerHintType = QStringLiteral("x-kde-passwordManagerHint");
 
-    // What the paste path asks of the focused field and the running applications. Until the
-    // field layer is joined, every answer refuses.
-    struct FieldAccess {
-        // A secure text field has the focus, or secure input is on without accessibility trust.
-        std::function<bool()> secureTarget = [] { return true; };
-        std::function<bool()> accessibilityTrusted = [] { return false; };
-        // The verdict on the focused element (after descending from a web area); none when no
-        // element has the focus.
-        std::function<std::optional<TextTargetVerdict>()> focusedTarget = [] {
-            return std::optional(TextTargetVerdict::notTextTarget);
-        };
-        std::function<std::optional<TargetApplication>()> frontmostApplication = [] {
-            return std::optional<TargetApplication>();
-        };
-        std::function<bool(const TargetApplication&)> isTerminated = [](const TargetApplication&) {
-            return true;
-        };
-        // The frontmost application unless it is this one or has ended.
-        std::function<std::optional<TargetApplication>()> frontmostOtherApplication = [] {
-            return std::optional<TargetApplication>();
-        };
-    };
-
     struct Request {
         QString text;
         bool markup = false;
@@ -89,20 +61,21 @@ public:
         std::optional<QString> dictationID;
         double restoreDelay = 0.5;
         std::optional<TargetApplication> boundApplication;
-        std::function<bool()> targetCheck;
         // Absent: no telemetry; present: counters and events; true: a timely fetch is not recorded.
         std::optional<bool> telemetry;
     };
 
+    // `targets` outlives the inserter.
     static std::shared_ptr<TextInserter> create(std::shared_ptr<Pasteboard> pasteboard,
                                                 std::shared_ptr<PasteboardSync> sync,
-                                                QString bundleIdentifier);
+                                                QString bundleIdentifier, const PasteTargets& targets);
     ~TextInserter() override;
 
-    FieldAccess fieldAccess;
     InlineMarkup markup;
+    const PasteTargets& targets() const { return targets_; }
 
-    Outcome insert(Request request);
+    // `check`, when given, is asked once, during the call.
+    Outcome insert(Request request, const PasteTargetCheck* check = nullptr);
     // The number the next insert carries in the signals.
     quint64 nextAttempt() const { return attempts_ + 1; }
     // The context for connections to the next insert's signals: it lives as long as that insert
@@ -141,7 +114,7 @@ Q_SIGNALS:
 
 private:
     TextInserter(std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<PasteboardSync> sync,
-                 QString bundleIdentifier);
+                 QString bundleIdentifier, const PasteTargets& targets);
 
     // What one insert keeps for its late reports.
     struct Attempt {
@@ -172,6 +145,7 @@ private:
     std::shared_ptr<Pasteboard> pasteboard_;
     std::shared_ptr<PasteboardSync> sync_;
     QString bundleIdentifier_;
+    const PasteTargets& targets_;
 
     std::shared_ptr<PastePromise> pendingPromise_;
     std::optional<PasteboardSync::Snapshot> pendingSnapshot_;

@@ -74,12 +74,11 @@ protected:
         otherField = desktop->addTextField(desktop->addWindow(200, QStringLiteral("Notes")), QString());
         desktop->focus(field);
 
-        auto& access = paste.inserter->fieldAccess;
-        access.frontmostApplication = [this] {
+        paste.targets.frontmost = [this] {
             const auto pid = desktop->frontmostPid();
             return pid ? std::optional(TargetApplication{*pid}) : std::nullopt;
         };
-        access.frontmostOtherApplication = access.frontmostApplication;
+        paste.targets.frontmostOther = paste.targets.frontmost;
 
         test::links(c).fieldAccess = fx.get();
         test::links(c).inserter = paste.inserter;

@@ -68,12 +68,11 @@ protected:
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
         field = desktop->addTextField(desktop->addWindow(100, QStringLiteral("Inbox")), QString());
         desktop->focus(field);
-        auto& access = paste.inserter->fieldAccess;
-        access.frontmostApplication = [this] {
+        paste.targets.frontmost = [this] {
             const auto pid = desktop->frontmostPid();
             return pid ? std::optional(TargetApplication{*pid}) : std::nullopt;
         };
-        access.frontmostOtherApplication = access.frontmostApplication;
+        paste.targets.frontmostOther = paste.targets.frontmost;
 
         test::links(c).session = session;
         test::links(c).store = store.get();

@@ -9,6 +9,7 @@
 #include "platform/events/sim/SimKeyEvents.h"
 #include "platform/keyboardlayout/sim/SimKeyboardLayout.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
+#include "support/FakePasteTargets.h"
 #include "support/TestEnvironment.h"
 
 #include <chrono>
@@ -21,17 +22,12 @@ struct PasteFixture {
     std::shared_ptr<KeySynth> keys =
         std::make_shared<KeySynth>(events, std::make_shared<sim::SimKeyboardLayout>());
     std::shared_ptr<PasteboardSync> sync = std::make_shared<PasteboardSync>(keys);
+    FakePasteTargets targets;
     std::shared_ptr<TextInserter> inserter =
-        TextInserter::create(board, sync, QStringLiteral("at.qelto.zelvan.zodi"));
+        TextInserter::create(board, sync, QStringLiteral("at.qelto.zelvan.zodi"), targets);
 
     PasteFixture() {
-        auto& access = inserter->fieldAccess;
-        access.secureTarget = [] { return false; };
-        access.accessibilityTrusted = [] { return true; };
-        access.focusedTarget = [] { return std::optional(TextInserter::TextTargetVerdict::textTarget); };
-        access.frontmostApplication = [this] { return std::optional(TargetApplication{frontPid}); };
-        access.isTerminated = [](const TargetApplication&) { return false; };
-        access.frontmostOtherApplication = [this] { return std::optional(TargetApplication{frontPid}); };
+        targets.letThrough([this] { return std::optional(TargetApplication{frontPid}); });
     }
 
     static void advance(double seconds) {

@@ -71,14 +71,14 @@ TEST(TextInserter, RefusalsBeforeTheWriteLeaveThePasteboardAlone) {
     };
     const Case cases[] = {
         {"secure field",
-         [](PasteFixture& f, auto&) { f.inserter->fieldAccess.secureTarget = [] { return true; }; },
+         [](PasteFixture& f, auto&) { f.targets.secure = [] { return true; }; },
          Outcome::recoveryRequiredSecureTarget},
         {"no accessibility",
-         [](PasteFixture& f, auto&) { f.inserter->fieldAccess.accessibilityTrusted = [] { return false; }; },
+         [](PasteFixture& f, auto&) { f.targets.trusted = [] { return false; }; },
          Outcome::recoveryRequiredNoAccessibility},
         {"not a text target",
          [](PasteFixture& f, auto&) {
-             f.inserter->fieldAccess.focusedTarget = [] {
+             f.targets.focused = [] {
                  return std::optional(TextInserter::TextTargetVerdict::notTextTarget);
              };
          },
@@ -88,7 +88,7 @@ TEST(TextInserter, RefusalsBeforeTheWriteLeaveThePasteboardAlone) {
          Outcome::recoveryRequiredNoTarget},
         {"unstable clipboard", [](PasteFixture& f, auto&) { f.board->setChangesDuringRead(2); },
          Outcome::recoveryRequiredClipboard},
-        {"untouched field layer", [](PasteFixture& f, auto&) { f.inserter->fieldAccess = {}; },
+        {"untouched field layer", [](PasteFixture& f, auto&) { f.targets = {}; },
          Outcome::recoveryRequiredSecureTarget},
     };
     for (const auto& c : cases) {
@@ -109,7 +109,7 @@ TEST(TextInserter, RefusalsBeforeTheWriteLeaveThePasteboardAlone) {
     }
     // Unclear or missing focus verdicts go on.
     PasteFixture f;
-    f.inserter->fieldAccess.focusedTarget = [] { return std::optional<TextInserter::TextTargetVerdict>(); };
+    f.targets.focused = [] { return std::optional<TextInserter::TextTargetVerdict>(); };
     EXPECT_EQ(f.inserter->insert(f.request(u"Text"_s)), Outcome::pasted);
 }
 
@@ -117,8 +117,10 @@ TEST(TextInserter, RefusalsAfterTheWriteTakeThePromiseBack) {
     PasteFixture f;
     f.board->externalWriteItems(kUserClipboard);
     auto request = f.request(u"Text"_s);
-    request.targetCheck = [] { return false; };
-    EXPECT_EQ(f.inserter->insert(request), Outcome::recoveryRequiredTargetChanged);
+    struct Changed final : PasteTargetCheck {
+        bool stillTarget() const override { return false; }
+    } changed;
+    EXPECT_EQ(f.inserter->insert(request, &changed), Outcome::recoveryRequiredTargetChanged);
     EXPECT_EQ(f.board->storedItems(), kUserClipboard);
     EXPECT_TRUE(test::logged(u"insert_refused reason=target_changed"_s));
 
@@ -128,7 +130,7 @@ TEST(TextInserter, RefusalsAfterTheWriteTakeThePromiseBack) {
     bound.boundApplication = TargetApplication{500};
     // The user switches applications while the promise is written.
     int frontmostAsked = 0;
-    g.inserter->fieldAccess.frontmostApplication = [&] {
+    g.targets.frontmost = [&] {
         return std::optional(TargetApplication{++frontmostAsked == 1 ? 500 : 9});
     };
     EXPECT_EQ(g.inserter->insert(bound), Outcome::recoveryRequiredNoTarget);

@@ -7,6 +7,7 @@
 #include "paste/TextInserter.h"
 #include "platform/events/sim/SimKeyEvents.h"
 #include "platform/pasteboard/qt/QtPasteboard.h"
+#include "support/FakePasteTargets.h"
 #include "support/TestEnvironment.h"
 
 #include <QClipboard>
@@ -37,13 +38,12 @@ QByteArray xclipRead(const QString& target) {
 std::shared_ptr<TextInserter> inserterInto(const std::shared_ptr<QtPasteboard>& board,
                                            const std::shared_ptr<sim::SimKeyEvents>& events) {
     auto sync = std::make_shared<PasteboardSync>(std::make_shared<KeySynth>(events, nullptr));
-    auto inserter = TextInserter::create(board, sync, u"at.qelto.zelvan.zodi"_s);
-    inserter->fieldAccess.secureTarget = [] { return false; };
-    inserter->fieldAccess.accessibilityTrusted = [] { return true; };
-    inserter->fieldAccess.focusedTarget = [] {
-        return std::optional(TextInserter::TextTargetVerdict::textTarget);
-    };
-    return inserter;
+    // A plain text field has the focus; no application is in front.
+    static test::FakePasteTargets targets;
+    targets.secure = [] { return false; };
+    targets.trusted = [] { return true; };
+    targets.focused = [] { return std::optional(TextInserter::TextTargetVerdict::textTarget); };
+    return TextInserter::create(board, sync, u"at.qelto.zelvan.zodi"_s, targets);
 }
 
 TEST(ClipboardPromise, XclipFetchesThePromiseAndTheUserClipboardReturns) {

@@ -221,7 +221,7 @@ TEST(ApplicationWiring, PasteAsksTheFieldLayerAboutTheFocusedElement) {
     auto app = detail_ApplicationWiringTest::simulatedApp(server);
     auto* desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
     ASSERT_NE(desktop, nullptr);
-    const TextInserter::FieldAccess& access = app->textInserter().fieldAccess;
+    const PasteTargets& access = app->textInserter().targets();
 
     desktop->addApplication(100, QStringLiteral("org.example.Mail"));
     const auto window = desktop->addWindow(100);

@@ -16,6 +16,7 @@
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/workspace/Workspace.h"
 #include "support/CoordinatorFakes.h"
+#include "support/FakePasteTargets.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -58,19 +59,13 @@ TEST(LiveDesktop, SegmentsArePastedLiveIntoARealFieldAndReadBack) {
         return front && front->pid == window.processId() && focused && fx.value(*focused) == u"Liebe Anna,"_s;
     })) << "the window's field never had the focus";
 
-    auto inserter =
-        TextInserter::create(board, std::make_shared<PasteboardSync>(keys), u"at.qelto.zelvan.zodi"_s);
-    inserter->fieldAccess.secureTarget = [] { return false; };
-    inserter->fieldAccess.accessibilityTrusted = [] { return true; };
-    inserter->fieldAccess.focusedTarget = [] {
-        return std::optional(TextInserter::TextTargetVerdict::textTarget);
-    };
-    inserter->fieldAccess.frontmostApplication = [&] {
+    test::FakePasteTargets targets;
+    targets.letThrough([&] {
         auto front = workspace->frontmostApplication();
         return front ? std::optional(TargetApplication{front->pid}) : std::nullopt;
-    };
-    inserter->fieldAccess.isTerminated = [](const TargetApplication&) { return false; };
-    inserter->fieldAccess.frontmostOtherApplication = inserter->fieldAccess.frontmostApplication;
+    });
+    auto inserter = TextInserter::create(board, std::make_shared<PasteboardSync>(keys),
+                                         u"at.qelto.zelvan.zodi"_s, targets);
 
     auto coordinator = DirectDictationCoordinator::create(&fx, keys, test::unavailablePeers);
     coordinator->targetBinding = captureInsertionTarget(fx, std::nullopt);
