@@ -127,15 +127,6 @@ struct DictationController::DeliveryNeeds final : DeliveryHost {
     }
     DictationController& controller;
 };
-// What the live driver asks of the agent capture and the tones.
-struct DictationController::LiveNeeds final : LiveDriverHost {
-    explicit LiveNeeds(DictationController& owner) : controller(owner) {}
-    void agentCaptureText(const QString& text) override { controller.agentCapture().deliverText(text); }
-    void agentCaptureActivity() override { controller.agentCapture().noteActivity(); }
-    void microphoneLive() override { controller.sounds().playReadyTone(); }
-    void captureClosed() override { controller.sounds().captureClosed(); }
-    DictationController& controller;
-};
 // What the watches ask of the published permission, the key dictation and the rescue.
 struct DictationController::WatchNeeds final : WatchHost {
     explicit WatchNeeds(DictationController& owner) : controller(owner) {}
@@ -195,14 +186,13 @@ struct DictationController::TerminationNeeds final : TerminationHost {
 struct DictationController::Hosts {
     explicit Hosts(DictationController& owner)
         : deliveryProbe(owner), ownSteps(owner), partNeeds(owner), resultNeeds(owner), deliveryNeeds(owner),
-          liveNeeds(owner), watchNeeds(owner), captureProblemNeeds(owner), soundNeeds(owner),
-          wiringNeeds(owner), terminationNeeds(owner) {}
+          watchNeeds(owner), captureProblemNeeds(owner), soundNeeds(owner), wiringNeeds(owner),
+          terminationNeeds(owner) {}
     DeliveryProbe deliveryProbe;
     OwnSteps ownSteps;
     PartNeeds partNeeds;
     ResultNeeds resultNeeds;
     DeliveryNeeds deliveryNeeds;
-    LiveNeeds liveNeeds;
     WatchNeeds watchNeeds;
     CaptureProblemNeeds captureProblemNeeds;
     SoundNeeds soundNeeds;

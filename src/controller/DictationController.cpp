@@ -17,7 +17,7 @@ DictationController::DictationController(const ControllerSeams& seams)
     state_.anchoring = std::make_unique<FieldAnchoring>(context_, current_, state_.steps);
     state_.steps.anchoring = state_.anchoring.get();
     state_.watches = std::make_unique<LifecycleWatches>(context_, current_, h.watchNeeds);
-    state_.live = std::make_unique<LiveDictationDriver>(context_, current_, state_.steps, h.liveNeeds);
+    state_.live = std::make_unique<LiveDictationDriver>(context_, current_, state_.steps);
     state_.steps.live = state_.live.get();
     QObject::connect(state_.anchoring.get(), &FieldAnchoring::fieldAnchorChanged, this,
                      &DictationController::fieldAnchorChanged);
@@ -53,6 +53,17 @@ DictationController::DictationController(const ControllerSeams& seams)
         WiringTargets{*state_.admission, *state_.watches, *state_.anchoring, *state_.results, *state_.rescue,
                       *state_.recovery, *state_.live},
         h.wiringNeeds);
+
+    // What the delivery tells the rest of the dictation.
+    LiveDictationDriver* live = state_.live.get();
+    QObject::connect(live, &LiveDictationDriver::agentCaptureText, state_.agentCapture.get(),
+                     &AgentVoiceCapture::deliverText);
+    QObject::connect(live, &LiveDictationDriver::agentCaptureActivity, state_.agentCapture.get(),
+                     &AgentVoiceCapture::noteActivity);
+    QObject::connect(live, &LiveDictationDriver::microphoneLive, state_.sounds.get(),
+                     &DictationSounds::playReadyTone);
+    QObject::connect(live, &LiveDictationDriver::captureClosed, state_.sounds.get(),
+                     &DictationSounds::captureClosed);
 }
 
 DictationController::~DictationController() = default;

@@ -521,7 +521,6 @@ private:
     struct PartNeeds;
     struct ResultNeeds;
     struct DeliveryNeeds;
-    struct LiveNeeds;
     struct WatchNeeds;
     struct CaptureProblemNeeds;
     struct SoundNeeds;

@@ -33,8 +33,8 @@ bool acceptsCommandNow(const DirectDictationCoordinator& c) {
 } // namespace detail_LiveDictationDriver
 
 LiveDictationDriver::LiveDictationDriver(const ControllerContext& context, CurrentDictation& current,
-                                         const ControllerSteps& steps, LiveDriverHost& host)
-    : ControllerPart(context, current), steps_(steps), host_(host) {}
+                                         const ControllerSteps& steps)
+    : ControllerPart(context, current), steps_(steps) {}
 
 // What the session reports while it records; holds the driver weakly.
 class LiveDictationDriver::LiveTextPeer : public SessionLiveText {
@@ -72,11 +72,11 @@ public:
     // The start arms one ready tone; only the first live report of the dictation spends it.
     void microphoneLive() override {
         if (self_)
-            self_->host_.microphoneLive();
+            Q_EMIT self_->microphoneLive();
     }
     void captureClosed() override {
         if (self_)
-            self_->host_.captureClosed();
+            Q_EMIT self_->captureClosed();
     }
 
 private:
@@ -90,7 +90,7 @@ void LiveDictationDriver::installLiveCallbacks(DictationSession& s) {
 void LiveDictationDriver::handleFinalSegment(const QString& text, std::optional<qint64> segIdx,
                                              bool literal) {
     if (current().agentCapture) {
-        host_.agentCaptureText(DictationMarkers::replace(text));
+        Q_EMIT agentCaptureText(DictationMarkers::replace(text));
         return;
     }
     if (current().outputMode == DictationOutputMode::panelLive) {
@@ -120,7 +120,7 @@ void LiveDictationDriver::handleFinalSegment(const QString& text, std::optional<
 
 void LiveDictationDriver::handleSpeechProgress() {
     if (current().agentCapture)
-        host_.agentCaptureActivity();
+        Q_EMIT agentCaptureActivity();
 }
 
 std::optional<TextModuleCommand>

@@ -7,9 +7,9 @@
 // dictation's and every earlier one that may still deliver, by a serial number of its own, never
 // an address a later coordinator could reuse), the barrier queue, the decisions the coordinator
 // still holds, the field capability of the run and the generations its closures check.
-// Asks the refusals and the anchoring (RefusalSteps, AnchoringSteps) and the controller
-// (LiveDriverHost: the agent capture and the tones); calls the text-module, assistant, editing,
-// front-application and notice seams; answers LiveDeliverySteps.
+// Asks the refusals and the anchoring (RefusalSteps, AnchoringSteps); tells the agent capture and
+// the tones through its signals; calls the text-module, assistant, editing, front-application and
+// notice seams; answers LiveDeliverySteps.
 
 #include "controller/ControllerPart.h"
 #include "controller/ControllerSteps.h"
@@ -37,23 +37,12 @@ namespace zv {
 class DictationSession;
 class DirectDictationCoordinator;
 
-// What the live driver asks of the controller.
-class LiveDriverHost {
-public:
-    virtual ~LiveDriverHost() = default;
-    // The running agent capture hears text, or speech going on.
-    virtual void agentCaptureText(const QString& text) = 0;
-    virtual void agentCaptureActivity() = 0;
-    // The microphone delivers: the ready tone the start armed.
-    virtual void microphoneLive() = 0;
-    // The capture closed: the end tone and the return of the other audio.
-    virtual void captureClosed() = 0;
-};
-
 class LiveDictationDriver : public ControllerPart, public LiveDeliverySteps {
+    Q_OBJECT
+
 public:
     LiveDictationDriver(const ControllerContext& context, CurrentDictation& current,
-                        const ControllerSteps& steps, LiveDriverHost& host);
+                        const ControllerSteps& steps);
 
     // ---- The session's live reports ----
     // Installs the session's live-text peer, which reports to this driver, held weakly.
@@ -139,6 +128,15 @@ public:
         std::function<bool()> stillValid;
     };
 
+Q_SIGNALS:
+    // The running agent capture hears text, or speech going on.
+    void agentCaptureText(const QString& text);
+    void agentCaptureActivity();
+    // The microphone delivers: the ready tone the start armed.
+    void microphoneLive();
+    // The capture closed: the end tone and the return of the other audio.
+    void captureClosed();
+
 private:
     class LiveTextPeer;
     live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);
@@ -148,7 +146,6 @@ private:
     std::function<void()> stopRecordingSessionOnMain();
 
     const ControllerSteps& steps_;
-    LiveDriverHost& host_;
     struct State {
         std::shared_ptr<DirectDictationCoordinator> coordinator;
         std::uint64_t coordinatorSerial = 0;

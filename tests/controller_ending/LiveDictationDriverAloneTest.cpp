@@ -18,16 +18,19 @@ namespace detail_LiveDictationDriverAloneTest {
 
 using namespace Qt::StringLiterals;
 
-// The controller as the driver asks it: the agent capture and the tones.
-struct Host final : LiveDriverHost {
+// What the driver tells the agent capture and the tones.
+struct Host {
     QStringList agentText;
     int activity = 0;
     int micReports = 0;
     int closedReports = 0;
-    void agentCaptureText(const QString& text) override { agentText << text; }
-    void agentCaptureActivity() override { ++activity; }
-    void microphoneLive() override { ++micReports; }
-    void captureClosed() override { ++closedReports; }
+    void listenTo(LiveDictationDriver& driver) {
+        QObject::connect(&driver, &LiveDictationDriver::agentCaptureText,
+                         [this](const QString& text) { agentText << text; });
+        QObject::connect(&driver, &LiveDictationDriver::agentCaptureActivity, [this] { ++activity; });
+        QObject::connect(&driver, &LiveDictationDriver::microphoneLive, [this] { ++micReports; });
+        QObject::connect(&driver, &LiveDictationDriver::captureClosed, [this] { ++closedReports; });
+    }
 };
 
 // The anchoring as the coordinator list sees it: only the web deliveries it forgets count.
@@ -55,7 +58,8 @@ protected:
         context.setLinks(std::move(links));
         steps.anchoring = &anchoring;
         steps.refusals = &anchoring;
-        driver = std::make_unique<LiveDictationDriver>(context, current, steps, host);
+        driver = std::make_unique<LiveDictationDriver>(context, current, steps);
+        host.listenTo(*driver);
     }
 
     test::SeamFakes fakes;

@@ -18,7 +18,6 @@ struct AdmissionNeighbours final : AdmissionPipeline,
                                    LiveSetUpSteps,
                                    LifecycleSteps,
                                    RefusalSteps,
-                                   LiveDriverHost,
                                    SoundHost {
     std::optional<bool> network;
     int setUps = 0;
@@ -40,10 +39,6 @@ struct AdmissionNeighbours final : AdmissionPipeline,
     std::optional<bool> networkAvailable() const override { return network; }
     void playRefusalTone() override {}
     void reportAccessibilityMissing() override {}
-    void agentCaptureText(const QString&) override {}
-    void agentCaptureActivity() override {}
-    void microphoneLive() override {}
-    void captureClosed() override {}
     bool listeningRound() const override { return false; }
 };
 
@@ -62,7 +57,7 @@ struct AdmissionStageAlone {
     CurrentDictation current;
     ControllerSteps steps;
     AdmissionNeighbours neighbours;
-    LiveDictationDriver live{context, current, steps, neighbours};
+    LiveDictationDriver live{context, current, steps};
     DictationSounds sounds{context, current, neighbours};
     AgentVoiceCapture agentCapture{context, current, sounds};
     AdmissionStage stage{context, current, steps, live, neighbours, sounds, agentCapture, neighbours};
