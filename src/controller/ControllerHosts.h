@@ -100,33 +100,6 @@ struct DictationController::ResultNeeds final : ResultSteps {
     }
     DictationController& controller;
 };
-// What the delivery asks of the start, the live set-up and the published state.
-struct DictationController::DeliveryNeeds final : DeliveryHost {
-    explicit DeliveryNeeds(DictationController& owner) : controller(owner) {}
-    std::shared_ptr<DirectDictationCoordinator>& directCoordinator() override {
-        return controller.liveDriver().coordinator();
-    }
-    bool takeEpochDictionaryPanel() override { return controller.liveDriver().takeDictionaryPanel(); }
-    const std::function<void(const QString&)>& agentCaptureText() const override {
-        return controller.agentCapture().textSink();
-    }
-    void countAssistantResult() override { controller.incrementAssistantResultTick(); }
-    void showLivePill() override { controller.showLivePill(); }
-    void hideLivePill() override { controller.hideLivePill(); }
-    EditCommandContext editCommandContext() override { return controller.liveDriver().editCommandContext(); }
-    TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
-                                        std::optional<TargetApplication> app,
-                                        std::function<bool()> targetCheck,
-                                        std::function<void()> failureContinuation) override {
-        return controller.insertAtFocus(text, markup, std::move(app), std::move(targetCheck),
-                                        std::move(failureContinuation));
-    }
-    void reportTextLeftUnprocessed() override { controller.reportTextLeftUnprocessed(); }
-    void logDiag(DiagCategory category, const QString& event, const DiagFields& fields) override {
-        controller.logDiag(category, event, fields);
-    }
-    DictationController& controller;
-};
 // What the watches ask of the published permission, the key dictation and the rescue.
 struct DictationController::WatchNeeds final : WatchHost {
     explicit WatchNeeds(DictationController& owner) : controller(owner) {}
@@ -185,14 +158,13 @@ struct DictationController::TerminationNeeds final : TerminationHost {
 // Every adapter, built together before the parts and gone after them.
 struct DictationController::Hosts {
     explicit Hosts(DictationController& owner)
-        : deliveryProbe(owner), ownSteps(owner), partNeeds(owner), resultNeeds(owner), deliveryNeeds(owner),
-          watchNeeds(owner), captureProblemNeeds(owner), soundNeeds(owner), wiringNeeds(owner),
+        : deliveryProbe(owner), ownSteps(owner), partNeeds(owner), resultNeeds(owner), watchNeeds(owner),
+          captureProblemNeeds(owner), soundNeeds(owner), wiringNeeds(owner),
           terminationNeeds(owner) {}
     DeliveryProbe deliveryProbe;
     OwnSteps ownSteps;
     PartNeeds partNeeds;
     ResultNeeds resultNeeds;
-    DeliveryNeeds deliveryNeeds;
     WatchNeeds watchNeeds;
     CaptureProblemNeeds captureProblemNeeds;
     SoundNeeds soundNeeds;

@@ -34,7 +34,7 @@ DictationController::DictationController(const ControllerSeams& seams)
     state_.results = std::make_unique<DictationResults>(context_, current_, state_.steps, h.resultNeeds,
                                                         *state_.returnHold, *state_.rescue, *state_.recovery);
     state_.delivery =
-        std::make_unique<DictationDelivery>(context_, current_, state_.steps, h.deliveryNeeds,
+        std::make_unique<DictationDelivery>(context_, current_, state_.steps, *state_.live,
                                             *state_.returnHold, *state_.rescue, *state_.results);
     state_.sounds = std::make_unique<DictationSounds>(context_, current_, h.soundNeeds);
     state_.agentCapture = std::make_unique<AgentVoiceCapture>(context_, current_, *state_.sounds);
@@ -64,6 +64,15 @@ DictationController::DictationController(const ControllerSeams& seams)
                      &DictationSounds::playReadyTone);
     QObject::connect(live, &LiveDictationDriver::captureClosed, state_.sounds.get(),
                      &DictationSounds::captureClosed);
+    DictationDelivery* delivery = state_.delivery.get();
+    QObject::connect(delivery, &DictationDelivery::agentCaptureText, state_.agentCapture.get(),
+                     &AgentVoiceCapture::deliverText);
+    QObject::connect(delivery, &DictationDelivery::assistantResultShown, this,
+                     &DictationController::incrementAssistantResultTick);
+    QObject::connect(delivery, &DictationDelivery::livePillShown, this, [this] { showLivePill(); });
+    QObject::connect(delivery, &DictationDelivery::livePillHidden, this, [this] { hideLivePill(); });
+    QObject::connect(delivery, &DictationDelivery::textLeftUnprocessed, this,
+                     &DictationController::reportTextLeftUnprocessed);
 }
 
 DictationController::~DictationController() = default;

@@ -447,10 +447,6 @@ public:
     // Title and detail of a paste that was not confirmed, missed its anchor or went in partly.
     void offerFeedbackPrompt(WallTime now);
     bool openFeedbackFromPrompt();
-    TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
-                                        std::optional<TargetApplication> app,
-                                        std::function<bool()> targetCheck,
-                                        std::function<void()> failureContinuation);
 
     // Release and stop, through the stop.
     void handleHoldKeyRelease(bool fromHotkey) { admission().handleHoldKeyRelease(fromHotkey); }
@@ -520,7 +516,6 @@ private:
     struct OwnSteps;
     struct PartNeeds;
     struct ResultNeeds;
-    struct DeliveryNeeds;
     struct WatchNeeds;
     struct CaptureProblemNeeds;
     struct SoundNeeds;

@@ -5,6 +5,7 @@
 #include "controller/DictationDelivery.h"
 
 #include "controller/DictationResults.h"
+#include "controller/LiveDictationDriver.h"
 #include "controller/RescueFlow.h"
 #include "controller/ReturnHoldWindow.h"
 #include "delivery/DirectDictationCoordinator.h"
@@ -424,7 +425,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
         } else {
             returnHold_.closeAfterFailedDelivery(dictationID);
             if (seams().assistant.deliverAnswer(*replacement))
-                host_.countAssistantResult();
+                Q_EMIT assistantResultShown();
         }
     }
 
@@ -455,7 +456,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
 
     // 20.
     if (replacement)
-        host_.countAssistantResult();
+        Q_EMIT assistantResultShown();
     seams().editing.recordOwnInsert(plain);
     if (links().settings && links().settings->autoDictionaryLearning() && !current().run.translationActive &&
         !current().agentCapture && !current().run.wasAssistant && !current().run.wasFieldDictation &&
@@ -480,8 +481,8 @@ QString DictationDelivery::preparedSalvageTail() const {
 void DictationDelivery::finishAgentCapture(const std::optional<QString>& audioURL) {
     const QString tail = preparedSalvageTail();
     const bool empty = QString(tail).remove(u' ').remove(u'\t').isEmpty();
-    if (!empty && host_.agentCaptureText())
-        host_.agentCaptureText()(tail);
+    if (!empty)
+        Q_EMIT agentCaptureText(tail);
     if (audioURL)
         discardRecording(*audioURL);
     emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
@@ -507,7 +508,7 @@ void DictationDelivery::finishPanelLive(const QString& text, bool rescued,
     }
     if (s && s->epochModeActive() && s->epochCleanupPieces() >= 1 &&
         s->epochCleanupPieces() == s->epochCleanupFallbacks())
-        host_.reportTextLeftUnprocessed();
+        Q_EMIT textLeftUnprocessed();
     seams().assistant.endLiveDictation(true);
     if (audioURL)
         discardRecording(*audioURL);

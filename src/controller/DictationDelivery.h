@@ -7,8 +7,9 @@
 // outcomes, the start target of a rescued dictation, the recorder's hide timer and the hooks the
 // application object sets for the stop target. Calls the return-hold window, the rescue, the
 // recovery list (through RecoveryListSteps) and the results (for a kept recording); asks the
-// live delivery (LiveDeliverySteps) and the rest of the dictation (DeliveryHost, answered by the
-// controller); calls the panels, assistant, editing, telemetry, notice and navigation seams.
+// live driver for the coordinator, the held-back panel and the edit context; tells the agent
+// capture, the live pill and the published state through its signals; calls the panels,
+// assistant, editing, telemetry, notice and navigation seams.
 
 #include "controller/ControllerPart.h"
 #include "controller/ControllerSteps.h"
@@ -37,36 +38,13 @@ namespace zv {
 
 class DictationResults;
 class DirectDictationCoordinator;
+class LiveDictationDriver;
 class RescueFlow;
 class ReturnHoldWindow;
 
-// What the delivery asks of the rest of the dictation: the start, the live set-up and the
-// controller's published state.
-class DeliveryHost {
-public:
-    virtual ~DeliveryHost() = default;
-    // The live-delivery coordinator of the current dictation, as the live set-up left it; the
-    // delivery drops it once the dictation's text is delivered.
-    virtual std::shared_ptr<DirectDictationCoordinator>& directCoordinator() = 0;
-    // An add-to-dictionary command was taken out of the live text: true once, then cleared.
-    virtual bool takeEpochDictionaryPanel() = 0;
-    // Agent mode's text callback of the running capture; unset outside one.
-    virtual const std::function<void(const QString&)>& agentCaptureText() const = 0;
-    // The assistant presented a result (counted without notifying).
-    virtual void countAssistantResult() = 0;
-    virtual void showLivePill() = 0;
-    virtual void hideLivePill() = 0;
-    virtual EditCommandContext editCommandContext() = 0;
-    virtual TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
-                                                std::optional<TargetApplication> app,
-                                                std::function<bool()> targetCheck,
-                                                std::function<void()> failureContinuation) = 0;
-    // The notice that the clean-up left the text as it was said.
-    virtual void reportTextLeftUnprocessed() = 0;
-    virtual void logDiag(DiagCategory category, const QString& event, const DiagFields& fields) = 0;
-};
-
 class DictationDelivery : public ControllerPart {
+    Q_OBJECT
+
 public:
     // The one-time outcome of a paste: true pasted, false not pasted, a present nil undetermined.
     // Main thread only.
@@ -152,7 +130,7 @@ public:
     };
 
     DictationDelivery(const ControllerContext& context, CurrentDictation& current,
-                      const ControllerSteps& steps, DeliveryHost& host, ReturnHoldWindow& returnHold,
+                      const ControllerSteps& steps, LiveDictationDriver& live, ReturnHoldWindow& returnHold,
                       RescueFlow& rescue, DictationResults& results);
 
     Hooks& hooks() { return state_.hooks; }
@@ -226,6 +204,11 @@ public:
                                      std::optional<PendingPartialCard> partialCard,
                                      DiagnosticsContext context, bool panelWanted);
 
+    // Pastes `text` into the focused field unless a live delivery or one of the app's own input
+    // panels holds it; a paste the field never fetched gets the not-inserted notice. `app`, when
+    // given, has to stay in front, and `check` is asked right before the paste chord.
+    TextInserter::Outcome insertAtFocus(const QString& text, bool markup, std::optional<TargetApplication> app,
+                                        const PasteTargetCheck* check = nullptr);
     // Click-to-insert: nothing when it gave up before inserting.
     void insertAfterClick(const QString& text, bool markup, std::optional<RunningApplication> stored,
                           std::function<void(std::optional<TextInserter::Outcome>)> done);
@@ -238,6 +221,16 @@ public:
     // Once-per-module hints after a saved dictation; true from the offer skips the other.
     bool offerModuleSetup();
     void showRetentionNotice();
+
+Q_SIGNALS:
+    // The running agent capture hears the last words of the stream.
+    void agentCaptureText(const QString& text);
+    // The assistant presented a result.
+    void assistantResultShown();
+    void livePillShown();
+    void livePillHidden();
+    // The clean-up left the text as it was said.
+    void textLeftUnprocessed();
 
 private:
     // Paste outcomes. The handlers of one insertion hold what they captured at composition.
@@ -272,12 +265,12 @@ private:
     bool liveDeliveryRunning() const;
     Task<> runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
                                std::function<void(std::optional<TextInserter::Outcome>)> done);
-    void logDiag(DiagCategory category, const QString& event, const DiagFields& fields = {}) {
-        host_.logDiag(category, event, fields);
+    static void logDiag(DiagCategory category, const QString& event, const DiagFields& fields = {}) {
+        ZVDiag::shared().log(category, event, fields);
     }
 
     const ControllerSteps& steps_;
-    DeliveryHost& host_;
+    LiveDictationDriver& live_;
     ReturnHoldWindow& returnHold_;
     RescueFlow& rescue_;
     DictationResults& results_;

@@ -4,6 +4,7 @@
 // disabled meanwhile.
 
 #include "controller/DictationDelivery.h"
+#include "controller/LiveDictationDriver.h"
 
 #include "controller/DictationResults.h"
 #include "controller/RescueFlow.h"
@@ -49,7 +50,44 @@ inline QString outcomeWord(TextInserter::Outcome outcome) {
 } // namespace detail_DictationDeliveryClickInsert
 
 bool DictationDelivery::liveDeliveryRunning() const {
-    return !steps_.live->deliveringCoordinatorSerials().empty();
+    return !live_.deliveringCoordinatorSerials().empty();
+}
+
+TextInserter::Outcome DictationDelivery::insertAtFocus(const QString& text, bool markup,
+                                                       std::optional<TargetApplication> app,
+                                                       const PasteTargetCheck* check) {
+    using Outcome = TextInserter::Outcome;
+    if (liveDeliveryRunning()) {
+        logDiag(DiagCategory::insert, QStringLiteral("insert_refused"),
+                {{QStringLiteral("reason"), QStringLiteral("live_delivery")}});
+        return Outcome::recoveryRequiredClipboard;
+    }
+    if (seams().forms.quickDictionaryVisible() || seams().forms.feedbackVisible()) {
+        logDiag(DiagCategory::insert, QStringLiteral("insert_refused"),
+                {{QStringLiteral("reason"), QStringLiteral("input_window")}});
+        return Outcome::recoveryRequiredClipboard;
+    }
+    if (!links().inserter)
+        return Outcome::recoveryRequiredNoTarget;
+    TextInserter::Request request;
+    request.text = text;
+    request.markup = markup;
+    const bool tester = links().settings && links().settings->testerUIActive();
+    request.restoreClipboard = tester ? links().settings->restoreClipboardAfterPaste() : true;
+    request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
+    request.boundApplication = app;
+    QPointer<DictationDelivery> self(this);
+    const int epoch = current().insertCallbackEpoch;
+    followNextPaste(*links().inserter,
+                    {.notFetched = [self, epoch, text, markup](std::optional<TargetApplication>) {
+                        if (!self || self->current().insertCallbackEpoch != epoch)
+                            return;
+                        self->reportNotInserted(
+                            text, std::nullopt, markup,
+                            QCoreApplication::translate("DictationController", "Nicht eingefügt"),
+                            std::nullopt, std::nullopt, std::nullopt);
+                    }});
+    return links().inserter->insert(std::move(request), check);
 }
 
 void DictationDelivery::insertAfterClick(const QString& text, bool markup,
@@ -115,14 +153,21 @@ DictationDelivery::runInsertAfterClick(QString text, bool markup, std::optional<
     const bool focusedPath = front && front->pid == target->pid;
     const QString path = focusedPath ? QStringLiteral("focused") : QStringLiteral("stored_fallback");
     logDiag(DiagCategory::insert, QStringLiteral("click_insert_target"), {{QStringLiteral("path"), path}});
-    std::function<bool()> check;
-    if (focusedPath && focused)
-        check = [fa, element = *focused] {
-            const std::optional<AXElement> now = fa->focusedElement();
+    // The element that had the focus keeps it until the paste chord.
+    struct FocusKept final : PasteTargetCheck {
+        FocusKept(FieldTextAccessor& fields, AXElement element) : fields(fields), element(std::move(element)) {}
+        bool stillTarget() const override {
+            const std::optional<AXElement> now = fields.focusedElement();
             return now && *now == element;
-        };
+        }
+        FieldTextAccessor& fields;
+        AXElement element;
+    };
+    std::optional<FocusKept> check;
+    if (focusedPath && focused)
+        check.emplace(*fa, *focused);
     const TextInserter::Outcome outcome =
-        host_.insertAtFocus(text, markup, TargetApplication{target->pid}, std::move(check), {});
+        insertAtFocus(text, markup, TargetApplication{target->pid}, check ? &*check : nullptr);
     logDiag(DiagCategory::insert, QStringLiteral("click_insert_result"),
             {{QStringLiteral("path"), path}, {QStringLiteral("outcome"), outcomeWord(outcome)}});
     answer(outcome);

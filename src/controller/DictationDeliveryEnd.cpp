@@ -5,6 +5,7 @@
 #include "controller/DictationDelivery.h"
 
 #include "controller/DictationResults.h"
+#include "controller/LiveDictationDriver.h"
 #include "controller/RescueFlow.h"
 #include "controller/ReturnHoldWindow.h"
 #include "delivery/DirectDictationCoordinator.h"
@@ -76,10 +77,10 @@ void DictationDelivery::PasteOutcomeLatch::resolve(Result value) {
 // ---- collaborators ----
 
 DictationDelivery::DictationDelivery(const ControllerContext& context, CurrentDictation& current,
-                                     const ControllerSteps& steps, DeliveryHost& host,
+                                     const ControllerSteps& steps, LiveDictationDriver& live,
                                      ReturnHoldWindow& returnHold, RescueFlow& rescue,
                                      DictationResults& results)
-    : ControllerPart(context, current), steps_(steps), host_(host), returnHold_(returnHold), rescue_(rescue),
+    : ControllerPart(context, current), steps_(steps), live_(live), returnHold_(returnHold), rescue_(rescue),
       results_(results) {}
 
 void DictationDelivery::resolveOpenPasteOutcomes() {
@@ -326,7 +327,7 @@ void DictationDelivery::handlePasteNotConfirmed(const PasteHandlers& h,
         return;
     }
     if (c->seams().assistant.deliverAnswer(*h.replacement))
-        c->host_.countAssistantResult();
+        Q_EMIT c->assistantResultShown();
 }
 
 void DictationDelivery::handleLatePasteConfirmation(const PasteHandlers& h) {
@@ -389,7 +390,7 @@ void DictationDelivery::showIndicator(DictationSession::Phase phase) {
     }
     if (phase == P::rescuing) {
         current().run.rescueUILatch = true;
-        host_.hideLivePill();
+        Q_EMIT livePillHidden();
         if (const auto state = seams().assistant.answerLiveDictation(); state && *state != A::idle)
             seams().assistant.setAnswerLiveDictation(A::idle);
         if (current().assistantStage && seams().assistant.answerPanelHasContent() == false)
@@ -412,9 +413,9 @@ void DictationDelivery::showIndicator(DictationSession::Phase phase) {
             if (current().outputMode == DictationOutputMode::standard) {
                 seams().panels.showRecorder();
             } else if (current().run.rescueUILatch) {
-                host_.hideLivePill();
+                Q_EMIT livePillHidden();
             } else {
-                host_.showLivePill();
+                Q_EMIT livePillShown();
             }
             return;
         }
@@ -440,11 +441,11 @@ void DictationDelivery::finishIdle() {
         context.setTargetCategory(std::nullopt);
         uploader->flush(ControllerPart::context().sessionToken());
     }
-    host_.hideLivePill();
+    Q_EMIT livePillHidden();
     if (const auto state = seams().assistant.answerLiveDictation(); state && *state != A::idle)
         seams().assistant.setAnswerLiveDictation(A::idle);
-    if (host_.directCoordinator() && !host_.directCoordinator()->finished)
-        host_.directCoordinator()->cancel(false);
+    if (live_.coordinator() && !live_.coordinator()->finished)
+        live_.coordinator()->cancel(false);
     const auto s = links().session.lock();
     if ((deliversLive(current().outputMode) || current().outputMode == DictationOutputMode::liveCollection ||
          current().agentCapture || current().assistantStage || current().cursorStage) &&
@@ -463,7 +464,7 @@ void DictationDelivery::finishIdle() {
     }
     if (auto fallback = std::exchange(state_.deferredAssistantFallback, std::nullopt))
         if (seams().assistant.deliverAnswer(*fallback))
-            host_.countAssistantResult();
+            Q_EMIT assistantResultShown();
     seams().agentMode.flushPendingCapture();
     scheduleRecorderHide();
 }

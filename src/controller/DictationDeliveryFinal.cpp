@@ -6,6 +6,7 @@
 #include "controller/DictationDelivery.h"
 
 #include "controller/DictationResults.h"
+#include "controller/LiveDictationDriver.h"
 #include "controller/RescueFlow.h"
 #include "controller/ReturnHoldWindow.h"
 #include "delivery/DirectDictationCoordinator.h"
@@ -96,7 +97,7 @@ void DictationDelivery::runHeldCommand(EditCommandAction action, const QStringLi
                               std::nullopt, 0});
         return;
     }
-    seams().editing.runHeld(action, arguments, current().run, host_.editCommandContext(), std::move(answer));
+    seams().editing.runHeld(action, arguments, current().run, live_.editCommandContext(), std::move(answer));
 }
 
 void DictationDelivery::postNotInsertedLive(const DirectDictationCoordinator& coordinator,
@@ -123,8 +124,8 @@ bool DictationDelivery::deliverFinalText(std::shared_ptr<DirectDictationCoordina
     using Kind = TelemetryEvent::DictationKind;
 
     // 1.
-    host_.directCoordinator().reset();
-    const bool panelWanted = host_.takeEpochDictionaryPanel();
+    live_.coordinator().reset();
+    const bool panelWanted = live_.takeDictionaryPanel();
     const DiagnosticsContext context = diagnosticsContext();
     std::optional<LiveEndMeasurement> measurement;
     std::optional<FrozenTerminal> deferredEnd;
@@ -212,7 +213,7 @@ bool DictationDelivery::deliverFinalText(std::shared_ptr<DirectDictationCoordina
     // 6. A text dictation.
     if (s && s->epochModeActive() && s->epochCleanupPieces() >= 1 &&
         s->epochCleanupPieces() == s->epochCleanupFallbacks())
-        host_.reportTextLeftUnprocessed();
+        Q_EMIT textLeftUnprocessed();
     LiveDeliveryEnd end;
     end.endReason = LiveDeliveryEnd::EndReason(int(summary.endReason));
     if (coordinator->webResult)
@@ -265,26 +266,26 @@ void DictationDelivery::routeStandardResult(const QString& text, bool rescued,
     const auto s = links().session.lock();
     const bool resultIsPartial = s && s->resultIsPartial();
     // The question collected for the assistant has been answered elsewhere by now.
-    if (host_.directCoordinator() && host_.directCoordinator()->assistantCollecting)
-        host_.directCoordinator().reset();
+    if (live_.coordinator() && live_.coordinator()->assistantCollecting)
+        live_.coordinator().reset();
 
     std::optional<RescueStartTarget> startTarget;
     bool handedToCoordinator = false;
     if (rescued) {
         startTarget = currentRescueStartTarget(std::exchange(state_.rescueStartTarget, std::nullopt));
-        if (host_.directCoordinator() && host_.directCoordinator()->webField().available()) {
+        if (live_.coordinator() && live_.coordinator()->webField().available()) {
             const bool rich = current().run.richMarkupText && *current().run.richMarkupText == text;
             current().run.richMarkupText.reset();
-            host_.directCoordinator()->submitFinalText(rich ? InlineMarkupConverter::plainText(text) : text);
+            live_.coordinator()->submitFinalText(rich ? InlineMarkupConverter::plainText(text) : text);
             handedToCoordinator = true;
         } else {
-            host_.directCoordinator().reset();
+            live_.coordinator().reset();
         }
     }
 
-    if (current().outputMode == DictationOutputMode::direct && host_.directCoordinator() &&
+    if (current().outputMode == DictationOutputMode::direct && live_.coordinator() &&
         (!rescued || handedToCoordinator)) {
-        if (!deliverFinalText(host_.directCoordinator(), handedToCoordinator, partial, tempURL))
+        if (!deliverFinalText(live_.coordinator(), handedToCoordinator, partial, tempURL))
             return;
     } else {
         composeInsertion(text, startTarget, resultIsPartial, partial, posthoc);

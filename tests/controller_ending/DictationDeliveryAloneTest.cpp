@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 
 #include "controller/DictationDelivery.h"
+#include "controller/LiveDictationDriver.h"
 #include "delivery/DirectDictationCoordinator.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +16,7 @@ namespace zv {
 namespace detail_DictationDeliveryAloneTest {
 
 // The rest of the controller as the delivery and its siblings ask it.
-struct Neighbours final : test::QuietControllerSteps, DeliveryHost {
-    std::shared_ptr<DirectDictationCoordinator> coordinator;
-    bool dictionaryPanel = false;
-    std::function<void(const QString&)> agentText;
-    std::shared_ptr<DirectDictationCoordinator>& directCoordinator() override { return coordinator; }
-    bool takeEpochDictionaryPanel() override { return std::exchange(dictionaryPanel, false); }
-    const std::function<void(const QString&)>& agentCaptureText() const override { return agentText; }
-    void countAssistantResult() override {}
-    void showLivePill() override {}
-    void hideLivePill() override {}
-    EditCommandContext editCommandContext() override { return {}; }
-    TextInserter::Outcome insertAtFocus(const QString&, bool, std::optional<TargetApplication>,
-                                        std::function<bool()>, std::function<void()>) override {
-        return TextInserter::Outcome::skipped;
-    }
-    void reportTextLeftUnprocessed() override {}
-    void logDiag(DiagCategory, const QString&, const DiagFields&) override {}
-};
+struct Neighbours final : test::QuietControllerSteps {};
 
 class DictationDeliveryAlone : public ::testing::Test {
 protected:
@@ -40,11 +24,13 @@ protected:
         current.enabled = true;
         results = std::make_unique<DictationResults>(context, current, rig.steps, neighbours, *rig.hold,
                                                      *rig.rescue, *rig.recovery);
-        part = std::make_unique<DictationDelivery>(context, current, rig.steps, neighbours, *rig.hold,
+        live = std::make_unique<LiveDictationDriver>(context, current, rig.steps);
+        part = std::make_unique<DictationDelivery>(context, current, rig.steps, *live, *rig.hold,
                                                    *rig.rescue, *results);
     }
     void TearDown() override {
         part.reset();
+        live.reset();
         results.reset();
     }
 
@@ -54,6 +40,7 @@ protected:
     ControllerContext& context = rig.context;
     CurrentDictation& current = rig.current;
     std::unique_ptr<DictationResults> results;
+    std::unique_ptr<LiveDictationDriver> live;
     std::unique_ptr<DictationDelivery> part;
 };
 
@@ -90,11 +77,11 @@ TEST_F(DictationDeliveryAlone, AHeldCommandIsRunRefusedOrLeftUnclear) {
 TEST_F(DictationDeliveryAlone, ClosingWithoutACoordinatorTidiesUp) {
     int panels = 0;
     fakes.forms.on.showQuickDictionary = [&] { ++panels; };
-    neighbours.coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
-    neighbours.dictionaryPanel = true;
+    live->coordinator() = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
+    test::stateOf(*live).pendingDictionaryPanel = true;
     EXPECT_TRUE(part->deliverFinalText(nullptr, false, std::nullopt, std::nullopt));
-    EXPECT_FALSE(neighbours.coordinator);
-    EXPECT_FALSE(neighbours.dictionaryPanel);
+    EXPECT_FALSE(live->coordinator());
+    EXPECT_FALSE(live->takeDictionaryPanel());
     EXPECT_EQ(panels, 0);
 }
 
