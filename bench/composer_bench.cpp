@@ -61,8 +61,8 @@ static void BM_ComposeInsertionUpToInserter(benchmark::State& state) {
         reached = WallClock::now();
         return true;
     };
-    auto inserter = TextInserter::create(board, std::make_shared<PasteboardSync>(keys),
-                                         QStringLiteral("bench"), targets);
+    auto inserter =
+        TextInserter::create(board, std::make_shared<PasteboardSync>(keys), QStringLiteral("bench"), targets);
 
     test::SeamFakes fakes; // the controller's peers, each as if absent
     DictationController c{fakes.seams()};

@@ -7,23 +7,14 @@
 
 namespace zv {
 
-// What the return-hold window asks of the controller.
-struct DictationController::DeliveryProbe final : DeliveryProgress {
-    explicit DeliveryProbe(const DictationController& owner) : controller(owner) {}
-    bool deliveryInProgress() const override { return controller.deliveryInProgressNow(); }
-    const DictationController& controller;
-};
-
 // What the concerns ask of one another, answered by the controller's own operations.
-struct DictationController::OwnSteps final : ProcessingSteps, RefusalSteps, DeliveryStateSteps {
+struct DictationController::OwnSteps final : ProcessingSteps, RefusalSteps {
     explicit OwnSteps(DictationController& owner) : controller(owner) {}
     void handleProcessingFailure(const APIError& error, const QString& rawText) override {
         controller.handleProcessingFailure(error, rawText);
     }
     void playRefusalTone() override { controller.sounds().playRefusalTone(); }
     void reportAccessibilityMissing() override { controller.admission().reportAccessibilityMissing(); }
-    bool deliveryInProgress() const override { return controller.deliveryInProgressNow(); }
-    bool pasteGraceOpen() const override { return controller.pasteGraceOpen(); }
     DictationController& controller;
 };
 // What the recovery list and the rescue ask of the delivery and the controller.
@@ -158,10 +149,8 @@ struct DictationController::TerminationNeeds final : TerminationHost {
 // Every adapter, built together before the parts and gone after them.
 struct DictationController::Hosts {
     explicit Hosts(DictationController& owner)
-        : deliveryProbe(owner), ownSteps(owner), partNeeds(owner), resultNeeds(owner), watchNeeds(owner),
-          captureProblemNeeds(owner), soundNeeds(owner), wiringNeeds(owner),
-          terminationNeeds(owner) {}
-    DeliveryProbe deliveryProbe;
+        : ownSteps(owner), partNeeds(owner), resultNeeds(owner), watchNeeds(owner),
+          captureProblemNeeds(owner), soundNeeds(owner), wiringNeeds(owner), terminationNeeds(owner) {}
     OwnSteps ownSteps;
     PartNeeds partNeeds;
     ResultNeeds resultNeeds;

@@ -13,35 +13,24 @@ DictationController::DictationController(const ControllerSeams& seams)
     : hosts_(std::make_unique<Hosts>(*this)), state_(seams) {
     Hosts& h = *hosts_;
     state_.steps = {nullptr, nullptr, &h.ownSteps, &h.ownSteps, nullptr, &h.partNeeds, &h.partNeeds};
-    state_.steps.deliveryState = &h.ownSteps;
-    state_.anchoring = std::make_unique<FieldAnchoring>(context_, current_, state_.steps);
-    state_.steps.anchoring = state_.anchoring.get();
-    state_.watches = std::make_unique<LifecycleWatches>(context_, current_, h.watchNeeds);
-    state_.live = std::make_unique<LiveDictationDriver>(context_, current_, state_.steps);
-    state_.steps.live = state_.live.get();
-    QObject::connect(state_.anchoring.get(), &FieldAnchoring::fieldAnchorChanged, this,
-                     &DictationController::fieldAnchorChanged);
-    QObject::connect(state_.anchoring.get(), &FieldAnchoring::chromeExtensionStateChanged, this,
-                     &DictationController::chromeExtensionStateChanged);
-    QObject::connect(state_.anchoring.get(), &FieldAnchoring::safariExtensionStateChanged, this,
-                     &DictationController::safariExtensionStateChanged);
-    state_.returnHold = std::make_unique<ReturnHoldWindow>(context_, current_, h.deliveryProbe);
     state_.recovery = std::make_unique<RecoveryOffers>(context_, current_, state_.steps);
+    state_.deliveryStage =
+        std::make_unique<DeliveryStage>(context_, current_, state_.steps, *state_.recovery);
+    DeliveryStage& stage = *state_.deliveryStage;
+    state_.steps.anchoring = &stage.anchoring();
+    state_.steps.live = &stage.live();
+    state_.steps.deliveryState = &stage.progress();
+    state_.watches = std::make_unique<LifecycleWatches>(context_, current_, h.watchNeeds);
     state_.rescue = std::make_unique<RescueFlow>(context_, current_, state_.steps, h.partNeeds,
-                                                 *state_.recovery, *state_.returnHold);
+                                                 *state_.recovery, stage.returnHold());
     state_.steps.recovery = state_.rescue.get();
     state_.steps.rescue = state_.rescue.get();
     state_.results = std::make_unique<DictationResults>(context_, current_, state_.steps, h.resultNeeds,
-                                                        *state_.returnHold, *state_.rescue, *state_.recovery);
-    state_.delivery =
-        std::make_unique<DictationDelivery>(context_, current_, state_.steps, *state_.live,
-                                            *state_.returnHold, *state_.rescue, *state_.results);
+                                                        stage.returnHold(), *state_.rescue, *state_.recovery);
     state_.sounds = std::make_unique<DictationSounds>(context_, current_, h.soundNeeds);
     state_.agentCapture = std::make_unique<AgentVoiceCapture>(context_, current_, *state_.sounds);
-    state_.liveSetUp =
-        std::make_unique<LiveDeliverySetUp>(context_, current_, state_.steps, *state_.live, *state_.delivery);
     state_.admission = std::make_unique<AdmissionStage>(
-        context_, current_, state_.steps, *state_.live, *state_.liveSetUp, *state_.sounds,
+        context_, current_, state_.steps, stage.live(), stage.liveSetUp(), *state_.sounds,
         *state_.agentCapture, static_cast<AdmissionPipeline&>(*this));
     state_.steps.start = state_.admission.get();
     followAdmission();
@@ -50,29 +39,40 @@ DictationController::DictationController(const ControllerSeams& seams)
     state_.termination = std::make_unique<TerminationCleanup>(context_, current_, h.terminationNeeds);
     state_.wiring = std::make_unique<CollaboratorWiring>(
         context_, current_,
-        WiringTargets{*state_.admission, *state_.watches, *state_.anchoring, *state_.results, *state_.rescue,
-                      *state_.recovery, *state_.live},
+        WiringTargets{*state_.admission, *state_.watches, stage.anchoring(), *state_.results, *state_.rescue,
+                      *state_.recovery, stage.live()},
         h.wiringNeeds);
 
-    // What the delivery tells the rest of the dictation.
-    LiveDictationDriver* live = state_.live.get();
-    QObject::connect(live, &LiveDictationDriver::agentCaptureText, state_.agentCapture.get(),
-                     &AgentVoiceCapture::deliverText);
-    QObject::connect(live, &LiveDictationDriver::agentCaptureActivity, state_.agentCapture.get(),
-                     &AgentVoiceCapture::noteActivity);
-    QObject::connect(live, &LiveDictationDriver::microphoneLive, state_.sounds.get(),
+    // What the delivery stage tells the rest of the dictation. The rescue and its cards hang off
+    // what it delivered.
+    RescueFlow* rescue = state_.rescue.get();
+    QObject::connect(&stage, &DeliveryStage::partlyDelivered, this, [this](const PendingPartialCard& card) {
+        steps().recovery->reportIncompleteRecording(card);
+    });
+    QObject::connect(&stage, &DeliveryStage::rescuedTextSaved, rescue,
+                     [rescue](const RescuedTextSaved& saved) {
+                         rescue->followRescuePersistence(saved.audioURL, saved.persistence, saved.token,
+                                                         saved.generation, saved.retain, saved.text);
+                     });
+    AgentVoiceCapture* agent = state_.agentCapture.get();
+    QObject::connect(&stage, &DeliveryStage::agentCaptureText, agent, &AgentVoiceCapture::deliverText);
+    QObject::connect(&stage, &DeliveryStage::agentCaptureActivity, agent, &AgentVoiceCapture::noteActivity);
+    QObject::connect(&stage, &DeliveryStage::microphoneLive, state_.sounds.get(),
                      &DictationSounds::playReadyTone);
-    QObject::connect(live, &LiveDictationDriver::captureClosed, state_.sounds.get(),
+    QObject::connect(&stage, &DeliveryStage::captureClosed, state_.sounds.get(),
                      &DictationSounds::captureClosed);
-    DictationDelivery* delivery = state_.delivery.get();
-    QObject::connect(delivery, &DictationDelivery::agentCaptureText, state_.agentCapture.get(),
-                     &AgentVoiceCapture::deliverText);
-    QObject::connect(delivery, &DictationDelivery::assistantResultShown, this,
+    QObject::connect(&stage, &DeliveryStage::assistantResultShown, this,
                      &DictationController::incrementAssistantResultTick);
-    QObject::connect(delivery, &DictationDelivery::livePillShown, this, [this] { showLivePill(); });
-    QObject::connect(delivery, &DictationDelivery::livePillHidden, this, [this] { hideLivePill(); });
-    QObject::connect(delivery, &DictationDelivery::textLeftUnprocessed, this,
+    QObject::connect(&stage, &DeliveryStage::livePillShown, this, [this] { showLivePill(); });
+    QObject::connect(&stage, &DeliveryStage::livePillHidden, this, [this] { hideLivePill(); });
+    QObject::connect(&stage, &DeliveryStage::textLeftUnprocessed, this,
                      &DictationController::reportTextLeftUnprocessed);
+    QObject::connect(&stage, &DeliveryStage::fieldAnchorChanged, this,
+                     &DictationController::fieldAnchorChanged);
+    QObject::connect(&stage, &DeliveryStage::chromeExtensionStateChanged, this,
+                     &DictationController::chromeExtensionStateChanged);
+    QObject::connect(&stage, &DeliveryStage::safariExtensionStateChanged, this,
+                     &DictationController::safariExtensionStateChanged);
 }
 
 DictationController::~DictationController() = default;

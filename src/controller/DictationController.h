@@ -46,6 +46,7 @@
 #include "controller/ControllerSteps.h"
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
+#include "controller/DeliveryStage.h"
 #include "controller/DictationDelivery.h"
 #include "controller/DictationResults.h"
 #include "controller/DictationSounds.h"
@@ -491,13 +492,13 @@ private:
     // The triggers, the admission, the start, the stop, the switch and the maximum duration.
     AdmissionStage& admission() const { return *state_.admission; }
     // The anchored field, its commands and field steps, and the browser extensions.
-    FieldAnchoring& anchoring() const { return *state_.anchoring; }
+    FieldAnchoring& anchoring() const { return state_.deliveryStage->anchoring(); }
     // The processing of a dictation's final text and where its result goes.
     DictationResults& results() const { return *state_.results; }
     // The delivery at the end of a dictation.
-    DictationDelivery& delivery() const { return *state_.delivery; }
+    DictationDelivery& delivery() const { return state_.deliveryStage->delivery(); }
     // The live reports of the session, the live voice commands and the live coordinators.
-    LiveDictationDriver& liveDriver() const { return *state_.live; }
+    LiveDictationDriver& liveDriver() const { return state_.deliveryStage->live(); }
     // The Accessibility permission watch, the key tap's health check and the network watch.
     LifecycleWatches& watches() const { return *state_.watches; }
     // The ready, end and refusal tones and the return of the other programs' audio.
@@ -505,14 +506,13 @@ private:
     // Agent mode's voice capture through a dictation.
     AgentVoiceCapture& agentCapture() const { return *state_.agentCapture; }
     // The live delivery's set-up: the coordinator of a direct dictation and its callbacks.
-    LiveDeliverySetUp& liveSetUp() const { return *state_.liveSetUp; }
+    LiveDeliverySetUp& liveSetUp() const { return state_.deliveryStage->liveSetUp(); }
     // The notices about a dictation that gave no usable text, and the restart when idle.
     CaptureProblems& captureProblems() const { return *state_.captureProblems; }
 
-    ReturnHoldWindow& returnHold() const { return *state_.returnHold; }
+    ReturnHoldWindow& returnHold() const { return state_.deliveryStage->returnHold(); }
     // The adapters answering each part's host interface (ControllerHosts.h); built before the
     // parts and gone after them.
-    struct DeliveryProbe;
     struct OwnSteps;
     struct PartNeeds;
     struct ResultNeeds;
@@ -547,18 +547,16 @@ private:
         ControllerContext context;
         CurrentDictation current;
         ControllerSteps steps;
-        std::unique_ptr<FieldAnchoring> anchoring;
+        // The anchored field, the live driver and set-up, the final delivery and the return hold;
+        // built after the recovery list it asks, gone after every part.
+        std::unique_ptr<DeliveryStage> deliveryStage;
         std::unique_ptr<LifecycleWatches> watches;
-        std::unique_ptr<LiveDictationDriver> live;
-        std::unique_ptr<ReturnHoldWindow> returnHold;
         // Before the recovery list: it goes after it.
         std::unique_ptr<RescueFlow> rescue;
         std::unique_ptr<RecoveryOffers> recovery;
         std::unique_ptr<DictationResults> results;
-        std::unique_ptr<DictationDelivery> delivery;
         std::unique_ptr<DictationSounds> sounds;
         std::unique_ptr<AgentVoiceCapture> agentCapture;
-        std::unique_ptr<LiveDeliverySetUp> liveSetUp;
         std::unique_ptr<CaptureProblems> captureProblems;
         std::unique_ptr<AdmissionStage> admission;
         std::unique_ptr<TerminationCleanup> termination;

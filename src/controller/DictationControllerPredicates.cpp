@@ -31,8 +31,7 @@ bool DictationController::translationRestartPending() const {
 }
 
 bool DictationController::pasteGraceOpen() const {
-    return links().inserter && links().inserter->graceFlushScheduled() &&
-           detail_DictationControllerPredicates::promiseUnfetched(links().inserter.get());
+    return state_.deliveryStage->pasteGraceOpen();
 }
 
 bool DictationController::isIdle() const {
@@ -43,15 +42,7 @@ bool DictationController::isIdle() const {
 }
 
 bool DictationController::deliveryInProgressNow() const {
-    using P = DictationSession::Phase;
-    if (const auto s = links().session.lock()) {
-        const P phase = s->phase();
-        if (phase == P::finalizing || phase == P::refining || phase == P::assisting || phase == P::rescuing)
-            return true;
-    }
-    if (liveDriver().anyCoordinatorBusy())
-        return true;
-    return detail_DictationControllerPredicates::promiseUnfetchedAndLive(links().inserter.get());
+    return state_.deliveryStage->deliveryInProgress();
 }
 
 bool DictationController::hasPendingHistoryOrDelivery() const {

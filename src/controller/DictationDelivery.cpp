@@ -6,7 +6,7 @@
 
 #include "controller/DictationResults.h"
 #include "controller/LiveDictationDriver.h"
-#include "controller/RescueFlow.h"
+#include "controller/RecoveryOffers.h"
 #include "controller/ReturnHoldWindow.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/ZVDiag.h"
@@ -20,6 +20,7 @@
 #include "history/HistoryStore.h"
 #include "models/ContentModule.h"
 #include "paste/TextInserter.h"
+#include "rescue/PendingWork.h"
 #include "session/DictationSession.h"
 #include "stores/AccountStore.h"
 #include "stores/SessionStore.h"
@@ -536,7 +537,7 @@ void DictationDelivery::discardRecording(const QString& audioURL) {
 void DictationDelivery::discardDictationRecording(const QString& audioURL) {
     const auto s = links().session.lock();
     if (s)
-        if (auto offer = results_.keptRecordingOffer();
+        if (auto offer = recovery_.keptRecordingOffer();
             offer && s->recordingEvidence(false, std::move(offer)))
             return;
     discardRecording(audioURL);
@@ -565,7 +566,7 @@ void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool re
     const bool retain = retention && *retention != HistoryRetention::immediate;
     bool recordingKept = false;
     if (!rescued && !retain && audioURL && s)
-        if (auto offer = results_.keptRecordingOffer())
+        if (auto offer = recovery_.keptRecordingOffer())
             recordingKept = s->recordingEvidence(false, std::move(offer));
 
     // 4.
@@ -637,7 +638,8 @@ void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool re
             const std::optional<QString> token = links().store && links().store->session()
                                                      ? std::optional(links().store->session()->token)
                                                      : std::nullopt;
-            rescue_.followRescuePersistence(*audioURL, persistence, token, generation, retain, text);
+            Q_EMIT rescuedTextSaved(
+                RescuedTextSaved{*audioURL, persistence, token, generation, retain, text});
         }
     } else if (!comparison && !recordingKept && audioURL) {
         discardRecording(*audioURL);

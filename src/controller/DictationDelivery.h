@@ -6,7 +6,7 @@
 // the indicators until the return to idle, and the hand-over to the history. Owns the open paste
 // outcomes, the start target of a rescued dictation, the recorder's hide timer and the hooks the
 // application object sets for the stop target. Calls the return-hold window, the rescue, the
-// recovery list (through RecoveryListSteps) and the results (for a kept recording); asks the
+// recovery list (for a kept recording) and tells the rescue and its cards through signals; asks the
 // live driver for the coordinator, the held-back panel and the edit context; tells the agent
 // capture, the live pill and the published state through its signals; calls the panels,
 // assistant, editing, telemetry, notice and navigation seams.
@@ -36,11 +36,23 @@
 
 namespace zv {
 
-class DictationResults;
 class DirectDictationCoordinator;
 class LiveDictationDriver;
-class RescueFlow;
+class PendingWork;
+class RecoveryOffers;
 class ReturnHoldWindow;
+
+// A rescued or kept text went to the history: once its record is written, the rescue lists it and
+// the automatic recovery may run.
+struct RescuedTextSaved {
+    QString audioURL;
+    std::shared_ptr<PendingWork> persistence;
+    std::optional<QString> token;
+    std::optional<QString> generation;
+    bool retain = false;
+    QString text;
+    bool operator==(const RescuedTextSaved&) const = default;
+};
 
 class DictationDelivery : public ControllerPart {
     Q_OBJECT
@@ -131,7 +143,7 @@ public:
 
     DictationDelivery(const ControllerContext& context, CurrentDictation& current,
                       const ControllerSteps& steps, LiveDictationDriver& live, ReturnHoldWindow& returnHold,
-                      RescueFlow& rescue, DictationResults& results);
+                      RecoveryOffers& recovery);
 
     Hooks& hooks() { return state_.hooks; }
     const Hooks& hooks() const { return state_.hooks; }
@@ -207,7 +219,8 @@ public:
     // Pastes `text` into the focused field unless a live delivery or one of the app's own input
     // panels holds it; a paste the field never fetched gets the not-inserted notice. `app`, when
     // given, has to stay in front, and `check` is asked right before the paste chord.
-    TextInserter::Outcome insertAtFocus(const QString& text, bool markup, std::optional<TargetApplication> app,
+    TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
+                                        std::optional<TargetApplication> app,
                                         const PasteTargetCheck* check = nullptr);
     // Click-to-insert: nothing when it gave up before inserting.
     void insertAfterClick(const QString& text, bool markup, std::optional<RunningApplication> stored,
@@ -223,6 +236,10 @@ public:
     void showRetentionNotice();
 
 Q_SIGNALS:
+    // A partly inserted dictation's text is in: the recovery list's card about it.
+    void partlyDelivered(const PendingPartialCard& card);
+    // A rescued or kept text went to the history.
+    void rescuedTextSaved(const RescuedTextSaved& saved);
     // The running agent capture hears the last words of the stream.
     void agentCaptureText(const QString& text);
     // The assistant presented a result.
@@ -272,8 +289,7 @@ private:
     const ControllerSteps& steps_;
     LiveDictationDriver& live_;
     ReturnHoldWindow& returnHold_;
-    RescueFlow& rescue_;
-    DictationResults& results_;
+    RecoveryOffers& recovery_;
     struct State {
         // Paste outcomes, by a serial id of this delivery (never a reusable address).
         std::map<std::uint64_t, std::shared_ptr<PasteOutcomeLatch>> openPasteOutcomes;

@@ -78,15 +78,14 @@ TextInserter::Outcome DictationDelivery::insertAtFocus(const QString& text, bool
     request.boundApplication = app;
     QPointer<DictationDelivery> self(this);
     const int epoch = current().insertCallbackEpoch;
-    followNextPaste(*links().inserter,
-                    {.notFetched = [self, epoch, text, markup](std::optional<TargetApplication>) {
-                        if (!self || self->current().insertCallbackEpoch != epoch)
-                            return;
-                        self->reportNotInserted(
-                            text, std::nullopt, markup,
-                            QCoreApplication::translate("DictationController", "Nicht eingefügt"),
-                            std::nullopt, std::nullopt, std::nullopt);
-                    }});
+    followNextPaste(
+        *links().inserter, {.notFetched = [self, epoch, text, markup](std::optional<TargetApplication>) {
+            if (!self || self->current().insertCallbackEpoch != epoch)
+                return;
+            self->reportNotInserted(text, std::nullopt, markup,
+                                    QCoreApplication::translate("DictationController", "Nicht eingefügt"),
+                                    std::nullopt, std::nullopt, std::nullopt);
+        }});
     return links().inserter->insert(std::move(request), check);
 }
 
@@ -155,7 +154,8 @@ DictationDelivery::runInsertAfterClick(QString text, bool markup, std::optional<
     logDiag(DiagCategory::insert, QStringLiteral("click_insert_target"), {{QStringLiteral("path"), path}});
     // The element that had the focus keeps it until the paste chord.
     struct FocusKept final : PasteTargetCheck {
-        FocusKept(FieldTextAccessor& fields, AXElement element) : fields(fields), element(std::move(element)) {}
+        FocusKept(FieldTextAccessor& fields, AXElement element)
+            : fields(fields), element(std::move(element)) {}
         bool stillTarget() const override {
             const std::optional<AXElement> now = fields.focusedElement();
             return now && *now == element;

@@ -78,10 +78,9 @@ void DictationDelivery::PasteOutcomeLatch::resolve(Result value) {
 
 DictationDelivery::DictationDelivery(const ControllerContext& context, CurrentDictation& current,
                                      const ControllerSteps& steps, LiveDictationDriver& live,
-                                     ReturnHoldWindow& returnHold, RescueFlow& rescue,
-                                     DictationResults& results)
-    : ControllerPart(context, current), steps_(steps), live_(live), returnHold_(returnHold), rescue_(rescue),
-      results_(results) {}
+                                     ReturnHoldWindow& returnHold, RecoveryOffers& recovery)
+    : ControllerPart(context, current), steps_(steps), live_(live), returnHold_(returnHold),
+      recovery_(recovery) {}
 
 void DictationDelivery::resolveOpenPasteOutcomes() {
     for (const auto& [id, latch] : std::map(state_.openPasteOutcomes))
@@ -351,7 +350,7 @@ void DictationDelivery::handlePasteConfirmed(const PasteHandlers& h) {
     if (h.replacement)
         c->seams().assistant.confirmCursorPaste(*h.replacement);
     if (h.partialCard)
-        c->steps_.recovery->reportIncompleteRecording(*h.partialCard);
+        Q_EMIT c->partlyDelivered(*h.partialCard);
 }
 
 // ---- indicators and the return to idle ----

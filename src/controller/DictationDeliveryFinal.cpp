@@ -376,7 +376,7 @@ void DictationDelivery::finishDirectDelivery(live::DeliveryOutcome outcome, cons
     if (!delivery || !c)
         return;
     if (mayReportIncomplete && partialCard && c->webResult == WebResult::delivered)
-        delivery->steps_.recovery->reportIncompleteRecording(*partialCard);
+        Q_EMIT delivery->partlyDelivered(*partialCard);
     QList<DiagSegment> segments;
     for (const live::DiagS4& d : c->diagS4)
         segments << DiagSegment{int(d.segIdx), d.inserted, d.corrected};

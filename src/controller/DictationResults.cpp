@@ -40,20 +40,7 @@ DictationResults::DictationResults(const ControllerContext& context, CurrentDict
       rescue_(rescue), recovery_(recovery) {}
 
 std::function<void(const QString&)> DictationResults::keptRecordingOffer() {
-    std::optional<QString> token;
-    std::optional<qint64> userID;
-    if (links().store && links().store->session()) {
-        token = links().store->session()->token;
-        userID = links().store->session()->profile.id;
-    }
-    std::optional<QString> generation;
-    if (links().history)
-        generation = links().history->recovery().generation();
-    QPointer<DictationResults> self(this);
-    return [self, token, userID, generation](const QString& url) {
-        if (self)
-            self->recovery_.offerKeptRecording(url, token, userID, generation);
-    };
+    return recovery_.keptRecordingOffer();
 }
 
 void DictationResults::handleSessionResult(const QString& text) {

@@ -70,7 +70,8 @@ public:
     // `coordinator`.
     live::InlineResult runLiveEditCommand(const EditCommandRequest& request,
                                           std::weak_ptr<DirectDictationCoordinator> coordinator);
-    live::InlineResult liveCommandResult(const EditCommandRequest& request, const LiveCommandOutcome& outcome);
+    live::InlineResult liveCommandResult(const EditCommandRequest& request,
+                                         const LiveCommandOutcome& outcome);
     // The refusal tone and a notice about a command that was not carried out.
     void postCommandRefusalNotice(const QString& title, const std::optional<QString>& detail);
     // What an edit command acts on: the path key of the target, the selection path of its
@@ -78,7 +79,8 @@ public:
     EditCommandContext editCommandContext();
     // The live coordinator's command resolver, bound to the running dictation.
     std::function<std::optional<EditCommandRequest>(const QString&)> liveCommandResolver();
-    static std::function<void(std::int64_t)> decisionForwarder(std::weak_ptr<DirectDictationCoordinator> coordinator);
+    static std::function<void(std::int64_t)>
+    decisionForwarder(std::weak_ptr<DirectDictationCoordinator> coordinator);
 
     // ---- Spoken text modules ----
     // The gate a text module's start checks: the same user, no reset since, text modules usable,

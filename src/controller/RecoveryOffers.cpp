@@ -541,4 +541,21 @@ void RecoveryOffers::handleUsageRefreshEnded(double startedAt, bool succeeded) {
         requestUsageProof();
 }
 
+std::function<void(const QString&)> RecoveryOffers::keptRecordingOffer() {
+    std::optional<QString> token;
+    std::optional<qint64> userID;
+    if (links().store && links().store->session()) {
+        token = links().store->session()->token;
+        userID = links().store->session()->profile.id;
+    }
+    std::optional<QString> generation;
+    if (links().history)
+        generation = links().history->recovery().generation();
+    QPointer<RecoveryOffers> self(this);
+    return [self, token, userID, generation](const QString& url) {
+        if (self)
+            self->offerKeptRecording(url, token, userID, generation);
+    };
+}
+
 } // namespace zv

@@ -48,6 +48,9 @@ public:
     // An offer, a rescue or the running dictation still works on the recording.
     bool recordingInUse(const QString& url) const;
 
+    // The offer of a recording kept after a dictation, bound to the user signed in now and the
+    // list's generation; it does nothing once the list is gone.
+    std::function<void(const QString&)> keptRecordingOffer();
     // A recording kept after a dictation ended without its text: listed while the same user is
     // signed in and the list was not reset since.
     void offerKeptRecording(const QString& url, const std::optional<QString>& token,

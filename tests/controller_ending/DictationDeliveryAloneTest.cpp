@@ -25,8 +25,8 @@ protected:
         results = std::make_unique<DictationResults>(context, current, rig.steps, neighbours, *rig.hold,
                                                      *rig.rescue, *rig.recovery);
         live = std::make_unique<LiveDictationDriver>(context, current, rig.steps);
-        part = std::make_unique<DictationDelivery>(context, current, rig.steps, *live, *rig.hold,
-                                                   *rig.rescue, *results);
+        part =
+            std::make_unique<DictationDelivery>(context, current, rig.steps, *live, *rig.hold, *rig.recovery);
     }
     void TearDown() override {
         part.reset();

@@ -70,17 +70,13 @@ TEST(TextInserter, RefusalsBeforeTheWriteLeaveThePasteboardAlone) {
         Outcome outcome;
     };
     const Case cases[] = {
-        {"secure field",
-         [](PasteFixture& f, auto&) { f.targets.secure = [] { return true; }; },
+        {"secure field", [](PasteFixture& f, auto&) { f.targets.secure = [] { return true; }; },
          Outcome::recoveryRequiredSecureTarget},
-        {"no accessibility",
-         [](PasteFixture& f, auto&) { f.targets.trusted = [] { return false; }; },
+        {"no accessibility", [](PasteFixture& f, auto&) { f.targets.trusted = [] { return false; }; },
          Outcome::recoveryRequiredNoAccessibility},
         {"not a text target",
          [](PasteFixture& f, auto&) {
-             f.targets.focused = [] {
-                 return std::optional(TextInserter::TextTargetVerdict::notTextTarget);
-             };
+             f.targets.focused = [] { return std::optional(TextInserter::TextTargetVerdict::notTextTarget); };
          },
          Outcome::recoveryRequiredNoTarget},
         {"bound application not in front",
@@ -130,9 +126,7 @@ TEST(TextInserter, RefusalsAfterTheWriteTakeThePromiseBack) {
     bound.boundApplication = TargetApplication{500};
     // The user switches applications while the promise is written.
     int frontmostAsked = 0;
-    g.targets.frontmost = [&] {
-        return std::optional(TargetApplication{++frontmostAsked == 1 ? 500 : 9});
-    };
+    g.targets.frontmost = [&] { return std::optional(TargetApplication{++frontmostAsked == 1 ? 500 : 9}); };
     EXPECT_EQ(g.inserter->insert(bound), Outcome::recoveryRequiredNoTarget);
     EXPECT_EQ(g.board->storedItems(), kUserClipboard);
     EXPECT_TRUE(test::logged(u"insert_refused reason=app_changed_late"_s));

@@ -16,17 +16,21 @@ template <class Part> auto& stateOf(Part& part) {
 inline AdmissionStage& admission(const DictationController& controller) {
     return *stateOf(controller).admission;
 }
+// The delivery stage's parts.
+inline auto& deliveryParts(const DictationController& controller) {
+    return stateOf(*stateOf(controller).deliveryStage);
+}
 inline FieldAnchoring& anchoring(const DictationController& controller) {
-    return *stateOf(controller).anchoring;
+    return *deliveryParts(controller).anchoring;
 }
 inline DictationResults& results(const DictationController& controller) {
     return *stateOf(controller).results;
 }
 inline DictationDelivery& delivery(const DictationController& controller) {
-    return *stateOf(controller).delivery;
+    return *deliveryParts(controller).delivery;
 }
 inline LiveDictationDriver& liveDriver(const DictationController& controller) {
-    return *stateOf(controller).live;
+    return *deliveryParts(controller).live;
 }
 inline LifecycleWatches& watches(const DictationController& controller) {
     return *stateOf(controller).watches;
@@ -46,7 +50,7 @@ inline AgentVoiceCapture& agentCapture(const DictationController& controller) {
     return *stateOf(controller).agentCapture;
 }
 inline LiveDeliverySetUp& liveSetUp(const DictationController& controller) {
-    return *stateOf(controller).liveSetUp;
+    return *deliveryParts(controller).liveSetUp;
 }
 inline CaptureProblems& captureProblems(const DictationController& controller) {
     return *stateOf(controller).captureProblems;
@@ -58,7 +62,7 @@ inline CurrentDictation& current(DictationController& controller) {
 
 // The return-hold window the controller owns.
 inline ReturnHoldWindow& returnHold(DictationController& controller) {
-    return *stateOf(controller).returnHold;
+    return *deliveryParts(controller).returnHold;
 }
 
 // The stores and collaborators the controller reaches, to change one of them.

@@ -1,0 +1,74 @@
+#include "controller/DeliveryStage.h"
+
+#include "controller/DictationDelivery.h"
+#include "controller/FieldAnchoring.h"
+#include "controller/LiveDeliverySetUp.h"
+#include "controller/LiveDictationDriver.h"
+#include "controller/RecoveryOffers.h"
+#include "paste/TextInserter.h"
+#include "session/DictationSession.h"
+
+namespace zv {
+
+namespace detail_DeliveryStage {
+
+bool promiseUnfetched(const TextInserter* inserter) {
+    return inserter && inserter->pendingPromise() && !inserter->pendingPromise()->didFetch();
+}
+
+} // namespace detail_DeliveryStage
+
+DeliveryStage::DeliveryStage(const ControllerContext& context, CurrentDictation& current,
+                             const ControllerSteps& steps, RecoveryOffers& recovery)
+    : context_(context) {
+    state_.anchoring = std::make_unique<FieldAnchoring>(context, current, steps);
+    state_.live = std::make_unique<LiveDictationDriver>(context, current, steps);
+    state_.returnHold =
+        std::make_unique<ReturnHoldWindow>(context, current, static_cast<const DeliveryProgress&>(*this));
+    state_.delivery = std::make_unique<DictationDelivery>(context, current, steps, *state_.live,
+                                                          *state_.returnHold, recovery);
+    state_.liveSetUp =
+        std::make_unique<LiveDeliverySetUp>(context, current, steps, *state_.live, *state_.delivery);
+
+    LiveDictationDriver* live = state_.live.get();
+    connect(live, &LiveDictationDriver::agentCaptureText, this, &DeliveryStage::agentCaptureText);
+    connect(live, &LiveDictationDriver::agentCaptureActivity, this, &DeliveryStage::agentCaptureActivity);
+    connect(live, &LiveDictationDriver::microphoneLive, this, &DeliveryStage::microphoneLive);
+    connect(live, &LiveDictationDriver::captureClosed, this, &DeliveryStage::captureClosed);
+    DictationDelivery* delivery = state_.delivery.get();
+    connect(delivery, &DictationDelivery::partlyDelivered, this, &DeliveryStage::partlyDelivered);
+    connect(delivery, &DictationDelivery::rescuedTextSaved, this, &DeliveryStage::rescuedTextSaved);
+    connect(delivery, &DictationDelivery::agentCaptureText, this, &DeliveryStage::agentCaptureText);
+    connect(delivery, &DictationDelivery::assistantResultShown, this, &DeliveryStage::assistantResultShown);
+    connect(delivery, &DictationDelivery::livePillShown, this, &DeliveryStage::livePillShown);
+    connect(delivery, &DictationDelivery::livePillHidden, this, &DeliveryStage::livePillHidden);
+    connect(delivery, &DictationDelivery::textLeftUnprocessed, this, &DeliveryStage::textLeftUnprocessed);
+    FieldAnchoring* anchoring = state_.anchoring.get();
+    connect(anchoring, &FieldAnchoring::fieldAnchorChanged, this, &DeliveryStage::fieldAnchorChanged);
+    connect(anchoring, &FieldAnchoring::chromeExtensionStateChanged, this,
+            &DeliveryStage::chromeExtensionStateChanged);
+    connect(anchoring, &FieldAnchoring::safariExtensionStateChanged, this,
+            &DeliveryStage::safariExtensionStateChanged);
+}
+
+DeliveryStage::~DeliveryStage() = default;
+
+bool DeliveryStage::deliveryInProgress() const {
+    using P = DictationSession::Phase;
+    if (const auto s = context_.links().session.lock()) {
+        const P phase = s->phase();
+        if (phase == P::finalizing || phase == P::refining || phase == P::assisting || phase == P::rescuing)
+            return true;
+    }
+    if (state_.live->anyCoordinatorBusy())
+        return true;
+    const TextInserter* inserter = context_.links().inserter.get();
+    return detail_DeliveryStage::promiseUnfetched(inserter) && !inserter->pendingPromise()->timedOut();
+}
+
+bool DeliveryStage::pasteGraceOpen() const {
+    const TextInserter* inserter = context_.links().inserter.get();
+    return inserter && inserter->graceFlushScheduled() && detail_DeliveryStage::promiseUnfetched(inserter);
+}
+
+} // namespace zv
