@@ -18,12 +18,8 @@ struct DictationController::OwnSteps final : ProcessingSteps, RefusalSteps {
     DictationController& controller;
 };
 // What the recovery list and the rescue ask of the delivery and the controller.
-struct DictationController::PartNeeds final : DeliverySteps, LifecycleSteps, RescueHost {
+struct DictationController::PartNeeds final : LifecycleSteps, RescueHost {
     explicit PartNeeds(DictationController& owner) : controller(owner) {}
-    void reportNotInserted(const QString& text) override {
-        controller.delivery().reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt,
-                                                std::nullopt, std::nullopt);
-    }
     bool wantsEnabled() const override { return controller.isConfigured() && controller.current_.enabled; }
     std::optional<bool> networkAvailable() const override { return controller.networkAvailable(); }
     void rescueWorkChanged() override { controller.publishState(); }

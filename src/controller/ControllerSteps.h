@@ -76,14 +76,6 @@ public:
     virtual QStringList resetRescueWork() = 0;
 };
 
-// The delivery of a text.
-class DeliverySteps {
-public:
-    virtual ~DeliverySteps() = default;
-    // The notice about a text that did not reach its field, with its copy action.
-    virtual void reportNotInserted(const QString& text) = 0;
-};
-
 // The controller's own state.
 class LifecycleSteps {
 public:
@@ -143,7 +135,6 @@ struct ControllerSteps {
     ProcessingSteps* processing = nullptr;
     RefusalSteps* refusals = nullptr;
     RescueSteps* rescue = nullptr;
-    DeliverySteps* delivery = nullptr;
     LifecycleSteps* lifecycle = nullptr;
     StartSteps* start = nullptr;
     AnchoringSteps* anchoring = nullptr;

@@ -66,6 +66,11 @@ bool DeliveryStage::deliveryInProgress() const {
     return detail_DeliveryStage::promiseUnfetched(inserter) && !inserter->pendingPromise()->timedOut();
 }
 
+void DeliveryStage::reportNotInserted(const QString& text) {
+    state_.delivery->reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
+                                       std::nullopt);
+}
+
 bool DeliveryStage::pasteGraceOpen() const {
     const TextInserter* inserter = context_.links().inserter.get();
     return inserter && inserter->graceFlushScheduled() && detail_DeliveryStage::promiseUnfetched(inserter);

@@ -43,6 +43,8 @@ public:
     bool deliveryInProgress() const override;
     // A grace flush of a paste is scheduled and the field has not fetched the paste.
     bool pasteGraceOpen() const override;
+    // The notice about a text that did not reach its field, with its copy action.
+    void reportNotInserted(const QString& text);
     // The same answers, for the concerns that still ask through the controller's steps.
     DeliveryStateSteps& progress() { return *this; }
 

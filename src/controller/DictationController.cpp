@@ -12,7 +12,7 @@ namespace zv {
 DictationController::DictationController(const ControllerSeams& seams)
     : hosts_(std::make_unique<Hosts>(*this)), state_(seams) {
     Hosts& h = *hosts_;
-    state_.steps = {nullptr, nullptr, &h.ownSteps, &h.ownSteps, nullptr, &h.partNeeds, &h.partNeeds};
+    state_.steps = {nullptr, nullptr, &h.ownSteps, &h.ownSteps, nullptr, &h.partNeeds};
     state_.recovery = std::make_unique<RecoveryOffers>(context_, current_, state_.steps);
     state_.deliveryStage =
         std::make_unique<DeliveryStage>(context_, current_, state_.steps, *state_.recovery);
@@ -54,6 +54,8 @@ DictationController::DictationController(const ControllerSeams& seams)
                          rescue->followRescuePersistence(saved.audioURL, saved.persistence, saved.token,
                                                          saved.generation, saved.retain, saved.text);
                      });
+    QObject::connect(state_.recovery.get(), &RecoveryOffers::textNotInserted, &stage,
+                     &DeliveryStage::reportNotInserted);
     AgentVoiceCapture* agent = state_.agentCapture.get();
     QObject::connect(&stage, &DeliveryStage::agentCaptureText, agent, &AgentVoiceCapture::deliverText);
     QObject::connect(&stage, &DeliveryStage::agentCaptureActivity, agent, &AgentVoiceCapture::noteActivity);

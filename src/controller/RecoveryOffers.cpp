@@ -361,7 +361,7 @@ Task<> RecoveryOffers::runInterruptedOffer(std::shared_ptr<DictationRecorder> re
                 }
             } else if (!quiet) {
                 if (!text.isEmpty()) {
-                    steps_.delivery->reportNotInserted(text);
+                    Q_EMIT textNotInserted(text);
                 } else {
                     seams().notices.post(dictationNotFinished());
                 }

@@ -26,6 +26,8 @@ class DictationRecorder;
 class PendingWork;
 
 class RecoveryOffers : public ControllerPart {
+    Q_OBJECT
+
 public:
     // A task of this part. Cancelling it makes its waits answer "cancelled"; dropping or replacing a
     // handle leaves the task running (the part keeps it alive).
@@ -85,6 +87,11 @@ public:
     void markServiceProven() { state_.autoRecovery.proven = true; }
     // A new dictation started or a restore failed: the service must prove itself again.
     void revokeProof();
+
+Q_SIGNALS:
+    // A restored or recovered text that did not reach a field: the delivery's notice about it,
+    // with its copy action.
+    void textNotInserted(const QString& text);
 
 private:
     struct RestoreRequest;

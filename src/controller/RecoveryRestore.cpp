@@ -333,7 +333,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
     if (incomplete) {
         const bool inserted = sidecar && sidecar->delivery == QStringLiteral("inserted");
         if (!inserted && !blank(earlier) && earlier != finalText)
-            steps_.delivery->reportNotInserted(earlier);
+            Q_EMIT textNotInserted(earlier);
     }
     list.update(id, [&finalText](DictationRecoveryStore::Item& entry) {
         entry.text = finalText;

@@ -16,8 +16,8 @@ namespace detail_RecoveryOffersTest {
 
 using namespace std::chrono_literals;
 
-// The rescue, the delivery and the controller as the recovery list asks them.
-struct Neighbours final : RescueSteps, DeliverySteps, LifecycleSteps {
+// The rescue and the controller as the recovery list asks them.
+struct Neighbours final : RescueSteps, LifecycleSteps {
     QStringList held;
     int resets = 0;
     bool rescueHolds(const QString& url) const override { return held.contains(url); }
@@ -28,7 +28,6 @@ struct Neighbours final : RescueSteps, DeliverySteps, LifecycleSteps {
         ++resets;
         return held;
     }
-    void reportNotInserted(const QString&) override {}
     bool wantsEnabled() const override { return true; }
     std::optional<bool> networkAvailable() const override { return true; }
 };
@@ -38,7 +37,6 @@ protected:
     void SetUp() override {
         fakes.restore.on.autoRecoveryStartDelay = [] { return Duration(5s); };
         steps.rescue = &neighbours;
-        steps.delivery = &neighbours;
         steps.lifecycle = &neighbours;
         part = std::make_unique<RecoveryOffers>(context, current, steps);
     }

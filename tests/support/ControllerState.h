@@ -121,7 +121,6 @@ struct StepSpies final : RecoveryListSteps,
                          ProcessingSteps,
                          RefusalSteps,
                          RescueSteps,
-                         DeliverySteps,
                          LifecycleSteps {
     struct On {
         std::function<void(const PendingPartialCard&)> reportIncompleteRecording;
@@ -135,8 +134,7 @@ struct StepSpies final : RecoveryListSteps,
 
     void install(DictationController& controller) {
         own = steps(controller);
-        steps(controller) = {this, this, this,      this,          this,
-                             this, this, own.start, own.anchoring, own.deliveryState};
+        steps(controller) = {this, this, this, this, this, this, own.start, own.anchoring, own.deliveryState};
     }
 
     void reportIncompleteRecording(const PendingPartialCard& card) override {
@@ -168,7 +166,6 @@ struct StepSpies final : RecoveryListSteps,
         own.rescue->showCompletionCard(url, text);
     }
     QStringList resetRescueWork() override { return own.rescue->resetRescueWork(); }
-    void reportNotInserted(const QString& text) override { own.delivery->reportNotInserted(text); }
     bool wantsEnabled() const override {
         return on.wantsEnabled ? on.wantsEnabled() : own.lifecycle->wantsEnabled();
     }

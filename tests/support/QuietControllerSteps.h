@@ -22,7 +22,6 @@ struct QuietControllerSteps : ResultSteps,
                               ProcessingSteps,
                               RescueHost,
                               LiveDeliverySteps,
-                              DeliverySteps,
                               LifecycleSteps,
                               DeliveryProgress {
     // ResultSteps
@@ -65,9 +64,6 @@ struct QuietControllerSteps : ResultSteps,
     std::vector<std::uint64_t> deliveringCoordinatorSerials() override { return {}; }
     void cancelEpochDecisions() override {}
 
-    // DeliverySteps
-    void reportNotInserted(const QString&) override {}
-
     // LifecycleSteps
     bool wantsEnabled() const override { return true; }
     std::optional<bool> networkAvailable() const override { return true; }
@@ -82,7 +78,6 @@ struct ControllerPartsRig {
     explicit ControllerPartsRig(QuietControllerSteps& neighbours) {
         steps.processing = &neighbours;
         steps.live = &neighbours;
-        steps.delivery = &neighbours;
         steps.lifecycle = &neighbours;
         hold = std::make_unique<ReturnHoldWindow>(context, current, neighbours);
         recovery = std::make_unique<RecoveryOffers>(context, current, steps);
