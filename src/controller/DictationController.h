@@ -13,13 +13,18 @@
 //                        maximum duration -> LiveDictationDriver, LiveSetUpSteps, DictationSounds,
 //                        AgentVoiceCapture, AdmissionPipeline; its signals -> the controller
 //   TerminationCleanup   the machine put right before the process ends -> TerminationHost
-//   FieldAnchoring       anchored field, web anchors, field steps -> RefusalSteps, LiveDeliverySteps
-//   LiveDeliverySetUp    coordinator peers, start-field return, block pastes -> LiveDictationDriver,
+//   DeliveryStage        owns the five delivery parts below, builds and wires them; answers whether
+//                        a text is on its way -> RecoveryOffers; its signals -> rescue, recovery
+//                        card, agent capture, tones, live pill, published state
+//     FieldAnchoring     anchored field, web anchors, field steps -> RefusalSteps, LiveDeliverySteps
+//     LiveDeliverySetUp  coordinator peers, start-field return, block pastes -> LiveDictationDriver,
 //                        DictationDelivery
-//   LiveDictationDriver  live reports and commands, coordinators by serial -> AnchoringSteps, RefusalSteps
+//     LiveDictationDriver live reports and commands, coordinators by serial -> AnchoringSteps,
+//                        RefusalSteps
+//     DictationDelivery  final paste, end record, not-inserted notice, indicators -> ReturnHoldWindow,
+//                        LiveDictationDriver, RecoveryOffers
+//     ReturnHoldWindow   the Return presses held back until the text is in
 //   DictationResults     final text processing and its route -> ReturnHoldWindow, RescueFlow, RecoveryOffers
-//   DictationDelivery    final paste, end record, not-inserted notice, indicators -> ReturnHoldWindow,
-//                        RescueFlow, DictationResults
 //   RescueFlow           broken-off streams, gap recordings, cards -> RecoveryOffers, ReturnHoldWindow
 //   RecoveryOffers       crash-left and kept recordings, restore, automatic attempt -> RescueSteps
 //   AgentVoiceCapture    agent mode's capture request -> DictationSounds
@@ -505,8 +510,6 @@ private:
     DictationSounds& sounds() const { return *state_.sounds; }
     // Agent mode's voice capture through a dictation.
     AgentVoiceCapture& agentCapture() const { return *state_.agentCapture; }
-    // The live delivery's set-up: the coordinator of a direct dictation and its callbacks.
-    LiveDeliverySetUp& liveSetUp() const { return state_.deliveryStage->liveSetUp(); }
     // The notices about a dictation that gave no usable text, and the restart when idle.
     CaptureProblems& captureProblems() const { return *state_.captureProblems; }
 

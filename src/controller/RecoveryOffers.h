@@ -4,9 +4,9 @@
 // there. Owns the offers, the crash recovery, the restore and the automatic attempt with its
 // policy. Every task re-checks the signed-in session and the list's generation after each wait, so
 // a sign-out, a disable or a wipe never lists or restores for the wrong account. Asks the rescue
-// (RescueSteps) which recordings it still holds, the delivery (DeliverySteps) to offer text that
-// missed its field, and the controller (LifecycleSteps) whether it wants to run; calls the notice,
-// navigation and restore-service seams.
+// (RescueSteps) which recordings it still holds and the controller (LifecycleSteps) whether it
+// wants to run; tells the delivery about text that missed its field (textNotInserted); calls the
+// notice, navigation and restore-service seams.
 
 #include "controller/ControllerPart.h"
 #include "controller/ControllerSteps.h"
