@@ -27,8 +27,8 @@ DeliveryStage::DeliveryStage(const ControllerContext& context, CurrentDictation&
         std::make_unique<ReturnHoldWindow>(context, current, static_cast<const DeliveryProgress&>(*this));
     state_.delivery = std::make_unique<DictationDelivery>(context, current, steps, *state_.live,
                                                           *state_.returnHold, recovery);
-    state_.liveSetUp =
-        std::make_unique<LiveDeliverySetUp>(context, current, steps, *state_.live, *state_.delivery);
+    state_.liveSetUp = std::make_unique<LiveDeliverySetUp>(context, current, *state_.anchoring, progress(),
+                                                           *state_.live, *state_.delivery);
 
     LiveDictationDriver* live = state_.live.get();
     connect(live, &LiveDictationDriver::agentCaptureText, this, &DeliveryStage::agentCaptureText);

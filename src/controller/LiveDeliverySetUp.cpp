@@ -28,9 +28,10 @@ constexpr auto kOutputFieldBudget = std::chrono::milliseconds(100);
 } // namespace detail_LiveDeliverySetUp
 
 LiveDeliverySetUp::LiveDeliverySetUp(const ControllerContext& context, CurrentDictation& current,
-                                     const ControllerSteps& steps, LiveDictationDriver& live,
-                                     DictationDelivery& delivery)
-    : ControllerPart(context, current), steps_(steps), live_(live), delivery_(delivery) {}
+                                     FieldAnchoring& anchoring, const DeliveryStateSteps& progress,
+                                     LiveDictationDriver& live, DictationDelivery& delivery)
+    : ControllerPart(context, current), anchoring_(anchoring), progress_(progress), live_(live),
+      delivery_(delivery) {}
 
 LiveDeliverySetUp::~LiveDeliverySetUp() = default;
 
@@ -248,7 +249,7 @@ void LiveDeliverySetUp::configureAnchoredWebDelivery(const std::shared_ptr<Direc
         FieldTextAccessor* accessor = &fx();
         links().editExecutor->liveMutationGuard = [self, weak, accessor] {
             const auto a = weak.lock();
-            if (!self || !a || self->steps_.anchoring->fieldAnchor() != a || !a->axCurrent)
+            if (!self || !a || self->anchoring_.fieldAnchor() != a || !a->axCurrent)
                 return false;
             if (!a->focusGuard()())
                 return false;
@@ -262,7 +263,7 @@ void LiveDeliverySetUp::configureAnchoredWebDelivery(const std::shared_ptr<Direc
     if (!order.writer || !anchor || !anchor->web)
         return;
     std::shared_ptr<WebFieldWriter> writer = order.writer;
-    steps_.anchoring->noteWebDelivery(serial, writer->target());
+    anchoring_.noteWebDelivery(serial, writer->target());
     c->setWebField(makeAnchoredWebField(writer, anchor, epoch, serial));
 }
 
@@ -275,7 +276,7 @@ void LiveDeliverySetUp::recordWebInsert(const std::shared_ptr<FieldAnchor>& anch
     if (hasElement)
         links().editExecutor->lastAnchorWrite =
             EditCommandExecutor::AnchorWrite{anchor->field(), anchor->app().pid, path};
-    if (hasElement && steps_.anchoring->fieldAnchor() == anchor) {
+    if (hasElement && anchoring_.fieldAnchor() == anchor) {
         if (amend)
             links().editExecutor->amendLastInsert(text, path);
         else

@@ -7,8 +7,8 @@
 // (and each closure) holds the part weakly and the dictation epoch it was made for; once the part
 // is gone or another dictation began, it answers as the unavailable peer.
 // Owns the guard of the last web insert. Calls the live driver (the coordinators, the live
-// commands) and the delivery (the not-inserted notice); asks the anchoring and the delivery's
-// state (AnchoringSteps, DeliveryStateSteps).
+// commands), the delivery (the not-inserted notice) and the anchoring; asks the delivery stage
+// whether a paste's grace is still open.
 
 #include "controller/ControllerPart.h"
 #include "controller/ControllerSteps.h"
@@ -32,13 +32,15 @@
 namespace zv {
 
 class DictationDelivery;
+class FieldAnchoring;
 class LiveDictationDriver;
 class WebFieldWriter;
 
 class LiveDeliverySetUp : public ControllerPart, public LiveSetUpSteps {
 public:
-    LiveDeliverySetUp(const ControllerContext& context, CurrentDictation& current,
-                      const ControllerSteps& steps, LiveDictationDriver& live, DictationDelivery& delivery);
+    LiveDeliverySetUp(const ControllerContext& context, CurrentDictation& current, FieldAnchoring& anchoring,
+                      const DeliveryStateSteps& progress, LiveDictationDriver& live,
+                      DictationDelivery& delivery);
     ~LiveDeliverySetUp() override;
 
     void configureStreamMode(DictationConfig& config) override;
@@ -127,7 +129,8 @@ private:
     static Task<> runConfirm(QPointer<LiveDeliverySetUp> self, std::weak_ptr<RestoreTask> restore,
                              QString prefix, QString rest, std::function<void(bool, bool)> completion);
 
-    const ControllerSteps& steps_;
+    FieldAnchoring& anchoring_;
+    const DeliveryStateSteps& progress_;
     LiveDictationDriver& live_;
     DictationDelivery& delivery_;
     struct State {

@@ -103,8 +103,8 @@ Task<> LiveDeliverySetUp::runRestore(QPointer<LiveDeliverySetUp> self, std::weak
               {{QStringLiteral("check"), zv::toRaw(startField->lastCheck())},
                {QStringLiteral("stage"), StartFieldReturn::toRaw(startField->stage())}});
     if (!restored && self && r->anchor && r->anchor->invalidation()->latched() &&
-        self->steps_.anchoring->fieldAnchor() == r->anchor)
-        self->steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
+        self->anchoring_.fieldAnchor() == r->anchor)
+        self->anchoring_.releaseFieldAnchor(AnchorReleaseReason::lost, true);
     if (completion)
         completion(ok);
     keepUntilFrameEnds(std::move(r));
@@ -138,8 +138,8 @@ Task<> LiveDeliverySetUp::runConfirm(QPointer<LiveDeliverySetUp> self, std::weak
         bool pasteOpen = false;
         if (self && self->links().inserter) {
             const auto& promise = self->links().inserter->pendingPromise();
-            pasteOpen = promise && !promise->didFetch() &&
-                        (!promise->timedOut() || self->steps_.deliveryState->pasteGraceOpen());
+            pasteOpen =
+                promise && !promise->didFetch() && (!promise->timedOut() || self->progress_.pasteGraceOpen());
         }
         AnchorFocusReturn::Outcome outcome = AnchorFocusReturn::Outcome::pasteOpen;
         if (!pasteOpen && self) {
@@ -238,8 +238,8 @@ void LiveDeliverySetUp::reportLateRescue(int epoch, const QString& text, bool un
     using namespace detail_LiveDeliverySetUpFocus;
     if (current().insertCallbackEpoch != epoch)
         return;
-    if (anchor && anchor->invalidation()->latched() && steps_.anchoring->fieldAnchor() == anchor)
-        steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
+    if (anchor && anchor->invalidation()->latched() && anchoring_.fieldAnchor() == anchor)
+        anchoring_.releaseFieldAnchor(AnchorReleaseReason::lost, true);
     std::optional<QString> title;
     std::optional<QString> detail;
     if (unconfirmed) {

@@ -89,7 +89,7 @@ public:
         EditCommandExecutor& executor = *self_->links().editExecutor;
         if (webOrder_) {
             const auto anchor = anchor_.lock();
-            if (!anchor || !anchor->axCurrent || self_->steps_.anchoring->fieldAnchor() != anchor) {
+            if (!anchor || !anchor->axCurrent || self_->anchoring_.fieldAnchor() != anchor) {
                 executor.clearInsertStack();
                 return std::nullopt;
             }
@@ -179,13 +179,13 @@ public:
     }
     void anchorInvalidated() override {
         if (!self_ || self_->current().insertCallbackEpoch != epoch_ ||
-            self_->steps_.anchoring->fieldAnchor() != anchor_)
+            self_->anchoring_.fieldAnchor() != anchor_)
             return;
-        self_->steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
+        self_->anchoring_.releaseFieldAnchor(AnchorReleaseReason::lost, true);
     }
     void deliveryEnded() override {
         if (self_)
-            self_->steps_.anchoring->webDeliveryEnded(serial_);
+            self_->anchoring_.webDeliveryEnded(serial_);
     }
 
 private:
