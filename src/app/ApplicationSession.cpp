@@ -79,7 +79,7 @@ void Application::startDictationSession(const ApplicationPaths& paths) {
         return STTMarkStripper::strip(text, &set);
     };
     // The controller installs its own peers when it takes the session over.
-    dictationSession_ = DictationSession::create(std::move(deps), SessionWithoutOwner::peers());
+    dictationSession_ = SessionWithoutOwner::create(std::move(deps));
 
     // Temporary capture files belong to the history's recording store, which sets newCaptureURL
     // while it exists; without it dictations run without a recording. Raw side recordings need

@@ -70,10 +70,9 @@ struct DictationController::ResultNeeds final : ResultSteps {
     void finishPanelLive(const QString& text, bool rescued, const std::optional<QString>& audioURL) override {
         controller.delivery().finishPanelLive(text, rescued, audioURL);
     }
-    void routeStandardResult(const QString& text, bool rescued,
-                             const std::optional<PendingPartialCard>& partial,
-                             const std::optional<QString>& tempURL, bool posthoc) override {
-        controller.delivery().routeStandardResult(text, rescued, partial, tempURL, posthoc);
+    void routeStandardResult(const DictationResult& result, const QString& text,
+                             const std::optional<PendingPartialCard>& partial, bool posthoc) override {
+        controller.delivery().routeStandardResult(result, text, partial, posthoc);
     }
     void noteAssistantAnswer() override { controller.incrementAssistantResultTick(); }
     void relaunchWhenIdle(std::function<void(bool)> done) override {

@@ -23,6 +23,7 @@
 #include "networking/DiagTraceTypes.h"
 #include "paste/TextInserter.h"
 #include "platform/workspace/Workspace.h"
+#include "session/DictationResult.h"
 #include "session/DictationSession.h"
 
 #include <QPointer>
@@ -201,10 +202,9 @@ public:
     // (title, detail) of the notice about text that did not reach its field.
     static std::pair<std::optional<QString>, std::optional<QString>>
     pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder);
-    // The text goes into its field (live or by paste) and into the history.
-    void routeStandardResult(const QString& text, bool rescued,
-                             const std::optional<PendingPartialCard>& partial,
-                             const std::optional<QString>& tempURL, bool posthoc);
+    // The result's `text` goes into its field (live or by paste) and into the history.
+    void routeStandardResult(const DictationResult& result, const QString& text,
+                             const std::optional<PendingPartialCard>& partial, bool posthoc);
 
     // The end of a live delivery: its report, the live-end event, the partial card, the trace
     // upload and the quick-dictionary panel.

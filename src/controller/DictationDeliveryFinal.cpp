@@ -260,11 +260,11 @@ bool DictationDelivery::deliverFinalText(std::shared_ptr<DirectDictationCoordina
     return true;
 }
 
-void DictationDelivery::routeStandardResult(const QString& text, bool rescued,
-                                            const std::optional<PendingPartialCard>& partial,
-                                            const std::optional<QString>& tempURL, bool posthoc) {
-    const auto s = links().session.lock();
-    const bool resultIsPartial = s && s->resultIsPartial();
+void DictationDelivery::routeStandardResult(const DictationResult& result, const QString& text,
+                                            const std::optional<PendingPartialCard>& partial, bool posthoc) {
+    const bool rescued = result.rescued;
+    const std::optional<QString>& tempURL = result.audioFile;
+    const bool resultIsPartial = result.partial;
     // The question collected for the assistant has been answered elsewhere by now.
     if (live_.coordinator() && live_.coordinator()->assistantCollecting)
         live_.coordinator().reset();

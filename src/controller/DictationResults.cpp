@@ -6,6 +6,7 @@
 
 #include "controller/RecoveryOffers.h"
 #include "controller/RescueFlow.h"
+#include "controller/ResultRouting.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/InsertionTarget.h"
 #include "foundation/MainQueue.h"
@@ -28,9 +29,6 @@ using Outcome = TelemetryEvent::DictationOutcome;
 using Reason = TelemetryEvent::TerminalReason;
 using Kind = TelemetryEvent::DictationKind;
 
-// Speech at this level or above was loud enough to be words the service missed.
-constexpr double kSpeechLevelDb = -55.0;
-
 } // namespace detail_DictationResults
 
 DictationResults::DictationResults(const ControllerContext& context, CurrentDictation& current,
@@ -43,134 +41,129 @@ std::function<void(const QString&)> DictationResults::keptRecordingOffer() {
     return recovery_.keptRecordingOffer();
 }
 
-void DictationResults::handleSessionResult(const QString& text) {
+void DictationResults::handleSessionFinished(const DictationResult& result) {
+    if (result.kind == DictationResult::Kind::answer)
+        handleSessionAnswer(result);
+    else
+        handleSessionResult(result);
+}
+
+void DictationResults::handleSessionResult(const DictationResult& result) {
     using namespace detail_DictationResults;
     if (!current().enabled)
         return;
-    QString working = DictationMarkers::replace(text);
-    const auto s = links().session.lock();
-    const bool rescued = s && s->resultIsRescued();
-    const bool resultIsPartial = s && s->resultIsPartial();
     const std::optional<PendingPartialCard> pending = rescue_.takePendingPartialCard();
-    const std::optional<PendingPartialCard> partial = resultIsPartial ? pending : std::nullopt;
-    const bool posthoc = std::exchange(current().run.pendingDiagPosthocS4, false);
-    const std::optional<QString> tempURL = s ? s->lastAudioTempURL() : std::nullopt;
+    const std::optional<PendingPartialCard> partial = result.partial ? pending : std::nullopt;
+    const std::optional<QString>& tempURL = result.audioFile;
 
     // Only a capture that heard a signal backs a text; without one, a blocked microphone is the
-    // likely reason and the session reports it with its own failure.
-    const CaptureEvidence::Signal signal =
-        s && s->captureStartRequested() ? s->captureSignal() : CaptureEvidence::Signal::noData;
-    const bool backed = signal == CaptureEvidence::Signal::signal;
-    if (!backed)
-        if (const auto blocker = seams().audio.captureBlocker(); blocker && s)
-            s->noteCaptureFailure(*blocker);
-
-    const bool captureFailed = s && s->captureFailure();
+    // likely reason.
+    const bool backed = backedByAudio(result);
+    const bool captureFailed =
+        result.captureFailure || (!backed && seams().audio.captureBlocker().has_value());
     CaptureTiming timing;
     timing.unknown = true;
-    if (s && dictation_.isPlainHoldKeyDictation()) {
-        if (const auto t = s->captureTimings()) {
+    if (dictation_.isPlainHoldKeyDictation()) {
+        if (const auto& t = result.timings) {
             timing.unknown = false;
             timing.recordedSeconds = t->recordingSeconds;
             timing.micLiveSeconds = t->liveSeconds;
-            timing.speechDb = s->speechLevelDb();
+            timing.speechDb = result.speechLevelDb;
         }
     }
-    const auto kind = state_.captureNoticePolicy.decide(signal, !working.isEmpty(), captureFailed, timing);
+    const QString working = deliveredText(result);
+    const auto kind =
+        state_.captureNoticePolicy.decide(result.signal, !working.isEmpty(), captureFailed, timing);
     if (kind) {
         const bool hidden = (current().agentCapture && *kind == CaptureNoticePolicy::Notice::noText) ||
-                            (s && s->aufnahmeFehlerLeise());
+                            result.quietCaptureFailures;
         if (!hidden)
             dictation_.reportCaptureProblem(*kind);
     }
 
+    const DeliveryPlan plan =
+        route(result, current().run,
+              {current().agentCapture, current().outputMode, dictation_.liveTextModulesTaken(), kind});
+    takeFromRun(current().run, plan);
+    carryOut(plan, result, partial);
+}
+
+void DictationResults::carryOut(const DeliveryPlan& plan, const DictationResult& result,
+                                const std::optional<PendingPartialCard>& partial) {
+    using namespace detail_DictationResults;
+    const std::optional<QString>& tempURL = result.audioFile;
+    const auto session = links().session.lock();
     const auto discard = [this, &tempURL] {
         if (tempURL && links().history)
             links().history->audioStore().discardCapture(*tempURL);
     };
 
-    // A text that no audio supports is never delivered.
-    if (working.isEmpty() || !backed) {
-        if (!working.isEmpty()) {
-            ZVDiag::shared().log(
-                DiagCategory::dictation, QStringLiteral("phantom_text_dropped"),
-                {{QStringLiteral("len"), QString::number(fieldtext::graphemes(working).size())}});
-            if (s)
-                s->emitTerminalTelemetry(Outcome::failed, Reason::emptyResult, Kind::dictation);
+    if (const auto* drop = std::get_if<DeliveryStep::Drop>(&plan.step)) {
+        if (drop->phantom) {
+            ZVDiag::shared().log(DiagCategory::dictation, QStringLiteral("phantom_text_dropped"),
+                                 {{QStringLiteral("len"),
+                                   QString::number(fieldtext::graphemes(deliveredText(result)).size())}});
+            if (session)
+                session->emitTerminalTelemetry(Outcome::failed, Reason::emptyResult, Kind::dictation);
         } else {
             ZVDiag::shared().count(TelemetryCounter::dictationEmptyResult);
         }
-        if (posthoc)
+        if (drop->uploadPosthoc)
             dictation_.uploadEmptyPosthocSegment();
-        const std::optional<double> level = s ? s->speechLevelDb() : std::nullopt;
-        const bool keep = s && s->captureTimings() && level && kind == CaptureNoticePolicy::Notice::noText &&
-                          *level >= kSpeechLevelDb && !dictation_.liveTextModulesTaken();
-        if (working.isEmpty() && backed && s && s->recordingEvidence(keep, keptRecordingOffer()))
+        if (drop->offerRecording && session && session->recordingEvidence(drop->keep, keptRecordingOffer()))
             return;
+        return discard();
+    }
+    if (std::holds_alternative<DeliveryStep::DemoTriggerMissing>(plan.step)) {
         discard();
+        if (session)
+            session->emitTerminalTelemetry(Outcome::failed, Reason::emptyResult, Kind::dictation);
         return;
     }
-
-    if (current().run.demoTriggerMissing) {
-        current().run.demoTriggerMissing = false;
-        discard();
-        if (s)
-            s->emitTerminalTelemetry(Outcome::failed, Reason::emptyResult, Kind::dictation);
+    if (const auto* module = std::get_if<DeliveryStep::TextModule>(&plan.step)) {
+        if (tempURL)
+            dictation_.discardDictationRecording(*tempURL);
+        dictation_.handleTextModuleCommand(module->command, module->request);
+        if (session)
+            session->emitTerminalTelemetry(Outcome::success, std::nullopt, Kind::command);
         return;
     }
-
-    if (auto command = std::exchange(current().run.textModuleCommand, std::nullopt)) {
-        if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*command)) {
-            working = literal->text;
-        } else {
-            if (tempURL)
-                dictation_.discardDictationRecording(*tempURL);
-            auto request = std::exchange(current().run.textModuleRequest, std::nullopt);
-            dictation_.handleTextModuleCommand(*command, std::move(request));
-            if (s)
-                s->emitTerminalTelemetry(Outcome::success, std::nullopt, Kind::command);
-            return;
-        }
-    }
-
-    if (auto command = std::exchange(current().run.editCommand, std::nullopt)) {
+    if (const auto* edit = std::get_if<DeliveryStep::EditCommand>(&plan.step)) {
         if (tempURL)
             dictation_.discardDictationRecording(*tempURL);
         // The command may wait for the field; its end is reported for this dictation only.
-        const std::weak_ptr<DictationSession> weak = s;
-        const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
-        auto ended = [weak, dictationID](int answer) {
-            const auto session = weak.lock();
-            if (!session || session->currentDictationID() != dictationID)
+        const std::weak_ptr<DictationSession> weak = session;
+        auto ended = [weak, dictationID = result.dictationID](int answer) {
+            const auto s = weak.lock();
+            if (!s || s->currentDictationID() != dictationID)
                 return;
             if (answer == 0)
-                session->emitTerminalTelemetry(Outcome::success, std::nullopt, Kind::command);
+                s->emitTerminalTelemetry(Outcome::success, std::nullopt, Kind::command);
             else
-                session->emitTerminalTelemetry(
-                    Outcome::failed, answer == 2 ? Reason::commandFieldUnclear : Reason::commandRefused,
-                    Kind::command);
+                s->emitTerminalTelemetry(Outcome::failed,
+                                         answer == 2 ? Reason::commandFieldUnclear : Reason::commandRefused,
+                                         Kind::command);
         };
         if (state_.runEditCommand)
-            state_.runEditCommand(*command, std::move(ended));
+            state_.runEditCommand(edit->command, std::move(ended));
         else
             ended(1);
         return;
     }
-
-    if (current().agentCapture)
+    if (std::holds_alternative<DeliveryStep::AgentCapture>(plan.step))
         return dictation_.finishAgentCapture(tempURL);
-    if (current().outputMode == DictationOutputMode::panelLive)
-        return dictation_.finishPanelLive(working, rescued, tempURL);
-    dictation_.routeStandardResult(working, rescued, partial, tempURL, posthoc);
+    if (const auto* panel = std::get_if<DeliveryStep::PanelLive>(&plan.step))
+        return dictation_.finishPanelLive(panel->text, result.rescued, tempURL);
+    const auto& standard = std::get<DeliveryStep::Standard>(plan.step);
+    dictation_.routeStandardResult(result, standard.text, partial, standard.posthoc);
 }
 
-void DictationResults::handleSessionAnswer(const QString& text) {
-    const auto s = links().session.lock();
-    if (s && s->lastAudioTempURL() && links().history)
-        links().history->audioStore().discardCapture(*s->lastAudioTempURL());
-    seams().assistant.presentDictatedAnswer(text);
+void DictationResults::handleSessionAnswer(const DictationResult& result) {
+    if (result.audioFile && links().history)
+        links().history->audioStore().discardCapture(*result.audioFile);
+    seams().assistant.presentDictatedAnswer(result.text);
     dictation_.noteAssistantAnswer();
-    if (s)
+    if (const auto s = links().session.lock())
         s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::success, std::nullopt,
                                  TelemetryEvent::DictationKind::assistant);
 }

@@ -14,6 +14,7 @@
 #include "audio/CaptureFailure.h"
 #include "controller/ControllerPart.h"
 #include "controller/ControllerSteps.h"
+#include "controller/ResultRouting.h"
 #include "models/EditCommand.h"
 #include "paste/TextInserter.h"
 #include "paste/TextModuleCommand.h"
@@ -55,10 +56,9 @@ public:
     virtual void finishAgentCapture(const std::optional<QString>& audioURL) = 0;
     virtual void finishPanelLive(const QString& text, bool rescued,
                                  const std::optional<QString>& audioURL) = 0;
-    // The text goes into its field (live or by paste) and into the history.
-    virtual void routeStandardResult(const QString& text, bool rescued,
-                                     const std::optional<PendingPartialCard>& partial,
-                                     const std::optional<QString>& tempURL, bool posthoc) = 0;
+    // The result's `text` goes into its field (live or by paste) and into the history.
+    virtual void routeStandardResult(const DictationResult& result, const QString& text,
+                                     const std::optional<PendingPartialCard>& partial, bool posthoc) = 0;
     // The assistant presented an answer to a dictation.
     virtual void noteAssistantAnswer() = 0;
     // The session asked for a relaunch of the app; `done` hears whether it will happen.
@@ -81,13 +81,13 @@ public:
 
     // Whether the final text needs processing (an assistant answer or the clean-up); records what
     // the text is on the run.
-    bool decideProcessing(const QString& text);
-    // The processing itself; `done` gets the outcome (the raw text when it fails).
-    void processResult(const QString& text, AssistantSeam::Done done);
-    std::optional<EditCommandRequest> editCommandForText(const QString& text);
-    // The session's result and answer.
-    void handleSessionResult(const QString& text);
-    void handleSessionAnswer(const QString& text);
+    bool decideProcessing(const DictationResult& result);
+    // The processing itself; `done` gets the outcome (the raw text when it fails). `cancelled`
+    // turns true once the dictation no longer waits.
+    void processResult(const DictationResult& result, std::shared_ptr<const bool> cancelled,
+                       AssistantSeam::Done done);
+    // The session's end: its result goes where `route` sends it, its answer to the assistant.
+    void handleSessionFinished(const DictationResult& result);
     void reportAssistantError(const APIError& error, const QString& message,
                               const std::optional<QString>& token);
     // The offer of a kept recording to the recovery list, bound to the signed-in user now.
@@ -122,8 +122,12 @@ private:
     class SessionResultsPeer;
     class SessionNoticesPeer;
 
-    void processBody(QString text, std::shared_ptr<const bool> cancelled, AssistantSeam::Done done);
-    void runCleanup(QString text, QString token, std::shared_ptr<const bool> cancelled,
+    void handleSessionResult(const DictationResult& result);
+    void handleSessionAnswer(const DictationResult& result);
+    void carryOut(const DeliveryPlan& plan, const DictationResult& result,
+                  const std::optional<PendingPartialCard>& partial);
+    void processBody(DictationResult result, std::shared_ptr<const bool> cancelled, AssistantSeam::Done done);
+    void runCleanup(DictationResult result, QString token, std::shared_ptr<const bool> cancelled,
                     AssistantSeam::Done done);
     void plainProcessingRecord(const QString& text);
 

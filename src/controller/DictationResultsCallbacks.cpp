@@ -35,19 +35,14 @@ namespace zv {
 class DictationResults::SessionResultsPeer : public SessionResults {
 public:
     explicit SessionResultsPeer(DictationResults* results) : self_(results) {}
-    bool wantsProcessing(const QString& text) override { return self_ && self_->decideProcessing(text); }
-    void process(const QString& text, std::function<void(DictationProcessOutcome)> done) override {
+    bool wantsProcessing(const DictationResult& result) override {
+        return self_ && self_->decideProcessing(result);
+    }
+    void process(const DictationResult& result, std::shared_ptr<const bool> cancelled,
+                 std::function<void(DictationProcessOutcome)> done) override {
         if (!self_)
-            return done(ProcessOutcome::Insert{text});
-        self_->processResult(text, std::move(done));
-    }
-    void result(const QString& text) override {
-        if (self_)
-            self_->handleSessionResult(text);
-    }
-    void answer(const QString& text) override {
-        if (self_)
-            self_->handleSessionAnswer(text);
+            return done(ProcessOutcome::Insert{result.text});
+        self_->processResult(result, std::move(cancelled), std::move(done));
     }
     std::function<void(const QString&)> keptRecordingOffer() override {
         if (!self_)
@@ -106,6 +101,8 @@ private:
 void DictationResults::installResultCallbacks(DictationSession& target) {
     target.setResults(std::make_shared<SessionResultsPeer>(this));
     target.setNotices(std::make_shared<SessionNoticesPeer>(this));
+    QObject::connect(&target, &DictationSession::finished, this, &DictationResults::handleSessionFinished,
+                     Qt::UniqueConnection);
 }
 
 AssistantCallbacks DictationResults::makeAssistantCallbacks() {

@@ -90,16 +90,11 @@ void DictationResults::plainProcessingRecord(const QString& text) {
     current().run.rawResult = text;
 }
 
-std::optional<EditCommandRequest> DictationResults::editCommandForText(const QString& text) {
-    const auto s = links().session.lock();
-    return dictation_.resolveEditCommand(text, s ? s->rawFinalText() : QString());
-}
-
-bool DictationResults::decideProcessing(const QString& text) {
+bool DictationResults::decideProcessing(const DictationResult& result) {
     using Mode = DictationOutputMode;
     if (!links().settings)
         return false;
-    const auto s = links().session.lock();
+    const QString& text = result.text;
     current().run.demoTriggerMissing = false;
     current().run.appliedEnhancement = EnhancementLevel::none;
 
@@ -113,13 +108,12 @@ bool DictationResults::decideProcessing(const QString& text) {
     }
 
     // A rescued text was cleaned up by the rescue; only an assistant request runs again.
-    if (s && s->resultIsRescued()) {
+    if (result.rescued) {
         const bool assistantRequest = current().forcedAssistant || current().assistantUpgrade;
-        s->setRescueRouteIsAssistant(assistantRequest);
         current().run.editCommand.reset();
         current().run.wasAssistant = assistantRequest;
         current().run.wasFieldDictation = false;
-        if (const auto& rescued = s->completedRescueResult()) {
+        if (const auto& rescued = result.rescue) {
             current().run.rawResult = rescued->rawText;
             current().run.appliedEnhancement = rescued->enhancement;
             if (rescued->enhancement == EnhancementLevel::full) {
@@ -159,7 +153,7 @@ bool DictationResults::decideProcessing(const QString& text) {
 
     current().run.textModuleCommand.reset();
     if (!assistantFlag && !inField && !current().fnDemoUnlocked) {
-        if (auto command = dictation_.matchTextModuleCommand(text, s ? s->rawFinalText() : QString())) {
+        if (auto command = dictation_.matchTextModuleCommand(text, result.rawText)) {
             current().run.textModuleCommand = command;
             if (const auto* hit = std::get_if<TextModuleCommandCase::Hit>(&*command)) {
                 TextModuleStarter::Request request;
@@ -177,7 +171,7 @@ bool DictationResults::decideProcessing(const QString& text) {
                     }
                     request.stillValid = [] { return false; };
                 }
-                request.dictationID = s ? s->currentDictationID() : std::nullopt;
+                request.dictationID = result.dictationID;
                 current().run.textModuleRequest = std::move(request);
             }
             plainProcessingRecord(text);
@@ -203,7 +197,7 @@ bool DictationResults::decideProcessing(const QString& text) {
             const bool overrideOff = current().run.editOverride &&
                                      current().run.editOverride->editCommands() == EditCommandsOverride::off;
             if (!overrideOff) {
-                if (auto command = editCommandForText(text)) {
+                if (auto command = dictation_.resolveEditCommand(text, result.rawText)) {
                     current().run.editCommand = command;
                     current().run.wasAssistant = false;
                     current().run.wasFieldDictation = false;
@@ -246,10 +240,9 @@ bool DictationResults::decideProcessing(const QString& text) {
     return true;
 }
 
-void DictationResults::processResult(const QString& text, AssistantSeam::Done done) {
-    const auto s = links().session.lock();
-    const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
-    std::shared_ptr<const bool> cancelled = s ? s->processingCancelFlag() : nullptr;
+void DictationResults::processResult(const DictationResult& result, std::shared_ptr<const bool> cancelled,
+                                     AssistantSeam::Done done) {
+    const std::optional<QUuid> dictationID = result.dictationID;
     QPointer<DictationResults> self(this);
     auto finish = [self, dictationID, done = std::move(done)](DictationProcessOutcome outcome) {
         // An answer or a failed assistant request put nothing into the field.
@@ -259,12 +252,13 @@ void DictationResults::processResult(const QString& text, AssistantSeam::Done do
         if (done)
             done(std::move(outcome));
     };
-    processBody(text, std::move(cancelled), std::move(finish));
+    processBody(result, std::move(cancelled), std::move(finish));
 }
 
-void DictationResults::processBody(QString text, std::shared_ptr<const bool> cancelled,
+void DictationResults::processBody(DictationResult result, std::shared_ptr<const bool> cancelled,
                                    AssistantSeam::Done done) {
     using namespace detail_DictationResultsProcessing;
+    const QString& text = result.text;
     const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
     if (isCancelled(cancelled))
         return done(raw);
@@ -274,7 +268,6 @@ void DictationResults::processBody(QString text, std::shared_ptr<const bool> can
     const QString token = links().store->session()->token;
     const QStringList quick = links().settings ? links().settings->quickTriggers() : QStringList();
     const QStringList dialog = links().settings ? links().settings->dialogTriggers() : QStringList();
-    const auto s = links().session.lock();
     const std::optional<QString> moduleSlug =
         current().run.contextKey && ContentModule::lookup(*current().run.contextKey)
             ? current().run.contextKey
@@ -282,21 +275,19 @@ void DictationResults::processBody(QString text, std::shared_ptr<const bool> can
 
     if (current().forcedAssistant || current().assistantUpgrade) {
         QString question = text;
-        if (s && s->epochAssistantSuffixStart()) {
-            const QString committed = s->committedText();
-            const QString rest = trimBlanksAndBreaks(
-                committed.mid(std::min(*s->epochAssistantSuffixStart(), committed.size())));
+        if (result.assistantSuffix) {
+            const QString rest = trimBlanksAndBreaks(*result.assistantSuffix);
             if (rest.isEmpty())
                 return done(ProcessOutcome::Empty{});
             question = rest;
-        } else if (s && current().run.translationActive && !s->rawFinalText().isEmpty()) {
-            question = s->rawFinalText();
+        } else if (current().run.translationActive && !result.rawText.isEmpty()) {
+            question = result.rawText;
         }
         question = DictationMarkers::replace(question);
         return seams().assistant.respondToRequest(question, token, moduleSlug, std::move(done));
     }
 
-    if (!s || !s->resultIsRescued()) {
+    if (!result.rescued) {
         std::optional<QList<TriggerMatcher::Position>> positions;
         if (current().outputMode == DictationOutputMode::liveCollection)
             positions = QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix};
@@ -308,8 +299,8 @@ void DictationResults::processBody(QString text, std::shared_ptr<const bool> can
         if (match) {
             // A translated dictation asks in the language it was spoken in.
             QString question = match->strippedText;
-            if (s && current().run.translationActive && !s->rawFinalText().isEmpty())
-                question = s->rawFinalText();
+            if (current().run.translationActive && !result.rawText.isEmpty())
+                question = result.rawText;
             question = DictationMarkers::replace(question);
             if (match->kind == TriggerMatch::Kind::dialog) {
                 return seams().assistant.askInPanel(question, token, moduleSlug, std::move(done));
@@ -318,12 +309,13 @@ void DictationResults::processBody(QString text, std::shared_ptr<const bool> can
             return seams().assistant.respondToRequest(question, token, moduleSlug, std::move(done));
         }
     }
-    runCleanup(std::move(text), token, std::move(cancelled), std::move(done));
+    runCleanup(std::move(result), token, std::move(cancelled), std::move(done));
 }
 
-void DictationResults::runCleanup(QString text, QString token, std::shared_ptr<const bool> cancelled,
-                                  AssistantSeam::Done done) {
+void DictationResults::runCleanup(DictationResult result, QString token,
+                                  std::shared_ptr<const bool> cancelled, AssistantSeam::Done done) {
     using namespace detail_DictationResultsProcessing;
+    const QString text = result.text;
     const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
     const EnhancementLevel level =
         links().settings ? links().settings->effectiveEnhancementLevel() : EnhancementLevel::none;
@@ -370,16 +362,14 @@ void DictationResults::runCleanup(QString text, QString token, std::shared_ptr<c
         request.context = current().run.contextKey;
     if (links().settings)
         request.mainLanguage = links().settings->mainLanguage();
-    if (s && s->diagActive())
-        request.clientReferenceId = s->diagClientRef();
-    if (s)
-        request.multilingualDetected = s->lastMultilingualDetected();
+    if (result.diagClientRef)
+        request.clientReferenceId = result.diagClientRef;
+    request.multilingualDetected = result.multilingualDetected;
     request.punctuationMode = current().run.cleanupPunctuationMode;
     request.zodiMarkers = current().run.cleanupZodiMarkers;
     request.precedingText = current().precedingContext;
     request.followingText = current().followingContext;
-    if (s)
-        request.sourceDictationId = s->sourceDictationId();
+    request.sourceDictationId = result.sourceDictationId;
     request.dropFinalPeriod = style.dropFinalPeriod;
     request.fewerCommas = style.fewerCommas;
 
@@ -390,8 +380,9 @@ void DictationResults::runCleanup(QString text, QString token, std::shared_ptr<c
     }
     QPointer<DictationResults> self(this);
     std::weak_ptr<DictationSession> weakSession = links().session;
+    const bool posthoc = result.diagClientRef.has_value();
     client->cleanupTranscript(request, [self, weakSession, cancelled, framed, text, level, translation,
-                                        compareWithoutTester, lowercase = style.lowercase,
+                                        compareWithoutTester, posthoc, lowercase = style.lowercase,
                                         done = std::move(done)](APIResult<QString> answer) {
         const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
         if (isCancelled(cancelled) || !self)
@@ -413,7 +404,7 @@ void DictationResults::runCleanup(QString text, QString token, std::shared_ptr<c
         if (lowercase || (c.settings() && c.settings()->testerUIActive() && c.settings()->lowercaseOutput()))
             cleaned = cleaned.toLower();
         const QString result = framed.lead + cleaned + framed.trail;
-        c.current().run.pendingDiagPosthocS4 = s && s->diagActive() && s->diagClientRef().has_value();
+        c.current().run.pendingDiagPosthocS4 = s && posthoc;
         if (level == EnhancementLevel::full && !translation && !compareWithoutTester)
             c.current().run.richMarkupText = result;
         else

@@ -41,10 +41,6 @@ class LiveDictationDriver::LiveTextPeer : public SessionLiveText {
 public:
     explicit LiveTextPeer(LiveDictationDriver* driver) : self_(driver) {}
     bool takesFinalSegments() const override { return true; }
-    void finalSegment(const QString& text, std::optional<qint64> segIdx, bool literal) override {
-        if (self_)
-            self_->handleFinalSegment(text, segIdx, literal);
-    }
     void speechProgress() override {
         if (self_)
             self_->handleSpeechProgress();
@@ -85,10 +81,14 @@ private:
 
 void LiveDictationDriver::installLiveCallbacks(DictationSession& s) {
     s.setLiveText(std::make_shared<LiveTextPeer>(this));
+    QObject::connect(&s, &DictationSession::segmentFinal, this, &LiveDictationDriver::handleFinalSegment,
+                     Qt::UniqueConnection);
 }
 
-void LiveDictationDriver::handleFinalSegment(const QString& text, std::optional<qint64> segIdx,
-                                             bool literal) {
+void LiveDictationDriver::handleFinalSegment(const DictationSegment& segment) {
+    const QString& text = segment.text;
+    const std::optional<qint64>& segIdx = segment.segIdx;
+    const bool literal = segment.literal;
     if (current().agentCapture) {
         Q_EMIT agentCaptureText(DictationMarkers::replace(text));
         return;
@@ -102,9 +102,7 @@ void LiveDictationDriver::handleFinalSegment(const QString& text, std::optional<
     QString delivered = text;
     bool asLiteral = literal;
     if (!literal) {
-        const auto s = links().session.lock();
-        const std::optional<QString> before = s ? s->deliveringSegmentText() : std::nullopt;
-        if (const auto command = matchTextModuleCommand(text, before)) {
+        if (const auto command = matchTextModuleCommand(text, segment.rawText)) {
             if (const auto* l = std::get_if<TextModuleCommandCase::Literal>(&*command)) {
                 delivered = l->text;
                 asLiteral = true;

@@ -20,6 +20,7 @@
 #include "paste/TextModule.h"
 #include "paste/TextModuleCommand.h"
 #include "paste/TextModuleStarter.h"
+#include "session/DictationResult.h"
 #include "stream/LiveEpochLedger.h"
 
 #include <cstdint>
@@ -47,7 +48,7 @@ public:
     // ---- The session's live reports ----
     // Installs the session's live-text peer, which reports to this driver, held weakly.
     void installLiveCallbacks(DictationSession& session);
-    void handleFinalSegment(const QString& text, std::optional<qint64> segIdx, bool literal);
+    void handleFinalSegment(const DictationSegment& segment);
     void handleSpeechProgress();
     // Whether a probed segment is a command; answers through `answer` and returns the cancel of a
     // decision the coordinator holds, if any.

@@ -420,13 +420,6 @@ std::optional<QString> DictationSession::epochLayer1Text() const {
     return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
-std::optional<QString> DictationSession::deliveringSegmentText() const {
-    if (epochModeActive_ || !deliveringSegmentRaw_)
-        return std::nullopt;
-    const QString text = deliveringSegmentRaw_->trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional(text);
-}
-
 void DictationSession::resolveEpochBarrier(qint64 cmdSeq, bool consume) {
     if (!epochModeActive_ || epochDead_)
         return;

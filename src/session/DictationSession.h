@@ -1,7 +1,9 @@
 #pragma once
 // One dictation at a time: the microphone capture, the speech stream and the recording of it, the
 // text that comes back, and every way a dictation ends (stop, cancel, failure, rescue). The owner
-// (the dictation controller) registers its callbacks once and starts and stops dictations here.
+// (the dictation controller) registers its peers once, starts and stops dictations here, and
+// hears each end as `finished` with everything known of it (and, live, each final segment as
+// `segmentFinal`).
 //
 // Threads: everything runs on the main thread except the frame path, which runs on the capture
 // engine's audio thread and touches only the locked cells, the stream client's send entry and the
@@ -15,6 +17,7 @@
 #include "foundation/Cancellable.h"
 #include "models/AudioInput.h"
 #include "models/Notification.h"
+#include "session/DictationResult.h"
 #include "session/DictationSessionPeers.h"
 #include "session/DictationSessionTypes.h"
 #include "session/RescueDelivery.h"
@@ -229,15 +232,10 @@ public:
     void markAssisting();
     void markCleanupStarted();
     void markCleanupFinished();
-    // The owner's result routing: what the capture engine heard, a blocker it found for the
-    // microphone, and whether a rescued text goes to the assistant.
+    // What the capture engine heard (no data when the capture never started).
     bool captureStartRequested() const { return captureStartRequested_; }
     CaptureEvidence::Signal captureSignal() const;
     std::optional<double> speechLevelDb() const;
-    void noteCaptureFailure(CaptureFailure failure) { captureFailure_ = failure; }
-    void setRescueRouteIsAssistant(bool assistant) { rescueRouteIsAssistant_ = assistant; }
-    // The running processing's cancel flag (true once cancelled); none while nothing is processed.
-    std::shared_ptr<const bool> processingCancelFlag() const { return processTask_; }
     void onNextFrame(std::function<void()> hook);
     bool hadLiveAudioWithin(double seconds) const;
 
@@ -263,7 +261,6 @@ public:
     LevelMeter& levelMeter() { return levelMeter_; }
     QString rawFinalText() const;
     std::optional<QString> epochLayer1Text() const;
-    std::optional<QString> deliveringSegmentText() const;
     std::optional<CaptureTimings> captureTimings() const;
     std::optional<LiveEndAnchors> makeLiveEndAnchors() const;
     bool canRescue(RescueStage stage) const;
@@ -334,6 +331,11 @@ public:
     QString currentSalvageText() const;
 
 Q_SIGNALS:
+    // The dictation's text (or the assistant's answer) and what is known of it, once, before the
+    // session goes idle; nobody needs to ask the session about it afterwards.
+    void finished(const zv::DictationResult& result);
+    // A final segment of a live dictation whose segments are taken one by one.
+    void segmentFinal(const zv::DictationSegment& segment);
     void phaseChanged();
     void previewTextChanged();
     void lastResultChanged();
@@ -428,6 +430,8 @@ private:
     void cancelTail();
     void acceptFinalText();
     void processOutcome(const DictationProcessOutcome& outcome, const std::shared_ptr<bool>& cancelled);
+    // The record of the dictation's end with `text`, as the session knows it now.
+    DictationResult makeResult(DictationResult::Kind kind, const QString& text) const;
     void reportEmptyResult();
 
     // loss, rescue, failure
@@ -547,7 +551,6 @@ private:
     qsizetype salvageSuppressedTargetCount_ = 0;
     QString committed_;
     QString rawSegment_;
-    std::optional<QString> deliveringSegmentRaw_;
     std::map<qint64, QString> probeRawBySeq_;
     bool probeSeen_ = false;
     QString partial_;
@@ -593,7 +596,6 @@ private:
     bool rescueActive_ = false;
     bool rescueSkipCleanup_ = false;
     bool resultIsRescued_ = false;
-    bool rescueRouteIsAssistant_ = false;
     std::optional<CaptureFailure> captureFailure_;
     QString rescueSalvageText_;
     bool streamDetached_ = false;

@@ -112,29 +112,58 @@ void DictationSession::acceptFinalText() {
                              engine_->sessionEvidence().signal == CaptureEvidence::Signal::signal;
     bool process = false;
     if (heardSpeech) {
+        // A rescued text is asked about even when empty: only an assistant request runs again.
         if (rescueSkipCleanup_) {
-            const bool wants = results().wantsProcessing(finalText);
-            process = !finalText.isEmpty() && wants && rescueRouteIsAssistant_;
+            const bool wants = results().wantsProcessing(makeResult(DictationResult::Kind::text, finalText));
+            process = !finalText.isEmpty() && wants;
         } else {
-            process = !finalText.isEmpty() && results().wantsProcessing(finalText);
+            process = !finalText.isEmpty() &&
+                      results().wantsProcessing(makeResult(DictationResult::Kind::text, finalText));
         }
     }
     if (process) {
         changePhase(Phase::refining);
         auto cancelled = std::make_shared<bool>(false);
         processTask_ = cancelled;
-        results().process(finalText, [w = weak(), cancelled](DictationProcessOutcome outcome) {
-            MainQueue::instance().post([w, cancelled, outcome] {
-                if (auto self = w.lock())
-                    self->processOutcome(outcome, cancelled);
-            });
-        });
+        results().process(makeResult(DictationResult::Kind::text, finalText), cancelled,
+                          [w = weak(), cancelled](DictationProcessOutcome outcome) {
+                              MainQueue::instance().post([w, cancelled, outcome] {
+                                  if (auto self = w.lock())
+                                      self->processOutcome(outcome, cancelled);
+                              });
+                          });
         return;
     }
     if (finalText.isEmpty())
         reportEmptyResult();
-    results().result(finalText);
+    Q_EMIT finished(makeResult(DictationResult::Kind::text, finalText));
     changePhase(Phase::idle);
+}
+
+DictationResult DictationSession::makeResult(DictationResult::Kind kind, const QString& text) const {
+    DictationResult r;
+    r.kind = kind;
+    r.text = text;
+    r.dictationID = currentDictationID_;
+    r.rescued = resultIsRescued_;
+    r.rescue = completedRescueResult_;
+    r.partial = resultIsPartial_;
+    r.signal = captureSignal();
+    r.speechLevelDb = speechLevelDb();
+    r.captureFailure = captureFailure_;
+    r.timings = captureTimings();
+    r.quietCaptureFailures = aufnahmeFehlerLeise_;
+    r.audioFile = lastAudioTempURL_;
+    r.rawText = rawFinalText();
+    if (epochAssistantSuffixStart_)
+        r.assistantSuffix = committed_.mid(std::min(*epochAssistantSuffixStart_, committed_.size()));
+    r.salvageTail = lastSalvageTail_;
+    r.sourceDictationId = sourceDictationId_;
+    if (diagActive_)
+        r.diagClientRef = diagClientRef_;
+    r.multilingualDetected = lastMultilingualDetected_;
+    r.liveEndAnchors = makeLiveEndAnchors();
+    return r;
 }
 
 void DictationSession::processOutcome(const DictationProcessOutcome& outcome,
@@ -145,9 +174,9 @@ void DictationSession::processOutcome(const DictationProcessOutcome& outcome,
         processTask_.reset();
     if (const auto* insert = std::get_if<ProcessOutcome::Insert>(&outcome)) {
         publishResult(insert->text);
-        results().result(insert->text);
+        Q_EMIT finished(makeResult(DictationResult::Kind::text, insert->text));
     } else if (const auto* answer = std::get_if<ProcessOutcome::Answer>(&outcome)) {
-        results().answer(answer->text);
+        Q_EMIT finished(makeResult(DictationResult::Kind::answer, answer->text));
     } else {
         if (auto rec = recorder())
             rec->discard();

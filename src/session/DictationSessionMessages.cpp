@@ -236,9 +236,12 @@ void DictationSession::handleTextMessage(const StreamMessage& message) {
         const QString trimmed = trimBlanks(*message.finalText);
         if (directMode_ && !trimmed.isEmpty() && liveText().takesFinalSegments()) {
             firstResultSeen_ = true;
-            deliveringSegmentRaw_ = segmentRaw;
-            liveText().finalSegment(trimmed, message.segIdx, literal);
-            deliveringSegmentRaw_.reset();
+            // The raw text the segment was recognised from; none in an epoch dictation.
+            std::optional<QString> raw;
+            if (!epochModeActive_ && segmentRaw)
+                if (const QString r = segmentRaw->trimmed(); !r.isEmpty())
+                    raw = r;
+            Q_EMIT segmentFinal(DictationSegment{trimmed, message.segIdx, literal, std::move(raw)});
         }
     }
     const QString live = cleanEngineText(rawSegment_ + partial_);

@@ -8,6 +8,7 @@
 
 #include "diagnostics/TelemetryEvent.h"
 #include "models/Notification.h"
+#include "session/DictationResult.h"
 #include "session/DictationSessionTypes.h"
 #include "session/RescueDelivery.h"
 #include "stream/LiveEpochLedger.h"
@@ -50,17 +51,18 @@ public:
     virtual void serverFinished() = 0;
 };
 
-// Where a dictation's final text goes. Absent: nothing is processed, and the result, the
-// assistant's answer and the offer of a kept recording go nowhere.
+// What becomes of a dictation's final text before the session hands it on (its `finished`
+// signal). Absent: nothing is processed, and the offer of a kept recording goes nowhere.
 class SessionResults {
 public:
     virtual ~SessionResults() = default;
-    // Whether the text goes through processing (cleaning, a command, the assistant) first.
-    virtual bool wantsProcessing(const QString& text) = 0;
-    // Processes the text; `done` gets the outcome (called only after wantsProcessing said yes).
-    virtual void process(const QString& text, std::function<void(DictationProcessOutcome)> done) = 0;
-    virtual void result(const QString& text) = 0;
-    virtual void answer(const QString& text) = 0;
+    // Whether the result's text goes through processing (cleaning, a command, the assistant)
+    // first.
+    virtual bool wantsProcessing(const DictationResult& result) = 0;
+    // Processes the result's text; `done` gets the outcome (called only after wantsProcessing said
+    // yes). `cancelled` turns true when the dictation no longer waits for it.
+    virtual void process(const DictationResult& result, std::shared_ptr<const bool> cancelled,
+                         std::function<void(DictationProcessOutcome)> done) = 0;
     // What to do with the text of a recording kept after a failure; empty for nothing.
     virtual std::function<void(const QString&)> keptRecordingOffer() = 0;
 };
@@ -88,9 +90,9 @@ public:
 class SessionLiveText {
 public:
     virtual ~SessionLiveText() = default;
-    // Whether final segments are taken one by one (direct dictation).
+    // Whether final segments are taken one by one (direct dictation): the session emits each as
+    // its `segmentFinal` signal.
     virtual bool takesFinalSegments() const = 0;
-    virtual void finalSegment(const QString& text, std::optional<qint64> segIdx, bool literal) = 0;
     virtual void speechProgress() = 0;
     // Whether spoken commands are decided while they are held.
     virtual bool takesCommandProbes() const = 0;

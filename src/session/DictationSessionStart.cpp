@@ -101,7 +101,6 @@ void DictationSession::start(StartRequest request) {
     rescueSkipCleanup_ = false;
     resultIsRescued_ = false;
     rescueSalvageText_.clear();
-    rescueRouteIsAssistant_ = false;
     assistantQuestion_ = false;
 
     setStreamDetached(false);

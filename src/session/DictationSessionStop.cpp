@@ -169,7 +169,6 @@ void DictationSession::salvageText(const QString& text) {
     rescueSkipCleanup_ = true;
     resultIsRescued_ = true;
     resultIsPartial_ = true;
-    rescueRouteIsAssistant_ = false;
     setRecorder(nullptr);
     lastAudioTempURL_.reset();
     changePhase(Phase::finalizing);

@@ -17,8 +17,16 @@ bool SessionWithoutOwner::post(const NotificationEvent&) {
     return false;
 }
 
-void SessionWithoutOwner::result(const QString&) {
-    reportOnce();
+std::shared_ptr<DictationSession> SessionWithoutOwner::create(DictationSession::Dependencies dependencies) {
+    auto self = std::make_shared<SessionWithoutOwner>();
+    auto session = DictationSession::create(std::move(dependencies), {self, self, self, self, self});
+    DictationSession* raw = session.get();
+    QObject::connect(raw, &DictationSession::finished, raw, [raw, self](const DictationResult&) {
+        // Only while no owner has put its own results peer in place.
+        if (raw->resultsPeer().get() == static_cast<SessionResults*>(self.get()))
+            self->reportOnce();
+    });
+    return session;
 }
 
 void SessionWithoutOwner::reportOnce() {

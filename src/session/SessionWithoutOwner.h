@@ -19,6 +19,8 @@ class SessionWithoutOwner final : public SessionNotices,
 public:
     // One object standing in for every peer.
     static DictationSession::Peers peers();
+    // A session with these peers; its results are logged once while they stand in.
+    static std::shared_ptr<DictationSession> create(DictationSession::Dependencies dependencies);
 
     // notices
     bool post(const NotificationEvent& event) override;
@@ -34,12 +36,11 @@ public:
     void serverFinished() override {}
 
     // results
-    bool wantsProcessing(const QString&) override { return false; }
-    void process(const QString& text, std::function<void(DictationProcessOutcome)> done) override {
-        done(ProcessOutcome::Insert{text});
+    bool wantsProcessing(const DictationResult&) override { return false; }
+    void process(const DictationResult& result, std::shared_ptr<const bool>,
+                 std::function<void(DictationProcessOutcome)> done) override {
+        done(ProcessOutcome::Insert{result.text});
     }
-    void result(const QString& text) override;
-    void answer(const QString&) override {}
     std::function<void(const QString&)> keptRecordingOffer() override { return {}; }
 
     // rescue
@@ -51,7 +52,6 @@ public:
 
     // live text
     bool takesFinalSegments() const override { return false; }
-    void finalSegment(const QString&, std::optional<qint64>, bool) override {}
     void speechProgress() override {}
     bool takesCommandProbes() const override { return false; }
     std::function<void()> commandProbe(const QString&, const QString&, qint64,

@@ -93,7 +93,7 @@ void ModeStageField::paint(QPainter* painter) {
 }
 
 ModeStagePreviews::ModeStagePreviews(SettingsStore& settings)
-    : session_(DictationSession::create({}, SessionWithoutOwner::peers())),
+    : session_(SessionWithoutOwner::create({})),
       recorderVisibility_(std::make_unique<RecorderVisibility>()),
       livePillVisibility_(std::make_unique<LivePillVisibility>()) {
     // Never started: only its phase says it records.

@@ -86,11 +86,11 @@ TEST_F(LiveDictationDriverAlone, SessionReportsGoWhereTheRunSendsThemUntilTheDri
     driver->installLiveCallbacks(*session);
 
     current.agentCapture = true;
-    session->liveText().finalSegment(u"Hallo"_s, 1, false);
+    Q_EMIT session->segmentFinal(DictationSegment{u"Hallo"_s, 1});
     session->liveText().speechProgress();
     current.agentCapture = false;
     current.outputMode = DictationOutputMode::panelLive;
-    session->liveText().finalSegment(u"Wie spät?"_s, 2, false);
+    Q_EMIT session->segmentFinal(DictationSegment{u"Wie spät?"_s, 2});
     session->liveText().microphoneLive();
     session->liveText().captureClosed();
     EXPECT_EQ(host.agentText, QStringList{u"Hallo"_s});
@@ -101,7 +101,7 @@ TEST_F(LiveDictationDriverAlone, SessionReportsGoWhereTheRunSendsThemUntilTheDri
     EXPECT_EQ(host.closedReports, 1);
 
     driver.reset();
-    session->liveText().finalSegment(u"danach"_s, 3, false);
+    Q_EMIT session->segmentFinal(DictationSegment{u"danach"_s, 3});
     session->liveText().microphoneLive();
     EXPECT_EQ(question.size(), 1);
     EXPECT_EQ(host.micReports, 1);

@@ -26,8 +26,8 @@ struct Neighbours final : test::QuietControllerSteps {
     bool liveCollectsAssistantQuestion() const override { return collectsQuestion; }
     void finishAgentCapture(const std::optional<QString>&) override { ++routed; }
     void finishPanelLive(const QString&, bool, const std::optional<QString>&) override { ++routed; }
-    void routeStandardResult(const QString&, bool, const std::optional<PendingPartialCard>&,
-                             const std::optional<QString>&, bool) override {
+    void routeStandardResult(const DictationResult&, const QString&, const std::optional<PendingPartialCard>&,
+                             bool) override {
         ++routed;
     }
 };
@@ -84,7 +84,7 @@ TEST_F(DictationResultsAlone, TheDecisionFollowsWhatTheRestOfTheDictationKnows) 
             k.editCommand ? std::optional(EditCommandRequest{EditCommandAction::undo, {}}) : std::nullopt;
         settings->setTesterUIActive(k.levelNone);
         settings->setEnhancementLevel(k.levelNone ? EnhancementLevel::none : EnhancementLevel::light);
-        EXPECT_EQ(part->decideProcessing(QStringLiteral("hallo")), k.processed);
+        EXPECT_EQ(part->decideProcessing(DictationResult{.text = QStringLiteral("hallo")}), k.processed);
         EXPECT_EQ(current.run.wasAssistant, k.assistant);
         EXPECT_EQ(current.run.editCommand.has_value(), k.edit);
         EXPECT_EQ(current.run.rawResult, QStringLiteral("hallo"));
@@ -98,7 +98,7 @@ TEST_F(DictationResultsAlone, ATextNoAudioBacksIsNeverRouted) {
         current.outputMode = mode;
         for (const bool agent : {false, true}) {
             current.agentCapture = agent;
-            part->handleSessionResult(QStringLiteral("Geisterwort"));
+            part->handleSessionFinished(DictationResult{.text = QStringLiteral("Geisterwort")});
         }
     }
     EXPECT_EQ(neighbours.routed, 0);

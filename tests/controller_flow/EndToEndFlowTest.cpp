@@ -4,6 +4,7 @@
 
 #include "FlowFixture.h"
 #include "support/ControllerState.h"
+#include "support/SessionProbe.h"
 
 #include "diagnostics/TelemetryCodes.h"
 
@@ -112,7 +113,7 @@ TEST_F(QuietFlow, TextWithoutSignalIsDroppedAndTheMissingSoundExplained) {
 
     // A text arriving for this capture anyway has nothing behind it: it is dropped, and the
     // second silent result in a row offers the restart.
-    test::results(c).handleSessionResult(QStringLiteral("Geisterwort"));
+    Q_EMIT session->finished(test::SessionProbe::resultOf(*session, QStringLiteral("Geisterwort")));
     test::scheduler().settle();
     const QStringList dropped = diag.lines(QStringLiteral("dictation.phantom_text_dropped"));
     ASSERT_EQ(dropped.size(), 1);

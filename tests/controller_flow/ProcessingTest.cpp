@@ -4,6 +4,7 @@
 #include "FlowFixture.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/SessionProbe.h"
 
 #include "models/ContentModule.h"
 #include "stores/AuthEvents.h"
@@ -117,7 +118,7 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
         Decision d;
         k.setUp(d);
         test::current(d.c).run.appliedEnhancement = EnhancementLevel::full;
-        EXPECT_EQ(test::results(d.c).decideProcessing(k.text), k.processed);
+        EXPECT_EQ(test::results(d.c).decideProcessing(DictationResult{.text = k.text}), k.processed);
         EXPECT_EQ(test::current(d.c).run.wasAssistant, k.assistant);
         EXPECT_EQ(test::current(d.c).run.wasFieldDictation, k.field);
         EXPECT_EQ(test::current(d.c).run.editCommand.has_value(), k.edit);
@@ -130,7 +131,7 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
     test::SeamFakes peers;
     DictationController bare{peers.seams()};
     test::current(bare).run.rawResult = QStringLiteral("vorher");
-    EXPECT_FALSE(test::results(bare).decideProcessing(QStringLiteral("hallo")));
+    EXPECT_FALSE(test::results(bare).decideProcessing(DictationResult{.text = QStringLiteral("hallo")}));
     EXPECT_EQ(test::current(bare).run.rawResult, QStringLiteral("vorher"));
 
     // Spoken text-module commands: a hit carries a request that is never valid without a stop
@@ -143,7 +144,8 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
         d.fakes.textModules.on.textModulesUsable = [] { return true; };
         d.fakes.textModules.on.textModuleMatcher = [&](const QString&, const std::optional<QString>&,
                                                        const QString&) { return std::optional(command); };
-        EXPECT_FALSE(test::results(d.c).decideProcessing(QStringLiteral("rückgängig")));
+        EXPECT_FALSE(
+            test::results(d.c).decideProcessing(DictationResult{.text = QStringLiteral("rückgängig")}));
         EXPECT_EQ(test::current(d.c).run.textModuleCommand, std::optional(command));
         EXPECT_FALSE(test::current(d.c).run.editCommand);
         const bool hit = std::holds_alternative<TextModuleCommandCase::Hit>(command);
@@ -179,7 +181,7 @@ TEST(ProcessingDecision, TheStopKeepsTheTextModuleBaselineForASpokenModule) {
     ASSERT_TRUE(test::current(d.c).textModuleStop);
     EXPECT_EQ(test::current(d.c).textModuleStop->inputBaseline, atStop);
     EXPECT_FALSE(test::current(d.c).textModuleStop->target); // no field could be read
-    test::results(d.c).decideProcessing(QStringLiteral("Textbaustein Brief"));
+    test::results(d.c).decideProcessing(DictationResult{.text = QStringLiteral("Textbaustein Brief")});
     ASSERT_TRUE(test::current(d.c).run.textModuleRequest);
     EXPECT_EQ(test::current(d.c).run.textModuleRequest->inputBaseline, atStop);
     // Nobody is signed in: the gate never lets the module in.
@@ -229,8 +231,8 @@ TEST_F(Cleanup, LevelsChooseTheModeWordAndWhatTheResultCarries) {
         test::current(c).run.translationActive = k.translation;
         std::optional<DictationProcessOutcome> outcome;
         // Two leading line breaks and one trailing one stay around the cleaned text.
-        test::results(c).processResult(QStringLiteral("\n\nroh\n"),
-                                       [&](DictationProcessOutcome o) { outcome = o; });
+        test::results(c).processResult(test::SessionProbe::resultOf(*session, QStringLiteral("\n\nroh\n")),
+                                       nullptr, [&](DictationProcessOutcome o) { outcome = o; });
         ASSERT_TRUE(pump([&] { return outcome.has_value(); }));
         ASSERT_EQ(cleanupBodies().size(), ++requests);
         const QJsonObject body = cleanupBodies().back();
@@ -252,7 +254,8 @@ TEST_F(Cleanup, LevelsChooseTheModeWordAndWhatTheResultCarries) {
             store->clearSession(AuthClearReason::LoggedOut);
         std::optional<DictationProcessOutcome> outcome;
         const QString text = signedIn ? QStringLiteral(" \n ") : QStringLiteral("roh");
-        test::results(c).processResult(text, [&](DictationProcessOutcome o) { outcome = o; });
+        test::results(c).processResult(test::SessionProbe::resultOf(*session, text), nullptr,
+                                       [&](DictationProcessOutcome o) { outcome = o; });
         ASSERT_TRUE(fixture.roundTrip());
         ASSERT_TRUE(outcome);
         EXPECT_EQ(*outcome, DictationProcessOutcome(ProcessOutcome::Insert{text}));
@@ -278,9 +281,11 @@ TEST_F(Cleanup, AssistantRequestsGoToTheAssistantAndCloseNothingElse) {
     std::optional<DictationProcessOutcome> outcome;
     const auto keep = [&](DictationProcessOutcome o) { outcome = o; };
 
-    test::results(c).processResult(QStringLiteral("Hey Zelvan, wie spät ist es"), keep);
+    test::results(c).processResult(
+        test::SessionProbe::resultOf(*session, QStringLiteral("Hey Zelvan, wie spät ist es")), nullptr, keep);
     EXPECT_EQ(outcome, DictationProcessOutcome(ProcessOutcome::Answer{QStringLiteral("42")}));
-    test::results(c).processResult(QStringLiteral("Frag Zelvan, wer bist du"), keep);
+    test::results(c).processResult(
+        test::SessionProbe::resultOf(*session, QStringLiteral("Frag Zelvan, wer bist du")), nullptr, keep);
     EXPECT_EQ(outcome, DictationProcessOutcome(ProcessOutcome::AssistantFailed{503}));
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].first, QStringLiteral("respond"));
@@ -289,7 +294,8 @@ TEST_F(Cleanup, AssistantRequestsGoToTheAssistantAndCloseNothingElse) {
     // An upgrade whose question after the assistant suffix is blank ends empty, unasked.
     test::current(c).assistantUpgrade = true;
     session->setEpochAssistantSuffixStart(0);
-    test::results(c).processResult(QStringLiteral("egal"), keep);
+    test::results(c).processResult(test::SessionProbe::resultOf(*session, QStringLiteral("egal")), nullptr,
+                                   keep);
     EXPECT_EQ(outcome, DictationProcessOutcome(ProcessOutcome::Empty{}));
     EXPECT_EQ(asked.size(), 2u);
     ASSERT_TRUE(fixture.roundTrip());

@@ -1,7 +1,7 @@
 // The live pill: what it shows for a dictation's phase, and its presenter's show, close and
 // rebuild on virtual time.
 
-#include "SessionProbe.h"
+#include "support/SessionProbe.h"
 
 #include "components/ScreenGeometry.h"
 #include "support/LogCapture.h"

@@ -1,7 +1,7 @@
 // The notch recorder: what its view shows for a dictation's state, the labels on virtual time,
 // and the presenter's show, two-stage hide and rebuild of stale panels.
 
-#include "SessionProbe.h"
+#include "support/SessionProbe.h"
 
 #include "components/ScreenGeometry.h"
 #include "foundation/UserDefaults.h"

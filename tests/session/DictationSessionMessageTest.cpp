@@ -60,9 +60,9 @@ TEST_F(DictationSessionMessageTest, AConsumedProbeSuppressesItsSegmentAndAnUnans
     std::vector<std::tuple<QString, std::optional<qint64>, bool>> segments;
     std::function<void(bool)> pendingDecision;
     int cancelled = 0;
-    livePeer().on.finalSegment = [&](const QString& t, std::optional<qint64> seg, bool literal) {
-        segments.emplace_back(t, seg, literal);
-    };
+    livePeer().on.takesFinalSegments = true;
+    QObject::connect(session.get(), &DictationSession::segmentFinal,
+                     [&](const DictationSegment& s) { segments.emplace_back(s.text, s.segIdx, s.literal); });
     livePeer().on.commandProbe = [&](const QString& l1, const QString&, qint64,
                                      std::function<void(bool)> decide) {
         pendingDecision = std::move(decide);

@@ -73,11 +73,10 @@ TEST_F(DictationSessionStreamTest, DictationFromStartToDeliveredTextOverTheWire)
 // well keeps nothing (its owner removes the file) unless the owner asks to keep it.
 TEST_F(DictationSessionStreamTest, ADictationThatEndedWellKeepsItsRecordingOnlyWhenAsked) {
     std::vector<bool> answers;
-    test::fakeOver<test::FakeSessionResults>(*session).on.result = [&](const QString& text) {
-        results.push_back(text);
+    QObject::connect(session.get(), &DictationSession::finished, [&](const DictationResult&) {
         answers.push_back(session->recordingEvidence(false, [](const QString&) {}));
         answers.push_back(session->recordingEvidence(true, [](const QString&) {}));
-    };
+    });
     ASSERT_NO_FATAL_FAILURE(startConnected());
     advance(3s);
     ASSERT_TRUE(pump([&] { return connection(0).audioMessages >= 10; }));

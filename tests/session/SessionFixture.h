@@ -70,9 +70,11 @@ protected:
             {}});
         FakeSessionNotices& n = fakeOver<FakeSessionNotices>(*session);
         n.on.post = [this](const NotificationEvent& e) { notices.push_back(e); };
-        fakeOver<FakeSessionResults>(*session).on.result = [this](const QString& text) {
-            results.push_back(text);
-        };
+        fakeOver<FakeSessionResults>(*session);
+        QObject::connect(session.get(), &DictationSession::finished, [this](const DictationResult& r) {
+            if (r.kind == DictationResult::Kind::text)
+                results.push_back(r.text);
+        });
         auto account = std::make_shared<FakeSessionAccount>();
         account->on.authExpired = [this] { ++authExpired; };
         session->setAccount(account);

@@ -43,8 +43,8 @@ struct QuietControllerSteps : ResultSteps,
     void discardDictationRecording(const QString&) override {}
     void finishAgentCapture(const std::optional<QString>&) override {}
     void finishPanelLive(const QString&, bool, const std::optional<QString>&) override {}
-    void routeStandardResult(const QString&, bool, const std::optional<PendingPartialCard>&,
-                             const std::optional<QString>&, bool) override {}
+    void routeStandardResult(const DictationResult&, const QString&, const std::optional<PendingPartialCard>&,
+                             bool) override {}
     void noteAssistantAnswer() override {}
     void relaunchWhenIdle(std::function<void(bool)> done) override { done(false); }
     void reportNotInserted(const QString&, const QString&, const std::optional<QString>&,

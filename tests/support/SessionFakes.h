@@ -31,12 +31,11 @@ struct UnavailableSessionPeer final : SessionNotices,
     void speechResponding() override {}
     void serverFinished() override {}
 
-    bool wantsProcessing(const QString&) override { return false; }
-    void process(const QString& text, std::function<void(DictationProcessOutcome)> done) override {
-        done(ProcessOutcome::Insert{text});
+    bool wantsProcessing(const DictationResult&) override { return false; }
+    void process(const DictationResult& result, std::shared_ptr<const bool>,
+                 std::function<void(DictationProcessOutcome)> done) override {
+        done(ProcessOutcome::Insert{result.text});
     }
-    void result(const QString&) override {}
-    void answer(const QString&) override {}
     std::function<void(const QString&)> keptRecordingOffer() override { return {}; }
 
     bool available() const override { return false; }
@@ -46,7 +45,6 @@ struct UnavailableSessionPeer final : SessionNotices,
     void streamDetached() override {}
 
     bool takesFinalSegments() const override { return false; }
-    void finalSegment(const QString&, std::optional<qint64>, bool) override {}
     void speechProgress() override {}
     bool takesCommandProbes() const override { return false; }
     std::function<void()> commandProbe(const QString&, const QString&, qint64,
@@ -128,24 +126,22 @@ struct FakeSessionNotices : SessionNotices {
 
 struct FakeSessionResults : SessionResults {
     struct Hooks {
-        std::function<bool(const QString&)> wantsProcessing;
-        std::function<void(const QString&, std::function<void(DictationProcessOutcome)>)> process;
-        std::function<void(const QString&)> result;
-        std::function<void(const QString&)> answer;
+        std::function<bool(const DictationResult&)> wantsProcessing;
+        std::function<void(const DictationResult&, std::function<void(DictationProcessOutcome)>)> process;
         std::function<std::function<void(const QString&)>()> keptRecordingOffer;
     };
     Hooks on;
     std::shared_ptr<SessionResults> inner;
 
     SessionResults& base() const { return detail_SessionFakes::innerOr(inner); }
-    bool wantsProcessing(const QString& text) override {
-        return on.wantsProcessing ? on.wantsProcessing(text) : base().wantsProcessing(text);
+    bool wantsProcessing(const DictationResult& result) override {
+        return on.wantsProcessing ? on.wantsProcessing(result) : base().wantsProcessing(result);
     }
-    void process(const QString& text, std::function<void(DictationProcessOutcome)> done) override {
-        on.process ? on.process(text, std::move(done)) : base().process(text, std::move(done));
+    void process(const DictationResult& result, std::shared_ptr<const bool> cancelled,
+                 std::function<void(DictationProcessOutcome)> done) override {
+        on.process ? on.process(result, std::move(done))
+                   : base().process(result, std::move(cancelled), std::move(done));
     }
-    void result(const QString& text) override { on.result ? on.result(text) : base().result(text); }
-    void answer(const QString& text) override { on.answer ? on.answer(text) : base().answer(text); }
     std::function<void(const QString&)> keptRecordingOffer() override {
         return on.keptRecordingOffer ? on.keptRecordingOffer() : base().keptRecordingOffer();
     }
@@ -172,7 +168,8 @@ struct FakeSessionRescue : SessionRescue {
 
 struct FakeSessionLiveText : SessionLiveText {
     struct Hooks {
-        std::function<void(const QString&, std::optional<qint64>, bool)> finalSegment;
+        // Final segments are taken one by one (the session emits them as segmentFinal).
+        bool takesFinalSegments = false;
         std::function<void()> speechProgress;
         std::function<std::function<void()>(const QString&, const QString&, qint64,
                                             std::function<void(bool)>)>
@@ -187,10 +184,7 @@ struct FakeSessionLiveText : SessionLiveText {
     std::shared_ptr<SessionLiveText> inner;
 
     SessionLiveText& base() const { return detail_SessionFakes::innerOr(inner); }
-    bool takesFinalSegments() const override { return on.finalSegment || base().takesFinalSegments(); }
-    void finalSegment(const QString& text, std::optional<qint64> segIdx, bool literal) override {
-        on.finalSegment ? on.finalSegment(text, segIdx, literal) : base().finalSegment(text, segIdx, literal);
-    }
+    bool takesFinalSegments() const override { return on.takesFinalSegments || base().takesFinalSegments(); }
     void speechProgress() override { on.speechProgress ? on.speechProgress() : base().speechProgress(); }
     bool takesCommandProbes() const override { return on.commandProbe || base().takesCommandProbes(); }
     std::function<void()> commandProbe(const QString& l1, const QString& raw, qint64 cmdSeq,

@@ -2,7 +2,7 @@
 // text too), the assistant lesson's hints for a missing selection or wake word and its success,
 // and the lesson's texts with the wake word as a literal run.
 
-#include "../panels/SessionProbe.h"
+#include "support/SessionProbe.h"
 #include "OnboardingStepFixture.h"
 #include "components/InlineMarkdown.h"
 #include "foundation/NotificationCenter.h"

@@ -3,7 +3,7 @@
 // the recorder (or, in a live output mode, the pill) as real override-redirect windows. Each state
 // is grabbed to PNG in light and dark under the build folder (panel-grabs/).
 
-#include "../SessionProbe.h"
+#include "support/SessionProbe.h"
 
 #include "app/Application.h"
 #include "components/Appearance.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The published state of a dictation session as the views read it, set directly.
+// The published state of a dictation session as the views read it, set directly, and the record a
+// session would hand on now.
 
 #include "session/DictationSession.h"
 
@@ -7,6 +8,9 @@ namespace zv::test {
 
 struct SessionProbe {
     static void deliverResult(DictationSession& s, const QString& text) { s.publishResult(text); }
+    static DictationResult resultOf(const DictationSession& s, const QString& text) {
+        return s.makeResult(DictationResult::Kind::text, text);
+    }
     static void setMicLive(DictationSession& s, bool live) { s.setMicLive(live); }
     static void setMicSilent(DictationSession& s, bool silent) { s.setMicSilent(silent); }
     static void setStreamDetached(DictationSession& s, bool detached) { s.setStreamDetached(detached); }

@@ -1,0 +1,78 @@
+#include "controller/ResultRouting.h"
+
+#include "text/DictationMarkers.h"
+
+namespace zv {
+
+namespace detail_ResultRouting {
+
+// Speech at this level or above was loud enough to be words the service missed.
+constexpr double kSpeechLevelDb = -55.0;
+
+} // namespace detail_ResultRouting
+
+QString deliveredText(const DictationResult& result) {
+    return DictationMarkers::replace(result.text);
+}
+
+bool backedByAudio(const DictationResult& result) {
+    return result.signal == CaptureEvidence::Signal::signal;
+}
+
+DeliveryPlan route(const DictationResult& result, const DictationRun& run, const RoutingFacts& facts) {
+    using namespace detail_ResultRouting;
+    QString working = deliveredText(result);
+    const bool backed = backedByAudio(result);
+
+    // A text that no audio supports is never delivered.
+    if (working.isEmpty() || !backed) {
+        DeliveryStep::Drop drop;
+        drop.phantom = !working.isEmpty();
+        drop.uploadPosthoc = run.pendingDiagPosthocS4;
+        drop.offerRecording = working.isEmpty() && backed;
+        drop.keep = result.timings && result.speechLevelDb &&
+                    facts.notice == CaptureNoticePolicy::Notice::noText &&
+                    *result.speechLevelDb >= kSpeechLevelDb && !facts.liveTextModulesTaken;
+        return {drop};
+    }
+
+    if (run.demoTriggerMissing)
+        return {DeliveryStep::DemoTriggerMissing{}};
+
+    DeliveryPlan plan;
+    plan.takesTextModuleCommand = true;
+    if (const auto& command = run.textModuleCommand) {
+        if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*command)) {
+            working = literal->text;
+        } else {
+            plan.takesTextModuleRequest = true;
+            plan.step = DeliveryStep::TextModule{*command, run.textModuleRequest};
+            return plan;
+        }
+    }
+
+    plan.takesEditCommand = true;
+    if (run.editCommand)
+        plan.step = DeliveryStep::EditCommand{*run.editCommand};
+    else if (facts.agentCapture)
+        plan.step = DeliveryStep::AgentCapture{};
+    else if (facts.outputMode == DictationOutputMode::panelLive)
+        plan.step = DeliveryStep::PanelLive{working};
+    else
+        plan.step = DeliveryStep::Standard{working, run.pendingDiagPosthocS4};
+    return plan;
+}
+
+void takeFromRun(DictationRun& run, const DeliveryPlan& plan) {
+    run.pendingDiagPosthocS4 = false;
+    if (std::holds_alternative<DeliveryStep::DemoTriggerMissing>(plan.step))
+        run.demoTriggerMissing = false;
+    if (plan.takesTextModuleCommand)
+        run.textModuleCommand.reset();
+    if (plan.takesTextModuleRequest)
+        run.textModuleRequest.reset();
+    if (plan.takesEditCommand)
+        run.editCommand.reset();
+}
+
+} // namespace zv
