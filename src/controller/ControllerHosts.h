@@ -8,11 +8,8 @@
 namespace zv {
 
 // What the concerns ask of one another, answered by the controller's own operations.
-struct DictationController::OwnSteps final : ProcessingSteps, RefusalSteps {
+struct DictationController::OwnSteps final : RefusalSteps {
     explicit OwnSteps(DictationController& owner) : controller(owner) {}
-    void handleProcessingFailure(const APIError& error, const QString& rawText) override {
-        controller.handleProcessingFailure(error, rawText);
-    }
     void playRefusalTone() override { controller.sounds().playRefusalTone(); }
     void reportAccessibilityMissing() override { controller.admission().reportAccessibilityMissing(); }
     DictationController& controller;

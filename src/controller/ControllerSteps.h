@@ -44,14 +44,6 @@ public:
     virtual void cancelEpochDecisions() = 0;
 };
 
-// The processing of a final text.
-class ProcessingSteps {
-public:
-    virtual ~ProcessingSteps() = default;
-    // The clean-up of `rawText` failed; the raw text goes out.
-    virtual void handleProcessingFailure(const APIError& error, const QString& rawText) = 0;
-};
-
 // The refusal of a command or a start.
 class RefusalSteps {
 public:
@@ -132,7 +124,6 @@ public:
 struct ControllerSteps {
     RecoveryListSteps* recovery = nullptr;
     LiveDeliverySteps* live = nullptr;
-    ProcessingSteps* processing = nullptr;
     RefusalSteps* refusals = nullptr;
     RescueSteps* rescue = nullptr;
     LifecycleSteps* lifecycle = nullptr;

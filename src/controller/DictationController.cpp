@@ -12,7 +12,7 @@ namespace zv {
 DictationController::DictationController(const ControllerSeams& seams)
     : hosts_(std::make_unique<Hosts>(*this)), state_(seams) {
     Hosts& h = *hosts_;
-    state_.steps = {nullptr, nullptr, &h.ownSteps, &h.ownSteps, nullptr, &h.partNeeds};
+    state_.steps = {nullptr, nullptr, &h.ownSteps, nullptr, &h.partNeeds};
     state_.recovery = std::make_unique<RecoveryOffers>(context_, current_, state_.steps);
     state_.deliveryStage =
         std::make_unique<DeliveryStage>(context_, current_, state_.steps, *state_.recovery);
@@ -27,6 +27,8 @@ DictationController::DictationController(const ControllerSeams& seams)
     state_.steps.rescue = state_.rescue.get();
     state_.results = std::make_unique<DictationResults>(context_, current_, state_.steps, h.resultNeeds,
                                                         stage.returnHold(), *state_.rescue, *state_.recovery);
+    QObject::connect(state_.results.get(), &DictationResults::processingFailed, this,
+                     &DictationController::handleProcessingFailure);
     state_.sounds = std::make_unique<DictationSounds>(context_, current_, h.soundNeeds);
     state_.agentCapture = std::make_unique<AgentVoiceCapture>(context_, current_, *state_.sounds);
     state_.admission = std::make_unique<AdmissionStage>(

@@ -5,7 +5,7 @@
 // dropped when no audio backs it, acted on as a command, handed to an agent capture or the answer
 // panel, or delivered and kept. Owns the capture-notice count and the edit-command runner. Calls
 // the return-hold window, the rescue (for a partial card) and the recovery list (for a kept
-// recording); asks the processing failure (ProcessingSteps) and the rest of the dictation
+// recording); reports a failed clean-up (processingFailed) and asks the rest of the dictation
 // (ResultSteps, answered by the controller); calls the assistant, panel, audio and front-app seams.
 
 #include "assistant/AnswerPresenter.h"
@@ -71,6 +71,8 @@ public:
 };
 
 class DictationResults : public ControllerPart {
+    Q_OBJECT
+
 public:
     // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
     using EditCommandRunner = std::function<void(const EditCommandRequest&, std::function<void(int)> done)>;
@@ -116,6 +118,10 @@ public:
     // Unset, an edit command is refused.
     void setEditCommandRunner(EditCommandRunner runner) { state_.runEditCommand = std::move(runner); }
     const EditCommandRunner& editCommandRunner() const { return state_.runEditCommand; }
+
+Q_SIGNALS:
+    // The clean-up of `rawText` failed; the raw text goes out.
+    void processingFailed(const zv::APIError& error, const QString& rawText);
 
 private:
     // The session's peers this part installs.

@@ -396,7 +396,7 @@ void DictationResults::runCleanup(DictationResult result, QString token,
             qCInfo(lcProcessing).noquote()
                 << QStringLiteral("LLM-Cleanup fehlgeschlagen: %1 → Rohtext")
                        .arg(FieldAnchoring::cleanLogText(answer.error().errorDescription()));
-            c.steps_.processing->handleProcessingFailure(answer.error(), text);
+            Q_EMIT c.processingFailed(answer.error(), text);
             c.current().run.appliedEnhancement = EnhancementLevel::none;
             return done(raw);
         }

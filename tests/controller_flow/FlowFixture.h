@@ -85,9 +85,12 @@ protected:
         test::current(c).enabled = true;
         fakes.audio.on.microphoneCaptureBlocker = [] { return std::optional<CaptureFailure>(); };
         fakes.notices.on.postNotice = [this](const NotificationEvent& e) { posted.push_back(e); };
-        spies.on.handleProcessingFailure = [this](const APIError& e, const QString& raw) {
-            cleanupFailures.push_back({e, raw});
-        };
+        // A failed clean-up is only recorded here, in place of the controller's handling.
+        QObject::disconnect(&test::results(c), &DictationResults::processingFailed, &c, nullptr);
+        QObject::connect(&test::results(c), &DictationResults::processingFailed, &c,
+                         [this](const APIError& e, const QString& raw) {
+                             cleanupFailures.push_back({e, raw});
+                         });
         test::results(c).installResultCallbacks(*session);
     }
     void TearDown() override {

@@ -118,7 +118,6 @@ inline ControllerSteps& steps(DictationController& controller) {
 // it has to outlive the controller's last use of a step.
 struct StepSpies final : RecoveryListSteps,
                          LiveDeliverySteps,
-                         ProcessingSteps,
                          RefusalSteps,
                          RescueSteps,
                          LifecycleSteps {
@@ -126,7 +125,6 @@ struct StepSpies final : RecoveryListSteps,
         std::function<void(const PendingPartialCard&)> reportIncompleteRecording;
         std::function<std::vector<std::uint64_t>()> deliveringCoordinatorSerials;
         std::function<void()> cancelEpochDecisions;
-        std::function<void(const APIError&, const QString&)> handleProcessingFailure;
         std::function<void()> playRefusalTone;
         std::function<void()> reportAccessibilityMissing;
         std::function<bool()> wantsEnabled;
@@ -134,7 +132,7 @@ struct StepSpies final : RecoveryListSteps,
 
     void install(DictationController& controller) {
         own = steps(controller);
-        steps(controller) = {this, this, this, this, this, this, own.start, own.anchoring, own.deliveryState};
+        steps(controller) = {this, this, this, this, this, own.start, own.anchoring, own.deliveryState};
     }
 
     void reportIncompleteRecording(const PendingPartialCard& card) override {
@@ -147,10 +145,6 @@ struct StepSpies final : RecoveryListSteps,
     }
     void cancelEpochDecisions() override {
         on.cancelEpochDecisions ? on.cancelEpochDecisions() : own.live->cancelEpochDecisions();
-    }
-    void handleProcessingFailure(const APIError& error, const QString& rawText) override {
-        on.handleProcessingFailure ? on.handleProcessingFailure(error, rawText)
-                                   : own.processing->handleProcessingFailure(error, rawText);
     }
     void playRefusalTone() override {
         on.playRefusalTone ? on.playRefusalTone() : own.refusals->playRefusalTone();

@@ -19,7 +19,6 @@
 namespace zv::test {
 
 struct QuietControllerSteps : ResultSteps,
-                              ProcessingSteps,
                               RescueHost,
                               LiveDeliverySteps,
                               LifecycleSteps,
@@ -50,9 +49,6 @@ struct QuietControllerSteps : ResultSteps,
     void reportNotInserted(const QString&, const QString&, const std::optional<QString>&,
                            const std::optional<QUuid>&, std::optional<RunningApplication>) override {}
 
-    // ProcessingSteps
-    void handleProcessingFailure(const APIError&, const QString&) override {}
-
     // RescueHost
     void rescueWorkChanged() override {}
     double recordedSeconds() const override { return 0; }
@@ -76,7 +72,6 @@ struct QuietControllerSteps : ResultSteps,
 // itself. Destroy the parts built on it before the rig.
 struct ControllerPartsRig {
     explicit ControllerPartsRig(QuietControllerSteps& neighbours) {
-        steps.processing = &neighbours;
         steps.live = &neighbours;
         steps.lifecycle = &neighbours;
         hold = std::make_unique<ReturnHoldWindow>(context, current, neighbours);
