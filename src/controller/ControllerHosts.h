@@ -32,7 +32,7 @@ struct DictationController::PartNeeds final : LifecycleSteps, RescueHost {
     }
     DictationController& controller;
 };
-// What the results ask of the start, the live delivery and the final delivery.
+// What the results ask of the stop, the live delivery and the module.
 struct DictationController::ResultNeeds final : ResultSteps {
     explicit ResultNeeds(DictationController& owner) : controller(owner) {}
     std::optional<EditCommandRequest> resolveEditCommand(const QString& text, const QString& raw) override {
@@ -42,44 +42,15 @@ struct DictationController::ResultNeeds final : ResultSteps {
                                                             const QString& raw) override {
         return controller.liveDriver().matchTextModuleCommand(text, raw);
     }
-    void handleTextModuleCommand(const TextModuleCommand& command,
-                                 std::optional<TextModuleStarter::Request> request) override {
-        controller.liveDriver().handleTextModuleCommand(command, std::move(request), std::nullopt, {});
-    }
     bool liveTextModulesTaken() const override { return controller.liveDriver().liveTextModulesTaken(); }
     bool moduleForcesEnhancement() const override { return controller.moduleForcesEnhancement(); }
     bool liveCollectsAssistantQuestion() const override {
         const auto& coordinator = controller.liveDriver().coordinator();
         return coordinator && coordinator->assistantCollecting;
     }
-    void openAssistantCursorStage() override;
     bool isPlainHoldKeyDictation() const override { return controller.isPlainHoldKeyDictation(); }
-    void reportCaptureProblem(CaptureNoticePolicy::Notice kind) override {
-        controller.captureProblems().report(kind);
-    }
-    void uploadEmptyPosthocSegment() override;
-    void discardDictationRecording(const QString& audioURL) override {
-        controller.delivery().discardDictationRecording(audioURL);
-    }
-    void finishAgentCapture(const std::optional<QString>& audioURL) override {
-        controller.delivery().finishAgentCapture(audioURL);
-    }
-    void finishPanelLive(const QString& text, bool rescued, const std::optional<QString>& audioURL) override {
-        controller.delivery().finishPanelLive(text, rescued, audioURL);
-    }
-    void routeStandardResult(const DictationResult& result, const QString& text,
-                             const std::optional<PendingPartialCard>& partial, bool posthoc) override {
-        controller.delivery().routeStandardResult(result, text, partial, posthoc);
-    }
-    void noteAssistantAnswer() override { controller.incrementAssistantResultTick(); }
     void relaunchWhenIdle(std::function<void(bool)> done) override {
         controller.captureProblems().relaunchWhenIdle(std::move(done));
-    }
-    void reportNotInserted(const QString& text, const QString& title, const std::optional<QString>& detail,
-                           const std::optional<QUuid>& dictationID,
-                           std::optional<RunningApplication> app) override {
-        controller.delivery().reportNotInserted(text, text, false, title, detail, dictationID,
-                                                std::move(app));
     }
     DictationController& controller;
 };

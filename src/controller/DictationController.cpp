@@ -27,8 +27,6 @@ DictationController::DictationController(const ControllerSeams& seams)
     state_.steps.rescue = state_.rescue.get();
     state_.results = std::make_unique<DictationResults>(context_, current_, state_.steps, h.resultNeeds,
                                                         stage.returnHold(), *state_.rescue, *state_.recovery);
-    QObject::connect(state_.results.get(), &DictationResults::processingFailed, this,
-                     &DictationController::handleProcessingFailure);
     state_.sounds = std::make_unique<DictationSounds>(context_, current_, h.soundNeeds);
     state_.agentCapture = std::make_unique<AgentVoiceCapture>(context_, current_, *state_.sounds);
     state_.admission = std::make_unique<AdmissionStage>(
@@ -39,6 +37,7 @@ DictationController::DictationController(const ControllerSeams& seams)
     state_.captureProblems =
         std::make_unique<CaptureProblems>(context_, current_, state_.steps, h.captureProblemNeeds);
     state_.termination = std::make_unique<TerminationCleanup>(context_, current_, h.terminationNeeds);
+    followResults();
     state_.wiring = std::make_unique<CollaboratorWiring>(
         context_, current_,
         WiringTargets{*state_.admission, *state_.watches, stage.anchoring(), *state_.results, *state_.rescue,

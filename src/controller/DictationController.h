@@ -526,6 +526,8 @@ private:
     struct TerminationNeeds;
     struct Hosts;
     std::unique_ptr<Hosts> hosts_;
+    // Follows what the results report: where a text goes and what it needs on its way.
+    void followResults();
     // Remembers where a live dictation started, for a later delivery of a rescued text.
     void noteRescueStartTarget();
     RescueFlow& rescue() const { return *state_.rescue; }

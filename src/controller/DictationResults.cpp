@@ -78,7 +78,7 @@ void DictationResults::handleSessionResult(const DictationResult& result) {
         const bool hidden = (current().agentCapture && *kind == CaptureNoticePolicy::Notice::noText) ||
                             result.quietCaptureFailures;
         if (!hidden)
-            dictation_.reportCaptureProblem(*kind);
+            Q_EMIT captureProblemFound(*kind);
     }
 
     const DeliveryPlan plan =
@@ -109,7 +109,7 @@ void DictationResults::carryOut(const DeliveryPlan& plan, const DictationResult&
             ZVDiag::shared().count(TelemetryCounter::dictationEmptyResult);
         }
         if (drop->uploadPosthoc)
-            dictation_.uploadEmptyPosthocSegment();
+            Q_EMIT emptyPosthocSegmentDue();
         if (drop->offerRecording && session && session->recordingEvidence(drop->keep, keptRecordingOffer()))
             return;
         return discard();
@@ -122,15 +122,15 @@ void DictationResults::carryOut(const DeliveryPlan& plan, const DictationResult&
     }
     if (const auto* module = std::get_if<DeliveryStep::TextModule>(&plan.step)) {
         if (tempURL)
-            dictation_.discardDictationRecording(*tempURL);
-        dictation_.handleTextModuleCommand(module->command, module->request);
+            Q_EMIT recordingDiscarded(*tempURL);
+        Q_EMIT textModuleCommanded(module->command, module->request);
         if (session)
             session->emitTerminalTelemetry(Outcome::success, std::nullopt, Kind::command);
         return;
     }
     if (const auto* edit = std::get_if<DeliveryStep::EditCommand>(&plan.step)) {
         if (tempURL)
-            dictation_.discardDictationRecording(*tempURL);
+            Q_EMIT recordingDiscarded(*tempURL);
         // The command may wait for the field; its end is reported for this dictation only.
         const std::weak_ptr<DictationSession> weak = session;
         auto ended = [weak, dictationID = result.dictationID](int answer) {
@@ -150,19 +150,23 @@ void DictationResults::carryOut(const DeliveryPlan& plan, const DictationResult&
             ended(1);
         return;
     }
-    if (std::holds_alternative<DeliveryStep::AgentCapture>(plan.step))
-        return dictation_.finishAgentCapture(tempURL);
-    if (const auto* panel = std::get_if<DeliveryStep::PanelLive>(&plan.step))
-        return dictation_.finishPanelLive(panel->text, result.rescued, tempURL);
+    if (std::holds_alternative<DeliveryStep::AgentCapture>(plan.step)) {
+        Q_EMIT agentCaptureFinished(tempURL);
+        return;
+    }
+    if (const auto* panel = std::get_if<DeliveryStep::PanelLive>(&plan.step)) {
+        Q_EMIT panelLiveFinished(panel->text, result.rescued, tempURL);
+        return;
+    }
     const auto& standard = std::get<DeliveryStep::Standard>(plan.step);
-    dictation_.routeStandardResult(result, standard.text, partial, standard.posthoc);
+    Q_EMIT standardResultReady(result, standard.text, partial, standard.posthoc);
 }
 
 void DictationResults::handleSessionAnswer(const DictationResult& result) {
     if (result.audioFile && links().history)
         links().history->audioStore().discardCapture(*result.audioFile);
     seams().assistant.presentDictatedAnswer(result.text);
-    dictation_.noteAssistantAnswer();
+    Q_EMIT assistantAnswered();
     if (const auto s = links().session.lock())
         s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::success, std::nullopt,
                                  TelemetryEvent::DictationKind::assistant);

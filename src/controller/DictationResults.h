@@ -31,7 +31,7 @@ class RecoveryOffers;
 class RescueFlow;
 class ReturnHoldWindow;
 
-// What the results ask of the dictation's start, live delivery and final delivery.
+// What the results ask of the dictation's stop, live delivery and module.
 class ResultSteps {
 public:
     virtual ~ResultSteps() = default;
@@ -39,35 +39,14 @@ public:
     virtual std::optional<EditCommandRequest> resolveEditCommand(const QString& text, const QString& raw) = 0;
     virtual std::optional<TextModuleCommand> matchTextModuleCommand(const QString& text,
                                                                     const QString& raw) = 0;
-    virtual void handleTextModuleCommand(const TextModuleCommand& command,
-                                         std::optional<TextModuleStarter::Request> request) = 0;
     // The live stream took text-module commands out of this dictation.
     virtual bool liveTextModulesTaken() const = 0;
     virtual bool moduleForcesEnhancement() const = 0;
     // The live delivery collects the text as an assistant question.
     virtual bool liveCollectsAssistantQuestion() const = 0;
-    // A spoken trigger asks the assistant: its cursor stage opens (the recorder and pill go).
-    virtual void openAssistantCursorStage() = 0;
     virtual bool isPlainHoldKeyDictation() const = 0;
-    virtual void reportCaptureProblem(CaptureNoticePolicy::Notice kind) = 0;
-    // A diagnostics run that delivered nothing records its empty after-the-fact segment.
-    virtual void uploadEmptyPosthocSegment() = 0;
-    virtual void discardDictationRecording(const QString& audioURL) = 0;
-    virtual void finishAgentCapture(const std::optional<QString>& audioURL) = 0;
-    virtual void finishPanelLive(const QString& text, bool rescued,
-                                 const std::optional<QString>& audioURL) = 0;
-    // The result's `text` goes into its field (live or by paste) and into the history.
-    virtual void routeStandardResult(const DictationResult& result, const QString& text,
-                                     const std::optional<PendingPartialCard>& partial, bool posthoc) = 0;
-    // The assistant presented an answer to a dictation.
-    virtual void noteAssistantAnswer() = 0;
     // The session asked for a relaunch of the app; `done` hears whether it will happen.
     virtual void relaunchWhenIdle(std::function<void(bool)> done) = 0;
-    // The notice about a text that did not reach its field, with its copy action.
-    virtual void reportNotInserted(const QString& text, const QString& title,
-                                   const std::optional<QString>& detail,
-                                   const std::optional<QUuid>& dictationID,
-                                   std::optional<RunningApplication> app) = 0;
 };
 
 class DictationResults : public ControllerPart {
@@ -122,6 +101,28 @@ public:
 Q_SIGNALS:
     // The clean-up of `rawText` failed; the raw text goes out.
     void processingFailed(const zv::APIError& error, const QString& rawText);
+    // A spoken trigger asks the assistant: its cursor stage opens (the recorder and pill go).
+    void assistantCursorStageWanted();
+    // The assistant presented an answer to a dictation.
+    void assistantAnswered();
+    // A capture that heard too little for its text.
+    void captureProblemFound(zv::CaptureNoticePolicy::Notice kind);
+    // A diagnostics run that delivered nothing records its empty after-the-fact segment.
+    void emptyPosthocSegmentDue();
+    // The text was a command: the dictation's recording goes.
+    void recordingDiscarded(const QString& audioURL);
+    void textModuleCommanded(const zv::TextModuleCommand& command,
+                             const std::optional<zv::TextModuleStarter::Request>& request);
+    // Where the text goes: an agent capture, the answer panel, or its field (live or by paste)
+    // and the history.
+    void agentCaptureFinished(const std::optional<QString>& audioURL);
+    void panelLiveFinished(const QString& text, bool rescued, const std::optional<QString>& audioURL);
+    void standardResultReady(const zv::DictationResult& result, const QString& text,
+                             const std::optional<zv::PendingPartialCard>& partial, bool posthoc);
+    // The notice about a text that did not reach its field, with its copy action.
+    void textNotInserted(const QString& text, const QString& title, const std::optional<QString>& detail,
+                         const std::optional<QUuid>& dictationID,
+                         const std::optional<zv::RunningApplication>& app);
 
 private:
     // The session's peers this part installs.

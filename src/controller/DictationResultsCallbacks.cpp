@@ -136,7 +136,7 @@ AssistantCallbacks DictationResults::makeAssistantCallbacks() {
     };
     callbacks.onResultPresented = [self] {
         if (self)
-            self->dictation_.noteAssistantAnswer();
+            Q_EMIT self->assistantAnswered();
     };
     callbacks.onCursorPlaceLost = [self] {
         if (self)
@@ -269,7 +269,7 @@ void DictationResults::presentTextModuleCard(const QString& text, const QString&
     if (front && fx && front->pid == fx->workspace().ownPid())
         front.reset();
     // The card offers the module's text as plain text; the notice closes the return hold.
-    dictation_.reportNotInserted(DictationMarkers::replace(text), title, detail, dictationID, front);
+    Q_EMIT textNotInserted(DictationMarkers::replace(text), title, detail, dictationID, front);
 }
 
 void DictationResults::noteTextModuleFinished(const TextModule& module,

@@ -305,7 +305,7 @@ void DictationResults::processBody(DictationResult result, std::shared_ptr<const
             if (match->kind == TriggerMatch::Kind::dialog) {
                 return seams().assistant.askInPanel(question, token, moduleSlug, std::move(done));
             }
-            dictation_.openAssistantCursorStage();
+            Q_EMIT assistantCursorStageWanted();
             return seams().assistant.respondToRequest(question, token, moduleSlug, std::move(done));
         }
     }

@@ -24,12 +24,6 @@ struct Neighbours final : test::QuietControllerSteps {
     }
     bool moduleForcesEnhancement() const override { return forcesEnhancement; }
     bool liveCollectsAssistantQuestion() const override { return collectsQuestion; }
-    void finishAgentCapture(const std::optional<QString>&) override { ++routed; }
-    void finishPanelLive(const QString&, bool, const std::optional<QString>&) override { ++routed; }
-    void routeStandardResult(const DictationResult&, const QString&, const std::optional<PendingPartialCard>&,
-                             bool) override {
-        ++routed;
-    }
 };
 
 class DictationResultsAlone : public ::testing::Test {
@@ -44,6 +38,10 @@ protected:
         current.enabled = true;
         part = std::make_unique<DictationResults>(context, current, rig.steps, neighbours, *rig.hold,
                                                   *rig.rescue, *rig.recovery);
+        const auto routed = [this] { ++neighbours.routed; };
+        QObject::connect(part.get(), &DictationResults::agentCaptureFinished, routed);
+        QObject::connect(part.get(), &DictationResults::panelLiveFinished, routed);
+        QObject::connect(part.get(), &DictationResults::standardResultReady, routed);
     }
     void TearDown() override { part.reset(); }
 

@@ -30,24 +30,11 @@ struct QuietControllerSteps : ResultSteps,
     std::optional<TextModuleCommand> matchTextModuleCommand(const QString&, const QString&) override {
         return std::nullopt;
     }
-    void handleTextModuleCommand(const TextModuleCommand&,
-                                 std::optional<TextModuleStarter::Request>) override {}
     bool liveTextModulesTaken() const override { return false; }
     bool moduleForcesEnhancement() const override { return false; }
     bool liveCollectsAssistantQuestion() const override { return false; }
-    void openAssistantCursorStage() override {}
     bool isPlainHoldKeyDictation() const override { return true; }
-    void reportCaptureProblem(CaptureNoticePolicy::Notice) override {}
-    void uploadEmptyPosthocSegment() override {}
-    void discardDictationRecording(const QString&) override {}
-    void finishAgentCapture(const std::optional<QString>&) override {}
-    void finishPanelLive(const QString&, bool, const std::optional<QString>&) override {}
-    void routeStandardResult(const DictationResult&, const QString&, const std::optional<PendingPartialCard>&,
-                             bool) override {}
-    void noteAssistantAnswer() override {}
     void relaunchWhenIdle(std::function<void(bool)> done) override { done(false); }
-    void reportNotInserted(const QString&, const QString&, const std::optional<QString>&,
-                           const std::optional<QUuid>&, std::optional<RunningApplication>) override {}
 
     // RescueHost
     void rescueWorkChanged() override {}
