@@ -7,11 +7,6 @@
 
 namespace zv {
 
-DictationSession::Peers SessionWithoutOwner::peers() {
-    auto self = std::make_shared<SessionWithoutOwner>();
-    return {self, self, self, self, self};
-}
-
 bool SessionWithoutOwner::post(const NotificationEvent&) {
     reportOnce();
     return false;

@@ -17,9 +17,8 @@ class SessionWithoutOwner final : public SessionNotices,
                                   public SessionLiveText,
                                   public SessionAccount {
 public:
-    // One object standing in for every peer.
-    static DictationSession::Peers peers();
-    // A session with these peers; its results are logged once while they stand in.
+    // A session with one such object standing in for every peer; its results are logged once
+    // while it stands in.
     static std::shared_ptr<DictationSession> create(DictationSession::Dependencies dependencies);
 
     // notices
