@@ -19,78 +19,6 @@ bool leerOhneUmbruch(QChar c) {
     return c.isSpace() && !istZeilenumbruch(c);
 }
 
-// Every callback the environment left unset answers like an absent peer: nothing free, nothing
-// spoken or started, completions called at once with their failure value.
-AgentHoerrunde::Umgebung mitVorgaben(AgentHoerrunde::Umgebung u) {
-    using U = AgentHoerrunde;
-    if (!u.pipelineFrei)
-        u.pipelineFrei = [] { return false; };
-    if (!u.sessionName)
-        u.sessionName = [](const AgentInboxItem&) { return std::optional<QString>(); };
-    if (!u.vorleseUmfang)
-        u.vorleseUmfang = [] { return AgentVorleseUmfang::kurz; };
-    if (!u.hoerPause)
-        u.hoerPause = [] { return Duration(std::chrono::seconds(4)); };
-    if (!u.wartezeit)
-        u.wartezeit = [] { return Duration(std::chrono::seconds(10)); };
-    if (!u.bedenkzeit)
-        u.bedenkzeit = [] { return Duration(std::chrono::seconds(30)); };
-    if (!u.sprache)
-        u.sprache = [](const AgentInboxItem&) { return std::optional<QString>(); };
-    if (!u.vorlesen)
-        u.vorlesen = [](const QString&, std::optional<QUuid>, std::optional<QString>,
-                        std::function<void(bool)> fertig) { fertig(false); };
-    if (!u.vorlesenStoppen)
-        u.vorlesenStoppen = [] {};
-    if (!u.starteAufnahme)
-        u.starteAufnahme = [](auto, auto, auto) { return false; };
-    if (!u.stoppeAufnahme)
-        u.stoppeAufnahme = [] {};
-    if (!u.senden)
-        u.senden = [](const AgentInboxItem&, const QString&, std::optional<QString>,
-                      std::function<void(U::Zustellung)> fertig) { fertig(U::Zustellung::nicht); };
-    if (!u.zeigePanel)
-        u.zeigePanel = [](const QUuid&) {};
-    if (!u.planen)
-        u.planen = [](Duration nach, std::function<void()> aktion) {
-            return U::Termin::aufHauptqueue(nach, std::move(aktion));
-        };
-    if (!u.gehalten)
-        u.gehalten = [](const QUuid&) { return false; };
-    if (!u.vorlesenVerdraengt)
-        u.vorlesenVerdraengt = [] { return false; };
-    if (!u.vonHandInArbeit)
-        u.vonHandInArbeit = [](const QUuid&) { return false; };
-    if (!u.restzeit)
-        u.restzeit = [](const QUuid&) { return std::optional<Duration>(); };
-    if (!u.kiFassung)
-        u.kiFassung = [](const AgentInboxItem&, bool, std::optional<QString>,
-                         std::function<void(std::optional<QString>)> fertig) { fertig(std::nullopt); };
-    if (!u.kiVorbereiten)
-        u.kiVorbereiten = [](const AgentInboxItem&, std::optional<QString>) {};
-    if (!u.pausenEntwurf)
-        u.pausenEntwurf = [](const QUuid&) { return std::optional<QString>(); };
-    if (!u.nachholGueltig)
-        u.nachholGueltig = [](const QUuid&) { return false; };
-    if (!u.nachholEntfaellt)
-        u.nachholEntfaellt = [](const QUuid&) {};
-    if (!u.ansageBeginnt)
-        u.ansageBeginnt = [] { return false; };
-    if (!u.ansageEndet)
-        u.ansageEndet = [](std::function<void()>) {};
-    if (!u.wennAufnahmeBereit)
-        u.wennAufnahmeBereit = [](std::function<void()>) {};
-    if (!u.aufnahmeVerdraengt)
-        u.aufnahmeVerdraengt = [] { return false; };
-    if (!u.wennAufnahmeAusfaellt)
-        u.wennAufnahmeAusfaellt = [](std::function<void()>) {};
-    if (!u.mikrofonLebt)
-        u.mikrofonLebt = [] { return false; };
-    if (!u.nachAusgabe)
-        u.nachAusgabe = [](std::function<void()> aktion) { aktion(); };
-    return u;
-}
-
 } // namespace detail_AgentHoerrunde
 
 QString agentEntwurfVerbinden(const QString& entwurf, const QString& segment) {
@@ -124,11 +52,11 @@ bool istAntwortbar(const AgentInboxItem& item) {
 std::shared_ptr<AgentHoerrunde::Termin> AgentHoerrunde::Termin::aufHauptqueue(Duration nach,
                                                                               std::function<void()> aktion) {
     const Cancellable handle = Scheduler::current().after(MainQueue::instance(), nach, std::move(aktion));
-    return std::make_shared<Termin>([handle] { handle.cancel(); });
+    return std::make_shared<Termin>(handle);
 }
 
-AgentHoerrunde::AgentHoerrunde(AgentInboxStore& store, Umgebung umgebung)
-    : store_(&store), umgebung_(detail_AgentHoerrunde::mitVorgaben(std::move(umgebung))) {}
+AgentHoerrunde::AgentHoerrunde(AgentInboxStore& store, Umgebung& umgebung)
+    : store_(&store), umgebung_(umgebung) {}
 
 AgentHoerrunde::~AgentHoerrunde() {
     for (TerminPtr* termin : {&pruefTermin_, &stilleTermin_, &fristTermin_, &bereitTermin_, &neustartTermin_})

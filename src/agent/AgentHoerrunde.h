@@ -5,7 +5,7 @@
 // discarded reply.
 //
 // The round owns no audio, timers, speech or network. It reaches all of them through its
-// environment (Umgebung), given once at creation, and reports through its on… callbacks. Main
+// environment (Umgebung), given once at creation, and reports through its signals. Main
 // thread only. Every deferred step (timer, speech, capture and delivery completion) holds the
 // round weakly and carries the run counter `lauf` of its creation; when it comes back after the
 // counter moved on, it does nothing.
@@ -15,7 +15,9 @@
 
 #include "agent/AgentInboxItem.h"
 #include "agent/AgentKommandowort.h"
+#include "agent/AgentLoopAnschluesse.h"
 #include "base/Clock.h"
+#include "foundation/Cancellable.h"
 #include "models/AgentSettings.h"
 
 #include <QList>
@@ -58,20 +60,17 @@ public:
     // How a reply was delivered.
     enum class Zustellung { nicht, antwort, nachricht };
 
-    // The handle of one scheduled action, made by the environment's `planen`. Cancelling calls
-    // `abbruch` once; a cancelled action must never run.
+    // The handle of one scheduled action, made by the environment's `planen`. A cancelled action
+    // never runs.
     class Termin {
     public:
-        explicit Termin(std::function<void()> abbruch) : abbruch_(std::move(abbruch)) {}
-        void abbrechen() {
-            if (auto fn = std::exchange(abbruch_, nullptr))
-                fn();
-        }
+        explicit Termin(Cancellable handle) : handle_(std::move(handle)) {}
+        void abbrechen() { handle_.cancel(); }
         // An action on the main queue after `nach`, on the current scheduler's uptime clock.
         static std::shared_ptr<Termin> aufHauptqueue(Duration nach, std::function<void()> aktion);
 
     private:
-        std::function<void()> abbruch_;
+        Cancellable handle_;
     };
     using TerminPtr = std::shared_ptr<Termin>;
 
@@ -107,67 +106,65 @@ public:
         bool operator==(const Folge&) const = default;
     };
 
-    // Everything the round needs of the world. All callbacks run on the main thread, and every
+    // Everything the round needs of the world. Every call comes on the main thread, and every
     // action or completion handed over must come back on the main thread.
-    struct Umgebung {
+    class Umgebung {
+    public:
+        virtual ~Umgebung() = default;
         // The dictation session is free for an agent capture and nothing is read aloud.
-        std::function<bool()> pipelineFrei;
-        std::function<std::optional<QString>(const AgentInboxItem&)> sessionName;
-        std::function<AgentVorleseUmfang()> vorleseUmfang;
+        virtual bool pipelineFrei() = 0;
+        virtual std::optional<QString> sessionName(const AgentInboxItem& item) = 0;
+        virtual AgentVorleseUmfang vorleseUmfang() = 0;
         // The speech pause that ends a segment, the wait for speech, the think time.
-        std::function<Duration()> hoerPause;
-        std::function<Duration()> wartezeit;
-        std::function<Duration()> bedenkzeit;
+        virtual Duration hoerPause() = 0;
+        virtual Duration wartezeit() = 0;
+        virtual Duration bedenkzeit() = 0;
         // The language code an item and every prompt about it are spoken in.
-        std::function<std::optional<QString>(const AgentInboxItem&)> sprache;
+        virtual std::optional<QString> sprache(const AgentInboxItem& item) = 0;
         // Speaks `text` (an item's when `itemId` is given, a prompt of the round otherwise) and
         // calls the completion once: true when spoken to the end, false when stopped or displaced.
-        std::function<void(const QString& text, std::optional<QUuid> itemId, std::optional<QString> sprache,
-                           std::function<void(bool)> fertig)>
-            vorlesen;
-        std::function<void()> vorlesenStoppen;
-        // Starts the agent capture; after true: onText per segment, onSpeech per voice detection,
-        // onEnd once when the capture ended, whatever ended it.
-        std::function<bool(std::function<void(const QString&)> onText, std::function<void()> onSpeech,
-                           std::function<void()> onEnd)>
-            starteAufnahme;
-        std::function<void()> stoppeAufnahme;
+        virtual void vorlesen(const QString& text, std::optional<QUuid> itemId,
+                              std::optional<QString> sprache, std::function<void(bool)> fertig) = 0;
+        virtual void vorlesenStoppen() = 0;
+        // Starts the agent capture; after true: the handlers hear each segment, each voice
+        // detection and, once, the end of the capture, whatever ended it.
+        virtual bool starteAufnahme(AgentDiktat::Aufnahme aufnahme) = 0;
+        virtual void stoppeAufnahme() = 0;
         // Delivers a reply (a permission's choice id decides it) and reports once how.
-        std::function<void(const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
-                           std::function<void(Zustellung)> fertig)>
-            senden;
-        std::function<void(const QUuid&)> zeigePanel;
-        std::function<TerminPtr(Duration nach, std::function<void()> aktion)> planen;
+        virtual void senden(const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
+                            std::function<void(Zustellung)> fertig) = 0;
+        virtual void zeigePanel(const QUuid& id) = 0;
+        virtual TerminPtr planen(Duration nach, std::function<void()> aktion) = 0;
         // The agent's stop hook of the item is held open.
-        std::function<bool(const QUuid&)> gehalten;
+        virtual bool gehalten(const QUuid& id) = 0;
         // The last reading was stopped because a dictation took the audio.
-        std::function<bool()> vorlesenVerdraengt;
-        std::function<bool(const QUuid&)> vonHandInArbeit;
+        virtual bool vorlesenVerdraengt() = 0;
+        virtual bool vonHandInArbeit(const QUuid& id) = 0;
         // Time left before a permission request expires; none when unknown.
-        std::function<std::optional<Duration>(const QUuid&)> restzeit;
+        virtual std::optional<Duration> restzeit(const QUuid& id) = 0;
         // The short spoken version of a finished turn (the longer one with `mehr`); none in time: none.
-        std::function<void(const AgentInboxItem&, bool mehr, std::optional<QString> sprache,
-                           std::function<void(std::optional<QString>)> fertig)>
-            kiFassung;
-        std::function<void(const AgentInboxItem&, std::optional<QString> sprache)> kiVorbereiten;
+        virtual void kiFassung(const AgentInboxItem& item, bool mehr, std::optional<QString> sprache,
+                               std::function<void(std::optional<QString>)> fertig) = 0;
+        virtual void kiVorbereiten(const AgentInboxItem& item, std::optional<QString> sprache) = 0;
         // The item's stored reply draft.
-        std::function<std::optional<QString>(const QUuid&)> pausenEntwurf;
-        std::function<bool(const QUuid&)> nachholGueltig;
-        std::function<void(const QUuid&)> nachholEntfaellt;
+        virtual std::optional<QString> pausenEntwurf(const QUuid& id) = 0;
+        virtual bool nachholGueltig(const QUuid& id) = 0;
+        virtual void nachholEntfaellt(const QUuid& id) = 0;
         // A prompt may start now; the capture then ignores speech until ansageEndet releases it.
-        std::function<bool()> ansageBeginnt;
-        std::function<void(std::function<void()>)> ansageEndet;
-        std::function<void(std::function<void()>)> wennAufnahmeBereit;
+        virtual bool ansageBeginnt() = 0;
+        virtual void ansageEndet(std::function<void()> aktion) = 0;
+        virtual void wennAufnahmeBereit(std::function<void()> aktion) = 0;
         // The capture ended because a dictation of the user took over.
-        std::function<bool()> aufnahmeVerdraengt;
-        std::function<void(std::function<void()>)> wennAufnahmeAusfaellt;
+        virtual bool aufnahmeVerdraengt() = 0;
+        virtual void wennAufnahmeAusfaellt(std::function<void()> aktion) = 0;
         // The capture still receives live microphone audio.
-        std::function<bool()> mikrofonLebt;
+        virtual bool mikrofonLebt() = 0;
         // Runs the action once the current speech output has ended (at once when none plays).
-        std::function<void(std::function<void()>)> nachAusgabe;
+        virtual void nachAusgabe(std::function<void()> aktion) = 0;
     };
 
-    AgentHoerrunde(AgentInboxStore& store, Umgebung umgebung);
+    // The environment outlives the round.
+    AgentHoerrunde(AgentInboxStore& store, Umgebung& umgebung);
     ~AgentHoerrunde() override;
 
     const Zustand& zustand() const { return zustand_; }
@@ -313,7 +310,7 @@ private:
     bool angefordertIst(std::initializer_list<Folge::Art> arten) const;
 
     QPointer<AgentInboxStore> store_;
-    const Umgebung umgebung_;
+    Umgebung& umgebung_;
 
     Zustand zustand_;
     QString entwurf_;

@@ -179,19 +179,19 @@ void AgentHoerrunde::zuhoeren(const QUuid& id, bool nachfrage, int lauf) {
     setZustand(Zustand::hoert(id));
 
     const QPointer<AgentHoerrunde> self(this);
-    const bool gestartet = umgebung_.starteAufnahme(
-        [self, lauf](const QString& text) {
-            if (self)
-                self->segmentErhalten(text, lauf);
-        },
-        [self, lauf] {
-            if (self)
-                self->sprachAktivitaet(lauf);
-        },
-        [self, lauf] {
-            if (self)
-                self->aufnahmeEnde(lauf, false);
-        });
+    const bool gestartet =
+        umgebung_.starteAufnahme(AgentDiktat::Aufnahme{[self, lauf](const QString& text) {
+                                                           if (self)
+                                                               self->segmentErhalten(text, lauf);
+                                                       },
+                                                       [self, lauf] {
+                                                           if (self)
+                                                               self->sprachAktivitaet(lauf);
+                                                       },
+                                                       [self, lauf] {
+                                                           if (self)
+                                                               self->aufnahmeEnde(lauf, false);
+                                                       }});
     if (!self || lauf_ != lauf)
         return;
     if (!gestartet) {

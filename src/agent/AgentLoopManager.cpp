@@ -192,6 +192,7 @@ AgentLoopManager::AgentLoopManager(Config config, AgentDiktat& diktat, AgentPane
       home_(std::move(config.home)), defaults_(config.defaults), record_(std::move(config.record)),
       count_(std::move(config.count)), diktat_(diktat), presenter_(presenter),
       benachrichtigen_(std::move(config.benachrichtigen)) {
+    rundenUmgebung_ = std::make_unique<Rundenumgebung>(*this);
     if (store_->persistence())
         verzeichnis_ = store_->persistence()->directory;
     store_->onItemsRemoved = [self = QPointer<AgentLoopManager>(this)](const QList<QUuid>& ids) {

@@ -324,7 +324,7 @@ public:
     const QString& hoerrundeEntwurf() const { return hoerrundeEntwurf_; }
     const std::optional<WallTime>& hoerrundeBedenkzeitBis() const { return hoerrundeBedenkzeitBis_; }
     // The round's environment, as it is handed to the round (tests call it directly).
-    AgentHoerrunde::Umgebung hoerrundeUmgebung();
+    AgentHoerrunde::Umgebung& hoerrundeUmgebung();
     // Ends the voice round; with `abschliessen` the catch-up of its open items ends too.
     void hoerrundeAbbrechen(bool still, bool abschliessen);
     // Replaces the item's draft with a hand-typed one; an empty one withdraws its hand-over.
@@ -525,6 +525,8 @@ private:
     QMap<QString, WallTime> gesehenNonces_;
     QMap<QString, GehaltenerStop> gehalteneStops_;
     std::optional<Cancellable> haltTimer_;
+    class Rundenumgebung;
+    std::unique_ptr<Rundenumgebung> rundenUmgebung_;
     std::unique_ptr<AgentHoerrunde> runde_;
     QString hoerrundeEntwurf_;
     std::optional<WallTime> hoerrundeBedenkzeitBis_;

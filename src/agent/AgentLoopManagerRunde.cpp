@@ -59,7 +59,7 @@ void AgentLoopManager::mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung) 
 AgentHoerrunde* AgentLoopManager::hoerrundeLauf() {
     if (runde_)
         return runde_.get();
-    runde_ = std::make_unique<AgentHoerrunde>(*store_, hoerrundeUmgebung());
+    runde_ = std::make_unique<AgentHoerrunde>(*store_, *rundenUmgebung_);
     AgentHoerrunde* r = runde_.get();
     connect(r, &AgentHoerrunde::zustandGeaendert, this, &AgentLoopManager::rundeZustand);
     connect(r, &AgentHoerrunde::entwurfGeaendert, this, &AgentLoopManager::setHoerrundeEntwurf);
@@ -95,159 +95,176 @@ AgentHoerrunde* AgentLoopManager::hoerrundeLauf() {
     return runde_.get();
 }
 
-AgentHoerrunde::Umgebung AgentLoopManager::hoerrundeUmgebung() {
-    using namespace std::chrono_literals;
-    const QPointer<AgentLoopManager> self(this);
-    AgentHoerrunde::Umgebung u;
-    u.pipelineFrei = [self] {
-        return self && self->diktat_.vorhanden() && self->diktat_.kannAufnahmeStarten() &&
-               !(self->vorleser_ && self->vorleser_->liestElement());
-    };
-    u.sessionName = [self](const AgentInboxItem& item) -> std::optional<QString> {
-        if (!self)
-            return std::nullopt;
-        const std::optional<AgentSessionRegistry::Eintrag> eintrag = self->sessionEintrag(item);
-        return eintrag ? eintrag->name : std::nullopt;
-    };
-    u.vorleseUmfang = [self] { return self ? self->vorleseUmfang() : AgentVorleseUmfang::kurz; };
-    u.hoerPause = [self]() -> Duration {
-        return self ? Duration(std::chrono::seconds(agentSekunden(self->hoerPause()))) : Duration(4s);
-    };
-    u.wartezeit = [self]() -> Duration {
-        return self ? Duration(std::chrono::seconds(agentSekunden(self->hoerWartezeit()))) : Duration(10s);
-    };
-    u.bedenkzeit = [self]() -> Duration {
-        return self ? Duration(std::chrono::seconds(agentSekunden(self->bedenkzeit()))) : Duration(30s);
-    };
-    u.sprache = [self](const AgentInboxItem& item) -> std::optional<QString> {
-        return self ? self->elementSprache(item) : agentAppSprache();
-    };
-    u.vorlesen = [self](const QString& text, std::optional<QUuid> itemId, std::optional<QString> sprache,
-                        std::function<void(bool)> fertig) {
-        if (self && self->vorleser_) {
-            self->vorleser_->vorlesen(text, itemId, std::move(sprache), std::move(fertig));
-            return;
-        }
-        // Nothing can speak: the reading ends unheard, after this turn.
-        MainQueue::instance().post([fertig = std::move(fertig)] {
-            if (fertig)
-                fertig(false);
-        });
-    };
-    u.vorlesenStoppen = [self] {
-        if (self && self->vorleser_)
-            self->vorleser_->stoppen();
-    };
-    u.starteAufnahme = [self](std::function<void(const QString&)> onText, std::function<void()> onActivity,
-                              std::function<void()> onEnded) {
-        if (!self || !self->diktat_.vorhanden() || self->store_->pausiert())
-            return false;
-        const bool ausgabeOffen = self->vorleser_ && self->vorleser_->ausgabeNochOffen();
-        return self->diktat_.rundenAufnahmeStarten(
-            AgentDiktat::Aufnahme{std::move(onText), std::move(onActivity), std::move(onEnded)},
-            ausgabeOffen);
-    };
-    u.stoppeAufnahme = [self] {
-        if (self)
-            self->diktat_.aufnahmeStoppen();
-    };
-    u.senden = [self](const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
-                      std::function<void(AgentHoerrunde::Zustellung)> fertig) {
-        using Zustellung = AgentHoerrunde::Zustellung;
-        if (!self) {
-            if (fertig)
-                fertig(Zustellung::nicht);
-            return;
-        }
-        if (item.replyCapability == AgentReplyCapability::syncTool) {
-            const bool angenommen = self->antwortSenden(item.id, text, choiceId, [fertig](bool ok) {
-                if (fertig)
-                    fertig(ok ? Zustellung::antwort : Zustellung::nicht);
-            });
-            if (!angenommen && fertig)
-                fertig(Zustellung::nicht);
-            return;
-        }
-        self->nachrichtAntworten(item.id, text, true, [fertig](bool ok) {
-            if (fertig)
-                fertig(ok ? Zustellung::nachricht : Zustellung::nicht);
-        });
-    };
-    u.zeigePanel = [self](const QUuid& id) {
-        if (self)
-            self->presenter_.fuerRundeZeigen(id);
-    };
-    u.planen = [](Duration nach, std::function<void()> aktion) {
-        return AgentHoerrunde::Termin::aufHauptqueue(nach, std::move(aktion));
-    };
-    u.gehalten = [self](const QUuid& id) { return self && self->gehalteneElemente_.contains(id); };
-    u.vorlesenVerdraengt = [self] {
-        return self && self->vorleser_ && self->vorleser_->verdraengtDurchAufnahme;
-    };
-    u.vonHandInArbeit = [self](const QUuid& id) { return self && self->handEditorElement_ == id; };
-    u.restzeit = [self](const QUuid& id) -> std::optional<Duration> {
-        if (!self)
-            return std::nullopt;
-        const std::optional<qint64> sekunden = self->restzeit(id);
-        if (!sekunden)
-            return std::nullopt;
-        return Duration(std::chrono::seconds(*sekunden));
-    };
-    u.kiFassung = [self](const AgentInboxItem& item, bool mehr, std::optional<QString> sprache,
-                         std::function<void(std::optional<QString>)> fertig) {
-        if (!self) {
-            if (fertig)
-                fertig(std::nullopt);
-            return;
-        }
-        self->sprechfassungen_->abrufen(item.id, mehr, sprache.value_or(agentAppSprache()),
-                                        std::move(fertig));
-    };
-    u.kiVorbereiten = [self](const AgentInboxItem& item, std::optional<QString> sprache) {
-        if (self)
-            self->sprechfassungen_->vorbereiten(item.id, sprache.value_or(agentAppSprache()));
-    };
-    u.pausenEntwurf = [self](const QUuid& id) -> std::optional<QString> {
-        return self ? self->pausenEntwurf(id) : std::nullopt;
-    };
-    u.nachholGueltig = [self](const QUuid& id) {
-        if (!self)
-            return false;
-        const std::optional<AgentInboxItem> item = self->store_->element(id);
-        if (item && item->nachholen.value_or(false) && self->nachholGueltigPruefen(*item))
-            return true;
-        for (const QUuid& uebergeben : self->store_->nachholenAbschliessen(QList<QUuid>{id}))
-            self->entwurfUebergeben(uebergeben);
+AgentHoerrunde::Umgebung& AgentLoopManager::hoerrundeUmgebung() {
+    return *rundenUmgebung_;
+}
+
+// The round's environment: the loop's settings, dictation, reader-aloud and deliveries.
+
+bool AgentLoopManager::Rundenumgebung::pipelineFrei() {
+    return m_.diktat_.vorhanden() && m_.diktat_.kannAufnahmeStarten() &&
+           !(m_.vorleser_ && m_.vorleser_->liestElement());
+}
+
+std::optional<QString> AgentLoopManager::Rundenumgebung::sessionName(const AgentInboxItem& item) {
+    const std::optional<AgentSessionRegistry::Eintrag> eintrag = m_.sessionEintrag(item);
+    return eintrag ? eintrag->name : std::nullopt;
+}
+
+AgentVorleseUmfang AgentLoopManager::Rundenumgebung::vorleseUmfang() {
+    return m_.vorleseUmfang();
+}
+
+Duration AgentLoopManager::Rundenumgebung::hoerPause() {
+    return std::chrono::seconds(agentSekunden(m_.hoerPause()));
+}
+
+Duration AgentLoopManager::Rundenumgebung::wartezeit() {
+    return std::chrono::seconds(agentSekunden(m_.hoerWartezeit()));
+}
+
+Duration AgentLoopManager::Rundenumgebung::bedenkzeit() {
+    return std::chrono::seconds(agentSekunden(m_.bedenkzeit()));
+}
+
+std::optional<QString> AgentLoopManager::Rundenumgebung::sprache(const AgentInboxItem& item) {
+    return m_.elementSprache(item);
+}
+
+void AgentLoopManager::Rundenumgebung::vorlesen(const QString& text, std::optional<QUuid> itemId,
+                                                std::optional<QString> sprache,
+                                                std::function<void(bool)> fertig) {
+    if (m_.vorleser_) {
+        m_.vorleser_->vorlesen(text, itemId, std::move(sprache), std::move(fertig));
+        return;
+    }
+    // Nothing can speak: the reading ends unheard, after this turn.
+    MainQueue::instance().post([fertig = std::move(fertig)] {
+        if (fertig)
+            fertig(false);
+    });
+}
+
+void AgentLoopManager::Rundenumgebung::vorlesenStoppen() {
+    if (m_.vorleser_)
+        m_.vorleser_->stoppen();
+}
+
+bool AgentLoopManager::Rundenumgebung::starteAufnahme(AgentDiktat::Aufnahme aufnahme) {
+    if (!m_.diktat_.vorhanden() || m_.store_->pausiert())
         return false;
-    };
-    u.nachholEntfaellt = [self](const QUuid& id) {
-        if (!self)
-            return;
-        for (const QUuid& uebergeben : self->store_->nachholenAbschliessen(QList<QUuid>{id}))
-            self->entwurfUebergeben(uebergeben);
-    };
-    u.ansageBeginnt = [self] { return self && self->diktat_.ansageBeginnt(); };
-    u.ansageEndet = [self](std::function<void()> aktion) {
-        if (self)
-            self->diktat_.ansageEndet(std::move(aktion));
-    };
-    u.wennAufnahmeBereit = [self](std::function<void()> aktion) {
-        if (self)
-            self->diktat_.wennAufnahmeBereit(std::move(aktion));
-    };
-    u.aufnahmeVerdraengt = [self] { return self && self->diktat_.aufnahmeVerdraengt(); };
-    u.wennAufnahmeAusfaellt = [self](std::function<void()> aktion) {
-        if (self)
-            self->diktat_.wennAufnahmeAusfaellt(std::move(aktion));
-    };
-    u.mikrofonLebt = [self] { return self && self->diktat_.mikrofonLebt(); };
-    u.nachAusgabe = [self](std::function<void()> aktion) {
-        if (self && self->vorleser_)
-            self->vorleser_->nachAusgabe(std::move(aktion));
-        else if (aktion)
-            aktion();
-    };
-    return u;
+    const bool ausgabeOffen = m_.vorleser_ && m_.vorleser_->ausgabeNochOffen();
+    return m_.diktat_.rundenAufnahmeStarten(std::move(aufnahme), ausgabeOffen);
+}
+
+void AgentLoopManager::Rundenumgebung::stoppeAufnahme() {
+    m_.diktat_.aufnahmeStoppen();
+}
+
+void AgentLoopManager::Rundenumgebung::senden(const AgentInboxItem& item, const QString& text,
+                                              std::optional<QString> choiceId,
+                                              std::function<void(AgentHoerrunde::Zustellung)> fertig) {
+    using Zustellung = AgentHoerrunde::Zustellung;
+    if (item.replyCapability == AgentReplyCapability::syncTool) {
+        const bool angenommen = m_.antwortSenden(item.id, text, choiceId, [fertig](bool ok) {
+            if (fertig)
+                fertig(ok ? Zustellung::antwort : Zustellung::nicht);
+        });
+        if (!angenommen && fertig)
+            fertig(Zustellung::nicht);
+        return;
+    }
+    m_.nachrichtAntworten(item.id, text, true, [fertig](bool ok) {
+        if (fertig)
+            fertig(ok ? Zustellung::nachricht : Zustellung::nicht);
+    });
+}
+
+void AgentLoopManager::Rundenumgebung::zeigePanel(const QUuid& id) {
+    m_.presenter_.fuerRundeZeigen(id);
+}
+
+AgentHoerrunde::TerminPtr AgentLoopManager::Rundenumgebung::planen(Duration nach,
+                                                                   std::function<void()> aktion) {
+    return AgentHoerrunde::Termin::aufHauptqueue(nach, std::move(aktion));
+}
+
+bool AgentLoopManager::Rundenumgebung::gehalten(const QUuid& id) {
+    return m_.gehalteneElemente_.contains(id);
+}
+
+bool AgentLoopManager::Rundenumgebung::vorlesenVerdraengt() {
+    return m_.vorleser_ && m_.vorleser_->verdraengtDurchAufnahme;
+}
+
+bool AgentLoopManager::Rundenumgebung::vonHandInArbeit(const QUuid& id) {
+    return m_.handEditorElement_ == id;
+}
+
+std::optional<Duration> AgentLoopManager::Rundenumgebung::restzeit(const QUuid& id) {
+    const std::optional<qint64> sekunden = m_.restzeit(id);
+    if (!sekunden)
+        return std::nullopt;
+    return Duration(std::chrono::seconds(*sekunden));
+}
+
+void AgentLoopManager::Rundenumgebung::kiFassung(const AgentInboxItem& item, bool mehr,
+                                                 std::optional<QString> sprache,
+                                                 std::function<void(std::optional<QString>)> fertig) {
+    m_.sprechfassungen_->abrufen(item.id, mehr, sprache.value_or(agentAppSprache()), std::move(fertig));
+}
+
+void AgentLoopManager::Rundenumgebung::kiVorbereiten(const AgentInboxItem& item,
+                                                     std::optional<QString> sprache) {
+    m_.sprechfassungen_->vorbereiten(item.id, sprache.value_or(agentAppSprache()));
+}
+
+std::optional<QString> AgentLoopManager::Rundenumgebung::pausenEntwurf(const QUuid& id) {
+    return m_.pausenEntwurf(id);
+}
+
+bool AgentLoopManager::Rundenumgebung::nachholGueltig(const QUuid& id) {
+    const std::optional<AgentInboxItem> item = m_.store_->element(id);
+    if (item && item->nachholen.value_or(false) && m_.nachholGueltigPruefen(*item))
+        return true;
+    nachholEntfaellt(id);
+    return false;
+}
+
+void AgentLoopManager::Rundenumgebung::nachholEntfaellt(const QUuid& id) {
+    for (const QUuid& uebergeben : m_.store_->nachholenAbschliessen(QList<QUuid>{id}))
+        m_.entwurfUebergeben(uebergeben);
+}
+
+bool AgentLoopManager::Rundenumgebung::ansageBeginnt() {
+    return m_.diktat_.ansageBeginnt();
+}
+
+void AgentLoopManager::Rundenumgebung::ansageEndet(std::function<void()> aktion) {
+    m_.diktat_.ansageEndet(std::move(aktion));
+}
+
+void AgentLoopManager::Rundenumgebung::wennAufnahmeBereit(std::function<void()> aktion) {
+    m_.diktat_.wennAufnahmeBereit(std::move(aktion));
+}
+
+bool AgentLoopManager::Rundenumgebung::aufnahmeVerdraengt() {
+    return m_.diktat_.aufnahmeVerdraengt();
+}
+
+void AgentLoopManager::Rundenumgebung::wennAufnahmeAusfaellt(std::function<void()> aktion) {
+    m_.diktat_.wennAufnahmeAusfaellt(std::move(aktion));
+}
+
+bool AgentLoopManager::Rundenumgebung::mikrofonLebt() {
+    return m_.diktat_.mikrofonLebt();
+}
+
+void AgentLoopManager::Rundenumgebung::nachAusgabe(std::function<void()> aktion) {
+    if (m_.vorleser_)
+        m_.vorleser_->nachAusgabe(std::move(aktion));
+    else if (aktion)
+        aktion();
 }
 
 void AgentLoopManager::rundeZustand(const AgentHoerrunde::Zustand& zustand) {

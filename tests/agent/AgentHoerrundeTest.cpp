@@ -5,6 +5,7 @@
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentSprache.h"
 #include "foundation/MainQueue.h"
+#include "support/AgentHoerrundeFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace detail_AgentHoerrundeTest {
 using namespace std::chrono_literals;
 using Runde = AgentHoerrunde;
 
-struct Rundenwelt {
+struct Rundenwelt : test::LeereHoerrundeUmgebung {
     AgentInboxStore store{std::nullopt, AgentCapabilityMatrix::claudeCode(), AgentInboxStore::NowFunction{}};
     // Speech: every text handed to the reader-aloud, with its completion still to be called.
     struct Rede {
@@ -48,58 +49,57 @@ struct Rundenwelt {
     QList<QList<QUuid>> pausenWuensche;
     QList<QUuid> verworfen;
     QList<std::optional<Duration>> bedenkzeiten;
-    bool gehalten = false;
-    std::optional<Duration> restzeit;
+    bool gehaltenWert = false;
+    std::optional<Duration> restzeitWert;
     std::unique_ptr<Runde> runde;
 
+    bool pipelineFrei() override { return true; }
+    std::optional<QString> sessionName(const AgentInboxItem&) override { return QStringLiteral("shop"); }
+    Duration hoerPause() override { return 2s; }
+    Duration wartezeit() override { return 10s; }
+    Duration bedenkzeit() override { return 30s; }
+    void vorlesen(const QString& text, std::optional<QUuid> item, std::optional<QString>,
+                  std::function<void(bool)> fertig) override {
+        reden.append({text, item, std::move(fertig)});
+    }
+    bool starteAufnahme(AgentDiktat::Aufnahme aufnahme) override {
+        if (!startGelingt)
+            return false;
+        ++aufnahmen;
+        laeuft = true;
+        onText = std::move(aufnahme.onText);
+        onSpeech = std::move(aufnahme.onActivity);
+        onEnd = std::move(aufnahme.onEnded);
+        return true;
+    }
+    // The capture ends asynchronously, as the real one does.
+    void stoppeAufnahme() override {
+        MainQueue::instance().post([this] {
+            if (!laeuft)
+                return;
+            laeuft = false;
+            if (auto end = std::exchange(onEnd, nullptr))
+                end();
+        });
+    }
+    void senden(const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
+                std::function<void(Runde::Zustellung)> fertig) override {
+        zustellungen.append({item.id, text, choiceId, std::move(fertig)});
+    }
+    bool gehalten(const QUuid&) override { return gehaltenWert; }
+    std::optional<Duration> restzeit(const QUuid&) override { return restzeitWert; }
+    bool ansageBeginnt() override { return true; }
+    void ansageEndet(std::function<void()> weiter) override { weiter(); }
+    void wennAufnahmeBereit(std::function<void()> fn) override {
+        if (sofortBereit)
+            fn();
+        else
+            bereit = std::move(fn);
+    }
+    bool mikrofonLebt() override { return true; }
+
     Rundenwelt() {
-        Runde::Umgebung u;
-        u.pipelineFrei = [] { return true; };
-        u.sessionName = [](const AgentInboxItem&) { return std::optional<QString>(QStringLiteral("shop")); };
-        u.hoerPause = [] { return Duration(2s); };
-        u.wartezeit = [] { return Duration(10s); };
-        u.bedenkzeit = [] { return Duration(30s); };
-        u.vorlesen = [this](const QString& text, std::optional<QUuid> item, std::optional<QString>,
-                            std::function<void(bool)> fertig) {
-            reden.append({text, item, std::move(fertig)});
-        };
-        u.starteAufnahme = [this](std::function<void(const QString&)> text, std::function<void()> speech,
-                                  std::function<void()> end) {
-            if (!startGelingt)
-                return false;
-            ++aufnahmen;
-            laeuft = true;
-            onText = std::move(text);
-            onSpeech = std::move(speech);
-            onEnd = std::move(end);
-            return true;
-        };
-        // The capture ends asynchronously, as the real one does.
-        u.stoppeAufnahme = [this] {
-            MainQueue::instance().post([this] {
-                if (!laeuft)
-                    return;
-                laeuft = false;
-                if (auto end = std::exchange(onEnd, nullptr))
-                    end();
-            });
-        };
-        u.senden = [this](const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
-                          std::function<void(Runde::Zustellung)> fertig) {
-            zustellungen.append({item.id, text, choiceId, std::move(fertig)});
-        };
-        u.gehalten = [this](const QUuid&) { return gehalten; };
-        u.restzeit = [this](const QUuid&) { return restzeit; };
-        u.ansageBeginnt = [] { return true; };
-        u.ansageEndet = [](std::function<void()> weiter) { weiter(); };
-        u.wennAufnahmeBereit = [this](std::function<void()> fn) {
-            if (sofortBereit)
-                fn();
-            else
-                bereit = std::move(fn);
-        };
-        u.mikrofonLebt = [] { return true; };
-        runde = std::make_unique<Runde>(store, std::move(u));
+        runde = std::make_unique<Runde>(store, *this);
         QObject::connect(runde.get(), &Runde::uebergabeGemeldet,
                          [this](const QUuid& id, const QString& entwurf) {
                              uebergaben.append({id, entwurf});

@@ -1582,7 +1582,7 @@ TEST(AgentLoopManagerRunde, TheOneRoundIsMadeOnFirstUseWithTheTimingSettings) {
     EXPECT_TRUE(m.hoerrundeAngelegt());
     EXPECT_EQ(m.hoerrundeLauf(), runde);
 
-    AgentHoerrunde::Umgebung u = m.hoerrundeUmgebung();
+    AgentHoerrunde::Umgebung& u = m.hoerrundeUmgebung();
     const auto zeiten = [&u] { return std::vector<Duration>{u.hoerPause(), u.wartezeit(), u.bedenkzeit()}; };
     EXPECT_EQ(zeiten(), (std::vector<Duration>{4s, 10s, 30s}));
     for (const char* key :
@@ -1596,15 +1596,15 @@ TEST(AgentLoopManagerRunde, TheOneRoundIsMadeOnFirstUseWithTheTimingSettings) {
 
     // Without the dictation or with it busy, the pipeline is not free and no capture starts.
     EXPECT_FALSE(u.pipelineFrei());
-    EXPECT_FALSE(u.starteAufnahme({}, {}, {}));
+    EXPECT_FALSE(u.starteAufnahme({}));
     auto diktat = std::make_shared<FakeDiktat>();
     f.diktatWeiche.verbinden(diktat);
     EXPECT_TRUE(u.pipelineFrei());
     m.store().pausieren(AgentPauseGrund::manuell, false);
-    EXPECT_FALSE(u.starteAufnahme({}, {}, {}));
+    EXPECT_FALSE(u.starteAufnahme({}));
     EXPECT_EQ(diktat->starts, 0);
     m.store().pauseBeenden();
-    EXPECT_TRUE(u.starteAufnahme({}, {}, {}));
+    EXPECT_TRUE(u.starteAufnahme({}));
     EXPECT_EQ(diktat->starts, 1);
     EXPECT_FALSE(u.pipelineFrei());
 
