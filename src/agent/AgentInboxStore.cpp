@@ -317,8 +317,8 @@ void AgentInboxStore::wartung() {
 }
 
 void AgentInboxStore::reportRemoved(const QList<QUuid>& ids) {
-    if (onItemsRemoved && !ids.isEmpty())
-        onItemsRemoved(ids);
+    if (!ids.isEmpty())
+        Q_EMIT itemsRemoved(ids);
 }
 
 void AgentInboxStore::removeIds(const QList<QUuid>& ids) {

@@ -86,8 +86,6 @@ public:
     bool codexNachrichtMoeglich() const { return codexNachrichtMoeglich_; }
     void setCodexNachrichtMoeglich(bool value);
 
-    // Items the store removes on its own (expiry, trimming, supersede, notice removal), in inbox order.
-    std::function<void(const QList<QUuid>&)> onItemsRemoved;
     // The closing question of a final message in speakable form (see the normaliser).
     void setSprechtextAusNachricht(std::function<std::optional<QString>(const std::optional<QString>&)> fn);
     // Joins a dictated segment to a reply draft.
@@ -169,6 +167,8 @@ public:
 
 Q_SIGNALS:
     void itemsChanged();
+    // Items the store removes on its own (expiry, trimming, supersede, notice removal), in inbox order.
+    void itemsRemoved(const QList<QUuid>& ids);
     void sessionsChanged();
     void pausiertChanged();
     void pauseGruendeChanged();

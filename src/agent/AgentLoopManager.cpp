@@ -186,19 +186,15 @@ grokSitzungsWechsel(const wire::AgentHookEvent& event) {
     return std::nullopt;
 }
 
-AgentLoopManager::AgentLoopManager(Config config, AgentDiktat& diktat, AgentPanelAnschluss& presenter,
-                                   QObject* parent)
+AgentLoopManager::AgentLoopManager(Config config, TelemetrySink& telemetrie, AgentDiktat& diktat,
+                                   AgentPanelAnschluss& presenter, QObject* parent)
     : QObject(parent), store_(std::move(config.store)), integrations_(std::move(config.integrations)),
-      home_(std::move(config.home)), defaults_(config.defaults), record_(std::move(config.record)),
-      count_(std::move(config.count)), diktat_(diktat), presenter_(presenter),
-      benachrichtigen_(std::move(config.benachrichtigen)) {
+      home_(std::move(config.home)), defaults_(config.defaults), telemetrie_(telemetrie), diktat_(diktat),
+      presenter_(presenter) {
     rundenUmgebung_ = std::make_unique<Rundenumgebung>(*this);
     if (store_->persistence())
         verzeichnis_ = store_->persistence()->directory;
-    store_->onItemsRemoved = [self = QPointer<AgentLoopManager>(this)](const QList<QUuid>& ids) {
-        if (self)
-            self->elementeEntfernt(ids);
-    };
+    connect(store_.get(), &AgentInboxStore::itemsRemoved, this, &AgentLoopManager::elementeEntfernt);
 }
 
 AgentLoopManager::~AgentLoopManager() {
@@ -209,7 +205,7 @@ AgentLoopManager::~AgentLoopManager() {
         mikrofonBelegung_->stop();
     }
     if (store_)
-        store_->onItemsRemoved = nullptr;
+        disconnect(store_.get(), &AgentInboxStore::itemsRemoved, this, nullptr);
     if (server_)
         server_->stoppen();
 }
@@ -328,13 +324,11 @@ void AgentLoopManager::setEmpfaengerFehler(std::optional<QString> value) {
 }
 
 void AgentLoopManager::record(const TelemetryEvent& event) const {
-    if (record_)
-        record_(event);
+    telemetrie_.record(event);
 }
 
 void AgentLoopManager::count(TelemetryCounter counter) const {
-    if (count_)
-        count_(counter);
+    telemetrie_.count(counter);
 }
 
 void AgentLoopManager::ablehnungMelden(const QString& adapter, TelemetryEvent::AgentEventRejection reason) {
@@ -354,36 +348,39 @@ void AgentLoopManager::empfaengerStarten() {
         return;
     const int generation = eingangsGeneration_;
     const QPointer<AgentLoopManager> self(this);
-    auto server = std::make_unique<AgentSocketServer>(
-        verzeichnis_, [self, generation](const QByteArray& payload, const QString& adapter) {
-            // The server calls back on the main thread; the hop keeps the intake out of its read.
-            MainQueue::instance().async([self, generation, payload, adapter] {
-                if (!self || self->eingangsGeneration_ != generation || !self->agentModusBereit())
-                    return;
-                self->hookEreignisAnnehmen(payload, adapter);
+    auto server = std::make_unique<AgentSocketServer>(verzeichnis_);
+    connect(server.get(), &AgentSocketServer::hookPayload, this,
+            [self, generation](const QByteArray& payload, const QString& adapter) {
+                // The server reports on the main thread; the hop keeps the intake out of its read.
+                MainQueue::instance().async([self, generation, payload, adapter] {
+                    if (!self || self->eingangsGeneration_ != generation || !self->agentModusBereit())
+                        return;
+                    self->hookEreignisAnnehmen(payload, adapter);
+                });
             });
-        });
-    server->onMcpRequest = [self, generation](const QByteArray& payload,
-                                              std::shared_ptr<AgentMcpVerbindung> verbindung) {
-        MainQueue::instance().async([self, generation, payload, verbindung] {
-            if (!self || self->eingangsGeneration_ != generation || !self->agentModusBereit()) {
-                schliessen(verbindung);
-                return;
-            }
-            self->anfrageEmpfangen(payload, verbindung);
-        });
-    };
-    server->onMcpCancel = [self, generation](const QByteArray& payload) {
+    connect(server.get(), &AgentSocketServer::mcpRequest, this,
+            [self, generation](const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung> verbindung) {
+                MainQueue::instance().async([self, generation, payload, verbindung] {
+                    if (!self || self->eingangsGeneration_ != generation || !self->agentModusBereit()) {
+                        schliessen(verbindung);
+                        return;
+                    }
+                    self->anfrageEmpfangen(payload, verbindung);
+                });
+            });
+    connect(server.get(), &AgentSocketServer::mcpCancel, this, [self, generation](const QByteArray& payload) {
         MainQueue::instance().async([self, generation, payload] {
             if (self && self->eingangsGeneration_ == generation)
                 self->abbruchEmpfangen(payload);
         });
-    };
-    server->onFrameRejected = [this](AgentFrameRejection rejection, const std::optional<QString>& adapter) {
-        ablehnungMelden(adapter.value_or(QString()), rejection == AgentFrameRejection::token
-                                                         ? TelemetryEvent::AgentEventRejection::token
-                                                         : TelemetryEvent::AgentEventRejection::malformed);
-    };
+    });
+    connect(server.get(), &AgentSocketServer::frameRejected, this,
+            [this](AgentFrameRejection rejection, const std::optional<QString>& adapter) {
+                ablehnungMelden(adapter.value_or(QString()),
+                                rejection == AgentFrameRejection::token
+                                    ? TelemetryEvent::AgentEventRejection::token
+                                    : TelemetryEvent::AgentEventRejection::malformed);
+            });
     count(TelemetryCounter::agentListenerStart);
     if (auto started = server->start(); !started) {
         qCWarning(lcAgentLoop) << "Agent-Socket konnte nicht gestartet werden.";
@@ -582,10 +579,8 @@ void AgentLoopManager::melden(const AgentInboxItem& card) {
         !(defaults_ &&
           defaults_->boolValue(QStringLiteral("settings.agentFertigMitteilungen")).value_or(false)))
         return;
-    if (benachrichtigen_) {
-        const std::optional<AgentSessionRegistry::Eintrag> eintrag = sessionEintrag(card);
-        benachrichtigen_(card, eintrag ? eintrag->name : std::nullopt);
-    }
+    const std::optional<AgentSessionRegistry::Eintrag> eintrag = sessionEintrag(card);
+    Q_EMIT benachrichtigungFaellig(card, eintrag ? eintrag->name : std::nullopt);
 }
 
 bool AgentLoopManager::freisprechen() const {
@@ -902,8 +897,7 @@ void AgentLoopManager::herunterfahren() {
     alleHalteFreigeben();
     empfangBeenden();
     store_->offeneAnfragenSchliessen(AgentRequestState::cancelled);
-    if (rundenStilleStoppen)
-        rundenStilleStoppen();
+    Q_EMIT rundenStilleBeendet();
     if (!store_->persistence())
         return;
     // Termination follows this call: the cancelled states must be in inbox.json before it.

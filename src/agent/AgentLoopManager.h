@@ -12,6 +12,7 @@
 #include "agent/wire/AgentHookEvent.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
+#include "diagnostics/TelemetrySink.h"
 #include "foundation/Task.h"
 #include "models/AgentSettings.h"
 
@@ -111,16 +112,11 @@ public:
         std::unique_ptr<AgentIntegrations> integrations;
         QString home;                     // the user's home folder
         UserDefaults* defaults = nullptr; // the switch, the settings and "agent." keys
-        std::function<void(const TelemetryEvent&)> record;
-        std::function<void(TelemetryCounter)> count;
-        // Posts the system notification of an announced item (with its session's name) when the
-        // notification rules allow it; unset: no notifications.
-        std::function<void(const AgentInboxItem&, const std::optional<QString>& sessionName)> benachrichtigen;
     };
 
-    // The dictation and the panel's presenter outlive the loop.
-    AgentLoopManager(Config config, AgentDiktat& diktat, AgentPanelAnschluss& presenter,
-                     QObject* parent = nullptr);
+    // The telemetry, the dictation and the panel's presenter outlive the loop.
+    AgentLoopManager(Config config, TelemetrySink& telemetrie, AgentDiktat& diktat,
+                     AgentPanelAnschluss& presenter, QObject* parent = nullptr);
     ~AgentLoopManager() override;
 
     AgentInboxStore& store() { return *store_; }
@@ -312,9 +308,6 @@ public:
     void mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung);
     // Whether the dictation microphone is open, from the application's wiring.
     std::function<bool()> mikrofonOffenQuelle;
-    // Start and stop the keeper of other programs' silence during a round.
-    std::function<void()> rundenStilleStarten;
-    std::function<void()> rundenStilleStoppen;
     AgentDiktat& diktat() const { return diktat_; }
     AgentPanelAnschluss& presenter() const { return presenter_; }
 
@@ -413,6 +406,13 @@ Q_SIGNALS:
     void kartenMeldung(const AgentInboxItem& card);
     // The ids of items that left the inbox.
     void elementeEntferntMeldung(const QList<QUuid>& ids);
+    // An announced item passed the notification rules: its system notification (with its
+    // session's name) is due.
+    void benachrichtigungFaellig(const AgentInboxItem& item, const std::optional<QString>& sessionName);
+    // The reader-aloud began an output: other programs' audio should fall silent for the round.
+    void rundenStilleGewuenscht();
+    // The loop shuts down: the silence ends at once.
+    void rundenStilleBeendet();
     void eingangAktivChanged();
     void empfaengerFehlerChanged();
     void gehalteneElementeChanged();
@@ -491,8 +491,7 @@ private:
     std::optional<QString> verzeichnis_;
     QString home_;
     UserDefaults* defaults_ = nullptr;
-    std::function<void(const TelemetryEvent&)> record_;
-    std::function<void(TelemetryCounter)> count_;
+    TelemetrySink& telemetrie_;
     AgentDiktat& diktat_;
     AgentPanelAnschluss& presenter_;
 
@@ -537,7 +536,6 @@ private:
     bool mikrofonWacheLaeuft_ = false;
     std::optional<QString> mikrofonBelegtVon_;
     std::optional<QUuid> wartenderPanelFokus_;
-    std::function<void(const AgentInboxItem&, const std::optional<QString>&)> benachrichtigen_;
 
     // Switch transitions run one after the other, in the order the switch changed.
     std::deque<std::pair<Uebergang, bool>> uebergaenge_;

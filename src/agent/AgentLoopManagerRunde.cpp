@@ -34,10 +34,8 @@ void AgentLoopManager::vorleserVerbinden(AgentVorleser* vorleser) {
     vorleser_ = vorleser;
     // Audible output keeps other programs' audio silent while the round runs.
     if (vorleser)
-        vorleser->onAusgabeBeginn = [self = QPointer<AgentLoopManager>(this)] {
-            if (self && self->rundenStilleStarten)
-                self->rundenStilleStarten();
-        };
+        connect(vorleser, &AgentVorleser::ausgabeBegonnen, this, &AgentLoopManager::rundenStilleGewuenscht,
+                Qt::UniqueConnection);
 }
 
 void AgentLoopManager::settingsVerbinden(SettingsStore* settings) {

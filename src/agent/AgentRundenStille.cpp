@@ -43,8 +43,8 @@ AgentRundenStille::Entscheidung AgentRundenStille::entscheiden(const Signale& si
     return jetzt - *ruheSeit >= kStilleNachRunde ? freigeben() : Entscheidung::halten;
 }
 
-AgentRundenStilleWaechter::AgentRundenStilleWaechter(Anschluesse anschluesse, std::function<Duration()> uhr)
-    : anschluesse_(std::move(anschluesse)), uhr_(std::move(uhr)) {}
+AgentRundenStilleWaechter::AgentRundenStilleWaechter(Anschluesse anschluesse, const Clock& uhr)
+    : anschluesse_(std::move(anschluesse)), uhr_(uhr) {}
 
 AgentRundenStilleWaechter::~AgentRundenStilleWaechter() {
     zeitgeberStoppen();
@@ -56,7 +56,7 @@ void AgentRundenStilleWaechter::starten() {
     const bool schalter = frage(anschluesse_.schalterAn);
     const bool verfuegbar = frage(anschluesse_.verfuegbar);
     const bool mikrofon = frage(anschluesse_.mikrofonOffen);
-    const Duration jetzt = uhr_();
+    const Duration jetzt = uhr_.uptime();
     if (entscheidung_.haelt) {
         entscheidung_.letzterAusgabeBeginn = jetzt;
         entscheidung_.leerSeit.reset();
@@ -89,7 +89,7 @@ void AgentRundenStilleWaechter::pruefen() {
     signale.spricht = frage(anschluesse_.spricht);
     signale.rundeOffen = frage(anschluesse_.rundeOffen);
     signale.mikrofonOffen = frage(anschluesse_.mikrofonOffen);
-    if (entscheidung_.entscheiden(signale, uhr_()) == AgentRundenStille::Entscheidung::freigeben &&
+    if (entscheidung_.entscheiden(signale, uhr_.uptime()) == AgentRundenStille::Entscheidung::freigeben &&
         anschluesse_.gibFrei)
         anschluesse_.gibFrei();
     if (!entscheidung_.haelt)

@@ -54,8 +54,8 @@ public:
         std::function<void()> gibFreiSofort;
     };
 
-    // `uhr` is a monotonic clock.
-    AgentRundenStilleWaechter(Anschluesse anschluesse, std::function<Duration()> uhr);
+    // Times are read on the uptime of `uhr`, which outlives the keeper.
+    AgentRundenStilleWaechter(Anschluesse anschluesse, const Clock& uhr);
     ~AgentRundenStilleWaechter() override;
 
     // The reader-aloud began an output.
@@ -74,7 +74,7 @@ private:
     bool frage(const std::function<bool()>& fn) const { return fn && fn(); }
 
     Anschluesse anschluesse_;
-    std::function<Duration()> uhr_;
+    const Clock& uhr_;
     AgentRundenStille entscheidung_;
     std::optional<Cancellable> zeitgeber_;
     int fehlschlaegeInFolge_ = 0;

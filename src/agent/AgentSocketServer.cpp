@@ -1,5 +1,7 @@
 #include "agent/AgentSocketServer.h"
 
+#include <QMetaMethod>
+
 #include "agent/AgentLog.h"
 #include "agent/wire/AgentSocket.h"
 #include "agent/wire/AgentSupportFiles.h"
@@ -114,9 +116,8 @@ void AgentMcpVerbindung::beiAbriss(std::function<void()> handler) {
 
 // ---- AgentSocketServer ----
 
-AgentSocketServer::AgentSocketServer(std::optional<QString> directory, HookCallback onHookPayload,
-                                     QObject* parent)
-    : QObject(parent), directory_(std::move(directory)), onHookPayload_(std::move(onHookPayload)) {}
+AgentSocketServer::AgentSocketServer(std::optional<QString> directory, QObject* parent)
+    : QObject(parent), directory_(std::move(directory)) {}
 
 AgentSocketServer::~AgentSocketServer() {
     for (auto& [fd, connection] : connections_) {
@@ -366,8 +367,7 @@ void AgentSocketServer::readFrom(int fd) {
             ++counters_.framesRejectedMalformed;
             qCWarning(lcAgentSocket) << "Agent-Socket: ungültiger Rahmen abgewiesen.";
         }
-        if (onFrameRejected)
-            onFrameRejected(AgentFrameRejection::malformed, std::nullopt);
+        Q_EMIT frameRejected(AgentFrameRejection::malformed, std::nullopt);
         closeConnection(fd);
         return;
     }
@@ -381,8 +381,7 @@ void AgentSocketServer::readFrom(int fd) {
             std::optional<QString> adapter;
             if (auto name = wire::AgentWireFrame::hookAdapter(frame.type))
                 adapter = QString::fromLatin1(name->data(), qsizetype(name->size()));
-            if (onFrameRejected)
-                onFrameRejected(AgentFrameRejection::token, adapter);
+            Q_EMIT frameRejected(AgentFrameRejection::token, adapter);
             qCWarning(lcAgentSocket) << "Agent-Socket: Frame ohne gültiges Token abgewiesen.";
             closeConnection(fd);
             return;
@@ -404,12 +403,11 @@ void AgentSocketServer::readFrom(int fd) {
                 break;
             ++counters_.framesAccepted;
             const auto name = *wire::AgentWireFrame::hookAdapter(frame.type);
-            if (onHookPayload_)
-                onHookPayload_(payload, QString::fromLatin1(name.data(), qsizetype(name.size())));
+            Q_EMIT hookPayload(payload, QString::fromLatin1(name.data(), qsizetype(name.size())));
             break;
         }
         case wire::toRaw(wire::AgentFrameType::request): {
-            if (!onMcpRequest) {
+            if (!isSignalConnected(QMetaMethod::fromSignal(&AgentSocketServer::mcpRequest))) {
                 unexpected();
                 return;
             }
@@ -417,16 +415,16 @@ void AgentSocketServer::readFrom(int fd) {
             connection.mcpGriff = handle;
             armTimeout(connection);
             ++counters_.framesAccepted;
-            onMcpRequest(payload, handle);
+            Q_EMIT mcpRequest(payload, handle);
             break;
         }
         case wire::toRaw(wire::AgentFrameType::cancel):
-            if (!onMcpCancel) {
+            if (!isSignalConnected(QMetaMethod::fromSignal(&AgentSocketServer::mcpCancel))) {
                 unexpected();
                 return;
             }
             ++counters_.framesAccepted;
-            onMcpCancel(payload);
+            Q_EMIT mcpCancel(payload);
             break;
         default:
             unexpected();

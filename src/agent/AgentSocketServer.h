@@ -87,20 +87,9 @@ public:
     static constexpr int kReadChunk = 65536;
     static constexpr int kHookRateLimit = 20;
 
-    using HookCallback = std::function<void(const QByteArray& payload, const QString& adapter)>;
-    using RequestCallback =
-        std::function<void(const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung>)>;
-    using CancelCallback = std::function<void(const QByteArray& payload)>;
-    using RejectCallback = std::function<void(AgentFrameRejection, const std::optional<QString>& adapter)>;
-
     // `directory`: the agent support folder (nothing when it could not be determined). Opens nothing.
-    AgentSocketServer(std::optional<QString> directory, HookCallback onHookPayload,
-                      QObject* parent = nullptr);
+    explicit AgentSocketServer(std::optional<QString> directory, QObject* parent = nullptr);
     ~AgentSocketServer() override;
-
-    RequestCallback onMcpRequest;
-    CancelCallback onMcpCancel;
-    RejectCallback onFrameRejected;
 
     std::expected<void, AgentSocketStartError> start();
     void stoppen();
@@ -113,6 +102,14 @@ public:
 
     const AgentSocketCounters& counters() const { return counters_; }
     int connectionCount() const { return int(connections_.size()); }
+
+Q_SIGNALS:
+    // Each on the main thread, within the read of the frame. A request or a cancellation no one
+    // listens for is an unexpected frame and closes its connection.
+    void hookPayload(const QByteArray& payload, const QString& adapter);
+    void mcpRequest(const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung> verbindung);
+    void mcpCancel(const QByteArray& payload);
+    void frameRejected(AgentFrameRejection rejection, const std::optional<QString>& adapter);
 
 private:
     friend class AgentMcpVerbindung;
@@ -143,7 +140,6 @@ private:
     Connection* connectionHolding(const AgentMcpVerbindung* handle);
 
     std::optional<QString> directory_;
-    HookCallback onHookPayload_;
     int listenerFd_ = -1;
     QObject* acceptSource_ = nullptr;
     std::map<int, std::unique_ptr<Connection>> connections_;

@@ -115,8 +115,8 @@ void AgentVorleser::setzeElement(std::optional<QUuid> element) {
 void AgentVorleser::stromSetzen(std::unique_ptr<AgentStimmenStrom> strom) {
     const bool warLeer = !strom_ && !utterance_;
     strom_ = std::move(strom);
-    if (warLeer && strom_ && onAusgabeBeginn)
-        onAusgabeBeginn();
+    if (warLeer && strom_)
+        Q_EMIT ausgabeBegonnen();
 }
 
 void AgentVorleser::vorlesen(const QString& text, std::optional<QUuid> element,
@@ -254,8 +254,8 @@ void AgentVorleser::systemStimmeSprechen(const QString& text, const QString& sti
     }
     const bool warLeer = !strom_ && !utterance_;
     utterance_ = umgebung_.synthesizer->speak(text, systemStimme(stimmSprache));
-    if (warLeer && onAusgabeBeginn)
-        onAusgabeBeginn();
+    if (warLeer)
+        Q_EMIT ausgabeBegonnen();
 }
 
 void AgentVorleser::synthEnde(quint64 utterance, bool fertig) {

@@ -77,8 +77,6 @@ public:
     std::function<std::optional<QString>()> tokenQuelle;
     // Told the token the service refused with 401.
     std::function<void(const QString&)> onUnauthorized;
-    // Called when output starts from idle.
-    std::function<void()> onAusgabeBeginn;
     // True only while a dictation that takes over the audio stops the reader.
     bool verdraengtDurchAufnahme = false;
 
@@ -125,6 +123,8 @@ public:
 
 Q_SIGNALS:
     void liestElementChanged();
+    // Output starts from idle.
+    void ausgabeBegonnen();
 
 private:
     struct GehoerteLesung {

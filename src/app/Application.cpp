@@ -84,6 +84,7 @@
 #include "diagnostics/TelemetryDefaults.h"
 #include "diagnostics/TelemetryEvent.h"
 #include "diagnostics/TelemetryMilestones.h"
+#include "diagnostics/TelemetrySink.h"
 #include "diagnostics/TelemetryUploader.h"
 #include "diagnostics/ZVDiag.h"
 #include "editing/EditOverrideService.h"
@@ -486,17 +487,18 @@ void Application::startAgentLoop(const ApplicationPaths& paths) {
     agent.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
     agent.home = paths.homeDirectory();
     agent.defaults = defaults_.get();
-    agent.record = [diag = diag_.get()](const TelemetryEvent& event) { diag->record(event); };
-    agent.count = [diag = diag_.get()](TelemetryCounter counter) { diag->count(counter); };
-    // An announced item goes to the desktop through the escalator, which comes up with the
-    // notices after the loop and goes before it.
-    agent.benachrichtigen = [this](const AgentInboxItem& item, const std::optional<QString>& sessionName) {
-        if (noticeEscalator_)
-            notifyAgentItem(*noticeEscalator_, item, sessionName);
-    };
+    agentTelemetrie_ = std::make_unique<DiagTelemetrySink>(*diag_);
     agentDiktat_ = std::make_unique<ControllerAgentDiktat>();
     agentPanelAnschluss_ = std::make_unique<AgentPanelLoopAnschluss>();
-    agentLoop_ = std::make_unique<AgentLoopManager>(std::move(agent), *agentDiktat_, *agentPanelAnschluss_);
+    agentLoop_ = std::make_unique<AgentLoopManager>(std::move(agent), *agentTelemetrie_, *agentDiktat_,
+                                                    *agentPanelAnschluss_);
+    // An announced item goes to the desktop through the escalator, which comes up with the
+    // notices after the loop and goes before it.
+    QObject::connect(agentLoop_.get(), &AgentLoopManager::benachrichtigungFaellig, agentLoop_.get(),
+                     [this](const AgentInboxItem& item, const std::optional<QString>& sessionName) {
+                         if (noticeEscalator_)
+                             notifyAgentItem(*noticeEscalator_, item, sessionName);
+                     });
     // The agent panel's presenter shows the grabber while the intake runs.
     QObject::connect(agentLoop_.get(), &AgentLoopManager::eingangAktivChanged, agentLoop_.get(), [this] {
         if (agentPanel_)

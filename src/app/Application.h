@@ -32,6 +32,7 @@ namespace zv {
 class APIClient;
 class FieldPasteTargets;
 class ControllerAgentDiktat;
+class DiagTelemetrySink;
 class AssistantSessionController;
 class SelectionCapture;
 class Appearance;
@@ -476,6 +477,7 @@ private:
     std::unique_ptr<QObject> settingsTelemetrySubscription_;
     // The agent loop's dictation and panel, kept as long as the loop; each forwards to its
     // object while that is up.
+    std::unique_ptr<DiagTelemetrySink> agentTelemetrie_;
     std::unique_ptr<ControllerAgentDiktat> agentDiktat_;
     std::unique_ptr<AgentPanelLoopAnschluss> agentPanelAnschluss_;
     std::unique_ptr<AgentLoopManager> agentLoop_;

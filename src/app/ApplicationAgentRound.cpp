@@ -166,13 +166,14 @@ void Application::startAgentRound() {
         if (silencer)
             silencer->releaseWaiting();
     };
-    agentRundenStille_ = std::make_unique<AgentRundenStilleWaechter>(
-        std::move(anschluesse), [] { return Scheduler::current().clock().uptime(); });
-    agentLoop_->rundenStilleStarten = [keeper = agentRundenStille_.get()] { keeper->starten(); };
-    agentLoop_->rundenStilleStoppen = [keeper = agentRundenStille_.get()] { keeper->stoppen(); };
+    agentRundenStille_ =
+        std::make_unique<AgentRundenStilleWaechter>(std::move(anschluesse), Scheduler::current().clock());
+    AgentRundenStilleWaechter* keeper = agentRundenStille_.get();
+    QObject::connect(agentLoop_.get(), &AgentLoopManager::rundenStilleGewuenscht, keeper,
+                     [keeper] { keeper->starten(); });
+    QObject::connect(agentLoop_.get(), &AgentLoopManager::rundenStilleBeendet, keeper,
+                     [keeper] { keeper->stoppen(); });
     started(QStringLiteral("agent round keeper"), [this] {
-        agentLoop_->rundenStilleStarten = nullptr;
-        agentLoop_->rundenStilleStoppen = nullptr;
         agentRundenStille_->stoppen();
         agentRundenStille_.reset();
     });

@@ -304,7 +304,8 @@ TEST(AgentInboxStore, ExpiryAfterFortyEightHours) {
     using namespace detail_AgentInboxStoreTest;
     AgentInboxStore store(std::nullopt, AgentCapabilityMatrix::claudeCode());
     QList<QUuid> removed;
-    store.onItemsRemoved = [&](const QList<QUuid>& ids) { removed += ids; };
+    QObject::connect(&store, &AgentInboxStore::itemsRemoved,
+                     [&](const QList<QUuid>& ids) { removed += ids; });
     const WallTime t = test::scheduler().clock().wall();
     auto edge = makeItem(AgentEventKind::turnCompleted, QStringLiteral("a"), std::nullopt, t - 48h + 1h);
     auto older = makeItem(AgentEventKind::question, QStringLiteral("a"), AgentRequestState::open,
@@ -323,7 +324,8 @@ TEST(AgentInboxStore, TrimmingKeepsWhatSomeoneStillNeeds) {
     AgentInboxStore store(std::nullopt, AgentCapabilityMatrix::claudeCode());
     const WallTime t = test::scheduler().clock().wall();
     QList<QUuid> removed;
-    store.onItemsRemoved = [&](const QList<QUuid>& ids) { removed += ids; };
+    QObject::connect(&store, &AgentInboxStore::itemsRemoved,
+                     [&](const QList<QUuid>& ids) { removed += ids; });
     // Oldest first: a flagged item, a draft, a held request snoozed by the user, then plain completions.
     auto flagged = makeItem(AgentEventKind::turnCompleted, QStringLiteral("a"), std::nullopt, t - 100min);
     flagged.nachholen = true;

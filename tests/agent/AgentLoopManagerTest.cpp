@@ -36,7 +36,7 @@ using Json = nlohmann::json;
 
 const QString kSchalter = QStringLiteral("settings.agentModusAktiv");
 
-struct Fixture {
+struct Fixture : TelemetrySink {
     QString dir;
     QString home = test::makeTempDir(QStringLiteral("home"));
     UserDefaults defaults{test::makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults")};
@@ -47,6 +47,9 @@ struct Fixture {
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
     std::unique_ptr<AgentLoopManager> manager;
+
+    void record(const TelemetryEvent& e) override { events.push_back(e); }
+    void count(TelemetryCounter c) override { counts.push_back(c); }
 
     explicit Fixture(std::optional<QString> folder = std::nullopt,
                      std::optional<QStringList> codexOrte = std::nullopt)
@@ -65,9 +68,7 @@ struct Fixture {
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
         config.home = home;
         config.defaults = &defaults;
-        config.record = [this](const TelemetryEvent& e) { events.push_back(e); };
-        config.count = [this](TelemetryCounter c) { counts.push_back(c); };
-        manager = std::make_unique<AgentLoopManager>(std::move(config), diktatWeiche, panelWeiche);
+        manager = std::make_unique<AgentLoopManager>(std::move(config), *this, diktatWeiche, panelWeiche);
         QObject::connect(manager.get(), &AgentLoopManager::eingangAktivChanged,
                          [this] { eingangMeldungen.push_back(manager->eingangAktiv()); });
         QObject::connect(manager.get(), &AgentLoopManager::kartenMeldung,

@@ -33,7 +33,7 @@ struct Welt {
                                            [this] { ++frei; },
                                            [this] { ++sofortFrei; },
                                        },
-                                       [] { return test::scheduler().clock().uptime(); }};
+                                       test::scheduler().clock()};
     bool haelt() const { return waechter.entscheidung().haelt; }
 };
 

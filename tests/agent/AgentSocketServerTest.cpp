@@ -71,17 +71,24 @@ struct Fixture {
     std::vector<std::pair<AgentFrameRejection, std::optional<QString>>> rejections;
     std::vector<std::shared_ptr<AgentMcpVerbindung>> requests;
     std::vector<QByteArray> cancels;
-    AgentSocketServer server{dir, [this](const QByteArray& p, const QString& a) { hooks.push_back({p, a}); }};
+    AgentSocketServer server{dir};
     std::string token;
 
     Fixture() {
-        server.onFrameRejected = [this](AgentFrameRejection r, const std::optional<QString>& a) {
-            rejections.emplace_back(r, a);
-        };
-        server.onMcpRequest = [this](const QByteArray&, std::shared_ptr<AgentMcpVerbindung> h) {
-            requests.push_back(std::move(h));
-        };
-        server.onMcpCancel = [this](const QByteArray& p) { cancels.push_back(p); };
+        QObject::connect(&server, &AgentSocketServer::hookPayload,
+                         [this](const QByteArray& p, const QString& a) {
+                             hooks.push_back({p, a});
+                         });
+        QObject::connect(&server, &AgentSocketServer::frameRejected,
+                         [this](AgentFrameRejection r, const std::optional<QString>& a) {
+                             rejections.emplace_back(r, a);
+                         });
+        QObject::connect(&server, &AgentSocketServer::mcpRequest,
+                         [this](const QByteArray&, std::shared_ptr<AgentMcpVerbindung> h) {
+                             requests.push_back(std::move(h));
+                         });
+        QObject::connect(&server, &AgentSocketServer::mcpCancel,
+                         [this](const QByteArray& p) { cancels.push_back(p); });
         EXPECT_TRUE(server.start());
         token = *wire::agentTokenLesen(wire::agentPfad(QFile::encodeName(dir).toStdString(), "agent.token"));
     }

@@ -34,7 +34,7 @@ protected:
         integrations.verzeichnis = dir;
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
         config.defaults = &defaults;
-        loop = std::make_unique<AgentLoopManager>(std::move(config), diktatWeiche, panelWeiche);
+        loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
         loop->integrations().claude().setStatus(AgentIntegrationStatus::installiert());
         loop->inboxLaden(); // as agent mode's start reads the inbox before it receives
         loop->empfaengerStarten();
@@ -44,6 +44,7 @@ protected:
     CompanionFolder folder;
     const QString dir = QString::fromStdString(folder.path());
     UserDefaults defaults{makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults")};
+    test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
     std::unique_ptr<AgentLoopManager> loop;

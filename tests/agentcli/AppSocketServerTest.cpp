@@ -20,16 +20,18 @@ using namespace std::chrono_literals;
 TEST(CompanionWithAppServer, HookAndPermissionReachTheRealServer) {
     CompanionFolder folder;
     std::vector<std::pair<QByteArray, QString>> hooks;
-    AgentSocketServer server(
-        QString::fromStdString(folder.path()),
+    AgentSocketServer server(QString::fromStdString(folder.path()));
+    QObject::connect(
+        &server, &AgentSocketServer::hookPayload,
         [&](const QByteArray& payload, const QString& adapter) { hooks.emplace_back(payload, adapter); });
     std::shared_ptr<AgentMcpVerbindung> held;
     QByteArray request;
-    server.onMcpRequest = [&](const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung> handle) {
-        request = payload;
-        held = std::move(handle);
-    };
-    server.onMcpCancel = [](const QByteArray&) {};
+    QObject::connect(&server, &AgentSocketServer::mcpRequest,
+                     [&](const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung> handle) {
+                         request = payload;
+                         held = std::move(handle);
+                     });
+    QObject::connect(&server, &AgentSocketServer::mcpCancel, [](const QByteArray&) {});
     ASSERT_TRUE(server.start());
 
     // Repeated only when the hook's watchdog ended the run first (see repeatAfterWatchdog).

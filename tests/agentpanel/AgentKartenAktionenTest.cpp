@@ -57,7 +57,8 @@ protected:
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
         config.home = home;
         config.defaults = &defaults;
-        manager = std::make_unique<AgentLoopManager>(std::move(config), diktatWeiche, panelWeiche);
+        manager =
+            std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
         manager->linkOeffnen = [this](const QUrl& url) {
             geoeffnet.push_back(url);
             return true;
@@ -102,6 +103,7 @@ protected:
 
     QString home = makeTempDir(QStringLiteral("home"));
     UserDefaults defaults{makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults")};
+    test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
     std::unique_ptr<AgentLoopManager> manager;

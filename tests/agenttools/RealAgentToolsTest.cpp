@@ -77,13 +77,14 @@ protected:
             qputenv(name, "1");
         home_ = QString::fromLocal8Bit(qgetenv("HOME"));
         verzeichnis_ = makeShortSocketDir() + QStringLiteral("/agent");
-        server_ = std::make_unique<AgentSocketServer>(
-            verzeichnis_, [this](const QByteArray& payload, const QString&) { frames_.push_back(payload); });
-        server_->onMcpRequest = [this](const QByteArray& payload,
-                                       std::shared_ptr<AgentMcpVerbindung> handle) {
-            frames_.push_back(payload);
-            handle->schliessen();
-        };
+        server_ = std::make_unique<AgentSocketServer>(verzeichnis_);
+        QObject::connect(server_.get(), &AgentSocketServer::hookPayload,
+                         [this](const QByteArray& payload, const QString&) { frames_.push_back(payload); });
+        QObject::connect(server_.get(), &AgentSocketServer::mcpRequest,
+                         [this](const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung> handle) {
+                             frames_.push_back(payload);
+                             handle->schliessen();
+                         });
         ASSERT_TRUE(server_->start());
     }
     void TearDown() override {

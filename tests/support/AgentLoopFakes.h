@@ -3,8 +3,10 @@
 // (it may do so mid-test) and answers as an absent controller or panel while there is none.
 
 #include "agent/AgentLoopAnschluesse.h"
+#include "diagnostics/TelemetrySink.h"
 
 #include <memory>
+#include <vector>
 
 namespace zv::test {
 
@@ -61,6 +63,15 @@ struct AgentPanelWeiche final : AgentPanelAnschluss {
             ziel->nurFuerHoerrundeLoesen();
     }
     bool sprechtasteUebernehmen() override { return ziel && ziel->sprechtasteUebernehmen(); }
+};
+
+// Keeps every telemetry event and counter it is given.
+struct TelemetrieSammler final : TelemetrySink {
+    std::vector<TelemetryEvent> events;
+    std::vector<TelemetryCounter> counts;
+
+    void record(const TelemetryEvent& event) override { events.push_back(event); }
+    void count(TelemetryCounter counter) override { counts.push_back(counter); }
 };
 
 } // namespace zv::test

@@ -37,6 +37,7 @@ protected:
     UserDefaults defaults{makeTempDir() + QStringLiteral("/d.plist")};
     SettingsStore settings{defaults};
     ConfirmCenter confirm;
+    test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
     std::unique_ptr<AgentLoopManager> loop;
@@ -53,7 +54,7 @@ protected:
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
         config.home = makeTempDir(QStringLiteral("home"));
         config.defaults = &defaults;
-        loop = std::make_unique<AgentLoopManager>(std::move(config), diktatWeiche, panelWeiche);
+        loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
         model = std::make_unique<AgentModusPageModel>(settings, defaults, confirm, loop.get(), nullptr);
     }
     void TearDown() override {
