@@ -1,8 +1,15 @@
 #include "agent/AgentRundenStille.h"
 
+#include "agent/AgentHoerrunde.h"
+#include "agent/AgentLoopManager.h"
+#include "agent/AgentVorleser.h"
+#include "audio/OtherAudioSilencer.h"
 #include "diagnostics/ZVDiag.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "platform/audio/SoundServer.h"
+#include "session/DictationSession.h"
+#include "stores/SettingsStore.h"
 
 #include <QPointer>
 
@@ -43,8 +50,8 @@ AgentRundenStille::Entscheidung AgentRundenStille::entscheiden(const Signale& si
     return jetzt - *ruheSeit >= kStilleNachRunde ? freigeben() : Entscheidung::halten;
 }
 
-AgentRundenStilleWaechter::AgentRundenStilleWaechter(Anschluesse anschluesse, const Clock& uhr)
-    : anschluesse_(std::move(anschluesse)), uhr_(uhr) {}
+AgentRundenStilleWaechter::AgentRundenStilleWaechter(Anschluesse& anschluesse, const Clock& uhr)
+    : anschluesse_(anschluesse), uhr_(uhr) {}
 
 AgentRundenStilleWaechter::~AgentRundenStilleWaechter() {
     zeitgeberStoppen();
@@ -53,9 +60,9 @@ AgentRundenStilleWaechter::~AgentRundenStilleWaechter() {
 void AgentRundenStilleWaechter::starten() {
     if (aufgegeben_)
         return;
-    const bool schalter = frage(anschluesse_.schalterAn);
-    const bool verfuegbar = frage(anschluesse_.verfuegbar);
-    const bool mikrofon = frage(anschluesse_.mikrofonOffen);
+    const bool schalter = anschluesse_.schalterAn();
+    const bool verfuegbar = anschluesse_.verfuegbar();
+    const bool mikrofon = anschluesse_.mikrofonOffen();
     const Duration jetzt = uhr_.uptime();
     if (entscheidung_.haelt) {
         entscheidung_.letzterAusgabeBeginn = jetzt;
@@ -75,22 +82,20 @@ void AgentRundenStilleWaechter::starten() {
                                                 if (self)
                                                     self->pruefen();
                                             });
-    if (anschluesse_.halte)
-        anschluesse_.halte([self = QPointer<AgentRundenStilleWaechter>(this)](bool ok) {
-            if (self)
-                self->halteErgebnis(ok);
-        });
+    anschluesse_.halte([self = QPointer<AgentRundenStilleWaechter>(this)](bool ok) {
+        if (self)
+            self->halteErgebnis(ok);
+    });
 }
 
 void AgentRundenStilleWaechter::pruefen() {
     AgentRundenStille::Signale signale;
-    signale.schalterAn = frage(anschluesse_.schalterAn);
-    signale.verfuegbar = frage(anschluesse_.verfuegbar);
-    signale.spricht = frage(anschluesse_.spricht);
-    signale.rundeOffen = frage(anschluesse_.rundeOffen);
-    signale.mikrofonOffen = frage(anschluesse_.mikrofonOffen);
-    if (entscheidung_.entscheiden(signale, uhr_.uptime()) == AgentRundenStille::Entscheidung::freigeben &&
-        anschluesse_.gibFrei)
+    signale.schalterAn = anschluesse_.schalterAn();
+    signale.verfuegbar = anschluesse_.verfuegbar();
+    signale.spricht = anschluesse_.spricht();
+    signale.rundeOffen = anschluesse_.rundeOffen();
+    signale.mikrofonOffen = anschluesse_.mikrofonOffen();
+    if (entscheidung_.entscheiden(signale, uhr_.uptime()) == AgentRundenStille::Entscheidung::freigeben)
         anschluesse_.gibFrei();
     if (!entscheidung_.haelt)
         zeitgeberStoppen();
@@ -116,14 +121,73 @@ void AgentRundenStilleWaechter::halteErgebnis(bool ok) {
 void AgentRundenStilleWaechter::stoppen() {
     zeitgeberStoppen();
     entscheidung_ = AgentRundenStille{};
-    if (anschluesse_.gibFreiSofort)
-        anschluesse_.gibFreiSofort();
+    anschluesse_.gibFreiSofort();
 }
 
 void AgentRundenStilleWaechter::zeitgeberStoppen() {
     if (zeitgeber_)
         zeitgeber_->cancel();
     zeitgeber_.reset();
+}
+
+bool agentMicrophoneOpen(const DictationSession* session) {
+    if (!session)
+        return false;
+    const DictationSession::Phase phase = session->phase();
+    return phase == DictationSession::Phase::connecting || phase == DictationSession::Phase::recording ||
+           session->hasRunningTail();
+}
+
+AgentRundenStilleAnschluss::AgentRundenStilleAnschluss(SettingsStore* settings, SoundServer* soundServer,
+                                                       AgentVorleser* vorleser, AgentLoopManager* loop,
+                                                       std::weak_ptr<DictationSession> session,
+                                                       OtherAudioSilencer* silencer)
+    : settings_(settings), vorleser_(vorleser), loop_(loop), session_(std::move(session)),
+      silencer_(silencer) {
+    // The blocker counts as available once the sound server has answered.
+    if (soundServer)
+        soundServer->sinks(MainQueue::instance(),
+                           [flag = verfuegbar_](const SoundResult<SoundSinks>& answer) {
+                               if (answer)
+                                   flag->store(true);
+                           });
+}
+
+bool AgentRundenStilleAnschluss::schalterAn() {
+    return settings_ && settings_->pauseOtherAudioWhileDictating();
+}
+
+bool AgentRundenStilleAnschluss::verfuegbar() {
+    return verfuegbar_->load();
+}
+
+bool AgentRundenStilleAnschluss::spricht() {
+    return vorleser_ && vorleser_->liest();
+}
+
+bool AgentRundenStilleAnschluss::rundeOffen() {
+    return loop_ && loop_->hoerrundeAngelegt() && loop_->hoerrundeLauf()->hatAktuelles();
+}
+
+bool AgentRundenStilleAnschluss::mikrofonOffen() {
+    return agentMicrophoneOpen(session_.lock().get());
+}
+
+void AgentRundenStilleAnschluss::halte(std::function<void(bool)> fertig) {
+    if (silencer_)
+        silencer_->hold(std::move(fertig));
+    else
+        fertig(false);
+}
+
+void AgentRundenStilleAnschluss::gibFrei() {
+    if (silencer_)
+        silencer_->release();
+}
+
+void AgentRundenStilleAnschluss::gibFreiSofort() {
+    if (silencer_)
+        silencer_->releaseWaiting();
 }
 
 } // namespace zv

@@ -8,11 +8,25 @@
 #include "foundation/Cancellable.h"
 
 #include <QObject>
+#include <QPointer>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
+
+class AgentLoopManager;
+class AgentVorleser;
+class DictationSession;
+class OtherAudioSilencer;
+class SettingsStore;
+class SoundServer;
+
+// True while the dictation connects or records, or its tail still listens for the last words;
+// false without a session.
+bool agentMicrophoneOpen(const DictationSession* session);
 
 // The pure decision: when holding, whether to keep holding or to release.
 struct AgentRundenStille {
@@ -43,19 +57,24 @@ public:
     static constexpr Duration kPruefTakt = std::chrono::milliseconds(250);
     static constexpr int kAufgebenNach = 3;
 
-    struct Anschluesse {
-        std::function<bool()> schalterAn;    // the user's switch to silence other audio
-        std::function<bool()> verfuegbar;    // the blocker can work here
-        std::function<bool()> spricht;       // the reader-aloud speaks now
-        std::function<bool()> rundeOffen;    // the voice round has a current or queued item
-        std::function<bool()> mikrofonOffen; // a microphone capture of the application is open
-        std::function<void(std::function<void(bool)>)> halte; // completion: whether it took effect
-        std::function<void()> gibFrei;
-        std::function<void()> gibFreiSofort;
+    // What the keeper reads and drives.
+    class Anschluesse {
+    public:
+        virtual ~Anschluesse() = default;
+        virtual bool schalterAn() = 0;    // the user's switch to silence other audio
+        virtual bool verfuegbar() = 0;    // the blocker can work here
+        virtual bool spricht() = 0;       // the reader-aloud speaks now
+        virtual bool rundeOffen() = 0;    // the voice round has a current or queued item
+        virtual bool mikrofonOffen() = 0; // a microphone capture of the application is open
+        // The completion hears whether the hold took effect.
+        virtual void halte(std::function<void(bool)> fertig) = 0;
+        virtual void gibFrei() = 0;
+        virtual void gibFreiSofort() = 0;
     };
 
     // Times are read on the uptime of `uhr`, which outlives the keeper.
-    AgentRundenStilleWaechter(Anschluesse anschluesse, const Clock& uhr);
+    // The peers and the clock outlive the keeper.
+    AgentRundenStilleWaechter(Anschluesse& anschluesse, const Clock& uhr);
     ~AgentRundenStilleWaechter() override;
 
     // The reader-aloud began an output.
@@ -71,14 +90,41 @@ private:
     void pruefen();
     void halteErgebnis(bool ok);
     void zeitgeberStoppen();
-    bool frage(const std::function<bool()>& fn) const { return fn && fn(); }
 
-    Anschluesse anschluesse_;
+    Anschluesse& anschluesse_;
     const Clock& uhr_;
     AgentRundenStille entscheidung_;
     std::optional<Cancellable> zeitgeber_;
     int fehlschlaegeInFolge_ = 0;
     bool aufgegeben_ = false;
+};
+
+// The keeper's peers in the application: the user's switch, the sound server's first answer, the
+// reader-aloud, the voice round, the dictation session and the silencer of other programs. Each
+// one that is gone answers no (the hold then fails at once).
+class AgentRundenStilleAnschluss final : public AgentRundenStilleWaechter::Anschluesse {
+public:
+    AgentRundenStilleAnschluss(SettingsStore* settings, SoundServer* soundServer, AgentVorleser* vorleser,
+                               AgentLoopManager* loop, std::weak_ptr<DictationSession> session,
+                               OtherAudioSilencer* silencer);
+
+    bool schalterAn() override;
+    bool verfuegbar() override;
+    bool spricht() override;
+    bool rundeOffen() override;
+    bool mikrofonOffen() override;
+    void halte(std::function<void(bool)> fertig) override;
+    void gibFrei() override;
+    void gibFreiSofort() override;
+
+private:
+    QPointer<SettingsStore> settings_;
+    // Set once the sound server has answered; the answer may come from another thread.
+    std::shared_ptr<std::atomic<bool>> verfuegbar_ = std::make_shared<std::atomic<bool>>(false);
+    QPointer<AgentVorleser> vorleser_;
+    QPointer<AgentLoopManager> loop_;
+    std::weak_ptr<DictationSession> session_;
+    QPointer<OtherAudioSilencer> silencer_;
 };
 
 } // namespace zv

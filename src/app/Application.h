@@ -150,6 +150,7 @@ class MicLevelProbe;
 class MicrophoneOccupancy;
 class OtherAudioControl;
 class OtherAudioSilencer;
+class AgentRundenStilleAnschluss;
 class AgentRundenStilleWaechter;
 struct AgentRundenSteuerung;
 class PasteboardSync;
@@ -211,12 +212,6 @@ public:
     // Agent mode's loop takes its bindings, and the agent panel its settings opener, from the
     // one-time wiring; unset, nobody takes them.
     std::function<void(AgentModeBindings)> bindAgentMode;
-    // What the agent loop tells the round silence keeper: whether its reader-aloud speaks now and
-    // whether its voice round has a current or queued item. Unset: no.
-    struct AgentRundenQuellen {
-        std::function<bool()> spricht;
-        std::function<bool()> rundeOffen;
-    } agentRundenQuellen;
     std::function<void(std::function<void()> openSettings)> bindAgentPanelSettings;
 
     QQuickWindow* mainWindow() const { return mainWindow_.get(); }
@@ -500,9 +495,9 @@ private:
     std::unique_ptr<DictationTones> tones_;
     std::unique_ptr<OtherAudioControl> otherAudioControl_;
     std::unique_ptr<OtherAudioSilencer> otherAudioSilencer_;
+    std::unique_ptr<AgentRundenStilleAnschluss> agentRundenStilleAnschluss_;
     std::unique_ptr<AgentRundenStilleWaechter> agentRundenStille_;
     std::unique_ptr<AgentRundenSteuerung> agentRundenSteuerung_;
-    std::shared_ptr<std::atomic<bool>> agentStilleVerfuegbar_;
     std::unique_ptr<MicrophoneOccupancy> microphoneOccupancy_;
     std::unique_ptr<MicLevelProbe> levelProbe_;
     std::shared_ptr<DictationPhaseFeed> dictationPhase_;

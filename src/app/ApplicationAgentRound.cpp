@@ -67,7 +67,6 @@ void Application::startReadAloud(const ApplicationPaths& paths) {
         if (session)
             session->handleUnauthorized(token);
     };
-    agentRundenQuellen.spricht = [this] { return vorleser_ && vorleser_->liest(); };
     // The short spoken versions ask the service with the reader's token and report a refused one
     // the same way.
     agentLoop_->sprechfassungen().anschliessen(AgentSprechfassungsAbruf::ueberDenDienst(
@@ -80,7 +79,6 @@ void Application::startReadAloud(const ApplicationPaths& paths) {
                 reader->onUnauthorized(token);
         }));
     started(QStringLiteral("reader-aloud"), [this] {
-        agentRundenQuellen.spricht = nullptr;
         agentLoop_->sprechfassungen().anschliessen({});
         vorleser_.reset();
         vorleserNetwork_.reset();
@@ -100,7 +98,6 @@ void Application::startAgentRound() {
         agentAppSpracheQuelleSetzen(nullptr);
     });
 
-    // The blocker counts as available once the sound server has answered.
     // The loop's voice round hears through the controller, speaks through the reader-aloud and
     // pauses itself while another program holds the microphone.
     AgentLoopManager& loop = *agentLoop_;
@@ -108,9 +105,6 @@ void Application::startAgentRound() {
     loop.vorleserVerbinden(vorleser_.get());
     loop.settingsVerbinden(settings_.get());
     loop.mikrofonBelegungVerbinden(microphoneOccupancy_.get());
-    agentRundenQuellen.rundeOffen = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
-        return loop && loop->hoerrundeAngelegt() && loop->hoerrundeLauf()->hatAktuelles();
-    };
     bindAgentMode = [this](AgentModeBindings bindings) {
         if (!agentLoop_)
             return;
@@ -124,7 +118,6 @@ void Application::startAgentRound() {
     };
     started(QStringLiteral("agent loop voice round"), [this] {
         bindAgentMode = nullptr;
-        agentRundenQuellen.rundeOffen = nullptr;
         agentLoop_->mikrofonBelegungVerbinden(nullptr);
         agentLoop_->vorleserVerbinden(nullptr);
         agentDiktat_->verbinden(nullptr);
@@ -132,42 +125,11 @@ void Application::startAgentRound() {
         agentLoop_->mikrofonOffenQuelle = nullptr;
     });
 
-    agentStilleVerfuegbar_ = std::make_shared<std::atomic<bool>>(false);
-    if (platform_.soundServer)
-        platform_.soundServer->sinks(MainQueue::instance(),
-                                     [flag = agentStilleVerfuegbar_](const SoundResult<SoundSinks>& answer) {
-                                         if (answer)
-                                             flag->store(true);
-                                     });
-    AgentRundenStilleWaechter::Anschluesse anschluesse;
-    anschluesse.schalterAn = [settings = QPointer<SettingsStore>(settings_.get())] {
-        return settings && settings->pauseOtherAudioWhileDictating();
-    };
-    anschluesse.verfuegbar = [flag = agentStilleVerfuegbar_] { return flag->load(); };
-    anschluesse.spricht = [this] { return agentRundenQuellen.spricht && agentRundenQuellen.spricht(); };
-    anschluesse.rundeOffen = [this] {
-        return agentRundenQuellen.rundeOffen && agentRundenQuellen.rundeOffen();
-    };
-    anschluesse.mikrofonOffen = [session = std::weak_ptr<DictationSession>(dictationSession_)] {
-        return agentMicrophoneOpen(session.lock().get());
-    };
-    const QPointer<OtherAudioSilencer> silencer(otherAudioSilencer_.get());
-    anschluesse.halte = [silencer](std::function<void(bool)> fertig) {
-        if (silencer)
-            silencer->hold(std::move(fertig));
-        else
-            fertig(false);
-    };
-    anschluesse.gibFrei = [silencer] {
-        if (silencer)
-            silencer->release();
-    };
-    anschluesse.gibFreiSofort = [silencer] {
-        if (silencer)
-            silencer->releaseWaiting();
-    };
-    agentRundenStille_ =
-        std::make_unique<AgentRundenStilleWaechter>(std::move(anschluesse), Scheduler::current().clock());
+    agentRundenStilleAnschluss_ = std::make_unique<AgentRundenStilleAnschluss>(
+        settings_.get(), platform_.soundServer.get(), vorleser_.get(), agentLoop_.get(),
+        std::weak_ptr<DictationSession>(dictationSession_), otherAudioSilencer_.get());
+    agentRundenStille_ = std::make_unique<AgentRundenStilleWaechter>(*agentRundenStilleAnschluss_,
+                                                                     Scheduler::current().clock());
     AgentRundenStilleWaechter* keeper = agentRundenStille_.get();
     QObject::connect(agentLoop_.get(), &AgentLoopManager::rundenStilleGewuenscht, keeper,
                      [keeper] { keeper->starten(); });
@@ -176,6 +138,7 @@ void Application::startAgentRound() {
     started(QStringLiteral("agent round keeper"), [this] {
         agentRundenStille_->stoppen();
         agentRundenStille_.reset();
+        agentRundenStilleAnschluss_.reset();
     });
 }
 

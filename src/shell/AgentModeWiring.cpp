@@ -6,14 +6,6 @@
 
 namespace zv {
 
-bool agentMicrophoneOpen(const DictationSession* session) {
-    if (!session)
-        return false;
-    const DictationSession::Phase phase = session->phase();
-    return phase == DictationSession::Phase::connecting || phase == DictationSession::Phase::recording ||
-           session->hasRunningTail();
-}
-
 AgentMenuCommands::AgentMenuCommands(AgentLoopManager* loop)
     : loop_(loop), inbox_(loop ? &loop->store() : nullptr) {}
 

@@ -4,6 +4,7 @@
 // voice stream with the answer to a refused token, and the settings. The agent loop takes them
 // when it runs; each closure holds its store weakly and answers the default once it is gone.
 
+#include "agent/AgentRundenStille.h"
 #include "shell/StatusMenu.h"
 
 #include <QPointer>
@@ -30,9 +31,6 @@ struct AgentModeBindings {
     // The service refused `token`: the session ends only when that token is still the current one.
     std::function<void(const QString& token)> onUnauthorized;
 };
-
-// The microphone answer for a dictation session; false without one.
-bool agentMicrophoneOpen(const DictationSession* session);
 
 // The status menu's agent rows, on the loop while it lives (its inbox's pause included).
 class AgentMenuCommands final : public AgentLoopManagerCommands {

@@ -20,20 +20,22 @@ struct Welt {
     int frei = 0;
     int sofortFrei = 0;
     bool halteGelingt = true;
-    AgentRundenStilleWaechter waechter{{
-                                           [this] { return schalter; },
-                                           [this] { return verfuegbar; },
-                                           [this] { return spricht; },
-                                           [this] { return runde; },
-                                           [this] { return mikrofon; },
-                                           [this](std::function<void(bool)> fertig) {
-                                               ++halten;
-                                               fertig(halteGelingt);
-                                           },
-                                           [this] { ++frei; },
-                                           [this] { ++sofortFrei; },
-                                       },
-                                       test::scheduler().clock()};
+    struct Peers final : AgentRundenStilleWaechter::Anschluesse {
+        Welt& w;
+        explicit Peers(Welt& welt) : w(welt) {}
+        bool schalterAn() override { return w.schalter; }
+        bool verfuegbar() override { return w.verfuegbar; }
+        bool spricht() override { return w.spricht; }
+        bool rundeOffen() override { return w.runde; }
+        bool mikrofonOffen() override { return w.mikrofon; }
+        void halte(std::function<void(bool)> fertig) override {
+            ++w.halten;
+            fertig(w.halteGelingt);
+        }
+        void gibFrei() override { ++w.frei; }
+        void gibFreiSofort() override { ++w.sofortFrei; }
+    } peers{*this};
+    AgentRundenStilleWaechter waechter{peers, test::scheduler().clock()};
     bool haelt() const { return waechter.entscheidung().haelt; }
 };
 
