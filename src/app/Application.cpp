@@ -787,7 +787,8 @@ std::optional<QVariantMap> Application::panelViewProperties(const QString& viewF
                 {QStringLiteral("appearance"), appearance}};
         if (viewFile == QLatin1String("agentpanel/AgentEdgeGrabberView.qml")) {
             // A grabber of nothing: quiet, on the right edge.
-            auto* grabber = new AgentEdgeGrabber({}, AgentGreiferSeite::rechts, engine_.get());
+            static AgentKeinePegel keinePegel;
+            auto* grabber = new AgentEdgeGrabber({}, keinePegel, AgentGreiferSeite::rechts, engine_.get());
             return QVariantMap{
                 {QStringLiteral("grabber"), QVariant::fromValue(static_cast<QObject*>(grabber))},
                 {QStringLiteral("appearance"), appearance}};

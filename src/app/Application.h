@@ -40,6 +40,7 @@ class AnnouncementImageFetcher;
 class ComponentGalleryModel;
 class AnswerPanelWindow;
 class AgentPanelLoopAnschluss;
+class AgentPanelFenster;
 class AgentPanelPresenter;
 class AgentPopupMenuWindow;
 class AssistantBadgeWindow;
@@ -554,6 +555,7 @@ private:
     std::unique_ptr<AnswerPanelWindow> answerPanel_;
     std::unique_ptr<AgentPanelViewModel> agentPanelView_;
     std::unique_ptr<AgentPopupMenuWindow> agentMenu_;
+    std::unique_ptr<AgentPanelFenster> agentPanelFenster_;
     std::unique_ptr<AgentPanelPresenter> agentPanel_;
     std::unique_ptr<AssistantBadgeWindow> badgeWindow_;
     std::unique_ptr<QtScreenSource> screens_;

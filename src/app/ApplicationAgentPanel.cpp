@@ -13,6 +13,7 @@
 #include "platform/inputstate/InputState.h"
 #include "platform/workspace/Workspace.h"
 #include "session/DictationSession.h"
+#include "views/agentpanel/AgentPanelFenster.h"
 #include "views/agentpanel/AgentPanelLoopAnschluss.h"
 #include "views/agentpanel/AgentPanelPresenter.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
@@ -27,47 +28,16 @@
 
 namespace zv {
 
-namespace detail_ApplicationAgentPanel {
-
-std::unique_ptr<QQuickWindow> makeAgentWindow(QQmlEngine& engine, const QString& file, const QString& role,
-                                              QObject* object, QObject* appearance) {
-    QQmlComponent component(&engine, viewUrl(file));
-    QObject* created = component.isReady()
-                           ? component.createWithInitialProperties(
-                                 {{role, QVariant::fromValue(object)},
-                                  {QStringLiteral("appearance"), QVariant::fromValue(appearance)}})
-                           : nullptr;
-    auto* window = qobject_cast<QQuickWindow*>(created);
-    if (!window) {
-        delete created;
-        qCritical().noquote() << file << "konnte nicht erstellt werden:" << component.errorString();
-        return nullptr;
-    }
-    return std::unique_ptr<QQuickWindow>(window);
-}
-
-// A visible window's frame in y-up points.
-std::optional<QRectF> yUpFrame(const QWindow* window, const ScreenSource& screens) {
-    if (!window || !window->isVisible())
-        return std::nullopt;
-    const QRect g = window->geometry();
-    return QRectF(g.x(), screens.primaryTop() + screens.primaryHeight() - g.y() - g.height(), g.width(),
-                  g.height());
-}
-
-} // namespace detail_ApplicationAgentPanel
-
 void Application::startAgentPanel() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !engine_ || !screens_ || !agentLoop_)
         return;
-    using detail_ApplicationAgentPanel::makeAgentWindow;
     QQmlEngine* engine = engine_.get();
     QObject* appearance = appearance_.get();
 
     AgentPopupMenuWindow::Deps menuDeps;
     menuDeps.makeWindow = [engine, appearance](AgentPopupMenuWindow* menu) {
-        return makeAgentWindow(*engine, QStringLiteral("agentpanel/AgentPopupMenu.qml"),
-                               QStringLiteral("menu"), menu, appearance);
+        return agentFensterBauen(*engine, QStringLiteral("agentpanel/AgentPopupMenu.qml"),
+                                 QStringLiteral("menu"), menu, appearance);
     };
     menuDeps.screens = screens_.get();
     if (platform_.inputState)
@@ -83,7 +53,7 @@ void Application::startAgentPanel() {
         answerPanel_->otherPanels = [this]() -> std::vector<QRectF> {
             std::vector<QRectF> out;
             if (agentPanel_ && screens_)
-                if (auto frame = detail_ApplicationAgentPanel::yUpFrame(agentPanel_->panel(), *screens_))
+                if (auto frame = agentFensterRahmen(agentPanel_->panel(), *screens_))
                     out.push_back(*frame);
             return out;
         };
@@ -110,6 +80,7 @@ void Application::startAgentPanel() {
         if (agentLoop_)
             agentPanelAnschluss_->verbinden(nullptr);
         agentPanel_.reset();
+        agentPanelFenster_.reset();
         AgentPopupMenuWindow::setShared(nullptr);
         agentMenu_.reset();
     });
@@ -118,66 +89,26 @@ void Application::startAgentPanel() {
 // What the panel's presenter is made of: the loop, its windows, the other panels it steps aside
 // for, the capture and reading it ends, and the grabber's sources.
 void Application::makeAgentPanelPresenter() {
-    using detail_ApplicationAgentPanel::makeAgentWindow;
-    QQmlEngine* engine = engine_.get();
-    QObject* appearance = appearance_.get();
+    AgentPanelFenster::Teile teile;
+    teile.engine = engine_.get();
+    teile.appearance = appearance_.get();
+    teile.view = agentPanelView_.get();
+    teile.kartenListe = agentKartenListe_.get();
+    teile.screens = screens_.get();
+    teile.answerPanel = answerPanel_.get();
+    teile.controller = controller_.get();
+    teile.vorleser = vorleser_.get();
+    teile.menu = agentMenu_.get();
+    teile.session = dictationSession_;
+    agentPanelFenster_ = std::make_unique<AgentPanelFenster>(std::move(teile));
     AgentPanelPresenter::Deps deps;
     deps.loop = agentLoop_.get();
     deps.defaults = defaults_.get();
     deps.settings = settings_.get();
     deps.screens = screens_.get();
-    deps.makePanel = [this, engine, appearance](AgentPanelPresenter* presenter) {
-        auto window = makeAgentWindow(*engine, QStringLiteral("agentpanel/AgentPanelWindow.qml"),
-                                      QStringLiteral("presenter"), presenter, appearance);
-        // The panel's content: the panel view over the application's view model and card list.
-        const QString viewFile = QStringLiteral("agentpanel/AgentPanelView.qml");
-        QQmlComponent component(engine, viewUrl(viewFile));
-        if (window && agentPanelView_) {
-            QObject* content = component.createWithInitialProperties(agentPanelViewProperties(viewFile));
-            if (content) {
-                content->setParent(window.get());
-                window->setProperty("content", QVariant::fromValue(content));
-            } else {
-                qCWarning(lcApp).noquote() << "agent panel view:" << component.errorString();
-            }
-        }
-        return window;
-    };
-    deps.makeGrabber = [engine, appearance](AgentEdgeGrabber* grabber) {
-        return makeAgentWindow(*engine, QStringLiteral("agentpanel/AgentEdgeGrabberView.qml"),
-                               QStringLiteral("grabber"), grabber, appearance);
-    };
-    deps.otherPanels = [this]() -> std::vector<QRectF> {
-        std::vector<QRectF> out;
-        if (answerPanel_ && screens_)
-            if (auto frame = detail_ApplicationAgentPanel::yUpFrame(answerPanel_->window(), *screens_))
-                out.push_back(*frame);
-        return out;
-    };
-    deps.agentAufnahmeBeenden = [controller = QPointer<DictationController>(controller_.get())] {
-        if (controller)
-            controller->stopAgentCapture();
-    };
-    deps.vorlesenStoppen = [reader = QPointer<AgentVorleser>(vorleser_.get())] {
-        if (reader)
-            reader->stoppen();
-    };
-    deps.menueSchliessen = [menu = QPointer<AgentPopupMenuWindow>(agentMenu_.get())] {
-        if (menu)
-            menu->schliessen();
-    };
     deps.greiferQuellen.loop = agentLoop_.get();
     deps.greiferQuellen.defaults = defaults_.get();
-    deps.greiferQuellen.vorlesePegel = [reader = QPointer<AgentVorleser>(vorleser_.get())]() -> LevelMeter* {
-        return reader ? reader->wiedergabePegel().get() : nullptr;
-    };
-    deps.greiferQuellen.mikrofonPegel =
-        [session = std::weak_ptr<DictationSession>(dictationSession_)]() -> LevelMeter* {
-        const auto s = session.lock();
-        return s && s->phase() != DictationSession::Phase::idle ? &s->levelMeter() : nullptr;
-    };
-    deps.greiferQuellen.now = [] { return Scheduler::current().clock().wall(); };
-    agentPanel_ = std::make_unique<AgentPanelPresenter>(std::move(deps));
+    agentPanel_ = std::make_unique<AgentPanelPresenter>(std::move(deps), *agentPanelFenster_);
 }
 
 // The panel view and its presenter: what the window shows goes to the view, what the view asks

@@ -8,6 +8,7 @@
 #include "agent/AgentVorleser.h"
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
+#include "views/agentpanel/AgentPanelFenster.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 #include "views/agentpanel/AgentSessionCardsModel.h"
 
@@ -37,16 +38,9 @@ QVariantMap Application::agentPanelViewProperties(const QString& viewFile) const
                                                                    {QStringLiteral("itemId"), QString()},
                                                                    {QStringLiteral("titel"), QString()},
                                                                    {QStringLiteral("essenz"), QString()}});
-    if (viewFile == QLatin1String("agentpanel/AgentPanelView.qml") && agentKartenListe_) {
-        // The session cards, drawn from the card list.
-        properties.insert(QStringLiteral("kartenModell"),
-                          QVariant::fromValue(static_cast<QObject*>(agentKartenListe_.get())));
-        if (engine_)
-            properties.insert(QStringLiteral("karte"),
-                              QVariant::fromValue(new QQmlComponent(
-                                  engine_.get(), viewUrl(QStringLiteral("agentpanel/AgentSessionCard.qml")),
-                                  engine_.get())));
-    }
+    if (viewFile == QLatin1String("agentpanel/AgentPanelView.qml"))
+        properties =
+            agentPanelViewEigenschaften(engine_.get(), agentPanelView_.get(), agentKartenListe_.get());
     if ((viewFile == QLatin1String("agentpanel/AgentSessionCard.qml") ||
          viewFile == QLatin1String("agentpanel/AgentAnswerEditor.qml") ||
          viewFile == QLatin1String("agentpanel/AgentVoiceDraft.qml")) &&
@@ -56,7 +50,8 @@ QVariantMap Application::agentPanelViewProperties(const QString& viewFile) const
         karte[QStringLiteral("titel")] = QStringLiteral("ZelvanVoice");
         karte[QStringLiteral("essence")] = QStringLiteral("Soll ich die Tests jetzt laufen lassen?");
         properties.insert(QStringLiteral("karte"), karte);
-        properties.insert(QStringLiteral("aktionen"), QVariant::fromValue(static_cast<QObject*>(agentKarten_.get())));
+        properties.insert(QStringLiteral("aktionen"),
+                          QVariant::fromValue(static_cast<QObject*>(agentKarten_.get())));
         if (!viewFile.endsWith(QLatin1String("AgentVoiceDraft.qml")))
             properties.insert(QStringLiteral("itemId"), QUuid().toString(QUuid::WithoutBraces));
         if (viewFile.endsWith(QLatin1String("AgentSessionCard.qml")))

@@ -17,10 +17,12 @@ struct Spur {
     std::vector<bool> hover;
     std::vector<bool> sprachHover;
     std::vector<AgentGreiferZug> zuege;
+    AgentKeinePegel pegel;
 };
 
 std::unique_ptr<AgentEdgeGrabber> greifer(Spur& spur) {
-    auto g = std::make_unique<AgentEdgeGrabber>(AgentEdgeGrabber::Quellen{}, AgentGreiferSeite::rechts);
+    auto g = std::make_unique<AgentEdgeGrabber>(AgentEdgeGrabber::Quellen{}, spur.pegel,
+                                                AgentGreiferSeite::rechts);
     QObject::connect(g.get(), &AgentEdgeGrabber::klick, [&spur] { ++spur.klicks; });
     QObject::connect(g.get(), &AgentEdgeGrabber::sprachKlick, [&spur] { ++spur.sprachKlicks; });
     QObject::connect(g.get(), &AgentEdgeGrabber::hoverGemeldet, [&spur](bool v) { spur.hover.push_back(v); });

@@ -3,6 +3,7 @@
 #include "agent/AgentLoopManager.h"
 #include "components/LevelBars.h"
 #include "foundation/Plural.h"
+#include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsKeys.h"
 
@@ -75,8 +76,9 @@ std::optional<QString> agentGreiferCountdown(WallTime now, const std::optional<W
     return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
 }
 
-AgentEdgeGrabber::AgentEdgeGrabber(Quellen quellen, AgentGreiferSeite seite, QObject* parent)
-    : QObject(parent), quellen_(std::move(quellen)), seite_(seite),
+AgentEdgeGrabber::AgentEdgeGrabber(Quellen quellen, Pegelquellen& pegel, AgentGreiferSeite seite,
+                                   QObject* parent)
+    : QObject(parent), quellen_(std::move(quellen)), pegel_(pegel), seite_(seite),
       vorlesePegel_(std::make_unique<LevelSource>()), mikrofonPegel_(std::make_unique<LevelSource>()) {
     if (AgentLoopManager* loop = quellen_.loop.data()) {
         auto neu = [this] { aktualisieren(); };
@@ -147,10 +149,10 @@ void AgentEdgeGrabber::aktualisieren() {
     }
     if (a.status == AgentGreiferStatus::hoertZu && quellen_.bedenkzeitBis)
         a.bedenkzeitBis = quellen_.bedenkzeitBis();
-    const WallTime now = quellen_.now ? quellen_.now() : WallTime{};
+    const WallTime now = Scheduler::current().clock().wall();
     QString countdown = agentGreiferCountdown(now, a.bedenkzeitBis).value_or(QString());
-    vorlesePegel_->setMeter(quellen_.vorlesePegel ? quellen_.vorlesePegel() : nullptr);
-    mikrofonPegel_->setMeter(quellen_.mikrofonPegel ? quellen_.mikrofonPegel() : nullptr);
+    vorlesePegel_->setMeter(pegel_.vorlesePegel());
+    mikrofonPegel_->setMeter(pegel_.mikrofonPegel());
     if (a == anzeige_ && countdown == countdown_)
         return;
     anzeige_ = a;

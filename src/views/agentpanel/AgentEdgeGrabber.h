@@ -85,12 +85,19 @@ public:
         UserDefaults* defaults = nullptr;
         // The end of the voice round's think time; unset: none.
         std::function<std::optional<WallTime>()> bedenkzeitBis;
-        std::function<LevelMeter*()> vorlesePegel;
-        std::function<LevelMeter*()> mikrofonPegel;
-        std::function<WallTime()> now;
+    };
+    // The levels the grabber shows: the reader-aloud's output, the dictation's microphone while it
+    // runs; none when there is no such level now.
+    class Pegelquellen {
+    public:
+        virtual ~Pegelquellen() = default;
+        virtual LevelMeter* vorlesePegel() = 0;
+        virtual LevelMeter* mikrofonPegel() = 0;
     };
 
-    AgentEdgeGrabber(Quellen quellen, AgentGreiferSeite seite, QObject* parent = nullptr);
+    // The level sources outlive the grabber.
+    AgentEdgeGrabber(Quellen quellen, Pegelquellen& pegel, AgentGreiferSeite seite,
+                     QObject* parent = nullptr);
     ~AgentEdgeGrabber() override;
 
     // Interaction state (set by the owner from the callbacks above).
@@ -148,6 +155,7 @@ private:
     bool imTab(double x, double vonOben) const;
 
     Quellen quellen_;
+    Pegelquellen& pegel_;
     AgentGreiferSeite seite_;
     bool hover_ = false;
     bool zieht_ = false;
@@ -160,6 +168,13 @@ private:
     std::unique_ptr<LevelSource> vorlesePegel_;
     std::unique_ptr<LevelSource> mikrofonPegel_;
     std::vector<QMetaObject::Connection> verbindungen_;
+};
+
+// The levels of a grabber shown for nothing (no reader-aloud, no dictation): none.
+class AgentKeinePegel final : public AgentEdgeGrabber::Pegelquellen {
+public:
+    LevelMeter* vorlesePegel() override { return nullptr; }
+    LevelMeter* mikrofonPegel() override { return nullptr; }
 };
 
 } // namespace zv

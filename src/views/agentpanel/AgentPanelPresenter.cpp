@@ -49,9 +49,9 @@ void AgentPanelAnzeige::setMaxListenHoehe(double v) {
     Q_EMIT maxListenHoeheChanged();
 }
 
-AgentPanelPresenter::AgentPanelPresenter(Deps deps, QObject* parent)
-    : QObject(parent), deps_(std::move(deps)), focus_(std::make_unique<AgentPanelFocus>()),
-      anzeige_(std::make_unique<AgentPanelAnzeige>()) {
+AgentPanelPresenter::AgentPanelPresenter(Deps deps, Umgebung& umgebung, QObject* parent)
+    : QObject(parent), deps_(std::move(deps)), umgebung_(umgebung),
+      focus_(std::make_unique<AgentPanelFocus>()), anzeige_(std::make_unique<AgentPanelAnzeige>()) {
     // The voice round's end takes a panel away that came up only for it.
     if (AgentLoopManager* loop = deps_.loop.data()) {
         letzteRundeRuhe_ = loop->hoerrunde().art == AgentHoerrunde::Zustand::Art::ruhe;
@@ -102,7 +102,7 @@ void AgentPanelPresenter::setShared(AgentPanelPresenter* presenter) {
 // ---- Reading the world ----
 
 bool AgentPanelPresenter::reduceMotion() const {
-    return deps_.reduceMotion ? deps_.reduceMotion() : EnvRoot::instance().reduceMotion();
+    return umgebung_.reduceMotion();
 }
 
 bool AgentPanelPresenter::minimiert() const {
@@ -228,9 +228,7 @@ void AgentPanelPresenter::zeigen(std::optional<QUuid> fokus) {
 }
 
 void AgentPanelPresenter::panelBauen() {
-    if (!deps_.makePanel)
-        return;
-    panel_ = deps_.makePanel(this);
+    panel_ = umgebung_.panelFenster(this);
     if (!panel_)
         return;
     panel_->setProperty("ebene", 26);
@@ -277,8 +275,8 @@ void AgentPanelPresenter::positionieren(double inhaltsHoehe) {
         if (!in.currentScreen)
             in.currentScreen = screenUnderMouse();
     }
-    if (ersteLage_ && deps_.otherPanels)
-        in.otherPanels = deps_.otherPanels();
+    if (ersteLage_)
+        in.otherPanels = umgebung_.anderePanels();
     const std::optional<AgentPanelRahmen> rahmen = agentPanelRahmen(in);
     if (!rahmen)
         return;
@@ -384,13 +382,11 @@ void AgentPanelPresenter::verbergen(bool vorlesenStoppen, bool rundeBehalten) {
     if (!rundeBehalten) {
         if (deps_.loop && deps_.loop->hoerrundeLauf())
             deps_.loop->hoerrundeLauf()->panelGeschlossen();
-        if (deps_.agentAufnahmeBeenden)
-            deps_.agentAufnahmeBeenden();
+        umgebung_.agentAufnahmeBeenden();
     }
-    if (vorlesenStoppen && deps_.vorlesenStoppen)
-        deps_.vorlesenStoppen();
-    if (deps_.menueSchliessen)
-        deps_.menueSchliessen();
+    if (vorlesenStoppen)
+        umgebung_.vorlesenStoppen();
+    umgebung_.menueSchliessen();
     sprachTasteHandler = nullptr;
     const bool warGezeigt = panelSichtbar_;
     setPanelSichtbar(false);
@@ -513,7 +509,7 @@ void AgentPanelPresenter::greiferZeigen(bool animiert) {
         const std::optional<AgentGreiferLage> lage = greiferLage();
         const AgentGreiferSeite seite = lage ? lage->seite : AgentGreiferSeite::rechts;
         greiferSeiteGebaut_ = seite;
-        auto bedienung = std::make_unique<AgentEdgeGrabber>(deps_.greiferQuellen, seite);
+        auto bedienung = std::make_unique<AgentEdgeGrabber>(deps_.greiferQuellen, umgebung_, seite);
         auto self = QPointer<AgentPanelPresenter>(this);
         AgentEdgeGrabber* b = bedienung.get();
         QObject::connect(b, &AgentEdgeGrabber::klick, this, [self] {
@@ -541,8 +537,7 @@ void AgentPanelPresenter::greiferZeigen(bool animiert) {
             if (self)
                 self->greiferZug(zug);
         });
-        std::unique_ptr<QQuickWindow> window =
-            deps_.makeGrabber ? deps_.makeGrabber(bedienung.get()) : nullptr;
+        std::unique_ptr<QQuickWindow> window = umgebung_.greiferFenster(bedienung.get());
         if (!window)
             return;
         window->setProperty("ebene", 26);

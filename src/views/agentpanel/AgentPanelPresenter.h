@@ -106,22 +106,28 @@ public:
         UserDefaults* defaults = nullptr;
         QPointer<SettingsStore> settings;
         ScreenSource* screens = nullptr;
-        // The panel's window with its content, and the grabber's window around its view state.
-        std::function<std::unique_ptr<QQuickWindow>(AgentPanelPresenter*)> makePanel;
-        std::function<std::unique_ptr<QQuickWindow>(AgentEdgeGrabber*)> makeGrabber;
-        // Frames (y-up points) of the visible answer panels, in window order.
-        std::function<std::vector<QRectF>()> otherPanels;
-        std::function<bool()> reduceMotion;
-        // Ends the dictation controller's running agent capture.
-        std::function<void()> agentAufnahmeBeenden;
-        std::function<void()> vorlesenStoppen;
-        // Closes the popup menu (it goes with the panel).
-        std::function<void()> menueSchliessen;
         // What the grabber reads besides the loop.
         AgentEdgeGrabber::Quellen greiferQuellen;
     };
+    // The panel's windows and neighbours; the grabber's levels come from here too.
+    class Umgebung : public AgentEdgeGrabber::Pegelquellen {
+    public:
+        // The panel's window with its content, and the grabber's window around its view state;
+        // none when it cannot be made.
+        virtual std::unique_ptr<QQuickWindow> panelFenster(AgentPanelPresenter* presenter) = 0;
+        virtual std::unique_ptr<QQuickWindow> greiferFenster(AgentEdgeGrabber* grabber) = 0;
+        // Frames (y-up points) of the visible answer panels, in window order.
+        virtual std::vector<QRectF> anderePanels() = 0;
+        virtual bool reduceMotion() = 0;
+        // Ends the dictation controller's running agent capture.
+        virtual void agentAufnahmeBeenden() = 0;
+        virtual void vorlesenStoppen() = 0;
+        // Closes the popup menu (it goes with the panel).
+        virtual void menueSchliessen() = 0;
+    };
 
-    explicit AgentPanelPresenter(Deps deps, QObject* parent = nullptr);
+    // The environment outlives the presenter.
+    AgentPanelPresenter(Deps deps, Umgebung& umgebung, QObject* parent = nullptr);
     ~AgentPanelPresenter() override;
 
     // The instance the application object installed (none outside it).
@@ -209,6 +215,7 @@ private:
     void greiferEinfahren();
 
     Deps deps_;
+    Umgebung& umgebung_;
     std::unique_ptr<AgentPanelFocus> focus_;
     std::unique_ptr<AgentPanelAnzeige> anzeige_;
     std::unique_ptr<QQuickWindow> panel_;
