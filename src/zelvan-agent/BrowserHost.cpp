@@ -83,7 +83,7 @@ public:
                 {ctx_.output, short(toChrome_.bytes.empty() ? 0 : POLLOUT), 0},
                 {appFD_, short(POLLIN | (toApp_.bytes.empty() ? 0 : POLLOUT)), 0},
             };
-            if (ctx_.poll(fds, 3, 100) < 0) {
+            if (ctx_.system->poll(fds, 3, 100) < 0) {
                 if (errno == EINTR)
                     continue;
                 return 0;
@@ -127,7 +127,7 @@ private:
             pollfd p{fd, POLLOUT, 0};
             int error = 0;
             socklen_t len = sizeof error;
-            connected = ctx_.poll(&p, 1, 100) == 1 &&
+            connected = ctx_.system->poll(&p, 1, 100) == 1 &&
                         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
         }
         if (!connected || !verifyBrowserPeer(fd, appPath_)) {
@@ -257,7 +257,7 @@ std::vector<std::string> allowedExtensionOrigins(const std::string& extensionId)
 
 std::string appSupportDirectory(const CompanionContext& ctx, const std::string& bundleIdentifier) {
     const auto env = [&](const char* name) {
-        auto v = ctx.environment ? ctx.environment(name) : std::nullopt;
+        auto v = ctx.system->environment(name);
         return v.value_or(std::string());
     };
     if (auto home = env("ZV_HOME"); !home.empty())

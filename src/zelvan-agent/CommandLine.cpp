@@ -84,8 +84,12 @@ std::optional<pid_t> parentProcess(pid_t pid) {
     return pid_t(ppid);
 }
 
-ProcessTable ProcessTable::system() {
-    return {processArguments, parentProcess};
+std::optional<std::vector<std::string>> SystemProcessTable::arguments(pid_t pid) const {
+    return processArguments(pid);
+}
+
+std::optional<pid_t> SystemProcessTable::parent(pid_t pid) const {
+    return parentProcess(pid);
 }
 
 bool isClaudeProcess(const std::vector<std::string>& args) {
@@ -137,7 +141,7 @@ int runCompanion(const std::vector<std::string>& args, const CompanionContext& c
     ::signal(SIGPIPE, SIG_IGN);
 
     if (detail_CommandLine::isHookVerb(verb)) {
-        if (ctx.environment && ctx.environment("GROK_HOOK_EVENT") && adapter != "grok")
+        if (ctx.system->environment("GROK_HOOK_EVENT") && adapter != "grok")
             return 0;
         if (adapter != "codex" && adapter != "grok" && parentIsNonInteractiveClaude(::getppid(), table))
             return 0;

@@ -3,7 +3,6 @@
 
 #include "zelvan-agent/Companion.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -21,12 +20,19 @@ struct CompanionBuild {
     std::string appExecutableName;
 };
 
-// The kernel's view of other processes, replaceable for tests.
-struct ProcessTable {
-    std::function<std::optional<std::vector<std::string>>(pid_t)> arguments;
-    std::function<std::optional<pid_t>(pid_t)> parent;
+// The kernel's view of other processes.
+class ProcessTable {
+public:
+    virtual ~ProcessTable() = default;
+    virtual std::optional<std::vector<std::string>> arguments(pid_t pid) const = 0;
+    virtual std::optional<pid_t> parent(pid_t pid) const = 0;
+};
 
-    static ProcessTable system();
+// The table /proc keeps.
+class SystemProcessTable final : public ProcessTable {
+public:
+    std::optional<std::vector<std::string>> arguments(pid_t pid) const override;
+    std::optional<pid_t> parent(pid_t pid) const override;
 };
 
 std::optional<std::vector<std::string>> processArguments(pid_t pid);

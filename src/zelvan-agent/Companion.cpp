@@ -48,18 +48,32 @@ int remainingMs(Duration remaining) {
 
 } // namespace detail_Companion
 
+ProcessSystem& ProcessSystem::instance() {
+    static ProcessSystem system;
+    return system;
+}
+
+int ProcessSystem::poll(pollfd* fds, nfds_t count, int timeoutMs) {
+    return ::poll(fds, count, timeoutMs);
+}
+
+int ProcessSystem::connect(const std::string& socketPath, int waitMs) {
+    return connectAppSocket(socketPath, waitMs, *this);
+}
+
+void ProcessSystem::armWatchdog(Duration delay) {
+    detail_Companion::armProcessWatchdog(delay);
+}
+
+std::optional<std::string> ProcessSystem::environment(const char* name) {
+    if (const char* v = ::getenv(name))
+        return std::string(v);
+    return std::nullopt;
+}
+
 CompanionContext CompanionContext::forProcess() {
     CompanionContext ctx;
-    ctx.poll = [](pollfd* fds, nfds_t n, int ms) { return ::poll(fds, n, ms); };
-    ctx.connect = [](const std::string& path, int ms) {
-        return connectAppSocket(path, ms, [](pollfd* fds, nfds_t n, int t) { return ::poll(fds, n, t); });
-    };
-    ctx.armWatchdog = detail_Companion::armProcessWatchdog;
-    ctx.environment = [](const char* name) -> std::optional<std::string> {
-        if (const char* v = ::getenv(name))
-            return std::string(v);
-        return std::nullopt;
-    };
+    ctx.system = &ProcessSystem::instance();
     ctx.directory = companionDirectory();
     char cwd[PATH_MAX];
     if (::getcwd(cwd, sizeof cwd))
@@ -124,8 +138,7 @@ std::optional<std::string> readAgentToken(const CompanionContext& ctx) {
     return *token;
 }
 
-int connectAppSocket(const std::string& socketPath, int waitMs,
-                     const std::function<int(pollfd*, nfds_t, int)>& poll) {
+int connectAppSocket(const std::string& socketPath, int waitMs, CompanionSystem& system) {
     const auto address = wire::agentSocketAddress(socketPath);
     if (!address)
         return -1;
@@ -142,7 +155,7 @@ int connectAppSocket(const std::string& socketPath, int waitMs,
             pollfd p{fd, POLLOUT, 0};
             int error = 0;
             socklen_t len = sizeof error;
-            connected = poll(&p, 1, waitMs) == 1 && (p.revents & POLLOUT) &&
+            connected = system.poll(&p, 1, waitMs) == 1 && (p.revents & POLLOUT) &&
                         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
         }
     }
@@ -155,9 +168,9 @@ int connectAppSocket(const std::string& socketPath, int waitMs,
 }
 
 int connectApp(const CompanionContext& ctx) {
-    if (!companionDirectoryTrusted(ctx.directory) || !ctx.connect)
+    if (!companionDirectoryTrusted(ctx.directory))
         return -1;
-    return ctx.connect(ctx.socketPath(), kConnectWaitMs);
+    return ctx.system->connect(ctx.socketPath(), kConnectWaitMs);
 }
 
 std::size_t sendAll(int fd, std::string_view bytes) {
@@ -186,7 +199,7 @@ void writeLine(const CompanionContext& ctx, std::string_view text) {
 
 int waitReadable(const CompanionContext& ctx, int fd, int timeoutMs) {
     pollfd p{fd, POLLIN, 0};
-    const int r = ctx.poll(&p, 1, timeoutMs);
+    const int r = ctx.system->poll(&p, 1, timeoutMs);
     if (r < 0)
         return errno == EINTR ? 0 : -1;
     if (r == 0)

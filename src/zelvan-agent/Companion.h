@@ -22,24 +22,42 @@ inline constexpr int kConnectWaitMs = 100;
 inline constexpr std::size_t kSocketReadChunk = 16384;
 inline constexpr int kLongestPollMs = 250;
 
+// What a verb asks of the operating system.
+class CompanionSystem {
+public:
+    virtual ~CompanionSystem() = default;
+    // The one place a verb waits (poll(2) in production).
+    virtual int poll(pollfd* fds, nfds_t count, int timeoutMs) = 0;
+    // Connects to the app's socket within the wait; a descriptor or -1.
+    virtual int connect(const std::string& socketPath, int waitMs) = 0;
+    // Ends the process with status 0 after the delay, whatever the main flow is doing.
+    virtual void armWatchdog(Duration delay) = 0;
+    // getenv; none when the variable is not set.
+    virtual std::optional<std::string> environment(const char* name) = 0;
+};
+
+// The running process's own system: poll(2), the app's socket, an interval timer, getenv.
+class ProcessSystem final : public CompanionSystem {
+public:
+    static ProcessSystem& instance();
+    int poll(pollfd* fds, nfds_t count, int timeoutMs) override;
+    int connect(const std::string& socketPath, int waitMs) override;
+    void armWatchdog(Duration delay) override;
+    std::optional<std::string> environment(const char* name) override;
+};
+
 struct CompanionContext {
     // Deadlines run on uptime; the budget announced to the app on the continuous clock.
     const Clock* clock = &SystemClock::instance();
-    // The one place a verb waits (poll(2) in production).
-    std::function<int(pollfd*, nfds_t, int)> poll;
-    // Connects to the app's socket within the wait; a descriptor or -1.
-    std::function<int(const std::string& socketPath, int waitMs)> connect;
-    // Ends the process with status 0 after the delay, whatever the main flow is doing.
-    std::function<void(Duration)> armWatchdog;
-    // getenv; none when the variable is not set.
-    std::function<std::optional<std::string>(const char*)> environment;
+    // Waits, connections, the watchdog and the environment.
+    CompanionSystem* system = &ProcessSystem::instance();
     int input = 0;
     int output = 1;
     // The folder holding the companion, agent.sock and agent.token; empty when unknown.
     std::string directory;
     std::string workingDirectory;
 
-    // The running process: its own clock, poll, streams, folder and environment.
+    // The running process: its own clock, system, streams and folder.
     static CompanionContext forProcess();
 
     Duration now() const { return clock->uptime(); }
@@ -64,9 +82,8 @@ std::optional<std::string> readAgentToken(const CompanionContext& ctx);
 
 // Connects within `waitMs`; succeeds only when the listening peer runs as the same user.
 // Returns a blocking descriptor or -1.
-int connectAppSocket(const std::string& socketPath, int waitMs,
-                     const std::function<int(pollfd*, nfds_t, int)>& poll);
-// The trusted folder's agent.sock through ctx.connect; -1 when the folder is not trusted.
+int connectAppSocket(const std::string& socketPath, int waitMs, CompanionSystem& system);
+// The trusted folder's agent.sock through the system's connect; -1 when the folder is not trusted.
 int connectApp(const CompanionContext& ctx);
 
 // Writes everything, repeating partial writes; returns how many bytes went out.

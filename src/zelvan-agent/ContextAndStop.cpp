@@ -81,8 +81,7 @@ std::optional<std::string> stopHookOutput(const Json& reply) {
 }
 
 int runContextCommand(const CompanionContext& ctx, Adapter adapter) {
-    if (ctx.armWatchdog)
-        ctx.armWatchdog(kContextWatchdog);
+    ctx.system->armWatchdog(kContextWatchdog);
     const auto input = readHookInput(ctx);
     if (!input)
         return 0;
@@ -110,8 +109,7 @@ int runContextCommand(const CompanionContext& ctx, Adapter adapter) {
 }
 
 int runStopCommand(const CompanionContext& ctx, Adapter adapter) {
-    if (ctx.armWatchdog)
-        ctx.armWatchdog(kStopWatchdog);
+    ctx.system->armWatchdog(kStopWatchdog);
     const auto input = readHookInput(ctx);
     if (!input)
         return 0;

@@ -34,7 +34,7 @@ std::string addMessagingSocket(const CompanionContext& ctx, const std::string& h
     Json fields = Json::object();
     for (const auto& [key, variable] : {std::pair{"messaging_socket", "CLAUDE_CODE_MESSAGING_SOCKET"},
                                         std::pair{"messaging_token", "CLAUDE_CODE_MESSAGING_TOKEN"}}) {
-        if (auto value = ctx.environment ? ctx.environment(variable) : std::nullopt; value && !value->empty())
+        if (auto value = ctx.system->environment(variable); value && !value->empty())
             fields[key] = *value;
     }
     if (fields.empty())
@@ -63,8 +63,7 @@ void sendHookEvent(const CompanionContext& ctx, const std::string& payload, Adap
 }
 
 int runHookCommand(const CompanionContext& ctx, Adapter adapter) {
-    if (ctx.armWatchdog)
-        ctx.armWatchdog(std::chrono::milliseconds(150));
+    ctx.system->armWatchdog(std::chrono::milliseconds(150));
     const auto input = readHookInput(ctx);
     if (!input)
         return 0;

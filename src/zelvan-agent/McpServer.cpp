@@ -131,7 +131,7 @@ public:
                 }
             }
             if (!line)
-                ctx_.poll(nullptr, 0, kIdleLookMs);
+                ctx_.system->poll(nullptr, 0, kIdleLookMs);
             else if (handleLine(*line))
                 return 0;
             if (eingang_->ended())
@@ -259,7 +259,7 @@ private:
         if (auto sensitive = args.find("sensitive"); sensitive != args.end() && sensitive->is_boolean())
             p["sensitive"] = *sensitive;
         for (const char* variable : {"CLAUDE_SESSION_ID", "CLAUDE_CODE_SESSION_ID"}) {
-            auto value = ctx_.environment ? ctx_.environment(variable) : std::nullopt;
+            auto value = ctx_.system->environment(variable);
             if (value && !value->empty()) {
                 p["session_id"] = *value;
                 break;

@@ -132,8 +132,7 @@ std::optional<std::string> permissionHookOutput(const Json& reply) {
 int runPermissionCommand(const CompanionContext& ctx) {
     // Reading the hook input and placing the request are bounded on their own, so a standard
     // input that never ends cannot hold the run until the agent's hook timeout.
-    if (ctx.armWatchdog)
-        ctx.armWatchdog(kPermissionInputWatchdog);
+    ctx.system->armWatchdog(kPermissionInputWatchdog);
     const auto input = readHookInput(ctx);
     if (!input)
         return 0;
@@ -157,8 +156,7 @@ int runPermissionCommand(const CompanionContext& ctx) {
     const Duration start = ctx.now();
     const Duration hardLimit = start + kPermissionHardLimit;
     // The deadlines below end the wait; the watchdog is only the backstop behind the hard limit.
-    if (ctx.armWatchdog)
-        ctx.armWatchdog(kPermissionHardLimit + std::chrono::seconds(5));
+    ctx.system->armWatchdog(kPermissionHardLimit + std::chrono::seconds(5));
 
     ReplyWait wait{start + kPermissionFirstDeadline, [](Duration) { return kLongestPollMs; }};
     readReplies(ctx, *fd, *token, nonce, wait, [&](Json& reply) {

@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
     const zv::companion::CompanionBuild build{ZV_CHROME_EXTENSION_ID, "at.qelto.zelvan.zodi", "ZelvanVoice"};
     // Nothing is buffered and no file is open for writing; the MCP reader thread may still be
     // blocked in a read, so the process ends without running destructors.
-    ::_exit(zv::companion::runCompanion(args, ctx, build, zv::companion::ProcessTable::system()));
+    ::_exit(zv::companion::runCompanion(args, ctx, build, zv::companion::SystemProcessTable()));
 }

@@ -54,6 +54,35 @@ struct CoreRun {
     std::vector<Duration> watchdogs;
     std::function<void(CoreRun&)> onIdle;
     int pollMs = 0; // the timeout of the poll that is idle right now
+    // The run's system: no environment, watchdogs recorded, every connect a new scripted app.
+    struct System final : CompanionSystem {
+        CoreRun& run;
+        explicit System(CoreRun& r) : run(r) {}
+        std::optional<std::string> environment(const char*) override { return std::nullopt; }
+        void armWatchdog(Duration d) override { run.watchdogs.push_back(d); }
+        int connect(const std::string&, int) override {
+            int pair[2];
+            (void)::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+            run.apps.push_back(std::make_unique<AppEnd>());
+            run.apps.back()->fd = pair[1];
+            return pair[0];
+        }
+        // Nothing ready: the scripted app may act at this moment; if still nothing, time passes.
+        int poll(pollfd* fds, nfds_t n, int ms) override {
+            int r = ::poll(fds, n, 0);
+            if (r != 0 || ms <= 0)
+                return r;
+            for (auto& a : run.apps)
+                a->pump();
+            run.pollMs = ms;
+            if (run.onIdle)
+                run.onIdle(run);
+            r = ::poll(fds, n, 0);
+            if (r == 0)
+                run.clock.move(std::chrono::milliseconds(ms), 0ms);
+            return r;
+        }
+    } system{*this};
     CompanionContext ctx;
 
     explicit CoreRun(const std::string& stdinBytes, bool closeInput = true) {
@@ -71,30 +100,7 @@ struct CoreRun {
         ctx.workingDirectory = "/work/dir";
         ctx.input = input[0];
         ctx.output = output[1];
-        ctx.environment = [](const char*) { return std::optional<std::string>(); };
-        ctx.armWatchdog = [this](Duration d) { watchdogs.push_back(d); };
-        ctx.connect = [this](const std::string&, int) {
-            int pair[2];
-            (void)::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-            apps.push_back(std::make_unique<AppEnd>());
-            apps.back()->fd = pair[1];
-            return pair[0];
-        };
-        // Nothing ready: the scripted app may act at this moment; if still nothing, time passes.
-        ctx.poll = [this](pollfd* fds, nfds_t n, int ms) {
-            int r = ::poll(fds, n, 0);
-            if (r != 0 || ms <= 0)
-                return r;
-            for (auto& a : apps)
-                a->pump();
-            pollMs = ms;
-            if (onIdle)
-                onIdle(*this);
-            r = ::poll(fds, n, 0);
-            if (r == 0)
-                clock.move(std::chrono::milliseconds(ms), 0ms);
-            return r;
-        };
+        ctx.system = &system;
     }
     ~CoreRun() {
         for (int fd : {input[0], input[1], output[0], output[1]})
@@ -365,19 +371,25 @@ TEST(CompanionPrintModeFilter, RecognisesClaudeAmongTheFirstFourAncestors) {
 
     // Ancestors 100 → 101 → 102 → 103 → 104: claude -p placed at each depth.
     for (pid_t claudeAt = 100; claudeAt <= 104; ++claudeAt) {
-        ProcessTable table{[&](pid_t pid) -> std::optional<std::vector<std::string>> {
-                               if (pid == claudeAt)
-                                   return std::vector<std::string>{"claude", "-p"};
-                               return std::vector<std::string>{"/bin/sh"};
-                           },
-                           [](pid_t pid) -> std::optional<pid_t> { return pid + 1; }};
+        struct Ahnen final : ProcessTable {
+            pid_t claudeAt;
+            explicit Ahnen(pid_t at) : claudeAt(at) {}
+            std::optional<std::vector<std::string>> arguments(pid_t pid) const override {
+                if (pid == claudeAt)
+                    return std::vector<std::string>{"claude", "-p"};
+                return std::vector<std::string>{"/bin/sh"};
+            }
+            std::optional<pid_t> parent(pid_t pid) const override { return pid + 1; }
+        } table(claudeAt);
         EXPECT_EQ(parentIsNonInteractiveClaude(100, table), claudeAt <= 103) << claudeAt;
     }
     // An interactive claude nearer than a print-mode one decides.
-    ProcessTable nested{[](pid_t pid) -> std::optional<std::vector<std::string>> {
-                            return std::vector<std::string>{"claude", pid == 100 ? "--resume" : "-p"};
-                        },
-                        [](pid_t pid) -> std::optional<pid_t> { return pid + 1; }};
+    struct Verschachtelt final : ProcessTable {
+        std::optional<std::vector<std::string>> arguments(pid_t pid) const override {
+            return std::vector<std::string>{"claude", pid == 100 ? "--resume" : "-p"};
+        }
+        std::optional<pid_t> parent(pid_t pid) const override { return pid + 1; }
+    } nested;
     EXPECT_FALSE(parentIsNonInteractiveClaude(100, nested));
 }
 

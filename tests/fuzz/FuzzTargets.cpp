@@ -38,14 +38,21 @@ const WallTime kNow = WallTime(std::chrono::seconds(1767225600)); // 2026-01-01T
 // The companion's standard input: every builder a hook verb runs on it.
 Result companionHook(std::string_view input) {
     using namespace companion;
+    // A hook run inside a messaging session; it never waits, connects or arms a watchdog.
+    struct Messaging final : CompanionSystem {
+        int poll(pollfd*, nfds_t, int) override { return -1; }
+        int connect(const std::string&, int) override { return -1; }
+        void armWatchdog(Duration) override {}
+        std::optional<std::string> environment(const char* name) override {
+            if (std::strcmp(name, "CLAUDE_CODE_MESSAGING_SOCKET") == 0)
+                return std::string("/tmp/messaging.sock");
+            if (std::strcmp(name, "CLAUDE_CODE_MESSAGING_TOKEN") == 0)
+                return std::string("token");
+            return std::nullopt;
+        }
+    } messaging;
     CompanionContext ctx;
-    ctx.environment = [](const char* name) -> std::optional<std::string> {
-        if (std::strcmp(name, "CLAUDE_CODE_MESSAGING_SOCKET") == 0)
-            return std::string("/tmp/messaging.sock");
-        if (std::strcmp(name, "CLAUDE_CODE_MESSAGING_TOKEN") == 0)
-            return std::string("token");
-        return std::nullopt;
-    };
+    ctx.system = &messaging;
     const std::string text(input);
     const std::string forwarded = addMessagingSocket(ctx, text);
     if (forwarded.size() > std::max(text.size(), wire::kAgentWireMaxPayload))
