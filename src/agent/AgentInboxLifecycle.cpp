@@ -33,7 +33,7 @@ AgentNormalizationResult AgentInboxStore::ereignisVerarbeiten(const QByteArray& 
 AgentNormalizationResult
 AgentInboxStore::ereignisVerarbeiten(const std::optional<wire::AgentHookEvent>& event,
                                      const QString& adapter) {
-    AgentNormalizationContext context{&items_, &sessions_, &completionMarkers_, now_()};
+    AgentNormalizationContext context{&items_, &sessions_, &completionMarkers_, now()};
     AgentNormalizationResult result = normalizerRef(adapter).normalize(event, context);
     ergebnisAnwenden(result);
     return result;
@@ -99,7 +99,7 @@ void AgentInboxStore::beobachtungAnwenden(const AgentSessionObservation& o) {
     take(info.permissionMode, o.permissionMode);
     take(info.messagingSocketPath, o.messagingSocketPath);
     take(info.messagingToken, o.messagingToken);
-    info.zuletzt = now_();
+    info.zuletzt = now();
     if (o.sessionState && (*o.sessionState == AgentSessionState::ended ||
                            info.sessionState != AgentSessionState::ended || o.reopensSession))
         info.sessionState = *o.sessionState;
@@ -142,7 +142,7 @@ int AgentInboxStore::aufObergrenzeKuerzen(const std::optional<QUuid>& geschuetzt
     if (items_.size() <= kItemCap)
         return 0;
     const qsizetype excess = items_.size() - kItemCap;
-    const WallTime now = now_();
+    const WallTime now = this->now();
     QList<const AgentInboxItem*> removable;
     for (const auto& item : items_) {
         const bool kindOrState = item.eventKind == AgentEventKind::turnCompleted ||
@@ -268,7 +268,7 @@ void AgentInboxStore::sessionTitelSetzen(const QString& titel, const QString& ad
 }
 
 QList<AgentInboxItem> AgentInboxStore::offeneAnliegen() const {
-    const WallTime now = now_();
+    const WallTime now = this->now();
     QList<AgentInboxItem> out;
     for (const auto& item : items_) {
         const bool kind =
@@ -286,7 +286,7 @@ void AgentInboxStore::zurueckstellen(const QUuid& id) {
     const qsizetype i = indexOf(id);
     if (i < 0)
         return;
-    items_[i].snoozedUntil = now_() + detail_AgentInboxLifecycle::kSnooze;
+    items_[i].snoozedUntil = now() + detail_AgentInboxLifecycle::kSnooze;
     Q_EMIT itemsChanged();
     persistenzPlanen();
 }
@@ -311,7 +311,7 @@ std::optional<QString> AgentInboxStore::einzigeAktiveSession(const QString& adap
     if (!key)
         return std::nullopt;
     const QString resolved = aufgeloesterProjektSchluessel(*key);
-    const WallTime now = now_();
+    const WallTime now = this->now();
     std::optional<QString> found;
     int count = 0;
     for (const auto& s : sessions_) {

@@ -24,7 +24,7 @@ constexpr auto kRenewAfter = std::chrono::seconds(3600);
 bool AgentInboxStore::istStumm(const AgentInboxItem& item) const {
     if (const auto key = projektSchluessel(item.cwd); key && stummeProjekte_.contains(*key))
         return true;
-    return sessionStummAktiv(item.sessionKey(), now_());
+    return sessionStummAktiv(item.sessionKey(), now());
 }
 
 bool AgentInboxStore::istStummSession(const std::optional<QString>& cwd, const QString& adapter,
@@ -33,7 +33,7 @@ bool AgentInboxStore::istStummSession(const std::optional<QString>& cwd, const Q
         return true;
     if (!sessionId)
         return false;
-    return sessionStummAktiv(adapter + QLatin1Char('#') + *sessionId, now_());
+    return sessionStummAktiv(adapter + QLatin1Char('#') + *sessionId, now());
 }
 
 bool AgentInboxStore::sessionStummAktiv(const QString& sessionKey, WallTime at) const {
@@ -47,7 +47,7 @@ bool AgentInboxStore::sessionStummAktiv(const QString& sessionKey, WallTime at) 
 
 bool AgentInboxStore::sessionStummSetzen(bool stumm, const QString& adapter, const QString& sessionId) {
     const QString key = adapter + QLatin1Char('#') + sessionId;
-    const WallTime now = now_();
+    const WallTime now = this->now();
     if (sessionStummAktiv(key, now) == stumm)
         return false;
     if (stumm)
@@ -63,7 +63,7 @@ bool AgentInboxStore::sessionStummSetzen(bool stumm, const QString& adapter, con
 void AgentInboxStore::stummLebenszeichenMelden(const QString& adapter, const QString& sessionId) {
     const QString key = adapter + QLatin1Char('#') + sessionId;
     const auto muted = stummeSessions_.find(key);
-    const WallTime now = now_();
+    const WallTime now = this->now();
     if (muted == stummeSessions_.end() || !sessionStummAktiv(key, now))
         return;
     stummLebenszeichen_.insert(key, now);
@@ -84,7 +84,7 @@ void AgentInboxStore::stummeSessionsSichern() {
 }
 
 void AgentInboxStore::stummSessionsBereinigen() {
-    const WallTime t = now_();
+    const WallTime t = now();
     QMap<QString, WallTime> active;
     for (auto it = stummeSessions_.cbegin(); it != stummeSessions_.cend(); ++it)
         if (sessionStummAktiv(it.key(), t))

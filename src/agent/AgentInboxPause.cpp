@@ -156,7 +156,7 @@ AgentInboxStore::nachholenBeginnen(const std::function<bool(const AgentInboxItem
         if (i >= 0)
             preferred = items_[i].sessionKey();
     }
-    const WallTime now = now_();
+    const WallTime now = this->now();
     QList<QUuid> dropped;
     QMap<QString, qsizetype> candidates; // session key -> item position
     for (qsizetype i = 0; i < items_.size(); ++i) {
@@ -215,7 +215,7 @@ AgentInboxStore::nachholenBeginnen(const std::function<bool(const AgentInboxItem
 AgentNachholUebersicht AgentInboxStore::nachholUebersicht() const {
     QSet<QString> keys;
     bool open = false;
-    const WallTime now = now_();
+    const WallTime now = this->now();
     for (const auto& item : items_) {
         if (item.nachholen != true)
             continue;

@@ -65,16 +65,13 @@ QString toRaw(AgentWipeReason reason) {
 }
 
 AgentInboxStore::AgentInboxStore(std::optional<AgentInboxPersistence> persistence,
-                                 AgentCapabilityMatrix matrix, NowFunction now, UserDefaults* defaults,
-                                 QObject* parent)
+                                 AgentCapabilityMatrix matrix, UserDefaults* defaults, QObject* parent)
     : QObject(parent), normalizer_(matrix), codexNormalizer_(AgentCapabilityMatrix::codex()),
       grokNormalizer_(AgentCapabilityMatrix::grok()), matrix_(std::move(matrix)),
-      persistence_(std::move(persistence)), now_(std::move(now)),
+      persistence_(std::move(persistence)),
       ioQueue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-inbox"))),
       defaults_(defaults) {
     using namespace detail_AgentInboxStore;
-    if (!now_)
-        now_ = [] { return Scheduler::current().clock().wall(); };
     if (hasDefaults()) {
         if (defaults_->boolValue(QStringLiteral("agent.panelPausiert")).value_or(false)) {
             pauseGruende_ = {AgentPauseGrund::manuell};
@@ -97,7 +94,7 @@ AgentInboxStore::AgentInboxStore(std::optional<AgentInboxPersistence> persistenc
             for (auto it = map->cbegin(); it != map->cend(); ++it)
                 allDates = allDates && it.value().metaType().id() == QMetaType::QDateTime;
             if (allDates) {
-                const WallTime t = now_();
+                const WallTime t = now();
                 for (auto it = map->cbegin(); it != map->cend(); ++it) {
                     const WallTime d = wallTimeFromDateTime(it.value().toDateTime());
                     if (t - d < kMuteLifetime)
@@ -112,6 +109,10 @@ AgentInboxStore::AgentInboxStore(std::optional<AgentInboxPersistence> persistenc
                                                if (self)
                                                    self->wartung();
                                            });
+}
+
+WallTime AgentInboxStore::now() const {
+    return Scheduler::current().clock().wall();
 }
 
 AgentInboxStore::~AgentInboxStore() {
@@ -287,7 +288,7 @@ void AgentInboxStore::antwortwegeAktualisieren(const QString& sessionId) {
 }
 
 int AgentInboxStore::ttlBereinigen() {
-    const WallTime cutoff = now_() - detail_AgentInboxStore::kTtl;
+    const WallTime cutoff = now() - detail_AgentInboxStore::kTtl;
     QList<QUuid> removed;
     for (const auto& item : std::as_const(items_))
         if (item.observedAt < cutoff)

@@ -56,15 +56,14 @@ class AgentInboxStore : public QObject {
         zv::AgentInboxStore::MutedSessionMap stummeSessions READ stummeSessions NOTIFY stummeSessionsChanged)
 
 public:
-    using NowFunction = std::function<WallTime()>;
     using SessionMap = QMap<QString, AgentSessionInfo>;
     using MarkerMap = QMap<QString, QList<AgentCompletionMarker>>;
     using MutedSessionMap = QMap<QString, WallTime>;
 
-    // Without a persistence the store works in memory only and touches no user default.
-    // `now` defaults to the scheduler's wall clock.
+    // Without a persistence the store works in memory only and touches no user default. Its
+    // times come from the scheduler's wall clock.
     AgentInboxStore(std::optional<AgentInboxPersistence> persistence, AgentCapabilityMatrix matrix,
-                    NowFunction now = {}, UserDefaults* defaults = nullptr, QObject* parent = nullptr);
+                    UserDefaults* defaults = nullptr, QObject* parent = nullptr);
     ~AgentInboxStore() override;
 
     // Published state.
@@ -80,7 +79,7 @@ public:
     const MarkerMap& completionMarkers() const { return completionMarkers_; }
     const std::optional<QUuid>& nachholVorrang() const { return nachholVorrang_; }
     const std::optional<AgentInboxPersistence>& persistence() const { return persistence_; }
-    WallTime now() const { return now_(); }
+    WallTime now() const;
     const AgentEventNormalizer& normalizerFor(const QString& adapter) const;
 
     bool codexNachrichtMoeglich() const { return codexNachrichtMoeglich_; }
@@ -207,7 +206,6 @@ private:
     AgentCapabilityMatrix matrix_;
     std::optional<AgentInboxPersistence> persistence_;
     bool geladen_ = false; // the file is written only once it was read
-    NowFunction now_;
     std::shared_ptr<DispatchQueue> ioQueue_;
     UserDefaults* defaults_ = nullptr;
     std::optional<QUuid> nachholVorrang_;

@@ -4,8 +4,8 @@
 
 namespace zv {
 
-AgentIntegrations::AgentIntegrations(Config config)
-    : config_(std::move(config)),
+AgentIntegrations::AgentIntegrations(Config config, TelemetrySink& telemetrie)
+    : config_(std::move(config)), telemetrie_(telemetrie),
       queue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-tools"))) {
     const AgentLaufUmgebung lauf{config_.spawner, abbruch_};
 
@@ -53,12 +53,10 @@ void AgentIntegrations::startAbgleichStarten(std::function<void()> fertig) {
 }
 
 void AgentIntegrations::setupFehlerMelden() {
-    if (!config_.melden)
-        return;
     const auto melden = [this](TelemetryEvent::AgentTool tool, const AgentIntegrationStatus& status,
                                std::optional<AgentSetupFailure> grund) {
         if (status.kind == AgentIntegrationStatus::Kind::fehler && grund)
-            config_.melden(TelemetryEvent::AgentSetupFailed{tool, agentSetupReason(*grund)});
+            telemetrie_.record(TelemetryEvent::AgentSetupFailed{tool, agentSetupReason(*grund)});
     };
     melden(TelemetryEvent::AgentTool::claude, claude_->status(), claude_->fehlergrund());
     melden(TelemetryEvent::AgentTool::codex, codex_->status(), codex_->fehlergrund());

@@ -6,7 +6,7 @@
 #include "agent/AgentIntegrationInstaller.h"
 #include "agent/CodexIntegrationInstaller.h"
 #include "agent/GrokIntegrationInstaller.h"
-#include "diagnostics/TelemetryEvent.h"
+#include "diagnostics/TelemetrySink.h"
 #include "foundation/Task.h"
 
 #include <functional>
@@ -23,12 +23,12 @@ public:
         std::optional<QString> verzeichnis;  // the agent support folder
         std::optional<QString> helferQuelle; // else the program's own companion
         std::shared_ptr<ProcessSpawner> spawner;
-        std::function<void(const TelemetryEvent&)> melden; // records telemetry
         // Where the tools' programs are looked for (defaults: their usual places).
         std::optional<QStringList> claudeOrte, codexOrte;
     };
 
-    explicit AgentIntegrations(Config config);
+    // The telemetry outlives the integrations.
+    AgentIntegrations(Config config, TelemetrySink& telemetrie);
     // Stops runs still going and frees the operations without resuming them.
     ~AgentIntegrations();
 
@@ -49,6 +49,7 @@ private:
     Task<void> abgleichUndMelden(std::function<void()> fertig);
 
     Config config_;
+    TelemetrySink& telemetrie_;
     std::shared_ptr<DispatchQueue> queue_;
     Cancellable abbruch_;
     std::unique_ptr<AgentIntegrationInstaller> claude_;

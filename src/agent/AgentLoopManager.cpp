@@ -191,7 +191,7 @@ AgentLoopManager::AgentLoopManager(Config config, TelemetrySink& telemetrie, Age
     : QObject(parent), store_(std::move(config.store)), integrations_(std::move(config.integrations)),
       home_(std::move(config.home)), defaults_(config.defaults), telemetrie_(telemetrie), diktat_(diktat),
       presenter_(presenter) {
-    rundenUmgebung_ = std::make_unique<Rundenumgebung>(*this);
+    rundenUmgebung_ = rundenUmgebungBauen();
     if (store_->persistence())
         verzeichnis_ = store_->persistence()->directory;
     connect(store_.get(), &AgentInboxStore::itemsRemoved, this, &AgentLoopManager::elementeEntfernt);

@@ -524,8 +524,10 @@ private:
     QMap<QString, WallTime> gesehenNonces_;
     QMap<QString, GehaltenerStop> gehalteneStops_;
     std::optional<Cancellable> haltTimer_;
+    // The round's environment, answered from this loop.
     class Rundenumgebung;
-    std::unique_ptr<Rundenumgebung> rundenUmgebung_;
+    std::unique_ptr<AgentHoerrunde::Umgebung> rundenUmgebungBauen();
+    std::unique_ptr<AgentHoerrunde::Umgebung> rundenUmgebung_;
     std::unique_ptr<AgentHoerrunde> runde_;
     QString hoerrundeEntwurf_;
     std::optional<WallTime> hoerrundeBedenkzeitBis_;

@@ -52,6 +52,49 @@ void AgentLoopManager::mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung) 
     mikrofonWacheAktualisieren();
 }
 
+// What the voice round asks of the world, answered from the loop that owns the round.
+class AgentLoopManager::Rundenumgebung final : public AgentHoerrunde::Umgebung {
+public:
+    explicit Rundenumgebung(AgentLoopManager& manager) : m_(manager) {}
+
+    bool pipelineFrei() override;
+    std::optional<QString> sessionName(const AgentInboxItem& item) override;
+    AgentVorleseUmfang vorleseUmfang() override;
+    Duration hoerPause() override;
+    Duration wartezeit() override;
+    Duration bedenkzeit() override;
+    std::optional<QString> sprache(const AgentInboxItem& item) override;
+    void vorlesen(const QString& text, std::optional<QUuid> itemId, std::optional<QString> sprache,
+                  std::function<void(bool)> fertig) override;
+    void vorlesenStoppen() override;
+    bool starteAufnahme(AgentDiktat::Aufnahme aufnahme) override;
+    void stoppeAufnahme() override;
+    void senden(const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
+                std::function<void(AgentHoerrunde::Zustellung)> fertig) override;
+    void zeigePanel(const QUuid& id) override;
+    AgentHoerrunde::TerminPtr planen(Duration nach, std::function<void()> aktion) override;
+    bool gehalten(const QUuid& id) override;
+    bool vorlesenVerdraengt() override;
+    bool vonHandInArbeit(const QUuid& id) override;
+    std::optional<Duration> restzeit(const QUuid& id) override;
+    void kiFassung(const AgentInboxItem& item, bool mehr, std::optional<QString> sprache,
+                   std::function<void(std::optional<QString>)> fertig) override;
+    void kiVorbereiten(const AgentInboxItem& item, std::optional<QString> sprache) override;
+    std::optional<QString> pausenEntwurf(const QUuid& id) override;
+    bool nachholGueltig(const QUuid& id) override;
+    void nachholEntfaellt(const QUuid& id) override;
+    bool ansageBeginnt() override;
+    void ansageEndet(std::function<void()> aktion) override;
+    void wennAufnahmeBereit(std::function<void()> aktion) override;
+    bool aufnahmeVerdraengt() override;
+    void wennAufnahmeAusfaellt(std::function<void()> aktion) override;
+    bool mikrofonLebt() override;
+    void nachAusgabe(std::function<void()> aktion) override;
+
+private:
+    AgentLoopManager& m_;
+};
+
 // The round.
 
 AgentHoerrunde* AgentLoopManager::hoerrundeLauf() {
@@ -95,6 +138,10 @@ AgentHoerrunde* AgentLoopManager::hoerrundeLauf() {
 
 AgentHoerrunde::Umgebung& AgentLoopManager::hoerrundeUmgebung() {
     return *rundenUmgebung_;
+}
+
+std::unique_ptr<AgentHoerrunde::Umgebung> AgentLoopManager::rundenUmgebungBauen() {
+    return std::make_unique<Rundenumgebung>(*this);
 }
 
 // The round's environment: the loop's settings, dictation, reader-aloud and deliveries.

@@ -476,18 +476,17 @@ void Application::startAccountMessages() {
 void Application::startAgentLoop(const ApplicationPaths& paths) {
     const std::optional<AgentInboxPersistence> persistence = AgentInboxPersistence::standard(paths);
     AgentLoopManager::Config agent;
-    agent.store = std::make_unique<AgentInboxStore>(persistence, AgentCapabilityMatrix::claudeCode(),
-                                                    AgentInboxStore::NowFunction{}, defaults_.get());
+    agent.store =
+        std::make_unique<AgentInboxStore>(persistence, AgentCapabilityMatrix::claudeCode(), defaults_.get());
     AgentIntegrations::Config integrations;
     integrations.home = paths.homeDirectory();
     if (persistence)
         integrations.verzeichnis = persistence->directory;
     integrations.spawner = platform_.spawner;
-    integrations.melden = [diag = diag_.get()](const TelemetryEvent& event) { diag->record(event); };
-    agent.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+    agentTelemetrie_ = std::make_unique<DiagTelemetrySink>(*diag_);
+    agent.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), *agentTelemetrie_);
     agent.home = paths.homeDirectory();
     agent.defaults = defaults_.get();
-    agentTelemetrie_ = std::make_unique<DiagTelemetrySink>(*diag_);
     agentDiktat_ = std::make_unique<ControllerAgentDiktat>();
     agentPanelAnschluss_ = std::make_unique<AgentPanelLoopAnschluss>();
     agentLoop_ = std::make_unique<AgentLoopManager>(std::move(agent), *agentTelemetrie_, *agentDiktat_,

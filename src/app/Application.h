@@ -105,6 +105,7 @@ struct ApplicationSeamSet;
 class NativeNotificationEscalator;
 class NotificationManagerPresenter;
 class AgentKartenAktionen;
+class AgentKartenAnschluss;
 class AgentSessionCardsModel;
 class NotificationReporter;
 class NoticeReport;
@@ -479,6 +480,7 @@ private:
     std::unique_ptr<AgentLoopManager> agentLoop_;
     std::shared_ptr<QNetworkAccessManager> vorleserNetwork_;
     std::unique_ptr<AgentVorleser> vorleser_;
+    std::unique_ptr<AgentKartenAnschluss> agentKartenAnschluss_;
     std::unique_ptr<AgentKartenAktionen> agentKarten_;
     std::unique_ptr<AgentSessionCardsModel> agentKartenListe_;
     std::unique_ptr<AppRouter> router_;

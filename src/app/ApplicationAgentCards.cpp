@@ -71,32 +71,14 @@ void Application::startAgentCards() {
         controller_.get(), session_.get(), vorleser_.get());
     umgebung.vorleser = vorleser_.get();
     umgebung.pasteboard = platform_.pasteboard;
-    // "Anhören" reads as the loop does on request: the short spoken version, the session's name, a
-    // replay of what was heard, and the catch-up mark.
-    umgebung.vorlesen = [loop = QPointer<AgentLoopManager>(agentLoop_.get())](const AgentInboxItem& item) {
-        if (loop)
-            loop->vorlesenAufWunsch(item);
-    };
-    // The presenter and the menu come up after the cards; both are read when they are asked for.
-    umgebung.anzeigeGeneration = [this] { return agentPanel_ ? agentPanel_->anzeigeGeneration() : 0; };
-    umgebung.projektMenue = [this](const QString& titel, bool an, std::function<void()> umschalten) {
-        if (!agentMenu_)
-            return;
-        agentMenu_->zeigen({AgentMenueEintrag::zeile(titel, an, std::nullopt, std::move(umschalten))},
-                           agentPanel_ ? agentPanel_->panel() : nullptr);
-    };
-    umgebung.hinweis = [reporter = noticeReporter_.get()](const QString& text) {
-        reporter->report(NoticeReport::makeEvent(text, std::nullopt,
-                                                 NotificationRootCause::editCommandRefused,
-                                                 NotificationSeverity::warning, ZVIcon::info),
-                         true);
-    };
-    agentKarten_ = std::make_unique<AgentKartenAktionen>(std::move(umgebung));
+    agentKartenAnschluss_ = std::make_unique<AgentKartenAnschluss>(agentLoop_.get(), noticeReporter_.get());
+    agentKarten_ = std::make_unique<AgentKartenAktionen>(std::move(umgebung), *agentKartenAnschluss_);
     agentKartenListe_ =
         std::make_unique<AgentSessionCardsModel>(agentLoop_.get(), agentKarten_.get(), vorleser_.get());
     started(QStringLiteral("agent cards"), [this] {
         agentKartenListe_.reset();
         agentKarten_.reset();
+        agentKartenAnschluss_.reset();
         agentLoop_->linkOeffnen = nullptr;
     });
 }

@@ -31,17 +31,11 @@ namespace zv {
 void Application::startAgentPanel() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !engine_ || !screens_ || !agentLoop_)
         return;
-    QQmlEngine* engine = engine_.get();
-    QObject* appearance = appearance_.get();
-
     AgentPopupMenuWindow::Deps menuDeps;
-    menuDeps.makeWindow = [engine, appearance](AgentPopupMenuWindow* menu) {
-        return agentFensterBauen(*engine, QStringLiteral("agentpanel/AgentPopupMenu.qml"),
-                                 QStringLiteral("menu"), menu, appearance);
-    };
+    menuDeps.engine = engine_.get();
+    menuDeps.appearance = appearance_.get();
     menuDeps.screens = screens_.get();
-    if (platform_.inputState)
-        menuDeps.mouseDownCount = [state = platform_.inputState] { return state->mouseDownCount(); };
+    menuDeps.eingaben = platform_.inputState;
     agentMenu_ = std::make_unique<AgentPopupMenuWindow>(std::move(menuDeps));
     AgentPopupMenuWindow::setShared(agentMenu_.get());
 

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using Runde = AgentHoerrunde;
 
 struct Rundenwelt : test::LeereHoerrundeUmgebung {
-    AgentInboxStore store{std::nullopt, AgentCapabilityMatrix::claudeCode(), AgentInboxStore::NowFunction{}};
+    AgentInboxStore store{std::nullopt, AgentCapabilityMatrix::claudeCode()};
     // Speech: every text handed to the reader-aloud, with its completion still to be called.
     struct Rede {
         QString text;

@@ -51,8 +51,7 @@ struct Env {
     UserDefaults defaults{test::makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/d.json")};
     AgentInboxPersistence persistence{dir};
     std::unique_ptr<AgentInboxStore> make() {
-        return std::make_unique<AgentInboxStore>(persistence, AgentCapabilityMatrix::claudeCode(),
-                                                 AgentInboxStore::NowFunction{}, &defaults);
+        return std::make_unique<AgentInboxStore>(persistence, AgentCapabilityMatrix::claudeCode(), &defaults);
     }
 };
 

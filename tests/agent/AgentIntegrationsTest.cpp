@@ -1,6 +1,7 @@
 #include "agent/AgentIntegrations.h"
 #include "FakeAgentTool.h"
 #include "platform/process/sim/SimProcessSpawner.h"
+#include "support/AgentLoopFakes.h"
 
 #include <QDir>
 
@@ -18,14 +19,14 @@ TEST(AgentIntegrations, StartCheckReportsEachFailedIntegrationOnce) {
     writeBytes(dir + QStringLiteral("/codex-integration.json"), R"({"aktiviert":true})");
     writeBytes(dir + QStringLiteral("/grok-integration.json"), R"({"aktiviert":true})");
 
-    std::vector<TelemetryEvent> gemeldet;
+    test::TelemetrieSammler telemetrie;
+    std::vector<TelemetryEvent>& gemeldet = telemetrie.events;
     AgentIntegrations::Config c;
     c.home = home;
     c.verzeichnis = dir;
     c.helferQuelle = builtCompanionPath();
     c.spawner = std::make_shared<sim::SimProcessSpawner>();
-    c.melden = [&](const TelemetryEvent& e) { gemeldet.push_back(e); };
-    AgentIntegrations integrations(c);
+    AgentIntegrations integrations(c, telemetrie);
     EXPECT_EQ(integrations.claude().status(), AgentIntegrationStatus::installiert());
 
     bool fertig = false;

@@ -55,9 +55,8 @@ struct Fixture : TelemetrySink {
                      std::optional<QStringList> codexOrte = std::nullopt)
         : dir(folder.value_or(test::makeShortSocketDir())) {
         AgentLoopManager::Config config;
-        config.store =
-            std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir}, AgentCapabilityMatrix::claudeCode(),
-                                              AgentInboxStore::NowFunction{}, &defaults);
+        config.store = std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir},
+                                                         AgentCapabilityMatrix::claudeCode(), &defaults);
         AgentIntegrations::Config integrations;
         integrations.home = home;
         integrations.verzeichnis = dir;
@@ -65,7 +64,7 @@ struct Fixture : TelemetrySink {
             integrations.codexOrte = std::move(codexOrte);
             integrations.spawner = std::make_shared<PosixProcessSpawner>();
         }
-        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), *this);
         config.home = home;
         config.defaults = &defaults;
         manager = std::make_unique<AgentLoopManager>(std::move(config), *this, diktatWeiche, panelWeiche);

@@ -26,13 +26,12 @@ protected:
     AgentLoopManager& startLoop() {
         defaults.setBool(QStringLiteral("settings.agentModusAktiv"), true);
         AgentLoopManager::Config config;
-        config.store =
-            std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir}, AgentCapabilityMatrix::claudeCode(),
-                                              AgentInboxStore::NowFunction{}, &defaults);
+        config.store = std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir},
+                                                         AgentCapabilityMatrix::claudeCode(), &defaults);
         AgentIntegrations::Config integrations;
         integrations.home = makeTempDir(QStringLiteral("home"));
         integrations.verzeichnis = dir;
-        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.defaults = &defaults;
         loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
         loop->integrations().claude().setStatus(AgentIntegrationStatus::installiert());

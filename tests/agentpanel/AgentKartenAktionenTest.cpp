@@ -54,7 +54,7 @@ protected:
         config.store = std::make_unique<AgentInboxStore>(std::nullopt, AgentCapabilityMatrix::claudeCode());
         AgentIntegrations::Config integrations;
         integrations.home = home;
-        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.home = home;
         config.defaults = &defaults;
         manager =
@@ -75,8 +75,7 @@ protected:
         umgebung.panel = panel.get();
         umgebung.aufnahme = aufnahme;
         umgebung.pasteboard = pasteboard;
-        umgebung.hinweis = [this](const QString& text) { hinweise << text; };
-        aktionen = std::make_unique<AgentKartenAktionen>(std::move(umgebung));
+        aktionen = std::make_unique<AgentKartenAktionen>(std::move(umgebung), anschluesse);
     }
     ~AgentKartenAktionenTest() override {
         aktionen.reset();
@@ -110,8 +109,18 @@ protected:
     std::shared_ptr<FakeAufnahme> aufnahme = std::make_shared<FakeAufnahme>();
     std::shared_ptr<sim::SimPasteboard> pasteboard = std::make_shared<sim::SimPasteboard>();
     std::unique_ptr<AgentPanelViewModel> panel;
-    std::unique_ptr<AgentKartenAktionen> aktionen;
     QStringList hinweise;
+    // The panel around the cards: no presenter, nothing read aloud, a mute menu that picks its
+    // one entry at once, and the notices kept.
+    struct Anschluesse final : AgentKartenAktionen::Anschluesse {
+        QStringList& hinweise;
+        explicit Anschluesse(QStringList& h) : hinweise(h) {}
+        int anzeigeGeneration() override { return 0; }
+        void vorlesen(const AgentInboxItem&) override {}
+        void projektMenue(const QString&, bool, std::function<void()> umschalten) override { umschalten(); }
+        void hinweis(const QString& text) override { hinweise << text; }
+    } anschluesse{hinweise};
+    std::unique_ptr<AgentKartenAktionen> aktionen;
     std::vector<QUrl> geoeffnet;
 };
 

@@ -44,7 +44,7 @@ protected:
         config.store = std::make_unique<AgentInboxStore>(std::nullopt, AgentCapabilityMatrix::claudeCode());
         AgentIntegrations::Config integrations;
         integrations.home = home;
-        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.home = home;
         config.defaults = &defaults;
         manager =

@@ -7,6 +7,7 @@
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
 #include "components/ScreenGeometry.h"
+#include "platform/inputstate/InputState.h"
 #include "support/TestEnvironment.h"
 #include "views/agentpanel/AgentKartenAktionen.h"
 
@@ -29,9 +30,20 @@ public:
     double primaryHeight() const override { return 900; }
 };
 
+// Mouse presses counted by the test.
+struct FakeInput final : InputState {
+    std::uint32_t& klicks;
+    explicit FakeInput(std::uint32_t& k) : klicks(k) {}
+    std::uint64_t keyDownCount() override { return 0; }
+    std::uint32_t mouseDownCount() override { return klicks; }
+    std::uint32_t modifierFlags() override { return 0; }
+    bool isSecureEventInputEnabled() override { return false; }
+};
+
 struct Fixture {
     FakeScreens screens;
     std::uint32_t klicks = 0;
+    std::shared_ptr<FakeInput> eingaben = std::make_shared<FakeInput>(klicks);
     std::unique_ptr<AgentPopupMenuWindow> menu;
     Fixture() {
         screens.stand.screens = {
@@ -40,7 +52,7 @@ struct Fixture {
         screens.stand.mouse = QPointF(500, 600);
         AgentPopupMenuWindow::Deps deps;
         deps.screens = &screens;
-        deps.mouseDownCount = [this] { return klicks; };
+        deps.eingaben = eingaben;
         menu = std::make_unique<AgentPopupMenuWindow>(std::move(deps));
     }
 };

@@ -45,13 +45,12 @@ protected:
 
     void SetUp() override {
         AgentLoopManager::Config config;
-        config.store =
-            std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir}, AgentCapabilityMatrix::claudeCode(),
-                                              AgentInboxStore::NowFunction{}, &defaults);
+        config.store = std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir},
+                                                         AgentCapabilityMatrix::claudeCode(), &defaults);
         AgentIntegrations::Config integrations;
         integrations.home = makeTempDir(QStringLiteral("home"));
         integrations.verzeichnis = dir;
-        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.home = makeTempDir(QStringLiteral("home"));
         config.defaults = &defaults;
         loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);

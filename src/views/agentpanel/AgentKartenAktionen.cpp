@@ -5,7 +5,11 @@
 #include "agent/AgentVorleser.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "notices/NotificationReporter.h"
 #include "platform/pasteboard/Pasteboard.h"
+#include "views/agentpanel/AgentPanelPresenter.h"
+#include "views/agentpanel/AgentPopupMenuWindow.h"
+#include "views/notices/NoticeReport.h"
 
 #include <QCoreApplication>
 
@@ -27,8 +31,8 @@ Duration jetzt() {
 
 } // namespace detail_AgentKartenAktionen
 
-AgentKartenAktionen::AgentKartenAktionen(Umgebung umgebung, QObject* parent)
-    : QObject(parent), umgebung_(std::move(umgebung)) {
+AgentKartenAktionen::AgentKartenAktionen(Umgebung umgebung, Anschluesse& anschluesse, QObject* parent)
+    : QObject(parent), umgebung_(std::move(umgebung)), anschluesse_(anschluesse) {
     if (AgentPanelViewModel* v = umgebung_.panel) {
         connect(v, &AgentPanelViewModel::antwortTextChanged, this, &AgentKartenAktionen::antwortTextChanged);
         connect(v, &AgentPanelViewModel::aufnahmeStoppenGewuenscht, this,
@@ -384,11 +388,8 @@ void AgentKartenAktionen::projektMenue(const QUuid& id) {
         if (self)
             self->projektStummUmschalten(id, stumm);
     };
-    if (umgebung_.projektMenue)
-        umgebung_.projektMenue(QCoreApplication::translate("AgentPanel", "Projekt stummschalten"), stumm,
-                               std::move(umschalten));
-    else
-        umschalten();
+    anschluesse_.projektMenue(QCoreApplication::translate("AgentPanel", "Projekt stummschalten"), stumm,
+                              std::move(umschalten));
 }
 
 void AgentKartenAktionen::projektStummUmschalten(const QUuid& id, bool warStumm) {
@@ -412,15 +413,15 @@ void AgentKartenAktionen::inClaudeOeffnen(const QUuid& id) {
     const std::optional<AgentInboxItem> item = element(id);
     if (!item)
         return;
-    if (!umgebung_.manager->inClaudeOeffnen(*item) && umgebung_.hinweis)
-        umgebung_.hinweis(
+    if (!umgebung_.manager->inClaudeOeffnen(*item))
+        anschluesse_.hinweis(
             QCoreApplication::translate("AgentPanel", "Die Session ließ sich nicht in Claude öffnen."));
 }
 
 void AgentKartenAktionen::anhoeren(const QUuid& id) {
     const std::optional<AgentInboxItem> item = element(id);
-    if (item && umgebung_.vorlesen)
-        umgebung_.vorlesen(*item);
+    if (item)
+        anschluesse_.vorlesen(*item);
 }
 
 void AgentKartenAktionen::vorlesenStoppen() {
@@ -490,6 +491,39 @@ void AgentKartenAktionen::rundenEntwurfVerwerfen() {
 void AgentKartenAktionen::zuhoerenBeenden() {
     if (umgebung_.manager)
         umgebung_.manager->hoerrundeAbbrechen(false, true);
+}
+
+AgentKartenAnschluss::AgentKartenAnschluss(AgentLoopManager* loop, NotificationReporter* hinweise)
+    : loop_(loop), hinweise_(hinweise) {}
+
+// The presenter and the menu come up after the cards; both are read when they are asked for.
+int AgentKartenAnschluss::anzeigeGeneration() {
+    const AgentPanelPresenter* presenter = AgentPanelPresenter::shared();
+    return presenter ? presenter->anzeigeGeneration() : 0;
+}
+
+// "Anhören" reads as the loop does on request: the short spoken version, the session's name, a
+// replay of what was heard, and the catch-up mark.
+void AgentKartenAnschluss::vorlesen(const AgentInboxItem& item) {
+    if (loop_)
+        loop_->vorlesenAufWunsch(item);
+}
+
+void AgentKartenAnschluss::projektMenue(const QString& titel, bool an, std::function<void()> umschalten) {
+    AgentPopupMenuWindow* menu = AgentPopupMenuWindow::shared();
+    if (!menu)
+        return;
+    const AgentPanelPresenter* presenter = AgentPanelPresenter::shared();
+    menu->zeigen({AgentMenueEintrag::zeile(titel, an, std::nullopt, std::move(umschalten))},
+                 presenter ? presenter->panel() : nullptr);
+}
+
+void AgentKartenAnschluss::hinweis(const QString& text) {
+    if (hinweise_)
+        hinweise_->report(NoticeReport::makeEvent(text, std::nullopt,
+                                                  NotificationRootCause::editCommandRefused,
+                                                  NotificationSeverity::warning, ZVIcon::info),
+                          true);
 }
 
 } // namespace zv

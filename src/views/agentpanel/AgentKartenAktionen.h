@@ -22,6 +22,7 @@ namespace zv {
 
 class AgentLoopManager;
 class AgentVorleser;
+class NotificationReporter;
 class Pasteboard;
 
 // The dictation controller's agent capture, as a card's spoken answer uses it.
@@ -53,17 +54,23 @@ public:
         std::shared_ptr<AgentAntwortAufnahme> aufnahme;
         QPointer<AgentVorleser> vorleser;
         std::shared_ptr<Pasteboard> pasteboard;
-        // The presenter's display generation (unset: 0).
-        std::function<int()> anzeigeGeneration;
+    };
+    // What the cards ask of the panel around them.
+    class Anschluesse {
+    public:
+        virtual ~Anschluesse() = default;
+        // The presenter's display generation (0 while there is none).
+        virtual int anzeigeGeneration() = 0;
         // Reads the item aloud on the user's wish.
-        std::function<void(const AgentInboxItem&)> vorlesen;
+        virtual void vorlesen(const AgentInboxItem& item) = 0;
         // Shows the project's mute menu (one entry, on when muted) and calls `umschalten` on a pick.
-        std::function<void(const QString& titel, bool an, std::function<void()> umschalten)> projektMenue;
+        virtual void projektMenue(const QString& titel, bool an, std::function<void()> umschalten) = 0;
         // A short notice for the user (opening the session failed).
-        std::function<void(const QString&)> hinweis;
+        virtual void hinweis(const QString& text) = 0;
     };
 
-    explicit AgentKartenAktionen(Umgebung umgebung, QObject* parent = nullptr);
+    // The peers outlive the actions.
+    AgentKartenAktionen(Umgebung umgebung, Anschluesse& anschluesse, QObject* parent = nullptr);
     ~AgentKartenAktionen() override;
 
     AgentPanelViewModel* panel() const { return umgebung_.panel; }
@@ -150,14 +157,30 @@ private:
     static QUuid uuid(const QString& text) { return QUuid::fromString(text); }
     std::optional<AgentInboxItem> element(const QUuid& id) const;
     bool panelSichtbar() const { return umgebung_.panel && umgebung_.panel->sichtbar(); }
-    int anzeigeGeneration() const { return umgebung_.anzeigeGeneration ? umgebung_.anzeigeGeneration() : 0; }
+    int anzeigeGeneration() const { return anschluesse_.anzeigeGeneration(); }
     void setAntwortText(const QString& text);
     void editorSchliessen();
     void sendeErgebnis(const QUuid& id, int generation, const QString& text, bool verborgen, bool ok);
     void wiederholungPlanen(const QUuid& id, Duration frist, bool stumm);
 
     Umgebung umgebung_;
+    Anschluesse& anschluesse_;
     Cancellable wiederholung_;
+};
+
+// The cards' peers in the application: the loop reads aloud on request, and the presenter, the
+// popup menu and the notices the application object installed answer the rest.
+class AgentKartenAnschluss final : public AgentKartenAktionen::Anschluesse {
+public:
+    AgentKartenAnschluss(AgentLoopManager* loop, NotificationReporter* hinweise);
+    int anzeigeGeneration() override;
+    void vorlesen(const AgentInboxItem& item) override;
+    void projektMenue(const QString& titel, bool an, std::function<void()> umschalten) override;
+    void hinweis(const QString& text) override;
+
+private:
+    QPointer<AgentLoopManager> loop_;
+    NotificationReporter* hinweise_;
 };
 
 } // namespace zv

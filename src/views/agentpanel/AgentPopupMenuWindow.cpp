@@ -4,6 +4,8 @@
 #include "components/ScreenGeometry.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "platform/inputstate/InputState.h"
+#include "views/agentpanel/AgentPanelFenster.h"
 #include "views/agentpanel/AgentPanelWindowGeometry.h"
 
 #include <QQuickWindow>
@@ -46,12 +48,7 @@ double agentMenueHoehe(const QList<AgentMenueEintrag>& eintraege) {
 }
 
 AgentPopupMenuWindow::AgentPopupMenuWindow(Deps deps, QObject* parent)
-    : QObject(parent), deps_(std::move(deps)) {
-    onSchliessen_ = [self = QPointer<AgentPopupMenuWindow>(this)] {
-        if (self)
-            self->schliessen();
-    };
-}
+    : QObject(parent), deps_(std::move(deps)) {}
 
 AgentPopupMenuWindow::~AgentPopupMenuWindow() {
     if (detail_AgentPopupMenuWindow::sharedMenu == this)
@@ -110,8 +107,9 @@ void AgentPopupMenuWindow::zeigen(QList<AgentMenueEintrag> eintraege, QWindow* u
     }
     rahmen_ = agentMenueRahmen(zeiger, arbeitsflaeche, hoehe);
 
-    if (!window_ && deps_.makeWindow) {
-        window_ = deps_.makeWindow(this);
+    if (!window_ && deps_.engine) {
+        window_ = agentFensterBauen(*deps_.engine, QStringLiteral("agentpanel/AgentPopupMenu.qml"),
+                                    QStringLiteral("menu"), this, deps_.appearance);
         if (window_)
             connect(window_.get(), &QWindow::activeChanged, this, &AgentPopupMenuWindow::keyGeaendert);
     }
@@ -132,8 +130,8 @@ void AgentPopupMenuWindow::zeigen(QList<AgentMenueEintrag> eintraege, QWindow* u
             panel->takeFocus();
     }
     // Presses outside the menu, seen through the desktop's input counter.
-    if (deps_.mouseDownCount) {
-        letzteKlicks_ = deps_.mouseDownCount();
+    if (deps_.eingaben) {
+        letzteKlicks_ = deps_.eingaben->mouseDownCount();
         aussenKlick_ = Scheduler::current().every(MainQueue::instance(), std::chrono::milliseconds(30),
                                                   std::chrono::milliseconds(10),
                                                   [self = QPointer<AgentPopupMenuWindow>(this)] {
@@ -144,17 +142,17 @@ void AgentPopupMenuWindow::zeigen(QList<AgentMenueEintrag> eintraege, QWindow* u
 }
 
 void AgentPopupMenuWindow::aussenKlickPruefen() {
-    if (!deps_.mouseDownCount)
+    if (!deps_.eingaben)
         return;
-    const std::uint32_t klicks = deps_.mouseDownCount();
+    const std::uint32_t klicks = deps_.eingaben->mouseDownCount();
     if (klicks == letzteKlicks_)
         return;
     letzteKlicks_ = klicks;
     const QPointF zeiger = deps_.screens ? deps_.screens->layout().mouse : QPointF();
     if (rahmen_.contains(zeiger))
         return;
-    if (onSchliessen_)
-        onSchliessen_();
+    if (schliessbar_)
+        schliessen();
 }
 
 void AgentPopupMenuWindow::keyGeaendert() {
@@ -164,8 +162,8 @@ void AgentPopupMenuWindow::keyGeaendert() {
         warKey_ = true;
         return;
     }
-    if (warKey_ && onSchliessen_)
-        onSchliessen_();
+    if (warKey_ && schliessbar_)
+        schliessen();
 }
 
 void AgentPopupMenuWindow::schliessen() {
@@ -176,10 +174,10 @@ void AgentPopupMenuWindow::schliessen() {
     if (!offen_)
         return;
     offen_ = false;
-    auto schliessenNachher = std::exchange(onSchliessen_, nullptr);
+    const bool schliessbar = std::exchange(schliessbar_, false);
     if (window_)
         window_->hide();
-    onSchliessen_ = std::move(schliessenNachher);
+    schliessbar_ = schliessbar;
     warKey_ = false;
     // The closed menu keeps none of the callers' actions.
     eintraege_.clear();

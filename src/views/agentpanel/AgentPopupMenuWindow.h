@@ -23,11 +23,13 @@
 #include <memory>
 #include <optional>
 
+class QQmlEngine;
 class QQuickWindow;
 class QWindow;
 
 namespace zv {
 
+class InputState;
 class ScreenSource;
 
 // Which rows belong to a section: every row between a section header and the next spacer.
@@ -44,12 +46,13 @@ class AgentPopupMenuWindow : public QObject {
     Q_PROPERTY(bool offen READ offen NOTIFY offenChanged)
 
 public:
-    using WindowFactory = std::function<std::unique_ptr<QQuickWindow>(AgentPopupMenuWindow*)>;
     struct Deps {
-        WindowFactory makeWindow;
+        // The menu's window comes from the views module; without an engine there is none.
+        QQmlEngine* engine = nullptr;
+        QObject* appearance = nullptr;
         ScreenSource* screens = nullptr;
-        // Mouse presses anywhere on the desktop so far (wraps); unset: outside presses go unseen.
-        std::function<std::uint32_t()> mouseDownCount;
+        // Counts mouse presses anywhere on the desktop; none: outside presses go unseen.
+        std::shared_ptr<InputState> eingaben;
     };
 
     explicit AgentPopupMenuWindow(Deps deps, QObject* parent = nullptr);
@@ -88,8 +91,8 @@ private:
     QRectF rahmen_;
     bool offen_ = false;
     bool warKey_ = false;
-    // Cleared while the window is ordered out, so its loss of the keyboard closes nothing twice.
-    std::function<void()> onSchliessen_;
+    // Off while the window is ordered out, so its loss of the keyboard closes nothing twice.
+    bool schliessbar_ = true;
     std::optional<Cancellable> aussenKlick_;
     std::uint32_t letzteKlicks_ = 0;
 };
