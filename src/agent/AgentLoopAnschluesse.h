@@ -1,10 +1,12 @@
 #pragma once
-// The two peers the agent loop drives beside its own objects: the dictation controller, through
-// which the voice round hears the user's spoken answer, and the agent panel's presenter. Each is a
-// small pure interface the loop receives at construction; an implementation whose object may go
-// away holds it weakly and answers as the comments' "absent" once it is gone.
+// The peers the agent loop drives beside its own objects: the dictation controller, through
+// which the voice round hears the user's spoken answer, the agent panel's presenter (both given at
+// construction) and what opens links outside the app (connected later). Each is a small pure
+// interface; an implementation whose object may go away holds it weakly and answers as the
+// comments' "absent" once it is gone.
 
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -61,6 +63,14 @@ public:
     virtual void nurFuerHoerrundeLoesen() = 0;
     // The panel in front takes a press of the speech key; true when it did.
     virtual bool sprechtasteUebernehmen() = 0;
+};
+
+// Opens a link outside the app.
+class AgentLinkOeffner {
+public:
+    virtual ~AgentLinkOeffner() = default;
+    // True when the link opened.
+    virtual bool oeffnen(const QUrl& link) = 0;
 };
 
 } // namespace zv

@@ -306,8 +306,6 @@ public:
     void vorleserVerbinden(AgentVorleser* vorleser);
     void settingsVerbinden(SettingsStore* settings);
     void mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung);
-    // Whether the dictation microphone is open, from the application's wiring.
-    std::function<bool()> mikrofonOffenQuelle;
     AgentDiktat& diktat() const { return diktat_; }
     AgentPanelAnschluss& presenter() const { return presenter_; }
 
@@ -380,8 +378,8 @@ public:
     bool inClaudeOeffnen(const AgentInboxItem& item);
     // The deep link of a host session id; none when the id is empty or the link is not valid.
     static std::optional<QUrl> sessionLink(const QString& hostSessionId);
-    // Opens a link outside the app (the application object sets it); unset: nothing opens.
-    std::function<bool(const QUrl&)> linkOeffnen;
+    // What opens a link outside the app (the application object connects it); none: nothing opens.
+    void linkOeffnerVerbinden(AgentLinkOeffner* oeffner) { linkOeffner_ = oeffner; }
     // Withdraws a question still waiting for the item, then removes the item.
     void erledigen(const AgentInboxItem& item) { frageVerwerfen(item.id); }
     // A typed answer: a held stop hook's reply while its deadline runs, else a message into the
@@ -533,6 +531,7 @@ private:
     std::optional<WallTime> hoerrundeBedenkzeitBis_;
     QPointer<AgentVorleser> vorleser_;
     QPointer<SettingsStore> settings_;
+    AgentLinkOeffner* linkOeffner_ = nullptr;
     QPointer<MicrophoneOccupancy> mikrofonBelegung_;
     QPointer<NativeNotificationEscalator> escalator_;
     bool mikrofonWacheLaeuft_ = false;

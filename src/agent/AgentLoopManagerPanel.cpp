@@ -17,7 +17,8 @@ std::optional<QUrl> AgentLoopManager::sessionLink(const QString& hostSessionId) 
         return std::nullopt;
     // The id is percent-encoded whole: a slash, "?", "#" or ".." in it cannot change the path.
     const QByteArray id = QUrl::toPercentEncoding(hostSessionId);
-    const QUrl link(QString::fromLatin1(detail_AgentLoopManagerPanel::kSessionLinkPrefix + id), QUrl::StrictMode);
+    const QUrl link(QString::fromLatin1(detail_AgentLoopManagerPanel::kSessionLinkPrefix + id),
+                    QUrl::StrictMode);
     if (!link.isValid() || link.scheme() != QLatin1String("claude"))
         return std::nullopt;
     return link;
@@ -31,7 +32,7 @@ bool AgentLoopManager::inClaudeOeffnen(const AgentInboxItem& angefragt) {
     if (!eintrag || !eintrag->hostSessionId)
         return false;
     const std::optional<QUrl> link = sessionLink(*eintrag->hostSessionId);
-    if (!link || !linkOeffnen || !linkOeffnen(*link))
+    if (!link || !linkOeffner_ || !linkOeffner_->oeffnen(*link))
         return false;
     // The session took over: a permission request waiting for this card is answered there.
     if (item->eventKind == AgentEventKind::permission && item->requestState == AgentRequestState::open) {

@@ -118,30 +118,15 @@ std::optional<QString> agentSprechfassungAufbereiten(const QString& roh, const Q
     return ergebnis;
 }
 
-AgentSprechfassungsAbruf::AgentSprechfassungsAbruf(Anschluesse anschluesse)
-    : anschluesse_(std::move(anschluesse)) {}
-
-AgentSprechfassungsAbruf::Anschluesse
-AgentSprechfassungsAbruf::ueberDenDienst(APIClient& client, std::function<std::optional<QString>()> token,
-                                         std::function<void(const QString&)> onUnauthorized) {
-    Anschluesse a;
-    a.abrufen = [client = &client](const QString& text, bool mehr, const QString& sprache,
-                                   const QString& token,
-                                   std::function<void(std::optional<QString>, bool)> fertig) {
-        if (!client) {
-            fertig(std::nullopt, false);
-            return;
-        }
-        client->agentSpeechText(text, mehr, sprache, token, [fertig](APIResult<QString> result) {
-            if (result)
-                fertig(*result, false);
-            else
-                fertig(std::nullopt, result.error().kind == APIError::Kind::Unauthorized);
-        });
-    };
-    a.token = std::move(token);
-    a.onUnauthorized = std::move(onUnauthorized);
-    return a;
+void AgentSprechfassungsDienst::abrufen(const QString& text, bool mehr, const QString& sprache,
+                                        const QString& token,
+                                        std::function<void(std::optional<QString>, bool)> fertig) {
+    client_.agentSpeechText(text, mehr, sprache, token, [fertig](APIResult<QString> result) {
+        if (result)
+            fertig(*result, false);
+        else
+            fertig(std::nullopt, result.error().kind == APIError::Kind::Unauthorized);
+    });
 }
 
 void AgentSprechfassungsAbruf::merken(const QString& text, const QUuid& id) {
@@ -215,16 +200,18 @@ bool AgentSprechfassungsAbruf::starten(const Schluessel& schluessel) {
     const auto text = rohtexte_.constFind(schluessel.id);
     if (text == rohtexte_.constEnd())
         return false;
-    const std::optional<QString> token = anschluesse_.token ? anschluesse_.token() : std::nullopt;
-    if (!token || token->isEmpty() || !anschluesse_.abrufen)
+    if (!dienst_ || !zugang_)
+        return false;
+    const std::optional<QString> token = zugang_->token();
+    if (!token || token->isEmpty())
         return false;
     laufend_.emplace(schluessel, Wartende{});
     QPointer<AgentSprechfassungsAbruf> self(this);
-    anschluesse_.abrufen(*text, schluessel.mehr, schluessel.sprache, *token,
-                         [self, schluessel, token = *token](std::optional<QString> roh, bool unauthorized) {
-                             if (self)
-                                 self->abgeschlossen(schluessel, std::move(roh), unauthorized, token);
-                         });
+    dienst_->abrufen(*text, schluessel.mehr, schluessel.sprache, *token,
+                     [self, schluessel, token = *token](std::optional<QString> roh, bool unauthorized) {
+                         if (self)
+                             self->abgeschlossen(schluessel, std::move(roh), unauthorized, token);
+                     });
     return true;
 }
 
@@ -249,8 +236,8 @@ void AgentSprechfassungsAbruf::abgeschlossen(const Schluessel& schluessel, std::
         }
     } else {
         if (unauthorized) {
-            if (anschluesse_.onUnauthorized)
-                anschluesse_.onUnauthorized(token);
+            if (zugang_)
+                zugang_->abgelehnt(token);
         } else {
             qCInfo(lcAgentLoop) << "Sprechfassung: Abruf gescheitert";
         }

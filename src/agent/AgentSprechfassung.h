@@ -5,6 +5,7 @@
 // and every request is answered within 4 seconds: when the service is slower the requester
 // reads its own text while the fetch goes on for the next request. Main thread only.
 
+#include "agent/AgentDienstZugang.h"
 #include "base/Clock.h"
 
 #include <QHash>
@@ -36,22 +37,26 @@ QString agentSprechfassungRohtext(const QString& text);
 class AgentSprechfassungsAbruf final : public QObject {
     Q_OBJECT
 public:
-    struct Anschluesse {
-        // Asks the service for a version; answers through `fertig` on the main thread.
-        std::function<void(const QString& text, bool mehr, const QString& sprache, const QString& token,
-                           std::function<void(std::optional<QString> roh, bool unauthorized)> fertig)>
-            abrufen;
-        // The reader-aloud's token source and its 401 report.
-        std::function<std::optional<QString>()> token;
-        std::function<void(const QString&)> onUnauthorized;
+    // The service that makes a version.
+    class Dienst {
+    public:
+        virtual ~Dienst() = default;
+        // Asks for a version; answers once through `fertig` on the main thread.
+        virtual void abrufen(const QString& text, bool mehr, const QString& sprache, const QString& token,
+                             std::function<void(std::optional<QString> roh, bool unauthorized)> fertig) = 0;
     };
 
-    explicit AgentSprechfassungsAbruf(Anschluesse anschluesse = {});
-    // The application connects the service once it is built.
-    void anschliessen(Anschluesse anschluesse) { anschluesse_ = std::move(anschluesse); }
-    // The service through the API client.
-    static Anschluesse ueberDenDienst(APIClient& client, std::function<std::optional<QString>()> token,
-                                      std::function<void(const QString&)> onUnauthorized);
+    AgentSprechfassungsAbruf() = default;
+    // The application connects the service and the session's token once both are built; until
+    // then, and after `trennen`, no version is asked for. Both outlive the connection.
+    void anschliessen(Dienst& dienst, AgentDienstZugang& zugang) {
+        dienst_ = &dienst;
+        zugang_ = &zugang;
+    }
+    void trennen() {
+        dienst_ = nullptr;
+        zugang_ = nullptr;
+    }
 
     void merken(const QString& text, const QUuid& id);
     void abrufen(const QUuid& id, bool mehr, const QString& sprache,
@@ -94,7 +99,8 @@ private:
     void abgeschlossen(const Schluessel& schluessel, std::optional<QString> roh, bool unauthorized,
                        const QString& token);
 
-    Anschluesse anschluesse_;
+    Dienst* dienst_ = nullptr;
+    AgentDienstZugang* zugang_ = nullptr;
     QHash<QUuid, QString> rohtexte_;
     QHash<QUuid, qint64> staende_;
     qint64 naechsterStand_ = 0;
@@ -102,6 +108,17 @@ private:
     std::map<Schluessel, QString> ergebnisse_;
     std::map<Schluessel, Wartende> laufend_;
     std::set<Schluessel> gescheitert_;
+};
+
+// The service's speech-text route through the API client.
+class AgentSprechfassungsDienst final : public AgentSprechfassungsAbruf::Dienst {
+public:
+    explicit AgentSprechfassungsDienst(APIClient& client) : client_(client) {}
+    void abrufen(const QString& text, bool mehr, const QString& sprache, const QString& token,
+                 std::function<void(std::optional<QString> roh, bool unauthorized)> fertig) override;
+
+private:
+    APIClient& client_;
 };
 
 } // namespace zv

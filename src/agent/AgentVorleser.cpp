@@ -84,8 +84,8 @@ QString agentHexDigest(const QByteArray& bytes) {
     return sha256Hex(bytes);
 }
 
-AgentVorleser::AgentVorleser(Umgebung umgebung)
-    : umgebung_(std::move(umgebung)), wiedergabePegel_(std::make_shared<LevelMeter>()) {
+AgentVorleser::AgentVorleser(Umgebung umgebung, AgentDienstZugang& zugang)
+    : umgebung_(std::move(umgebung)), zugang_(zugang), wiedergabePegel_(std::make_shared<LevelMeter>()) {
     if (!umgebung_.strom.ausgabeEnde)
         umgebung_.strom.ausgabeEnde = std::make_shared<AgentAusgabeEnde>();
     if (umgebung_.synthesizer) {
@@ -158,7 +158,7 @@ void AgentVorleser::vorlesen(const QString& text, std::optional<QUuid> element,
         }
     }
 
-    const std::optional<QString> token = tokenQuelle ? tokenQuelle() : std::nullopt;
+    const std::optional<QString> token = zugang_.token();
     if (!token || token->isEmpty() || (s != QLatin1String("de") && s != QLatin1String("en"))) {
         systemStimmeSprechen(t, v);
         return;
@@ -202,8 +202,8 @@ void AgentVorleser::stromEnde(const Lesung& lesung, AgentStimmenStrom::Ende ende
     using Art = AgentStimmenStrom::Ende::Art;
     switch (ende.art) {
     case Art::fehlerVorErstemTon:
-        if (ende.ablehnung == AgentStimmenStrom::Ablehnung::unauthorized && onUnauthorized)
-            onUnauthorized(lesung.token);
+        if (ende.ablehnung == AgentStimmenStrom::Ablehnung::unauthorized)
+            zugang_.abgelehnt(lesung.token);
         systemStimmeSprechen(lesung.text, lesung.stimmSprache);
         return;
     case Art::vollstaendig:

@@ -7,6 +7,7 @@
 // the last output ended, and recognises the language an item is read in. One per process, on
 // the main thread.
 
+#include "agent/AgentDienstZugang.h"
 #include "agent/AgentStimmenStrom.h"
 #include "base/Clock.h"
 
@@ -69,14 +70,11 @@ public:
         QString clipOrdner = QStringLiteral(":/agent-clips/");
     };
 
-    explicit AgentVorleser(Umgebung umgebung);
+    // The session's token: without one only the system voice speaks; a token the service refused
+    // with 401 is reported there. It outlives the reader.
+    AgentVorleser(Umgebung umgebung, AgentDienstZugang& zugang);
     ~AgentVorleser() override;
 
-    // The source of the session token; without it, or when it answers none, only the system
-    // voice speaks.
-    std::function<std::optional<QString>()> tokenQuelle;
-    // Told the token the service refused with 401.
-    std::function<void(const QString&)> onUnauthorized;
     // True only while a dictation that takes over the audio stops the reader.
     bool verdraengtDurchAufnahme = false;
 
@@ -152,6 +150,7 @@ private:
     std::optional<QByteArray> clipLesen(const QString& name) const;
 
     Umgebung umgebung_;
+    AgentDienstZugang& zugang_;
     std::optional<QUuid> liestElement_;
     std::shared_ptr<LevelMeter> wiedergabePegel_;
     QHash<QString, QByteArray> kurzansagen_;

@@ -16,8 +16,6 @@
 #include "views/agentpanel/AgentSessionCardsModel.h"
 #include "views/notices/NoticeReport.h"
 
-#include <QDesktopServices>
-
 namespace zv {
 
 namespace detail_ApplicationAgentCards {
@@ -62,7 +60,8 @@ private:
 } // namespace detail_ApplicationAgentCards
 
 void Application::startAgentCards() {
-    agentLoop_->linkOeffnen = [](const QUrl& link) { return QDesktopServices::openUrl(link); };
+    agentLinkOeffner_ = std::make_unique<DesktopLinkOeffner>();
+    agentLoop_->linkOeffnerVerbinden(agentLinkOeffner_.get());
 
     AgentKartenAktionen::Umgebung umgebung;
     umgebung.manager = agentLoop_.get();
@@ -79,7 +78,8 @@ void Application::startAgentCards() {
         agentKartenListe_.reset();
         agentKarten_.reset();
         agentKartenAnschluss_.reset();
-        agentLoop_->linkOeffnen = nullptr;
+        agentLoop_->linkOeffnerVerbinden(nullptr);
+        agentLinkOeffner_.reset();
     });
 }
 

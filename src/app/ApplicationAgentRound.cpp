@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/ApplicationSeams.h"
 
+#include "agent/AgentDienstZugang.h"
 #include "agent/AgentHoerrunde.h"
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentLoopManager.h"
@@ -57,30 +58,17 @@ void Application::startReadAloud(const ApplicationPaths& paths) {
         return std::nullopt;
     };
     umgebung.cacheOrdner = paths.cachesDirectory() + QStringLiteral("/ansagen");
-    vorleser_ = std::make_unique<AgentVorleser>(std::move(umgebung));
-    vorleser_->tokenQuelle = [session = QPointer<SessionStore>(session_.get())]() -> std::optional<QString> {
-        if (session && session->session())
-            return session->session()->token;
-        return std::nullopt;
-    };
-    vorleser_->onUnauthorized = [session = QPointer<SessionStore>(session_.get())](const QString& token) {
-        if (session)
-            session->handleUnauthorized(token);
-    };
-    // The short spoken versions ask the service with the reader's token and report a refused one
-    // the same way.
-    agentLoop_->sprechfassungen().anschliessen(AgentSprechfassungsAbruf::ueberDenDienst(
-        *client_,
-        [reader = QPointer<AgentVorleser>(vorleser_.get())]() -> std::optional<QString> {
-            return reader && reader->tokenQuelle ? reader->tokenQuelle() : std::nullopt;
-        },
-        [reader = QPointer<AgentVorleser>(vorleser_.get())](const QString& token) {
-            if (reader && reader->onUnauthorized)
-                reader->onUnauthorized(token);
-        }));
+    // The reader-aloud and the short spoken versions ask the service with the session's token
+    // and report a refused one to it.
+    agentDienstZugang_ = std::make_unique<AgentSitzungsZugang>(session_.get());
+    vorleser_ = std::make_unique<AgentVorleser>(std::move(umgebung), *agentDienstZugang_);
+    agentSprechfassungsDienst_ = std::make_unique<AgentSprechfassungsDienst>(*client_);
+    agentLoop_->sprechfassungen().anschliessen(*agentSprechfassungsDienst_, *agentDienstZugang_);
     started(QStringLiteral("reader-aloud"), [this] {
-        agentLoop_->sprechfassungen().anschliessen({});
+        agentLoop_->sprechfassungen().trennen();
+        agentSprechfassungsDienst_.reset();
         vorleser_.reset();
+        agentDienstZugang_.reset();
         vorleserNetwork_.reset();
     });
 }
@@ -110,11 +98,6 @@ void Application::startAgentRound() {
             return;
         agentDiktat_->verbinden(bindings.controller.data());
         agentLoop_->settingsVerbinden(bindings.settings.data());
-        agentLoop_->mikrofonOffenQuelle = std::move(bindings.microphoneOpen);
-        if (vorleser_) {
-            vorleser_->tokenQuelle = std::move(bindings.token);
-            vorleser_->onUnauthorized = std::move(bindings.onUnauthorized);
-        }
     };
     started(QStringLiteral("agent loop voice round"), [this] {
         bindAgentMode = nullptr;
@@ -122,7 +105,6 @@ void Application::startAgentRound() {
         agentLoop_->vorleserVerbinden(nullptr);
         agentDiktat_->verbinden(nullptr);
         agentLoop_->settingsVerbinden(nullptr);
-        agentLoop_->mikrofonOffenQuelle = nullptr;
     });
 
     agentRundenStilleAnschluss_ = std::make_unique<AgentRundenStilleAnschluss>(

@@ -1547,6 +1547,7 @@ struct FakePresenter final : AgentPanelAnschluss {
 
 // A reader-aloud that speaks with the simulated system voice only (no token).
 struct SimVorleser {
+    test::AgentZugang zugang;
     std::shared_ptr<sim::SimSpeechSynthesizer> synth = std::make_shared<sim::SimSpeechSynthesizer>();
     std::unique_ptr<AgentVorleser> reader;
     SimVorleser() {
@@ -1556,7 +1557,7 @@ struct SimVorleser {
         u.synthesizer = synth;
         // No shipped clips: every text is spoken by the system voice, where the steps are read off.
         u.clipOrdner.clear();
-        reader = std::make_unique<AgentVorleser>(std::move(u));
+        reader = std::make_unique<AgentVorleser>(std::move(u), zugang);
     }
     // Ends the utterance being spoken and returns its text.
     QString sprichZuEnde() {

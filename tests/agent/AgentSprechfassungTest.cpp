@@ -10,8 +10,9 @@ namespace zv::test {
 
 namespace {
 
-// The service as the test answers it: each call waits until the test completes it.
-struct FakeService {
+// The service as the test answers it: each call waits until the test completes it. It also
+// stands for the session: the token the fixture holds, and the refused ones kept.
+struct FakeService final : AgentSprechfassungsAbruf::Dienst, AgentDienstZugang {
     struct Call {
         QString text;
         bool mehr = false;
@@ -21,17 +22,14 @@ struct FakeService {
     };
     std::vector<Call> calls;
     std::vector<QString> refused;
+    std::optional<QString>* tokenQuelle = nullptr;
 
-    AgentSprechfassungsAbruf::Anschluesse anschluesse(std::optional<QString>* token) {
-        AgentSprechfassungsAbruf::Anschluesse a;
-        a.abrufen = [this](const QString& text, bool mehr, const QString& sprache, const QString& t,
-                           std::function<void(std::optional<QString>, bool)> fertig) {
-            calls.push_back({text, mehr, sprache, t, std::move(fertig)});
-        };
-        a.token = [token] { return *token; };
-        a.onUnauthorized = [this](const QString& t) { refused.push_back(t); };
-        return a;
+    void abrufen(const QString& text, bool mehr, const QString& sprache, const QString& t,
+                 std::function<void(std::optional<QString>, bool)> fertig) override {
+        calls.push_back({text, mehr, sprache, t, std::move(fertig)});
     }
+    std::optional<QString> token() override { return *tokenQuelle; }
+    void abgelehnt(const QString& t) override { refused.push_back(t); }
 };
 
 struct Answers {
@@ -47,7 +45,11 @@ class SpokenVersions : public ::testing::Test {
 protected:
     FakeService service;
     std::optional<QString> token = QStringLiteral("tok-1");
-    AgentSprechfassungsAbruf fetcher{service.anschluesse(&token)};
+    AgentSprechfassungsAbruf fetcher;
+    SpokenVersions() {
+        service.tokenQuelle = &token;
+        fetcher.anschliessen(service, service);
+    }
     Answers answers;
     const QUuid id = QUuid::createUuid();
     const QString de = QStringLiteral("de");

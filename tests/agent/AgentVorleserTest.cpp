@@ -316,13 +316,21 @@ protected:
     std::optional<QString> device = QStringLiteral("speakers");
     QString cache = makeTempDir(QStringLiteral("ansagen"));
     QString clips = makeTempDir(QStringLiteral("clips")) + QLatin1Char('/');
+    // The session: the token above, which a test may change, and the refused ones kept.
+    struct Zugang final : AgentDienstZugang {
+        std::optional<QString>& aktuell;
+        std::vector<QString> abgelehnte;
+        explicit Zugang(std::optional<QString>& t) : aktuell(t) {}
+        std::optional<QString> token() override { return aktuell; }
+        void abgelehnt(const QString& t) override { abgelehnte.push_back(t); }
+    } zugang{token};
     std::unique_ptr<AgentVorleser> reader;
     std::vector<bool> done;
 
     void SetUp() override {
         reader = std::make_unique<AgentVorleser>(
-            AgentVorleser::Umgebung{umgebung(), synth, languages, [this] { return device; }, cache, clips});
-        reader->tokenQuelle = [this] { return token; };
+            AgentVorleser::Umgebung{umgebung(), synth, languages, [this] { return device; }, cache, clips},
+            zugang);
     }
     std::function<void(bool)> record() {
         return [this](bool ok) { done.push_back(ok); };
@@ -420,8 +428,7 @@ TEST_F(ReaderTest, ShortReadingsAreRecordedAndPlayFromMemoryTheSecondTime) {
 
 TEST_F(ReaderTest, A401TellsTheOwnerOnceAndTheSystemVoiceReadsTheSameText) {
     server.service().setPathDefault(kSpeak, {.status = 401});
-    std::vector<QString> refused;
-    reader->onUnauthorized = [&](const QString& t) { refused.push_back(t); };
+    const std::vector<QString>& refused = zugang.abgelehnte;
     synth->perCharacter = std::chrono::milliseconds(1);
     readAndPlay(QStringLiteral("Das ist der Text"));
     EXPECT_EQ(refused, std::vector<QString>{QStringLiteral("tok-1")});

@@ -59,10 +59,7 @@ protected:
         config.defaults = &defaults;
         manager =
             std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
-        manager->linkOeffnen = [this](const QUrl& url) {
-            geoeffnet.push_back(url);
-            return true;
-        };
+        manager->linkOeffnerVerbinden(&links);
 
         AgentPanelViewModel::Umgebung panelUmgebung;
         panelUmgebung.manager = manager.get();
@@ -122,6 +119,15 @@ protected:
     } anschluesse{hinweise};
     std::unique_ptr<AgentKartenAktionen> aktionen;
     std::vector<QUrl> geoeffnet;
+    // Every link opens, and is kept.
+    struct Links final : AgentLinkOeffner {
+        std::vector<QUrl>& geoeffnet;
+        explicit Links(std::vector<QUrl>& g) : geoeffnet(g) {}
+        bool oeffnen(const QUrl& url) override {
+            geoeffnet.push_back(url);
+            return true;
+        }
+    } links{geoeffnet};
 };
 
 } // namespace detail_AgentKartenAktionenTest

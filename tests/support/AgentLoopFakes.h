@@ -2,6 +2,7 @@
 // The agent loop's dictation and panel for tests: each forwards to the fake a test puts in `ziel`
 // (it may do so mid-test) and answers as an absent controller or panel while there is none.
 
+#include "agent/AgentDienstZugang.h"
 #include "agent/AgentLoopAnschluesse.h"
 #include "diagnostics/TelemetrySink.h"
 
@@ -72,6 +73,15 @@ struct TelemetrieSammler final : TelemetrySink {
 
     void record(const TelemetryEvent& event) override { events.push_back(event); }
     void count(TelemetryCounter counter) override { counts.push_back(counter); }
+};
+
+// The agent's access to the service: the token a test sets (none at first), the refused ones kept.
+struct AgentZugang final : AgentDienstZugang {
+    std::optional<QString> aktuell;
+    std::vector<QString> abgelehnte;
+
+    std::optional<QString> token() override { return aktuell; }
+    void abgelehnt(const QString& t) override { abgelehnte.push_back(t); }
 };
 
 } // namespace zv::test

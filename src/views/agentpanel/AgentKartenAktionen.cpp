@@ -12,6 +12,7 @@
 #include "views/notices/NoticeReport.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 
 namespace zv {
 
@@ -524,6 +525,10 @@ void AgentKartenAnschluss::hinweis(const QString& text) {
                                                   NotificationRootCause::editCommandRefused,
                                                   NotificationSeverity::warning, ZVIcon::info),
                           true);
+}
+
+bool DesktopLinkOeffner::oeffnen(const QUrl& link) {
+    return QDesktopServices::openUrl(link);
 }
 
 } // namespace zv

@@ -6,6 +6,7 @@
 // panel view model's; everything else lives in the loop manager and the inbox, from which the
 // cards are rebuilt. Main thread only.
 
+#include "agent/AgentLoopAnschluesse.h"
 #include "views/agentpanel/AgentKarten.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 
@@ -181,6 +182,12 @@ public:
 private:
     QPointer<AgentLoopManager> loop_;
     NotificationReporter* hinweise_;
+};
+
+// Links outside the app open in the desktop's handler for their scheme.
+class DesktopLinkOeffner final : public AgentLinkOeffner {
+public:
+    bool oeffnen(const QUrl& link) override;
 };
 
 } // namespace zv
