@@ -406,7 +406,7 @@ void Application::startStores(const ApplicationPaths& paths) {
                        account = QPointer<AccountStore>(account_.get()),
                        dictionary = QPointer<DictionaryStore>(dictionary_.get())] {
         if (session && account)
-            account->attach(accountSessionHooks(*session));
+            account->attach(*session);
         if (session && dictionary)
             dictionary->configure(session, account);
     });

@@ -34,7 +34,7 @@ constexpr double kShortPressSeconds = 2.5;
 bool AdmissionStage::onboardingAllows() const {
     if (current().fnDemoUnlocked)
         return true;
-    if (links().account && links().account->hasCompletedOnboarding)
+    if (links().account)
         return links().account->hasCompletedOnboarding();
     return links().defaults &&
            links().defaults->boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false);

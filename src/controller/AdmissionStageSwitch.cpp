@@ -19,9 +19,9 @@ namespace zv {
 
 void AdmissionStage::applyEnableRule() {
     const bool signedIn = links().store && links().store->session();
-    // The account store reads the onboarding flag from the user defaults unless told otherwise.
+    // The account store reads the onboarding flag from the user defaults.
     const bool onboarded =
-        links().account && links().account->hasCompletedOnboarding
+        links().account
             ? links().account->hasCompletedOnboarding()
             : links().defaults &&
                   links().defaults->boolValue(SettingsKey::hasCompletedOnboarding).value_or(false);

@@ -16,10 +16,11 @@ struct AccountStore::RefreshTask {
     std::vector<std::function<void()>> waiters;
 };
 
-AccountStore::AccountStore(APIClient& client, UserDefaults& defaults) : client_(client), defaults_(defaults) {
-    hasCompletedOnboarding = [this] {
-        return defaults_.boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false);
-    };
+AccountStore::AccountStore(APIClient& client, UserDefaults& defaults)
+    : client_(client), defaults_(defaults) {}
+
+bool AccountStore::hasCompletedOnboarding() const {
+    return defaults_.boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false);
 }
 
 AccountStore::~AccountStore() {
@@ -27,11 +28,10 @@ AccountStore::~AccountStore() {
         NotificationCenter::defaultCenter().removeObserver(token);
 }
 
-void AccountStore::attach(SessionHooks hooks) {
-    if (attached_)
+void AccountStore::attach(AccountSession& session) {
+    if (session_)
         return;
-    attached_ = true;
-    hooks_ = std::move(hooks);
+    session_ = &session;
     auto& center = NotificationCenter::defaultCenter();
     observers_.push_back(
         center.addObserver(kAuthDidClear, this, [this](const QVariantMap&) { handleAuthCleared(); }));
@@ -45,25 +45,25 @@ void AccountStore::attach(SessionHooks hooks) {
 }
 
 std::optional<Session> AccountStore::currentSession() const {
-    return hooks_.session ? hooks_.session() : std::nullopt;
+    return session_ ? session_->accountSession() : std::nullopt;
 }
 
 int AccountStore::deletionRequestsInFlight() const {
-    return hooks_.deletionRequestsInFlight ? hooks_.deletionRequestsInFlight() : 0;
+    return session_ ? session_->accountDeletionsInFlight() : 0;
 }
 
 bool AccountStore::completeDeletion(const AccountDeletionSignal::Value& signal,
                                     std::optional<qint64> userID) {
-    return hooks_.completeAccountDeletion && hooks_.completeAccountDeletion(signal, userID);
+    return session_ && session_->completeAccountDeletion(signal, userID);
 }
 
 void AccountStore::sessionUnauthorized(const std::optional<QString>& token) {
-    if (hooks_.handleUnauthorized)
-        hooks_.handleUnauthorized(token);
+    if (session_)
+        session_->handleUnauthorized(token);
 }
 
 void AccountStore::handleDidBecomeActive() {
-    if (currentSession() && hasCompletedOnboarding && hasCompletedOnboarding())
+    if (currentSession() && hasCompletedOnboarding())
         refreshUsage();
 }
 
@@ -127,8 +127,8 @@ void AccountStore::loadUsage(std::shared_ptr<RefreshTask> task) {
             s.completeDeletion(
                 AccountDeletionSignal::AccountReachable{inFlight || s.deletionRequestEdges_ != startEdges},
                 accountID);
-            if (s.hooks_.updateProfile)
-                s.hooks_.updateProfile(answer->email, answer->displayName);
+            if (s.session_)
+                s.session_->updateProfile(answer->email, answer->displayName);
             published = true;
         } else if (!answer) {
             if (answer.error().isUnauthorized()) {
@@ -186,8 +186,8 @@ void AccountStore::deleteAccount(std::function<void()> done) {
     const auto existing = readLocalDeletionMarker(defaults_);
     const bool earlierMarker = existing && existing->account == accountID;
     writeLocalDeletionMarker(defaults_, accountID);
-    if (hooks_.adjustDeletionRequestsInFlight)
-        hooks_.adjustDeletionRequestsInFlight(+1);
+    if (session_)
+        session_->adjustAccountDeletionsInFlight(+1);
     deletionRequestEdges_ += 1;
 
     QPointer<AccountStore> self(this);
@@ -196,8 +196,8 @@ void AccountStore::deleteAccount(std::function<void()> done) {
         if (!self)
             return finish();
         AccountStore& s = *self;
-        if (s.hooks_.adjustDeletionRequestsInFlight)
-            s.hooks_.adjustDeletionRequestsInFlight(-1);
+        if (s.session_)
+            s.session_->adjustAccountDeletionsInFlight(-1);
         s.deletionRequestEdges_ += 1;
         namespace S = AccountDeletionSignal;
         if (result) {

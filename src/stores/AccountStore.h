@@ -6,6 +6,7 @@
 
 #include "models/Session.h"
 #include "networking/AccountTypes.h"
+#include "stores/AccountSession.h"
 #include "stores/AuthEvents.h"
 #include "stores/LocalDeletionMarker.h"
 
@@ -29,24 +30,12 @@ class AccountStore : public QObject {
     Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY isDeletingChanged)
     Q_PROPERTY(bool usesOpusUplink READ usesOpusUplink NOTIFY usageChanged)
 public:
-    // What the store needs of the session layer it does not own; the application object sets
-    // them once. Each hook may be missing (then the store behaves as if nobody is signed in).
-    struct SessionHooks {
-        std::function<std::optional<Session>()> session;
-        // Requests to delete the account that have not answered yet (shared with the session).
-        std::function<int()> deletionRequestsInFlight;
-        std::function<void(int delta)> adjustDeletionRequestsInFlight;
-        std::function<bool(const AccountDeletionSignal::Value&, std::optional<qint64> userID)>
-            completeAccountDeletion;
-        std::function<void(const QString& email, const QString& displayName)> updateProfile;
-        std::function<void(const std::optional<QString>& token)> handleUnauthorized;
-    };
-
     AccountStore(APIClient& client, UserDefaults& defaults);
     ~AccountStore() override;
 
-    // Starts following sign-ins and sign-outs and refreshes the usage once. A second call does nothing.
-    void attach(SessionHooks hooks);
+    // Starts following sign-ins and sign-outs of `session` (which outlives the store) and refreshes
+    // the usage once. A second call does nothing; before the first, nobody counts as signed in.
+    void attach(AccountSession& session);
     // Joins a running refresh; `done` runs when the refresh it started or joined has finished.
     void refreshUsage(std::function<void()> done = {});
     void refresh(std::function<void()> done = {});
@@ -66,8 +55,8 @@ public:
     bool usesOpusUplink() const { return usage_ && usage_->uplinkCodec == QLatin1String("opus"); }
     // Uptime seconds at which the running usage request started.
     const std::optional<double>& usageRequestStartedAt() const { return usageRequestStartedAt_; }
-    // Reads "hasCompletedOnboarding" unless replaced.
-    std::function<bool()> hasCompletedOnboarding;
+    // Reads "hasCompletedOnboarding".
+    bool hasCompletedOnboarding() const;
 
 Q_SIGNALS:
     void usageChanged();
@@ -96,8 +85,7 @@ private:
 
     APIClient& client_;
     UserDefaults& defaults_;
-    bool attached_ = false;
-    SessionHooks hooks_;
+    AccountSession* session_ = nullptr;
     std::optional<UsageResponse> usage_;
     std::optional<QString> usageError_;
     std::optional<QString> actionError_;

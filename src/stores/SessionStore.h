@@ -6,6 +6,7 @@
 
 #include "models/Session.h"
 #include "networking/KeychainStore.h"
+#include "stores/AccountSession.h"
 #include "stores/AuthEvents.h"
 #include "stores/LocalDeletionMarker.h"
 
@@ -21,7 +22,7 @@ class APIClient;
 class UserDefaults;
 struct AuthResponse;
 
-class SessionStore : public QObject {
+class SessionStore : public QObject, public AccountSession {
     Q_OBJECT
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY sessionChanged)
     Q_PROPERTY(bool isRedeeming READ isRedeeming NOTIFY isRedeemingChanged)
@@ -76,8 +77,8 @@ public:
     // Stores the sign-in (credential first; nothing is published when the keychain refuses it)
     // and publishes it; `done` tells whether it was stored.
     void persistSession(const AuthResponse& reply, std::function<void(bool)> done = {});
-    void updateProfile(const QString& email, const QString& displayName);
-    void handleUnauthorized(const std::optional<QString>& token);
+    void updateProfile(const QString& email, const QString& displayName) override;
+    void handleUnauthorized(const std::optional<QString>& token) override;
     void signOut();
     void clearSession(AuthClearReason reason);
     static bool sameSessionToken(const std::optional<Session>& a, const std::optional<Session>& b);
@@ -87,7 +88,13 @@ public:
     // What the application does with a URL it was asked to open; false when it is no sign-in callback.
     bool handleOpenURL(const QUrl& url, const std::function<void()>& showMainWindow);
 
-    bool completeAccountDeletion(const AccountDeletionSignal::Value& signal, std::optional<qint64> userID);
+    bool completeAccountDeletion(const AccountDeletionSignal::Value& signal,
+                                 std::optional<qint64> userID) override;
+
+    // The account store's view of this session.
+    std::optional<Session> accountSession() const override { return session_; }
+    int accountDeletionsInFlight() const override { return deletionRequestsInFlight; }
+    void adjustAccountDeletionsInFlight(int delta) override { deletionRequestsInFlight += delta; }
 
     static inline const QString kProfileKey = QStringLiteral("session.profile");
     static inline const QString kExpiresAtKey = QStringLiteral("session.expiresAt");

@@ -11,32 +11,6 @@
 
 namespace zv {
 
-AccountStore::SessionHooks accountSessionHooks(SessionStore& store) {
-    QPointer<SessionStore> session(&store);
-    AccountStore::SessionHooks hooks;
-    hooks.session = [session]() -> std::optional<Session> {
-        return session ? session->session() : std::nullopt;
-    };
-    hooks.deletionRequestsInFlight = [session] { return session ? session->deletionRequestsInFlight : 0; };
-    hooks.adjustDeletionRequestsInFlight = [session](int delta) {
-        if (session)
-            session->deletionRequestsInFlight += delta;
-    };
-    hooks.completeAccountDeletion = [session](const AccountDeletionSignal::Value& signal,
-                                              std::optional<qint64> userID) {
-        return session && session->completeAccountDeletion(signal, userID);
-    };
-    hooks.updateProfile = [session](const QString& email, const QString& displayName) {
-        if (session)
-            session->updateProfile(email, displayName);
-    };
-    hooks.handleUnauthorized = [session](const std::optional<QString>& token) {
-        if (session)
-            session->handleUnauthorized(token);
-    };
-    return hooks;
-}
-
 void connectAccountMessages(AccountMessageStore& messages, SessionStore* session, AccountStore* account) {
     if (session)
         QObject::connect(&messages, &AccountMessageStore::unauthorized, session,

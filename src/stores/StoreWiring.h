@@ -15,9 +15,6 @@ class SessionStore;
 class SettingsStore;
 class SettingsTelemetry;
 
-// The session hooks of the account store, backed by `session` (missing once it is gone).
-AccountStore::SessionHooks accountSessionHooks(SessionStore& session);
-
 // The account messages follow the signed-in user and token, refresh when a usage answer arrives,
 // and report a refused token to the session. Any peer may be missing. (New announcements reach
 // them through AccountMessageStore::announcementsChanged.)

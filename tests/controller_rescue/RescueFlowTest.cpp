@@ -388,7 +388,7 @@ TEST_F(RescueFlowTest, AServerFailureWaitsForAProofAndIsThenRestoredAutomaticall
     DiagFile log;
     server.on("usage", test::HttpReply::json(200, kUsage));
     AccountStore account(client, *defaults);
-    account.attach(accountSessionHooks(*session));
+    account.attach(*session);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !account.usageRequestStartedAt(); }));
     std::vector<bool> refreshes;
     QObject::connect(&account, &AccountStore::usageRefreshEnded,
@@ -460,7 +460,7 @@ TEST_F(RescueFlowTest, NoProofIsAskedWhileOfflineAndOneIsAskedWhenTheNetworkRetu
     using namespace std::chrono_literals;
     server.on("usage", test::HttpReply::json(200, kUsage));
     AccountStore account(client, *defaults);
-    account.attach(accountSessionHooks(*session));
+    account.attach(*session);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !account.usageRequestStartedAt(); }));
     test::links(controller).account = &account;
     const int usageBefore = server.count("usage");

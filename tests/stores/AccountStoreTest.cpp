@@ -55,7 +55,7 @@ struct Fixture : ::testing::Test {
         test::scheduler().settle();
     }
     void attachAndSettle() {
-        account->attach(accountSessionHooks(*session));
+        account->attach(*session);
         test::scheduler().settle();
         ASSERT_TRUE(test::scheduler().pumpUntil([this] { return !account->isLoadingUsage(); }));
     }
@@ -73,7 +73,7 @@ using detail_AccountStoreTest::kUsage;
 
 TEST_F(AccountStoreTest, RefreshesAreSharedAndUpdateTheProfile) {
     server.on("usage", test::HttpReply::heldUntilReleased(200, kUsage, QStringLiteral("usage")));
-    account->attach(accountSessionHooks(*session));
+    account->attach(*session);
     test::scheduler().settle();
     int done = 0;
     for (int i = 0; i < 3; ++i)
@@ -140,7 +140,7 @@ TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
     server.queue("usage",
                  test::HttpReply::heldUntilReleased(426, R"({"min_version":"9.0"})", QStringLiteral("old")));
     server.queue("usage", test::HttpReply::heldUntilReleased(200, kUsage, QStringLiteral("new")));
-    account->attach(accountSessionHooks(*session));
+    account->attach(*session);
     test::scheduler().settle();
     ASSERT_TRUE(server.waitForRequests(1));
     session->signOut();
@@ -176,7 +176,7 @@ TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
 
 TEST_F(AccountStoreTest, SignOutDuringRefreshDropsTheAnswer) {
     server.on("usage", test::HttpReply::heldUntilReleased(200, kUsage, QStringLiteral("usage")));
-    account->attach(accountSessionHooks(*session));
+    account->attach(*session);
     test::scheduler().settle();
     ASSERT_TRUE(server.waitForRequests(1));
     session->signOut();
