@@ -20,15 +20,6 @@ namespace zv {
 void Application::startHotkeys() {
     GlobalHotkeyMonitor::Config config;
     config.tap = platform_.eventTap;
-    // The tap keeps the physical modifiers and the user's typing counters current for the field
-    // layer, which is started first and so outlives the tap thread.
-    UserInputObserver* userInput = userInput_.get();
-    config.sinks.physicalFlags = [](std::uint64_t flags) {
-        PhysicalModifiers::shared().noteFlags(static_cast<std::uint32_t>(flags));
-    };
-    config.sinks.physicalReset = [] { PhysicalModifiers::shared().noteReset(); };
-    config.sinks.userKeyDown = [userInput] { userInput->noteKeyDown(); };
-    config.sinks.tapState = [userInput](bool active) { userInput->noteTap(active); };
     config.isOwnInjection = [](const TapEvent& event) {
         RawKeyEvent raw;
         raw.userData = static_cast<std::uint64_t>(event.sourceUserData);
@@ -37,6 +28,22 @@ void Application::startHotkeys() {
         return isOwnEvent(raw);
     };
     hotkeys_ = GlobalHotkeyMonitor::create(std::move(config));
+    // The tap keeps the physical modifiers and the user's typing counters current for the field
+    // layer, which is started first and so outlives the tap thread.
+    UserInputObserver* userInput = userInput_.get();
+    QObject::connect(
+        hotkeys_.get(), &GlobalHotkeyMonitor::physicalFlagsChanged, hotkeys_.get(),
+        [](quint64 flags) { PhysicalModifiers::shared().noteFlags(static_cast<std::uint32_t>(flags)); },
+        Qt::DirectConnection);
+    QObject::connect(
+        hotkeys_.get(), &GlobalHotkeyMonitor::physicalFlagsReset, hotkeys_.get(),
+        [] { PhysicalModifiers::shared().noteReset(); }, Qt::DirectConnection);
+    QObject::connect(
+        hotkeys_.get(), &GlobalHotkeyMonitor::userKeyDown, hotkeys_.get(),
+        [userInput] { userInput->noteKeyDown(); }, Qt::DirectConnection);
+    QObject::connect(
+        hotkeys_.get(), &GlobalHotkeyMonitor::tapStateChanged, hotkeys_.get(),
+        [userInput](bool active) { userInput->noteTap(active); }, Qt::DirectConnection);
     hotkeySubscription_ = std::make_unique<QObject>();
     const QObject* context = hotkeySubscription_.get();
     SettingsStore* settings = settings_.get();

@@ -47,15 +47,6 @@ struct Release {
 };
 } // namespace ChordHoldRelease
 
-// The shared input state other parts read: the physical modifiers and the user's own typing.
-// Each hook updates its target under that target's own lock.
-struct TapInputSinks {
-    std::function<void(std::uint64_t flags)> physicalFlags; // flags = value
-    std::function<void()> physicalReset;                    // flags = 0, resets += 1
-    std::function<void()> userKeyDown;                      // keys += 1
-    std::function<void(bool active)> tapState;              // generation += 1, tapActive = value
-};
-
 class GlobalHotkeyMonitor : public QObject, public std::enable_shared_from_this<GlobalHotkeyMonitor> {
     Q_OBJECT
 public:
@@ -65,7 +56,6 @@ public:
 
     struct Config {
         std::shared_ptr<EventTap> tap;
-        TapInputSinks sinks;
         // Whether a marked event came from our own key injection; unset, no event counts as ours.
         std::function<bool(const TapEvent&)> isOwnInjection;
         // Telemetry; unset, the process-wide device telemetry.
@@ -138,6 +128,14 @@ Q_SIGNALS:
     void fieldKeyPressed(zv::GlobalHotkeyMonitor::FieldKey key);
     void discarded(std::int64_t token);
     void tapDisabled();
+
+    // The shared input state other parts read: the physical modifiers and the user's own typing.
+    // Emitted on the tap thread (and on the main thread while installing): connect directly; each
+    // listener updates its target under that target's own lock.
+    void physicalFlagsChanged(quint64 flags);
+    void physicalFlagsReset();
+    void userKeyDown();
+    void tapStateChanged(bool active);
 
 private:
     enum Kind : std::uint8_t {

@@ -71,8 +71,7 @@ void GlobalHotkeyMonitor::uninstall() {
         tapRun_.reset();
         eventTap_ = nullptr;
     }
-    if (config_.sinks.tapState)
-        config_.sinks.tapState(false);
+    Q_EMIT tapStateChanged(false);
     if (!loop)
         loop = thread;
     if (loop && run)
@@ -120,8 +119,7 @@ void GlobalHotkeyMonitor::runTap(std::int64_t generation, const std::shared_ptr<
     master_->grabsQueued = false;
     applyGrabs(*master_, *run);
     run->session->setEnabled(true);
-    if (config_.sinks.tapState)
-        config_.sinks.tapState(run->session->isEnabled());
+    Q_EMIT tapStateChanged(run->session->isEnabled());
 }
 
 void GlobalHotkeyMonitor::endTap(const std::shared_ptr<TapRun>& run) {
@@ -197,8 +195,7 @@ void GlobalHotkeyMonitor::scheduleTriggerReset(const QString& reason) {
 }
 
 void GlobalHotkeyMonitor::resetTriggers() {
-    if (config_.sinks.physicalReset)
-        config_.sinks.physicalReset();
+    Q_EMIT physicalFlagsReset();
     const bool wasRecording = t_.recording;
     if (t_.soloPress) {
         t_.soloPress->scrollWatch.cancel();
@@ -229,8 +226,7 @@ TapVerdict GlobalHotkeyMonitor::handleTapEvent(TapRun& run, const TapEvent& even
         return TapVerdict::pass;
 
     if (event.type == Type::tapDisabledByTimeout || event.type == Type::tapDisabledByUserInput) {
-        if (config_.sinks.tapState)
-            config_.sinks.tapState(false);
+        Q_EMIT tapStateChanged(false);
         EventTapSession* tap = nullptr;
         {
             std::lock_guard lock(lock_);
@@ -248,8 +244,7 @@ TapVerdict GlobalHotkeyMonitor::handleTapEvent(TapRun& run, const TapEvent& even
             }
         }
         resetTriggers();
-        if (config_.sinks.tapState)
-            config_.sinks.tapState(tap && tap->isEnabled());
+        Q_EMIT tapStateChanged(tap && tap->isEnabled());
         return TapVerdict::pass;
     }
 
@@ -265,8 +260,8 @@ TapVerdict GlobalHotkeyMonitor::handleTapEvent(TapRun& run, const TapEvent& even
         checkFnCombination();
         return TapVerdict::pass;
     }
-    if (event.type == Type::flagsChanged && config_.sinks.physicalFlags)
-        config_.sinks.physicalFlags(event.flags & detail_GlobalHotkeyMonitor::kPhysicalMask);
+    if (event.type == Type::flagsChanged)
+        Q_EMIT physicalFlagsChanged(event.flags & detail_GlobalHotkeyMonitor::kPhysicalMask);
 
     const Snapshot& s = tapShortcutsFor(run, event);
     updateSoloPress(run, event, s);
@@ -284,8 +279,8 @@ TapVerdict GlobalHotkeyMonitor::handleTapEvent(TapRun& run, const TapEvent& even
     }
     if (swallow)
         return TapVerdict::swallow;
-    if (event.type == Type::keyDown && config_.sinks.userKeyDown)
-        config_.sinks.userKeyDown();
+    if (event.type == Type::keyDown)
+        Q_EMIT userKeyDown();
     run.inCallback = true;
     const bool held = holdReturnKey(run, event);
     run.inCallback = false;

@@ -48,11 +48,19 @@ protected:
         config.tap = tap;
         config.telemetry = [this](const TelemetryEvent& e) { telemetry.push_back(e); };
         config.isOwnInjection = [this](const TapEvent&) { return ownInjection.load(); };
-        config.sinks.userKeyDown = [this] { ++userKeys; };
-        config.sinks.physicalFlags = [this](std::uint64_t f) { physicalFlags = f; };
-        config.sinks.physicalReset = [this] { ++physicalResets; };
-        config.sinks.tapState = [this](bool active) { tapActive = active; };
         monitor = GlobalHotkeyMonitor::create(config);
+        GlobalHotkeyMonitor* m = monitor.get();
+        QObject::connect(
+            m, &GlobalHotkeyMonitor::userKeyDown, m, [this] { ++userKeys; }, Qt::DirectConnection);
+        QObject::connect(
+            m, &GlobalHotkeyMonitor::physicalFlagsChanged, m, [this](quint64 f) { physicalFlags = f; },
+            Qt::DirectConnection);
+        QObject::connect(
+            m, &GlobalHotkeyMonitor::physicalFlagsReset, m, [this] { ++physicalResets; },
+            Qt::DirectConnection);
+        QObject::connect(
+            m, &GlobalHotkeyMonitor::tapStateChanged, m, [this](bool active) { tapActive = active; },
+            Qt::DirectConnection);
         auto note = [this](QString text) { calls << text; };
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
                          [note](std::int64_t t) { note(QStringLiteral("press %1").arg(t)); });

@@ -177,13 +177,28 @@ bool showActive(KeyWindow& window) {
         std::chrono::seconds(60));
 }
 
-// A hotkey monitor's configuration on `tap`: `live` follows whether the tap runs.
-GlobalHotkeyMonitor::Config realTapConfig(const std::shared_ptr<EventTap>& tap, std::atomic<bool>& live) {
+// A hotkey monitor's configuration on `tap`.
+GlobalHotkeyMonitor::Config realTapConfig(const std::shared_ptr<EventTap>& tap) {
     GlobalHotkeyMonitor::Config config;
     config.tap = tap;
     config.telemetry = [](const TelemetryEvent&) {};
-    config.sinks.tapState = [&live](bool active) { live = active; };
     return config;
+}
+
+// The monitor made of `config`: `live` follows whether its tap runs.
+std::shared_ptr<GlobalHotkeyMonitor> realTapMonitor(GlobalHotkeyMonitor::Config config,
+                                                    std::atomic<bool>& live) {
+    auto monitor = GlobalHotkeyMonitor::create(std::move(config));
+    QObject::connect(
+        monitor.get(), &GlobalHotkeyMonitor::tapStateChanged, monitor.get(),
+        [&live](bool active) { live = active; }, Qt::DirectConnection);
+    return monitor;
+}
+
+// Counts the user's own key presses the monitor saw in `keys`.
+void countUserKeys(GlobalHotkeyMonitor& monitor, std::atomic<int>& keys) {
+    QObject::connect(
+        &monitor, &GlobalHotkeyMonitor::userKeyDown, &monitor, [&keys] { ++keys; }, Qt::DirectConnection);
 }
 
 int logLinesWith(const QString& fragment) {
@@ -212,9 +227,9 @@ TEST(X11EventTap, ShortcutKeysAreSwallowedOtherKeysPassAndHeldReturnArrivesLater
     ASSERT_TRUE(tap->isTrusted());
     std::atomic<bool> live{false};
     std::atomic<int> userKeys{0};
-    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
-    config.sinks.userKeyDown = [&] { ++userKeys; };
-    auto monitor = GlobalHotkeyMonitor::create(config);
+    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap);
+    auto monitor = detail_X11EventTapTest::realTapMonitor(config, live);
+    detail_X11EventTapTest::countUserKeys(*monitor, userKeys);
     QStringList calls;
     QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
                      [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); });
@@ -268,8 +283,8 @@ TEST(X11EventTap, APressWhoseGrabWentBeforeItWasReadDoesNotFreezeTheKeyboard) {
     auto tap = makeEventTap(PlatformChoice::Real);
     ASSERT_TRUE(tap->isTrusted());
     std::atomic<bool> live{false};
-    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
-    auto monitor = GlobalHotkeyMonitor::create(config);
+    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap);
+    auto monitor = detail_X11EventTapTest::realTapMonitor(config, live);
     monitor->setShortcuts(DictationShortcut{keys::F5, 0, false, QStringLiteral("F5")}, std::nullopt,
                           TriggerMode::toggle);
     ASSERT_TRUE(monitor->install());
@@ -326,8 +341,8 @@ TEST(X11EventTap, AHeldShortcutIsOnePressAndOneRelease) {
         auto tap = makeEventTap(PlatformChoice::Real);
         ASSERT_TRUE(tap->isTrusted());
         std::atomic<bool> live{false};
-        GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
-        auto monitor = GlobalHotkeyMonitor::create(config);
+        GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap);
+        auto monitor = detail_X11EventTapTest::realTapMonitor(config, live);
         QStringList calls;
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
                          [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); });
@@ -364,8 +379,8 @@ TEST(X11EventTap, AKeyHeldBeforeTheTapStartsIsPressedFromItsStart) {
     auto tap = makeEventTap(PlatformChoice::Real);
     ASSERT_TRUE(tap->isTrusted());
     std::atomic<bool> live{false};
-    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
-    auto monitor = GlobalHotkeyMonitor::create(config);
+    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap);
+    auto monitor = detail_X11EventTapTest::realTapMonitor(config, live);
     QStringList calls;
     QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
                      [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); });
@@ -396,8 +411,8 @@ TEST(X11EventTap, KeysTypedWhileFnIsHeldReachTheFocusedWindow) {
     auto tap = makeEventTap(PlatformChoice::Real);
     ASSERT_TRUE(tap->isTrusted());
     std::atomic<bool> live{false};
-    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
-    auto monitor = GlobalHotkeyMonitor::create(config);
+    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap);
+    auto monitor = detail_X11EventTapTest::realTapMonitor(config, live);
     QStringList calls;
     QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
                      [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); });
@@ -430,8 +445,7 @@ TEST(X11EventTap, OwnPostedKeysAreNotTheUsersInput) {
     ASSERT_TRUE(tap->isTrusted());
     std::atomic<bool> live{false};
     std::atomic<int> userKeys{0};
-    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
-    config.sinks.userKeyDown = [&] { ++userKeys; };
+    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap);
     config.isOwnInjection = [](const TapEvent& event) {
         RawKeyEvent raw;
         raw.userData = std::uint64_t(event.sourceUserData);
@@ -439,7 +453,8 @@ TEST(X11EventTap, OwnPostedKeysAreNotTheUsersInput) {
         raw.sourceState = event.sourceStateId;
         return isOwnEvent(raw);
     };
-    auto monitor = GlobalHotkeyMonitor::create(config);
+    auto monitor = detail_X11EventTapTest::realTapMonitor(config, live);
+    detail_X11EventTapTest::countUserKeys(*monitor, userKeys);
     monitor->setShortcuts(DictationShortcut{keys::F5, 0, false, QStringLiteral("F5")}, std::nullopt,
                           TriggerMode::toggle);
     ASSERT_TRUE(monitor->install());
