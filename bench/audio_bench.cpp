@@ -14,6 +14,7 @@
 #include "foundation/Scheduler.h"
 #include "platform/audio/sim/SimAudioCapture.h"
 #include "platform/audiofile/AudioFile.h"
+#include "support/SilentCaptureDiagnostics.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -37,8 +38,7 @@ void BM_CapturePathStereo48k(benchmark::State& state) {
                       .amplitude = 0.3f,
                       .delivers = false});
     audio->setDefaultInput(1);
-    auto engine = CaptureEngine::create(audio);
-    engine->setDiagnostics({}, {});
+    auto engine = CaptureEngine::create(audio, test::silentCaptureDiagnostics());
     std::int64_t bytes = 0;
     float level = 0;
     engine->onFrames = [&](const QByteArray& b) { bytes += b.size(); };

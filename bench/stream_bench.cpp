@@ -112,7 +112,7 @@ void BM_SessionFramePathToSocket(benchmark::State& state) {
     dev::DevService service;
     if (!service.start())
         return state.SkipWithError("no service");
-    auto engine = CaptureEngine::create(std::make_shared<sim::SimAudioCapture>());
+    auto engine = CaptureEngine::create(std::make_shared<sim::SimAudioCapture>(), sharedCaptureDiagnostics());
     DictationSession::Dependencies deps;
     deps.engine = engine;
     deps.streamUrl = *StreamingClient::streamUrl(service.baseUrl());

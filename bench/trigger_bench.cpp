@@ -7,6 +7,7 @@
 
 #include "BenchStats.h"
 #include "support/SessionFakes.h"
+#include "support/SilentCaptureDiagnostics.h"
 
 #include "../tests/support/ControllerSeamFakes.h"
 #include "audio/CaptureEngine.h"
@@ -96,8 +97,7 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
                                    .isBuiltIn = true};
     capture->addDevice(microphone);
     capture->setDefaultInput(microphone.id);
-    auto engine = CaptureEngine::create(capture);
-    engine->setDiagnostics([](const QString&, const DiagFields&) {}, [](TelemetryCounter) {});
+    auto engine = CaptureEngine::create(capture, test::silentCaptureDiagnostics());
     DictationSession::Dependencies deps;
     deps.engine = engine;
     deps.streamUrl = *StreamingClient::streamUrl(service.baseUrl());

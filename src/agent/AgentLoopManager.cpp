@@ -201,7 +201,7 @@ AgentLoopManager::~AgentLoopManager() {
     // The round goes first: its callbacks reach into the members below.
     runde_.reset();
     if (mikrofonWacheLaeuft_ && mikrofonBelegung_) {
-        mikrofonBelegung_->onChange = nullptr;
+        QObject::disconnect(mikrofonBelegung_, &MicrophoneOccupancy::changed, this, nullptr);
         mikrofonBelegung_->stop();
     }
     if (store_)

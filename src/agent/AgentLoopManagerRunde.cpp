@@ -44,7 +44,7 @@ void AgentLoopManager::settingsVerbinden(SettingsStore* settings) {
 
 void AgentLoopManager::mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung) {
     if (mikrofonWacheLaeuft_ && mikrofonBelegung_) {
-        mikrofonBelegung_->onChange = nullptr;
+        QObject::disconnect(mikrofonBelegung_, &MicrophoneOccupancy::changed, this, nullptr);
         mikrofonBelegung_->stop();
         mikrofonWacheLaeuft_ = false;
     }
@@ -540,7 +540,7 @@ void AgentLoopManager::mikrofonWacheAktualisieren() {
     mikrofonWacheLaeuft_ = soll;
     if (!soll) {
         if (mikrofonBelegung_) {
-            mikrofonBelegung_->onChange = nullptr;
+            QObject::disconnect(mikrofonBelegung_, &MicrophoneOccupancy::changed, this, nullptr);
             mikrofonBelegung_->stop();
         }
         setMikrofonBelegtVon(std::nullopt);
@@ -553,10 +553,10 @@ void AgentLoopManager::mikrofonWacheAktualisieren() {
         return;
     }
     const QPointer<AgentLoopManager> self(this);
-    mikrofonBelegung_->onChange = [self](std::optional<MicrophoneOccupancy::Occupant> belegt) {
-        if (self)
-            self->mikrofonBelegungGemeldet(belegt ? belegt->appName : std::nullopt, belegt.has_value());
-    };
+    connect(mikrofonBelegung_, &MicrophoneOccupancy::changed, this,
+            [this](const std::optional<MicrophoneOccupancy::Occupant>& belegt) {
+                mikrofonBelegungGemeldet(belegt ? belegt->appName : std::nullopt, belegt.has_value());
+            });
     mikrofonBelegung_->start([self] { return self && self->eigeneMikrofonNutzung(); });
 }
 

@@ -525,7 +525,7 @@ void Application::startAudio(const ApplicationPaths& paths) {
         audioFileQueue_.reset();
     });
 
-    captureEngine_ = CaptureEngine::create(platform_.audioCapture);
+    captureEngine_ = CaptureEngine::create(platform_.audioCapture, sharedCaptureDiagnostics());
     started(QStringLiteral("capture engine"), [this] {
         auto done = std::make_shared<Latch>();
         captureEngine_->shutdown([done] { done->countDown(); });
@@ -558,13 +558,13 @@ void Application::startAudio(const ApplicationPaths& paths) {
 
     microphoneOccupancy_ = std::make_unique<MicrophoneOccupancy>(platform_.soundServer);
     started(QStringLiteral("microphone occupancy"), [this] {
-        microphoneOccupancy_->onChange = nullptr;
+        QObject::disconnect(microphoneOccupancy_.get(), &MicrophoneOccupancy::changed, nullptr, nullptr);
         microphoneOccupancy_->stop();
         microphoneOccupancy_.reset();
     });
 
-    levelProbe_ =
-        std::make_unique<MicLevelProbe>(std::make_unique<CaptureLevelProbeEngine>(platform_.audioCapture));
+    levelProbe_ = std::make_unique<MicLevelProbe>(
+        std::make_unique<CaptureLevelProbeEngine>(platform_.audioCapture, sharedCaptureDiagnostics()));
     started(QStringLiteral("level probe"), [this] {
         levelProbe_->stop();
         levelProbe_.reset();

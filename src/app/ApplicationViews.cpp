@@ -5,6 +5,7 @@
 
 #include "assistant/AssistantSessionController.h"
 #include "audio/AudioInputDevices.h"
+#include "audio/CaptureDiagnostics.h"
 #include "audio/CaptureLevelProbeEngine.h"
 #include "audio/LevelProbe.h"
 #include "components/AnnouncementImages.h"
@@ -236,7 +237,8 @@ void Application::startOnboardingSteps() {
     links.keys = windowKeyTap_.get();
     links.shortcuts = mainShortcutFields_.get();
     links.makeProbe = [capture = platform_.audioCapture] {
-        return std::make_unique<MicLevelProbe>(std::make_unique<CaptureLevelProbeEngine>(capture));
+        return std::make_unique<MicLevelProbe>(
+            std::make_unique<CaptureLevelProbeEngine>(capture, sharedCaptureDiagnostics()));
     };
     links.background = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.onboarding-devices"));
     links.appDisplayName =

@@ -68,18 +68,16 @@ QString CaptureError::description() const {
     }
 }
 
-std::shared_ptr<CaptureEngine> CaptureEngine::create(std::shared_ptr<AudioCapture> audio) {
-    return std::shared_ptr<CaptureEngine>(new CaptureEngine(std::move(audio)));
+std::shared_ptr<CaptureEngine> CaptureEngine::create(std::shared_ptr<AudioCapture> audio,
+                                                     CaptureDiagnostics& diagnostics) {
+    return std::shared_ptr<CaptureEngine>(new CaptureEngine(std::move(audio), diagnostics));
 }
 
-CaptureEngine::CaptureEngine(std::shared_ptr<AudioCapture> audio)
+CaptureEngine::CaptureEngine(std::shared_ptr<AudioCapture> audio, CaptureDiagnostics& diagnostics)
     : audio_(std::move(audio)),
-      controlQueue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.audio-control-avf"))) {
+      controlQueue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.audio-control-avf"))),
+      diagnostics_(diagnostics) {
     controlStage_.set(QStringLiteral("idle"));
-    diagLog_ = [](const QString& event, const DiagFields& fields) {
-        ZVDiag::shared().log(DiagCategory::audio, event, fields);
-    };
-    diagCount_ = [](TelemetryCounter counter) { ZVDiag::shared().count(counter); };
 }
 
 CaptureEngine::~CaptureEngine() {
@@ -95,20 +93,12 @@ CaptureEngine::~CaptureEngine() {
     healthTimer_.cancel();
 }
 
-void CaptureEngine::setDiagnostics(std::function<void(const QString&, const DiagFields&)> log,
-                                   std::function<void(TelemetryCounter)> countFn) {
-    diagLog_ = std::move(log);
-    diagCount_ = std::move(countFn);
-}
-
 void CaptureEngine::diag(const QString& event, const DiagFields& fields) const {
-    if (diagLog_)
-        diagLog_(event, fields);
+    diagnostics_.captureEvent(event, fields);
 }
 
 void CaptureEngine::count(TelemetryCounter counter) const {
-    if (diagCount_)
-        diagCount_(counter);
+    diagnostics_.captureCount(counter);
 }
 
 std::uint64_t CaptureEngine::nowNs() {

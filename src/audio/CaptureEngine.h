@@ -11,6 +11,7 @@
 // locked cells below, never waiting for the control queue. Time-outs and pauses run on
 // Scheduler::current().
 
+#include "audio/CaptureDiagnostics.h"
 #include "audio/CaptureFailure.h"
 #include "audio/CaptureSignal.h"
 #include "diagnostics/DictationLevelMetrics.h"
@@ -148,7 +149,9 @@ public:
         std::int64_t count = 0, max = 0;
     };
 
-    static std::shared_ptr<CaptureEngine> create(std::shared_ptr<AudioCapture> audio);
+    // `diagnostics` receives the engine's diagnostic lines and counters and outlives it.
+    static std::shared_ptr<CaptureEngine> create(std::shared_ptr<AudioCapture> audio,
+                                                 CaptureDiagnostics& diagnostics);
     ~CaptureEngine();
 
     // --- owner's operations (any thread) ---
@@ -180,9 +183,6 @@ public:
     std::function<void(const QByteArray&)> onRawFrames; // before filter and mute
     std::function<void(float)> onLevel;
 
-    // Where diagnostic lines and counters go (default: the shared diagnostic log).
-    void setDiagnostics(std::function<void(const QString&, const DiagFields&)> log,
-                        std::function<void(TelemetryCounter)> count);
     DispatchQueue& controlQueue() const { return *controlQueue_; }
     bool isRunningForTests() const;
 
@@ -198,7 +198,7 @@ Q_SIGNALS:
 
 private:
     struct TapContext;
-    explicit CaptureEngine(std::shared_ptr<AudioCapture> audio);
+    CaptureEngine(std::shared_ptr<AudioCapture> audio, CaptureDiagnostics& diagnostics);
 
     // lifecycle
     void startBody(std::uint64_t t0, std::optional<QString> uid, std::int64_t token, std::int64_t gen,
@@ -261,8 +261,7 @@ private:
 
     std::shared_ptr<AudioCapture> audio_;
     std::shared_ptr<DispatchQueue> controlQueue_;
-    std::function<void(const QString&, const DiagFields&)> diagLog_;
-    std::function<void(TelemetryCounter)> diagCount_;
+    CaptureDiagnostics& diagnostics_;
 
     // control-queue state
     bool running_ = false;

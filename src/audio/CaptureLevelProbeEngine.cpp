@@ -9,8 +9,9 @@ struct CaptureLevelProbeEngine::Hooks {
     CaptureCell<std::function<void(int)>> failure;
 };
 
-CaptureLevelProbeEngine::CaptureLevelProbeEngine(std::shared_ptr<AudioCapture> audio)
-    : hooks_(std::make_shared<Hooks>()), engine_(CaptureEngine::create(std::move(audio))) {
+CaptureLevelProbeEngine::CaptureLevelProbeEngine(std::shared_ptr<AudioCapture> audio,
+                                                 CaptureDiagnostics& diagnostics)
+    : hooks_(std::make_shared<Hooks>()), engine_(CaptureEngine::create(std::move(audio), diagnostics)) {
     engine_->setEmitGate(false);
     engine_->onLevel = [hooks = hooks_](float level) {
         hooks->level.with([level](const std::function<void(float)>& fn) {

@@ -13,11 +13,12 @@
 
 namespace zv {
 
+class CaptureDiagnostics;
 class CaptureEngine;
 
 class CaptureLevelProbeEngine final : public LevelProbeEngine {
 public:
-    explicit CaptureLevelProbeEngine(std::shared_ptr<AudioCapture> audio);
+    CaptureLevelProbeEngine(std::shared_ptr<AudioCapture> audio, CaptureDiagnostics& diagnostics);
     // Shuts the engine down; a failure or level report after this reaches nobody.
     ~CaptureLevelProbeEngine() override;
 

@@ -172,8 +172,7 @@ void MicrophoneOccupancy::publish(std::optional<Occupant> next) {
             {{QStringLiteral("path"),
               path_ == Path::Process ? QStringLiteral("process") : QStringLiteral("device")},
              {QStringLiteral("named"), next->appName ? QStringLiteral("1") : QStringLiteral("0")}});
-    if (onChange)
-        onChange(next);
+    Q_EMIT changed(next);
 }
 
 } // namespace zv

@@ -24,6 +24,7 @@
 namespace zv {
 
 class MicrophoneOccupancy : public QObject {
+    Q_OBJECT
 public:
     enum class Path { Process, Device };
     struct Occupant {
@@ -40,12 +41,9 @@ public:
                         QSet<QString> excluded = {});
     ~MicrophoneOccupancy() override;
 
-    // Called on every change of the observation (nullopt = free).
-    std::function<void(std::optional<Occupant>)> onChange;
-
     // Starts polling; when already started, only replaces `ownRecording`.
     void start(std::function<bool()> ownRecording);
-    // Stops polling and reports free (through onChange when it is still set).
+    // Stops polling and reports free (to whoever is still connected).
     void stop();
 
     const std::optional<Occupant>& occupant() const { return occupant_; }
@@ -53,6 +51,10 @@ public:
 
     // Trims white space and the direction marks U+200E/U+200F at both ends; empty is no name.
     static std::optional<QString> cleanedName(const QString& name);
+
+Q_SIGNALS:
+    // Every change of the observation (nullopt = free).
+    void changed(const std::optional<zv::MicrophoneOccupancy::Occupant>& occupant);
 
 private:
     using Sighting = std::optional<std::vector<QString>>; // held (names) or free

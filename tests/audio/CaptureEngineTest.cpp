@@ -23,25 +23,25 @@ struct DiagLine {
 
 } // namespace detail_CaptureEngineTest
 
-class CaptureEngineTest : public ::testing::Test {
+class CaptureEngineTest : public ::testing::Test, public CaptureDiagnostics {
 protected:
     using DiagLine = detail_CaptureEngineTest::DiagLine;
+
+    void captureEvent(const QString& e, const DiagFields& f) override {
+        std::lock_guard lock(mutex);
+        diagLines.push_back({e, f});
+    }
+    void captureCount(TelemetryCounter c) override {
+        std::lock_guard lock(mutex);
+        counters.push_back(c);
+    }
 
     void SetUp() override {
         sim = std::make_shared<sim::SimAudioCapture>();
         sim->addDevice(builtIn);
         sim->addDevice(headset);
         sim->setDefaultInput(builtIn.id);
-        engine = CaptureEngine::create(sim);
-        engine->setDiagnostics(
-            [this](const QString& e, const DiagFields& f) {
-                std::lock_guard lock(mutex);
-                diagLines.push_back({e, f});
-            },
-            [this](TelemetryCounter c) {
-                std::lock_guard lock(mutex);
-                counters.push_back(c);
-            });
+        engine = CaptureEngine::create(sim, *this);
         engine->onFrames = [this](const QByteArray& b) {
             std::lock_guard lock(mutex);
             frameBytes += b.size();

@@ -3,6 +3,7 @@
 // devices of now, and the microphone test on a capture engine of its own.
 
 #include "audio/AudioInputDevices.h"
+#include "audio/CaptureDiagnostics.h"
 #include "audio/CaptureLevelProbeEngine.h"
 #include "audio/CaptureStartOrderPolicy.h"
 #include "audio/OtherAudioControl.h"
@@ -182,7 +183,7 @@ TEST(LevelProbeOnCapture, MetersTheChosenMicrophoneAndStopsQuietlyWhenItCannotSt
     auto capture = std::make_shared<sim::SimAudioCapture>();
     capture->addDevice({.id = 1, .uid = QStringLiteral("mic"), .amplitude = 0.3f});
     capture->setDefaultInput(1);
-    auto* engine = new CaptureLevelProbeEngine(capture);
+    auto* engine = new CaptureLevelProbeEngine(capture, sharedCaptureDiagnostics());
     auto probe = std::make_unique<MicLevelProbe>(std::unique_ptr<LevelProbeEngine>(engine));
     std::atomic<int> frames = 0;
     engine->engine().onFrames = [&](const QByteArray&) { ++frames; };

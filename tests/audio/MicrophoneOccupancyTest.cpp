@@ -19,7 +19,8 @@ struct Occupancy : ::testing::Test {
     void make(MicrophoneOccupancy::Path path = MicrophoneOccupancy::Path::Process) {
         watch = std::make_unique<MicrophoneOccupancy>(server, path,
                                                       QSet<QString>{QStringLiteral("speech-daemon")});
-        watch->onChange = [this](std::optional<Occupant> o) { changes.push_back(o); };
+        QObject::connect(watch.get(), &MicrophoneOccupancy::changed,
+                         [this](const std::optional<Occupant>& o) { changes.push_back(o); });
     }
     void SetUp() override { make(); }
     void record(std::uint32_t index, std::optional<qint64> pid, const QString& name,
@@ -98,9 +99,9 @@ TEST_F(Occupancy, StopReportsFreeAndVoidsAnswersOnTheirWay) {
     scheduler().advance(5s);
     EXPECT_EQ(changes.size(), 2u) << "no polls after a stop";
 
-    // A user that clears the callback first gets no call.
+    // A listener that disconnects first gets no call.
     run(1);
-    watch->onChange = nullptr;
+    QObject::disconnect(watch.get(), &MicrophoneOccupancy::changed, nullptr, nullptr);
     watch->stop();
     EXPECT_EQ(changes.size(), 3u);
     EXPECT_EQ(diagEvents(QStringLiteral("mic_free")).size(), 2u);

@@ -26,6 +26,7 @@
 #include "support/ManualScheduler.h"
 #include "support/ServiceFixture.h"
 #include "support/SessionFakes.h"
+#include "support/SilentCaptureDiagnostics.h"
 #include "support/TapKeys.h"
 #include "support/TestEnvironment.h"
 
@@ -50,8 +51,7 @@ public:
 
         sim->addDevice(microphone);
         sim->setDefaultInput(microphone.id);
-        engine = CaptureEngine::create(sim);
-        engine->setDiagnostics([](const QString&, const DiagFields&) {}, [](TelemetryCounter) {});
+        engine = CaptureEngine::create(sim, test::silentCaptureDiagnostics());
         DictationSession::Dependencies deps;
         deps.engine = engine;
         deps.streamUrl = *StreamingClient::streamUrl(QUrl(service.baseURL()));

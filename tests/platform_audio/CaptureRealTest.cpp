@@ -45,8 +45,14 @@ QString pactl(const QStringList& args) {
 
 } // namespace detail_CaptureRealTest
 
-class CaptureRealTest : public ::testing::Test {
+class CaptureRealTest : public ::testing::Test, public CaptureDiagnostics {
 protected:
+    void captureEvent(const QString& event, const DiagFields& fields) override {
+        std::lock_guard lock(mutex);
+        diag.emplace_back(event, fields);
+    }
+    void captureCount(TelemetryCounter) override {}
+
     void SetUp() override {
         if (!detail_CaptureRealTest::havePulse()) {
             if (qgetenv("CI") == "true")
@@ -54,13 +60,7 @@ protected:
             GTEST_SKIP() << "no private PulseAudio daemon (run under tests/support/with-pulseaudio.sh)";
         }
         audio = makeAudioCapture(PlatformChoice::Real);
-        engine = CaptureEngine::create(audio);
-        engine->setDiagnostics(
-            [this](const QString& event, const DiagFields& fields) {
-                std::lock_guard lock(mutex);
-                diag.emplace_back(event, fields);
-            },
-            {});
+        engine = CaptureEngine::create(audio, *this);
         engine->onFrames = [this](const QByteArray& block) {
             std::lock_guard lock(mutex);
             const auto* s = reinterpret_cast<const std::int16_t*>(block.constData());

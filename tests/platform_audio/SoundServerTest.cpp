@@ -210,7 +210,7 @@ TEST_F(Pulse, RecorderHoldingTheMicrophoneIsNamed) {
                     QStringLiteral("--client-name=Aufnahmetest")});
     MicrophoneOccupancy watch(server);
     std::vector<std::optional<MicrophoneOccupancy::Occupant>> changes;
-    watch.onChange = [&](auto o) { changes.push_back(o); };
+    QObject::connect(&watch, &MicrophoneOccupancy::changed, [&](const auto& o) { changes.push_back(o); });
     watch.start({});
     for (int i = 0; i < 20 && changes.empty(); ++i) {
         scheduler().pumpUntil([&] { return !changes.empty(); }, 500ms);

@@ -14,6 +14,7 @@
 #include "support/ManualScheduler.h"
 #include "support/ServiceFixture.h"
 #include "support/SessionFakes.h"
+#include "support/SilentCaptureDiagnostics.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,7 @@ protected:
         sim = std::make_shared<sim::SimAudioCapture>();
         sim->addDevice(microphone);
         sim->setDefaultInput(microphone.id);
-        engine = CaptureEngine::create(sim);
-        engine->setDiagnostics([](const QString&, const DiagFields&) {}, [](TelemetryCounter) {});
+        engine = CaptureEngine::create(sim, test::silentCaptureDiagnostics());
         makeSession({});
     }
 
