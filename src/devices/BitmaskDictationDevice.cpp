@@ -13,6 +13,54 @@ namespace zv {
 
 struct BitmaskDictationDevice::HidSide : HidActiveDevice {};
 
+// The manager's reports, on the HID side's queue: they hold only the HID side and a weak driver,
+// and reach the driver on the main queue.
+class BitmaskDictationDevice::HidReports final : public HidManagerClient {
+public:
+    HidReports(std::shared_ptr<HidSide> side, std::weak_ptr<BitmaskDictationDevice> driver,
+               const QLoggingCategory& (*category)())
+        : side_(std::move(side)), driver_(std::move(driver)), category_(category) {}
+
+    void hidDeviceMatched(std::shared_ptr<HidDevice> device) override {
+        const std::optional<QUuid> generation = side_->adopt(device);
+        if (!generation) {
+            qCInfo(category_)
+                << "Weiteres Gerät dieser Klasse verbunden – ignoriert (erstes Gerät bleibt aktiv, §A.5).";
+            return;
+        }
+        const std::int64_t productID = device->productID().value_or(0);
+        const std::optional<QString> name = device->product();
+        MainQueue::instance().post([weak = driver_, generation = *generation, productID, name] {
+            if (auto self = weak.lock())
+                self->connected(generation, productID, name);
+        });
+    }
+    void hidDeviceRemoved(std::shared_ptr<HidDevice> device) override {
+        if (const std::optional<QUuid> generation = side_->release(device))
+            MainQueue::instance().post([weak = driver_, generation = *generation] {
+                if (auto self = weak.lock())
+                    self->disconnected(generation);
+            });
+    }
+    void hidInputReport(std::shared_ptr<HidDevice> device, std::uint8_t reportId,
+                        QByteArray report) override {
+        const std::optional<QUuid> generation = side_->generationOf(device);
+        if (!generation)
+            return;
+        MainQueue::instance().post([weak = driver_, generation = *generation,
+                                    report = HidActiveDevice::payload(reportId, std::move(report))] {
+            auto self = weak.lock();
+            if (self && self->activeGeneration_ == generation)
+                self->decode(report);
+        });
+    }
+
+private:
+    const std::shared_ptr<HidSide> side_;
+    const std::weak_ptr<BitmaskDictationDevice> driver_;
+    const QLoggingCategory& (*category_)();
+};
+
 namespace detail_BitmaskDictationDevice {
 
 QString hex(std::int64_t v) {
@@ -139,45 +187,12 @@ void BitmaskDictationDevice::start() {
     const auto side = side_;
     const std::weak_ptr<BitmaskDictationDevice> weak = weak_from_this();
     const QLoggingCategory& (*category)() = profile_.category ? profile_.category : &lcFootControl;
-    HidManager::Callbacks callbacks;
-    callbacks.matched = [side, weak, category](std::shared_ptr<HidDevice> device) {
-        const std::optional<QUuid> generation = side->adopt(device);
-        if (!generation) {
-            qCInfo(category)
-                << "Weiteres Gerät dieser Klasse verbunden – ignoriert (erstes Gerät bleibt aktiv, §A.5).";
-            return;
-        }
-        const std::int64_t productID = device->productID().value_or(0);
-        const std::optional<QString> name = device->product();
-        MainQueue::instance().post([weak, generation = *generation, productID, name] {
-            if (auto self = weak.lock())
-                self->connected(generation, productID, name);
-        });
-    };
-    callbacks.removed = [side, weak](std::shared_ptr<HidDevice> device) {
-        if (const std::optional<QUuid> generation = side->release(device))
-            MainQueue::instance().post([weak, generation = *generation] {
-                if (auto self = weak.lock())
-                    self->disconnected(generation);
-            });
-    };
-    callbacks.input = [side, weak](std::shared_ptr<HidDevice> device, std::uint8_t reportId,
-                                   QByteArray report) {
-        const std::optional<QUuid> generation = side->generationOf(device);
-        if (!generation)
-            return;
-        MainQueue::instance().post(
-            [weak, generation = *generation, report = HidActiveDevice::payload(reportId, std::move(report))] {
-                auto self = weak.lock();
-                if (self && self->activeGeneration_ == generation)
-                    self->decode(report);
-            });
-    };
+    auto reports = std::make_shared<HidReports>(side, weak, category);
 
-    const auto made = side_->queue->sync([this, matching, callbacks, category] {
+    const auto made = side_->queue->sync([this, matching, reports, category] {
         auto manager = hid_->makeManager();
         manager->setDeviceMatching(matching);
-        manager->setCallbacks(callbacks);
+        manager->setClient(reports);
         manager->setQueue(side_->queue);
         const HidStatus status = manager->open();
         if (status != 0)

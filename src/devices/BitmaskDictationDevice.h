@@ -65,6 +65,7 @@ public:
     QString queueLabel() const;
 
     struct HidSide;
+    class HidReports;
 
 private:
     BitmaskDictationDevice(Profile profile, std::shared_ptr<HidSystem> hid);

@@ -29,6 +29,53 @@ QString hex(std::int64_t v) {
 
 } // namespace detail_SpeechMikeController
 
+// The manager's reports, on the HID side's queue: they hold only the HID side and a weak
+// controller, and reach the controller on the main queue.
+class SpeechMikeController::HidReports final : public HidManagerClient {
+public:
+    HidReports(std::shared_ptr<HidSide> side, std::weak_ptr<SpeechMikeController> controller)
+        : side_(std::move(side)), controller_(std::move(controller)) {}
+
+    void hidDeviceMatched(std::shared_ptr<HidDevice> device) override {
+        const std::optional<QUuid> generation = side_->adopt(device);
+        if (!generation) {
+            qCInfo(lcSpeechMike)
+                << "Weiteres Diktiermikrofon verbunden – ignoriert (erstes Gerät bleibt aktiv, §A.5).";
+            return;
+        }
+        const std::int64_t vendor = device->vendorID().value_or(0);
+        const std::int64_t product = device->productID().value_or(0);
+        const std::optional<QString> name = device->product();
+        MainQueue::instance().post([weak = controller_, generation = *generation, vendor, product, name] {
+            if (auto self = weak.lock())
+                self->attach(generation, vendor, product, name);
+        });
+    }
+    void hidDeviceRemoved(std::shared_ptr<HidDevice> device) override {
+        if (const std::optional<QUuid> generation = side_->release(device))
+            MainQueue::instance().post([weak = controller_, generation = *generation] {
+                if (auto self = weak.lock())
+                    self->detach(generation);
+            });
+    }
+    void hidInputReport(std::shared_ptr<HidDevice> device, std::uint8_t reportId,
+                        QByteArray report) override {
+        const std::optional<QUuid> generation = side_->generationOf(device);
+        if (!generation)
+            return;
+        MainQueue::instance().post([weak = controller_, generation = *generation,
+                                    report = HidActiveDevice::payload(reportId, std::move(report))] {
+            auto self = weak.lock();
+            if (self && self->activeGeneration_ == generation)
+                self->handleReport(report);
+        });
+    }
+
+private:
+    const std::shared_ptr<HidSide> side_;
+    const std::weak_ptr<SpeechMikeController> controller_;
+};
+
 std::shared_ptr<SpeechMikeController> SpeechMikeController::create(std::shared_ptr<HidSystem> hid) {
     return std::shared_ptr<SpeechMikeController>(new SpeechMikeController(std::move(hid)));
 }
@@ -71,47 +118,13 @@ void SpeechMikeController::start() {
         return;
     const auto side = side_;
     const std::weak_ptr<SpeechMikeController> weak = weak_from_this();
-    HidManager::Callbacks callbacks;
-    callbacks.matched = [side, weak](std::shared_ptr<HidDevice> device) {
-        const std::optional<QUuid> generation = side->adopt(device);
-        if (!generation) {
-            qCInfo(lcSpeechMike)
-                << "Weiteres Diktiermikrofon verbunden – ignoriert (erstes Gerät bleibt aktiv, §A.5).";
-            return;
-        }
-        const std::int64_t vendor = device->vendorID().value_or(0);
-        const std::int64_t product = device->productID().value_or(0);
-        const std::optional<QString> name = device->product();
-        MainQueue::instance().post([weak, generation = *generation, vendor, product, name] {
-            if (auto self = weak.lock())
-                self->attach(generation, vendor, product, name);
-        });
-    };
-    callbacks.removed = [side, weak](std::shared_ptr<HidDevice> device) {
-        if (const std::optional<QUuid> generation = side->release(device))
-            MainQueue::instance().post([weak, generation = *generation] {
-                if (auto self = weak.lock())
-                    self->detach(generation);
-            });
-    };
-    callbacks.input = [side, weak](std::shared_ptr<HidDevice> device, std::uint8_t reportId,
-                                   QByteArray report) {
-        const std::optional<QUuid> generation = side->generationOf(device);
-        if (!generation)
-            return;
-        MainQueue::instance().post(
-            [weak, generation = *generation, report = HidActiveDevice::payload(reportId, std::move(report))] {
-                auto self = weak.lock();
-                if (self && self->activeGeneration_ == generation)
-                    self->handleReport(report);
-            });
-    };
+    auto reports = std::make_shared<HidReports>(side, weak);
     const std::vector<HidMatch> matching = {{kVendor, std::nullopt, kUsagePage, std::nullopt},
                                             {kPowerMicVendor, kPowerMicProduct, kUsagePage, std::nullopt}};
-    const auto made = side_->queue->sync([this, matching, callbacks] {
+    const auto made = side_->queue->sync([this, matching, reports] {
         std::shared_ptr<HidManager> manager = hid_->makeManager();
         manager->setDeviceMatching(matching);
-        manager->setCallbacks(callbacks);
+        manager->setClient(reports);
         manager->setQueue(side_->queue);
         const HidStatus status = manager->open();
         if (status != 0)

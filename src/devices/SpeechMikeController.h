@@ -68,6 +68,7 @@ public:
     bool identified() const { return identified_; }
 
     struct HidSide;
+    class HidReports;
 
 private:
     explicit SpeechMikeController(std::shared_ptr<HidSystem> hid);

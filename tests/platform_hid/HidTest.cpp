@@ -22,9 +22,11 @@ namespace zv::test {
 namespace detail_HidTest {
 
 // What a manager reported, in order, as text.
-struct Seen {
+struct Seen final : HidManagerClient {
     std::mutex mutex;
     std::vector<std::string> events;
+    // Replaces the text of an arrival.
+    std::function<void(std::shared_ptr<HidDevice>)> matched;
     void add(std::string e) {
         std::lock_guard lock(mutex);
         events.push_back(std::move(e));
@@ -33,18 +35,17 @@ struct Seen {
         std::lock_guard lock(mutex);
         return std::exchange(events, {});
     }
-    HidManager::Callbacks callbacks() {
-        HidManager::Callbacks c;
-        c.matched = [this](std::shared_ptr<HidDevice> d) {
+    void hidDeviceMatched(std::shared_ptr<HidDevice> d) override {
+        if (matched)
+            matched(d);
+        else
             add("matched " + d->product().value_or(QString()).toStdString());
-        };
-        c.removed = [this](std::shared_ptr<HidDevice> d) {
-            add("removed " + d->product().value_or(QString()).toStdString());
-        };
-        c.input = [this](std::shared_ptr<HidDevice>, std::uint8_t id, QByteArray r) {
-            add("input " + std::to_string(id) + " " + r.toHex(' ').toStdString());
-        };
-        return c;
+    }
+    void hidDeviceRemoved(std::shared_ptr<HidDevice> d) override {
+        add("removed " + d->product().value_or(QString()).toStdString());
+    }
+    void hidInputReport(std::shared_ptr<HidDevice>, std::uint8_t id, QByteArray r) override {
+        add("input " + std::to_string(id) + " " + r.toHex(' ').toStdString());
     }
 };
 
@@ -61,12 +62,12 @@ TEST(SimHidBus, MatchesArrivalsInputsAndRemovalsOnTheQueue) {
     using detail_HidTest::bytes;
     auto bus = std::make_shared<sim::SimHidBus>();
     auto queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.test-hid"));
-    detail_HidTest::Seen seen;
+    auto seen = std::make_shared<detail_HidTest::Seen>();
     auto early = bus->plug({0x0911, 1, QStringLiteral("early"), 0xFFA0, 1});
     auto other = bus->plug({0x0911, 2, QStringLiteral("other page"), 1, 4});
     auto manager = bus->makeManager();
     manager->setDeviceMatching({{0x0911, std::nullopt, 0xFFA0, std::nullopt}});
-    manager->setCallbacks(seen.callbacks());
+    manager->setClient(seen);
     manager->setQueue(queue);
     EXPECT_EQ(manager->open(), 0);
     manager->activate();
@@ -76,7 +77,7 @@ TEST(SimHidBus, MatchesArrivalsInputsAndRemovalsOnTheQueue) {
     bus->unplug(early);
     bus->unplug(other);
     scheduler().settle();
-    EXPECT_EQ(seen.take(),
+    EXPECT_EQ(seen->take(),
               (std::vector<std::string>{"matched early", "matched late", "input 5 05 01", "removed early"}));
 
     EXPECT_EQ(late->setOutputReport(0, bytes({0x02, 0x00})), 0);
@@ -84,7 +85,7 @@ TEST(SimHidBus, MatchesArrivalsInputsAndRemovalsOnTheQueue) {
     manager->close();
     bus->input(late, bytes({0x01}));
     scheduler().settle();
-    EXPECT_TRUE(seen.take().empty());
+    EXPECT_TRUE(seen->take().empty());
 }
 
 TEST(LinuxHid, ReportIdsFromTheDescriptor) {
@@ -111,31 +112,31 @@ TEST(LinuxHid, ReportIdsFromTheDescriptor) {
 
 TEST(LinuxHid, ManagerStartsAndStopsItsThreadsCleanly) {
     auto queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.test-hid-idle"));
-    detail_HidTest::Seen seen;
+    auto seen = std::make_shared<detail_HidTest::Seen>();
     auto manager = LinuxHidSystem().makeManager();
     // A vendor no device here has.
     manager->setDeviceMatching({{0x7FFF, std::nullopt, std::nullopt, std::nullopt}});
-    manager->setCallbacks(seen.callbacks());
+    manager->setClient(seen);
     manager->setQueue(queue);
     ASSERT_EQ(manager->open(), 0);
     manager->activate();
     manager->close(); // returns once the monitor thread has ended
     manager->close();
     scheduler().settle();
-    EXPECT_TRUE(seen.take().empty());
+    EXPECT_TRUE(seen->take().empty());
 }
 
 // Managers of different devices look for their devices at the same time, each on its own thread:
 // the device library's enumeration is shared by the whole process.
 TEST(LinuxHid, ManagersOnTheirOwnThreadsLookForDevicesSideBySide) {
     auto queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.test-hid-side-by-side"));
-    detail_HidTest::Seen seen;
+    auto seen = std::make_shared<detail_HidTest::Seen>();
     for (int round = 0; round < 3; ++round) {
         std::vector<std::unique_ptr<HidManager>> managers;
         for (int i = 0; i < 6; ++i) {
             auto manager = LinuxHidSystem().makeManager();
             manager->setDeviceMatching({{0x7FFF, std::nullopt, std::nullopt, std::nullopt}});
-            manager->setCallbacks(seen.callbacks());
+            manager->setClient(seen);
             manager->setQueue(queue);
             ASSERT_EQ(manager->open(), 0);
             managers.push_back(std::move(manager));
@@ -146,7 +147,7 @@ TEST(LinuxHid, ManagersOnTheirOwnThreadsLookForDevicesSideBySide) {
             manager->close();
     }
     scheduler().settle();
-    EXPECT_TRUE(seen.take().empty());
+    EXPECT_TRUE(seen->take().empty());
 }
 
 // A device made by the kernel from user space: hidraw, hidapi and udev see it like a USB device.
@@ -170,18 +171,17 @@ TEST(LinuxHid, KernelDeviceIsMatchedReadWrittenAndRemoved) {
     ASSERT_EQ(::write(fd, &create, sizeof create), ssize_t(sizeof create));
 
     auto queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.test-hidraw"));
-    detail_HidTest::Seen seen;
+    auto seen = std::make_shared<detail_HidTest::Seen>();
     std::shared_ptr<HidDevice> device;
     std::mutex deviceMutex;
-    auto callbacks = seen.callbacks();
-    callbacks.matched = [&](std::shared_ptr<HidDevice> d) {
+    seen->matched = [&](std::shared_ptr<HidDevice> d) {
         std::lock_guard lock(deviceMutex);
         device = d;
-        seen.add("matched");
+        seen->add("matched");
     };
     auto manager = LinuxHidSystem().makeManager();
     manager->setDeviceMatching({{0x0911, std::nullopt, 0xFFA0, std::nullopt}});
-    manager->setCallbacks(callbacks);
+    manager->setClient(seen);
     manager->setQueue(queue);
     ASSERT_EQ(manager->open(), 0);
     manager->activate();
@@ -200,7 +200,7 @@ TEST(LinuxHid, KernelDeviceIsMatchedReadWrittenAndRemoved) {
     ASSERT_EQ(::write(fd, &input, sizeof input), ssize_t(sizeof input));
     std::vector<std::string> events;
     ASSERT_TRUE(scheduler().pumpUntil([&] {
-        for (auto& e : seen.take())
+        for (auto& e : seen->take())
             events.push_back(e);
         return events.size() >= 2;
     }));
@@ -222,7 +222,7 @@ TEST(LinuxHid, KernelDeviceIsMatchedReadWrittenAndRemoved) {
     destroy.type = UHID_DESTROY;
     ASSERT_EQ(::write(fd, &destroy, sizeof destroy), ssize_t(sizeof destroy));
     EXPECT_TRUE(scheduler().pumpUntil([&] {
-        const auto e = seen.take();
+        const auto e = seen->take();
         return std::find(e.begin(), e.end(), std::string("removed ZV Test SpeechMike")) != e.end() ||
                std::any_of(e.begin(), e.end(),
                            [](const std::string& s) { return s.rfind("removed", 0) == 0; });

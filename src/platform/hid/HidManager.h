@@ -47,25 +47,30 @@ public:
     virtual HidStatus setOutputReport(std::uint8_t reportId, const QByteArray& data) = 0;
 };
 
+// What a manager reports to the one who set it up: arrivals, departures and input reports.
+class HidManagerClient {
+public:
+    virtual ~HidManagerClient() = default;
+    virtual void hidDeviceMatched(std::shared_ptr<HidDevice> device) = 0;
+    virtual void hidDeviceRemoved(std::shared_ptr<HidDevice> device) = 0;
+    virtual void hidInputReport(std::shared_ptr<HidDevice> device, std::uint8_t reportId,
+                                QByteArray report) = 0;
+};
+
 class HidManager {
 public:
-    struct Callbacks {
-        std::function<void(std::shared_ptr<HidDevice>)> matched;
-        std::function<void(std::shared_ptr<HidDevice>)> removed;
-        std::function<void(std::shared_ptr<HidDevice>, std::uint8_t reportId, QByteArray report)> input;
-    };
-
     virtual ~HidManager() = default;
 
-    // Set up once, in this order, before open(). Callbacks run only on `queue`.
+    // Set up once, in this order, before open(). The client hears only on `queue`; the manager
+    // keeps it until the last report is delivered.
     virtual void setDeviceMatching(std::vector<HidMatch> matching) = 0;
-    virtual void setCallbacks(Callbacks callbacks) = 0;
+    virtual void setClient(std::shared_ptr<HidManagerClient> client) = 0;
     virtual void setQueue(std::shared_ptr<Executor> queue) = 0;
     // 0 or an error status. A manager that failed to open still accepts activate().
     virtual HidStatus open() = 0;
     // Begins matching: devices already connected are reported first, then arrivals.
     virtual void activate() = 0;
-    // Ends every callback: none is posted once this returns. The destructor does it too.
+    // Ends every report: none is posted once this returns. The destructor does it too.
     virtual void close() = 0;
 };
 

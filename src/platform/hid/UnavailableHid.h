@@ -8,7 +8,7 @@ namespace zv {
 class UnavailableHidManager final : public HidManager {
 public:
     void setDeviceMatching(std::vector<HidMatch>) override {}
-    void setCallbacks(Callbacks) override {}
+    void setClient(std::shared_ptr<HidManagerClient>) override {}
     void setQueue(std::shared_ptr<Executor>) override {}
     HidStatus open() override { return kHidNotPermitted; }
     void activate() override {}

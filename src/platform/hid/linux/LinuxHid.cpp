@@ -131,7 +131,7 @@ public:
     ~LinuxHidManager() override { close(); }
 
     void setDeviceMatching(std::vector<HidMatch> matching) override { matching_ = std::move(matching); }
-    void setCallbacks(Callbacks callbacks) override { callbacks_ = std::move(callbacks); }
+    void setClient(std::shared_ptr<HidManagerClient> client) override { client_ = std::move(client); }
     void setQueue(std::shared_ptr<Executor> queue) override { queue_ = std::move(queue); }
 
     HidStatus open() override {
@@ -253,8 +253,8 @@ private:
         }
         for (Entry& e : gone) {
             stopEntry(e);
-            if (auto cb = callbacks_.removed)
-                post([cb, dev = std::shared_ptr<HidDevice>(e.device)] { cb(dev); });
+            if (auto client = client_)
+                post([client, dev = std::shared_ptr<HidDevice>(e.device)] { client->hidDeviceRemoved(dev); });
         }
         for (const auto& [path, found] : present) {
             {
@@ -276,8 +276,8 @@ private:
             Entry e{std::make_shared<LinuxHidDevice>(handle, path, found, numbered),
                     std::make_shared<std::atomic<bool>>(false),
                     {}};
-            if (auto cb = callbacks_.matched)
-                post([cb, dev = std::shared_ptr<HidDevice>(e.device)] { cb(dev); });
+            if (auto client = client_)
+                post([client, dev = std::shared_ptr<HidDevice>(e.device)] { client->hidDeviceMatched(dev); });
             e.reader = std::thread([this, dev = e.device, stop = e.stop] { readLoop(dev, stop); });
             std::lock_guard lock(mutex_);
             entries_.emplace(path, std::move(e));
@@ -298,13 +298,15 @@ private:
             if (report->isEmpty() || *stop)
                 continue;
             const std::uint8_t id = dev->numbered() ? std::uint8_t(report->at(0)) : 0;
-            if (auto cb = callbacks_.input)
-                post([cb, d = std::shared_ptr<HidDevice>(dev), id, bytes = *report] { cb(d, id, bytes); });
+            if (auto client = client_)
+                post([client, d = std::shared_ptr<HidDevice>(dev), id, bytes = *report] {
+                    client->hidInputReport(d, id, bytes);
+                });
         }
     }
 
     std::vector<HidMatch> matching_;
-    Callbacks callbacks_;
+    std::shared_ptr<HidManagerClient> client_;
     std::shared_ptr<Executor> queue_;
     udev* udev_ = nullptr;
     udev_monitor* monitor_ = nullptr;

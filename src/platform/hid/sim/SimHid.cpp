@@ -8,7 +8,7 @@ namespace detail_SimHid {
 
 struct ManagerState {
     std::vector<HidMatch> matching;
-    HidManager::Callbacks callbacks;
+    std::shared_ptr<HidManagerClient> client;
     std::shared_ptr<Executor> queue;
     bool active = false;
     // Devices this manager has reported as matched and not yet as removed.
@@ -31,8 +31,8 @@ struct SimHidBus::Shared {
             !hidMatches(m->matching, s.vendorID, s.productID, s.usagePage, s.usage))
             return;
         m->seen.push_back(dev);
-        if (auto cb = m->callbacks.matched)
-            m->queue->post([cb, dev] { cb(dev); });
+        if (auto client = m->client)
+            m->queue->post([client, dev] { client->hidDeviceMatched(dev); });
     }
 };
 
@@ -48,9 +48,9 @@ public:
         std::lock_guard lock(bus_->mutex);
         state_->matching = std::move(matching);
     }
-    void setCallbacks(Callbacks callbacks) override {
+    void setClient(std::shared_ptr<HidManagerClient> client) override {
         std::lock_guard lock(bus_->mutex);
-        state_->callbacks = std::move(callbacks);
+        state_->client = std::move(client);
     }
     void setQueue(std::shared_ptr<Executor> queue) override {
         std::lock_guard lock(bus_->mutex);
@@ -143,8 +143,8 @@ void SimHidBus::unplug(const std::shared_ptr<SimHidDevice>& device) {
         if (it == m->seen.end())
             continue;
         m->seen.erase(it);
-        if (auto cb = m->callbacks.removed)
-            m->queue->post([cb, device] { cb(device); });
+        if (auto client = m->client)
+            m->queue->post([client, device] { client->hidDeviceRemoved(device); });
     }
 }
 
@@ -154,8 +154,9 @@ void SimHidBus::input(const std::shared_ptr<SimHidDevice>& device, const QByteAr
     for (const auto& m : d->managers) {
         if (std::find(m->seen.begin(), m->seen.end(), device) == m->seen.end())
             continue;
-        if (auto cb = m->callbacks.input)
-            m->queue->post([cb, device, reportId, report] { cb(device, reportId, report); });
+        if (auto client = m->client)
+            m->queue->post(
+                [client, device, reportId, report] { client->hidInputReport(device, reportId, report); });
     }
 }
 
