@@ -32,12 +32,22 @@ double DictationDeviceIntents::now() {
 }
 
 void DictationDeviceIntents::followTriggerMode(SettingsStore* settings) {
-    QPointer<SettingsStore> weakSettings = settings;
-    triggerMode = [weakSettings] {
-        if (!weakSettings)
-            return TriggerMode::hybrid;
-        return weakSettings->testerUIActive() ? weakSettings->triggerMode() : TriggerMode::hybrid;
-    };
+    settings_ = settings;
+    followsSettings_ = true;
+}
+
+void DictationDeviceIntents::useTriggerMode(TriggerMode mode) {
+    settings_ = nullptr;
+    followsSettings_ = false;
+    fixedMode_ = mode;
+}
+
+TriggerMode DictationDeviceIntents::triggerMode() const {
+    if (!followsSettings_)
+        return fixedMode_;
+    if (!settings_)
+        return TriggerMode::hybrid;
+    return settings_->testerUIActive() ? settings_->triggerMode() : TriggerMode::hybrid;
 }
 
 void DictationDeviceIntents::start() {
@@ -55,7 +65,7 @@ void DictationDeviceIntents::press(DictationDeviceAction action) {
     switch (action) {
     case DictationDeviceAction::record: {
         held = true;
-        switch (triggerMode ? triggerMode() : TriggerMode::hybrid) {
+        switch (triggerMode()) {
         case TriggerMode::hold:
             if (!recording)
                 start();
@@ -118,7 +128,7 @@ void DictationDeviceIntents::release(DictationDeviceAction action) {
             end();
         return;
     }
-    switch (triggerMode ? triggerMode() : TriggerMode::hybrid) {
+    switch (triggerMode()) {
     case TriggerMode::hold:
         if (recording)
             end();

@@ -6,6 +6,7 @@
 #include "models/DictationShortcut.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -17,10 +18,13 @@ class SettingsStore;
 class DictationDeviceIntents : public QObject {
     Q_OBJECT
 public:
-    // Asked at every record press and release.
-    std::function<TriggerMode()> triggerMode = [] { return TriggerMode::hybrid; };
-    // Devices use the chosen trigger mode only with the tester switch on, hybrid otherwise.
+    // Asked at every record press and release: hybrid unless told otherwise.
+    TriggerMode triggerMode() const;
+    // Devices use the chosen trigger mode only with the tester switch on, hybrid otherwise (and
+    // once the settings are gone).
     void followTriggerMode(SettingsStore* settings);
+    // Always this mode (a device without settings).
+    void useTriggerMode(TriggerMode mode);
 
     // This device believes a dictation it started is running.
     bool recording = false;
@@ -64,6 +68,10 @@ Q_SIGNALS:
     void lostWhileRecording();
 
 private:
+    QPointer<SettingsStore> settings_;
+    bool followsSettings_ = false;
+    TriggerMode fixedMode_ = TriggerMode::hybrid;
+
     void start();
     void end();
     static double now();

@@ -84,7 +84,7 @@ TEST(DictationDeviceIntents, RecordEdgesFollowTheTriggerMode) {
         DictationDeviceIntents intents;
         IntentLog log;
         log.attach(intents);
-        intents.triggerMode = [&c] { return c.mode; };
+        intents.useTriggerMode(c.mode);
         for (const Step& s : c.steps) {
             switch (s.kind) {
             case Step::down:
@@ -110,7 +110,7 @@ TEST(DictationDeviceIntents, SwallowedReleaseAndResetKeepTheGenerationGrowing) {
     DictationDeviceIntents intents;
     IntentLog log;
     log.attach(intents);
-    intents.triggerMode = [] { return TriggerMode::hold; };
+    intents.useTriggerMode(TriggerMode::hold);
 
     intents.press(A::record);
     EXPECT_EQ(intents.pressGeneration, 1);
