@@ -92,7 +92,7 @@ void FreisprechSonde::nachErlaubnis(int lauf, bool erlaubt) {
         beenden(tr("Spracherkennung nicht erlaubt (Systemeinstellungen → Datenschutz → Spracherkennung)."));
         return;
     }
-    const QString locale = erkennerSprache(umgebung_.sprache ? umgebung_.sprache() : QString());
+    const QString locale = erkennerSprache(umgebung_.umfeld->sprache());
     const SpeechRecognizerSupport support = umgebung_.erkenner->support(locale);
     if (support == SpeechRecognizerSupport::unavailable) {
         beenden(tr("Spracherkennung für diese Sprache nicht verfügbar."));
@@ -163,8 +163,7 @@ void FreisprechSonde::planen(int lauf, Duration nach, void (FreisprechSonde::*ak
 }
 
 void FreisprechSonde::vorlesenJetzt() {
-    if (umgebung_.vorlesen)
-        umgebung_.vorlesen(testText());
+    umgebung_.umfeld->vorlesen(testText());
 }
 
 void FreisprechSonde::schnappschussJetzt() {
@@ -190,8 +189,7 @@ void FreisprechSonde::aufnahmeFreigeben() {
 
 void FreisprechSonde::beenden(const std::optional<QString>& fehler) {
     using namespace detail_FreisprechSonde;
-    if (umgebung_.vorlesenStoppen)
-        umgebung_.vorlesenStoppen();
+    umgebung_.umfeld->vorlesenStoppen();
     aufnahmeFreigeben();
     for (const Cancellable& termin : termine_)
         termin.cancel();
@@ -256,9 +254,7 @@ QString FreisprechSonde::geraeteZeile(const std::optional<SondenGeraet>& geraet)
 }
 
 QString FreisprechSonde::geraeteUebersicht() const {
-    auto zeile = [this](bool ausgang) {
-        return geraeteZeile(umgebung_.standardGeraet ? umgebung_.standardGeraet(ausgang) : std::nullopt);
-    };
+    auto zeile = [this](bool ausgang) { return geraeteZeile(umgebung_.umfeld->standardGeraet(ausgang)); };
     return tr("Ausgang:") + QLatin1Char(' ') + zeile(true) + QLatin1Char('\n') + tr("Eingang:") +
            QLatin1Char(' ') + zeile(false);
 }

@@ -32,6 +32,19 @@ struct SondenGeraet {
     bool operator==(const SondenGeraet&) const = default;
 };
 
+// What the probe asks of the application around it.
+class SondenUmfeld {
+public:
+    virtual ~SondenUmfeld() = default;
+    // The first of the application's preferred languages ("de", "en"); empty when none.
+    virtual QString sprache() const = 0;
+    // The default output (true) or input (false) device; none when there is none.
+    virtual std::optional<SondenGeraet> standardGeraet(bool ausgang) = 0;
+    // The shared read-aloud service: reads a text (it finds its language itself), and stops.
+    virtual void vorlesen(const QString& text) = 0;
+    virtual void vorlesenStoppen() = 0;
+};
+
 class FreisprechSonde : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool laeuft READ laeuft NOTIFY laeuftChanged)
@@ -41,13 +54,8 @@ public:
     struct Umgebung {
         std::shared_ptr<OnDeviceRecognizer> erkenner;
         std::shared_ptr<AudioCapture> aufnahme;
-        // The first of the application's preferred languages ("de", "en"); empty when none.
-        std::function<QString()> sprache;
-        // The default output (true) or input (false) device; none when there is none.
-        std::function<std::optional<SondenGeraet>(bool ausgang)> standardGeraet;
-        // The shared read-aloud service: reads a text (it finds its language itself), and stops.
-        std::function<void(const QString&)> vorlesen;
-        std::function<void()> vorlesenStoppen;
+        // The probe keeps it for its whole life.
+        std::unique_ptr<SondenUmfeld> umfeld;
     };
 
     struct Treffer {

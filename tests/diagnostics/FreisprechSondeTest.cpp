@@ -39,14 +39,26 @@ struct SondeFixture : ::testing::Test {
         sonde = std::make_unique<FreisprechSonde>(umgebung(erkenner));
     }
 
+    // The surroundings answer from the fixture's fields and record into them.
+    class Umfeld final : public SondenUmfeld {
+    public:
+        explicit Umfeld(SondeFixture& f) : f_(f) {}
+        QString sprache() const override { return f_.sprache; }
+        std::optional<SondenGeraet> standardGeraet(bool aus) override {
+            return aus ? f_.ausgang : f_.eingang;
+        }
+        void vorlesen(const QString& text) override { f_.vorgelesen << text; }
+        void vorlesenStoppen() override { ++f_.gestoppt; }
+
+    private:
+        SondeFixture& f_;
+    };
+
     FreisprechSonde::Umgebung umgebung(std::shared_ptr<OnDeviceRecognizer> mitErkenner) {
         FreisprechSonde::Umgebung u;
         u.erkenner = std::move(mitErkenner);
         u.aufnahme = aufnahme;
-        u.sprache = [this] { return sprache; };
-        u.standardGeraet = [this](bool aus) { return aus ? ausgang : eingang; };
-        u.vorlesen = [this](const QString& text) { vorgelesen << text; };
-        u.vorlesenStoppen = [this] { ++gestoppt; };
+        u.umfeld = std::make_unique<Umfeld>(*this);
         return u;
     }
 

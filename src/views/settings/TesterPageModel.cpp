@@ -284,53 +284,76 @@ FreisprechSonde* TesterPageModel::makeProbe(QObject* card) {
     return probe;
 }
 
-std::function<FreisprechSonde*(QObject* card)> TesterPageModel::probeFactory(ProbeSources sources) {
-    // The default output as the sound server last told it; asked again with each snapshot.
-    auto defaultOutput = std::make_shared<std::optional<SondenGeraet>>();
-    auto refreshOutput = [server = sources.soundServer, defaultOutput] {
-        if (!server)
-            return;
-        server->sinks(MainQueue::instance(), [defaultOutput](SoundResult<SoundSinks> sinks) {
-            if (!sinks)
-                return;
-            const SoundSink* sink = sinks->defaultDevice();
-            *defaultOutput =
-                sink ? std::optional<SondenGeraet>(SondenGeraet{sink->name, std::nullopt}) : std::nullopt;
-        });
-    };
-    return [sources, defaultOutput, refreshOutput](QObject* card) -> FreisprechSonde* {
+namespace detail_TesterPageModel {
+
+// The probe's surroundings on this page: the interface language, the devices and the reader-aloud
+// of agent mode. The default output is the one the sound server last told (shared by the probes of
+// one page); asked again with each snapshot.
+class ProbeSurroundings final : public SondenUmfeld {
+public:
+    ProbeSurroundings(TesterPageModel::ProbeSources sources,
+                      std::shared_ptr<std::optional<SondenGeraet>> defaultOutput)
+        : sources_(std::move(sources)), defaultOutput_(std::move(defaultOutput)) {
         refreshOutput();
+    }
+
+    QString sprache() const override {
+        return sources_.settings ? toRaw(sources_.settings->uiLanguage()) : QString();
+    }
+    std::optional<SondenGeraet> standardGeraet(bool ausgang) override {
+        if (ausgang) {
+            const std::optional<SondenGeraet> last = *defaultOutput_;
+            refreshOutput();
+            return last;
+        }
+        AudioInputDevices* devices = sources_.inputDevices;
+        const std::optional<QString> uid = devices ? devices->defaultInputUID() : std::nullopt;
+        if (!uid)
+            return std::nullopt;
+        for (const AudioInputDevice& device : devices->inputDevices()) {
+            if (device.uid == *uid)
+                return SondenGeraet{device.name, std::nullopt};
+        }
+        return SondenGeraet{};
+    }
+    // The probe's test sentence is read by the reader-aloud of agent mode.
+    void vorlesen(const QString& text) override {
+        if (sources_.reader)
+            sources_.reader->vorlesen(text, std::nullopt, std::nullopt, nullptr);
+    }
+    void vorlesenStoppen() override {
+        if (sources_.reader)
+            sources_.reader->stoppen();
+    }
+
+private:
+    void refreshOutput() {
+        if (!sources_.soundServer)
+            return;
+        sources_.soundServer->sinks(
+            MainQueue::instance(), [defaultOutput = defaultOutput_](SoundResult<SoundSinks> sinks) {
+                if (!sinks)
+                    return;
+                const SoundSink* sink = sinks->defaultDevice();
+                *defaultOutput =
+                    sink ? std::optional<SondenGeraet>(SondenGeraet{sink->name, std::nullopt}) : std::nullopt;
+            });
+    }
+
+    const TesterPageModel::ProbeSources sources_;
+    // Shared with a sound server answer that may arrive after the probe is gone.
+    const std::shared_ptr<std::optional<SondenGeraet>> defaultOutput_;
+};
+
+} // namespace detail_TesterPageModel
+
+std::function<FreisprechSonde*(QObject* card)> TesterPageModel::probeFactory(ProbeSources sources) {
+    auto defaultOutput = std::make_shared<std::optional<SondenGeraet>>();
+    return [sources, defaultOutput](QObject* card) -> FreisprechSonde* {
         FreisprechSonde::Umgebung umgebung;
         umgebung.erkenner = sources.recognizer;
         umgebung.aufnahme = sources.capture;
-        umgebung.sprache = [settings = sources.settings] {
-            return settings ? toRaw(settings->uiLanguage()) : QString();
-        };
-        umgebung.standardGeraet = [devices = sources.inputDevices, defaultOutput,
-                                   refreshOutput](bool ausgang) -> std::optional<SondenGeraet> {
-            if (ausgang) {
-                const std::optional<SondenGeraet> last = *defaultOutput;
-                refreshOutput();
-                return last;
-            }
-            const std::optional<QString> uid = devices ? devices->defaultInputUID() : std::nullopt;
-            if (!uid)
-                return std::nullopt;
-            for (const AudioInputDevice& device : devices->inputDevices()) {
-                if (device.uid == *uid)
-                    return SondenGeraet{device.name, std::nullopt};
-            }
-            return SondenGeraet{};
-        };
-        // The probe's test sentence is read by the reader-aloud of agent mode.
-        umgebung.vorlesen = [reader = sources.reader](const QString& text) {
-            if (reader)
-                reader->vorlesen(text, std::nullopt, std::nullopt, nullptr);
-        };
-        umgebung.vorlesenStoppen = [reader = sources.reader] {
-            if (reader)
-                reader->stoppen();
-        };
+        umgebung.umfeld = std::make_unique<detail_TesterPageModel::ProbeSurroundings>(sources, defaultOutput);
         return new FreisprechSonde(std::move(umgebung), card);
     };
 }
