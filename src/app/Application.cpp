@@ -423,10 +423,8 @@ void Application::startAccountMessages() {
     AnnouncementService::Config announcementConfig;
     announcementConfig.host = withoutTrailingSlash(service_.baseUrl.adjusted(QUrl::RemovePath));
     announcementConfig.allowedLinkDomains = {service_.baseUrl.host()};
-    announcementConfig.acceptLanguage = [settings = settings_.get()] {
-        return toRaw(settings->uiLanguage());
-    };
-    announcements_ = std::make_unique<AnnouncementService>(*defaults_, std::move(announcementConfig));
+    announcements_ =
+        std::make_unique<AnnouncementService>(*defaults_, std::move(announcementConfig), *settings_);
     for (auto signal :
          {&SettingsStore::testerUIActiveChanged, &SettingsStore::testerShowLiveAnnouncementsChanged})
         QObject::connect(settings_.get(), signal, announcements_.get(),

@@ -341,11 +341,7 @@ void Application::addDeviceAndAgentBootSteps(Bootstrap& boot) {
     boot.add(QStringLiteral("launch gate"), updatesBootstrapStep(QStringLiteral("launch gate")));
     boot.add(QStringLiteral("update launch gate"),
              updatesBootstrapStep(QStringLiteral("update launch gate")));
-    boot.add(QStringLiteral("announcements"), [this] {
-        announcements_->start([settings = settings_.get()] {
-            return settings->testerUIActive() && settings->testerShowLiveAnnouncements();
-        });
-    });
+    boot.add(QStringLiteral("announcements"), [this] { announcements_->start(); });
     boot.add(QStringLiteral("main-menu pruning"), [pruner = mainMenuPruner_.get()] { pruner->refresh(); });
 }
 

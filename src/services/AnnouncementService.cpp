@@ -109,19 +109,20 @@ std::optional<AnnouncementPayload> AnnouncementPayload::parse(const QByteArray& 
     return payload;
 }
 
-AnnouncementService::AnnouncementService(UserDefaults& defaults, Config config)
-    : defaults_(defaults), config_(std::move(config)), network_(std::make_unique<QNetworkAccessManager>()) {}
+AnnouncementService::AnnouncementService(UserDefaults& defaults, Config config,
+                                         const AnnouncementSettings& settings)
+    : defaults_(defaults), config_(std::move(config)), network_(std::make_unique<QNetworkAccessManager>()),
+      settings_(settings) {}
 
 AnnouncementService::~AnnouncementService() {
     pollTimer_.cancel();
     boundaryTimer_.cancel();
 }
 
-void AnnouncementService::start(std::function<bool()> previewMode) {
+void AnnouncementService::start() {
     if (started_)
         return;
     started_ = true;
-    previewMode_ = std::move(previewMode);
     dismissedIDs_ = defaults_.stringListValue(kDismissedKey).value_or(QStringList());
     loadCachedPayload();
     poll();
@@ -173,7 +174,7 @@ void AnnouncementService::fetch(std::function<void()> done) {
     url.setPath(QStringLiteral("/announcements/zelvantone.json"));
     QNetworkRequest request(url);
     request.setRawHeader("X-Platform", "macos");
-    const QString language = config_.acceptLanguage ? config_.acceptLanguage() : QString();
+    const QString language = settings_.announcementLanguage();
     request.setRawHeader("Accept-Language", (language.isEmpty() ? QStringLiteral("de") : language).toUtf8());
     request.setRawHeader("X-App-Version", AppCompatibilityGate::currentAppVersion().toUtf8());
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -231,7 +232,8 @@ void AnnouncementService::recompute() {
     cards_ = catalogCards_;
     Q_EMIT cardsChanged();
     scheduleBoundaryRefresh();
-    const bool preview = previewMode_ && previewMode_();
+    // Before the start no preview is asked for.
+    const bool preview = started_ && settings_.announcementPreview();
     const WallTime now = Scheduler::current().wallNow();
     const QString version = AppCompatibilityGate::currentAppVersion();
     QList<const AnnouncementBanner*> eligible;

@@ -7,6 +7,7 @@
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
 #include "models/Announcement.h"
+#include "stores/AnnouncementSettings.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -65,14 +66,14 @@ public:
     struct Config {
         QString host; // scheme and host of the announcement server; empty: nothing is fetched
         QStringList allowedLinkDomains;
-        std::function<QString()> acceptLanguage; // default "de"
     };
 
-    AnnouncementService(UserDefaults& defaults, Config config);
+    // `settings` outlive the service.
+    AnnouncementService(UserDefaults& defaults, Config config, const AnnouncementSettings& settings);
     ~AnnouncementService() override;
 
-    // `previewMode`: tester UI active and live announcements shown; call settingsChanged() when it changes.
-    void start(std::function<bool()> previewMode);
+    // Call settingsChanged() when the settings' preview changes.
+    void start();
     void settingsChanged();
     // The application became active.
     void refreshIfStale();
@@ -102,7 +103,7 @@ private:
     UserDefaults& defaults_;
     Config config_;
     std::unique_ptr<QNetworkAccessManager> network_;
-    std::function<bool()> previewMode_;
+    const AnnouncementSettings& settings_;
     bool started_ = false;
     bool fetching_ = false;
     std::optional<Duration> lastSuccess_; // continuous clock

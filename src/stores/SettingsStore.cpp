@@ -677,4 +677,12 @@ void SettingsStore::setTesterEntitled(bool value) {
 void SettingsStore::setTesterUIActive(bool value) {
     publish(testerUIActive_, value, &SettingsStore::testerUIActiveChanged);
 }
+QString SettingsStore::announcementLanguage() const {
+    return toRaw(uiLanguage());
+}
+
+bool SettingsStore::announcementPreview() const {
+    return testerUIActive() && testerShowLiveAnnouncements();
+}
+
 } // namespace zv

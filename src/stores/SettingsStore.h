@@ -13,6 +13,7 @@
 #include "models/Retention.h"
 #include "models/Session.h"
 #include "models/WritingStyle.h"
+#include "stores/AnnouncementSettings.h"
 
 #include <QHash>
 #include <QObject>
@@ -42,7 +43,7 @@ struct TesterAccessInputs {
     std::function<void(QObject* context, std::function<void(bool)> deliver)> observeTesterEntitled;
 };
 
-class SettingsStore : public QObject {
+class SettingsStore : public QObject, public AnnouncementSettings {
     Q_OBJECT
     Q_PROPERTY(DictationShortcut primaryShortcut READ primaryShortcut WRITE setPrimaryShortcut NOTIFY
                    primaryShortcutChanged)
@@ -277,6 +278,8 @@ public:
     bool testerEntitled() const { return testerEntitled_; }
     bool testerViewAsUser() const { return testerViewAsUser_; }
     bool testerUIActive() const { return testerUIActive_; }
+    QString announcementLanguage() const override;
+    bool announcementPreview() const override;
 
     void setPrimaryShortcut(const DictationShortcut& value);
     void setTriggerMode(TriggerMode value);

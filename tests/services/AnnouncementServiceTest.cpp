@@ -25,7 +25,10 @@ QByteArray document(const QJsonArray& banners, const QJsonArray& cards = {}) {
         .toJson(QJsonDocument::Compact);
 }
 
-struct Fixture : ::testing::Test {
+struct Fixture : ::testing::Test, AnnouncementSettings {
+    QString announcementLanguage() const override { return {}; }
+    bool announcementPreview() const override { return preview; }
+
     test::ServiceFixture server;
     UserDefaults defaults{test::makeTempDir() + QStringLiteral("/d.plist")};
     bool preview = false;
@@ -37,7 +40,8 @@ struct Fixture : ::testing::Test {
         service = std::make_unique<AnnouncementService>(
             defaults,
             AnnouncementService::Config{.host = server.baseURL(),
-                                        .allowedLinkDomains = {QStringLiteral("zelvantone.example")}});
+                                        .allowedLinkDomains = {QStringLiteral("zelvantone.example")}},
+            *this);
     }
     int fetches() const { return server.count("/announcements/zelvantone.json"); }
     void serve(int status, const QByteArray& body) {
@@ -45,7 +49,7 @@ struct Fixture : ::testing::Test {
     }
     void startAndWait(qint64 revision = 1) {
         makeService();
-        service->start([this] { return preview; });
+        service->start();
         ASSERT_TRUE(test::scheduler().pumpUntil([&] { return service->revision() >= revision; }));
     }
     // Asks for a download until one more goes out: a download still running blocks the next one,
@@ -166,7 +170,7 @@ TEST_F(AnnouncementServiceTest, DownloadCacheAndStatuses) {
     // A start without network shows the stored document; revision stays 0.
     server.on("/announcements/zelvantone.json", test::HttpReply::held());
     makeService();
-    service->start({});
+    service->start();
     EXPECT_EQ(currentID(), QStringLiteral("a"));
     EXPECT_EQ(service->cards().size(), 1);
     EXPECT_EQ(service->revision(), 0);

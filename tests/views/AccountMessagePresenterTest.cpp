@@ -11,6 +11,7 @@
 #include "stores/AccountMessageStore.h"
 #include "stores/AppRouter.h"
 #include "stores/ConfirmCenter.h"
+#include "support/FixedAnnouncementSettings.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -77,8 +78,9 @@ struct MessagePresenter : ::testing::Test {
         defaults.set(
             AnnouncementService::kCachedPayloadKey,
             QJsonDocument(QJsonObject{{QStringLiteral("cards"), cards}}).toJson(QJsonDocument::Compact));
-        announcements = std::make_unique<AnnouncementService>(defaults, AnnouncementService::Config{});
-        announcements->start([] { return false; });
+        announcements = std::make_unique<AnnouncementService>(defaults, AnnouncementService::Config{},
+                                                              test::plainAnnouncementSettings());
+        announcements->start();
         messages = std::make_unique<AccountMessageStore>(
             defaults,
             [this](const QString&, Completion<AccountMessagesResponse> done) {

@@ -12,6 +12,7 @@
 #include "services/AnnouncementService.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
+#include "support/FixedAnnouncementSettings.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 #include "views/AnnouncementBannerModel.h"
@@ -214,8 +215,9 @@ TEST(StartPageBanner, ShowsTheCurrentBannerUnlessTheAppIsBlockedAndDismissesItBy
     f.defaults->set(AnnouncementService::kCachedPayloadKey, payload);
     AnnouncementService::Config config;
     config.allowedLinkDomains = {QStringLiteral("zelvan.test")};
-    f.announcements = std::make_unique<AnnouncementService>(*f.defaults, config);
-    f.announcements->start([] { return false; });
+    f.announcements =
+        std::make_unique<AnnouncementService>(*f.defaults, config, test::plainAnnouncementSettings());
+    f.announcements->start();
     scheduler().settle();
     f.makePage();
 
