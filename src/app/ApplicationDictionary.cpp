@@ -36,11 +36,8 @@ void Application::startDictionary() {
             dictionary_->learningEnabled = nullptr;
     });
 
-    autoDictionary_ = std::make_unique<AutoDictionaryObserver>(
-        AutoDictionaryObserver::Setup{.defaults = defaults_,
-                                      .fields = fields_.get(),
-                                      .frontmostPID = {},
-                                      .ownPID = QCoreApplication::applicationPid()});
+    autoDictionary_ = std::make_unique<AutoDictionaryObserver>(AutoDictionaryObserver::Setup{
+        .defaults = defaults_, .fields = fields_.get(), .ownPID = QCoreApplication::applicationPid()});
     const QPointer<AutoDictionaryObserver> observer(autoDictionary_.get());
     const QPointer<SettingsStore> settings(settings_.get());
     autoDictionary_->configure(dictionary_.get(), session_.get(),

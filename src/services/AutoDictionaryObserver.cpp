@@ -106,8 +106,6 @@ bool AutoDictionaryObserver::learningOn() const {
 }
 
 std::optional<std::int64_t> AutoDictionaryObserver::frontmost() const {
-    if (setup_.frontmostPID)
-        return setup_.frontmostPID();
     if (!setup_.fields)
         return std::nullopt;
     const auto app = setup_.fields->workspace().frontmostApplication();

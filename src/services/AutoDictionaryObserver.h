@@ -61,10 +61,9 @@ public:
 
     struct Setup {
         std::shared_ptr<UserDefaults> defaults;
-        // The field layer the default reader reads through; none: every read misses.
+        // The field layer the default reader reads through, and whose workspace tells the
+        // frontmost application; none: every read misses.
         FieldTextAccessor* fields = nullptr;
-        // The frontmost application's process id; the field layer's workspace when unset.
-        std::function<std::optional<std::int64_t>()> frontmostPID;
         // This application's own process id (its windows are never observed).
         std::int64_t ownPID = 0;
     };

@@ -41,8 +41,8 @@ struct Fixture : test::DictionaryStoreFixture {
         desktop->focus(field);
         signIn();
         makeStore();
-        observer = std::make_unique<AutoDictionaryObserver>(AutoDictionaryObserver::Setup{
-            .defaults = defaults, .fields = fields.get(), .frontmostPID = {}, .ownPID = 1});
+        observer = std::make_unique<AutoDictionaryObserver>(
+            AutoDictionaryObserver::Setup{.defaults = defaults, .fields = fields.get(), .ownPID = 1});
         observer->configure(store.get(), session.get(), [this] { return enabled; });
     }
     void TearDown() override {

@@ -552,7 +552,7 @@ TEST_F(AtspiTest, ACorrectionTypedIntoTheFieldReachesTheLearningCheck) {
     dictionary.learningEnabled = [] { return true; };
     dictionary.configure(session.get(), nullptr);
     AutoDictionaryObserver observer(
-        AutoDictionaryObserver::Setup{.defaults = defaults, .fields = &fx, .frontmostPID = {}, .ownPID = 1});
+        AutoDictionaryObserver::Setup{.defaults = defaults, .fields = &fx, .ownPID = 1});
     observer.configure(&dictionary, session.get(), [] { return true; });
     ASSERT_TRUE(scheduler().pumpUntil([&] { return dictionary.runningTasks() == 0; }));
 
