@@ -31,19 +31,13 @@ NativeNotificationEscalator::NativeNotificationEscalator(std::shared_ptr<Notific
     }
     if (centre_) {
         connect(centre_.get(), &Notifications::clicked, this, &NativeNotificationEscalator::handleClick);
-        // Gone, the escalator shows agent items and keeps the others off the screen.
-        centre_->presents = [self =
-                                 QPointer<NativeNotificationEscalator>(this)](const NotificationRequest& r) {
-            if (!self)
-                return r.category == QLatin1String("agent");
-            return !self->programInFront() || self->presentsWhileFrontmost(r.category);
-        };
+        centre_->setPresenter(this);
     }
 }
 
 NativeNotificationEscalator::~NativeNotificationEscalator() {
-    if (centre_)
-        centre_->presents = nullptr;
+    if (centre_ && centre_->presenter() == this)
+        centre_->setPresenter(nullptr);
 }
 
 bool NativeNotificationEscalator::programInFront() const {
@@ -263,6 +257,10 @@ void NativeNotificationEscalator::handleClick(const QString&, const QVariantMap&
         onOpen_();
     else
         pendingOpen_ = true;
+}
+
+bool NativeNotificationEscalator::presents(const NotificationRequest& request) const {
+    return !programInFront() || presentsWhileFrontmost(request.category);
 }
 
 bool NativeNotificationEscalator::presentsWhileFrontmost(const QString& category) const {

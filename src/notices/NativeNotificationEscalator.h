@@ -21,7 +21,7 @@ namespace zv {
 
 class Workspace;
 
-class NativeNotificationEscalator : public QObject {
+class NativeNotificationEscalator : public QObject, public NotificationPresenter {
     Q_OBJECT
 public:
     static constexpr const char* kAgentItemKey = "agentItemId";
@@ -52,6 +52,8 @@ public:
     // Whether a notification of `category` is shown while the application is in front; the
     // centre asks it for every notification it adds while this program is the front application.
     bool presentsWhileFrontmost(const QString& category) const;
+    // The centre's question for each notification it adds.
+    bool presents(const NotificationRequest& request) const override;
 
     // Presence, as the workspace reports it.
     void screenDidLock();

@@ -196,7 +196,7 @@ TEST_F(NativeNotificationEscalatorTest, AgentItemsArePostedWhileValidAndNotMuted
 TEST_F(NativeNotificationEscalatorTest, TheCentreShowsOnlyWhatThisProgramPresentsInFront) {
     desktop->addApplication(desktop->ownPid(), QStringLiteral("zelvan-voice"));
     desktop->addApplication(42, QStringLiteral("editor"));
-    ASSERT_TRUE(centre->presents);
+    ASSERT_TRUE(centre->presenter());
     bool muted = true;
     escalator.agentIsMuted = [&] { return muted; };
     const NotificationRequest agent =
@@ -213,8 +213,8 @@ TEST_F(NativeNotificationEscalatorTest, TheCentreShowsOnlyWhatThisProgramPresent
         muted = c.muted;
         if (c.away)
             Q_EMIT desktop->screenLocked();
-        EXPECT_EQ(centre->presents(agent), c.agentShown) << c.front << c.muted << c.away;
-        EXPECT_EQ(centre->presents(notice), c.noticeShown) << c.front << c.muted << c.away;
+        EXPECT_EQ(centre->presenter()->presents(agent), c.agentShown) << c.front << c.muted << c.away;
+        EXPECT_EQ(centre->presenter()->presents(notice), c.noticeShown) << c.front << c.muted << c.away;
     }
 
     // A request kept off the screen counts as added but is not shown.

@@ -70,9 +70,12 @@ TEST_F(FreedesktopNotificationsTest, PostingIsAllowedWhileTheServiceNameHasAnOwn
 TEST_F(FreedesktopNotificationsTest, ANotificationKeptOffTheScreenNeverReachesTheService) {
     startService();
     auto notifications = std::make_shared<FreedesktopNotifications>(QDBusConnection::sessionBus());
-    notifications->presents = [](const NotificationRequest& r) {
-        return r.category == QLatin1String("agent");
-    };
+    struct AgentOnly final : NotificationPresenter {
+        bool presents(const NotificationRequest& r) const override {
+            return r.category == QLatin1String("agent");
+        }
+    } agentOnly;
+    notifications->setPresenter(&agentOnly);
     std::vector<bool> outcomes;
     NotificationRequest kept;
     kept.identifier = QStringLiteral("A");

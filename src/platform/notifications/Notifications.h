@@ -28,6 +28,14 @@ struct NotificationRequest {
     bool operator==(const NotificationRequest&) const = default;
 };
 
+// Decides, as each notification is added, whether it is shown: false keeps it off the screen
+// (this program is in front and does not want it shown there).
+class NotificationPresenter {
+public:
+    virtual ~NotificationPresenter() = default;
+    virtual bool presents(const NotificationRequest& request) const = 0;
+};
+
 class Notifications : public QObject {
     Q_OBJECT
 public:
@@ -40,10 +48,20 @@ public:
     virtual void removePending(const QStringList& identifiers) = 0;
     virtual void removeDelivered(const QStringList& identifiers) = 0;
 
-    // Asked once as each notification is added: false keeps it off the screen (this program is in
-    // front and does not want it shown there). Unset: every notification is shown.
-    std::function<bool(const NotificationRequest&)> presents;
+    // Asked once as each notification is added; none: every notification is shown. The presenter
+    // clears itself before it goes.
+    void setPresenter(const NotificationPresenter* presenter) { presenter_ = presenter; }
+    const NotificationPresenter* presenter() const { return presenter_; }
 
+protected:
+    bool presents(const NotificationRequest& request) const {
+        return !presenter_ || presenter_->presents(request);
+    }
+
+private:
+    const NotificationPresenter* presenter_ = nullptr;
+
+public:
 Q_SIGNALS:
     // The user clicked one of this program's notifications (main thread).
     void clicked(const QString& identifier, const QVariantMap& userInfo);

@@ -108,7 +108,7 @@ void FreedesktopNotifications::add(const NotificationRequest& request, std::func
         return;
     }
     // Kept off the screen: the server is not asked, and the request counts as added.
-    if (presents && !presents(request)) {
+    if (!presents(request)) {
         MainQueue::instance().async([finish] { finish(true); });
         return;
     }

@@ -29,7 +29,7 @@ void SimNotifications::add(const NotificationRequest& request, std::function<voi
     added.push_back(request);
     const bool ok = !failAdds;
     // A notification kept off the screen is added all the same, and nothing is shown.
-    if (ok && (!presents || presents(request))) {
+    if (ok && presents(request)) {
         removeDelivered({request.identifier});
         delivered.push_back(request);
     }
