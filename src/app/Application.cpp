@@ -107,6 +107,7 @@
 #include "networking/KeychainStore.h"
 #include "rescue/NetworkRecoveryMonitor.h"
 #include "rescue/RescueTranscribeService.h"
+#include "rescue/ServiceComparisonSource.h"
 #include "rescue/ShadowFetchService.h"
 #include "services/AnnouncementService.h"
 #include "services/AutoDictionaryObserver.h"

@@ -145,6 +145,7 @@ class EditPathCache;
 class GlobalHotkeyMonitor;
 class NetworkRecoveryMonitor;
 class RescueTranscribeService;
+class ServiceComparisonSource;
 class ShadowCompareService;
 class ShadowFetchService;
 class HangProbe;
@@ -518,6 +519,7 @@ private:
     std::unique_ptr<TextModuleStore> textModules_;
     std::shared_ptr<QNetworkAccessManager> comparisonNetwork_;
     std::shared_ptr<ShadowCompareService> comparison_;
+    std::unique_ptr<ServiceComparisonSource> comparisonSource_;
     // Players are made between the start of "normalised playback" and its stop.
     bool playbackOpen_ = false;
     std::shared_ptr<GlobalHotkeyMonitor> hotkeys_;

@@ -9,6 +9,7 @@
 #include "history/HistoryStore.h"
 #include "history/ShadowCompareService.h"
 #include "networking/APIClient.h"
+#include "rescue/ServiceComparisonSource.h"
 #include "rescue/ShadowFetchService.h"
 #include "session/DictationSession.h"
 #include "stores/SessionStore.h"
@@ -53,27 +54,8 @@ void Application::startHistory(const ApplicationPaths& paths) {
     comparison_ = std::make_shared<ShadowCompareService>(
         *comparisonNetwork_, APIClient::routerURLFor(service_.baseUrl), gate_.get());
     history_->setComparisonService(comparison_.get());
-    history_->pollComparisonResult = [comparison = std::weak_ptr(comparison_)](
-                                         const QString& jobID, const QString& token,
-                                         std::function<void(HistoryStore::PollResult)> done) {
-        if (auto service = comparison.lock())
-            service->awaitResult(jobID, token, std::move(done));
-        else
-            done(std::unexpected(ShadowCompareService::ShadowError(ShadowCompareService::Transport{})));
-    };
-    history_->fetchComparison =
-        [](const QString& corrID, const QString& token,
-           std::function<void(std::vector<HistoryStore::ShadowFetchEntry>, bool)> done) {
-            ShadowFetchService* fetch = ShadowFetchService::shared();
-            if (!fetch)
-                return done({}, false);
-            fetch->fetch(corrID, token, [done = std::move(done)](const ShadowFetchResult& result) {
-                std::vector<HistoryStore::ShadowFetchEntry> entries;
-                for (const ShadowEntry& e : result.entries.value_or(QList<ShadowEntry>()))
-                    entries.push_back({e.routeKey, e.provider, e.model, e.text, e.liveProvider, e.textPre});
-                done(std::move(entries), result.unauthorized);
-            });
-        };
+    comparisonSource_ = std::make_unique<ServiceComparisonSource>(comparison_);
+    history_->setComparisonSource(comparisonSource_.get());
     history_->configure(settings_.get(), session_.get());
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(app, &QGuiApplication::applicationStateChanged, history_.get(),
@@ -100,6 +82,7 @@ void Application::startHistory(const ApplicationPaths& paths) {
             dictationSession_->setRecordingStore(std::move(store));
         }
         history_.reset();
+        comparisonSource_.reset();
         comparison_.reset();
         comparisonNetwork_.reset();
     });

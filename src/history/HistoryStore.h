@@ -9,6 +9,7 @@
 
 #include "foundation/Task.h"
 #include "history/AudioFileStore.h"
+#include "history/ComparisonSource.h"
 #include "history/DictationRecoveryStore.h"
 #include "history/HistoryDatabase.h"
 #include "history/HistoryRowModel.h"
@@ -128,18 +129,14 @@ public:
     std::function<bool(const QString& url)> isRecoverySourceBusy;
     // Comparison transcripts of an entry: uploaded after the dictation, or fetched when the speech
     // service already made one under a correlation id.
-    struct ShadowFetchEntry {
-        std::optional<QString> routeKey, provider, model, text, liveProvider, textPre;
-    };
-    using PollResult = std::expected<QString, ShadowCompareService::ShadowError>;
+    using ShadowFetchEntry = ComparisonFetchEntry;
+    using PollResult = ComparisonSource::PollResult;
     void setComparisonService(ShadowCompareService* service) { comparison_ = service; }
-    // The result poll of a comparison job, and the fetch of results made under a correlation id;
-    // provided by the rescue code. Without them a poll fails and a fetch finds nothing.
-    std::function<void(const QString& jobID, const QString& token, std::function<void(PollResult)> done)>
-        pollComparisonResult;
-    std::function<void(const QString& corrID, const QString& token,
-                       std::function<void(std::vector<ShadowFetchEntry> entries, bool refused)> done)>
-        fetchComparison;
+    // The result poll of a comparison job, and the fetch of results made under a correlation id
+    // (the source outlives the store, or is cleared first). Without one a poll fails and a fetch
+    // finds nothing.
+    void setComparisonSource(ComparisonSource* source) { comparisonSource_ = source; }
+    ComparisonSource* comparisonSource() const { return comparisonSource_; }
     void startUploadComparison(const QString& id, const std::optional<QByteArray>& audio,
                                const ShadowCompareRequest& request);
     void startFetchComparison(const QString& id, const QString& fanoutCorrId,
@@ -289,6 +286,7 @@ private:
     std::uint64_t authObserver_ = 0;
     APIClient* client_ = nullptr;
     ShadowCompareService* comparison_ = nullptr;
+    ComparisonSource* comparisonSource_ = nullptr;
     // Last: its tasks die before the state they use.
     TaskScope scope_;
 };

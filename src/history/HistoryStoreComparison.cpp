@@ -100,8 +100,8 @@ void HistoryStore::startUploadComparison(const QString& id, const std::optional<
                     },
                     self.data(), [apply](bool) { apply(); });
             };
-            if (self->pollComparisonResult)
-                self->pollComparisonResult(jobID, token, done);
+            if (self->comparisonSource_)
+                self->comparisonSource_->pollComparisonResult(jobID, token, done);
             else
                 done(std::unexpected(ShadowCompareService::ShadowError(ShadowCompareService::Transport{})));
         });
@@ -189,8 +189,8 @@ void HistoryStore::startFetchComparison(const QString& id, const QString& fanout
             },
             self.data(), [apply](bool) { apply(); });
     };
-    if (fetchComparison)
-        fetchComparison(fanoutCorrId, token, done);
+    if (comparisonSource_)
+        comparisonSource_->fetchComparison(fanoutCorrId, token, done);
     else
         done({}, false);
 }

@@ -161,12 +161,22 @@ TEST(HistoryComparison, UploadStoresTheSecondTranscriptAndOversizedAudioSendsNot
 
     f.server.on("shadow/create", test::HttpReply::json(200, R"({"success":true,"id":"J9"})"));
     f.server.on("shadow/cancel", test::HttpReply::json(200, R"({"success":true})"));
-    QStringList polled;
-    f.store->pollComparisonResult = [&](const QString& job, const QString&, auto done) {
-        polled << job;
-        done(polled.size() == 1 ? HistoryStore::PollResult(QStringLiteral("Zweite Fassung"))
-                                : HistoryStore::PollResult(std::unexpected(ShadowCompareService::Timeout{})));
-    };
+    // The first poll answers with a text, every later one times out; no fetch finds anything.
+    struct Polls final : ComparisonSource {
+        QStringList polled;
+        void pollComparisonResult(const QString& job, const QString&,
+                                  std::function<void(PollResult)> done) override {
+            polled << job;
+            done(polled.size() == 1 ? PollResult(QStringLiteral("Zweite Fassung"))
+                                    : PollResult(std::unexpected(ShadowCompareService::Timeout{})));
+        }
+        void fetchComparison(const QString&, const QString&,
+                             std::function<void(std::vector<ComparisonFetchEntry>, bool)> done) override {
+            done({}, false);
+        }
+    } polls;
+    const QStringList& polled = polls.polled;
+    f.store->setComparisonSource(&polls);
     f.store->startUploadComparison(f.id, QByteArray(int(AudioFileStore::kOverCapBytes), 'a'), request);
     EXPECT_TRUE(f.row().isShadowPending());
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !f.row().isShadowPending(); }));

@@ -259,7 +259,7 @@ TEST(ApplicationWiring, HistoryFetchesComparisonsThroughTheRescueClient) {
     ServiceFixture server;
     auto app = detail_ApplicationWiringTest::simulatedApp(server);
     HistoryStore& history = app->history();
-    ASSERT_TRUE(history.fetchComparison);
+    ASSERT_TRUE(history.comparisonSource());
 
     struct Answer {
         std::vector<HistoryStore::ShadowFetchEntry> entries;
@@ -267,11 +267,12 @@ TEST(ApplicationWiring, HistoryFetchesComparisonsThroughTheRescueClient) {
     };
     const auto fetch = [&history](Answer& answer) {
         bool done = false;
-        history.fetchComparison(QStringLiteral("CORR-1"), QStringLiteral("tok-1"),
-                                [&](std::vector<HistoryStore::ShadowFetchEntry> entries, bool refused) {
-                                    answer = {std::move(entries), refused};
-                                    done = true;
-                                });
+        history.comparisonSource()->fetchComparison(
+            QStringLiteral("CORR-1"), QStringLiteral("tok-1"),
+            [&](std::vector<HistoryStore::ShadowFetchEntry> entries, bool refused) {
+                answer = {std::move(entries), refused};
+                done = true;
+            });
         return scheduler().pumpUntil([&] { return done; });
     };
 
