@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -189,11 +190,13 @@ TEST(CompositionRoot, AudioStartsOnThePlatformAndUndoesWhatACrashedRunLeftMuted)
     microphone->addDevice({.id = 5, .uid = QStringLiteral("sim-mic")});
     microphone->setDefaultInput(5);
     EXPECT_EQ(app->audioInputDevices().defaultInputUID(), QStringLiteral("sim-mic"));
-    std::optional<bool> capturing;
-    app->captureEngine()->start(std::nullopt, 1, [&](CaptureResult r) { capturing = r.has_value(); });
-    for (int i = 0; i < 100 && !capturing; ++i)
+    // The engine answers on its control queue's thread: 1 for a running capture, -1 for a failure.
+    std::atomic<int> capturing{0};
+    app->captureEngine()->start(std::nullopt, 1,
+                                [&](CaptureResult r) { capturing = r.has_value() ? 1 : -1; });
+    for (int i = 0; i < 100 && capturing == 0; ++i)
         scheduler().advance(std::chrono::milliseconds(50));
-    EXPECT_EQ(capturing, true);
+    EXPECT_EQ(capturing, 1);
     EXPECT_NE(app->makeNormalisedPlayback(QStringLiteral("/nonexistent.m4a"), {}), nullptr);
 
     EXPECT_TRUE(microphone->hasDeviceListener());
