@@ -77,20 +77,14 @@ static void BM_AgentEventIntake(benchmark::State& state) {
     using namespace zv::detail_agent_event_bench;
     const auto pool = frames();
     zv::wire::AgentFrameReader reader;
-    qint64 tick = 0;
-    auto store =
-        std::make_unique<zv::AgentInboxStore>(std::nullopt, zv::AgentCapabilityMatrix::claudeCode(), [&tick] {
-            return zv::WallTime(std::chrono::seconds(1800000000) + std::chrono::milliseconds(++tick));
-        });
+    auto store = std::make_unique<zv::AgentInboxStore>(std::nullopt, zv::AgentCapabilityMatrix::claudeCode());
     std::size_t i = 0;
     for (auto _ : state) {
         if (i == pool.size()) {
             // The same turns again would be dropped as duplicates: start over with a fresh inbox.
             state.PauseTiming();
-            store = std::make_unique<zv::AgentInboxStore>(
-                std::nullopt, zv::AgentCapabilityMatrix::claudeCode(), [&tick] {
-                    return zv::WallTime(std::chrono::seconds(1800000000) + std::chrono::milliseconds(++tick));
-                });
+            store =
+                std::make_unique<zv::AgentInboxStore>(std::nullopt, zv::AgentCapabilityMatrix::claudeCode());
             i = 0;
             state.ResumeTiming();
         }

@@ -40,6 +40,7 @@ double monotonicUs() {
 struct Loop {
     QString dir;
     std::unique_ptr<UserDefaults> defaults;
+    test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
     std::unique_ptr<AgentLoopManager> manager;
@@ -53,16 +54,16 @@ struct Loop {
         dir = QString::fromLocal8Bit(root) + QStringLiteral("/a");
         defaults = std::make_unique<UserDefaults>(QString::fromLocal8Bit(root) + QStringLiteral("/defaults"));
         AgentLoopManager::Config config;
-        config.store =
-            std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir}, AgentCapabilityMatrix::claudeCode(),
-                                              AgentInboxStore::NowFunction{}, defaults.get());
+        config.store = std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir},
+                                                         AgentCapabilityMatrix::claudeCode(), defaults.get());
         AgentIntegrations::Config integrations;
         integrations.home = QDir::homePath();
         integrations.verzeichnis = dir;
-        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.home = QDir::homePath();
         config.defaults = defaults.get();
-        manager = std::make_unique<AgentLoopManager>(std::move(config), diktatWeiche, panelWeiche);
+        manager =
+            std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
         QObject::connect(manager.get(), &AgentLoopManager::kartenMeldung, [this](const AgentInboxItem& card) {
             ++announced;
             letztes = card.id;

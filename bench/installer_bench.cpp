@@ -8,6 +8,7 @@
 
 #include "agent/AgentIntegrations.h"
 #include "agent/wire/AgentSupportFiles.h"
+#include "diagnostics/TelemetrySink.h"
 #include "platform/process/linux/PosixProcessSpawner.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,12 @@
 #include <sys/stat.h>
 
 namespace zv::detail_InstallerBench {
+
+// The set-up's telemetry is not what is measured here.
+struct NoTelemetry final : TelemetrySink {
+    void record(const TelemetryEvent&) override {}
+    void count(TelemetryCounter) override {}
+};
 
 QString buildDir() {
     return QFileInfo(QCoreApplication::applicationDirPath()).path();
@@ -86,7 +93,8 @@ void BM_StartAbgleich(benchmark::State& state) {
     c.spawner = std::make_shared<PosixProcessSpawner>();
     c.claudeOrte = QStringList{*bin + QStringLiteral("/claude")};
     c.codexOrte = QStringList{*bin + QStringLiteral("/codex")};
-    AgentIntegrations integrations(c);
+    NoTelemetry telemetry;
+    AgentIntegrations integrations(c, telemetry);
     {
         TaskScope scope;
         scope.start(alleEinrichten(&integrations));

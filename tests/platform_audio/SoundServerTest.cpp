@@ -172,16 +172,30 @@ TEST_F(Pulse, VoiceRoundKeeperSilencesOtherProgramsUntilTheRoundGoesQuiet) {
     bool spricht = true;
     bool rundeOffen = true;
     std::optional<bool> gehalten;
-    AgentRundenStilleWaechter keeper({[] { return true; }, [] { return true; }, [&] { return spricht; },
-                                      [&] { return rundeOffen; }, [] { return false; },
-                                      [&](std::function<void(bool)> fertig) {
-                                          silencer.hold([&gehalten, fertig = std::move(fertig)](bool ok) {
-                                              gehalten = ok;
-                                              fertig(ok);
-                                          });
-                                      },
-                                      [&] { silencer.release(); }, [&] { silencer.releaseWaiting(); }},
-                                     [] { return scheduler().clock().uptime(); });
+    // The keeper's surroundings: the switch is on, the blocker works, the microphone is closed, and
+    // the hold and release go to the silencer.
+    struct Umgebung final : AgentRundenStilleWaechter::Anschluesse {
+        OtherAudioSilencer& silencer;
+        bool& spricht_;
+        bool& rundeOffen_;
+        std::optional<bool>& gehalten;
+        Umgebung(OtherAudioSilencer& s, bool& sp, bool& ro, std::optional<bool>& g)
+            : silencer(s), spricht_(sp), rundeOffen_(ro), gehalten(g) {}
+        bool schalterAn() override { return true; }
+        bool verfuegbar() override { return true; }
+        bool spricht() override { return spricht_; }
+        bool rundeOffen() override { return rundeOffen_; }
+        bool mikrofonOffen() override { return false; }
+        void halte(std::function<void(bool)> fertig) override {
+            silencer.hold([this, fertig = std::move(fertig)](bool ok) {
+                gehalten = ok;
+                fertig(ok);
+            });
+        }
+        void gibFrei() override { silencer.release(); }
+        void gibFreiSofort() override { silencer.releaseWaiting(); }
+    } umgebung(silencer, spricht, rundeOffen, gehalten);
+    AgentRundenStilleWaechter keeper(umgebung, scheduler().clock());
     keeper.starten();
     scheduler().pumpUntil([&] { return gehalten.has_value(); });
     ASSERT_EQ(gehalten, true);
