@@ -65,10 +65,7 @@ public:
     void deliverText(const QString& text) const;
     void noteActivity() const;
 
-    // The agent's round: a listening round ends without the end tone; the agent's voice plays on
-    // a wireless output that stays open.
-    bool listeningRound() const { return state_.listeningRound; }
-    void setListeningRound(bool on) { state_.listeningRound = on; }
+    // The agent's round: the agent's voice plays on a wireless output that stays open.
     bool wirelessOutputOpen() const { return state_.wirelessOutputOpen; }
     void setWirelessOutputOpen(bool open) { state_.wirelessOutputOpen = open; }
     // A dictation displaced the last capture.
@@ -86,7 +83,6 @@ private:
         std::function<void()> onEnded;
         std::int64_t generation = 0;
         bool promptLiftedMute = false;
-        bool listeningRound = false;
         bool wirelessOutputOpen = false;
         bool wasDisplaced = false;
     };

@@ -70,12 +70,6 @@ struct DictationController::CaptureProblemNeeds final : CaptureProblemHost {
     }
     const DictationController& controller;
 };
-// What the tones ask of the agent capture.
-struct DictationController::SoundNeeds final : SoundHost {
-    explicit SoundNeeds(const DictationController& owner) : controller(owner) {}
-    bool listeningRound() const override { return controller.agentCapture().listeningRound(); }
-    const DictationController& controller;
-};
 // What the wiring asks of the controller's own sinks and published state.
 struct DictationController::WiringNeeds final : WiringHost {
     explicit WiringNeeds(DictationController& owner) : controller(owner) {}
@@ -113,13 +107,12 @@ struct DictationController::TerminationNeeds final : TerminationHost {
 struct DictationController::Hosts {
     explicit Hosts(DictationController& owner)
         : ownSteps(owner), partNeeds(owner), resultNeeds(owner), watchNeeds(owner),
-          captureProblemNeeds(owner), soundNeeds(owner), wiringNeeds(owner), terminationNeeds(owner) {}
+          captureProblemNeeds(owner), wiringNeeds(owner), terminationNeeds(owner) {}
     OwnSteps ownSteps;
     PartNeeds partNeeds;
     ResultNeeds resultNeeds;
     WatchNeeds watchNeeds;
     CaptureProblemNeeds captureProblemNeeds;
-    SoundNeeds soundNeeds;
     WiringNeeds wiringNeeds;
     TerminationNeeds terminationNeeds;
 };

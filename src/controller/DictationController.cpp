@@ -27,7 +27,7 @@ DictationController::DictationController(const ControllerSeams& seams)
     state_.steps.rescue = state_.rescue.get();
     state_.results = std::make_unique<DictationResults>(context_, current_, state_.steps, h.resultNeeds,
                                                         stage.returnHold(), *state_.rescue, *state_.recovery);
-    state_.sounds = std::make_unique<DictationSounds>(context_, current_, h.soundNeeds);
+    state_.sounds = std::make_unique<DictationSounds>(context_, current_);
     state_.agentCapture = std::make_unique<AgentVoiceCapture>(context_, current_, *state_.sounds);
     state_.admission = std::make_unique<AdmissionStage>(
         context_, current_, state_.steps, stage.live(), stage.liveSetUp(), *state_.sounds,

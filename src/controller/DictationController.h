@@ -521,7 +521,6 @@ private:
     struct ResultNeeds;
     struct WatchNeeds;
     struct CaptureProblemNeeds;
-    struct SoundNeeds;
     struct WiringNeeds;
     struct TerminationNeeds;
     struct Hosts;

@@ -145,7 +145,7 @@ void DictationController::beginAgentCapture(AgentVoiceCapture::Request request, 
     AgentVoiceCapture& capture = agentCapture();
     capture.request(std::move(request));
     capture.setWirelessOutputOpen(wirelessOutputOpen);
-    capture.setListeningRound(listeningRound);
+    sounds().setListeningRound(listeningRound);
     admission().beginAgentCapture();
 }
 
@@ -186,7 +186,7 @@ bool DictationController::agentCaptureDisplaced() const {
 }
 
 bool DictationController::agentCaptureListeningRound() const {
-    return agentCapture().listeningRound();
+    return sounds().listeningRound();
 }
 
 bool DictationController::agentCaptureWirelessOutputOpen() const {

@@ -26,8 +26,8 @@ void cancel(std::optional<Cancellable>& work) {
 
 } // namespace detail_DictationSounds
 
-DictationSounds::DictationSounds(const ControllerContext& context, CurrentDictation& current, SoundHost& host)
-    : ControllerPart(context, current), host_(host) {}
+DictationSounds::DictationSounds(const ControllerContext& context, CurrentDictation& current)
+    : ControllerPart(context, current) {}
 
 DictationSounds::~DictationSounds() {
     detail_DictationSounds::cancel(state_.endTone);
@@ -52,7 +52,7 @@ void DictationSounds::captureClosed() {
         return;
     if (seams().audio.outputMutedForDictation() && !state_.resumeOtherAudio)
         scheduleOtherAudioResume();
-    if (!settings()->dictationStartSound() || (current().agentCapture && host_.listeningRound()))
+    if (!settings()->dictationStartSound() || (current().agentCapture && state_.listeningRound))
         return;
     cancel(state_.endTone);
     QPointer<DictationSounds> self(this);

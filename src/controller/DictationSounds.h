@@ -2,8 +2,8 @@
 // The sounds around a dictation: the ready tone once the microphone is live, the end tone a moment
 // after the capture closed (or the refusal sound that replaces it), the refusal tone, the return of
 // the other programs' audio after a dictation, and the audio warm-up before the first dictation.
-// Owns the armed ready tone, the pending end tone and the scheduled audio return. Calls the audio
-// seam; asks the controller (SoundHost) whether the running capture is a listening round.
+// Owns the armed ready tone, the pending end tone, the scheduled audio return and whether the
+// agent's capture is a listening round. Calls the audio seam.
 
 #include "base/Clock.h"
 #include "controller/ControllerPart.h"
@@ -14,17 +14,9 @@
 
 namespace zv {
 
-// What the tones ask of the controller.
-class SoundHost {
-public:
-    virtual ~SoundHost() = default;
-    // The running capture is an agent's listening round, which ends without the end tone.
-    virtual bool listeningRound() const = 0;
-};
-
 class DictationSounds : public ControllerPart {
 public:
-    DictationSounds(const ControllerContext& context, CurrentDictation& current, SoundHost& host);
+    DictationSounds(const ControllerContext& context, CurrentDictation& current);
     ~DictationSounds() override;
 
     // The start arms the ready tone; it plays once, when the microphone is live.
@@ -50,17 +42,21 @@ public:
     void warmUpAudioOnce();
     bool audioWarmed() const { return state_.didWarmAudio; }
 
+    // The agent's capture is a listening round, which ends without the end tone.
+    bool listeningRound() const { return state_.listeningRound; }
+    void setListeningRound(bool on) { state_.listeningRound = on; }
+
     // A disable: the pending end tone and audio return are dropped.
     void reset();
 
 private:
     void playEndTone();
 
-    SoundHost& host_;
     struct State {
         bool readyToneArmed = false;
         bool endToneReplacedByNotice = false;
         bool didWarmAudio = false;
+        bool listeningRound = false;
         std::optional<Cancellable> endTone;
         std::optional<Cancellable> resumeOtherAudio;
         Duration otherAudioResumeDelay = std::chrono::seconds(1);

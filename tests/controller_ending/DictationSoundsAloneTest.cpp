@@ -18,11 +18,6 @@ namespace detail_DictationSoundsAloneTest {
 
 using namespace Qt::StringLiterals;
 
-struct Host final : SoundHost {
-    bool listeningRound() const override { return listening; }
-    bool listening = false;
-};
-
 class DictationSoundsAlone : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,8 +37,7 @@ protected:
     test::SeamFakes fakes;
     ControllerContext context{fakes.seams()};
     CurrentDictation current;
-    Host host;
-    DictationSounds part{context, current, host};
+    DictationSounds part{context, current};
     QStringList sounds;
     bool muted = false;
 };
@@ -80,7 +74,7 @@ TEST_F(DictationSoundsAlone, TheEndToneFollowsAfterAMomentAndARefusalReplacesIt)
 
 TEST_F(DictationSoundsAlone, AListeningRoundEndsWithoutTheEndTone) {
     current.agentCapture = true;
-    host.listening = true;
+    part.setListeningRound(true);
     part.captureClosed();
     test::scheduler().advance(std::chrono::seconds(1));
     EXPECT_TRUE(sounds.isEmpty());

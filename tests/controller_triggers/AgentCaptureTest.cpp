@@ -13,7 +13,7 @@ public:
         ASSERT_TRUE(test::agentCapture(c).canStart());
         test::agentCapture(c).request(AgentVoiceCapture::Request{
             [this](const QString& text) { texts << text; }, {}, [this] { ++ended; }});
-        test::agentCapture(c).setListeningRound(true);
+        test::sounds(c).setListeningRound(true);
         test::admission(c).beginAgentCapture();
     }
     QStringList texts;

@@ -14,11 +14,7 @@
 namespace zv::test {
 
 // What the stage asks of its neighbours, answered by the test.
-struct AdmissionNeighbours final : AdmissionPipeline,
-                                   LiveSetUpSteps,
-                                   LifecycleSteps,
-                                   RefusalSteps,
-                                   SoundHost {
+struct AdmissionNeighbours final : AdmissionPipeline, LiveSetUpSteps, LifecycleSteps, RefusalSteps {
     std::optional<bool> network;
     int setUps = 0;
     bool configured() const override { return true; }
@@ -39,7 +35,6 @@ struct AdmissionNeighbours final : AdmissionPipeline,
     std::optional<bool> networkAvailable() const override { return network; }
     void playRefusalTone() override {}
     void reportAccessibilityMissing() override {}
-    bool listeningRound() const override { return false; }
 };
 
 struct AdmissionStageAlone {
@@ -58,7 +53,7 @@ struct AdmissionStageAlone {
     ControllerSteps steps;
     AdmissionNeighbours neighbours;
     LiveDictationDriver live{context, current, steps};
-    DictationSounds sounds{context, current, neighbours};
+    DictationSounds sounds{context, current};
     AgentVoiceCapture agentCapture{context, current, sounds};
     AdmissionStage stage{context, current, steps, live, neighbours, sounds, agentCapture, neighbours};
     // Each refused trigger has cleared the chords and dropped a waiting agent capture.
