@@ -26,8 +26,8 @@ QString tr(const char* text) {
 } // namespace detail_CaptureProblems
 
 CaptureProblems::CaptureProblems(const ControllerContext& context, CurrentDictation& current,
-                                 const ControllerSteps& steps, CaptureProblemHost& host)
-    : ControllerPart(context, current), steps_(steps), host_(host) {}
+                                 const ControllerSteps& steps, CaptureProblemPipeline& pipeline)
+    : ControllerPart(context, current), steps_(steps), pipeline_(pipeline) {}
 
 void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
     using namespace detail_CaptureProblems;
@@ -109,7 +109,7 @@ void CaptureProblems::relaunchPoll(Duration deadline, std::function<void(bool)> 
     using namespace detail_CaptureProblems;
     if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
         return done(false);
-    const bool busy = host_.workInFlight() || (links().history && links().history->hasPendingWork());
+    const bool busy = pipeline_.workInFlight() || (links().history && links().history->hasPendingWork());
     if (!busy)
         return done(seams().frontApp.relaunchApp());
     if (Scheduler::current().clock().continuous() >= deadline)

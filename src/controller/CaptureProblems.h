@@ -3,7 +3,7 @@
 // recognised), with the microphone's name and the notice's action, and the restart of the
 // application that waits until no dictation or delivery is in flight. No state of its own beyond
 // the waits it schedules. Asks the refusals (the refusal tone) and the controller
-// (CaptureProblemHost: whether work is still in flight); calls the notice, navigation and
+// (CaptureProblemPipeline: whether work is still in flight); calls the notice, navigation and
 // front-application seams.
 
 #include "audio/CaptureFailure.h"
@@ -16,10 +16,10 @@
 
 namespace zv {
 
-// What the capture problems ask of the controller.
-class CaptureProblemHost {
+// What the capture problems ask of the pipeline that runs them.
+class CaptureProblemPipeline {
 public:
-    virtual ~CaptureProblemHost() = default;
+    virtual ~CaptureProblemPipeline() = default;
     // A history entry, a delivery or other unfinished work is still in flight.
     virtual bool workInFlight() const = 0;
 };
@@ -27,7 +27,7 @@ public:
 class CaptureProblems : public ControllerPart {
 public:
     CaptureProblems(const ControllerContext& context, CurrentDictation& current, const ControllerSteps& steps,
-                    CaptureProblemHost& host);
+                    CaptureProblemPipeline& pipeline);
 
     // The notice for `kind`, after the refusal tone.
     void report(CaptureNoticePolicy::Notice kind);
@@ -42,7 +42,7 @@ private:
     void relaunchPoll(Duration deadline, std::function<void(bool)> done);
 
     const ControllerSteps& steps_;
-    CaptureProblemHost& host_;
+    CaptureProblemPipeline& pipeline_;
 };
 
 } // namespace zv

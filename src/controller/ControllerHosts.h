@@ -62,14 +62,6 @@ struct DictationController::WatchNeeds final : WatchHost {
     void networkAvailabilityChanged(bool online) override { controller.handleNetworkAvailability(online); }
     DictationController& controller;
 };
-// What the capture problems ask of the work in flight.
-struct DictationController::CaptureProblemNeeds final : CaptureProblemHost {
-    explicit CaptureProblemNeeds(const DictationController& owner) : controller(owner) {}
-    bool workInFlight() const override {
-        return controller.hasPendingHistoryOrDelivery() || controller.hasUnfinishedWork();
-    }
-    const DictationController& controller;
-};
 // What the wiring asks of the controller's own sinks and published state.
 struct DictationController::WiringNeeds final : WiringHost {
     explicit WiringNeeds(DictationController& owner) : controller(owner) {}
@@ -106,13 +98,12 @@ struct DictationController::TerminationNeeds final : TerminationHost {
 // Every adapter, built together before the parts and gone after them.
 struct DictationController::Hosts {
     explicit Hosts(DictationController& owner)
-        : ownSteps(owner), partNeeds(owner), resultNeeds(owner), watchNeeds(owner),
-          captureProblemNeeds(owner), wiringNeeds(owner), terminationNeeds(owner) {}
+        : ownSteps(owner), partNeeds(owner), resultNeeds(owner), watchNeeds(owner), wiringNeeds(owner),
+          terminationNeeds(owner) {}
     OwnSteps ownSteps;
     PartNeeds partNeeds;
     ResultNeeds resultNeeds;
     WatchNeeds watchNeeds;
-    CaptureProblemNeeds captureProblemNeeds;
     WiringNeeds wiringNeeds;
     TerminationNeeds terminationNeeds;
 };

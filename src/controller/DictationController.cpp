@@ -34,8 +34,8 @@ DictationController::DictationController(const ControllerSeams& seams)
         *state_.agentCapture, static_cast<AdmissionPipeline&>(*this));
     state_.steps.start = state_.admission.get();
     followAdmission();
-    state_.captureProblems =
-        std::make_unique<CaptureProblems>(context_, current_, state_.steps, h.captureProblemNeeds);
+    state_.captureProblems = std::make_unique<CaptureProblems>(context_, current_, state_.steps,
+                                                               static_cast<CaptureProblemPipeline&>(*this));
     state_.termination = std::make_unique<TerminationCleanup>(context_, current_, h.terminationNeeds);
     followResults();
     state_.wiring = std::make_unique<CollaboratorWiring>(

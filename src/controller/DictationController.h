@@ -29,7 +29,7 @@
 //   RecoveryOffers       crash-left and kept recordings, restore, automatic attempt -> RescueSteps
 //   AgentVoiceCapture    agent mode's capture request -> DictationSounds
 //   DictationSounds      ready/end/refusal tones, other audio's return, warm-up -> audio seam
-//   CaptureProblems      no-text notices, restart when idle -> RefusalSteps
+//   CaptureProblems      no-text notices, restart when idle -> RefusalSteps, CaptureProblemPipeline
 //   LifecycleWatches     permission, key-tap health and network watches; ReturnHoldWindow its window
 // Parts are built in the constructor with the context, the current dictation and the siblings they
 // call, and torn down in reverse; no part holds the controller. One concern asks another through
@@ -138,7 +138,7 @@ class StartFieldReturn;
 class TextModuleStarter;
 class UserDefaults;
 
-class DictationController : public QObject, private AdmissionPipeline {
+class DictationController : public QObject, private AdmissionPipeline, private CaptureProblemPipeline {
     Q_OBJECT
     // Published for views and menus; each notifies when it changes.
     Q_PROPERTY(zv::DictationSession::Phase phase READ phase NOTIFY phaseChanged)
@@ -491,6 +491,8 @@ private:
     // What the admission asks of the controller.
     bool configured() const override { return isConfigured(); }
     bool upgradeToAssistant() override { return upgradeRunningDictationToAssistant().has_value(); }
+    // What the capture problems ask of the controller.
+    bool workInFlight() const override { return hasPendingHistoryOrDelivery() || hasUnfinishedWork(); }
     // Connects the admission's signals to what follows them.
     void followAdmission();
     // The parts, each with its concern.
@@ -520,7 +522,6 @@ private:
     struct PartNeeds;
     struct ResultNeeds;
     struct WatchNeeds;
-    struct CaptureProblemNeeds;
     struct WiringNeeds;
     struct TerminationNeeds;
     struct Hosts;
