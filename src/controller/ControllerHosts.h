@@ -86,26 +86,16 @@ struct DictationController::WiringNeeds final : WiringHost {
     }
     DictationController& controller;
 };
-// What the termination asks of the delivery, the rescue and the live driver.
-struct DictationController::TerminationNeeds final : TerminationHost {
-    explicit TerminationNeeds(DictationController& owner) : controller(owner) {}
-    void resolveOpenPasteOutcomes() override { controller.delivery().resolveOpenPasteOutcomes(); }
-    void resetRescueWork() override { controller.resetRescueWork(); }
-    void cancelLiveDeliveries() override { controller.liveDriver().cancelLiveCoordinators(); }
-    DictationController& controller;
-};
 
 // Every adapter, built together before the parts and gone after them.
 struct DictationController::Hosts {
     explicit Hosts(DictationController& owner)
-        : ownSteps(owner), partNeeds(owner), resultNeeds(owner), watchNeeds(owner), wiringNeeds(owner),
-          terminationNeeds(owner) {}
+        : ownSteps(owner), partNeeds(owner), resultNeeds(owner), watchNeeds(owner), wiringNeeds(owner) {}
     OwnSteps ownSteps;
     PartNeeds partNeeds;
     ResultNeeds resultNeeds;
     WatchNeeds watchNeeds;
     WiringNeeds wiringNeeds;
-    TerminationNeeds terminationNeeds;
 };
 
 } // namespace zv

@@ -36,7 +36,8 @@ DictationController::DictationController(const ControllerSeams& seams)
     followAdmission();
     state_.captureProblems = std::make_unique<CaptureProblems>(context_, current_, state_.steps,
                                                                static_cast<CaptureProblemPipeline&>(*this));
-    state_.termination = std::make_unique<TerminationCleanup>(context_, current_, h.terminationNeeds);
+    state_.termination = std::make_unique<TerminationCleanup>(context_, current_);
+    followTermination();
     followResults();
     state_.wiring = std::make_unique<CollaboratorWiring>(
         context_, current_,
@@ -115,6 +116,15 @@ void DictationController::followAdmission() {
         state_.lifecycle.feedbackPrompt = FeedbackPromptPolicy{};
     });
     QObject::connect(stage, &AdmissionStage::switchedOff, this, [this] { setNeedsAccessibility(false); });
+}
+
+void DictationController::followTermination() {
+    TerminationCleanup* termination = state_.termination.get();
+    QObject::connect(termination, &TerminationCleanup::pasteOutcomesAbandoned, this,
+                     [this] { delivery().resolveOpenPasteOutcomes(); });
+    QObject::connect(termination, &TerminationCleanup::rescueWorkEnds, this, [this] { resetRescueWork(); });
+    QObject::connect(termination, &TerminationCleanup::liveDeliveriesEnd, this,
+                     [this] { liveDriver().cancelLiveCoordinators(); });
 }
 
 } // namespace zv

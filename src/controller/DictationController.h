@@ -12,7 +12,7 @@
 //   AdmissionStage       triggers and chords, admission, start, stop, the enable switch and the
 //                        maximum duration -> LiveDictationDriver, LiveSetUpSteps, DictationSounds,
 //                        AgentVoiceCapture, AdmissionPipeline; its signals -> the controller
-//   TerminationCleanup   the machine put right before the process ends -> TerminationHost
+//   TerminationCleanup   the machine put right before the process ends; its signals -> the controller
 //   DeliveryStage        owns the five delivery parts below, builds and wires them; answers whether
 //                        a text is on its way -> RecoveryOffers; its signals -> rescue, recovery
 //                        card, agent capture, tones, live pill, published state
@@ -495,6 +495,8 @@ private:
     bool workInFlight() const override { return hasPendingHistoryOrDelivery() || hasUnfinishedWork(); }
     // Connects the admission's signals to what follows them.
     void followAdmission();
+    // Connects the termination's signals to the stages whose work ends.
+    void followTermination();
     // The parts, each with its concern.
     // The triggers, the admission, the start, the stop, the switch and the maximum duration.
     AdmissionStage& admission() const { return *state_.admission; }
@@ -523,7 +525,6 @@ private:
     struct ResultNeeds;
     struct WatchNeeds;
     struct WiringNeeds;
-    struct TerminationNeeds;
     struct Hosts;
     std::unique_ptr<Hosts> hosts_;
     // Follows what the results report: where a text goes and what it needs on its way.

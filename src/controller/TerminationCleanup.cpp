@@ -15,9 +15,8 @@ constexpr Duration kRecordingCloseWait = std::chrono::milliseconds(1500);
 
 } // namespace detail_TerminationCleanup
 
-TerminationCleanup::TerminationCleanup(const ControllerContext& context, CurrentDictation& current,
-                                       TerminationHost& host)
-    : ControllerPart(context, current), host_(host) {}
+TerminationCleanup::TerminationCleanup(const ControllerContext& context, CurrentDictation& current)
+    : ControllerPart(context, current) {}
 
 void TerminationCleanup::terminate() {
     using namespace detail_TerminationCleanup;
@@ -25,7 +24,7 @@ void TerminationCleanup::terminate() {
     if (TextInserter* inserter = context().inserter())
         inserter->flushPending();
 
-    host_.resolveOpenPasteOutcomes();
+    Q_EMIT pasteOutcomesAbandoned();
 
     const auto s = session();
     if (s && s->phase() != DictationSession::Phase::idle)
@@ -37,8 +36,8 @@ void TerminationCleanup::terminate() {
         Scheduler::current().wait(*closed, kRecordingCloseWait);
     }
 
-    host_.resetRescueWork();
-    host_.cancelLiveDeliveries();
+    Q_EMIT rescueWorkEnds();
+    Q_EMIT liveDeliveriesEnd();
     seams().navigation.quitDeviceCleanup();
     seams().audio.restoreOtherAudio();
     seams().frontApp.restoreWokenApps();

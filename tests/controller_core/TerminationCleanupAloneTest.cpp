@@ -16,7 +16,7 @@ namespace detail_TerminationCleanupAloneTest {
 
 using P = DictationSession::Phase;
 
-class TerminationCleanupAlone : public ::testing::Test, public TerminationHost {
+class TerminationCleanupAlone : public ::testing::Test {
 protected:
     void SetUp() override {
         ControllerLinks links;
@@ -28,12 +28,13 @@ protected:
         fakes.navigation.on.quitDeviceCleanup = note("device cleanup");
         fakes.audio.on.otherAudioRestoreOutput = note("restore output");
         fakes.frontApp.on.restoreWokenApps = note("restore woken");
+        QObject::connect(&part, &TerminationCleanup::pasteOutcomesAbandoned,
+                         [this] { steps << QStringLiteral("paste outcomes %1").arg(phaseWord()); });
+        QObject::connect(&part, &TerminationCleanup::rescueWorkEnds,
+                         [this] { steps << QStringLiteral("rescue %1").arg(phaseWord()); });
+        QObject::connect(&part, &TerminationCleanup::liveDeliveriesEnd,
+                         [this] { steps << QStringLiteral("live deliveries"); });
     }
-    void resolveOpenPasteOutcomes() override {
-        steps << QStringLiteral("paste outcomes %1").arg(phaseWord());
-    }
-    void resetRescueWork() override { steps << QStringLiteral("rescue %1").arg(phaseWord()); }
-    void cancelLiveDeliveries() override { steps << QStringLiteral("live deliveries"); }
     QString phaseWord() const {
         return session && session->phase() != P::idle ? QStringLiteral("running") : QStringLiteral("idle");
     }
@@ -42,7 +43,7 @@ protected:
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     ControllerContext context{fakes.seams()};
     CurrentDictation current;
-    TerminationCleanup part{context, current, *this};
+    TerminationCleanup part{context, current};
     QStringList steps;
 };
 
