@@ -54,14 +54,6 @@ struct DictationController::ResultNeeds final : ResultSteps {
     }
     DictationController& controller;
 };
-// What the watches ask of the published permission, the key dictation and the rescue.
-struct DictationController::WatchNeeds final : WatchHost {
-    explicit WatchNeeds(DictationController& owner) : controller(owner) {}
-    void setNeedsAccessibility(bool value) override { controller.setNeedsAccessibility(value); }
-    void endKeyDictation() override { controller.handleHoldKeyRelease(false); }
-    void networkAvailabilityChanged(bool online) override { controller.handleNetworkAvailability(online); }
-    DictationController& controller;
-};
 // What the wiring asks of the controller's own sinks and published state.
 struct DictationController::WiringNeeds final : WiringHost {
     explicit WiringNeeds(DictationController& owner) : controller(owner) {}
@@ -90,11 +82,10 @@ struct DictationController::WiringNeeds final : WiringHost {
 // Every adapter, built together before the parts and gone after them.
 struct DictationController::Hosts {
     explicit Hosts(DictationController& owner)
-        : ownSteps(owner), partNeeds(owner), resultNeeds(owner), watchNeeds(owner), wiringNeeds(owner) {}
+        : ownSteps(owner), partNeeds(owner), resultNeeds(owner), wiringNeeds(owner) {}
     OwnSteps ownSteps;
     PartNeeds partNeeds;
     ResultNeeds resultNeeds;
-    WatchNeeds watchNeeds;
     WiringNeeds wiringNeeds;
 };
 

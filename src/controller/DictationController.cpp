@@ -20,7 +20,7 @@ DictationController::DictationController(const ControllerSeams& seams)
     state_.steps.anchoring = &stage.anchoring();
     state_.steps.live = &stage.live();
     state_.steps.deliveryState = &stage.progress();
-    state_.watches = std::make_unique<LifecycleWatches>(context_, current_, h.watchNeeds);
+    state_.watches = std::make_unique<LifecycleWatches>(context_, current_);
     state_.rescue = std::make_unique<RescueFlow>(context_, current_, state_.steps, h.partNeeds,
                                                  *state_.recovery, stage.returnHold());
     state_.steps.recovery = state_.rescue.get();
@@ -34,6 +34,7 @@ DictationController::DictationController(const ControllerSeams& seams)
         *state_.agentCapture, static_cast<AdmissionPipeline&>(*this));
     state_.steps.start = state_.admission.get();
     followAdmission();
+    followWatches();
     state_.captureProblems = std::make_unique<CaptureProblems>(context_, current_, state_.steps,
                                                                static_cast<CaptureProblemPipeline&>(*this));
     state_.termination = std::make_unique<TerminationCleanup>(context_, current_);
@@ -116,6 +117,16 @@ void DictationController::followAdmission() {
         state_.lifecycle.feedbackPrompt = FeedbackPromptPolicy{};
     });
     QObject::connect(stage, &AdmissionStage::switchedOff, this, [this] { setNeedsAccessibility(false); });
+}
+
+void DictationController::followWatches() {
+    LifecycleWatches* watches = state_.watches.get();
+    QObject::connect(watches, &LifecycleWatches::accessibilityNeeded, this,
+                     &DictationController::setNeedsAccessibility);
+    QObject::connect(watches, &LifecycleWatches::keyDictationEnds, this,
+                     [this] { handleHoldKeyRelease(false); });
+    QObject::connect(watches, &LifecycleWatches::networkAvailabilityChanged, this,
+                     &DictationController::handleNetworkAvailability);
 }
 
 void DictationController::followTermination() {

@@ -497,6 +497,8 @@ private:
     void followAdmission();
     // Connects the termination's signals to the stages whose work ends.
     void followTermination();
+    // Connects the watches' signals to the published permission, the stop and the network report.
+    void followWatches();
     // The parts, each with its concern.
     // The triggers, the admission, the start, the stop, the switch and the maximum duration.
     AdmissionStage& admission() const { return *state_.admission; }
@@ -523,7 +525,6 @@ private:
     struct OwnSteps;
     struct PartNeeds;
     struct ResultNeeds;
-    struct WatchNeeds;
     struct WiringNeeds;
     struct Hosts;
     std::unique_ptr<Hosts> hosts_;

@@ -20,9 +20,8 @@ inline const QString kAccessibilityNoticeKind = QStringLiteral("permissionMissin
 
 } // namespace detail_LifecycleWatches
 
-LifecycleWatches::LifecycleWatches(const ControllerContext& context, CurrentDictation& current,
-                                   WatchHost& host)
-    : ControllerPart(context, current), host_(host) {}
+LifecycleWatches::LifecycleWatches(const ControllerContext& context, CurrentDictation& current)
+    : ControllerPart(context, current) {}
 
 LifecycleWatches::~LifecycleWatches() {
     if (state_.permTimer)
@@ -33,7 +32,7 @@ void LifecycleWatches::checkAccessibility() {
     using namespace detail_LifecycleWatches;
     const auto monitor = context().hotkey();
     const bool live = monitor && monitor->install();
-    host_.setNeedsAccessibility(!live);
+    Q_EMIT accessibilityNeeded(!live);
     if (current().needsAccessibility) {
         startPermissionWatch();
     } else {
@@ -88,7 +87,7 @@ void LifecycleWatches::activationHealthCheck() {
         return;
     // The system may drop a tap that answered too slowly; a new one is installed.
     const bool installed = monitor && monitor->install();
-    host_.setNeedsAccessibility(!installed);
+    Q_EMIT accessibilityNeeded(!installed);
     if (current().needsAccessibility)
         startPermissionWatch();
 }
@@ -99,8 +98,8 @@ void LifecycleWatches::handleTapDisabled() {
     using P = DictationSession::Phase;
     const auto s = session();
     if (!current().hardwareStartProduct && s && (s->phase() == P::recording || s->phase() == P::connecting))
-        host_.endKeyDictation();
-    host_.setNeedsAccessibility(true);
+        Q_EMIT keyDictationEnds();
+    Q_EMIT accessibilityNeeded(true);
     startPermissionWatch();
 }
 
@@ -110,13 +109,13 @@ void LifecycleWatches::startNetworkWatch() {
     state_.networkWatchStarted = true;
     // The monitor reports only changes; what it said before the watch started counts now.
     if (state_.lastNetworkReport)
-        host_.networkAvailabilityChanged(*state_.lastNetworkReport);
+        Q_EMIT networkAvailabilityChanged(*state_.lastNetworkReport);
 }
 
 void LifecycleWatches::noteNetworkAvailability(bool online) {
     state_.lastNetworkReport = online;
     if (state_.networkWatchStarted)
-        host_.networkAvailabilityChanged(online);
+        Q_EMIT networkAvailabilityChanged(online);
 }
 
 } // namespace zv

@@ -4,8 +4,8 @@
 // key tap's health (a tap the system dropped is installed again on activation), and the network
 // monitor's reports, which count once the watch runs. Owns the poll timer, the activation
 // observers and the last network report. Calls the key monitor, the front-application and notice
-// seams; asks the controller (WatchHost) to publish the permission, end a key dictation and take
-// a network report.
+// seams; tells the pipeline through its signals that the permission is missing or granted, that a
+// key dictation ends, and what the network monitor reported.
 
 #include "controller/ControllerPart.h"
 #include "foundation/Cancellable.h"
@@ -14,21 +14,10 @@
 
 namespace zv {
 
-// What the watches ask of the controller.
-class WatchHost {
-public:
-    virtual ~WatchHost() = default;
-    // Accessibility is missing (true) or was granted (false).
-    virtual void setNeedsAccessibility(bool value) = 0;
-    // The key tap went away under a dictation the key started: it ends as a key release would.
-    virtual void endKeyDictation() = 0;
-    // The network monitor's report, once the network watch runs.
-    virtual void networkAvailabilityChanged(bool online) = 0;
-};
-
 class LifecycleWatches : public ControllerPart {
+    Q_OBJECT
 public:
-    LifecycleWatches(const ControllerContext& context, CurrentDictation& current, WatchHost& host);
+    LifecycleWatches(const ControllerContext& context, CurrentDictation& current);
     ~LifecycleWatches() override;
 
     // Installs the key tap as the test of the permission; polls while it is missing.
@@ -45,13 +34,20 @@ public:
     // The network monitor's report; passed on once the network watch runs.
     void noteNetworkAvailability(bool online);
 
+Q_SIGNALS:
+    // Accessibility is missing (true) or was granted (false).
+    void accessibilityNeeded(bool value);
+    // The key tap went away under a dictation the key started: it ends as a key release would.
+    void keyDictationEnds();
+    // The network monitor's report, once the network watch runs.
+    void networkAvailabilityChanged(bool online);
+
 private:
     // One tick of the permission watch: the tap installed again, the context reader warmed.
     void permissionPollTick();
     // On activation: a key tap the system dropped is installed again, or the watch starts.
     void activationHealthCheck();
 
-    WatchHost& host_;
     struct State {
         std::optional<Cancellable> permTimer;
         bool activeObserver = false; // the permission watch listens to activations

@@ -15,13 +15,15 @@ namespace zv {
 
 namespace detail_LifecycleWatchesAloneTest {
 
-// The controller as the watches ask it.
-struct Host final : WatchHost {
-    explicit Host(CurrentDictation& dictation) : current(dictation) {}
-    void setNeedsAccessibility(bool value) override { current.needsAccessibility = value; }
-    void endKeyDictation() override { ++keyDictationsEnded; }
-    void networkAvailabilityChanged(bool online) override { reports.push_back(online); }
-    CurrentDictation& current;
+// The controller as it follows the watches' signals.
+struct Host {
+    Host(CurrentDictation& current, LifecycleWatches& watches) {
+        QObject::connect(&watches, &LifecycleWatches::accessibilityNeeded,
+                         [&current](bool value) { current.needsAccessibility = value; });
+        QObject::connect(&watches, &LifecycleWatches::keyDictationEnds, [this] { ++keyDictationsEnded; });
+        QObject::connect(&watches, &LifecycleWatches::networkAvailabilityChanged,
+                         [this](bool online) { reports.push_back(online); });
+    }
     int keyDictationsEnded = 0;
     std::vector<bool> reports;
 };
@@ -39,8 +41,8 @@ protected:
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     ControllerContext context{fakes.seams()};
     CurrentDictation current;
-    Host host{current};
-    LifecycleWatches watches{context, current, host};
+    LifecycleWatches watches{context, current};
+    Host host{current, watches};
     int prewarmed = 0;
 };
 
