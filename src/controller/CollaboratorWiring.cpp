@@ -40,8 +40,8 @@ void requireMainThread(const char* file, int line) {
 #define ZV_REQUIRE_MAIN() detail_CollaboratorWiring::requireMainThread(__FILE__, __LINE__)
 
 CollaboratorWiring::CollaboratorWiring(const ControllerContext& context, CurrentDictation& current,
-                                       WiringTargets targets, WiringHost& host)
-    : ControllerPart(context, current), targets_(targets), host_(host) {}
+                                       WiringTargets targets, WiringPipeline& pipeline)
+    : ControllerPart(context, current), targets_(targets), pipeline_(pipeline) {}
 
 CollaboratorWiring::~CollaboratorWiring() {
     // The observers hold the wiring weakly, but their tokens would outlive it otherwise.
@@ -59,7 +59,7 @@ void CollaboratorWiring::wire() {
     if (QCoreApplication* app = QCoreApplication::instance())
         state_.connections.push_back(QObject::connect(app, &QCoreApplication::aboutToQuit, this, [self] {
             if (self)
-                self->host_.terminate();
+                Q_EMIT self->terminating();
         }));
 
     // The newest history entry is published as the last transcript.
@@ -67,7 +67,7 @@ void CollaboratorWiring::wire() {
         state_.connections.push_back(
             QObject::connect(historyStore, &HistoryStore::recentChanged, this, [self] {
                 if (self)
-                    self->host_.publishState();
+                    Q_EMIT self->stateChanged();
             }));
 
     if (AccountStore* accountStore = links().account)
@@ -79,14 +79,14 @@ void CollaboratorWiring::wire() {
 
     if (EditCommandExecutor* executor = links().editExecutor) {
         executor->dictationShortcutSignatures = [self] {
-            return self ? self->host_.dictationShortcutSignatures() : QSet<std::uint64_t>();
+            return self ? self->pipeline_.dictationShortcutSignatures() : QSet<std::uint64_t>();
         };
         state_.connections.push_back(QObject::connect(
             executor, &EditCommandExecutor::userActivity, this,
             [self](bool editingKey, bool plainReturn) {
                 if (!self)
                     return;
-                self->host_.noteUserActivity();
+                Q_EMIT self->userActivity();
                 self->seams().dictionary.userActivity(editingKey, plainReturn);
             },
             Qt::DirectConnection));
@@ -105,7 +105,7 @@ void CollaboratorWiring::wire() {
             QObject::connect(diag, &ZVDiag::dictationEnded, this, [self](const TelemetryEvent& event) {
                 ZV_REQUIRE_MAIN();
                 if (self)
-                    self->host_.dictationEnded(event);
+                    Q_EMIT self->dictationEnded(event);
             }));
 
     wireMonitor();
@@ -150,7 +150,7 @@ void CollaboratorWiring::wireMonitor() {
     state_.connections.push_back(
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::quickTriggered, this, [self] {
             ZV_REQUIRE_MAIN();
-            if (self && self->host_.quickDictionaryAllowed())
+            if (self && self->pipeline_.quickDictionaryAllowed())
                 self->seams().forms.showQuickDictionary();
         }));
     state_.connections.push_back(
@@ -213,7 +213,7 @@ public:
     void streamDetached() override {
         ZV_REQUIRE_MAIN();
         if (self_)
-            self_->host_.streamDetached();
+            Q_EMIT self_->streamDetached();
     }
 
 private:
@@ -234,9 +234,9 @@ void CollaboratorWiring::wireSession(const std::shared_ptr<DictationSession>& di
                                                       ZV_REQUIRE_MAIN();
                                                       const auto live = weak.lock();
                                                       if (self && live)
-                                                          self->host_.phaseChanged(live->phase());
+                                                          Q_EMIT self->phaseChanged(live->phase());
                                                       if (self)
-                                                          self->host_.publishState();
+                                                          Q_EMIT self->stateChanged();
                                                   }));
 }
 
@@ -250,12 +250,12 @@ void CollaboratorWiring::wireSettings(SettingsStore* st) {
         }));
     const auto dictationKeys = [self] {
         if (self)
-            self->host_.applyDictationShortcuts();
+            Q_EMIT self->dictationShortcutsChanged();
     };
     for (auto signal : {&SettingsStore::primaryShortcutChanged, &SettingsStore::secondaryShortcutChanged,
                         &SettingsStore::triggerModeChanged, &SettingsStore::testerUIActiveChanged})
         state_.connections.push_back(QObject::connect(st, signal, this, dictationKeys));
-    host_.applyDictationShortcuts();
+    Q_EMIT dictationShortcutsChanged();
 
     std::weak_ptr<GlobalHotkeyMonitor> monitor = links().hotkey;
     state_.connections.push_back(observe(st, &SettingsStore::quickDictionaryShortcut,
@@ -278,17 +278,17 @@ void CollaboratorWiring::wireSettings(SettingsStore* st) {
                                          }));
     const auto fieldKeys = [self] {
         if (self)
-            self->host_.applyFieldShortcuts();
+            Q_EMIT self->fieldShortcutsChanged();
     };
     for (auto signal : {&SettingsStore::anchorShortcutChanged, &SettingsStore::nextFieldShortcutChanged,
                         &SettingsStore::previousFieldShortcutChanged})
         state_.connections.push_back(QObject::connect(st, signal, this, fieldKeys));
-    host_.applyFieldShortcuts();
+    Q_EMIT fieldShortcutsChanged();
     state_.connections.push_back(QObject::connect(st, &SettingsStore::agentShortcutChanged, this, [self] {
         if (self)
-            self->host_.applyAgentShortcut();
+            Q_EMIT self->agentShortcutChanged();
     }));
-    host_.applyAgentShortcut();
+    Q_EMIT agentShortcutChanged();
 }
 
 void CollaboratorWiring::wireSessionStore(SessionStore* sessionStore) {
@@ -307,7 +307,7 @@ void CollaboratorWiring::wireSessionStore(SessionStore* sessionStore) {
             if (token == *lastToken)
                 return;
             *lastToken = token;
-            self->host_.signedInSessionChanged();
+            Q_EMIT self->signedInSessionChanged();
         }));
 }
 
@@ -317,14 +317,14 @@ void CollaboratorWiring::wireBroadcasts() {
     state_.onboardingObserver =
         center.addObserver(AppNotifications::kOnboardingDidComplete, this, [self](const QVariantMap&) {
             if (self)
-                self->host_.applyEnableRule();
+                Q_EMIT self->onboardingChanged();
         });
     state_.onboardingResetObserver =
         center.addObserver(AppNotifications::kOnboardingDidReset, this, [self](const QVariantMap&) {
             if (!self)
                 return;
             self->current().fnDemoUnlocked = false;
-            self->host_.applyEnableRule();
+            Q_EMIT self->onboardingChanged();
         });
     state_.authClearObserver =
         center.addObserver(AppNotifications::kAuthDidClear, this, [self](const QVariantMap&) {

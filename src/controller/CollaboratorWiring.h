@@ -4,8 +4,9 @@
 // subscriptions to the settings, the session store and the in-app broadcasts. Owns those
 // subscriptions (connections and observer tokens) and ends them with itself. Every callback holds
 // the wiring weakly and does nothing once it is gone. Calls the parts each callback belongs to;
-// asks the controller (WiringHost) for what is the controller's own: its published state, the
-// phase sink, the settings sinks and the enable rule.
+// tells the pipeline through its signals what is the pipeline's own (its published state, the
+// phase sink, the settings sinks and the enable rule) and asks it (WiringPipeline) the two
+// questions a key needs answered at once.
 
 #include "controller/ControllerPart.h"
 #include "diagnostics/TelemetryEvent.h"
@@ -28,26 +29,11 @@ class LiveDictationDriver;
 class RecoveryOffers;
 class RescueFlow;
 
-// What the wiring asks of the controller.
-class WiringHost {
+// What the wiring asks of the pipeline that runs it.
+class WiringPipeline {
 public:
-    virtual ~WiringHost() = default;
-    // The application is about to quit.
-    virtual void terminate() = 0;
-    // Re-reads the published state and notifies what changed.
-    virtual void publishState() = 0;
-    virtual void phaseChanged(DictationSession::Phase phase) = 0;
-    virtual void streamDetached() = 0;
-    // The enable rule after onboarding completed or was reset.
-    virtual void applyEnableRule() = 0;
-    virtual void signedInSessionChanged() = 0;
-    virtual void applyDictationShortcuts() = 0;
-    virtual void applyFieldShortcuts() = 0;
-    virtual void applyAgentShortcut() = 0;
+    virtual ~WiringPipeline() = default;
     virtual QSet<std::uint64_t> dictationShortcutSignatures() const = 0;
-    // The user typed or clicked (for the feedback prompt's count).
-    virtual void noteUserActivity() = 0;
-    virtual void dictationEnded(const TelemetryEvent& event) = 0;
     // Enabled with no dictation running: the quick dictionary's key opens it.
     virtual bool quickDictionaryAllowed() const = 0;
 };
@@ -64,13 +50,33 @@ struct WiringTargets {
 };
 
 class CollaboratorWiring : public ControllerPart {
+    Q_OBJECT
 public:
     CollaboratorWiring(const ControllerContext& context, CurrentDictation& current, WiringTargets targets,
-                       WiringHost& host);
+                       WiringPipeline& pipeline);
     ~CollaboratorWiring() override;
 
     // Wires the collaborators the context links to. The caller wires once.
     void wire();
+
+Q_SIGNALS:
+    // The application is about to quit.
+    void terminating();
+    // The published state is to be read again (the history's newest entry, the session's phase).
+    void stateChanged();
+    void phaseChanged(DictationSession::Phase phase);
+    void streamDetached();
+    // Onboarding completed or was reset: the enable rule applies again.
+    void onboardingChanged();
+    void signedInSessionChanged();
+    // A shortcut setting changed, and once when the settings are wired.
+    void dictationShortcutsChanged();
+    void fieldShortcutsChanged();
+    void agentShortcutChanged();
+    // The user typed or clicked (for the feedback prompt's count); emitted on the executor's
+    // thread.
+    void userActivity();
+    void dictationEnded(const TelemetryEvent& event);
 
 private:
     void wireMonitor();
@@ -83,7 +89,7 @@ private:
     class RescuePeer;
 
     WiringTargets targets_;
-    WiringHost& host_;
+    WiringPipeline& pipeline_;
     struct State {
         std::optional<NotificationCenter::Token> onboardingObserver;
         std::optional<NotificationCenter::Token> onboardingResetObserver;

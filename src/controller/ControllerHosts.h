@@ -54,39 +54,12 @@ struct DictationController::ResultNeeds final : ResultSteps {
     }
     DictationController& controller;
 };
-// What the wiring asks of the controller's own sinks and published state.
-struct DictationController::WiringNeeds final : WiringHost {
-    explicit WiringNeeds(DictationController& owner) : controller(owner) {}
-    void terminate() override { controller.handleWillTerminate(); }
-    void publishState() override { controller.publishState(); }
-    void phaseChanged(DictationSession::Phase phase) override { controller.handlePhaseChange(phase); }
-    void streamDetached() override { controller.handleStreamDetached(); }
-    void applyEnableRule() override { controller.applyEnableRule(); }
-    void signedInSessionChanged() override { controller.handleSignedInSessionChanged(); }
-    void applyDictationShortcuts() override { controller.applyDictationShortcuts(); }
-    void applyFieldShortcuts() override { controller.applyFieldShortcuts(); }
-    void applyAgentShortcut() override { controller.applyAgentShortcut(); }
-    QSet<std::uint64_t> dictationShortcutSignatures() const override {
-        return controller.dictationShortcutSignatures();
-    }
-    void noteUserActivity() override { ++controller.state_.lifecycle.userActivityCount; }
-    void dictationEnded(const TelemetryEvent& event) override {
-        controller.noteDictationEndForFeedback(event);
-    }
-    bool quickDictionaryAllowed() const override {
-        return controller.current_.enabled && controller.isIdle();
-    }
-    DictationController& controller;
-};
-
 // Every adapter, built together before the parts and gone after them.
 struct DictationController::Hosts {
-    explicit Hosts(DictationController& owner)
-        : ownSteps(owner), partNeeds(owner), resultNeeds(owner), wiringNeeds(owner) {}
+    explicit Hosts(DictationController& owner) : ownSteps(owner), partNeeds(owner), resultNeeds(owner) {}
     OwnSteps ownSteps;
     PartNeeds partNeeds;
     ResultNeeds resultNeeds;
-    WiringNeeds wiringNeeds;
 };
 
 } // namespace zv

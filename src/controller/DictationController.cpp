@@ -44,7 +44,8 @@ DictationController::DictationController(const ControllerSeams& seams)
         context_, current_,
         WiringTargets{*state_.admission, *state_.watches, stage.anchoring(), *state_.results, *state_.rescue,
                       *state_.recovery, stage.live()},
-        h.wiringNeeds);
+        static_cast<WiringPipeline&>(*this));
+    followWiring();
 
     // What the delivery stage tells the rest of the dictation. The rescue and its cards hang off
     // what it delivered.
@@ -127,6 +128,36 @@ void DictationController::followWatches() {
                      [this] { handleHoldKeyRelease(false); });
     QObject::connect(watches, &LifecycleWatches::networkAvailabilityChanged, this,
                      &DictationController::handleNetworkAvailability);
+}
+
+void DictationController::followWiring() {
+    CollaboratorWiring* wiring = state_.wiring.get();
+    // Direct, as the wiring called the controller before: the user's activity arrives on the
+    // executor's thread.
+    constexpr auto direct = Qt::DirectConnection;
+    QObject::connect(wiring, &CollaboratorWiring::terminating, this,
+                     &DictationController::handleWillTerminate, direct);
+    QObject::connect(wiring, &CollaboratorWiring::stateChanged, this, &DictationController::publishState,
+                     direct);
+    QObject::connect(wiring, &CollaboratorWiring::phaseChanged, this, &DictationController::handlePhaseChange,
+                     direct);
+    QObject::connect(wiring, &CollaboratorWiring::streamDetached, this,
+                     &DictationController::handleStreamDetached, direct);
+    QObject::connect(wiring, &CollaboratorWiring::onboardingChanged, this,
+                     &DictationController::applyEnableRule, direct);
+    QObject::connect(wiring, &CollaboratorWiring::signedInSessionChanged, this,
+                     &DictationController::handleSignedInSessionChanged, direct);
+    QObject::connect(wiring, &CollaboratorWiring::dictationShortcutsChanged, this,
+                     &DictationController::applyDictationShortcuts, direct);
+    QObject::connect(wiring, &CollaboratorWiring::fieldShortcutsChanged, this,
+                     &DictationController::applyFieldShortcuts, direct);
+    QObject::connect(wiring, &CollaboratorWiring::agentShortcutChanged, this,
+                     &DictationController::applyAgentShortcut, direct);
+    QObject::connect(
+        wiring, &CollaboratorWiring::userActivity, this, [this] { ++state_.lifecycle.userActivityCount; },
+        direct);
+    QObject::connect(wiring, &CollaboratorWiring::dictationEnded, this,
+                     &DictationController::noteDictationEndForFeedback, direct);
 }
 
 void DictationController::followTermination() {

@@ -8,7 +8,7 @@
 //                        insertion -> every part
 //   CollaboratorWiring   callbacks of key monitor, executor; the session's rescue peer; store
 //                        subscriptions -> the parts each belongs to (results: the session's
-//                        notice and result peers), WiringHost
+//                        notice and result peers), WiringPipeline; its signals -> the controller
 //   AdmissionStage       triggers and chords, admission, start, stop, the enable switch and the
 //                        maximum duration -> LiveDictationDriver, LiveSetUpSteps, DictationSounds,
 //                        AgentVoiceCapture, AdmissionPipeline; its signals -> the controller
@@ -138,7 +138,10 @@ class StartFieldReturn;
 class TextModuleStarter;
 class UserDefaults;
 
-class DictationController : public QObject, private AdmissionPipeline, private CaptureProblemPipeline {
+class DictationController : public QObject,
+                            private AdmissionPipeline,
+                            private CaptureProblemPipeline,
+                            private WiringPipeline {
     Q_OBJECT
     // Published for views and menus; each notifies when it changes.
     Q_PROPERTY(zv::DictationSession::Phase phase READ phase NOTIFY phaseChanged)
@@ -401,7 +404,7 @@ public:
     void applyAgentShortcut();
     void handleSignedInSessionChanged();
     static std::optional<std::uint64_t> shortcutSignature(const DictationShortcut& shortcut);
-    QSet<std::uint64_t> dictationShortcutSignatures() const;
+    QSet<std::uint64_t> dictationShortcutSignatures() const override;
     NotificationPosition noticePosition() const;
     double noticeBottomInset() const;
     std::optional<QString> feedbackToken() const;
@@ -493,12 +496,16 @@ private:
     bool upgradeToAssistant() override { return upgradeRunningDictationToAssistant().has_value(); }
     // What the capture problems ask of the controller.
     bool workInFlight() const override { return hasPendingHistoryOrDelivery() || hasUnfinishedWork(); }
+    // What the wiring asks of the controller.
+    bool quickDictionaryAllowed() const override { return current_.enabled && isIdle(); }
     // Connects the admission's signals to what follows them.
     void followAdmission();
     // Connects the termination's signals to the stages whose work ends.
     void followTermination();
     // Connects the watches' signals to the published permission, the stop and the network report.
     void followWatches();
+    // Connects the wiring's signals to the controller's own sinks and published state.
+    void followWiring();
     // The parts, each with its concern.
     // The triggers, the admission, the start, the stop, the switch and the maximum duration.
     AdmissionStage& admission() const { return *state_.admission; }
@@ -525,7 +532,6 @@ private:
     struct OwnSteps;
     struct PartNeeds;
     struct ResultNeeds;
-    struct WiringNeeds;
     struct Hosts;
     std::unique_ptr<Hosts> hosts_;
     // Follows what the results report: where a text goes and what it needs on its way.
