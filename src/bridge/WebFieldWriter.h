@@ -4,7 +4,7 @@
 // field; it holds no mutable state. Also the one place where every request envelope is built.
 
 #include "bridge/BrowserBridge.h"
-#include "bridge/WebFieldTypes.h"
+#include "fields/WebFieldTypes.h"
 
 #include <QJsonObject>
 

@@ -23,7 +23,6 @@
 // the agent capture it drives.
 
 #include "audio/CaptureFailure.h"
-#include "bridge/WebFieldTypes.h"
 #include "controller/ControllerPart.h"
 #include "controller/ControllerSteps.h"
 #include "controller/LiveSetUpSteps.h"
@@ -31,6 +30,7 @@
 #include "diagnostics/TelemetryCodes.h"
 #include "fields/InsertionTarget.h"
 #include "fields/StartField.h"
+#include "fields/WebFieldTypes.h"
 #include "foundation/Cancellable.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "models/Notification.h"

@@ -9,7 +9,6 @@
 // panel, editing and telemetry seams.
 
 #include "bridge/BrowserBridge.h"
-#include "bridge/WebFieldTypes.h"
 #include "controller/ControllerPart.h"
 #include "controller/ControllerSteps.h"
 #include "diagnostics/TelemetryCodes.h"
@@ -17,6 +16,7 @@
 #include "fields/FieldAnchor.h"
 #include "fields/FieldNavigation.h"
 #include "fields/Interruption.h"
+#include "fields/WebFieldTypes.h"
 #include "foundation/Cancellable.h"
 #include "foundation/Task.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"

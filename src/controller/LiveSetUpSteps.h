@@ -2,9 +2,9 @@
 // What the start of a dictation asks of the live delivery's set-up, and the anchored target it
 // hands over.
 
-#include "bridge/WebFieldTypes.h"
 #include "fields/InsertionTarget.h"
 #include "fields/StartField.h"
+#include "fields/WebFieldTypes.h"
 #include "stream/DictationConfig.h"
 
 #include <memory>

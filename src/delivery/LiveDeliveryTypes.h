@@ -3,9 +3,9 @@
 // is proven, what was sent, voice-command decisions and their results, the return to the start
 // field and the pieces of a web write.
 
-#include "bridge/WebFieldTypes.h"
 #include "fields/InsertionTarget.h"
 #include "fields/StartField.h"
+#include "fields/WebFieldTypes.h"
 #include "models/EditCommand.h"
 
 #include <QString>

@@ -9,10 +9,10 @@
 // Main thread only. A command waits for the field between its steps (bounded, on the scheduler's
 // clock); the rest of the program keeps running meanwhile.
 
-#include "bridge/WebFieldTypes.h"
 #include "editing/EditOverrideRule.h"
 #include "editing/FieldCapability.h"
 #include "fields/TextReplacement.h"
+#include "fields/WebFieldTypes.h"
 #include "foundation/Task.h"
 #include "models/EditCommand.h"
 #include "platform/events/KeyEvents.h"
