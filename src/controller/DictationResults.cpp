@@ -54,7 +54,6 @@ void DictationResults::handleSessionResult(const DictationResult& result) {
         return;
     const std::optional<PendingPartialCard> pending = rescue_.takePendingPartialCard();
     const std::optional<PendingPartialCard> partial = result.partial ? pending : std::nullopt;
-    const std::optional<QString>& tempURL = result.audioFile;
 
     // Only a capture that heard a signal backs a text; without one, a blocked microphone is the
     // likely reason.
