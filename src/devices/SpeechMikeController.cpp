@@ -224,7 +224,10 @@ void SpeechMikeController::sendReport(const QByteArray& bytes) {
         return;
     const QUuid stamp = *activeGeneration_;
     const auto side = side_;
-    side_->queue->post([side, stamp, bytes] { side->write(bytes, stamp); });
+    // The device's thread gets bytes of its own: a shared copy would be released there while this
+    // thread may still look at the same data, through reference counts kept inside Qt's library.
+    side_->queue->post(
+        [side, stamp, own = QByteArray(bytes.constData(), bytes.size())] { side->write(own, stamp); });
 }
 
 void SpeechMikeController::lightsOff() {
