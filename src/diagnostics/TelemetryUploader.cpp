@@ -150,7 +150,13 @@ void TelemetryUploader::scheduleIdleFlush() {
                 std::lock_guard lock(configMutex_);
                 provider = config_.storedToken;
             }
-            runCycle(provider ? provider() : std::nullopt);
+            // The session lives on the main thread: its token is read there, never from this queue.
+            std::optional<QString> token;
+            if (provider)
+                token = MainQueue::instance()
+                            .hop<std::optional<QString>>(kStoredTokenBudget, std::move(provider))
+                            .value_or(std::nullopt);
+            runCycle(token);
         });
     });
 }

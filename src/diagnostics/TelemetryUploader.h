@@ -42,10 +42,13 @@ public:
     static constexpr int kSettingsBatchLimit = 20;
     static constexpr std::int64_t kSettingsRequestBytes = 400000;
     static constexpr int kMaxHeadRejects = 5;
+    // How long an idle flush waits for the main thread to hand over the stored token; past it the
+    // cycle goes without one.
+    static constexpr Duration kStoredTokenBudget = std::chrono::seconds(2);
     struct Config {
         QString endpoint; // the service's diagnostics route; nothing is sent without one
         std::function<std::shared_ptr<TelemetryBuffer>()> buffer; // default: the shared buffer
-        // The stored session's bearer token, read when an idle flush runs.
+        // The stored session's bearer token, read on the main thread when an idle flush runs.
         std::function<std::optional<QString>()> storedToken;
         QString appVersion; // "X-App-Version"; default: the envelope's application version
         std::function<QString()> installationID; // default: the stored installation id

@@ -2,6 +2,7 @@
 #include "diagnostics/TelemetryBuffer.h"
 
 #include "devservice/DevService.h"
+#include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
 #include "persistence/SqliteDatabase.h"
 #include "support/TestEnvironment.h"
@@ -23,6 +24,7 @@ struct UploaderFixture : ::testing::Test {
         std::make_shared<UserDefaults>(dir + QStringLiteral("/defaults"));
     std::shared_ptr<TelemetryBuffer> buffer = makeBuffer();
     std::optional<QString> storedToken;
+    std::vector<bool> tokenReadOnMain; // per read of the stored token: whether the main thread made it
     std::unique_ptr<TelemetryUploader> uploader;
 
     void SetUp() override {
@@ -32,7 +34,10 @@ struct UploaderFixture : ::testing::Test {
         endpoint.setQuery(QStringLiteral("r=diag"));
         c.endpoint = endpoint.toString();
         c.buffer = [this] { return buffer; };
-        c.storedToken = [this] { return storedToken; };
+        c.storedToken = [this] {
+            tokenReadOnMain.push_back(MainQueue::instance().isCurrent());
+            return storedToken;
+        };
         c.appVersion = QStringLiteral("3.1.0");
         c.installationID = [] { return QStringLiteral("CURRENT-IID"); };
         uploader = std::make_unique<TelemetryUploader>(std::move(c));
@@ -297,6 +302,30 @@ TEST_F(UploaderFixture, HoldsBackDuringADictationAndMergesIdleFlushes) {
     EXPECT_EQ(uploader->completedCycles(), before + 1);
     ASSERT_EQ(diagRequests().size(), 1u);
     EXPECT_EQ(diagRequests()[0].header("Authorization"), QByteArray("Bearer stored"));
+}
+
+// The stored session belongs to the main thread; the upload queue must not read it itself. With the
+// main thread not answering, the cycle goes without a token once the budget has run out.
+TEST_F(UploaderFixture, AnIdleFlushReadsTheStoredTokenOnTheMainThread) {
+    addEvents(2);
+    storedToken = QStringLiteral("stored");
+    uploader->scheduleIdleFlush();
+    test::scheduler().advance(std::chrono::seconds(1));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return uploader->completedCycles() == 1; }));
+    EXPECT_EQ(tokenReadOnMain, std::vector<bool>{true});
+    ASSERT_EQ(diagRequests().size(), 1u);
+    EXPECT_EQ(diagRequests()[0].header("Authorization"), QByteArray("Bearer stored"));
+
+    addEvents(1);
+    MainQueue::instance().setSuspended(true);
+    uploader->scheduleIdleFlush();
+    test::scheduler().advance(std::chrono::seconds(1));
+    test::scheduler().settle(); // the queue parks in the hop
+    test::scheduler().advance(TelemetryUploader::kStoredTokenBudget);
+    MainQueue::instance().setSuspended(false);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return uploader->completedCycles() == 2; }));
+    ASSERT_EQ(diagRequests().size(), 2u);
+    EXPECT_TRUE(diagRequests()[1].header("Authorization").isEmpty());
 }
 
 TEST_F(UploaderFixture, SnapshotsGoOutWithinTheirByteBudgetAndNeedTheSettingsAnswer) {
