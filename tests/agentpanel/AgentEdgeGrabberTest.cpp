@@ -2,6 +2,8 @@
 
 #include "views/agentpanel/AgentEdgeGrabber.h"
 
+#include "AgentPanelFixture.h"
+
 #include "foundation/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
@@ -124,6 +126,27 @@ TEST(AgentEdgeGrabber, CountdownCountsDownToTheThinkTimesEnd) {
     EXPECT_EQ(agentGreiferCountdown(now, now + 3723s), QStringLiteral("1:02:03"));
     EXPECT_FALSE(agentGreiferCountdown(now, now - 1s));
     EXPECT_FALSE(agentGreiferCountdown(now, std::nullopt));
+}
+
+using AgentEdgeGrabberLoopTest = AgentPanelFixture;
+
+TEST_F(AgentEdgeGrabberLoopTest, ShowsTheThinkTimeCountdownWhileARoundListens) {
+    using namespace std::chrono_literals;
+    AgentKeinePegel pegel;
+    AgentEdgeGrabber g({manager.get(), &defaults}, pegel, AgentGreiferSeite::rechts);
+    const auto frage = add(AgentEventKind::question, u"s1");
+    manager->setHoerrunde(AgentHoerrunde::Zustand::hoert(frage.id));
+    manager->hoerrundeLauf()->bedenkzeitGemeldet(frage.id, 42s);
+    EXPECT_EQ(g.statusName(), QStringLiteral("hoertZu"));
+    EXPECT_EQ(g.countdown(), QStringLiteral("0:42"));
+    EXPECT_TRUE(g.zaehler().isEmpty()) << "the countdown stands alone in the status area";
+    scheduler().advance(1s);
+    g.aktualisieren();
+    EXPECT_EQ(g.countdown(), QStringLiteral("0:41"));
+    // The round's think time ends: no countdown, the waiting count comes back.
+    manager->hoerrundeLauf()->bedenkzeitGemeldet(frage.id, std::nullopt);
+    EXPECT_TRUE(g.countdown().isEmpty());
+    EXPECT_FALSE(g.zaehler().isEmpty());
 }
 
 } // namespace zv::test

@@ -83,6 +83,7 @@ AgentEdgeGrabber::AgentEdgeGrabber(Quellen quellen, Pegelquellen& pegel, AgentGr
     if (AgentLoopManager* loop = quellen_.loop.data()) {
         auto neu = [this] { aktualisieren(); };
         verbindungen_.push_back(connect(loop, &AgentLoopManager::hoerrundeChanged, this, neu));
+        verbindungen_.push_back(connect(loop, &AgentLoopManager::hoerrundeBedenkzeitBisChanged, this, neu));
         verbindungen_.push_back(connect(loop, &AgentLoopManager::entwurfUebergabenChanged, this, neu));
         verbindungen_.push_back(connect(loop, &AgentLoopManager::handEntwurfWartetChanged, this, neu));
         verbindungen_.push_back(connect(loop, &AgentLoopManager::gehalteneElementeChanged, this, neu));
@@ -147,8 +148,8 @@ void AgentEdgeGrabber::aktualisieren() {
         else if (a.wartend > 0)
             a.status = AgentGreiferStatus::wartet;
     }
-    if (a.status == AgentGreiferStatus::hoertZu && quellen_.bedenkzeitBis)
-        a.bedenkzeitBis = quellen_.bedenkzeitBis();
+    if (loop && a.status == AgentGreiferStatus::hoertZu)
+        a.bedenkzeitBis = loop->hoerrundeBedenkzeitBis();
     const WallTime now = Scheduler::current().clock().wall();
     QString countdown = agentGreiferCountdown(now, a.bedenkzeitBis).value_or(QString());
     vorlesePegel_->setMeter(pegel_.vorlesePegel());

@@ -14,7 +14,6 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -83,8 +82,6 @@ public:
     struct Quellen {
         QPointer<AgentLoopManager> loop;
         UserDefaults* defaults = nullptr;
-        // The end of the voice round's think time; unset: none.
-        std::function<std::optional<WallTime>()> bedenkzeitBis;
     };
     // The levels the grabber shows: the reader-aloud's output, the dictation's microphone while it
     // runs; none when there is no such level now.
