@@ -44,6 +44,23 @@ struct Shots {
     QString outputDir;
     int written = 0;
     int result = 0;
+
+    // Grabs `window` into `fileName` in the output folder and names the file it wrote. A picture
+    // that is required and could not be written fails the run; another one is left out.
+    bool write(QQuickWindow* window, const QString& fileName, bool required) {
+        const QString path = QDir(outputDir).filePath(fileName);
+        const QImage image = window ? window->grabWindow() : QImage();
+        if (image.isNull() || !image.save(path)) {
+            if (required) {
+                std::fprintf(stderr, "zv-screenshots: could not write %s\n", qPrintable(path));
+                result = 1;
+            }
+            return false;
+        }
+        std::printf("%s\n", qPrintable(path));
+        ++written;
+        return true;
+    }
 };
 
 // Signing in fades the new content in; offscreen its animation moves on with each frame drawn,
@@ -68,15 +85,7 @@ void shootVisibleWindows(Shots& shots) {
         const QString name = quickWindow->objectName().isEmpty()
                                  ? QStringLiteral("window-%1").arg(shots.written)
                                  : quickWindow->objectName();
-        const QString path = QDir(shots.outputDir).filePath(name + QStringLiteral(".png"));
-        const QImage image = quickWindow->grabWindow();
-        if (image.isNull() || !image.save(path)) {
-            std::fprintf(stderr, "zv-screenshots: could not write %s\n", qPrintable(path));
-            shots.result = 1;
-            continue;
-        }
-        std::printf("%s\n", qPrintable(path));
-        ++shots.written;
+        shots.write(quickWindow, name + QStringLiteral(".png"), true);
     }
 }
 
@@ -96,11 +105,7 @@ void signInSample(Shots& shots, zv::Application& app) {
         // The first run's page comes a moment after the sign-in, with a fade of its own.
         letTheFadeEnd(app);
         letTheFadeEnd(app);
-        const QString path = QDir(shots.outputDir).filePath(QStringLiteral("Onboarding-powerKey.png"));
-        if (mainWindow->grabWindow().save(path)) {
-            std::printf("%s\n", qPrintable(path));
-            ++shots.written;
-        }
+        shots.write(mainWindow, QStringLiteral("Onboarding-powerKey.png"), false);
     }
 }
 
@@ -113,31 +118,17 @@ void shootMainWindowExtras(Shots& shots, zv::Application& app, QQuickWindow* mai
     if (const auto& request = app.confirmCenter().request())
         app.confirmCenter().answer(request->id, request->actions.front().id);
     QCoreApplication::processEvents();
-    const QString sheetPath =
-        QDir(shots.outputDir).filePath(QStringLiteral("MainWindow-konto-sheet-light.png"));
-    if (mainWindow->grabWindow().save(sheetPath)) {
-        std::printf("%s\n", qPrintable(sheetPath));
-        ++shots.written;
-    }
+    shots.write(mainWindow, QStringLiteral("MainWindow-konto-sheet-light.png"), false);
     app.accountPageModel().closeSheet();
     app.dictationController().setNeedsAccessibility(true);
     app.router().setSelectedTab(zv::MainDestination::veredelung);
     QCoreApplication::processEvents();
-    const QString noticePath = QDir(shots.outputDir).filePath(QStringLiteral("MainWindow-notice-light.png"));
-    if (mainWindow->grabWindow().save(noticePath)) {
-        std::printf("%s\n", qPrintable(noticePath));
-        ++shots.written;
-    }
+    shots.write(mainWindow, QStringLiteral("MainWindow-notice-light.png"), false);
     app.dictationController().setNeedsAccessibility(false);
     // The command reference over the window.
     app.mainWindowModel().openCommandReference();
     QCoreApplication::processEvents();
-    const QString referencePath =
-        QDir(shots.outputDir).filePath(QStringLiteral("MainWindow-command-reference-light.png"));
-    if (mainWindow->grabWindow().save(referencePath)) {
-        std::printf("%s\n", qPrintable(referencePath));
-        ++shots.written;
-    }
+    shots.write(mainWindow, QStringLiteral("MainWindow-command-reference-light.png"), false);
     app.mainWindowModel().closeCommandReference();
     // The agent-mode page, its removal confirmation, and the wake-word popover of the
     // general page.
@@ -145,11 +136,7 @@ void shootMainWindowExtras(Shots& shots, zv::Application& app, QQuickWindow* mai
         // Shown after the animations of their way in.
         for (int i = 0; i < 12; ++i)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        const QString path = QDir(shots.outputDir).filePath(name + QStringLiteral(".png"));
-        if (window && window->grabWindow().save(path)) {
-            std::printf("%s\n", qPrintable(path));
-            ++shots.written;
-        }
+        shots.write(window, name + QStringLiteral(".png"), false);
     };
     app.moduleSetup().hide();
     app.router().openSettings(zv::SettingsCategory{zv::SettingsCategory::Kind::agentModus, {}});
@@ -188,12 +175,7 @@ void shootMainWindowExtras(Shots& shots, zv::Application& app, QQuickWindow* mai
     if (zv::AppCompatibilityGate* gate = zv::AppCompatibilityGate::shared()) {
         gate->observe(QStringLiteral("account"), 426, R"({"success":false,"min_version":"3.0.1"})", 0);
         QCoreApplication::processEvents();
-        const QString blockedPath =
-            QDir(shots.outputDir).filePath(QStringLiteral("MainWindow-update-overlay-light.png"));
-        if (mainWindow->grabWindow().save(blockedPath)) {
-            std::printf("%s\n", qPrintable(blockedPath));
-            ++shots.written;
-        }
+        shots.write(mainWindow, QStringLiteral("MainWindow-update-overlay-light.png"), false);
     }
 }
 
@@ -215,18 +197,11 @@ void shootMainWindowPages(Shots& shots, zv::Application& app) {
                   zv::MainDestination::uebersetzung, zv::MainDestination::konto}) {
                 app.router().setSelectedTab(page);
                 QCoreApplication::processEvents();
-                const QString path = QDir(shots.outputDir)
-                                         .filePath(QStringLiteral("MainWindow-%1-%2.png")
-                                                       .arg(zv::toRaw(page), dark ? QStringLiteral("dark")
-                                                                                  : QStringLiteral("light")));
-                const QImage image = mainWindow->grabWindow();
-                if (image.isNull() || !image.save(path)) {
-                    std::fprintf(stderr, "zv-screenshots: could not write %s\n", qPrintable(path));
-                    shots.result = 1;
-                    continue;
-                }
-                std::printf("%s\n", qPrintable(path));
-                ++shots.written;
+                shots.write(
+                    mainWindow,
+                    QStringLiteral("MainWindow-%1-%2.png")
+                        .arg(zv::toRaw(page), dark ? QStringLiteral("dark") : QStringLiteral("light")),
+                    true);
             }
         }
         shootMainWindowExtras(shots, app, mainWindow);
@@ -239,11 +214,7 @@ void shootAboutAndGallery(Shots& shots, zv::Application& app) {
     // The about panel with the version and build of this build.
     if (app.showAboutPanel()) {
         QCoreApplication::processEvents();
-        const QString path = QDir(shots.outputDir).filePath(QStringLiteral("AboutPanel.png"));
-        if (app.aboutPanel()->grabWindow().save(path)) {
-            std::printf("%s\n", qPrintable(path));
-            ++shots.written;
-        }
+        shots.write(app.aboutPanel(), QStringLiteral("AboutPanel.png"), false);
         app.aboutPanel()->hide();
     }
     // The gallery of the shared controls, light and dark.
@@ -253,18 +224,10 @@ void shootAboutAndGallery(Shots& shots, zv::Application& app) {
             break;
         }
         QCoreApplication::processEvents();
-        QQuickWindow* gallery = app.componentGallery();
-        const QString path = QDir(shots.outputDir)
-                                 .filePath(QStringLiteral("ComponentGallery-%1.png")
-                                               .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
-        const QImage image = gallery->grabWindow();
-        if (image.isNull() || !image.save(path)) {
-            std::fprintf(stderr, "zv-screenshots: could not write %s\n", qPrintable(path));
-            shots.result = 1;
-            continue;
-        }
-        std::printf("%s\n", qPrintable(path));
-        ++shots.written;
+        shots.write(app.componentGallery(),
+                    QStringLiteral("ComponentGallery-%1.png")
+                        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")),
+                    true);
     }
 }
 
