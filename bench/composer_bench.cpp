@@ -6,7 +6,7 @@
 #include "../tests/support/ControllerSeamFakes.h"
 #include "../tests/support/ControllerState.h"
 #include "../tests/support/FakePasteTargets.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/SharedInstance.h"
@@ -65,7 +65,7 @@ static void BM_ComposeInsertionUpToInserter(benchmark::State& state) {
         TextInserter::create(board, std::make_shared<PasteboardSync>(keys), QStringLiteral("bench"), targets);
 
     test::SeamFakes fakes; // the controller's peers, each as if absent
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
     ControllerLinks links;
     links.fieldAccess = &fx;
     links.inserter = inserter;

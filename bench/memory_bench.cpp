@@ -10,7 +10,7 @@
 
 #include "app/Application.h"
 #include "app/QmlEngineSetup.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/UserDefaults.h"
 #include "history/HistoryStore.h"

@@ -11,7 +11,7 @@
 
 #include "../tests/support/ControllerSeamFakes.h"
 #include "audio/CaptureEngine.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "devservice/DevService.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/UserDefaults.h"
@@ -113,7 +113,7 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
     FieldTextAccessor fields(desktop, desktop, desktop);
 
     test::SeamFakes fakes; // the controller's peers, each as if absent
-    DictationController controller{fakes.seams()};
+    DictationPipeline controller{fakes.seams()};
     ControllerLinks links;
     links.session = session;
     links.settings = &settings;

@@ -1,5 +1,5 @@
 #pragma once
-// The peers the agent loop drives beside its own objects: the dictation controller, through
+// The peers the agent loop drives beside its own objects: the dictation pipeline, through
 // which the voice round hears the user's spoken answer, the agent panel's presenter (both given at
 // construction) and what opens links outside the app (connected later). Each is a small pure
 // interface; an implementation whose object may go away holds it weakly and answers as the
@@ -14,7 +14,7 @@
 
 namespace zv {
 
-// The dictation controller, as far as an agent voice capture needs it.
+// The dictation pipeline, as far as an agent voice capture needs it.
 class AgentDiktat {
 public:
     // The three handlers of a voice-round capture: recognised text, speech activity, end.

@@ -1,5 +1,5 @@
 #pragma once
-// The dictation controller's answers the agent voice round's environment reads: whether the
+// The dictation pipeline's answers the agent voice round's environment reads: whether the
 // running agent capture belongs to the voice round, and whether the wireless headset's output is
 // already open. Read through this one place so a move of the controller changes only it.
 
@@ -11,10 +11,10 @@
 namespace zv {
 
 class AgentLoopManager;
-class DictationController;
+class DictationPipeline;
 
 struct AgentRundenSteuerung {
-    QPointer<DictationController> controller;
+    QPointer<DictationPipeline> controller;
     // False once the controller is gone.
     bool captureHoerrunde() const;
     bool funkAusgabeOffen() const;

@@ -119,7 +119,7 @@ class SetupPractice;
 class PermissionAccess;
 class UpdateGateInputs;
 class UpdateSafetyGates;
-class DictationControllerCommands;
+class DictationPipelineCommands;
 class AgentLoopManagerCommands;
 class MainMenuBar;
 class MainMenuModel;
@@ -129,7 +129,7 @@ class AppMainMenuCommands;
 class BrowserBridge;
 class CaptureEngine;
 class ConfirmCenter;
-class DictationController;
+class DictationPipeline;
 class DictationDeviceController;
 class DictationPhaseFeed;
 class DictationSession;
@@ -267,12 +267,12 @@ public:
     // Keeps other programs' audio silent while an agent voice round runs; the agent loop starts it
     // whenever its reader-aloud begins an output.
     AgentRundenStilleWaechter& agentRundenStille() { return *agentRundenStille_; }
-    // The dictation controller's answers the voice round's environment reads.
+    // The dictation pipeline's answers the voice round's environment reads.
     const AgentRundenSteuerung& agentRundenSteuerung() const { return *agentRundenSteuerung_; }
     MicrophoneOccupancy& microphoneOccupancy() { return *microphoneOccupancy_; }
     MicLevelProbe& levelProbe() { return *levelProbe_; }
     const std::shared_ptr<DispatchQueue>& audioFileQueue() const { return audioFileQueue_; }
-    // The one dictation session of the run; the dictation controller drives it.
+    // The one dictation session of the run; the dictation pipeline drives it.
     const std::shared_ptr<DictationSession>& dictationSession() const { return dictationSession_; }
     // The local history with its recording files and recovery list.
     HistoryStore& history() { return *history_; }
@@ -295,8 +295,8 @@ public:
     PasteboardSync& pasteboardSync() { return *pasteboardSync_; }
     TextInserter& textInserter() { return *textInserter_; }
     TextModuleStarter& textModuleStarter() { return *textModuleStarter_; }
-    // The one dictation controller of the run.
-    DictationController& dictationController() { return *controller_; }
+    // The one dictation pipeline of the run.
+    DictationPipeline& dictationPipeline() { return *controller_; }
     // The assistant: its answer panel, its dialog and its badge at the cursor.
     AssistantSessionController& assistant() { return *assistant_; }
     // The one confirmation dialog of the main window.
@@ -375,7 +375,7 @@ private:
     void startReadAloud(const ApplicationPaths& paths);
     void startText();
     void startBridge(const ApplicationPaths& paths);
-    // Hands the bridge's events to the dictation controller once it exists.
+    // Hands the bridge's events to the dictation pipeline once it exists.
     void routeBridgeEventsToController();
     void startDevices();
     void startHotkeys();
@@ -542,14 +542,14 @@ private:
     std::unique_ptr<NotificationReporter> noticeReporter_;
     std::unique_ptr<NoticeReport> noticeReport_;
     std::unique_ptr<ApplicationSeamSet> controllerSeams_;
-    std::unique_ptr<DictationController> controller_;
+    std::unique_ptr<DictationPipeline> controller_;
     std::unique_ptr<EditCommandExecutor> editExecutor_;
     std::unique_ptr<UpdateGateInputs> updateGateInputs_;
     std::unique_ptr<UpdateSafetyGates> updateGates_;
     std::unique_ptr<UpdaterController> updater_;
     std::unique_ptr<RequiredUpdateService> requiredUpdates_;
     std::unique_ptr<AppDelegate> appDelegate_;
-    std::unique_ptr<DictationControllerCommands> menuDictation_;
+    std::unique_ptr<DictationPipelineCommands> menuDictation_;
     std::unique_ptr<AgentLoopManagerCommands> menuAgent_;
     std::unique_ptr<MenuBarController> menuController_;
     std::unique_ptr<Bootstrap> bootstrap_;

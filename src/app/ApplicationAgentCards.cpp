@@ -1,12 +1,12 @@
 // The agent panel's session cards: their actions and their list, wired to the loop manager, the
-// dictation controller's agent capture, the reader-aloud, the pasteboard and the notices.
+// dictation pipeline's agent capture, the reader-aloud, the pasteboard and the notices.
 
 #include "app/Application.h"
 
 #include "agent/AgentLoopManager.h"
 #include "agent/AgentVorleser.h"
 #include "controller/ControllerSeams.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "notices/NotificationReporter.h"
 #include "stores/SessionStore.h"
 #include "views/agentpanel/AgentKartenAktionen.h"
@@ -20,10 +20,10 @@ namespace zv {
 
 namespace detail_ApplicationAgentCards {
 
-// The dictation controller's agent capture for a card's spoken answer.
+// The dictation pipeline's agent capture for a card's spoken answer.
 class ControllerAntwortAufnahme final : public AgentAntwortAufnahme {
 public:
-    ControllerAntwortAufnahme(DictationController* controller, SessionStore* session, AgentVorleser* vorleser)
+    ControllerAntwortAufnahme(DictationPipeline* controller, SessionStore* session, AgentVorleser* vorleser)
         : controller_(controller), session_(session), vorleser_(vorleser) {}
 
     bool bereit() const override {
@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    QPointer<DictationController> controller_;
+    QPointer<DictationPipeline> controller_;
     QPointer<SessionStore> session_;
     QPointer<AgentVorleser> vorleser_;
 };

@@ -9,7 +9,7 @@
 #include "app/QmlEngineSetup.h"
 #include "components/Appearance.h"
 #include "components/ScreenGeometry.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "platform/inputstate/InputState.h"
 #include "platform/workspace/Workspace.h"
 #include "session/DictationSession.h"

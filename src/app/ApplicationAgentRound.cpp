@@ -23,7 +23,7 @@
 #include "audio/OtherAudioSilencer.h"
 #include "controller/ControllerAgentDiktat.h"
 #include "controller/ControllerSeams.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"

@@ -1,6 +1,6 @@
 // The browser bridge: the Chrome listener when an extension id is built in (after its host
 // manifest is in place), the Safari relay listener in the app-group container when this build
-// has a Safari extension. The bridge's events go to the dictation controller, which anchors
+// has a Safari extension. The bridge's events go to the dictation pipeline, which anchors
 // web fields by them; until it exists, only the bridge's diagnostics are logged.
 
 #include "app/Application.h"
@@ -9,7 +9,7 @@
 #include "bridge/BrowserBridge.h"
 #include "bridge/BrowserPeerVerifier.h"
 #include "bridge/SafariExtensionAccess.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "diagnostics/ZVDiag.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"

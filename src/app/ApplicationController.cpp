@@ -1,4 +1,4 @@
-// The dictation controller (one for the run, holding the stores weakly; it goes before them at
+// The dictation pipeline (one for the run, holding the stores weakly; it goes before them at
 // the end) and the confirmation dialog's centre.
 
 #include "app/AgentRundenSteuerung.h"
@@ -10,7 +10,7 @@
 #include "assistant/SelectionCapture.h"
 
 #include "bridge/BrowserPeerVerifier.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/AppInfo.h"
 #include "history/HistoryStore.h"
@@ -35,7 +35,7 @@ void Application::startController() {
     startNotices();
     startControllerSeams();
     controller_ =
-        std::make_unique<DictationController>(controllerSeams_->seams(noticesStandIn_, formsStandIn_));
+        std::make_unique<DictationPipeline>(controllerSeams_->seams(noticesStandIn_, formsStandIn_));
     controllerSeams_->agentMode->setController(controller_.get());
     assistant_->callbacks = controller_->makeAssistantCallbacks();
     assistant_->presenter().onInsertAnswer =
@@ -69,7 +69,7 @@ void Application::startController() {
     links.chromeAllowedOrigins = allowedOrigins();
     controller_->setLinks(std::move(links));
     controller_->setBrowserBridgeRunning(browserBridge_ != nullptr); // its listeners run from start-up
-    started(QStringLiteral("dictation controller"), [this] { controller_.reset(); });
+    started(QStringLiteral("dictation pipeline"), [this] { controller_.reset(); });
     startControllerResults();
     startControllerRescue();
     startControllerCore();
@@ -112,7 +112,7 @@ void Application::startControllerSeams() {
     seams.agentMode = std::make_unique<LoopAgentMode>(agentLoop_.get());
     seams.forms = std::make_unique<FormPanels>();
     forms_ = seams.forms.get();
-    started(QStringLiteral("dictation controller seams"), [this] {
+    started(QStringLiteral("dictation pipeline seams"), [this] {
         forms_ = nullptr;
         controllerSeams_.reset();
     });

@@ -1,4 +1,4 @@
-// The dictation controller's own wiring: the collaborators the application object owns, the
+// The dictation pipeline's own wiring: the collaborators the application object owns, the
 // platform-facing work they do for it, and the one configure call that joins the controller to
 // the stores (made by the one-time wiring, in its place). The controller then decides from the
 // sign-in and the onboarding whether it runs.
@@ -7,7 +7,7 @@
 
 #include "audio/OtherAudioControl.h"
 #include "audio/Tones.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "fields/FrontmostContext.h"
 #include "fields/StartField.h"
 #include "networking/APIClient.h"
@@ -21,7 +21,7 @@
 namespace zv {
 
 void Application::startControllerCore() {
-    DictationController* c = controller_.get();
+    DictationPipeline* c = controller_.get();
     startControllerEditCommands();
 
     // The network follows the controller's enabling from now on.
@@ -37,7 +37,7 @@ void Application::startControllerCore() {
                                                c->applicationDidBecomeActive();
                                        });
 
-    started(QStringLiteral("dictation controller wiring"), [this, activation] {
+    started(QStringLiteral("dictation pipeline wiring"), [this, activation] {
         QObject::disconnect(*activation);
         onNetworkAvailabilityChange = nullptr;
         if (client_)

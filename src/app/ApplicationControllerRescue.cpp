@@ -1,18 +1,18 @@
-// The dictation controller's rescue of lost dictations: the session hands it a broken stream, the
+// The dictation pipeline's rescue of lost dictations: the session hands it a broken stream, the
 // network monitor and the account's usage refreshes tell it when kept recordings may be retried.
 
 #include "app/Application.h"
 
 #include "app/ApplicationSeams.h"
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "session/DictationSession.h"
 #include "stores/AccountStore.h"
 
 namespace zv {
 
 void Application::startControllerRescue() {
-    QPointer<DictationController> rescuer(controller_.get());
+    QPointer<DictationPipeline> rescuer(controller_.get());
     onNetworkAvailabilityChange = [rescuer](bool online) {
         if (rescuer)
             rescuer->handleNetworkAvailability(online);

@@ -5,7 +5,7 @@
 #include "app/Application.h"
 
 #include "audio/AudioInputDevices.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "models/Language.h"
 #include "networking/APIClient.h"
 #include "paste/TextModuleStarter.h"
@@ -17,7 +17,7 @@
 namespace zv {
 
 void Application::startControllerResults() {
-    DictationController* controller = controller_.get();
+    DictationPipeline* controller = controller_.get();
     if (dictationSession_)
         controller->installResultCallbacks(*dictationSession_);
     if (textModuleStarter_)

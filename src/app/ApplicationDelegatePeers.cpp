@@ -1,7 +1,7 @@
 #include "app/ApplicationDelegatePeers.h"
 
 #include "app/Application.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "shell/AppDelegate.h"
 
 #include <QQuickWindow>

@@ -15,7 +15,7 @@ namespace zv {
 
 class AppDelegate;
 class Application;
-class DictationController;
+class DictationPipeline;
 
 class ApplicationDelegateWindows final : public DelegateWindows {
 public:
@@ -29,12 +29,12 @@ public:
     void openQuickDictionary() override;
     void openFeedback() override;
     void bindDelegate(QPointer<AppDelegate> delegate) { delegate_ = std::move(delegate); }
-    void bindController(QPointer<DictationController> controller) { controller_ = std::move(controller); }
+    void bindController(QPointer<DictationPipeline> controller) { controller_ = std::move(controller); }
 
 private:
     Application& app_;
     QPointer<AppDelegate> delegate_;
-    QPointer<DictationController> controller_;
+    QPointer<DictationPipeline> controller_;
     std::unique_ptr<QObject> subscription_;
 };
 

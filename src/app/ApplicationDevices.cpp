@@ -13,7 +13,7 @@ void Application::startDevices() {
     dictationPhase_ = std::make_shared<DictationPhaseFeed>();
     devices_ = std::make_unique<DictationDeviceController>(platform_.hid,
                                                            DeviceTelemetry::shared().shared_from_this());
-    // The bootstrap gives the devices their entries into the dictation controller and starts
+    // The bootstrap gives the devices their entries into the dictation pipeline and starts
     // their drivers.
     devices_->bind(settings_.get(), dictationPhase_);
     started(QStringLiteral("dictation devices"), [this] {

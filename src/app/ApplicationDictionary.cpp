@@ -6,7 +6,7 @@
 #include "app/Application.h"
 
 #include "app/ApplicationSeams.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "history/HistoryStore.h"
 #include "models/Notification.h"
 #include "services/AutoDictionaryObserver.h"
@@ -76,7 +76,7 @@ void Application::startDictionary() {
 void Application::startDictionaryNotices() {
     const QPointer<DictionaryStore> dictionary(dictionary_.get());
     QObject::connect(dictionary_.get(), &DictionaryStore::learned, dictionary_.get(),
-                     [controller = QPointer<DictationController>(controller_.get()),
+                     [controller = QPointer<DictationPipeline>(controller_.get()),
                       dictionary](const DictionaryLearningBatch& batch) {
                          if (!controller)
                              return;

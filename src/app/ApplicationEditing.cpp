@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "editing/EditCommandExecutor.h"
 #include "editing/EditPathCache.h"
 #include "fields/FieldTextAccessor.h"

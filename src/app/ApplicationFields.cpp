@@ -26,7 +26,7 @@ void Application::startFields() {
         if (ax)
             ax->isProcessTrusted();
     });
-    // The dictation controller asks it for the writing context and runs its prewarm and restore.
+    // The dictation pipeline asks it for the writing context and runs its prewarm and restore.
     frontmostContext_ = std::make_unique<FrontmostContextReader>(*fields_);
     started(QStringLiteral("field access"), [this] {
         fieldAnchor_.reset();

@@ -1,6 +1,6 @@
 // The global dictation keys: one monitor on the platform's key tap, kept in step with the
 // shortcuts in the settings. Its callbacks and the system notices it listens to belong to the
-// dictation controller, which sets them.
+// dictation pipeline, which sets them.
 
 #include "app/Application.h"
 #include "components/HotkeyCaptureController.h"

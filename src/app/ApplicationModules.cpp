@@ -1,12 +1,12 @@
 // The views of the content modules: one settings page model per module, and the presenter of a
-// module's setup card in the main window, with the dictation controller's side of its practice;
+// module's setup card in the main window, with the dictation pipeline's side of its practice;
 // and the presenter of what the main window lays over its content (messages, announcements,
 // module setups and welcomes).
 
 #include "app/Application.h"
 
 #include "audio/AudioInputDevices.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "devices/DictationDeviceController.h"
 #include "networking/AppCompatibilityGate.h"
 #include "session/DictationSession.h"
@@ -57,7 +57,7 @@ void Application::startModuleViews() {
     std::vector<QMetaObject::Connection> connections;
     if (controller_)
         connections.push_back(QObject::connect(controller_.get(),
-                                               &DictationController::needsAccessibilityChanged, cardModel,
+                                               &DictationPipeline::needsAccessibilityChanged, cardModel,
                                                &ModuleSetupCardModel::accessibilityChanged));
     if (dictationSession_) {
         const std::weak_ptr<DictationSession> session = dictationSession_;

@@ -7,7 +7,7 @@
 #include "app/ApplicationSeams.h"
 #include "components/Appearance.h"
 #include "components/ScreenGeometry.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "history/HistoryStore.h"
 #include "notices/NativeNotificationEscalator.h"
 #include "notices/NotificationReporter.h"

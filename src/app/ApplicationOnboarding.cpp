@@ -1,9 +1,9 @@
-// The first-run flow: its step pages with their view models, the dictation controller's side
+// The first-run flow: its step pages with their view models, the dictation pipeline's side
 // of the flow, and the activations that the permissions step re-reads on.
 
 #include "app/Application.h"
 #include "components/LanguagePicker.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "diagnostics/TelemetryMilestones.h"
 #include "platform/accessibility/Accessibility.h"
 #include "shell/PrivacyPanes.h"
@@ -21,7 +21,7 @@ namespace detail_ApplicationOnboarding {
 
 class ControllerDictation : public OnboardingDictation {
 public:
-    explicit ControllerDictation(DictationController* controller) : controller_(controller) {}
+    explicit ControllerDictation(DictationPipeline* controller) : controller_(controller) {}
     void setDemoUnlocked(bool unlocked) override {
         if (controller_)
             controller_->setOnboardingDemoUnlocked(unlocked);
@@ -36,7 +36,7 @@ public:
     }
 
 private:
-    QPointer<DictationController> controller_;
+    QPointer<DictationPipeline> controller_;
 };
 
 } // namespace detail_ApplicationOnboarding

@@ -10,7 +10,7 @@
 #include "assistant/AssistantCursor.h"
 #include "components/Appearance.h"
 #include "components/ScreenGeometry.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "platform/workspace/Workspace.h"
 #include "views/livepill/LivePillPresenter.h"
 #include "views/notices/NotificationManagerPresenter.h"
@@ -78,7 +78,7 @@ void Application::startDictationPanels() {
     // The pill emerges and leaves after the controller's calls: its readers hear of it then.
     if (controller_)
         QObject::connect(&livePill_->visibility(), &LivePillVisibility::isVisibleChanged, controller_.get(),
-                         &DictationController::livePillVisibleChanged);
+                         &DictationPipeline::livePillVisibleChanged);
     // Notices at the bottom centre stand above the pill while it shows, also those already there.
     if (noticePresenter_)
         QObject::connect(&livePill_->visibility(), &LivePillVisibility::isVisibleChanged, livePill_.get(),

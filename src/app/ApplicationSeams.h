@@ -1,5 +1,5 @@
 #pragma once
-// The dictation controller's peers as the application object builds them, one object each, before
+// The dictation pipeline's peers as the application object builds them, one object each, before
 // the controller and torn down after it; each is implemented beside its subject.
 
 #include "controller/ControllerSeams.h"

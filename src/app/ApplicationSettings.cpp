@@ -11,7 +11,7 @@
 #include "components/Appearance.h"
 #include "components/Links.h"
 #include "components/SettingMarks.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "diagnostics/DiagnosticsExport.h"
 #include "diagnostics/FreisprechSonde.h"
 #include "diagnostics/ZVDiag.h"

@@ -12,8 +12,8 @@
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLoopManager.h"
 #include "audio/AudioInputDevices.h"
-#include "controller/DictationController.h"
 #include "controller/DictationEntries.h"
+#include "controller/DictationPipeline.h"
 #include "devices/DictationDeviceController.h"
 #include "diagnostics/HangProbe.h"
 #include "diagnostics/SettingsTelemetry.h"
@@ -163,7 +163,7 @@ void Application::startMainMenuCommands() {
     // Notices go through the controller's reporter, which exists once the one-time wiring has
     // configured the controller; before that they are dropped.
     mainMenuCommands_->reportNotice =
-        [controller = QPointer<DictationController>(controller_.get())](const NotificationEvent& notice) {
+        [controller = QPointer<DictationPipeline>(controller_.get())](const NotificationEvent& notice) {
             if (controller && controller->isConfigured())
                 controller->seams().notices.postInFront(notice);
         };

@@ -1,10 +1,10 @@
 // The triggers of a dictation: the global keys and the dictation devices hand every press to the
-// dictation controller, which admits, starts, stops or refuses it. Each callback holds the
+// dictation pipeline, which admits, starts, stops or refuses it. Each callback holds the
 // controller weakly: a press after the controller went does nothing.
 
 #include "app/Application.h"
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "devices/DictationDeviceController.h"
 #include "fields/AppActivation.h"
 #include "fields/FieldTextAccessor.h"

@@ -7,8 +7,8 @@
 #include "app/ApplicationDelegatePeers.h"
 
 #include "app/UpdateSettings.h"
-#include "controller/DictationController.h"
 #include "controller/DictationEntries.h"
+#include "controller/DictationPipeline.h"
 #include "diagnostics/TelemetryContext.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/Observe.h"

@@ -19,7 +19,7 @@
 #include "components/ScreenGeometry.h"
 #include "components/SettingMarks.h"
 #include "components/WindowKeyTap.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "diagnostics/DiagnosticsExport.h"
 #include "foundation/DispatchQueue.h"
 #include "history/HistoryStore.h"

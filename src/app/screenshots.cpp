@@ -7,7 +7,7 @@
 #include "app/Application.h"
 #include "components/Appearance.h"
 #include "components/Env.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/DispatchQueue.h"
@@ -120,11 +120,11 @@ void shootMainWindowExtras(Shots& shots, zv::Application& app, QQuickWindow* mai
     QCoreApplication::processEvents();
     shots.write(mainWindow, QStringLiteral("MainWindow-konto-sheet-light.png"), false);
     app.accountPageModel().closeSheet();
-    app.dictationController().setNeedsAccessibility(true);
+    app.dictationPipeline().setNeedsAccessibility(true);
     app.router().setSelectedTab(zv::MainDestination::veredelung);
     QCoreApplication::processEvents();
     shots.write(mainWindow, QStringLiteral("MainWindow-notice-light.png"), false);
-    app.dictationController().setNeedsAccessibility(false);
+    app.dictationPipeline().setNeedsAccessibility(false);
     // The command reference over the window.
     app.mainWindowModel().openCommandReference();
     QCoreApplication::processEvents();

@@ -94,7 +94,7 @@ public:
     AssistantConversation& conversation() { return conversation_; }
     SelectionCapture& selection() { return selection_; }
 
-    // Read-only state, for the dictation controller and tests.
+    // Read-only state, for the dictation pipeline and tests.
     bool panelOpen() const { return presenter_.hasPanel(); }
     bool captureStageActive() const { return captureStageActive_; }
     bool captureStageOpenedPanel() const { return captureStageOpenedPanel_; }
@@ -143,7 +143,7 @@ public:
     void attachPanelLiveMeter(LevelMeter* meter);
     void handOverCursorQuestionToPanel(LevelMeter* meter, bool stillListening);
     void endCaptureStage() { captureStageActive_ = captureStageOpenedPanel_ = false; }
-    // The dictation controller hid a panel that never received content.
+    // The dictation pipeline hid a panel that never received content.
     void bumpContentGeneration() { ++contentGeneration_; }
     // Hides the panel as the program's own step, not the user's close.
     void hidePanelWithoutCallback();

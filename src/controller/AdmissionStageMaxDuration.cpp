@@ -38,7 +38,7 @@ NotificationEvent maxDurationNotice(const std::optional<QUuid>& dictationID, con
 }
 
 QString tr(const char* text) {
-    return QCoreApplication::translate("zv::DictationController", text);
+    return QCoreApplication::translate("zv::DictationPipeline", text);
 }
 
 } // namespace detail_AdmissionStageMaxDuration
@@ -108,7 +108,7 @@ void AdmissionStage::endAtLimit(int limitSeconds) {
     stop([s] { s->stop(); });
     seams().notices.post(maxDurationNotice(
         dictationID,
-        QCoreApplication::translate("zv::DictationController", "Diktat nach %1 Minuten beendet")
+        QCoreApplication::translate("zv::DictationPipeline", "Diktat nach %1 Minuten beendet")
             .arg(limitSeconds / 60),
         NotificationSeverity::info));
 }
@@ -119,10 +119,10 @@ void AdmissionStage::warnBeforeLimit() {
     const auto s = session();
     if (!s || s->phase() != DictationSession::Phase::recording)
         return;
-    seams().notices.post(maxDurationNotice(
-        s->currentDictationID(),
-        QCoreApplication::translate("zv::DictationController", "Noch eine Minute Diktatzeit"),
-        NotificationSeverity::info));
+    seams().notices.post(
+        maxDurationNotice(s->currentDictationID(),
+                          QCoreApplication::translate("zv::DictationPipeline", "Noch eine Minute Diktatzeit"),
+                          NotificationSeverity::info));
 }
 
 } // namespace zv

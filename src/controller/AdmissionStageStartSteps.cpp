@@ -254,8 +254,8 @@ AnchorOrder AdmissionStage::buildAnchorOrder(const std::shared_ptr<FieldAnchor>&
             case WebFieldWriter::StartContext::Kind::invalid:
                 steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, false);
                 steps_.anchoring->reportAnchorNotice(
-                    QCoreApplication::translate("DictationController", "Verankerung gelöst"),
-                    QCoreApplication::translate("DictationController", "Das Feld ist nicht mehr verfügbar."),
+                    QCoreApplication::translate("DictationPipeline", "Verankerung gelöst"),
+                    QCoreApplication::translate("DictationPipeline", "Das Feld ist nicht mehr verfügbar."),
                     true);
                 order.transport = AnchorTransport::unavailable;
                 return order;
@@ -295,8 +295,8 @@ AnchorOrder AdmissionStage::buildAnchorOrder(const std::shared_ptr<FieldAnchor>&
                                                {QStringLiteral("check"), zv::toRaw(check)}});
     steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, false);
     steps_.anchoring->reportAnchorNotice(
-        QCoreApplication::translate("DictationController", "Verankerung gelöst"),
-        QCoreApplication::translate("DictationController", "Das Feld ist nicht mehr verfügbar."), true);
+        QCoreApplication::translate("DictationPipeline", "Verankerung gelöst"),
+        QCoreApplication::translate("DictationPipeline", "Das Feld ist nicht mehr verfügbar."), true);
     return order;
 }
 
@@ -400,7 +400,7 @@ MicrophonePick AdmissionStage::reportClamshellMicrophone(const std::optional<QSt
         return NotificationEvent::make(
             NotificationRootCause::clamshellBlocked, NotificationSeverity::warning,
             NotificationLifecycle::terminal, NotificationAutoDismiss{6.0}, ZVIcon::warn,
-            QCoreApplication::translate("DictationController", "Eingebautes Mikrofon ist aus"), detail);
+            QCoreApplication::translate("DictationPipeline", "Eingebautes Mikrofon ist aus"), detail);
     };
     switch (answer.resolution) {
     case ClamshellResolution::notApplicable:
@@ -409,19 +409,19 @@ MicrophonePick AdmissionStage::reportClamshellMicrophone(const std::optional<QSt
         ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("clamshell_blocked"),
                              {{QStringLiteral("reason"), QStringLiteral("none")}});
         notifyRefusal(lidNotice(QCoreApplication::translate(
-            "DictationController",
+            "DictationPipeline",
             "Das MacBook ist zugeklappt. Öffne es oder schließ ein anderes Mikrofon an.")));
         return {true, std::nullopt};
     case ClamshellResolution::ambiguous: {
         ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("clamshell_blocked"),
                              {{QStringLiteral("reason"), QStringLiteral("ambiguous")}});
         NotificationEvent e = lidNotice(QCoreApplication::translate(
-            "DictationController", "Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."));
+            "DictationPipeline", "Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."));
         if (seams().navigation.showsMicrophoneSettings()) {
             QPointer<AdmissionStage> self(this);
             e.actions.push_back(NotificationAction::make(
                 NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
-                QCoreApplication::translate("DictationController", "Mikrofon wählen"),
+                QCoreApplication::translate("DictationPipeline", "Mikrofon wählen"),
                 NotificationAction::performingVoid([self] {
                     if (self)
                         self->seams().navigation.showMicrophoneSettings();
@@ -437,8 +437,8 @@ MicrophonePick AdmissionStage::reportClamshellMicrophone(const std::optional<QSt
             notifyRefusal(NotificationEvent::make(
                 NotificationRootCause::clamshellSwitched, NotificationSeverity::info,
                 NotificationLifecycle::resolved, NotificationAutoDismiss{6.0}, ZVIcon::info,
-                QCoreApplication::translate("DictationController", "Aufnahme über „%1“").arg(answer.label),
-                QCoreApplication::translate("DictationController", "Das MacBook ist zugeklappt.")));
+                QCoreApplication::translate("DictationPipeline", "Aufnahme über „%1“").arg(answer.label),
+                QCoreApplication::translate("DictationPipeline", "Das MacBook ist zugeklappt.")));
         }
         return {false, answer.deviceUID};
     }
@@ -451,11 +451,11 @@ void AdmissionStage::reportMicrophoneAccessMissing() {
     NotificationEvent e =
         NotificationEvent::make(NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
                                 NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::mic,
-                                QCoreApplication::translate("DictationController", "Mikrofon-Zugriff fehlt"));
+                                QCoreApplication::translate("DictationPipeline", "Mikrofon-Zugriff fehlt"));
     e.kind = NotificationKind::microphone;
     e.actions.push_back(NotificationAction::make(
         NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
-        QCoreApplication::translate("DictationController", "Systemeinstellungen öffnen"),
+        QCoreApplication::translate("DictationPipeline", "Systemeinstellungen öffnen"),
         NotificationAction::openMicrophoneSettings(
             [front = &seams().frontApp] { front->openMicrophonePrivacySettings(); })));
     notifyRefusal(e);
@@ -467,12 +467,12 @@ void AdmissionStage::reportAccessibilityMissing() {
         NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
         NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::cursorText,
         QStringLiteral("Bedienungshilfen-Zugriff fehlt"),
-        QCoreApplication::translate("DictationController",
+        QCoreApplication::translate("DictationPipeline",
                                     "Ohne ihn kann ZelvanVoice nicht in andere Programme schreiben."));
     e.kind = NotificationKind::accessibility;
     e.actions.push_back(NotificationAction::make(
         NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
-        QCoreApplication::translate("DictationController", "Systemeinstellungen öffnen"),
+        QCoreApplication::translate("DictationPipeline", "Systemeinstellungen öffnen"),
         NotificationAction::openAccessibilitySettings(
             [front = &seams().frontApp] { front->openAccessibilityPrivacySettings(); })));
     notifyRefusal(e);

@@ -20,7 +20,7 @@ constexpr auto kRelaunchWait = std::chrono::seconds(20);
 constexpr auto kRelaunchPoll = std::chrono::milliseconds(200);
 
 QString tr(const char* text) {
-    return QCoreApplication::translate("DictationController", text);
+    return QCoreApplication::translate("DictationPipeline", text);
 }
 
 } // namespace detail_CaptureProblems
@@ -37,7 +37,7 @@ void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
     if (kind == Notice::stillNoAudio) {
         actions.push_back(
             NotificationAction::make(NotificationAction::Kind::retry, NotificationAction::Style::primary,
-                                     QCoreApplication::translate("DictationController", "Neu starten"),
+                                     QCoreApplication::translate("DictationPipeline", "Neu starten"),
                                      [self](std::function<void(bool)> done) {
                                          if (!self)
                                              return done(false);
@@ -46,7 +46,7 @@ void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
     } else if (kind == Notice::barelyHeard && seams().navigation.showsMicrophoneSettings()) {
         actions.push_back(NotificationAction::make(
             NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
-            QCoreApplication::translate("DictationController", "Mikrofon wählen"),
+            QCoreApplication::translate("DictationPipeline", "Mikrofon wählen"),
             NotificationAction::performingVoid([self] {
                 if (self)
                     self->seams().navigation.showMicrophoneSettings();

@@ -32,7 +32,7 @@ namespace detail_CollaboratorWiring {
 // anything else is a programming error that would race the controller's state.
 void requireMainThread(const char* file, int line) {
     if (!MainQueue::instance().isCurrent())
-        qFatal("%s:%d: dictation controller callback called off the main thread", file, line);
+        qFatal("%s:%d: dictation pipeline callback called off the main thread", file, line);
 }
 
 } // namespace detail_CollaboratorWiring

@@ -1,14 +1,14 @@
 #include "controller/ControllerAgentDiktat.h"
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "session/DictationSession.h"
 #include "stores/SessionStore.h"
 
 namespace zv {
 
-ControllerAgentDiktat::ControllerAgentDiktat(DictationController* controller) : controller_(controller) {}
+ControllerAgentDiktat::ControllerAgentDiktat(DictationPipeline* controller) : controller_(controller) {}
 
-void ControllerAgentDiktat::verbinden(DictationController* controller) {
+void ControllerAgentDiktat::verbinden(DictationPipeline* controller) {
     controller_ = controller;
 }
 
@@ -21,7 +21,7 @@ bool ControllerAgentDiktat::kannAufnahmeStarten() const {
 }
 
 bool ControllerAgentDiktat::rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) {
-    DictationController* c = controller_.data();
+    DictationPipeline* c = controller_.data();
     if (!c || !c->isEnabled())
         return false;
     const std::shared_ptr<DictationSession> s = c->links().session.lock();

@@ -1,5 +1,5 @@
 #pragma once
-// The dictation controller as the agent loop's voice round uses it for a spoken answer. The loop
+// The dictation pipeline as the agent loop's voice round uses it for a spoken answer. The loop
 // keeps this object for its whole life; the controller it forwards to may come and go, and while
 // there is none every question answers as an absent controller does.
 
@@ -9,13 +9,13 @@
 
 namespace zv {
 
-class DictationController;
+class DictationPipeline;
 
 class ControllerAgentDiktat final : public AgentDiktat {
 public:
-    explicit ControllerAgentDiktat(DictationController* controller = nullptr);
+    explicit ControllerAgentDiktat(DictationPipeline* controller = nullptr);
     // The controller the voice round hears through from now on; none: absent.
-    void verbinden(DictationController* controller);
+    void verbinden(DictationPipeline* controller);
 
     bool vorhanden() const override;
     bool kannAufnahmeStarten() const override;
@@ -30,7 +30,7 @@ public:
     bool mikrofonLebt() const override;
 
 private:
-    QPointer<DictationController> controller_;
+    QPointer<DictationPipeline> controller_;
 };
 
 } // namespace zv

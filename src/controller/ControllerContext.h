@@ -1,5 +1,5 @@
 #pragma once
-// What the dictation controller's parts reach and do not own: the stores (held weakly, each may be
+// What the dictation pipeline's parts reach and do not own: the stores (held weakly, each may be
 // gone and every use checks), the collaborators the application object hands in, and the peers,
 // given at construction. The controller owns the one context; its parts read it.
 

@@ -3,20 +3,20 @@
 // with, each answering from the controller's own operations and its other parts. Only the
 // controller's constructor and the few operations defined outside the adapters need this header.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 namespace zv {
 
 // What the concerns ask of one another, answered by the controller's own operations.
-struct DictationController::OwnSteps final : RefusalSteps {
-    explicit OwnSteps(DictationController& owner) : controller(owner) {}
+struct DictationPipeline::OwnSteps final : RefusalSteps {
+    explicit OwnSteps(DictationPipeline& owner) : controller(owner) {}
     void playRefusalTone() override { controller.sounds().playRefusalTone(); }
     void reportAccessibilityMissing() override { controller.admission().reportAccessibilityMissing(); }
-    DictationController& controller;
+    DictationPipeline& controller;
 };
 // What the recovery list and the rescue ask of the delivery and the controller.
-struct DictationController::PartNeeds final : LifecycleSteps, RescueHost {
-    explicit PartNeeds(DictationController& owner) : controller(owner) {}
+struct DictationPipeline::PartNeeds final : LifecycleSteps, RescueHost {
+    explicit PartNeeds(DictationPipeline& owner) : controller(owner) {}
     bool wantsEnabled() const override { return controller.isConfigured() && controller.current_.enabled; }
     std::optional<bool> networkAvailable() const override { return controller.networkAvailable(); }
     void rescueWorkChanged() override { controller.publishState(); }
@@ -30,11 +30,11 @@ struct DictationController::PartNeeds final : LifecycleSteps, RescueHost {
     void pasteRecoveredText(const QString& text, std::function<void(bool)> done) override {
         controller.pasteRecoveredText(text, std::move(done));
     }
-    DictationController& controller;
+    DictationPipeline& controller;
 };
 // What the results ask of the stop, the live delivery and the module.
-struct DictationController::ResultNeeds final : ResultSteps {
-    explicit ResultNeeds(DictationController& owner) : controller(owner) {}
+struct DictationPipeline::ResultNeeds final : ResultSteps {
+    explicit ResultNeeds(DictationPipeline& owner) : controller(owner) {}
     std::optional<EditCommandRequest> resolveEditCommand(const QString& text, const QString& raw) override {
         return controller.liveDriver().resolveEditCommand(text, raw, false);
     }
@@ -52,11 +52,11 @@ struct DictationController::ResultNeeds final : ResultSteps {
     void relaunchWhenIdle(std::function<void(bool)> done) override {
         controller.captureProblems().relaunchWhenIdle(std::move(done));
     }
-    DictationController& controller;
+    DictationPipeline& controller;
 };
 // Every adapter, built together before the parts and gone after them.
-struct DictationController::Hosts {
-    explicit Hosts(DictationController& owner) : ownSteps(owner), partNeeds(owner), resultNeeds(owner) {}
+struct DictationPipeline::Hosts {
+    explicit Hosts(DictationPipeline& owner) : ownSteps(owner), partNeeds(owner), resultNeeds(owner) {}
     OwnSteps ownSteps;
     PartNeeds partNeeds;
     ResultNeeds resultNeeds;

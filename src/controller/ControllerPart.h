@@ -1,5 +1,5 @@
 #pragma once
-// The base of the dictation controller's parts: each is built by the controller with the context it
+// The base of the dictation pipeline's parts: each is built by the controller with the context it
 // reads (stores, collaborators, seams), the current dictation it shares, and references to the
 // siblings it calls; it keeps its own state private. Tests arrange a part's state through
 // test::stateOf(part).

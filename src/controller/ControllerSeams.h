@@ -1,5 +1,5 @@
 #pragma once
-// The dictation controller's peers, one small interface each. Every member is pure: the application
+// The dictation pipeline's peers, one small interface each. Every member is pure: the application
 // object hands the controller one object per peer at construction, each implemented beside its
 // subject (the notices, the sound, the assistant, …); where the platform has no such peer, a named
 // object says so. The comments say what an answer means. Whoever builds the controller keeps the

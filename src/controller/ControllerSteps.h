@@ -1,5 +1,5 @@
 #pragma once
-// What one concern of the dictation controller asks of another, one small interface per concern.
+// What one concern of the dictation pipeline asks of another, one small interface per concern.
 // The part that owns a concern implements its interface; the controller hands the others a pointer
 // to it. Each pointer is set for the controller's whole life.
 

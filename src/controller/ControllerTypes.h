@@ -1,5 +1,5 @@
 #pragma once
-// Records the dictation controller shares with its peers: what the assistant, the edit command
+// Records the dictation pipeline shares with its peers: what the assistant, the edit command
 // executor, the audio devices and the history hand back and forth with it.
 
 #include "devices/DictationAudioSeam.h"

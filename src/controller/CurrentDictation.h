@@ -1,5 +1,5 @@
 #pragma once
-// The current dictation as the dictation controller's parts share it: its record, how its text goes
+// The current dictation as the dictation pipeline's parts share it: its record, how its text goes
 // out, the target and keys it started with, what the stop found in front, and the controller's
 // own switches. The controller owns the one instance; each part reads and writes it by reference.
 // Everything else a part knows is its own.

@@ -21,7 +21,7 @@
 
 namespace zv {
 
-class DictationController;
+class DictationPipeline;
 class FieldAnchoring;
 class LiveDeliverySetUp;
 class LiveDictationDriver;
@@ -72,7 +72,7 @@ Q_SIGNALS:
 
 private:
     // The controller still reaches the parts for its own operations.
-    friend class DictationController;
+    friend class DictationPipeline;
     FieldAnchoring& anchoring() const { return *state_.anchoring; }
     ReturnHoldWindow& returnHold() const { return *state_.returnHold; }
     LiveDictationDriver& live() const { return *state_.live; }

@@ -679,7 +679,7 @@ bool DictationDelivery::offerModuleSetup() {
                                 module->icon, module->copy.setupOfferMessage, module->copy.setupOfferDetail);
     e.actions = {NotificationAction::make(NotificationAction::Kind::openSettings,
                                           NotificationAction::Style::primary,
-                                          QCoreApplication::translate("DictationController", "Einrichten"),
+                                          QCoreApplication::translate("DictationPipeline", "Einrichten"),
                                           NotificationAction::performingVoid([self, slug] {
                                               if (self)
                                                   self->seams().navigation.showModuleSetup(slug);
@@ -704,7 +704,7 @@ void DictationDelivery::showRetentionNotice() {
     if (!module)
         return;
     if (s)
-        s->setNoticeMessage(QCoreApplication::translate("DictationController",
+        s->setNoticeMessage(QCoreApplication::translate("DictationPipeline",
                                                         "%1 werden begrenzt aufbewahrt – einstellbar unter "
                                                         "Einstellungen → %2.")
                                 .arg(module->copy.retentionConfirmTitleNoun, module->displayName));

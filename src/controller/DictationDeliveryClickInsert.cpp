@@ -83,7 +83,7 @@ TextInserter::Outcome DictationDelivery::insertAtFocus(const QString& text, bool
             if (!self || self->current().insertCallbackEpoch != epoch)
                 return;
             self->reportNotInserted(text, std::nullopt, markup,
-                                    QCoreApplication::translate("DictationController", "Nicht eingefügt"),
+                                    QCoreApplication::translate("DictationPipeline", "Nicht eingefügt"),
                                     std::nullopt, std::nullopt, std::nullopt);
         }});
     return links().inserter->insert(std::move(request), check);

@@ -39,7 +39,7 @@ TelemetryEvent::DeliveryDetail card(Card cause) {
 }
 
 QString tr(const char* text) {
-    return QCoreApplication::translate("DictationController", text);
+    return QCoreApplication::translate("DictationPipeline", text);
 }
 
 } // namespace detail_DictationDeliveryEnd
@@ -292,7 +292,7 @@ void DictationDelivery::reportNotInserted(const QString& text, const std::option
     NotificationEvent e = NotificationEvent::make(
         NotificationRootCause::insertUnconfirmed, NotificationSeverity::warning,
         NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::cursorText,
-        title.value_or(QCoreApplication::translate("DictationController", "Nicht eingefügt")), detail);
+        title.value_or(QCoreApplication::translate("DictationPipeline", "Nicht eingefügt")), detail);
     e.dictationID = dictationID;
     e.dataAtRisk = true;
     e.payload = NotificationBodyText{shown.trimmed()};

@@ -29,7 +29,7 @@ namespace zv {
 namespace detail_DictationDeliveryFinal {
 
 QString tr(const char* text) {
-    return QCoreApplication::translate("DictationController", text);
+    return QCoreApplication::translate("DictationPipeline", text);
 }
 
 // Blank means spaces and tabs only: a line break is something the user said.
@@ -64,14 +64,14 @@ std::pair<std::optional<QString>, std::optional<QString>>
 DictationDelivery::pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder) {
     using detail_DictationDeliveryFinal::tr;
     if (unconfirmed)
-        return {QCoreApplication::translate("DictationController", "Einfügen nicht bestätigt"),
-                QCoreApplication::translate("DictationController", "Prüfe, ob der Text im Feld steht.")};
+        return {QCoreApplication::translate("DictationPipeline", "Einfügen nicht bestätigt"),
+                QCoreApplication::translate("DictationPipeline", "Prüfe, ob der Text im Feld steht.")};
     if (anchored)
         return {
-            QCoreApplication::translate("DictationController", "Nicht eingefügt"),
-            QCoreApplication::translate("DictationController", "Das verankerte Feld war nicht erreichbar.")};
+            QCoreApplication::translate("DictationPipeline", "Nicht eingefügt"),
+            QCoreApplication::translate("DictationPipeline", "Das verankerte Feld war nicht erreichbar.")};
     if (remainder)
-        return {QCoreApplication::translate("DictationController", "Rest nicht eingefügt"), std::nullopt};
+        return {QCoreApplication::translate("DictationPipeline", "Rest nicht eingefügt"), std::nullopt};
     return {std::nullopt, std::nullopt};
 }
 
@@ -93,7 +93,7 @@ void DictationDelivery::runHeldCommand(EditCommandAction action, const QStringLi
     };
     if (!seams().editing.runsHeldCommands()) {
         // Nothing can carry the command out: it is refused, never reported as done.
-        answer(CommandRefusal{QCoreApplication::translate("DictationController", "Befehl nicht ausgeführt"),
+        answer(CommandRefusal{QCoreApplication::translate("DictationPipeline", "Befehl nicht ausgeführt"),
                               std::nullopt, 0});
         return;
     }

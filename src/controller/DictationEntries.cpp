@@ -1,6 +1,6 @@
 #include "controller/DictationEntries.h"
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "devices/DictationDeviceController.h"
 #include "history/HistoryStore.h"
 #include "stores/SessionStore.h"
@@ -9,7 +9,7 @@
 
 namespace zv {
 
-StatusMenuDictationCommands::StatusMenuDictationCommands(DictationController* controller)
+StatusMenuDictationCommands::StatusMenuDictationCommands(DictationPipeline* controller)
     : controller_(controller) {}
 
 void StatusMenuDictationCommands::toggle() {
@@ -44,7 +44,7 @@ std::optional<QString> StatusMenuDictationCommands::fieldAnchorLabel() const {
 }
 
 DictationUpdateGateInputs::DictationUpdateGateInputs(std::weak_ptr<DictationSession> dictation,
-                                                     DictationController* controller, SessionStore* sessions,
+                                                     DictationPipeline* controller, SessionStore* sessions,
                                                      HistoryStore* history)
     : dictation_(std::move(dictation)), controller_(controller), sessions_(sessions), history_(history) {}
 
@@ -84,8 +84,8 @@ std::optional<bool> DictationUpdateGateInputs::historyHasPendingWork() const {
     return history_ ? std::optional(history_->hasPendingWork()) : std::nullopt;
 }
 
-void connectDictationDevices(DictationDeviceController& devices, DictationController* target) {
-    const QPointer<DictationController> controller(target);
+void connectDictationDevices(DictationDeviceController& devices, DictationPipeline* target) {
+    const QPointer<DictationPipeline> controller(target);
     DictationDeviceController* device = &devices;
     devices.onPress = [controller](std::optional<DictationDeviceProduct> product,
                                    DictationDeviceController::PressCompletion answer) {
@@ -111,7 +111,7 @@ void connectDictationDevices(DictationDeviceController& devices, DictationContro
                 answer(TelemetryEvent::DeviceRejection::signedOut);
             return;
         }
-        DictationController::RejectCallback forward =
+        DictationPipeline::RejectCallback forward =
             [answer](std::optional<TelemetryEvent::DeviceRejection> why) {
                 if (why && answer)
                     answer(*why);

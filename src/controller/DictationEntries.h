@@ -1,5 +1,5 @@
 #pragma once
-// How the status menu, the dictation devices and the update gates reach the dictation controller:
+// How the status menu, the dictation devices and the update gates reach the dictation pipeline:
 // the menu's dictation and field-anchor rows, every button of the dictation devices, and what the
 // gates read of the dictation before an install. Each entry holds the
 // controller weakly: a command or press after the controller went does nothing (a press is
@@ -14,15 +14,15 @@
 
 namespace zv {
 
-class DictationController;
+class DictationPipeline;
 class DictationDeviceController;
 class HistoryStore;
 class SessionStore;
 
 // The status menu's commands on `controller`.
-class StatusMenuDictationCommands final : public DictationControllerCommands {
+class StatusMenuDictationCommands final : public DictationPipelineCommands {
 public:
-    explicit StatusMenuDictationCommands(DictationController* controller);
+    explicit StatusMenuDictationCommands(DictationPipeline* controller);
 
     void toggle() override;
     void toggleFieldAnchor() override;
@@ -32,7 +32,7 @@ public:
     std::optional<QString> fieldAnchorLabel() const override;
 
 private:
-    QPointer<DictationController> controller_;
+    QPointer<DictationPipeline> controller_;
 };
 
 // What the update gates read: the dictation session, the controller's own busy answers, the
@@ -40,7 +40,7 @@ private:
 // holds no install back.
 class DictationUpdateGateInputs final : public UpdateGateInputs {
 public:
-    DictationUpdateGateInputs(std::weak_ptr<DictationSession> dictation, DictationController* controller,
+    DictationUpdateGateInputs(std::weak_ptr<DictationSession> dictation, DictationPipeline* controller,
                               SessionStore* sessions, HistoryStore* history);
 
     std::optional<DictationSession::Phase> dictationPhase() const override;
@@ -56,12 +56,12 @@ public:
 
 private:
     std::weak_ptr<DictationSession> dictation_;
-    QPointer<DictationController> controller_;
+    QPointer<DictationPipeline> controller_;
     QPointer<SessionStore> sessions_;
     QPointer<HistoryStore> history_;
 };
 
 // The devices' presses go to `controller`'s entries.
-void connectDictationDevices(DictationDeviceController& devices, DictationController* controller);
+void connectDictationDevices(DictationDeviceController& devices, DictationPipeline* controller);
 
 } // namespace zv

@@ -181,7 +181,7 @@ void DictationResults::reportAssistantError(const APIError& error, const QString
     }
     if (s) {
         s->setErrorMessage(
-            QCoreApplication::translate("DictationController", "Sitzung abgelaufen. Bitte erneut anmelden."));
+            QCoreApplication::translate("DictationPipeline", "Sitzung abgelaufen. Bitte erneut anmelden."));
         s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::failed,
                                  TelemetryEvent::TerminalReason::session401,
                                  TelemetryEvent::DictationKind::assistant, std::nullopt, 401);

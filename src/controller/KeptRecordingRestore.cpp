@@ -1,11 +1,11 @@
 #include "controller/KeptRecordingRestore.h"
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "networking/APIClient.h"
 
 namespace zv {
 
-void KeptRecordingRestore::setRescuer(DictationController* controller) {
+void KeptRecordingRestore::setRescuer(DictationPipeline* controller) {
     wired_ = controller != nullptr;
     rescuer_ = controller;
 }

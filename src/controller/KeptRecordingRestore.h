@@ -8,7 +8,7 @@
 namespace zv {
 
 class APIClient;
-class DictationController;
+class DictationPipeline;
 
 // The restore of a kept recording: the rescue route through the controller's own rescue service
 // (while the controller's rescue runs) and the language model's clean-up through the API client.
@@ -16,7 +16,7 @@ class KeptRecordingRestore final : public RestoreServiceSeam {
 public:
     explicit KeptRecordingRestore(APIClient* client) : client_(client) {}
     // The controller that transcribes; none: the transcription fails as a transport error.
-    void setRescuer(DictationController* controller);
+    void setRescuer(DictationPipeline* controller);
 
     void transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done) override;
     void cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done) override;
@@ -26,7 +26,7 @@ public:
 private:
     APIClient* client_ = nullptr;
     bool wired_ = false;
-    QPointer<DictationController> rescuer_;
+    QPointer<DictationPipeline> rescuer_;
 };
 
 } // namespace zv

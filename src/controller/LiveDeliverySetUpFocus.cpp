@@ -220,8 +220,8 @@ void LiveDeliverySetUp::confirmPasteOutcome(std::uint64_t serial, int epoch,
     std::optional<QString> title;
     std::optional<QString> detail;
     if (someUnconfirmed) {
-        title = QCoreApplication::translate("DictationController", "Einfügen nicht bestätigt");
-        detail = QCoreApplication::translate("DictationController", "Prüfe, ob der Text im Feld steht.");
+        title = QCoreApplication::translate("DictationPipeline", "Einfügen nicht bestätigt");
+        detail = QCoreApplication::translate("DictationPipeline", "Prüfe, ob der Text im Feld steht.");
     }
     std::optional<RunningApplication> app;
     if (target) {
@@ -243,12 +243,12 @@ void LiveDeliverySetUp::reportLateRescue(int epoch, const QString& text, bool un
     std::optional<QString> title;
     std::optional<QString> detail;
     if (unconfirmed) {
-        title = QCoreApplication::translate("DictationController", "Einfügen nicht bestätigt");
-        detail = QCoreApplication::translate("DictationController", "Prüfe, ob der Text im Feld steht.");
+        title = QCoreApplication::translate("DictationPipeline", "Einfügen nicht bestätigt");
+        detail = QCoreApplication::translate("DictationPipeline", "Prüfe, ob der Text im Feld steht.");
     } else if (anchorInvolved) {
-        title = QCoreApplication::translate("DictationController", "Nicht eingefügt");
+        title = QCoreApplication::translate("DictationPipeline", "Nicht eingefügt");
         detail =
-            QCoreApplication::translate("DictationController", "Das verankerte Feld war nicht erreichbar.");
+            QCoreApplication::translate("DictationPipeline", "Das verankerte Feld war nicht erreichbar.");
     }
     delivery_.reportNotInserted(text, DictationMarkers::replace(text), false, title, detail,
                                 uuidOf(dictationID), std::nullopt);

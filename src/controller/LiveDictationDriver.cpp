@@ -18,7 +18,7 @@ namespace zv {
 namespace detail_LiveDictationDriver {
 
 QString tr(const char* text) {
-    return QCoreApplication::translate("DictationController", text);
+    return QCoreApplication::translate("DictationPipeline", text);
 }
 
 // The live coordinator would run a command right now: nothing queued or outstanding ahead of it.
@@ -140,22 +140,22 @@ void LiveDictationDriver::handleTextModuleCommand(const TextModuleCommand& comma
     };
     if (const auto* missing = std::get_if<C::NotFound>(&command)) {
         if (missing->query.isEmpty())
-            notice(QCoreApplication::translate("DictationController", "Welcher Textbaustein?"),
-                   QCoreApplication::translate("DictationController", "Nennen Sie den Namen direkt danach."));
+            notice(QCoreApplication::translate("DictationPipeline", "Welcher Textbaustein?"),
+                   QCoreApplication::translate("DictationPipeline", "Nennen Sie den Namen direkt danach."));
         else
             // One translatable title with the spoken name as a placeholder, kept as plain text.
-            notice(QCoreApplication::translate("DictationController", "Textbaustein „%1“ nicht gefunden")
+            notice(QCoreApplication::translate("DictationPipeline", "Textbaustein „%1“ nicht gefunden")
                        .arg(missing->query),
                    std::nullopt);
         return;
     }
     if (std::holds_alternative<C::Ambiguous>(command))
         return notice(
-            QCoreApplication::translate("DictationController", "Textbaustein nicht eindeutig"),
-            QCoreApplication::translate("DictationController", "Mehrere Bausteine passen zu diesem Namen."));
+            QCoreApplication::translate("DictationPipeline", "Textbaustein nicht eindeutig"),
+            QCoreApplication::translate("DictationPipeline", "Mehrere Bausteine passen zu diesem Namen."));
     if (std::holds_alternative<C::Unsure>(command))
-        return notice(QCoreApplication::translate("DictationController", "Textbaustein nicht erkannt"),
-                      QCoreApplication::translate("DictationController", "Sagen Sie den Namen noch einmal."));
+        return notice(QCoreApplication::translate("DictationPipeline", "Textbaustein nicht erkannt"),
+                      QCoreApplication::translate("DictationPipeline", "Sagen Sie den Namen noch einmal."));
     const auto* hit = std::get_if<C::Hit>(&command);
     if (!hit)
         return; // a literal is text, handled where it arrived

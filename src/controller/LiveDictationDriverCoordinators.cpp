@@ -102,15 +102,14 @@ LiveDictationDriver::runLiveEditCommand(const EditCommandRequest& request,
     if (links().editExecutor && links().editExecutor->liveMutationGuardIsAnchor &&
         links().editExecutor->liveMutationGuard && !links().editExecutor->liveMutationGuard()) {
         postCommandRefusalNotice(
-            QCoreApplication::translate("DictationController", "Befehl nicht ausgeführt"),
-            QCoreApplication::translate("DictationController", "Befehle wirken nur im verankerten Feld."));
+            QCoreApplication::translate("DictationPipeline", "Befehl nicht ausgeführt"),
+            QCoreApplication::translate("DictationPipeline", "Befehle wirken nur im verankerten Feld."));
         return live::InlineResult::refused;
     }
     if (isPhraseAction(request.action) && current().run.translationActive) {
-        postCommandRefusalNotice(
-            QCoreApplication::translate("DictationController", "Befehl nicht verfügbar"),
-            QCoreApplication::translate("DictationController",
-                                        "Beim Übersetzen geht dieser Sprachbefehl nicht."));
+        postCommandRefusalNotice(QCoreApplication::translate("DictationPipeline", "Befehl nicht verfügbar"),
+                                 QCoreApplication::translate(
+                                     "DictationPipeline", "Beim Übersetzen geht dieser Sprachbefehl nicht."));
         return live::InlineResult::refused;
     }
     if (!seams().editing.runsLiveCommands())

@@ -1,7 +1,7 @@
 #include "controller/LoopAgentMode.h"
 
 #include "agent/AgentLoopManager.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 namespace zv {
 

@@ -9,13 +9,13 @@
 namespace zv {
 
 class AgentLoopManager;
-class DictationController;
+class DictationPipeline;
 
 class LoopAgentMode final : public AgentModeSeam {
 public:
     // `loop` may be none (agent mode is then off); the controller is joined once it exists.
     explicit LoopAgentMode(AgentLoopManager* loop);
-    void setController(DictationController* controller) { controller_ = controller; }
+    void setController(DictationPipeline* controller) { controller_ = controller; }
 
     bool active() const override;
     bool panelTakesSpeechKey() override;
@@ -24,7 +24,7 @@ public:
 
 private:
     QPointer<AgentLoopManager> loop_;
-    QPointer<DictationController> controller_;
+    QPointer<DictationPipeline> controller_;
 };
 
 } // namespace zv

@@ -271,9 +271,9 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
         } else {
             const bool offline = steps_.lifecycle->networkAvailable() == false;
             const QString text =
-                offline ? QCoreApplication::translate("DictationController", "Keine Internetverbindung.")
+                offline ? QCoreApplication::translate("DictationPipeline", "Keine Internetverbindung.")
                         : QCoreApplication::translate(
-                              "DictationController",
+                              "DictationPipeline",
                               "Text konnte nicht erkannt werden. Die Aufnahme bleibt verfügbar.");
             list.update(id, [&text](DictationRecoveryStore::Item& item) { item.error = text; });
         }

@@ -236,7 +236,7 @@ void RescueFlow::showCompletionCard(const QString& url, const QString& text) {
     NotificationEvent card =
         NotificationEvent::make(NotificationRootCause::dictationCompleted, NotificationSeverity::info,
                                 NotificationLifecycle::resolved, NotificationAutoDismiss{8.0}, ZVIcon::check,
-                                QCoreApplication::translate("DictationController", "Diktat vollständig"));
+                                QCoreApplication::translate("DictationPipeline", "Diktat vollständig"));
     card.dictationID = uuid;
     card.dataAtRisk = true;
     card.payload = NotificationBodyText{text.trimmed()};

@@ -2,7 +2,7 @@
 // The one object through which the rest of the system meets dictation devices: it owns the
 // drivers (handheld microphones, PowerMic III, foot controls), binds them to the settings and the
 // dictation's phase, forwards their intents to its own callbacks (which the application object
-// connects to the dictation controller), merges their state for the views and records device
+// connects to the dictation pipeline), merges their state for the views and records device
 // telemetry: connections, presses, refused presses, mode problems and devices lost mid-recording.
 // Main thread.
 

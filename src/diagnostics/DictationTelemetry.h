@@ -1,5 +1,5 @@
 #pragma once
-// Where a dictation's telemetry goes: the events and counters the dictation controller reports
+// Where a dictation's telemetry goes: the events and counters the dictation pipeline reports
 // while it anchors fields, inserts text and checks the microphone.
 
 #include "diagnostics/TelemetryCodes.h"

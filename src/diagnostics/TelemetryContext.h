@@ -1,6 +1,6 @@
 #pragma once
 // Who and what produced a telemetry event (the envelope), the changing situation it arose in
-// (the context, kept current by the session layer and the dictation controller), and the
+// (the context, kept current by the session layer and the dictation pipeline), and the
 // installation id.
 
 #include <QString>

@@ -115,7 +115,7 @@ public:
     static bool isEditingKey(KeyCode code, EventFlags flags);
     static bool isPlainReturn(KeyCode code, EventFlags flags);
 
-    // ---- set by the dictation controller ----
+    // ---- set by the dictation pipeline ----
     std::function<QSet<std::uint64_t>()> dictationShortcutSignatures = [] { return QSet<std::uint64_t>(); };
     // Whether the field may still be written in the current dictation; unset allows.
     std::function<bool()> liveMutationGuard;

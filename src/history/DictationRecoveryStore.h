@@ -1,6 +1,6 @@
 #pragma once
 // The observable list of recordings that can still be turned into text. The history store owns the
-// one instance; the dictation controller fills it and installs the callbacks. It holds no files
+// one instance; the dictation pipeline fills it and installs the callbacks. It holds no files
 // and starts no work; `generation` tells long-running work elsewhere that the list was reset.
 
 #include "history/AudioFileStore.h"

@@ -2072,7 +2072,7 @@ Please briefly describe what didn&apos;t work:
     </message>
 </context>
 <context>
-    <name>DictationController</name>
+    <name>DictationPipeline</name>
     <message>
         <source>Text ohne Nachbearbeitung.</source>
         <translation>Text without post-processing.</translation>
@@ -6058,7 +6058,7 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     </message>
 </context>
 <context>
-    <name>zv::DictationController</name>
+    <name>zv::DictationPipeline</name>
     <message>
         <source>Text blieb unbearbeitet</source>
         <translation>Text left unprocessed</translation>

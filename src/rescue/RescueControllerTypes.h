@@ -1,5 +1,5 @@
 #pragma once
-// What the dictation controller's rescue operations speak of: the delivery, the automatic recovery
+// What the dictation pipeline's rescue operations speak of: the delivery, the automatic recovery
 // policy, the sidecar context, the service's records and the notices they post.
 
 #include "diagnostics/TelemetryEvent.h"

@@ -1,7 +1,7 @@
 #pragma once
 // One dictation at a time: the microphone capture, the speech stream and the recording of it, the
 // text that comes back, and every way a dictation ends (stop, cancel, failure, rescue). The owner
-// (the dictation controller) registers its peers once, starts and stops dictations here, and
+// (the dictation pipeline) registers its peers once, starts and stops dictations here, and
 // hears each end as `finished` with everything known of it (and, live, each final segment as
 // `segmentFinal`).
 //

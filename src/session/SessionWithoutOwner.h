@@ -1,6 +1,6 @@
 #pragma once
 // A dictation session that no owner has taken over: the application's session until the
-// dictation controller installs its own peers, and a session that is only shown (the mode page's
+// dictation pipeline installs its own peers, and a session that is only shown (the mode page's
 // preview). A notice's title goes to the session's error line and no notice offers an action;
 // nothing is processed, and the result, the assistant's answer and the offer of a kept recording
 // go nowhere; there is no rescue; live text and command probes are not taken; an expired sign-in

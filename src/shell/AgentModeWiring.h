@@ -1,5 +1,5 @@
 #pragma once
-// What agent mode takes from the one-time wiring of the stores: the dictation controller its voice
+// What agent mode takes from the one-time wiring of the stores: the dictation pipeline its voice
 // answers go through, whether the microphone is open for a dictation, the signed-in token of the
 // voice stream with the answer to a refused token, and the settings. The agent loop takes them
 // when it runs; each closure holds its store weakly and answers the default once it is gone.
@@ -17,12 +17,12 @@ namespace zv {
 
 class AgentInboxStore;
 class AgentLoopManager;
-class DictationController;
+class DictationPipeline;
 class DictationSession;
 class SettingsStore;
 
 struct AgentModeBindings {
-    QPointer<DictationController> controller;
+    QPointer<DictationPipeline> controller;
     QPointer<SettingsStore> settings;
     // True while the dictation connects or records, or its tail still listens for the last words.
     std::function<bool()> microphoneOpen;

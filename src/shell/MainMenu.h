@@ -110,7 +110,7 @@ public:
     QPointer<AppDelegate> appDelegate;
     // The update controller's menu check; completes with its result.
     std::function<void(std::function<void(AppMenuCheckResult)> done)> checkFromAppMenu;
-    // The dictation controller's notice reporter, selecting the notice; unset while the controller
+    // The dictation pipeline's notice reporter, selecting the notice; unset while the controller
     // has no notification escalator.
     std::function<void(const NotificationEvent&)> reportNotice;
     std::function<void()> showAboutPanel;

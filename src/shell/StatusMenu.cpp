@@ -24,7 +24,7 @@ MenuEntry item(const QString& title, const QString& action, bool enabled, bool c
 
 } // namespace detail_StatusMenu
 
-MenuBarController::MenuBarController(DictationControllerCommands& commands, AgentLoopManagerCommands& agent)
+MenuBarController::MenuBarController(DictationPipelineCommands& commands, AgentLoopManagerCommands& agent)
     : commands(commands), agent(agent) {}
 
 MenuBarController::~MenuBarController() {

@@ -28,10 +28,10 @@ class SessionStore;
 class SettingsStore;
 class UserDefaults;
 
-// What the menu asks of the dictation controller.
-class DictationControllerCommands {
+// What the menu asks of the dictation pipeline.
+class DictationPipelineCommands {
 public:
-    virtual ~DictationControllerCommands() = default;
+    virtual ~DictationPipelineCommands() = default;
     virtual void toggle() = 0;
     virtual void toggleFieldAnchor() = 0;
     virtual void focusFieldAnchorCommand() = 0;
@@ -64,7 +64,7 @@ public:
     static constexpr Duration kReopenDelay = std::chrono::milliseconds(50);
     static constexpr Duration kReopenCheckDelay = std::chrono::seconds(1);
 
-    MenuBarController(DictationControllerCommands& commands, AgentLoopManagerCommands& agent);
+    MenuBarController(DictationPipelineCommands& commands, AgentLoopManagerCommands& agent);
     ~MenuBarController() override;
 
     // ---- References, all held weakly ----
@@ -72,7 +72,7 @@ public:
     QPointer<AccountStore> account;
     QPointer<SettingsStore> settings;
     std::weak_ptr<DictationSession> dictation;
-    // The dictation controller, only as long as it lives: its commands are skipped once it is gone.
+    // The dictation pipeline, only as long as it lives: its commands are skipped once it is gone.
     QPointer<QObject> controller;
     QPointer<HistoryStore> history;
     QPointer<AppRouter> router;
@@ -80,7 +80,7 @@ public:
     QPointer<UserDefaults> defaults;
     // The input catalogue; it outlives this controller.
     AudioInputDevices* inputDevices = nullptr;
-    DictationControllerCommands& commands;
+    DictationPipelineCommands& commands;
     AgentLoopManagerCommands& agent;
     QString appDisplayName = QStringLiteral("ZelvanVoice");
 

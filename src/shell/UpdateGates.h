@@ -16,7 +16,7 @@ public:
     // The dictation session's phase and its recordings still being closed; none once it is gone.
     virtual std::optional<DictationSession::Phase> dictationPhase() const = 0;
     virtual std::optional<int> pendingRecordingClosures() const = 0;
-    // Whether the dictation controller still exists, and its own busy answers. None: the
+    // Whether the dictation pipeline still exists, and its own busy answers. None: the
     // controller gave no answer, which counts as busy: nothing installs on a guess.
     virtual bool controllerAlive() const = 0;
     virtual std::optional<bool> hasPendingHistoryOrDelivery() const = 0;

@@ -1,6 +1,6 @@
 #include "views/AccountMessagePresenter.h"
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
@@ -35,7 +35,7 @@ AccountMessagePresenter::AccountMessagePresenter(Inputs inputs) : in_(std::move(
     if (in_.router)
         connect(in_.router, &AppRouter::moduleSetupRequestChanged, this, changed);
     if (in_.controller)
-        connect(in_.controller, &DictationController::phaseChanged, this, changed);
+        connect(in_.controller, &DictationPipeline::phaseChanged, this, changed);
     if (in_.confirm)
         connect(in_.confirm, &ConfirmCenter::requestChanged, this, changed);
     if (in_.gate)

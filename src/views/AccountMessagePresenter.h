@@ -30,7 +30,7 @@ class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
 class ConfirmCenter;
-class DictationController;
+class DictationPipeline;
 class UserDefaults;
 struct ContentModule;
 
@@ -73,7 +73,7 @@ public:
         AccountMessageStore* messages = nullptr;
         AnnouncementService* announcements = nullptr;
         AppRouter* router = nullptr;
-        DictationController* controller = nullptr;
+        DictationPipeline* controller = nullptr;
         ConfirmCenter* confirm = nullptr;
         AppCompatibilityGate* gate = nullptr;
         // "welcomeShown.<slug>".

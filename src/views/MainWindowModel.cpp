@@ -2,7 +2,7 @@
 
 #include "shell/PrivacyPanes.h"
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "shell/UpdaterController.h"
 #include "stores/SettingsStore.h"
 
@@ -100,7 +100,7 @@ std::vector<MainDestination> footerDestinations() {
     return {MainDestination::konto};
 }
 
-MainWindowModel::MainWindowModel(AppRouter& router, SettingsStore& settings, DictationController* controller,
+MainWindowModel::MainWindowModel(AppRouter& router, SettingsStore& settings, DictationPipeline* controller,
                                  UpdaterController* updater, QString appDisplayName,
                                  PermissionAccess& permissions)
     : router_(router), settings_(settings), controller_(controller), updater_(updater),
@@ -119,7 +119,7 @@ MainWindowModel::MainWindowModel(AppRouter& router, SettingsStore& settings, Dic
         ensureReachableSelection();
     });
     if (controller_) {
-        connect(controller_, &DictationController::needsAccessibilityChanged, this, [this] {
+        connect(controller_, &DictationPipeline::needsAccessibilityChanged, this, [this] {
             Q_EMIT needsAccessibilityChanged();
             Q_EMIT insetChanged();
         });

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's state for its view: the sidebar's rows, the page to show, the top inset of the
 // pages, the settings layer, the accessibility notice and the update row. It follows the router,
-// the settings, the dictation controller and the updater, and changes the router only.
+// the settings, the dictation pipeline and the updater, and changes the router only.
 
 #include "stores/AppRouter.h"
 
@@ -19,7 +19,7 @@ namespace zv {
 
 class PermissionAccess;
 
-class DictationController;
+class DictationPipeline;
 class SettingsStore;
 class UpdaterController;
 
@@ -61,7 +61,7 @@ class MainWindowModel : public QObject {
 
 public:
     // `permissions` asks for the accessibility trust and opens the accessibility settings.
-    MainWindowModel(AppRouter& router, SettingsStore& settings, DictationController* controller,
+    MainWindowModel(AppRouter& router, SettingsStore& settings, DictationPipeline* controller,
                     UpdaterController* updater, QString appDisplayName, PermissionAccess& permissions);
 
     QVariantList mainRows() const;
@@ -117,7 +117,7 @@ private:
 
     AppRouter& router_;
     SettingsStore& settings_;
-    QPointer<DictationController> controller_;
+    QPointer<DictationPipeline> controller_;
     QPointer<UpdaterController> updater_;
     QString appDisplayName_;
     PermissionAccess& permissions_;

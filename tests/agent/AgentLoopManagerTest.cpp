@@ -1480,7 +1480,7 @@ TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThe
 
 namespace detail_AgentLoopManagerTest {
 
-// The dictation controller as the voice round sees it: a capture starts when the session is free,
+// The dictation pipeline as the voice round sees it: a capture starts when the session is free,
 // and the test speaks into it.
 struct FakeDiktat final : AgentDiktat {
     bool frei = true;

@@ -23,7 +23,7 @@ namespace detail_AgentKartenAktionenTest {
 
 using namespace std::chrono_literals;
 
-// The dictation controller's agent capture, driven by the test.
+// The dictation pipeline's agent capture, driven by the test.
 struct FakeAufnahme final : AgentAntwortAufnahme {
     bool frei = true;
     int starts = 0;

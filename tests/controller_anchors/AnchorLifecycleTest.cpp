@@ -1,7 +1,7 @@
 // Anchoring a field of another application on the simulated desktop: commands, refusals, notices,
 // log lines and every way an anchor ends.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "fields/FieldTextAccessor.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "session/DictationSession.h"
@@ -29,7 +29,7 @@ public:
         desktop->addApplication(200, QStringLiteral("org.example.Other"), QStringLiteral("Other"));
 
         session = DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
-        controller = std::make_unique<DictationController>(fakes.seams());
+        controller = std::make_unique<DictationPipeline>(fakes.seams());
         spies.install(*controller);
         test::links(*controller).fieldAccess = fx.get();
         test::links(*controller).session = session;
@@ -73,7 +73,7 @@ public:
     std::shared_ptr<DictationSession> session;
     SeamFakes fakes; // declared before the controller: they outlive it
     StepSpies spies;
-    std::unique_ptr<DictationController> controller;
+    std::unique_ptr<DictationPipeline> controller;
     sim::SimDesktop::Id field = 0;
     std::vector<NotificationEvent> notices;
     int refusalSounds = 0;
@@ -207,7 +207,7 @@ TEST_F(AnchorLifecycleTest, LogTextFromOutsideIsCleaned) {
 }
 
 TEST(DiagUploadRecord, SegmentsKeepTheirOrderAndLeaveOutAMissingCorrection) {
-    DictationController::DiagUpload upload{
+    DictationPipeline::DiagUpload upload{
         QStringLiteral("REF-1"),
         {{0, QStringLiteral("Hallo"), std::nullopt}, {1, QStringLiteral("Welt"), QStringLiteral("Welt.")}}};
     EXPECT_EQ(QJsonDocument(upload.toJson()).toJson(QJsonDocument::Compact),

@@ -6,7 +6,7 @@
 #include "support/SessionFakes.h"
 
 #include "bridge/BrowserBridge.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "fields/FieldTextAccessor.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "session/DictationSession.h"
@@ -36,7 +36,7 @@ public:
         desktop->focus(field);
 
         session = DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
-        controller = std::make_unique<DictationController>(fakes.seams());
+        controller = std::make_unique<DictationPipeline>(fakes.seams());
         spies.install(*controller);
         test::links(*controller).fieldAccess = fx.get();
         test::links(*controller).session = session;
@@ -151,7 +151,7 @@ public:
     std::shared_ptr<DictationSession> session;
     SeamFakes fakes; // declared before the controller: they outlive it
     StepSpies spies;
-    std::unique_ptr<DictationController> controller;
+    std::unique_ptr<DictationPipeline> controller;
     std::shared_ptr<BrowserBridge> bridge;
     QString support;
     sim::SimDesktop::Id page = 0, field = 0;

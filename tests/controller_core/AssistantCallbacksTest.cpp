@@ -1,4 +1,4 @@
-// What the dictation controller does when the assistant calls back: a lost cursor place moves the
+// What the dictation pipeline does when the assistant calls back: a lost cursor place moves the
 // badge or hands the question to the panel, and closing or resetting the panel ends a dictation
 // staged for it.
 

@@ -1,5 +1,5 @@
 #pragma once
-// A dictation controller wired to real stores (settings and a signed-in session on a simulated
+// A dictation pipeline wired to real stores (settings and a signed-in session on a simulated
 // keychain), the real key monitor on a scripted key tap, and a dictation session whose phase the
 // test sets. Every seam to a collaborator built elsewhere records its call in `seams`.
 
@@ -8,7 +8,7 @@
 #include "support/ControllerState.h"
 #include "support/SessionFakes.h"
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/UserDefaults.h"
 #include "networking/APIClient.h"
 #include "networking/AccountTypes.h"
@@ -87,7 +87,7 @@ protected:
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     QStringList seams;
     SeamFakes fakes; // declared before the controller: it outlives it
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
 };
 
 } // namespace zv::test

@@ -36,12 +36,12 @@ TEST(ControllerMarkers, FieldContextLosesMarkersTagsAndSurplusWhitespace) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(DictationController::stripZodiMarkers(k.text, k.before, k.limit), k.expected);
+        EXPECT_EQ(DictationPipeline::stripZodiMarkers(k.text, k.before, k.limit), k.expected);
     }
 }
 
 TEST(ControllerMarkers, FieldEditActionsAreEveryActionButAddingToTheDictionary) {
-    const auto& actions = DictationController::fieldEditActions();
+    const auto& actions = DictationPipeline::fieldEditActions();
     EXPECT_EQ(actions.size(), RawCases<EditCommandAction>::all.size() - 1);
     EXPECT_FALSE(actions.contains(EditCommandAction::addToDictionary));
     EXPECT_TRUE(actions.contains(EditCommandAction::undo));
@@ -104,14 +104,14 @@ TEST(ControllerMarkers, ARescueTargetIsValidOnlyWhileItsApplicationIsInFrontAndI
     const auto app = fx.workspace().frontmostApplication();
     ASSERT_TRUE(app);
 
-    DictationController::RescueStartTarget target;
+    DictationPipeline::RescueStartTarget target;
     target.app = *app;
-    EXPECT_TRUE(DictationController::isRescueStartTargetStillValid(target, fx));
+    EXPECT_TRUE(DictationPipeline::isRescueStartTargetStillValid(target, fx));
     target.pageGuard = [] { return std::optional<bool>(); };
-    EXPECT_TRUE(DictationController::isRescueStartTargetStillValid(target, fx))
+    EXPECT_TRUE(DictationPipeline::isRescueStartTargetStillValid(target, fx))
         << "an unknown page counts as valid";
     target.anchorGuard = [] { return std::optional<bool>(false); };
-    EXPECT_FALSE(DictationController::isRescueStartTargetStillValid(target, fx));
+    EXPECT_FALSE(DictationPipeline::isRescueStartTargetStillValid(target, fx));
     target.anchorGuard = nullptr;
 
     // The user switched away while the guard looked.
@@ -119,9 +119,9 @@ TEST(ControllerMarkers, ARescueTargetIsValidOnlyWhileItsApplicationIsInFrontAndI
         desktop->focus(notes);
         return std::optional<bool>(true);
     };
-    EXPECT_FALSE(DictationController::isRescueStartTargetStillValid(target, fx));
+    EXPECT_FALSE(DictationPipeline::isRescueStartTargetStillValid(target, fx));
     target.pageGuard = nullptr;
-    EXPECT_FALSE(DictationController::isRescueStartTargetStillValid(target, fx));
+    EXPECT_FALSE(DictationPipeline::isRescueStartTargetStillValid(target, fx));
 }
 
 } // namespace zv::test

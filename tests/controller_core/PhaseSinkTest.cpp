@@ -169,7 +169,7 @@ TEST_F(ControllerPhaseSink, TheDetachedFallbackKeepsTheFirstDeadline) {
     session->setPhase(P::connecting);
     EXPECT_FALSE(test::maxDurationState(c).detachedDeadline) << "a new dictation starts its own limit";
 
-    auto gone = std::make_unique<DictationController>(fakes.seams());
+    auto gone = std::make_unique<DictationPipeline>(fakes.seams());
     test::admission(*gone).armMaxDurationDetached();
     gone.reset();
     scheduler().advance(std::chrono::seconds(301)); // fires into nothing

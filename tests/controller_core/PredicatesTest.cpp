@@ -141,7 +141,7 @@ TEST_F(ControllerBusy, UnfinishedWorkAndUpdateGateCountTheirOwnKinds) {
     EXPECT_FALSE(c.isIdle());
     test::stateOf(test::returnHold(c)).open = false;
 
-    test::deliveryState(c).openPasteOutcomes[1] = std::make_shared<DictationController::PasteOutcomeLatch>();
+    test::deliveryState(c).openPasteOutcomes[1] = std::make_shared<DictationPipeline::PasteOutcomeLatch>();
     EXPECT_TRUE(c.hasUnfinishedWork());
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
     EXPECT_TRUE(c.isIdle()) << "an open outcome does not keep the next dictation out";

@@ -15,11 +15,11 @@ protected:
         const auto note = [this](const char* name) {
             return [this, name] { notes << QString::fromUtf8(name); };
         };
-        QObject::connect(&c, &DictationController::phaseChanged, &c, note("phase"));
-        QObject::connect(&c, &DictationController::canStartDictationChanged, &c, note("canStart"));
-        QObject::connect(&c, &DictationController::enabledChanged, &c, note("enabled"));
-        QObject::connect(&c, &DictationController::rescueInProgressChanged, &c, note("rescue"));
-        QObject::connect(&c, &DictationController::lastTranscriptChanged, &c, note("transcript"));
+        QObject::connect(&c, &DictationPipeline::phaseChanged, &c, note("phase"));
+        QObject::connect(&c, &DictationPipeline::canStartDictationChanged, &c, note("canStart"));
+        QObject::connect(&c, &DictationPipeline::enabledChanged, &c, note("enabled"));
+        QObject::connect(&c, &DictationPipeline::rescueInProgressChanged, &c, note("rescue"));
+        QObject::connect(&c, &DictationPipeline::lastTranscriptChanged, &c, note("transcript"));
     }
     QStringList takeNotes() {
         scheduler().settle();

@@ -62,15 +62,15 @@ TEST_F(ControllerSinks, AClearedFieldShortcutStopsMatchingAndTheOthersKeepWorkin
 }
 
 TEST_F(ControllerSinks, ShortcutSignaturesLeaveOutModifierOnlyKeysAndTheHiddenSecondShortcut) {
-    EXPECT_EQ(DictationController::shortcutSignature(keyShortcut(key::d, key::command | 0xFF)),
+    EXPECT_EQ(DictationPipeline::shortcutSignature(keyShortcut(key::d, key::command | 0xFF)),
               std::optional<std::uint64_t>((std::uint64_t(key::command) << 16) | key::d));
-    EXPECT_FALSE(DictationController::shortcutSignature(fnChord()));
+    EXPECT_FALSE(DictationPipeline::shortcutSignature(fnChord()));
 
     settings->setPrimaryShortcut(keyShortcut(key::d, key::command));
     settings->setSecondaryShortcut(keyShortcut(key::c, key::control));
     settings->setTesterUIActive(false);
-    const auto primary = *DictationController::shortcutSignature(keyShortcut(key::d, key::command));
-    const auto secondary = *DictationController::shortcutSignature(keyShortcut(key::c, key::control));
+    const auto primary = *DictationPipeline::shortcutSignature(keyShortcut(key::d, key::command));
+    const auto secondary = *DictationPipeline::shortcutSignature(keyShortcut(key::c, key::control));
     auto signatures = c.dictationShortcutSignatures();
     EXPECT_TRUE(signatures.contains(primary));
     EXPECT_FALSE(signatures.contains(secondary));
@@ -82,7 +82,7 @@ TEST_F(ControllerSinks, AccountRefreshEndsReachTheRecoveryProof) {
     AccountStore account(client, *defaults);
     // configure hands the account store's refresh end to the controller.
     test::SeamFakes peers;
-    DictationController fresh{peers.seams()};
+    DictationPipeline fresh{peers.seams()};
     test::stateOf(test::recoveryOffers(fresh))
         .autoRecovery.pending.push_back(QStringLiteral("file:///kept.m4a"));
     fresh.configure(nullptr, nullptr, nullptr, nullptr, &account);

@@ -25,12 +25,12 @@ TEST_F(ControllerTermination, UserClipboardComesBackAndWaitingPastesHearUnknown)
     paste.board->externalWrite(QStringLiteral("vorher\r\nzweite Zeile"));
     ASSERT_EQ(paste.inserter->insert(paste.request(QStringLiteral("diktiert"))),
               TextInserter::Outcome::pasted);
-    auto latch = std::make_shared<DictationController::PasteOutcomeLatch>();
+    auto latch = std::make_shared<DictationPipeline::PasteOutcomeLatch>();
     std::vector<std::optional<bool>> answers;
     bool resolved = false;
     latch->attach([&](std::optional<bool> r) { answers.push_back(r); });
     latch->onResolved = [&] { resolved = true; };
-    auto answered = std::make_shared<DictationController::PasteOutcomeLatch>();
+    auto answered = std::make_shared<DictationPipeline::PasteOutcomeLatch>();
     answered->resolve(true);
     test::deliveryState(c).openPasteOutcomes = {{1, latch}, {2, answered}};
     session->setPhase(P::recording);

@@ -135,7 +135,7 @@ TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
     // A rescued text whose start application ended.
     notices.clear();
     test::current(c).outputMode = DictationOutputMode::standard;
-    DictationController::RescueStartTarget start;
+    DictationPipeline::RescueStartTarget start;
     start.app = *desktop->runningApplication(200);
     desktop->terminate(200);
     test::delivery(c).composeInsertion(QStringLiteral("Text"), start, false, std::nullopt, false);

@@ -1,5 +1,5 @@
 #pragma once
-// A dictation controller on a simulated desktop (the mail application, pid 100, in front with a
+// A dictation pipeline on a simulated desktop (the mail application, pid 100, in front with a
 // text field), the real paste path on the simulated pasteboard, and the real diagnostic log and
 // telemetry buffer in a temporary folder. Seams to collaborators built elsewhere record calls.
 
@@ -7,7 +7,7 @@
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "diagnostics/TelemetryBuffer.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/FieldTextAccessor.h"
@@ -121,7 +121,7 @@ protected:
     std::unique_ptr<SettingsStore> settings;
     SeamFakes fakes; // declared before the controller: they outlive it
     StepSpies spies;
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
 
     std::vector<NotificationEvent> notices;
     int stackClears = 0;

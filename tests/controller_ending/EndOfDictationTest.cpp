@@ -77,7 +77,7 @@ protected:
     UserDefaults defaults{test::makeTempDir() + QStringLiteral("/d.plist")};
     std::unique_ptr<SessionStore> store;
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
 };
 
 } // namespace detail_EndOfDictationTest
@@ -91,7 +91,7 @@ TEST_F(EndOfDictation, RacingEndingsLeaveOneRowInTheTelemetryBuffer) {
         [&](const std::optional<QUuid>& id) { ended.push_back(id); };
     test::delivery(c).emitDeliveryEnd(TextInserter::Outcome::recoveryRequiredSecureTarget,
                                       TelemetryEvent::DictationKind::dictation);
-    test::delivery(c).emitLiveDeliveryEnd({DictationController::LiveDeliveryEnd::EndReason::focusLost});
+    test::delivery(c).emitLiveDeliveryEnd({DictationPipeline::LiveDeliveryEnd::EndReason::focusLost});
     test::delivery(c).emitDeliveryEnd(TextInserter::Outcome::pasted,
                                       TelemetryEvent::DictationKind::dictation);
     test::delivery(c).emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
@@ -110,7 +110,7 @@ TEST_F(EndOfDictation, RacingEndingsLeaveOneRowInTheTelemetryBuffer) {
 TEST_F(EndOfDictation, DeliveryTracesGoToTheServiceOnlyWithAReference) {
     startConnected();
     ready(false);
-    EXPECT_EQ(test::delivery(c).diagnosticsContext(), DictationController::DiagnosticsContext{});
+    EXPECT_EQ(test::delivery(c).diagnosticsContext(), DictationPipeline::DiagnosticsContext{});
     test::delivery(c).uploadDiagSegments({{3, QStringLiteral("a"), std::nullopt}},
                                          test::delivery(c).diagnosticsContext().clientReference,
                                          test::delivery(c).diagnosticsContext().token);
@@ -118,9 +118,9 @@ TEST_F(EndOfDictation, DeliveryTracesGoToTheServiceOnlyWithAReference) {
     EXPECT_EQ(fixture.count("diag_trace"), 0);
 
     ready(true);
-    const DictationController::DiagnosticsContext context = test::delivery(c).diagnosticsContext();
+    const DictationPipeline::DiagnosticsContext context = test::delivery(c).diagnosticsContext();
     EXPECT_EQ(context,
-              (DictationController::DiagnosticsContext{QStringLiteral("REF-1"), QStringLiteral("tok-1")}));
+              (DictationPipeline::DiagnosticsContext{QStringLiteral("REF-1"), QStringLiteral("tok-1")}));
     test::delivery(c).uploadDiagSegments(
         {{0, QStringLiteral("Hallo"), QStringLiteral("Hallo,")}, {1, QStringLiteral("Welt"), std::nullopt}},
         context.clientReference, context.token);

@@ -21,7 +21,7 @@ protected:
         paste.frontPid = 100;
         target = std::make_unique<test::SimPasteTarget>(desktop, paste, *fx);
         fakes.forms.on.showQuickDictionary = [this] { ++panels; };
-        spies.on.reportIncompleteRecording = [this](const DictationController::PendingPartialCard& card) {
+        spies.on.reportIncompleteRecording = [this](const DictationPipeline::PendingPartialCard& card) {
             cards << card.audioURL;
         };
     }
@@ -182,7 +182,7 @@ TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {
     using O = TelemetryEvent::DictationOutcome;
     using R = TelemetryEvent::TerminalReason;
     using D = TelemetryEvent::Degradation;
-    using Report = DictationController::LiveDeliveryReport;
+    using Report = DictationPipeline::LiveDeliveryReport;
     struct Case {
         const char* name;
         std::function<void(C&)> state; // none: the coordinator is gone
@@ -239,8 +239,8 @@ TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {
 
 TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRecordTheLiveEnd) {
     test::current(c).enabled = true;
-    const DictationController::PendingPartialCard card{u"/tmp/rec.m4a"_s, false,
-                                                       [] { return std::optional(true); }};
+    const DictationPipeline::PendingPartialCard card{u"/tmp/rec.m4a"_s, false,
+                                                     [] { return std::optional(true); }};
     const LiveEndAnchors anchors{u"SDID"_s, test::scheduler().clock().wall(), std::nullopt, std::nullopt};
     struct Case {
         const char* name;
@@ -266,7 +266,7 @@ TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRe
         int reports = 0;
         DictationDelivery::finishDirectDelivery(
             k.outcome, [&](auto, auto, auto, auto) { ++reports; }, false, co,
-            DictationController::LiveEndMeasurement{anchors, TelemetryEnvelope{}}, &test::delivery(c),
+            DictationPipeline::LiveEndMeasurement{anchors, TelemetryEnvelope{}}, &test::delivery(c),
             k.rescued, card, {}, true);
         EXPECT_EQ(reports, 1);
         EXPECT_EQ(panels, k.panels);

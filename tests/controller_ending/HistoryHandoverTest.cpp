@@ -1,6 +1,6 @@
 // What a finished dictation hands to the history, and what becomes of its recording.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/UserDefaults.h"
 #include "history/AudioFileStore.h"
@@ -52,7 +52,7 @@ struct Fixture {
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     std::unique_ptr<HistoryStore> history;
     test::SeamFakes fakes; // declared before the controller: it outlives it
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
     std::vector<HistoryHandover> handovers;
 };
 

@@ -1,6 +1,6 @@
 // The recorder, live pill and answer panel around a dictation, and the return to idle.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "session/DictationSession.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
@@ -28,7 +28,7 @@ struct Fixture {
 
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     test::SeamFakes fakes; // declared before the controller: it outlives it
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
     QStringList seen;
 };
 

@@ -9,7 +9,7 @@
 #include "support/CoordinatorFakes.h"
 #include "support/SessionFakes.h"
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
@@ -109,7 +109,7 @@ protected:
     UserDefaults defaults{test::makeTempDir() + u"/settings.plist"_s};
     std::unique_ptr<SettingsStore> settings;
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
     QStringList executed;
 };
 
@@ -197,7 +197,7 @@ TEST(LiveCallbacksAfterTheController, ReportFailureAndNoBarrier) {
     auto session =
         DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
-    auto controller = std::make_unique<DictationController>(fakes.seams());
+    auto controller = std::make_unique<DictationPipeline>(fakes.seams());
     test::liveDriver(*controller).installLiveCallbacks(*session);
     controller.reset();
     EXPECT_EQ(session->liveText().epochCommit(u"hallo"_s, 3, false), EpochTakeover::Failed);

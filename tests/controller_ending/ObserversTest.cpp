@@ -2,7 +2,7 @@
 // reveals, Accessibility polling, the event-tap health check, and nothing acting on a controller
 // that is gone.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/UserDefaults.h"
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRecording) {
     auto session = DictationSession::create({}, test::unavailableSessionPeers());
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
     test::links(c).session = session;
     test::current(c).agentCapture = true;
     session->setAufnahmeFehlerLeise(true);
@@ -52,7 +52,7 @@ TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
     settings.setDictationStartSound(true);
     int played = 0;
     test::SeamFakes fakes;
-    auto c = std::make_unique<DictationController>(fakes.seams());
+    auto c = std::make_unique<DictationPipeline>(fakes.seams());
     test::links(*c).settings = &settings;
     fakes.audio.on.playEndToneSound = [&] { ++played; };
     test::sounds(*c).captureClosed();
@@ -60,13 +60,12 @@ TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
     c->scheduleTranslationRestart();
     EXPECT_TRUE(test::current(*c).translationRestart->task) << "the restart's task is posted";
     const bool gone =
-        DictationController::invokeOnWeakSelf(c.get(), &DictationController::scheduleTranslationRestart);
+        DictationPipeline::invokeOnWeakSelf(c.get(), &DictationPipeline::scheduleTranslationRestart);
     EXPECT_FALSE(gone);
     c.reset();
     test::scheduler().advance(std::chrono::seconds(1));
     EXPECT_EQ(played, 0);
-    EXPECT_TRUE(
-        DictationController::invokeOnWeakSelf(nullptr, &DictationController::scheduleTranslationRestart));
+    EXPECT_TRUE(DictationPipeline::invokeOnWeakSelf(nullptr, &DictationPipeline::scheduleTranslationRestart));
 }
 
 } // namespace zv

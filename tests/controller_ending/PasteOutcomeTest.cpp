@@ -5,7 +5,7 @@ namespace zv {
 
 namespace detail_PasteOutcomeTest {
 
-using PasteLatch = DictationController::PasteOutcomeLatch;
+using PasteLatch = DictationPipeline::PasteOutcomeLatch;
 using test::ControllerFixture;
 
 // Runs a notice action and returns what it answered.
@@ -69,12 +69,12 @@ TEST(PasteOutcome, DeliversItsOneOutcomeOnceWhicheverComesFirst) {
 }
 
 TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) {
-    std::vector<DictationController::PendingPartialCard> cards;
-    spies.on.reportIncompleteRecording = [&](const DictationController::PendingPartialCard& card) {
+    std::vector<DictationPipeline::PendingPartialCard> cards;
+    spies.on.reportIncompleteRecording = [&](const DictationPipeline::PendingPartialCard& card) {
         cards.push_back(card);
     };
-    const DictationController::PendingPartialCard card{QStringLiteral("/tmp/a.m4a"), false,
-                                                       [] { return std::optional(true); }};
+    const DictationPipeline::PendingPartialCard card{QStringLiteral("/tmp/a.m4a"), false,
+                                                     [] { return std::optional(true); }};
     setField(QStringLiteral("Gruß"));
     test::delivery(c).composeInsertion(QStringLiteral("Und dann"), std::nullopt, false, card, false);
     test::scheduler().advance(std::chrono::milliseconds(300));
@@ -156,7 +156,7 @@ TEST_F(ControllerFixture, LostAssistantAnswerFallsBackToThePanelAndALateFetchWit
 
 TEST_F(ControllerFixture, GuardRefusesWhenTheUserMovedOnOrOwnPanelHasTheKeyboard) {
     // A rescued text that started in Notes while Mail is in front now.
-    DictationController::RescueStartTarget start;
+    DictationPipeline::RescueStartTarget start;
     start.app = *desktop->runningApplication(200);
     const qint64 count = paste.board->changeCount();
     test::delivery(c).composeInsertion(QStringLiteral("Text"), start, false, std::nullopt, false);

@@ -44,7 +44,7 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
         SCOPED_TRACE(k.title);
         test::SeamFakes fakes;
         test::StepSpies spies;
-        DictationController c{fakes.seams()};
+        DictationPipeline c{fakes.seams()};
         spies.install(c);
         test::current(c).run.startToneAudible = true;
         AudioInputDevices devices(sim);
@@ -75,7 +75,7 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
 
     // Without the settings page or a known microphone the quiet notice keeps only its title.
     test::SeamFakes fakes;
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
     std::vector<NotificationEvent> notices;
     fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
     test::current(c).run.startToneAudible = false;
@@ -89,14 +89,14 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
 
 TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
     test::SeamFakes fakes;
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
     int relaunches = 0;
     bool busy = true;
     fakes.frontApp.on.relaunchApp = [&] { return ++relaunches, true; };
     const auto setBusy = [&c](bool on) {
         if (on)
             test::deliveryState(c).openPasteOutcomes[1] =
-                std::make_shared<DictationController::PasteOutcomeLatch>();
+                std::make_shared<DictationPipeline::PasteOutcomeLatch>();
         else
             test::deliveryState(c).openPasteOutcomes.clear();
     };
@@ -122,9 +122,9 @@ TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
     EXPECT_EQ(relaunches, 1);
 
     // The controller going away cancels the wait.
-    auto gone = std::make_unique<DictationController>(fakes.seams());
+    auto gone = std::make_unique<DictationPipeline>(fakes.seams());
     test::deliveryState(*gone).openPasteOutcomes[1] =
-        std::make_shared<DictationController::PasteOutcomeLatch>();
+        std::make_shared<DictationPipeline::PasteOutcomeLatch>();
     answer.reset();
     test::captureProblems(*gone).relaunchWhenIdle([&](bool ok) { answer = ok; });
     gone.reset();

@@ -1,5 +1,5 @@
 #pragma once
-// A dictation controller behind a real session: sim microphone, speech stream and clean-up over
+// A dictation pipeline behind a real session: sim microphone, speech stream and clean-up over
 // loopback to the development service, a signed-in session store, the real paste path on the
 // simulated pasteboard, a real history database and the real telemetry buffer. Seams to parts
 // built elsewhere record their calls.
@@ -165,7 +165,7 @@ protected:
     PasteFixture paste;
     SeamFakes fakes; // declared before the controller: they outlive it
     StepSpies spies;
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
 
     std::vector<NotificationEvent> posted;
     std::vector<std::pair<APIError, QString>> cleanupFailures;

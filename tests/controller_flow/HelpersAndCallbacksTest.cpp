@@ -31,31 +31,31 @@ TEST(ControllerHelpers, SeamCharacterClasses) {
         {QStringLiteral("😀"), "other"},
     };
     for (const auto& [c, word] : cases)
-        EXPECT_EQ(DictationController::seamCharacterClass(c), QLatin1String(word))
+        EXPECT_EQ(DictationPipeline::seamCharacterClass(c), QLatin1String(word))
             << c.value_or(QStringLiteral("nil")).toStdString();
 }
 
 TEST(ControllerHelpers, MicrophoneFieldsBecomeJsonWithNumbersWhereTheyAreNumbers) {
-    EXPECT_EQ(DictationController::microphoneFieldsJSON(std::nullopt), std::nullopt);
-    EXPECT_EQ(DictationController::microphoneFieldsJSON(std::map<QString, QString>{}), std::nullopt);
+    EXPECT_EQ(DictationPipeline::microphoneFieldsJSON(std::nullopt), std::nullopt);
+    EXPECT_EQ(DictationPipeline::microphoneFieldsJSON(std::map<QString, QString>{}), std::nullopt);
     const std::map<QString, QString> fields{{QStringLiteral("transport"), QStringLiteral("42")},
                                             {QStringLiteral("rate"), QStringLiteral("48000")},
                                             {QStringLiteral("gain"), QStringLiteral("0.5")},
                                             {QStringLiteral("name"), QStringLiteral("USB")}};
-    EXPECT_EQ(DictationController::microphoneFieldsJSON(fields),
+    EXPECT_EQ(DictationPipeline::microphoneFieldsJSON(fields),
               QStringLiteral(R"({"gain":0.5,"name":"USB","rate":48000,"transport":"42"})"));
     // JSON has no NaN or infinity: such values stay text instead of turning into null.
     const std::map<QString, QString> odd{{QStringLiteral("level"), QStringLiteral("nan")},
                                          {QStringLiteral("peak"), QStringLiteral("-inf")},
                                          {QStringLiteral("offset"), QStringLiteral("-3")},
                                          {QStringLiteral("mic_mod"), QStringLiteral("7")}};
-    EXPECT_EQ(DictationController::microphoneFieldsJSON(odd),
+    EXPECT_EQ(DictationPipeline::microphoneFieldsJSON(odd),
               QStringLiteral(R"({"level":"nan","mic_mod":"7","offset":-3,"peak":"-inf"})"));
 }
 
 TEST(ControllerHelpers, CommandProbesAreDecidedOnlyForDirectOutput) {
     test::SeamFakes fakes;
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
     const TextModuleCommand literal{TextModuleCommandCase::Literal{QStringLiteral("Brief")}};
     const TextModuleCommand notFound{TextModuleCommandCase::NotFound{QStringLiteral("Brif")}};
     std::optional<TextModuleCommand> matched;
@@ -97,7 +97,7 @@ TEST(ControllerHelpers, TelemetryContextEndsWithTheDictation) {
     context.setTargetCategory(QStringLiteral("email"));
     context.setUserID(QStringLiteral("7"));
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
     c.clearTelemetryContext();
     TelemetryContext::Dynamic expected;
     expected.userID = QStringLiteral("7");

@@ -17,7 +17,7 @@ namespace detail_ProcessingTest {
 
 struct Decision {
     test::SeamFakes fakes; // declared before the controller: it outlives it
-    DictationController c{fakes.seams()};
+    DictationPipeline c{fakes.seams()};
     std::unique_ptr<UserDefaults> defaults =
         std::make_unique<UserDefaults>(test::makeTempDir() + QStringLiteral("/d.json"));
     std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>(*defaults);
@@ -129,7 +129,7 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
 
     // Without settings nothing is decided and nothing recorded.
     test::SeamFakes peers;
-    DictationController bare{peers.seams()};
+    DictationPipeline bare{peers.seams()};
     test::current(bare).run.rawResult = QStringLiteral("vorher");
     EXPECT_FALSE(test::results(bare).decideProcessing(DictationResult{.text = QStringLiteral("hallo")}));
     EXPECT_EQ(test::current(bare).run.rawResult, QStringLiteral("vorher"));

@@ -117,7 +117,7 @@ TEST(KeptRecordingOffer, AfterAStreamLoss) {
 TEST(KeptRecordingOffer, PartialCardPromisesTheRestOnlyWhenItWillCome) {
     test::RecoveryFixture f;
     const QString url = f.capture();
-    using Card = DictationController::PendingPartialCard;
+    using Card = DictationPipeline::PendingPartialCard;
     test::rescueFlow(f.controller).reportIncompleteRecording(Card{url, true, {}});
     ASSERT_EQ(f.notices.size(), 1u);
     EXPECT_TRUE(f.notices.back().actions.empty());
@@ -149,8 +149,8 @@ TEST(KeptRecordingOffer, SalvageTextQualifies) {
         {true, 1.0, false, " \n ", false}, {false, 1.0, true, "Wort", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DictationController::salvageTextQualifies(c.enabled, c.seconds, c.override,
-                                                            QString::fromUtf8(c.text)),
+        EXPECT_EQ(DictationPipeline::salvageTextQualifies(c.enabled, c.seconds, c.override,
+                                                          QString::fromUtf8(c.text)),
                   c.qualifies)
             << c.seconds << " " << c.text;
 }

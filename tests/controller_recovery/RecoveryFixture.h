@@ -1,9 +1,9 @@
 #pragma once
-// A dictation controller over real stores: a real history database and recording folders in a
+// A dictation pipeline over real stores: a real history database and recording folders in a
 // temporary folder, a signed-in session (user 7), the settings. Virtual wall time is moved close
 // to the real creation time of files, so that a capture's age is set by moving virtual time.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/UserDefaults.h"
 #include "history/HistoryStore.h"
 #include "networking/APIClient.h"
@@ -161,7 +161,7 @@ struct RecoveryFixture {
 
     SeamFakes fakes; // declared before the controller: they outlive it
     StepSpies spies;
-    DictationController controller{fakes.seams()};
+    DictationPipeline controller{fakes.seams()};
 };
 
 } // namespace zv::test

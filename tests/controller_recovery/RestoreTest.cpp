@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 struct Transcriptions {
     std::vector<std::function<void(RescueOutcome)>> pending;
     void install(test::RecoveryFixture& f) {
-        f.fakes.restore.on.transcribe = [this](DictationController::KeptTranscription job,
+        f.fakes.restore.on.transcribe = [this](DictationPipeline::KeptTranscription job,
                                                std::function<void(RescueOutcome)> done) {
             EXPECT_FALSE(job.audio.isEmpty());
             EXPECT_EQ(job.token, test::RecoveryFixture::kToken);

@@ -1,4 +1,4 @@
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "rescue/AutoRecoveryPolicy.h"
 #include "session/RescueDelivery.h"
 #include "support/ManualScheduler.h"

@@ -1,4 +1,4 @@
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/CoordinatorFakes.h"
@@ -175,7 +175,7 @@ struct Fixture : ::testing::Test {
     std::unique_ptr<HistoryStore> history;
     test::SeamFakes fakes; // declared before the controller: they outlive it
     test::StepSpies spies;
-    DictationController controller{fakes.seams()};
+    DictationPipeline controller{fakes.seams()};
     SessionSide side;
     std::vector<NotificationEvent> notices;
 };
@@ -398,7 +398,7 @@ TEST_F(RescueFlowTest, AServerFailureWaitsForAProofAndIsThenRestoredAutomaticall
                      });
     test::links(controller).account = &account;
     fakes.restore.on.autoRecoveryStartDelay = [] { return Duration(5s); };
-    fakes.restore.on.transcribe = [this](DictationController::KeptTranscription job,
+    fakes.restore.on.transcribe = [this](DictationPipeline::KeptTranscription job,
                                          std::function<void(RescueOutcome)> done) {
         service.transcribe(job.audio, job.settings, job.token, std::move(done));
     };
@@ -719,7 +719,7 @@ TEST_F(RescueFlowTest, ATextUpdateReachesAnUnfinishedRecoveryRowOnly) {
     EXPECT_EQ(history->recovery().item(id)->text, QStringLiteral("Erkannt"));
 
     {
-        auto gone = std::make_unique<DictationController>(fakes.seams());
+        auto gone = std::make_unique<DictationPipeline>(fakes.seams());
         test::links(*gone).history = history.get();
         RescueFlow::queueRescueTextUpdate(QStringLiteral("x"), QStringLiteral("Später"),
                                           &test::rescueFlow(*gone), url);
@@ -742,7 +742,7 @@ TEST_F(RescueFlowTest, AForgottenJobOfAKeptRecordingStartsOverAndIsCancelled) {
     server.queue("rescue/create", test::HttpReply::json(200, R"({"success":true,"id":"JOB-NEW"})"));
     server.queue("rescue/result", test::HttpReply::json(200, complete("Wieder da.", false)));
     std::optional<RescueOutcome> outcome;
-    DictationController::KeptTranscription job{
+    DictationPipeline::KeptTranscription job{
         QByteArray(8000, 'a'), QStringLiteral("tok-1"), QStringLiteral("JOB-OLD"), {}};
     controller.transcribeKept(job, [&](RescueOutcome o) { outcome = std::move(o); });
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return outcome.has_value(); }));

@@ -136,7 +136,7 @@ TEST_F(LiveSetUp, TheAnchoredFieldTakesADictationMadeWhileAnotherFieldHasTheFocu
     ASSERT_TRUE(std::holds_alternative<std::shared_ptr<FieldAnchor>>(captured));
     const auto anchor = std::get<std::shared_ptr<FieldAnchor>>(captured);
     desktop->focus(otherField);
-    DictationController::AnchorOrder order;
+    DictationPipeline::AnchorOrder order;
     order.anchor = anchor;
     coordinator = test::liveSetUp(c).setUpDirectCoordinator(false, order, std::nullopt);
     ASSERT_TRUE(coordinator->targetBinding);
@@ -315,7 +315,7 @@ TEST_F(LiveSetUp, StreamModeFollowsTheOutputMode) {
 class WebDelivery : public LiveSetUp {
 protected:
     // A web field anchored in a browser page; the writer's requests are answered by the test.
-    DictationController::AnchorOrder webOrder(const QString& token) {
+    DictationPipeline::AnchorOrder webOrder(const QString& token) {
         WebFieldAnchor web;
         web.connectionID = QUuid::createUuid();
         web.run = 1;
@@ -327,7 +327,7 @@ protected:
                                                     desktop->element(field), StartFieldPage{}, false, u"To"_s,
                                                     std::nullopt);
         anchor->web = web;
-        DictationController::AnchorOrder order;
+        DictationPipeline::AnchorOrder order;
         order.anchor = anchor;
         order.transport = AnchorTransport::web;
         order.webContext = WebContext{u"Hallo"_s, QString(), 0};
@@ -340,7 +340,7 @@ protected:
             });
         return order;
     }
-    std::shared_ptr<DirectDictationCoordinator> startWeb(const DictationController::AnchorOrder& order) {
+    std::shared_ptr<DirectDictationCoordinator> startWeb(const DictationPipeline::AnchorOrder& order) {
         auto co = test::liveSetUp(c).setUpDirectCoordinator(false, order, std::nullopt);
         test::liveSetUp(c).configureAnchoredWebDelivery(co, u"A0000000-0000-0000-0000-000000000002"_s, order);
         return co;
@@ -370,7 +370,7 @@ TEST_F(WebDelivery, AWebOrderHasNoPasteAndAClosedAnchorGuard) {
 }
 
 TEST_F(WebDelivery, AnUnreachableFieldRefusesEveryWriteAndHandsTheTextBack) {
-    DictationController::AnchorOrder order = webOrder(u"T2"_s);
+    DictationPipeline::AnchorOrder order = webOrder(u"T2"_s);
     order.transport = AnchorTransport::unavailable;
     order.writer.reset();
     coordinator = startWeb(order);

@@ -82,7 +82,7 @@ TEST_F(StartSteps, FieldContextIsNotReadWhenItIsNotWanted) {
 }
 
 TEST_F(StartSteps, FieldContextOfAWebAnchorComesFromTheExtension) {
-    DictationController::AnchorOrder order;
+    DictationPipeline::AnchorOrder order;
     order.transport = AnchorTransport::web;
     order.webContext = WebContext{QString(300, u'b'), u"  danach  "_s, 0};
     DictationConfig config;
@@ -181,9 +181,9 @@ TEST_F(StartSteps, LidClosedMicrophoneChoice) {
         return answer;
     };
     EXPECT_EQ(test::admission(c).reportClamshellMicrophone(std::nullopt, false),
-              (DictationController::MicrophonePick{false, u"usb-1"_s}));
+              (DictationPipeline::MicrophonePick{false, u"usb-1"_s}));
     EXPECT_EQ(test::admission(c).reportClamshellMicrophone(std::nullopt, false),
-              (DictationController::MicrophonePick{false, u"usb-1"_s}));
+              (DictationPipeline::MicrophonePick{false, u"usb-1"_s}));
     ASSERT_EQ(notices.size(), 1u) << "the switch is announced once per device";
     EXPECT_EQ(notices[0].title, u"Aufnahme über „USB Mikro“"_s);
 

@@ -1,12 +1,12 @@
 #pragma once
-// A dictation controller with real triggers and a real session: the key monitor on a scripted
+// A dictation pipeline with real triggers and a real session: the key monitor on a scripted
 // keyboard, the capture engine on simulated hardware, the speech stream over loopback to the
 // development service, a signed-in session store and a scripted microphone permission. The
 // network check and the lid check are scripted as their owners answer them.
 
 #include "audio/CaptureEngine.h"
 #include "audio/DictationRecorderFiles.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/UserDefaults.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
@@ -116,7 +116,7 @@ public:
         ASSERT_TRUE(scheduler().pumpUntil(
             [&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
     }
-    DictationController::RejectCallback recordRejection() {
+    DictationPipeline::RejectCallback recordRejection() {
         return [this](std::optional<TelemetryEvent::DeviceRejection> why) { rejections.push_back(why); };
     }
 
@@ -149,8 +149,8 @@ public:
         std::make_shared<sim::SimMicrophonePermission>();
 
     SeamFakes fakes; // declared before the controller: it outlives it
-    DictationController c{fakes.seams()};
-    DictationController::MicrophonePick pick;
+    DictationPipeline c{fakes.seams()};
+    DictationPipeline::MicrophonePick pick;
     QStringList keyCalls;
     std::vector<std::optional<TelemetryEvent::DeviceRejection>> rejections;
     int recorderHides = 0;

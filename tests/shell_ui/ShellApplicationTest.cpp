@@ -3,7 +3,7 @@
 
 #include "app/Application.h"
 #include "app/ApplicationDelegatePeers.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "diagnostics/TelemetryUploader.h"
 #include "foundation/AppInfo.h"
 #include "foundation/UserDefaults.h"
@@ -123,7 +123,7 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
     std::function<void()> agentSettings;
     app->bindAgentMode = [&](AgentModeBindings bindings) { agent = std::move(bindings); };
     app->bindAgentPanelSettings = [&](std::function<void()> open) { agentSettings = std::move(open); };
-    DictationController& controller = app->dictationController();
+    DictationPipeline& controller = app->dictationPipeline();
     EXPECT_FALSE(controller.isConfigured()) << "configured by the one-time wiring, not before";
     auto* hid = dynamic_cast<sim::SimHidBus*>(app->platform().hid.get());
     ASSERT_NE(hid, nullptr);
@@ -324,13 +324,13 @@ TEST(ShellApplication, StatusMenuRowsFollowSignInAndOnboarding) {
     app->dictationSession()->setPhase(DictationSession::Phase::idle);
 }
 
-TEST(ShellApplication, StatusMenuRowsReachTheDictationController) {
+TEST(ShellApplication, StatusMenuRowsReachTheDictationPipeline) {
     using Phase = DictationSession::Phase;
     auto app = detail_ShellApplicationTest::simulatedApp();
     scheduler().settle();
     detail_ShellApplicationTest::signIn(*app);
     app->userDefaults().setBool(QStringLiteral("hasCompletedOnboarding"), true);
-    DictationController& controller = app->dictationController();
+    DictationPipeline& controller = app->dictationPipeline();
     controller.applyEnableRule(); // as the end of onboarding does
     scheduler().settle();
     MenuBarController* menu = app->menuController();
@@ -633,7 +633,7 @@ TEST(ShellApplication, PermissionNoticesOpenTheDesktopPrivacySettings) {
     scheduler().settle();
     auto* privacy = dynamic_cast<sim::SimPrivacySettings*>(app->platform().privacy.get());
     ASSERT_TRUE(privacy);
-    DictationController& controller = app->dictationController();
+    DictationPipeline& controller = app->dictationPipeline();
     AdmissionStage::handleMicrophoneAccessDenied(&test::admission(controller),
                                                  [](TelemetryEvent::DeviceRejection) {});
     test::admission(controller).reportAccessibilityMissing();

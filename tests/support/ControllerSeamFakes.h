@@ -1,10 +1,10 @@
 #pragma once
-// Fakes of the dictation controller's seams, one per peer: each has a hook per member, named as the
+// Fakes of the dictation pipeline's seams, one per peer: each has a hook per member, named as the
 // controller's own callback was; an unset hook answers as the unavailable peer. `SeamFakes` holds
 // one of each and hands them to a controller.
 
 #include "UnavailableControllerPeers.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "session/DictationSession.h"
 
 #include <functional>

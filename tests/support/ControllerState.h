@@ -1,8 +1,8 @@
 #pragma once
-// The dictation controller's and its parts' private state, for tests that arrange or inspect it
+// The dictation pipeline's and its parts' private state, for tests that arrange or inspect it
 // directly, and the current dictation the parts share.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 namespace zv::test {
 
@@ -13,114 +13,110 @@ template <class Part> auto& stateOf(Part& part) {
 // The controller's parts, which only the controller itself hands work to, for tests that drive
 // or inspect one part directly.
 // The triggers, the admission, the start, the stop, the switch and the maximum duration.
-inline AdmissionStage& admission(const DictationController& controller) {
+inline AdmissionStage& admission(const DictationPipeline& controller) {
     return *stateOf(controller).admission;
 }
 // The delivery stage's parts.
-inline auto& deliveryParts(const DictationController& controller) {
+inline auto& deliveryParts(const DictationPipeline& controller) {
     return stateOf(*stateOf(controller).deliveryStage);
 }
-inline FieldAnchoring& anchoring(const DictationController& controller) {
+inline FieldAnchoring& anchoring(const DictationPipeline& controller) {
     return *deliveryParts(controller).anchoring;
 }
-inline DictationResults& results(const DictationController& controller) {
+inline DictationResults& results(const DictationPipeline& controller) {
     return *stateOf(controller).results;
 }
-inline DictationDelivery& delivery(const DictationController& controller) {
+inline DictationDelivery& delivery(const DictationPipeline& controller) {
     return *deliveryParts(controller).delivery;
 }
-inline LiveDictationDriver& liveDriver(const DictationController& controller) {
+inline LiveDictationDriver& liveDriver(const DictationPipeline& controller) {
     return *deliveryParts(controller).live;
 }
-inline LifecycleWatches& watches(const DictationController& controller) {
+inline LifecycleWatches& watches(const DictationPipeline& controller) {
     return *stateOf(controller).watches;
 }
-inline DictationSounds& sounds(const DictationController& controller) {
+inline DictationSounds& sounds(const DictationPipeline& controller) {
     return *stateOf(controller).sounds;
 }
 // The admission's own state: the keys and the trigger of the running dictation, its chords.
-inline auto& admissionState(const DictationController& controller) {
+inline auto& admissionState(const DictationPipeline& controller) {
     return stateOf(admission(controller));
 }
 // The maximum duration's timers and the deadline a detached stream keeps.
-inline auto& maxDurationState(const DictationController& controller) {
+inline auto& maxDurationState(const DictationPipeline& controller) {
     return stateOf(admission(controller)).maxDuration;
 }
-inline AgentVoiceCapture& agentCapture(const DictationController& controller) {
+inline AgentVoiceCapture& agentCapture(const DictationPipeline& controller) {
     return *stateOf(controller).agentCapture;
 }
-inline LiveDeliverySetUp& liveSetUp(const DictationController& controller) {
+inline LiveDeliverySetUp& liveSetUp(const DictationPipeline& controller) {
     return *deliveryParts(controller).liveSetUp;
 }
-inline CaptureProblems& captureProblems(const DictationController& controller) {
+inline CaptureProblems& captureProblems(const DictationPipeline& controller) {
     return *stateOf(controller).captureProblems;
 }
 
-inline CurrentDictation& current(DictationController& controller) {
+inline CurrentDictation& current(DictationPipeline& controller) {
     return stateOf(controller).current;
 }
 
 // The return-hold window the controller owns.
-inline ReturnHoldWindow& returnHold(DictationController& controller) {
+inline ReturnHoldWindow& returnHold(DictationPipeline& controller) {
     return *deliveryParts(controller).returnHold;
 }
 
 // The stores and collaborators the controller reaches, to change one of them.
-inline ControllerLinks& links(DictationController& controller) {
+inline ControllerLinks& links(DictationPipeline& controller) {
     return stateOf(stateOf(controller).context).links;
 }
 
 // The recovery list the controller owns.
-inline RecoveryOffers& recoveryOffers(DictationController& controller) {
+inline RecoveryOffers& recoveryOffers(DictationPipeline& controller) {
     return *stateOf(controller).recovery;
 }
 
 // The rescue the controller owns, and its state.
-inline RescueFlow& rescueFlow(DictationController& controller) {
+inline RescueFlow& rescueFlow(DictationPipeline& controller) {
     return *stateOf(controller).rescue;
 }
-inline auto& rescueState(DictationController& controller) {
+inline auto& rescueState(DictationPipeline& controller) {
     return stateOf(rescueFlow(controller));
 }
 
 // The anchoring's state: the anchor, its steps and the web deliveries it waits for.
-inline auto& anchoringState(DictationController& controller) {
+inline auto& anchoringState(DictationPipeline& controller) {
     return stateOf(anchoring(controller));
 }
 
 // The delivery's state: open paste outcomes, the rescue start target, the deferred fallback.
-inline auto& deliveryState(DictationController& controller) {
+inline auto& deliveryState(DictationPipeline& controller) {
     return stateOf(delivery(controller));
 }
 
 // The live driver's state: the live coordinators, the barrier queue and the pending decisions.
-inline auto& liveState(DictationController& controller) {
+inline auto& liveState(DictationPipeline& controller) {
     return stateOf(liveDriver(controller));
 }
 
 // The network monitor's last report as the controller holds it.
-inline std::optional<bool>& network(DictationController& controller) {
+inline std::optional<bool>& network(DictationPipeline& controller) {
     return stateOf(controller).networkAvailable;
 }
 
 // The admission's assistant and translation chords.
-inline auto& chordState(DictationController& controller) {
+inline auto& chordState(DictationPipeline& controller) {
     return stateOf(admission(controller)).chords;
 }
 
 // What the controller's concerns ask of one another.
-inline ControllerSteps& steps(DictationController& controller) {
+inline ControllerSteps& steps(DictationPipeline& controller) {
     return stateOf(controller).steps;
 }
 
 // Stands in for the steps one concern asks of another: a set hook answers in place of the
 // controller's own step, an unset one leaves it to the controller. Installed for its own lifetime;
 // it has to outlive the controller's last use of a step.
-struct StepSpies final : RecoveryListSteps,
-                         LiveDeliverySteps,
-                         RefusalSteps,
-                         RescueSteps,
-                         LifecycleSteps {
+struct StepSpies final : RecoveryListSteps, LiveDeliverySteps, RefusalSteps, RescueSteps, LifecycleSteps {
     struct On {
         std::function<void(const PendingPartialCard&)> reportIncompleteRecording;
         std::function<std::vector<std::uint64_t>()> deliveringCoordinatorSerials;
@@ -130,7 +126,7 @@ struct StepSpies final : RecoveryListSteps,
         std::function<bool()> wantsEnabled;
     } on;
 
-    void install(DictationController& controller) {
+    void install(DictationPipeline& controller) {
         own = steps(controller);
         steps(controller) = {this, this, this, this, this, own.start, own.anchoring, own.deliveryState};
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The dictation controller's side of a module setup card's practice, as plain fields a test sets
+// The dictation pipeline's side of a module setup card's practice, as plain fields a test sets
 // and reads.
 
 #include "views/module-setup/ModuleSetupCardModel.h"

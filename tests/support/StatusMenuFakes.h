@@ -6,7 +6,7 @@
 
 namespace zv::test {
 
-class IdleDictationCommands final : public DictationControllerCommands {
+class IdleDictationCommands final : public DictationPipelineCommands {
 public:
     void toggle() override {}
     void toggleFieldAnchor() override {}

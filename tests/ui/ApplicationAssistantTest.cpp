@@ -1,9 +1,9 @@
-// The assistant as the application object joins it: the dictation controller's seam reaches it,
+// The assistant as the application object joins it: the dictation pipeline's seam reaches it,
 // its requests carry the signed-in session's token to the service, and a cancel empties it.
 
 #include "app/Application.h"
 #include "assistant/AssistantSessionController.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "devservice/DictationRoutes.h"
 #include "networking/AccountTypes.h"
 #include "stores/SessionStore.h"
@@ -35,7 +35,7 @@ TEST(ApplicationAssistant, AnswersThroughTheControllersSeamWithTheSessionsToken)
     app->session().persistSession(*reply);
     scheduler().settle();
 
-    AssistantSeam& seam = app->dictationController().seams().assistant;
+    AssistantSeam& seam = app->dictationPipeline().seams().assistant;
     EXPECT_FALSE(seam.answerPanelExists());
     auto outcome = std::make_shared<std::optional<DictationProcessOutcome>>();
     seam.respondToRequest(QStringLiteral("Wie spät ist es?"), QStringLiteral("tok-A"), std::nullopt,
@@ -96,7 +96,7 @@ TEST(ApplicationAssistant, ReadsTheSelectionOfAFieldInItsOwnWindow) {
     auto* edit = root->property("edit").value<QQuickItem*>();
     ASSERT_TRUE(edit && edit->hasActiveFocus());
 
-    const AssistantSeam& seam = app->dictationController().seams().assistant;
+    const AssistantSeam& seam = app->dictationPipeline().seams().assistant;
     EXPECT_EQ(seam.readSelectedText(), std::nullopt) << "nothing selected yet";
     QMetaObject::invokeMethod(edit, "select", Q_ARG(int, 6), Q_ARG(int, 24));
     EXPECT_EQ(seam.readSelectedText(), QStringLiteral("du am Samstag mit"));

@@ -4,7 +4,7 @@
 // back.
 
 #include "app/Application.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "devservice/DictionaryRoutes.h"
 #include "foundation/MainQueue.h"
 #include "history/HistoryStore.h"
@@ -48,7 +48,7 @@ TEST(ApplicationDictionary, FollowsTheSessionAndJoinsTheDictation) {
     auto app = std::make_unique<Application>(std::move(options));
     scheduler().settle();
     DictionaryStore& dictionary = app->dictionary();
-    DictationController& controller = app->dictationController();
+    DictationPipeline& controller = app->dictationPipeline();
 
     const auto reply = decodeAuthResponse(
         R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");

@@ -3,7 +3,7 @@
 // as notices.
 
 #include "app/Application.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "editing/EditFixture.h"
 #include "fields/FieldTextAccessor.h"
@@ -40,7 +40,7 @@ struct EditApp {
         typist.reset();
         app->stop();
     }
-    DictationController& controller() { return app->dictationController(); }
+    DictationPipeline& controller() { return app->dictationPipeline(); }
     void setText(const QString& text, std::int64_t location, std::int64_t length) {
         desktop->setValue(field, text);
         desktop->setSelection(field, location, length);
@@ -60,7 +60,7 @@ struct EditApp {
 
 TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
     detail_ApplicationEditCommandsTest::EditApp f;
-    DictationController& c = f.controller();
+    DictationPipeline& c = f.controller();
     ASSERT_TRUE(test::results(c).editCommandRunner());
 
     f.setText(QStringLiteral("Hallo Welt"), 6, 4);
@@ -85,12 +85,12 @@ TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
     EXPECT_EQ(f.notices[0].detail, QStringLiteral("Wähle zuerst den Text aus."));
 
     // A command held back until the dictation ended takes the same way.
-    std::vector<DictationController::HeldCommandResult> held;
+    std::vector<DictationPipeline::HeldCommandResult> held;
     f.setText(QStringLiteral("Hallo Welt"), 0, 5);
     test::delivery(c).runHeldCommand(EditCommandAction::lowercaseSelection, {},
-                                     [&](DictationController::HeldCommandResult r) { held.push_back(r); });
+                                     [&](DictationPipeline::HeldCommandResult r) { held.push_back(r); });
     scheduler().advance(std::chrono::seconds(2));
-    EXPECT_EQ(held, std::vector{DictationController::HeldCommandResult::executed});
+    EXPECT_EQ(held, std::vector{DictationPipeline::HeldCommandResult::executed});
     EXPECT_EQ(f.text(), QStringLiteral("hallo Welt"));
 }
 
@@ -98,7 +98,7 @@ TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
 // "scratch that" removes and the one the next delivery takes its casing from.
 TEST(ApplicationEditCommands, ScratchThatRemovesTheInsertOfAFinishedDictation) {
     detail_ApplicationEditCommandsTest::EditApp f;
-    DictationController& c = f.controller();
+    DictationPipeline& c = f.controller();
     EditingSeam& editing = c.seams().editing;
 
     f.setText(QStringLiteral("Liebe Anna, bis morgen."), 23, 0);
@@ -132,19 +132,18 @@ TEST(ApplicationEditCommands, ScratchThatRemovesTheInsertOfAFinishedDictation) {
 // the field in front then, not the one an earlier dictation's command acted on.
 TEST(ApplicationEditCommands, EachDictationsCommandActsOnTheFieldItStartedIn) {
     detail_ApplicationEditCommandsTest::EditApp f;
-    DictationController& c = f.controller();
+    DictationPipeline& c = f.controller();
     test::signInTestUser(f.app->session());
     scheduler().settle();
     const auto subject = f.desktop->addTextField(f.window, QStringLiteral("Termin am Montag"));
     const auto session = test::links(c).session.lock();
     ASSERT_TRUE(session);
-    std::vector<DictationController::HeldCommandResult> held;
+    std::vector<DictationPipeline::HeldCommandResult> held;
     const auto dictateCommand = [&](const QString& phrase) {
         test::admission(c).startDictation(false, false, std::nullopt, false, {}, false, false);
         ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
-        test::delivery(c).runHeldCommand(
-            EditCommandAction::insertAfterPhrase, {phrase},
-            [&](DictationController::HeldCommandResult r) { held.push_back(r); });
+        test::delivery(c).runHeldCommand(EditCommandAction::insertAfterPhrase, {phrase},
+                                         [&](DictationPipeline::HeldCommandResult r) { held.push_back(r); });
         scheduler().advance(std::chrono::seconds(2));
         session->cancel(TelemetryEvent::AbortSource::quit, false);
         for (int i = 0; i < 100 && session->phase() != DictationSession::Phase::idle; ++i)
@@ -160,7 +159,7 @@ TEST(ApplicationEditCommands, EachDictationsCommandActsOnTheFieldItStartedIn) {
     f.desktop->setSelection(subject, 0, 0);
     ASSERT_NO_FATAL_FAILURE(dictateCommand(QStringLiteral("am")));
     EXPECT_EQ(f.desktop->selection(subject), std::optional(AXRange{9, 0}));
-    using R = DictationController::HeldCommandResult;
+    using R = DictationPipeline::HeldCommandResult;
     EXPECT_EQ(held, (std::vector{R::executed, R::executed}));
     for (const NotificationEvent& notice : f.notices)
         EXPECT_NE(notice.rootCause, NotificationRootCause::editCommandRefused)
@@ -169,7 +168,7 @@ TEST(ApplicationEditCommands, EachDictationsCommandActsOnTheFieldItStartedIn) {
 
 TEST(ApplicationEditCommands, ALiveCommandIsExecutedInsteadOfTyped) {
     detail_ApplicationEditCommandsTest::EditApp f;
-    DictationController& c = f.controller();
+    DictationPipeline& c = f.controller();
     f.setText(QStringLiteral("Hallo Welt"), 6, 4);
     test::current(c).outputMode = DictationOutputMode::direct;
     test::current(c).run.editLangMain = QStringLiteral("de");

@@ -4,7 +4,7 @@
 // progress.
 
 #include "app/Application.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "devservice/TextModuleRoutes.h"
 #include "fields/Interruption.h"
 #include "networking/AccountTypes.h"
@@ -31,7 +31,7 @@ TEST(ApplicationTextModules, FollowTheSessionAndReachTheService) {
     auto app = std::make_unique<Application>(std::move(options));
     scheduler().settle();
     TextModuleStore& store = app->textModules();
-    DictationController& controller = app->dictationController();
+    DictationPipeline& controller = app->dictationPipeline();
     EXPECT_FALSE(controller.seams().textModules.ready());
 
     const auto reply = decodeAuthResponse(

@@ -10,7 +10,7 @@
 #include "assistant/AssistantSessionController.h"
 #include "audio/OtherAudioControl.h"
 #include "components/HotkeyCaptureController.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "devices/DictationPhaseFeed.h"
 #include "diagnostics/TelemetryContext.h"
 #include "editing/EditOverrideService.h"
@@ -117,7 +117,7 @@ TEST(ApplicationWiring, KeyTapFeedsTheUserInputCountersButNotWithOwnEvents) {
     // The tap runs while dictation is switched on (signed in and onboarded), once the one-time
     // wiring has configured the controller.
     scheduler().settle();
-    app->dictationController().enable();
+    app->dictationPipeline().enable();
     scheduler().settle();
     ASSERT_TRUE(input->snapshot().observing) << "the installed tap is reported";
 
@@ -156,7 +156,7 @@ TEST(ApplicationWiring, ShortcutsPauseWhileARecorderRecordsInTheActiveApplicatio
     ASSERT_NE(activation, nullptr);
     ASSERT_NE(qGuiApp, nullptr);
     scheduler().settle();
-    app->dictationController().enable();
+    app->dictationPipeline().enable();
     scheduler().settle();
     const std::vector<std::uint16_t> held = tap->keyGrabs();
     ASSERT_NE(std::ranges::find(held, keys::Function), held.end()) << "the default dictation key is Fn";
@@ -306,7 +306,7 @@ TEST(ApplicationWiring, DictationStartReadsTheFrontProgramItsEditOverrideAndSets
     ASSERT_TRUE(scheduler().pumpUntil([&] { return app->editOverrides().rules().size() == 2; }));
     auto* desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
     ASSERT_NE(desktop, nullptr);
-    DictationController& c = app->dictationController();
+    DictationPipeline& c = app->dictationPipeline();
     app->settings().setModuleMode(ModuleModeAdaptive{});
 
     desktop->addApplication(100, QStringLiteral("thunderbird"));
@@ -376,7 +376,7 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
     auto* lid = dynamic_cast<sim::SimLidSensor*>(app->platform().lid.get());
     auto* audio = dynamic_cast<sim::SimAudioCapture*>(app->platform().audioCapture.get());
     ASSERT_TRUE(lid && audio);
-    DictationController& c = app->dictationController();
+    DictationPipeline& c = app->dictationPipeline();
 
     audio->addDevice({.id = 1,
                       .uid = QStringLiteral("builtin"),
@@ -396,13 +396,13 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
                       .name = QStringLiteral("Headset"),
                       .transport = AudioTransport::usb});
     EXPECT_EQ(test::admission(c).resolveStartMicrophone(false),
-              (DictationController::MicrophonePick{false, QStringLiteral("usb")}));
+              (DictationPipeline::MicrophonePick{false, QStringLiteral("usb")}));
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices.back().rootCause, NotificationRootCause::clamshellSwitched);
 
     lid->setLidOpen(true);
     EXPECT_EQ(test::admission(c).resolveStartMicrophone(false),
-              (DictationController::MicrophonePick{false, std::nullopt}));
+              (DictationPipeline::MicrophonePick{false, std::nullopt}));
 
     // The priority list takes the first connected device; a dictation microphone records from its
     // own input when routing is on.
@@ -410,7 +410,7 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
     app->settings().setPriorityDeviceUIDs(
         {QStringLiteral("gone"), QStringLiteral("usb"), QStringLiteral("builtin")});
     EXPECT_EQ(test::admission(c).resolveStartMicrophone(false),
-              (DictationController::MicrophonePick{false, QStringLiteral("usb")}));
+              (DictationPipeline::MicrophonePick{false, QStringLiteral("usb")}));
     audio->addDevice({.id = 3,
                       .uid = QStringLiteral("mike"),
                       .name = QStringLiteral("SpeechMike Premium"),
@@ -419,7 +419,7 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
     test::current(c).hardwareStartProduct =
         DictationDeviceProduct{kSpeechMikeVendorID, QStringLiteral("SpeechMike Premium"), true};
     EXPECT_EQ(test::admission(c).resolveStartMicrophone(true),
-              (DictationController::MicrophonePick{false, QStringLiteral("mike")}));
+              (DictationPipeline::MicrophonePick{false, QStringLiteral("mike")}));
     EXPECT_EQ(test::admissionState(c).hardwareStartTrigger,
               (TelemetryEvent::DeviceTrigger{TelemetryEvent::DeviceClass::speechmike,
                                              TelemetryEvent::MicMatch::matched}));
@@ -435,7 +435,7 @@ TEST(ApplicationWiring, DictationMutesTheOutputWhileAnotherProgramPlaysAndGivesI
     auto app = detail_ApplicationWiringTest::simulatedApp(server);
     auto* sound = dynamic_cast<sim::SimSoundServer*>(app->platform().soundServer.get());
     ASSERT_NE(sound, nullptr);
-    AudioSeam& audio = app->dictationController().seams().audio;
+    AudioSeam& audio = app->dictationPipeline().seams().audio;
     sound->putSink({.index = 1, .name = u"speakers"_s, .running = true, .transport = SoundTransport::Wired});
     sound->setDefaultSink(1);
     scheduler().settle();
@@ -481,7 +481,7 @@ TEST(ApplicationWiring, AnAssistantDictationOpensTheAssistantsStageAtItsStart) {
     scheduler().settle();
     signInTestUser(app->session());
     scheduler().settle();
-    DictationController& c = app->dictationController();
+    DictationPipeline& c = app->dictationPipeline();
     const auto session = app->dictationSession();
     test::admission(c).startDictation(true, false, std::nullopt, false, {}, false, false);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
@@ -511,7 +511,7 @@ TEST(ApplicationWiring, RefusalSoundPlaysAndTheFirstEnableWarmsEverySoundSilentl
     };
     scheduler().settle();
     tones->clearEvents();
-    DictationController& c = app->dictationController();
+    DictationPipeline& c = app->dictationPipeline();
     c.enable();
     scheduler().settle();
     ASSERT_TRUE(c.audioWarmed());
@@ -541,7 +541,7 @@ TEST(ApplicationWiring, RefusalSoundPlaysAndTheFirstEnableWarmsEverySoundSilentl
 TEST(ApplicationWiring, ExpiredSignInDuringTheCleanUpIsAnnounced) {
     ServiceFixture server;
     auto app = detail_ApplicationWiringTest::simulatedApp(server);
-    DictationController& c = app->dictationController();
+    DictationPipeline& c = app->dictationPipeline();
     const auto expiryNotices = [&] {
         std::vector<NotificationEvent> found;
         for (const NotificationEvent& e : app->noticeReporter().events())
@@ -615,7 +615,7 @@ TEST(ApplicationWiring, DictationIntoTheAnswerPanelsInputShowsItsLevelMeter) {
     scheduler().settle();
     signInTestUser(app->session());
     scheduler().settle();
-    DictationController& c = app->dictationController();
+    DictationPipeline& c = app->dictationPipeline();
     const auto session = app->dictationSession();
     AssistantSeam& seam = c.seams().assistant;
     seam.presentDictatedAnswer(u"Eine Antwort"_s);
@@ -654,7 +654,7 @@ TEST(ApplicationWiring, DictationStartUnmutesAnOutputLeftMutedEarlier) {
     sound->setSinkMuteFailure(4, std::nullopt);
 
     const auto session = app->dictationSession();
-    test::admission(app->dictationController())
+    test::admission(app->dictationPipeline())
         .startDictation(false, false, std::nullopt, false, {}, false, false);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
     scheduler().settle();

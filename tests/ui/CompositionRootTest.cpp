@@ -120,11 +120,11 @@ TEST(CompositionRoot, StartsEverythingAndStopsInReverseOrder) {
     for (const char* name :
          {"defaults", "telemetry buffer", "diagnostic log", "telemetry uploader", "API client", "settings",
           "session", "account", "announcements", "account messages", "settings telemetry", "agent loop",
-          "dictation controller", "agent round wiring", "agent round keeper", "QML engine"})
+          "dictation pipeline", "agent round wiring", "agent round keeper", "QML engine"})
         EXPECT_TRUE(started.contains(QStringLiteral("start ") + QLatin1String(name))) << name;
     // Peers come up before the ones that use them.
     EXPECT_LT(started.indexOf(QStringLiteral("start history")),
-              started.indexOf(QStringLiteral("start dictation controller")));
+              started.indexOf(QStringLiteral("start dictation pipeline")));
     EXPECT_LT(started.indexOf(QStringLiteral("start API client")),
               started.indexOf(QStringLiteral("start session")));
     EXPECT_LT(started.indexOf(QStringLiteral("start session")),

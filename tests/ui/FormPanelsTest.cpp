@@ -5,7 +5,7 @@
 #include "app/Application.h"
 #include "components/Appearance.h"
 #include "components/SchwebePanel.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "devservice/DictionaryRoutes.h"
 #include "foundation/UserDefaults.h"
 #include "networking/AccountTypes.h"
@@ -79,7 +79,7 @@ protected:
             [&] { return app->session().session() && app->session().session()->token == token; }));
     }
 
-    FormPanelSeam& forms() { return app->dictationController().seams().forms; }
+    FormPanelSeam& forms() { return app->dictationPipeline().seams().forms; }
     QuickDictionaryPresenter& quick() { return app->forms()->quickDictionary(); }
     FeedbackPresenter& feedback() { return app->forms()->feedback(); }
 

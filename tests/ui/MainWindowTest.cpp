@@ -6,7 +6,7 @@
 #include "app/Application.h"
 #include "app/QmlEngineSetup.h"
 #include "components/SettingsRowItem.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/UserDefaults.h"
 #include "networking/AccountTypes.h"
 #include "services/AutoDictionaryObserver.h"
@@ -192,11 +192,11 @@ TEST(MainWindowModel, PagesStartBelowTheNoticeOrAtTheirTopInset) {
     using namespace detail_MainWindowTest;
     Application app(simOptions());
     MainWindowModel& model = app.mainWindowModel();
-    app.dictationController().setNeedsAccessibility(false);
+    app.dictationPipeline().setNeedsAccessibility(false);
     EXPECT_EQ(model.pageTopInset(), 36);
     model.select(QStringLiteral("woerterbuch"));
     EXPECT_EQ(model.pageTopInset(), 60);
-    app.dictationController().setNeedsAccessibility(true);
+    app.dictationPipeline().setNeedsAccessibility(true);
     EXPECT_TRUE(model.needsAccessibility());
     EXPECT_EQ(model.pageTopInset(), 24);
     EXPECT_EQ(model.noticeTopInset(), 60);

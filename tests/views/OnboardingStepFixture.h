@@ -1,12 +1,12 @@
 #pragma once
-// The onboarding pages' services over real stores, a real dictation controller and session, a
+// The onboarding pages' services over real stores, a real dictation pipeline and session, a
 // device controller with scripted drivers, the windows' real key source, a probe on a recording
 // engine, and an input device list that the test sets.
 
 #include "audio/LevelProbe.h"
 #include "components/MainShortcutFieldModel.h"
 #include "components/WindowKeyTap.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "devices/DictationDeviceController.h"
 #include "devices/DictationDeviceIntents.h"
 #include "diagnostics/DeviceTelemetry.h"
@@ -15,9 +15,9 @@
 #include "foundation/UserDefaults.h"
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
-#include "support/SessionFakes.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/PermissionFakes.h"
+#include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/onboarding/OnboardingStepServices.h"
 
@@ -108,7 +108,7 @@ protected:
         devices->bind(settings.get(), nullptr);
         devices->startDrivers();
         session = DictationSession::create({}, test::unavailableSessionPeers());
-        controller = std::make_unique<DictationController>(audio.fakes.seams());
+        controller = std::make_unique<DictationPipeline>(audio.fakes.seams());
         shortcuts = std::make_unique<MainShortcutFields>(*settings, &keys);
         OnboardingStepServices::Links links;
         links.settings = settings.get();
@@ -158,7 +158,7 @@ protected:
     std::unique_ptr<DictationDeviceController> devices;
     std::shared_ptr<DictationSession> session;
     CountingAudioSeam audio;
-    std::unique_ptr<DictationController> controller;
+    std::unique_ptr<DictationPipeline> controller;
     WindowKeyTap keys;
     std::unique_ptr<MainShortcutFields> shortcuts;
     std::shared_ptr<FixedMicrophonePermission> microphone = std::make_shared<FixedMicrophonePermission>();

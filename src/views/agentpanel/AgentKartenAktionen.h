@@ -1,6 +1,6 @@
 #pragma once
 // What the agent panel's session cards do: the answer editor of one card (open, type, send, copy,
-// discard), the spoken answer recorded into it through the dictation controller's agent capture,
+// discard), the spoken answer recorded into it through the dictation pipeline's agent capture,
 // the action booked while that recording runs, and the card buttons (choices, allow and deny,
 // reading aloud, mutes, opening the session, snoozing, dismissing). The editor's state is the
 // panel view model's; everything else lives in the loop manager and the inbox, from which the
@@ -26,7 +26,7 @@ class AgentVorleser;
 class NotificationReporter;
 class Pasteboard;
 
-// The dictation controller's agent capture, as a card's spoken answer uses it.
+// The dictation pipeline's agent capture, as a card's spoken answer uses it.
 class AgentAntwortAufnahme {
 public:
     virtual ~AgentAntwortAufnahme() = default;

@@ -3,7 +3,7 @@
 #include "agent/AgentVorleser.h"
 #include "components/Env.h"
 #include "components/ScreenGeometry.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "session/DictationSession.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 #include "views/agentpanel/AgentPopupMenuWindow.h"

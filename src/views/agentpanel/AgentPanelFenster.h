@@ -21,7 +21,7 @@ class AgentSessionCardsModel;
 class AgentVorleser;
 class AgentPanelViewModel;
 class AnswerPanelWindow;
-class DictationController;
+class DictationPipeline;
 class DictationSession;
 
 // A window of the views module made with its one object under `role` and the appearance; none
@@ -43,7 +43,7 @@ public:
         QPointer<AgentSessionCardsModel> kartenListe;
         ScreenSource* screens = nullptr;
         QPointer<AnswerPanelWindow> answerPanel;
-        QPointer<DictationController> controller;
+        QPointer<DictationPipeline> controller;
         QPointer<AgentVorleser> vorleser;
         QPointer<AgentPopupMenuWindow> menu;
         std::weak_ptr<DictationSession> session;

@@ -119,7 +119,7 @@ public:
         // Frames (y-up points) of the visible answer panels, in window order.
         virtual std::vector<QRectF> anderePanels() = 0;
         virtual bool reduceMotion() = 0;
-        // Ends the dictation controller's running agent capture.
+        // Ends the dictation pipeline's running agent capture.
         virtual void agentAufnahmeBeenden() = 0;
         virtual void vorlesenStoppen() = 0;
         // Closes the popup menu (it goes with the panel).

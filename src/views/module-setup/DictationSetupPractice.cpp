@@ -1,11 +1,11 @@
 #include "views/module-setup/DictationSetupPractice.h"
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "shell/PrivacyPanes.h"
 
 namespace zv {
 
-DictationSetupPractice::DictationSetupPractice(DictationController* controller, PermissionAccess& permissions)
+DictationSetupPractice::DictationSetupPractice(DictationPipeline* controller, PermissionAccess& permissions)
     : controller_(controller), permissions_(permissions) {}
 
 std::optional<QString> DictationSetupPractice::practiceSlug() const {

@@ -1,5 +1,5 @@
 #pragma once
-// The setup card's practice on the dictation controller while it lives, and its accessibility
+// The setup card's practice on the dictation pipeline while it lives, and its accessibility
 // request through the permissions.
 
 #include "views/module-setup/ModuleSetupCardModel.h"
@@ -8,12 +8,12 @@
 
 namespace zv {
 
-class DictationController;
+class DictationPipeline;
 class PermissionAccess;
 
 class DictationSetupPractice final : public SetupPractice {
 public:
-    DictationSetupPractice(DictationController* controller, PermissionAccess& permissions);
+    DictationSetupPractice(DictationPipeline* controller, PermissionAccess& permissions);
 
     std::optional<QString> practiceSlug() const override;
     void setPracticeSlug(std::optional<QString> slug) override;
@@ -23,7 +23,7 @@ public:
     void requestAccessibility() override;
 
 private:
-    QPointer<DictationController> controller_;
+    QPointer<DictationPipeline> controller_;
     PermissionAccess& permissions_;
 };
 

@@ -28,7 +28,7 @@ class DictionaryStore;
 class SettingsStore;
 class UserDefaults;
 
-// What the card asks of the dictation controller and the application.
+// What the card asks of the dictation pipeline and the application.
 class SetupPractice {
 public:
     virtual ~SetupPractice() = default;

@@ -24,11 +24,11 @@ void ReporterNotices::resolveKind(const QString& kindKey) {
 
 void ReporterNotices::expiredSignIn(const APIError& error, const QString&) {
     if (reporter_)
-        reporter_->report(NoticeReport::makeEvent(error.errorDescription(),
-                                                  QCoreApplication::translate("DictationController",
-                                                                              "Text ohne Nachbearbeitung."),
-                                                  NotificationRootCause::sessionExpired,
-                                                  NotificationSeverity::warning, ZVIcon::warn),
+        reporter_->report(NoticeReport::makeEvent(
+                              error.errorDescription(),
+                              QCoreApplication::translate("DictationPipeline", "Text ohne Nachbearbeitung."),
+                              NotificationRootCause::sessionExpired, NotificationSeverity::warning,
+                              ZVIcon::warn),
                           false);
 }
 

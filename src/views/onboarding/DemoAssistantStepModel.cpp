@@ -2,7 +2,7 @@
 
 #include "components/InlineMarkdown.h"
 #include "components/MainShortcutFieldModel.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "session/DictationSession.h"
@@ -71,8 +71,8 @@ void DemoAssistantStepModel::linkServices(OnboardingStepServices& services,
     if (DictationSession* session = services.links().session.get())
         links.push_back(
             connect(session, &DictationSession::phaseChanged, this, &DemoAssistantStepModel::phaseChanged));
-    if (DictationController* controller = services.links().controller)
-        links.push_back(connect(controller, &DictationController::assistantResultTickChanged, this,
+    if (DictationPipeline* controller = services.links().controller)
+        links.push_back(connect(controller, &DictationPipeline::assistantResultTickChanged, this,
                                 &DemoAssistantStepModel::assistantResult));
     if (SettingsStore* settings = services.links().settings)
         links.push_back(connect(settings, &SettingsStore::quickTriggersChanged, this, [this] {
@@ -171,7 +171,7 @@ void DemoAssistantStepModel::assistantResult() {
 }
 
 void DemoAssistantStepModel::practiceDone() {
-    if (DictationController* controller = services() ? services()->links().controller.data() : nullptr)
+    if (DictationPipeline* controller = services() ? services()->links().controller.data() : nullptr)
         controller->setDemoRequiresSelection(false);
 }
 

@@ -94,7 +94,7 @@ void OnboardingFlowModel::appeared() {
         didComplete_ = false;
         Q_EMIT stepChanged();
     }
-    syncDictationController();
+    syncDictationPipeline();
     reportStep(current());
     const OnboardingStep s = current();
     if (s == OnboardingStep::moduleWelcome || s == OnboardingStep::finish)
@@ -105,7 +105,7 @@ void OnboardingFlowModel::disappeared() {
     if (!shown_)
         return;
     shown_ = false;
-    releaseDictationController();
+    releaseDictationPipeline();
 }
 
 void OnboardingFlowModel::continueFromPage() {
@@ -132,7 +132,7 @@ void OnboardingFlowModel::store(OnboardingStep step) {
     if (services_.defaults)
         services_.defaults->setString(SettingsKey::onboardingStep, toRaw(step));
     Q_EMIT stepChanged();
-    syncDictationController();
+    syncDictationPipeline();
 }
 
 void OnboardingFlowModel::advance(OnboardingStep step) {
@@ -161,10 +161,10 @@ void OnboardingFlowModel::unlockDictationEarly() {
     Q_EMIT earlyDictationUnlockedChanged();
     if (services_.dictation)
         services_.dictation->warmUpAudioOnce();
-    syncDictationController();
+    syncDictationPipeline();
 }
 
-void OnboardingFlowModel::syncDictationController() {
+void OnboardingFlowModel::syncDictationPipeline() {
     if (!services_.dictation)
         return;
     const int i = detail_OnboardingFlowModel::indexOf(current());
@@ -173,7 +173,7 @@ void OnboardingFlowModel::syncDictationController() {
     services_.dictation->setDemoRequiresSelection(current() == OnboardingStep::demoAssistant);
 }
 
-void OnboardingFlowModel::releaseDictationController() {
+void OnboardingFlowModel::releaseDictationPipeline() {
     if (!services_.dictation)
         return;
     services_.dictation->setDemoUnlocked(false);

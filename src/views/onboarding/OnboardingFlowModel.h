@@ -37,7 +37,7 @@ QString toRaw(OnboardingStep step);
 // A missing or unknown value reads as `permissions`.
 OnboardingStep onboardingStepFromStored(const std::optional<QString>& stored);
 
-// What the flow asks of the dictation controller.
+// What the flow asks of the dictation pipeline.
 class OnboardingDictation {
 public:
     virtual ~OnboardingDictation() = default;
@@ -119,9 +119,9 @@ Q_SIGNALS:
 
 private:
     void store(OnboardingStep step);
-    void syncDictationController();
+    void syncDictationPipeline();
     void reportStep(OnboardingStep step);
-    void releaseDictationController();
+    void releaseDictationPipeline();
 
     Services services_;
     std::array<StepSlot, 9> slots_;

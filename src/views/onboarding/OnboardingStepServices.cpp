@@ -3,7 +3,7 @@
 #include "shell/PrivacyPanes.h"
 
 #include "audio/LevelProbe.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/Executor.h"
 #include "foundation/MainQueue.h"
 
@@ -38,7 +38,7 @@ MicrophoneAuthorization OnboardingStepServices::microphoneStatus() const {
 }
 
 void OnboardingStepServices::warmUpAudioOnce() const {
-    DictationController* controller = links_.controller;
+    DictationPipeline* controller = links_.controller;
     if (!controller || controller->audioWarmed())
         return;
     controller->warmUpAudioOnce();

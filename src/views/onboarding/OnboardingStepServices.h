@@ -1,6 +1,6 @@
 #pragma once
 // What the microphone, dictation key and practice pages of the first run reach: the stores, the
-// dictation controller and session, the dictation devices, the device list and the microphone
+// dictation pipeline and session, the dictation devices, the device list and the microphone
 // permission, the keyboard of our own windows and a fresh level probe per page. The application
 // object owns one and hands it to every page; each page makes its own model from it, so a page
 // shown again starts with fresh state.
@@ -22,7 +22,7 @@ namespace zv {
 
 class AudioInputDevices;
 class PermissionAccess;
-class DictationController;
+class DictationPipeline;
 class DictationDeviceController;
 class DictationSession;
 struct Executor;
@@ -46,7 +46,7 @@ class OnboardingStepServices : public QObject {
 public:
     struct Links {
         SettingsStore* settings = nullptr;
-        QPointer<DictationController> controller;
+        QPointer<DictationPipeline> controller;
         std::shared_ptr<DictationSession> session;
         DictationDeviceController* devices = nullptr;
         // Lists the input devices; called on the background executor.

@@ -1,6 +1,6 @@
 #include "views/onboarding/PracticeStepModel.h"
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 
@@ -19,8 +19,8 @@ void PracticeStepModel::setServices(OnboardingStepServices* services) {
     services_ = services;
     if (services) {
         linkServices(*services, links_);
-        if (DictationController* controller = services->links().controller)
-            links_.push_back(connect(controller, &DictationController::needsAccessibilityChanged, this,
+        if (DictationPipeline* controller = services->links().controller)
+            links_.push_back(connect(controller, &DictationPipeline::needsAccessibilityChanged, this,
                                      &PracticeStepModel::accessibilityChanged));
     }
     Q_EMIT servicesChanged();
@@ -30,7 +30,7 @@ void PracticeStepModel::setServices(OnboardingStepServices* services) {
 }
 
 bool PracticeStepModel::needsAccessibility() const {
-    const DictationController* controller = services_ ? services_->links().controller.data() : nullptr;
+    const DictationPipeline* controller = services_ ? services_->links().controller.data() : nullptr;
     return controller && controller->needsAccessibility();
 }
 

@@ -1,7 +1,7 @@
 #include "views/settings/ModuleSettingsModel.h"
 
 #include "audio/AudioInputDevices.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "controller/FieldAnchoring.h"
 #include "devices/DictationDeviceController.h"
 #include "devices/DictationMicMatcher.h"
@@ -124,10 +124,10 @@ ModuleSettingsModel::ModuleSettingsModel(const ContentModule& module, ModuleView
             connect(d, signal, this, &ModuleSettingsModel::changed);
     }
     if (auto* c = stores_.controller) {
-        connect(c, &DictationController::fieldAnchorChanged, this, &ModuleSettingsModel::changed);
-        connect(c, &DictationController::fieldAnchorChanged, this, &ModuleSettingsModel::changed);
-        connect(c, &DictationController::chromeExtensionStateChanged, this, &ModuleSettingsModel::changed);
-        connect(c, &DictationController::safariExtensionStateChanged, this, &ModuleSettingsModel::changed);
+        connect(c, &DictationPipeline::fieldAnchorChanged, this, &ModuleSettingsModel::changed);
+        connect(c, &DictationPipeline::fieldAnchorChanged, this, &ModuleSettingsModel::changed);
+        connect(c, &DictationPipeline::chromeExtensionStateChanged, this, &ModuleSettingsModel::changed);
+        connect(c, &DictationPipeline::safariExtensionStateChanged, this, &ModuleSettingsModel::changed);
     }
 }
 

@@ -26,7 +26,7 @@ namespace zv {
 class AppRouter;
 class AudioInputDevices;
 class ConfirmCenter;
-class DictationController;
+class DictationPipeline;
 class DictationDeviceController;
 class SettingsStore;
 struct DictationDeviceProduct;
@@ -37,7 +37,7 @@ struct ModuleViewStores {
     ConfirmCenter* confirm = nullptr;
     AppRouter* router = nullptr;
     DictationDeviceController* devices = nullptr;
-    DictationController* controller = nullptr;
+    DictationPipeline* controller = nullptr;
     AudioInputDevices* inputs = nullptr;
 };
 

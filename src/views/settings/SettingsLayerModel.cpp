@@ -3,7 +3,7 @@
 #include "components/Links.h"
 #include "components/TextStyle.h"
 #include "controller/ControllerSeams.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/AppInfo.h"
 #include "models/ContentModule.h"
 #include "models/WebSite.h"
@@ -218,7 +218,7 @@ void SettingsLayerModel::setCategory(SettingsCategory category) {
     Q_EMIT rowsChanged();
 }
 
-DictationSettingsLayerActions::DictationSettingsLayerActions(DictationController* controller,
+DictationSettingsLayerActions::DictationSettingsLayerActions(DictationPipeline* controller,
                                                              FormPanelSeam* forms, QUrl webBase,
                                                              SettingsStore& settings)
     : controller_(controller), forms_(forms), webBase_(std::move(webBase)), settings_(settings) {}

@@ -20,7 +20,7 @@
 
 namespace zv {
 
-class DictationController;
+class DictationPipeline;
 class FormPanelSeam;
 class SettingsStore;
 
@@ -46,7 +46,7 @@ QString settingsPageFor(const SettingsCategory& category, bool isTesterEntitled)
 class SettingsLayerActions {
 public:
     virtual ~SettingsLayerActions() = default;
-    // Whether the dictation controller is idle.
+    // Whether the dictation pipeline is idle.
     virtual bool dictationIdle() const = 0;
     // Shows the feedback panel in the settings context.
     virtual void showFeedback() = 0;
@@ -54,11 +54,11 @@ public:
     virtual bool openSupportPage() = 0;
 };
 
-// The layer's actions on the dictation controller and the forms while they live, and the support
+// The layer's actions on the dictation pipeline and the forms while they live, and the support
 // page under the service's web base in the interface's language.
 class DictationSettingsLayerActions final : public SettingsLayerActions {
 public:
-    DictationSettingsLayerActions(DictationController* controller, FormPanelSeam* forms, QUrl webBase,
+    DictationSettingsLayerActions(DictationPipeline* controller, FormPanelSeam* forms, QUrl webBase,
                                   SettingsStore& settings);
 
     bool dictationIdle() const override;
@@ -66,7 +66,7 @@ public:
     bool openSupportPage() override;
 
 private:
-    QPointer<DictationController> controller_;
+    QPointer<DictationPipeline> controller_;
     FormPanelSeam* forms_;
     QUrl webBase_;
     SettingsStore& settings_;
@@ -106,7 +106,7 @@ public:
     Q_INVOKABLE void select(const QString& id);
     // The back row: the router's request is cleared and the main window removes the layer.
     Q_INVOKABLE void back();
-    // "Rückmeldung senden": only while the dictation controller is idle.
+    // "Rückmeldung senden": only while the dictation pipeline is idle.
     Q_INVOKABLE void sendFeedback();
     // "Hilfe & Kontakt".
     Q_INVOKABLE void openHelp();

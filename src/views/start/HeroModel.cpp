@@ -1,7 +1,7 @@
 #include "views/start/HeroModel.h"
 
 #include "components/LanguagePicker.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "devices/DictationDeviceController.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
@@ -75,7 +75,7 @@ QString microphoneCaption(const std::optional<MicrophoneInputs>& inputs, AudioIn
     return QCoreApplication::translate("HeroModel", "Kein Mikrofon gefunden");
 }
 
-HeroModel::HeroModel(SettingsStore& settings, DictationController* controller,
+HeroModel::HeroModel(SettingsStore& settings, DictationPipeline* controller,
                      DictationDeviceController* devices, std::shared_ptr<AudioInputDevices> inputs,
                      std::shared_ptr<MicrophonePermission> permission)
     : settings_(settings), controller_(controller), devices_(devices), inputDevices_(std::move(inputs)),
@@ -91,7 +91,7 @@ HeroModel::HeroModel(SettingsStore& settings, DictationController* controller,
             refreshMicrophones();
         });
     if (controller_)
-        connect(controller_, &DictationController::needsAccessibilityChanged, this,
+        connect(controller_, &DictationPipeline::needsAccessibilityChanged, this,
                 &HeroModel::readinessChanged);
     if (devices_) {
         connect(devices_, &DictationDeviceController::isConnectedChanged, this, &HeroModel::deviceChanged);

@@ -19,7 +19,7 @@
 
 namespace zv {
 
-class DictationController;
+class DictationPipeline;
 class DictationDeviceController;
 class DispatchQueue;
 class SettingsStore;
@@ -59,7 +59,7 @@ class HeroModel : public QObject {
 public:
     enum class Readiness { accessibilityMissing, microphoneAccessMissing, shortcutMissing, ready };
 
-    HeroModel(SettingsStore& settings, DictationController* controller, DictationDeviceController* devices,
+    HeroModel(SettingsStore& settings, DictationPipeline* controller, DictationDeviceController* devices,
               std::shared_ptr<AudioInputDevices> inputs, std::shared_ptr<MicrophonePermission> permission);
     ~HeroModel() override;
 
@@ -97,7 +97,7 @@ private:
     void applySnapshot(std::uint64_t number, MicrophoneInputs inputs);
 
     SettingsStore& settings_;
-    QPointer<DictationController> controller_;
+    QPointer<DictationPipeline> controller_;
     QPointer<DictationDeviceController> devices_;
     std::shared_ptr<AudioInputDevices> inputDevices_;
     std::shared_ptr<MicrophonePermission> permission_;

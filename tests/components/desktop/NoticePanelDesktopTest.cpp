@@ -57,7 +57,7 @@ TEST(NoticePanelDesktop, ShowsTopRightWithoutFocusAndGrabsLightAndDark) {
     ZV_REQUIRE_DESKTOP();
     Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
     NotificationReporter& reporter = app.noticeReporter();
-    // Launch ends with the dictation controller disabled (nobody is signed in), which empties the
+    // Launch ends with the dictation pipeline disabled (nobody is signed in), which empties the
     // notice list: the notices come after it.
     scheduler().advance(std::chrono::seconds(5));
     std::vector<NotificationEvent> events;
@@ -111,7 +111,7 @@ TEST(NoticePanelDesktop, RowsCloseButtonsAndTheOverflowMenuAnswerClicks) {
     ZV_REQUIRE_DESKTOP();
     Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
     NotificationReporter& reporter = app.noticeReporter();
-    // Launch ends with the dictation controller disabled (nobody is signed in), which empties the
+    // Launch ends with the dictation pipeline disabled (nobody is signed in), which empties the
     // notice list: the notices come after it.
     scheduler().advance(std::chrono::seconds(5));
     for (int i = 0; i < 5; ++i) {

@@ -8,7 +8,7 @@
 #include "components/FloatingTooltip.h"
 #include "components/HoverCursor.h"
 #include "components/SchwebePanel.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "devservice/DictationRoutes.h"
 #include "platform/audio/sim/SimAudioCapture.h"
 #include "session/DictationSession.h"
@@ -225,7 +225,7 @@ TEST(AnswerPanelDesktop, ADictationIntoTheQuestionFieldShowsItsLevelBars) {
     capture->addDevice(microphone);
     capture->setDefaultInput(microphone.id);
     scheduler().settle();
-    AssistantSeam& seam = app.dictationController().seams().assistant;
+    AssistantSeam& seam = app.dictationPipeline().seams().assistant;
     seam.presentDictatedAnswer(QStringLiteral("Ein Satz als Antwort."));
     ASSERT_NE(app.answerPanel(), nullptr);
     QQuickWindow* panel = app.answerPanel()->window();
@@ -235,7 +235,7 @@ TEST(AnswerPanelDesktop, ADictationIntoTheQuestionFieldShowsItsLevelBars) {
     seam.setAnswerLiveDictation(AnswerLiveDictation::idle);
 
     const auto session = app.dictationSession();
-    test::admission(app.dictationController())
+    test::admission(app.dictationPipeline())
         .startDictation(false, false, std::nullopt, false, {}, false, false);
     ASSERT_EQ(presenter.model().liveDictation(), AnswerModel::LiveDictationState::connecting);
     ASSERT_TRUE(scheduler().pumpUntil([&] {

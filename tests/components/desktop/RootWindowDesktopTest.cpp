@@ -9,7 +9,7 @@
 #include "XInput.h"
 
 #include "app/Application.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "devservice/DictationRoutes.h"
 #include "networking/AccountTypes.h"
 #include "networking/AppCompatibilityGate.h"
@@ -205,7 +205,7 @@ void walkTheFirstRun(Application& app, QQuickWindow* window) {
         e.flags = down ? 0x800000 : 0;
         tap->inject(e);
     };
-    auto session = app.dictationController().links().session.lock();
+    auto session = app.dictationPipeline().links().session.lock();
     ASSERT_TRUE(session);
     fn(true);
     runUntil([&] { return session->phase() == DictationSession::Phase::recording; }, 200);

@@ -7,7 +7,7 @@
 
 #include "app/Application.h"
 #include "components/Appearance.h"
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "support/ControllerState.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
@@ -95,7 +95,7 @@ protected:
 using detail_DictationPanelsDesktopTest::DictationPanels;
 
 TEST_F(DictationPanels, ADictationInTheStandardModeShowsTheRecorderAtTheTopOfTheScreen) {
-    DictationController& c = app->dictationController();
+    DictationPipeline& c = app->dictationPipeline();
     c.enable(); // signed in and onboarded
     ASSERT_TRUE(c.isEnabled());
     current(c).outputMode = DictationOutputMode::standard;
@@ -160,7 +160,7 @@ TEST_F(DictationPanels, ADictationInTheStandardModeShowsTheRecorderAtTheTopOfThe
 }
 
 TEST_F(DictationPanels, ALiveDictationShowsThePillNearTheBottomAndLetsClicksThrough) {
-    DictationController& c = app->dictationController();
+    DictationPipeline& c = app->dictationPipeline();
     c.enable(); // signed in and onboarded
     ASSERT_TRUE(c.isEnabled());
     current(c).outputMode = DictationOutputMode::direct;

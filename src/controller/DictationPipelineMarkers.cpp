@@ -2,7 +2,7 @@
 // goes to the service as context, the field in front at the stop, the feedback prompt's pause,
 // the recorded length, the rescue target's validity, and the ready tone.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 #include "diagnostics/ZVDiag.h"
 #include "fields/FieldTextAccessor.h"
@@ -21,23 +21,23 @@
 
 namespace zv {
 
-namespace detail_DictationControllerMarkers {
+namespace detail_DictationPipelineMarkers {
 
 // Tags of our own prompts that must never reach the service inside field context.
 constexpr std::chrono::seconds kFeedbackPause{604800};
 inline const QString kFeedbackPausedUntil = QStringLiteral("feedbackPrompt.pausedUntil");
 
-} // namespace detail_DictationControllerMarkers
+} // namespace detail_DictationPipelineMarkers
 
-void DictationController::pauseFeedbackPrompt() {
-    using namespace detail_DictationControllerMarkers;
+void DictationPipeline::pauseFeedbackPrompt() {
+    using namespace detail_DictationPipelineMarkers;
     if (!links().defaults)
         return;
     const auto until = Scheduler::current().wallNow() + kFeedbackPause;
     links().defaults->set(kFeedbackPausedUntil, dateTimeFromWallTime(until));
 }
 
-double DictationController::recordedSeconds() const {
+double DictationPipeline::recordedSeconds() const {
     if (current_.run.recordingDuration)
         return *current_.run.recordingDuration;
     const auto s = links().session.lock();
@@ -51,14 +51,14 @@ double DictationController::recordedSeconds() const {
     return 0;
 }
 
-bool DictationController::isRescueStartTargetFrontmost(const RescueStartTarget& target,
-                                                       FieldTextAccessor& fields) {
+bool DictationPipeline::isRescueStartTargetFrontmost(const RescueStartTarget& target,
+                                                     FieldTextAccessor& fields) {
     const auto front = fields.workspace().frontmostApplication();
     return front && front->pid == target.app.pid;
 }
 
-bool DictationController::isRescueStartTargetStillValid(const RescueStartTarget& target,
-                                                        FieldTextAccessor& fields) {
+bool DictationPipeline::isRescueStartTargetStillValid(const RescueStartTarget& target,
+                                                      FieldTextAccessor& fields) {
     if (fields.workspace().isTerminated(target.app) || !isRescueStartTargetFrontmost(target, fields))
         return false;
     if (target.pageGuard && target.pageGuard() == false)
@@ -69,7 +69,7 @@ bool DictationController::isRescueStartTargetStillValid(const RescueStartTarget&
     return isRescueStartTargetFrontmost(target, fields);
 }
 
-QStringList DictationController::replacementsEndingWithPeriod() const {
+QStringList DictationPipeline::replacementsEndingWithPeriod() const {
     QStringList out;
     for (const QString& replacement : seams().dictionary.enabledReplacements())
         if (replacement.endsWith(u'.'))
@@ -77,7 +77,7 @@ QStringList DictationController::replacementsEndingWithPeriod() const {
     return out;
 }
 
-const std::set<EditCommandAction>& DictationController::fieldEditActions() {
+const std::set<EditCommandAction>& DictationPipeline::fieldEditActions() {
     static const std::set<EditCommandAction> actions = [] {
         std::set<EditCommandAction> all(RawCases<EditCommandAction>::all.begin(),
                                         RawCases<EditCommandAction>::all.end());

@@ -1,35 +1,35 @@
 // The controller's own published permission and assistant count, and its switch and termination,
 // which its parts carry out.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 namespace zv {
 
-void DictationController::setNeedsAccessibility(bool value) {
+void DictationPipeline::setNeedsAccessibility(bool value) {
     if (current_.needsAccessibility == value)
         return;
     current_.needsAccessibility = value;
     Q_EMIT needsAccessibilityChanged();
 }
 
-void DictationController::incrementAssistantResultTick() {
+void DictationPipeline::incrementAssistantResultTick() {
     ++state_.lifecycle.assistantResultTick;
     Q_EMIT assistantResultTickChanged();
 }
 
-void DictationController::applyEnableRule() {
+void DictationPipeline::applyEnableRule() {
     admission().applyEnableRule();
 }
 
-void DictationController::enable() {
+void DictationPipeline::enable() {
     admission().enable();
 }
 
-void DictationController::disable() {
+void DictationPipeline::disable() {
     admission().disable();
 }
 
-void DictationController::handleWillTerminate() {
+void DictationPipeline::handleWillTerminate() {
     state_.termination->terminate();
 }
 

@@ -1,7 +1,7 @@
 // What the results report, followed by the delivery, the live driver, the capture notices and the
 // controller itself.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 #include "controller/CaptureProblems.h"
 #include "controller/DictationDelivery.h"
@@ -10,12 +10,12 @@
 
 namespace zv {
 
-void DictationController::followResults() {
+void DictationPipeline::followResults() {
     DictationResults* results = state_.results.get();
     DictationDelivery* delivery = &state_.deliveryStage->delivery();
     LiveDictationDriver* live = &state_.deliveryStage->live();
     QObject::connect(results, &DictationResults::processingFailed, this,
-                     &DictationController::handleProcessingFailure);
+                     &DictationPipeline::handleProcessingFailure);
     QObject::connect(results, &DictationResults::assistantCursorStageWanted, this, [this] {
         if (openAssistantCursorStage(false, true)) {
             seams().panels.hideRecorder();
@@ -23,7 +23,7 @@ void DictationController::followResults() {
         }
     });
     QObject::connect(results, &DictationResults::assistantAnswered, this,
-                     &DictationController::incrementAssistantResultTick);
+                     &DictationPipeline::incrementAssistantResultTick);
     QObject::connect(results, &DictationResults::captureProblemFound, state_.captureProblems.get(),
                      &CaptureProblems::report);
     QObject::connect(results, &DictationResults::emptyPosthocSegmentDue, delivery, [delivery] {

@@ -2,7 +2,7 @@
 // predicate changes anything or waits. They differ in which outstanding work they count, and the
 // callers (updates, panels, field steps, the agent) rely on exactly that difference.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 #include "base/ReferenceDate.h"
 #include "delivery/DirectDictationCoordinator.h"
@@ -14,7 +14,7 @@
 
 namespace zv {
 
-namespace detail_DictationControllerPredicates {
+namespace detail_DictationPipelinePredicates {
 
 bool promiseUnfetched(const TextInserter* inserter) {
     return inserter && inserter->pendingPromise() && !inserter->pendingPromise()->didFetch();
@@ -24,28 +24,28 @@ bool promiseUnfetchedAndLive(const TextInserter* inserter) {
     return promiseUnfetched(inserter) && !inserter->pendingPromise()->timedOut();
 }
 
-} // namespace detail_DictationControllerPredicates
+} // namespace detail_DictationPipelinePredicates
 
-bool DictationController::translationRestartPending() const {
+bool DictationPipeline::translationRestartPending() const {
     return admission().translationRestartPending();
 }
 
-bool DictationController::pasteGraceOpen() const {
+bool DictationPipeline::pasteGraceOpen() const {
     return state_.deliveryStage->pasteGraceOpen();
 }
 
-bool DictationController::isIdle() const {
+bool DictationPipeline::isIdle() const {
     const auto s = links().session.lock();
     return current_.enabled && (!s || s->phase() == DictationSession::Phase::idle) &&
            !deliveryInProgressNow() && !pasteGraceOpen() && !returnHold().isOpen() &&
            !translationRestartPending();
 }
 
-bool DictationController::deliveryInProgressNow() const {
+bool DictationPipeline::deliveryInProgressNow() const {
     return state_.deliveryStage->deliveryInProgress();
 }
 
-bool DictationController::hasPendingHistoryOrDelivery() const {
+bool DictationPipeline::hasPendingHistoryOrDelivery() const {
     if (links().history && links().history->pendingWrites() > 0)
         return true;
     if (liveDriver().anyCoordinatorBusy())
@@ -53,13 +53,13 @@ bool DictationController::hasPendingHistoryOrDelivery() const {
     return false;
 }
 
-bool DictationController::isInsertionPending() const {
+bool DictationPipeline::isInsertionPending() const {
     return hasPendingHistoryOrDelivery() ||
-           detail_DictationControllerPredicates::promiseUnfetchedAndLive(links().inserter.get()) ||
+           detail_DictationPipelinePredicates::promiseUnfetchedAndLive(links().inserter.get()) ||
            pasteGraceOpen();
 }
 
-bool DictationController::hasUnfinishedWork() const {
+bool DictationPipeline::hasUnfinishedWork() const {
     if (links().inserter &&
         (links().inserter->restoreScheduled() || links().inserter->fetchTimeoutScheduled() ||
          links().inserter->graceFlushScheduled()))
@@ -75,11 +75,11 @@ bool DictationController::hasUnfinishedWork() const {
     return rescue().rescueRunning();
 }
 
-bool DictationController::isOwnInputPanelVisible() const {
+bool DictationPipeline::isOwnInputPanelVisible() const {
     return admission().isOwnInputPanelVisible();
 }
 
-bool DictationController::isBusyForAutomaticUpdate() const {
+bool DictationPipeline::isBusyForAutomaticUpdate() const {
     const auto s = links().session.lock();
     if (!s || s->phase() != DictationSession::Phase::idle)
         return true;

@@ -1,6 +1,6 @@
 // Commands the controller answers itself: text from the menu inserted at the focus.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 #include "fields/FieldTextAccessor.h"
 #include "foundation/Scheduler.h"
@@ -9,7 +9,7 @@
 
 namespace zv {
 
-void DictationController::insertText(const QString& text, bool markup) {
+void DictationPipeline::insertText(const QString& text, bool markup) {
     using Outcome = TextInserter::Outcome;
     const Outcome outcome = delivery().insertAtFocus(text, markup, std::nullopt);
     if (outcome == Outcome::pasted || outcome == Outcome::skipped)
@@ -17,7 +17,7 @@ void DictationController::insertText(const QString& text, bool markup) {
     returnHold().closeAfterFailedDelivery(std::nullopt);
     std::optional<RunningApplication> app = seams().frontApp.frontmostOther();
     delivery().reportNotInserted(text, std::nullopt, markup,
-                                 QCoreApplication::translate("DictationController", "Nicht eingefügt"),
+                                 QCoreApplication::translate("DictationPipeline", "Nicht eingefügt"),
                                  std::nullopt, std::nullopt, app);
 }
 

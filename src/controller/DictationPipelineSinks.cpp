@@ -1,7 +1,7 @@
 // What follows the session's phase, and the small handlers the settings, the session store and
 // the presenters end in: shortcuts for the key monitor, the sign-in rule, the notices' position.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 #include "diagnostics/FeedbackPromptSignal.h"
 #include "diagnostics/TelemetryUploader.h"
@@ -14,16 +14,16 @@
 
 namespace zv {
 
-namespace detail_DictationControllerSinks {
+namespace detail_DictationPipelineSinks {
 
 // Room the notices keep free above the live pill.
 constexpr double kLivePillInset = 122.0;
 
-} // namespace detail_DictationControllerSinks
+} // namespace detail_DictationPipelineSinks
 
 // ---- phase sink ----
 
-void DictationController::handlePhaseChange(DictationSession::Phase phase) {
+void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
     using P = DictationSession::Phase;
     if (links().history)
         links().history->recovery().setDictationIdle(phase == P::idle);
@@ -94,7 +94,7 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
 
 // ---- shortcuts ----
 
-void DictationController::applyDictationShortcuts() {
+void DictationPipeline::applyDictationShortcuts() {
     const auto monitor = links().hotkey.lock();
     if (!monitor || !links().settings)
         return;
@@ -106,7 +106,7 @@ void DictationController::applyDictationShortcuts() {
                           tester ? links().settings->triggerMode() : TriggerMode::hybrid);
 }
 
-void DictationController::applyFieldShortcuts() {
+void DictationPipeline::applyFieldShortcuts() {
     const auto monitor = links().hotkey.lock();
     if (!monitor || !links().settings)
         return;
@@ -122,7 +122,7 @@ void DictationController::applyFieldShortcuts() {
     anchoring().setBrowserBridgeEnabled(true);
 }
 
-void DictationController::applyAgentShortcut() {
+void DictationPipeline::applyAgentShortcut() {
     const auto monitor = links().hotkey.lock();
     if (!monitor || !links().settings)
         return;
@@ -130,13 +130,13 @@ void DictationController::applyAgentShortcut() {
                                                          : std::nullopt);
 }
 
-std::optional<std::uint64_t> DictationController::shortcutSignature(const DictationShortcut& shortcut) {
+std::optional<std::uint64_t> DictationPipeline::shortcutSignature(const DictationShortcut& shortcut) {
     if (!shortcut.keyCode)
         return std::nullopt;
     return ((shortcut.modifiers & 0xFFFF0000ULL) << 16) | std::uint64_t(*shortcut.keyCode);
 }
 
-QSet<std::uint64_t> DictationController::dictationShortcutSignatures() const {
+QSet<std::uint64_t> DictationPipeline::dictationShortcutSignatures() const {
     QSet<std::uint64_t> out;
     if (!links().settings)
         return out;
@@ -156,7 +156,7 @@ QSet<std::uint64_t> DictationController::dictationShortcutSignatures() const {
 
 // ---- sign-in and onboarding ----
 
-void DictationController::handleSignedInSessionChanged() {
+void DictationPipeline::handleSignedInSessionChanged() {
     if (!links().store || !links().store->session()) {
         current_.fnDemoUnlocked = false;
         steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
@@ -166,23 +166,23 @@ void DictationController::handleSignedInSessionChanged() {
 
 // ---- presenters ----
 
-NotificationPosition DictationController::noticePosition() const {
+NotificationPosition DictationPipeline::noticePosition() const {
     return links().settings ? links().settings->notificationPosition() : NotificationPosition::topRight;
 }
 
-double DictationController::noticeBottomInset() const {
+double DictationPipeline::noticeBottomInset() const {
     const double pill =
-        seams().panels.livePillVisible() ? detail_DictationControllerSinks::kLivePillInset : 0.0;
+        seams().panels.livePillVisible() ? detail_DictationPipelineSinks::kLivePillInset : 0.0;
     return std::max(pill, seams().panels.cursorPanelReservedHeight());
 }
 
-std::optional<QString> DictationController::feedbackToken() const {
+std::optional<QString> DictationPipeline::feedbackToken() const {
     if (!links().store || !links().store->session())
         return std::nullopt;
     return links().store->session()->token;
 }
 
-void DictationController::noteDictationEndForFeedback(const TelemetryEvent& event) {
+void DictationPipeline::noteDictationEndForFeedback(const TelemetryEvent& event) {
     const auto signal = feedbackPromptSignal(event);
     if (!signal)
         return;

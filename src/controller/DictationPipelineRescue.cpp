@@ -1,6 +1,6 @@
 // The controller's side of the rescue and the recovery list: the network's reports, a detached
 // stream, the texts and notices around processing, and the paste of a recovered text.
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 #include "diagnostics/ZVDiag.h"
 #include "history/HistoryStore.h"
@@ -11,7 +11,7 @@ namespace zv {
 
 // ---- Automatic recovery ----
 
-void DictationController::handleStreamDetached() {
+void DictationPipeline::handleStreamDetached() {
     admission().armMaxDurationDetached();
     const auto s = links().session.lock();
     const std::optional<QString> url = s ? s->lastAudioTempURL() : std::nullopt;
@@ -19,7 +19,7 @@ void DictationController::handleStreamDetached() {
         rescue().writeDetachedRescueContext(*url, s->rescueSalvageText());
 }
 
-void DictationController::noteRescueStartTarget() {
+void DictationPipeline::noteRescueStartTarget() {
     delivery().noteRescueStartTarget(std::nullopt);
     const auto& directCoordinator = liveDriver().coordinator();
     if (current_.outputMode != DictationOutputMode::direct || !directCoordinator ||
@@ -39,15 +39,15 @@ void DictationController::noteRescueStartTarget() {
     delivery().noteRescueStartTarget(std::move(target));
 }
 
-void DictationController::handleUsageRefreshEnded(double startedAt, bool succeeded) {
+void DictationPipeline::handleUsageRefreshEnded(double startedAt, bool succeeded) {
     recovery().handleUsageRefreshEnded(startedAt, succeeded);
 }
 
-void DictationController::transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done) {
+void DictationPipeline::transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done) {
     recovery().transcribeKept(std::move(job), std::move(done));
 }
 
-void DictationController::handleNetworkAvailability(bool online) {
+void DictationPipeline::handleNetworkAvailability(bool online) {
     state_.networkAvailable = online;
     if (online) {
         seams().notices.resolveOffline();
@@ -57,14 +57,14 @@ void DictationController::handleNetworkAvailability(bool online) {
     rescue().deferToBackground();
 }
 
-void DictationController::revokeRecoveryProof() {
+void DictationPipeline::revokeRecoveryProof() {
     recovery().revokeProof();
     rescue().forgetLastInterruption();
 }
 
 // ---- Text for processing and failed processing ----
 
-QString DictationController::textForProcessing(const DictationRun& current, const QString& text) const {
+QString DictationPipeline::textForProcessing(const DictationRun& current, const QString& text) const {
     if (auto s = links().session.lock()) {
         if (s->epochAssistantSuffixStart()) {
             const qsizetype start =
@@ -80,7 +80,7 @@ QString DictationController::textForProcessing(const DictationRun& current, cons
     return text;
 }
 
-void DictationController::handleProcessingFailure(const APIError& error, const QString& text) {
+void DictationPipeline::handleProcessingFailure(const APIError& error, const QString& text) {
     if (error.kind == APIError::Kind::Unauthorized) {
         seams().notices.expiredSignIn(error, text);
         return;
@@ -88,7 +88,7 @@ void DictationController::handleProcessingFailure(const APIError& error, const Q
     reportTextLeftUnprocessed();
 }
 
-void DictationController::reportTextLeftUnprocessed() {
+void DictationPipeline::reportTextLeftUnprocessed() {
     NotificationEvent notice = NotificationEvent::make(
         NotificationRootCause::cleanupDegraded, NotificationSeverity::info, NotificationLifecycle::resolved,
         NotificationAutoDismiss{5.0}, ZVIcon::info, tr("Text blieb unbearbeitet"));
@@ -100,7 +100,7 @@ void DictationController::reportTextLeftUnprocessed() {
 
 // ---- Recovered text ----
 
-void DictationController::pasteRecoveredText(const QString& text, std::function<void(bool)> done) {
+void DictationPipeline::pasteRecoveredText(const QString& text, std::function<void(bool)> done) {
     const auto& clickInsert = delivery().hooks().clickInsert;
     if (!clickInsert)
         return done(false);
@@ -110,8 +110,8 @@ void DictationController::pasteRecoveredText(const QString& text, std::function<
                 });
 }
 
-bool DictationController::salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
-                                               const QString& text) {
+bool DictationPipeline::salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
+                                             const QString& text) {
     const bool hasWord = std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
     return enabled && hasWord && (recordedSeconds < 2.0 || override);
 }

@@ -1,7 +1,7 @@
 // What the menus, the dictation devices, the settings and agent mode reach of the controller: each
 // entry hands the call to the part that owns its concern, so nothing outside holds a part.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 #include "controller/DictationDelivery.h"
 #include "controller/LiveDictationDriver.h"
@@ -9,89 +9,89 @@
 
 namespace zv {
 
-void DictationController::toggleDictation() {
+void DictationPipeline::toggleDictation() {
     admission().toggle();
 }
 
-void DictationController::toggleFieldAnchor() {
+void DictationPipeline::toggleFieldAnchor() {
     anchoring().toggleFieldAnchor();
 }
 
-void DictationController::focusFieldAnchorCommand() {
+void DictationPipeline::focusFieldAnchorCommand() {
     anchoring().focusFieldAnchorCommand();
 }
 
-void DictationController::releaseFieldAnchorForUser() {
+void DictationPipeline::releaseFieldAnchorForUser() {
     anchoring().releaseFieldAnchor(AnchorReleaseReason::user, true);
 }
 
-void DictationController::deviceRecordPressed(std::optional<DictationDeviceProduct> product,
-                                              RejectCallback answer) {
+void DictationPipeline::deviceRecordPressed(std::optional<DictationDeviceProduct> product,
+                                            RejectCallback answer) {
     admission().deviceRecordPressed(product, std::move(answer));
 }
 
-bool DictationController::deviceAssistantPressed(std::optional<DictationDeviceProduct> product,
-                                                 RejectCallback answer) {
+bool DictationPipeline::deviceAssistantPressed(std::optional<DictationDeviceProduct> product,
+                                               RejectCallback answer) {
     return admission().deviceAssistantPressed(product, std::move(answer));
 }
 
-void DictationController::fieldStepFromDevice(bool forward,
-                                              std::function<void(TelemetryEvent::DeviceRejection)> answer) {
+void DictationPipeline::fieldStepFromDevice(bool forward,
+                                            std::function<void(TelemetryEvent::DeviceRejection)> answer) {
     anchoring().fieldStepFromDevice(forward, std::move(answer));
 }
 
-void DictationController::toggleFieldAnchorFromDevice(
+void DictationPipeline::toggleFieldAnchorFromDevice(
     std::function<void(TelemetryEvent::DeviceRejection)> answer) {
     anchoring().toggleFieldAnchorFromDevice(std::move(answer));
 }
 
-void DictationController::focusFieldAnchorFromDevice(
+void DictationPipeline::focusFieldAnchorFromDevice(
     std::function<void(TelemetryEvent::DeviceRejection)> answer) {
     anchoring().focusFieldAnchorFromDevice(std::move(answer));
 }
 
-std::optional<FieldAnchoring::ChromeExtensionState> DictationController::chromeExtensionState() const {
+std::optional<FieldAnchoring::ChromeExtensionState> DictationPipeline::chromeExtensionState() const {
     return anchoring().chromeExtensionState();
 }
 
-std::optional<FieldAnchoring::SafariExtensionState> DictationController::safariExtensionState() const {
+std::optional<FieldAnchoring::SafariExtensionState> DictationPipeline::safariExtensionState() const {
     return anchoring().safariExtensionState();
 }
 
-void DictationController::refreshSafariExtensionState() {
+void DictationPipeline::refreshSafariExtensionState() {
     anchoring().refreshSafariExtensionState();
 }
 
-void DictationController::openSafariExtensionSettings() {
+void DictationPipeline::openSafariExtensionSettings() {
     anchoring().openSafariExtensionSettings();
 }
 
-void DictationController::setBrowserBridgeRunning(bool running) {
+void DictationPipeline::setBrowserBridgeRunning(bool running) {
     anchoring().setBridgeRunning(running);
 }
 
-BrowserBridge::EventHandler DictationController::browserBridgeEventHandler() {
+BrowserBridge::EventHandler DictationPipeline::browserBridgeEventHandler() {
     return anchoring().browserBridgeEventHandler();
 }
 
-void DictationController::installResultCallbacks(DictationSession& session) {
+void DictationPipeline::installResultCallbacks(DictationSession& session) {
     results().installResultCallbacks(session);
 }
 
-void DictationController::installTextModuleCallbacks(TextModuleStarter& starter) {
+void DictationPipeline::installTextModuleCallbacks(TextModuleStarter& starter) {
     results().installTextModuleCallbacks(starter);
 }
 
-AssistantCallbacks DictationController::makeAssistantCallbacks() {
+AssistantCallbacks DictationPipeline::makeAssistantCallbacks() {
     return results().makeAssistantCallbacks();
 }
 
-AnswerInsertResult DictationController::insertAnswer(const QString& text, std::function<void()> lateFailure) {
+AnswerInsertResult DictationPipeline::insertAnswer(const QString& text, std::function<void()> lateFailure) {
     return results().insertAnswer(text, std::move(lateFailure));
 }
 
-void DictationController::answerStopTargetsFromCurrentDictation(FieldTextAccessor* fieldAccess) {
-    const QPointer<DictationController> self(this);
+void DictationPipeline::answerStopTargetsFromCurrentDictation(FieldTextAccessor* fieldAccess) {
+    const QPointer<DictationPipeline> self(this);
     DictationDelivery::Hooks& hooks = delivery().hooks();
     hooks.collectionStopApp = [self]() -> std::optional<RunningApplication> {
         return self ? self->current().collectionStopApplication : std::nullopt;
@@ -119,9 +119,9 @@ void DictationController::answerStopTargetsFromCurrentDictation(FieldTextAccesso
     };
 }
 
-void DictationController::runEditCommandsThroughDelivery() {
+void DictationPipeline::runEditCommandsThroughDelivery() {
     using Held = HeldCommandResult;
-    const QPointer<DictationController> self(this);
+    const QPointer<DictationPipeline> self(this);
     delivery().hooks().postCommandRefusal = [self](const QString& title, const std::optional<QString>& detail,
                                                    int) {
         if (self)
@@ -136,12 +136,12 @@ void DictationController::runEditCommandsThroughDelivery() {
     });
 }
 
-bool DictationController::agentCaptureCanStart() const {
+bool DictationPipeline::agentCaptureCanStart() const {
     return agentCapture().canStart();
 }
 
-void DictationController::beginAgentCapture(AgentVoiceCapture::Request request, bool wirelessOutputOpen,
-                                            bool listeningRound) {
+void DictationPipeline::beginAgentCapture(AgentVoiceCapture::Request request, bool wirelessOutputOpen,
+                                          bool listeningRound) {
     AgentVoiceCapture& capture = agentCapture();
     capture.request(std::move(request));
     capture.setWirelessOutputOpen(wirelessOutputOpen);
@@ -149,47 +149,47 @@ void DictationController::beginAgentCapture(AgentVoiceCapture::Request request, 
     admission().beginAgentCapture();
 }
 
-bool DictationController::agentCapturePending() const {
+bool DictationPipeline::agentCapturePending() const {
     return agentCapture().hasPending();
 }
 
-void DictationController::stopAgentCapture() {
+void DictationPipeline::stopAgentCapture() {
     agentCapture().stop();
 }
 
-void DictationController::dropPendingAgentCapture() {
+void DictationPipeline::dropPendingAgentCapture() {
     agentCapture().dropPending();
 }
 
-void DictationController::withdrawPendingAgentCapture() {
+void DictationPipeline::withdrawPendingAgentCapture() {
     agentCapture().withdrawPending();
 }
 
-bool DictationController::hideAgentCaptureForPrompt() {
+bool DictationPipeline::hideAgentCaptureForPrompt() {
     return agentCapture().hideForPrompt();
 }
 
-void DictationController::resumeAgentCaptureAfterPrompt(std::function<void()> done) {
+void DictationPipeline::resumeAgentCaptureAfterPrompt(std::function<void()> done) {
     agentCapture().resumeAfterPrompt(std::move(done));
 }
 
-void DictationController::onAgentCaptureFirstFrame(std::function<void()> callback) {
+void DictationPipeline::onAgentCaptureFirstFrame(std::function<void()> callback) {
     agentCapture().onFirstFrame(std::move(callback));
 }
 
-void DictationController::onAgentCaptureFailure(std::function<void()> callback) {
+void DictationPipeline::onAgentCaptureFailure(std::function<void()> callback) {
     agentCapture().onFailure(std::move(callback));
 }
 
-bool DictationController::agentCaptureDisplaced() const {
+bool DictationPipeline::agentCaptureDisplaced() const {
     return agentCapture().wasDisplaced();
 }
 
-bool DictationController::agentCaptureListeningRound() const {
+bool DictationPipeline::agentCaptureListeningRound() const {
     return sounds().listeningRound();
 }
 
-bool DictationController::agentCaptureWirelessOutputOpen() const {
+bool DictationPipeline::agentCaptureWirelessOutputOpen() const {
     return agentCapture().wirelessOutputOpen();
 }
 

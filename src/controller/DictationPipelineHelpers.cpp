@@ -2,7 +2,7 @@
 // of a character at an insertion seam, the microphone fields a history row stores, and the end of
 // a dictation's telemetry context.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/TelemetryContext.h"
@@ -18,7 +18,7 @@
 
 namespace zv {
 
-namespace detail_DictationControllerHelpers {
+namespace detail_DictationPipelineHelpers {
 
 // Whole decimal integers with an optional sign, nothing else (no blanks, no exponent).
 bool isDecimalInteger(const QString& value) {
@@ -33,11 +33,11 @@ bool isDecimalInteger(const QString& value) {
     return true;
 }
 
-} // namespace detail_DictationControllerHelpers
+} // namespace detail_DictationPipelineHelpers
 
 std::optional<QString>
-DictationController::microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields) {
-    using namespace detail_DictationControllerHelpers;
+DictationPipeline::microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields) {
+    using namespace detail_DictationPipelineHelpers;
     if (!fields || fields->empty())
         return std::nullopt;
     static const QStringList textKeys = {QStringLiteral("transport"), QStringLiteral("mic_mfr"),
@@ -66,9 +66,9 @@ DictationController::microphoneFieldsJSON(const std::optional<std::map<QString, 
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-void DictationController::applyTelemetryContext(const DictationConfig& config,
-                                                const std::optional<QString>& module,
-                                                const std::optional<QString>& target) {
+void DictationPipeline::applyTelemetryContext(const DictationConfig& config,
+                                              const std::optional<QString>& module,
+                                              const std::optional<QString>& target) {
     TelemetryContext& context = TelemetryContext::shared();
     context.setMode(config.mode);
     context.setLanguage(config.language.main);
@@ -78,7 +78,7 @@ void DictationController::applyTelemetryContext(const DictationConfig& config,
         uploader->setDictationActive(true);
 }
 
-void DictationController::clearTelemetryContext() {
+void DictationPipeline::clearTelemetryContext() {
     if (TelemetryUploader* uploader = TelemetryUploader::shared())
         uploader->setDictationActive(false);
     TelemetryContext& context = TelemetryContext::shared();
@@ -88,7 +88,7 @@ void DictationController::clearTelemetryContext() {
     context.setModule(std::nullopt);
 }
 
-QJsonObject DictationController::DiagUpload::toJson() const {
+QJsonObject DictationPipeline::DiagUpload::toJson() const {
     QJsonArray list;
     for (const Seg& seg : segments) {
         QJsonObject o{{QStringLiteral("seg_idx"), qint64(seg.segIdx)},
@@ -100,12 +100,12 @@ QJsonObject DictationController::DiagUpload::toJson() const {
     return {{QStringLiteral("client_reference_id"), clientReferenceID}, {QStringLiteral("segments"), list}};
 }
 
-bool DictationController::moduleForcesLiveStyle() const {
+bool DictationPipeline::moduleForcesLiveStyle() const {
     const ContentModule* module = current_.run.module ? ContentModule::find(*current_.run.module) : nullptr;
     return module && module->forcesLiveStyle;
 }
 
-bool DictationController::moduleForcesEnhancement() const {
+bool DictationPipeline::moduleForcesEnhancement() const {
     const ContentModule* module = current_.run.module ? ContentModule::find(*current_.run.module) : nullptr;
     return module && module->forcesEnhancement;
 }

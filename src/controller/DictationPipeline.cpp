@@ -1,4 +1,4 @@
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 #include "controller/ControllerHosts.h"
 
 #include "history/HistoryStore.h"
@@ -9,7 +9,7 @@
 
 namespace zv {
 
-DictationController::DictationController(const ControllerSeams& seams)
+DictationPipeline::DictationPipeline(const ControllerSeams& seams)
     : hosts_(std::make_unique<Hosts>(*this)), state_(seams) {
     Hosts& h = *hosts_;
     state_.steps = {nullptr, nullptr, &h.ownSteps, nullptr, &h.partNeeds};
@@ -68,31 +68,31 @@ DictationController::DictationController(const ControllerSeams& seams)
     QObject::connect(&stage, &DeliveryStage::captureClosed, state_.sounds.get(),
                      &DictationSounds::captureClosed);
     QObject::connect(&stage, &DeliveryStage::assistantResultShown, this,
-                     &DictationController::incrementAssistantResultTick);
+                     &DictationPipeline::incrementAssistantResultTick);
     QObject::connect(&stage, &DeliveryStage::livePillShown, this, [this] { showLivePill(); });
     QObject::connect(&stage, &DeliveryStage::livePillHidden, this, [this] { hideLivePill(); });
     QObject::connect(&stage, &DeliveryStage::textLeftUnprocessed, this,
-                     &DictationController::reportTextLeftUnprocessed);
+                     &DictationPipeline::reportTextLeftUnprocessed);
     QObject::connect(&stage, &DeliveryStage::fieldAnchorChanged, this,
-                     &DictationController::fieldAnchorChanged);
+                     &DictationPipeline::fieldAnchorChanged);
     QObject::connect(&stage, &DeliveryStage::chromeExtensionStateChanged, this,
-                     &DictationController::chromeExtensionStateChanged);
+                     &DictationPipeline::chromeExtensionStateChanged);
     QObject::connect(&stage, &DeliveryStage::safariExtensionStateChanged, this,
-                     &DictationController::safariExtensionStateChanged);
+                     &DictationPipeline::safariExtensionStateChanged);
 }
 
-DictationController::~DictationController() = default;
+DictationPipeline::~DictationPipeline() = default;
 
-void DictationController::followAdmission() {
+void DictationPipeline::followAdmission() {
     AdmissionStage* stage = state_.admission.get();
     QObject::connect(stage, &AdmissionStage::triggerRefused, this, [this] { agentCapture().dropPending(); });
     QObject::connect(stage, &AdmissionStage::recordingShown, this,
-                     &DictationController::showRecordingIndicator);
+                     &DictationPipeline::showRecordingIndicator);
     QObject::connect(stage, &AdmissionStage::streamConfigured, this,
-                     &DictationController::applyTelemetryContext);
+                     &DictationPipeline::applyTelemetryContext);
     QObject::connect(stage, &AdmissionStage::captureProblem, this,
                      [this](CaptureNoticePolicy::Notice kind) { captureProblems().report(kind); });
-    QObject::connect(stage, &AdmissionStage::enabledSwitched, this, &DictationController::publishState);
+    QObject::connect(stage, &AdmissionStage::enabledSwitched, this, &DictationPipeline::publishState);
     QObject::connect(stage, &AdmissionStage::switchedOn, this, [this] {
         watches().checkAccessibility();
         sounds().warmUpAudioOnce();
@@ -120,47 +120,47 @@ void DictationController::followAdmission() {
     QObject::connect(stage, &AdmissionStage::switchedOff, this, [this] { setNeedsAccessibility(false); });
 }
 
-void DictationController::followWatches() {
+void DictationPipeline::followWatches() {
     LifecycleWatches* watches = state_.watches.get();
     QObject::connect(watches, &LifecycleWatches::accessibilityNeeded, this,
-                     &DictationController::setNeedsAccessibility);
+                     &DictationPipeline::setNeedsAccessibility);
     QObject::connect(watches, &LifecycleWatches::keyDictationEnds, this,
                      [this] { handleHoldKeyRelease(false); });
     QObject::connect(watches, &LifecycleWatches::networkAvailabilityChanged, this,
-                     &DictationController::handleNetworkAvailability);
+                     &DictationPipeline::handleNetworkAvailability);
 }
 
-void DictationController::followWiring() {
+void DictationPipeline::followWiring() {
     CollaboratorWiring* wiring = state_.wiring.get();
     // Direct, as the wiring called the controller before: the user's activity arrives on the
     // executor's thread.
     constexpr auto direct = Qt::DirectConnection;
-    QObject::connect(wiring, &CollaboratorWiring::terminating, this,
-                     &DictationController::handleWillTerminate, direct);
-    QObject::connect(wiring, &CollaboratorWiring::stateChanged, this, &DictationController::publishState,
+    QObject::connect(wiring, &CollaboratorWiring::terminating, this, &DictationPipeline::handleWillTerminate,
                      direct);
-    QObject::connect(wiring, &CollaboratorWiring::phaseChanged, this, &DictationController::handlePhaseChange,
+    QObject::connect(wiring, &CollaboratorWiring::stateChanged, this, &DictationPipeline::publishState,
+                     direct);
+    QObject::connect(wiring, &CollaboratorWiring::phaseChanged, this, &DictationPipeline::handlePhaseChange,
                      direct);
     QObject::connect(wiring, &CollaboratorWiring::streamDetached, this,
-                     &DictationController::handleStreamDetached, direct);
+                     &DictationPipeline::handleStreamDetached, direct);
     QObject::connect(wiring, &CollaboratorWiring::onboardingChanged, this,
-                     &DictationController::applyEnableRule, direct);
+                     &DictationPipeline::applyEnableRule, direct);
     QObject::connect(wiring, &CollaboratorWiring::signedInSessionChanged, this,
-                     &DictationController::handleSignedInSessionChanged, direct);
+                     &DictationPipeline::handleSignedInSessionChanged, direct);
     QObject::connect(wiring, &CollaboratorWiring::dictationShortcutsChanged, this,
-                     &DictationController::applyDictationShortcuts, direct);
+                     &DictationPipeline::applyDictationShortcuts, direct);
     QObject::connect(wiring, &CollaboratorWiring::fieldShortcutsChanged, this,
-                     &DictationController::applyFieldShortcuts, direct);
+                     &DictationPipeline::applyFieldShortcuts, direct);
     QObject::connect(wiring, &CollaboratorWiring::agentShortcutChanged, this,
-                     &DictationController::applyAgentShortcut, direct);
+                     &DictationPipeline::applyAgentShortcut, direct);
     QObject::connect(
         wiring, &CollaboratorWiring::userActivity, this, [this] { ++state_.lifecycle.userActivityCount; },
         direct);
     QObject::connect(wiring, &CollaboratorWiring::dictationEnded, this,
-                     &DictationController::noteDictationEndForFeedback, direct);
+                     &DictationPipeline::noteDictationEndForFeedback, direct);
 }
 
-void DictationController::followTermination() {
+void DictationPipeline::followTermination() {
     TerminationCleanup* termination = state_.termination.get();
     QObject::connect(termination, &TerminationCleanup::pasteOutcomesAbandoned, this,
                      [this] { delivery().resolveOpenPasteOutcomes(); });

@@ -2,7 +2,7 @@
 // dictation, the clean-up context of the run, the onboarding's practice switches and the feedback
 // prompt.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 #include "foundation/MainQueue.h"
 #include "foundation/NotificationCenter.h"
@@ -19,20 +19,20 @@
 
 namespace zv {
 
-double DictationController::wallSeconds() const {
+double DictationPipeline::wallSeconds() const {
     const auto wall = Scheduler::current().clock().wall();
     return std::chrono::duration<double>(wall.time_since_epoch()).count();
 }
 
-void DictationController::logDiag(DiagCategory category, const QString& event, const DiagFields& fields) {
+void DictationPipeline::logDiag(DiagCategory category, const QString& event, const DiagFields& fields) {
     ZVDiag::shared().log(category, event, fields);
 }
 
-void DictationController::setOnboardingDemoUnlocked(bool unlocked) {
+void DictationPipeline::setOnboardingDemoUnlocked(bool unlocked) {
     admission().setOnboardingDemoUnlocked(unlocked);
 }
 
-void DictationController::setDemoRequiresSelection(bool required) {
+void DictationPipeline::setDemoRequiresSelection(bool required) {
     current_.demoRequiresSelection = required;
 }
 
@@ -40,7 +40,7 @@ void DictationController::setDemoRequiresSelection(bool required) {
 
 namespace zv {
 
-void DictationController::offerFeedbackPrompt(WallTime now) {
+void DictationPipeline::offerFeedbackPrompt(WallTime now) {
     if (!context_.signedIn() || !links().defaults ||
         !links().defaults->boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false))
         return;
@@ -51,7 +51,7 @@ void DictationController::offerFeedbackPrompt(WallTime now) {
     if (links().defaults->stringValue(QStringLiteral("feedbackPrompt.lastShownDay")) == day)
         return;
     links().defaults->setString(QStringLiteral("feedbackPrompt.lastShownDay"), day);
-    QPointer<DictationController> self(this);
+    QPointer<DictationPipeline> self(this);
     NotificationEvent notice = NotificationEvent::feedbackPrompt(
         [self] { return self && self->openFeedbackFromPrompt(); },
         [self] {
@@ -64,7 +64,7 @@ void DictationController::offerFeedbackPrompt(WallTime now) {
     seams().notices.post(notice);
 }
 
-bool DictationController::openFeedbackFromPrompt() {
+bool DictationPipeline::openFeedbackFromPrompt() {
     if (!isIdle())
         return false;
     seams().forms.showFeedback(FeedbackContext::Prompt);

@@ -1,19 +1,19 @@
 // The controller's published state: what views and menus read, re-read after every change that can
 // move it and notified where it moved.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 #include "history/HistoryStore.h"
 #include "session/DictationSession.h"
 
 namespace zv {
 
-DictationSession::Phase DictationController::phase() const {
+DictationSession::Phase DictationPipeline::phase() const {
     const auto s = session();
     return s ? s->phase() : DictationSession::Phase::idle;
 }
 
-bool DictationController::canStartDictation() const {
+bool DictationPipeline::canStartDictation() const {
     using P = DictationSession::Phase;
     const auto s = session();
     if (!state_.lifecycle.configured || !current_.enabled || !s)
@@ -22,16 +22,16 @@ bool DictationController::canStartDictation() const {
     return now == P::idle || now == P::rescuing;
 }
 
-QString DictationController::anchoredFieldLabel() const {
+QString DictationPipeline::anchoredFieldLabel() const {
     const auto anchor = anchoring().fieldAnchor();
     return anchor ? anchor->label() : QString();
 }
 
-bool DictationController::livePillVisible() const {
+bool DictationPipeline::livePillVisible() const {
     return seams().panels.livePillVisible();
 }
 
-QString DictationController::lastTranscript() const {
+QString DictationPipeline::lastTranscript() const {
     const HistoryStore* store = history();
     if (!store || store->recent().empty())
         return {};
@@ -39,21 +39,21 @@ QString DictationController::lastTranscript() const {
     return record.preferRaw ? record.rawText : record.finalText;
 }
 
-bool DictationController::rescueInProgress() const {
+bool DictationPipeline::rescueInProgress() const {
     return rescue().hasRunningRescue();
 }
 
-void DictationController::showLivePill() {
+void DictationPipeline::showLivePill() {
     seams().panels.showLivePill();
     publishState();
 }
 
-void DictationController::hideLivePill() {
+void DictationPipeline::hideLivePill() {
     seams().panels.hideLivePill();
     publishState();
 }
 
-void DictationController::publishState() {
+void DictationPipeline::publishState() {
     const Published now{phase(),           canStartDictation(), current_.enabled,
                         livePillVisible(), lastTranscript(),    rescueInProgress()};
     const Published before = std::exchange(published_, now);

@@ -3,27 +3,27 @@
 // releases its members: disabling it removes observers and timers, and everything handed out holds
 // the controller weakly, so nothing acts on it once it is gone.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 #include "foundation/MainQueue.h"
 #include "session/DictationSession.h"
 
 namespace zv {
 
-bool DictationController::invokeOnWeakSelf(const QPointer<DictationController>& self,
-                                           void (DictationController::*method)()) {
+bool DictationPipeline::invokeOnWeakSelf(const QPointer<DictationPipeline>& self,
+                                         void (DictationPipeline::*method)()) {
     if (!self)
         return true;
     (self.data()->*method)();
     return false;
 }
 
-void DictationController::scheduleTranslationRestart() {
+void DictationPipeline::scheduleTranslationRestart() {
     if (!current_.translationRestart || current_.translationRestart->task)
         return;
     Cancellable task;
     current_.translationRestart->task = task;
-    QPointer<DictationController> self(this);
+    QPointer<DictationPipeline> self(this);
     MainQueue::instance().post([self, task] {
         if (self && !task.isCancelled())
             self->applyTranslationRestart();

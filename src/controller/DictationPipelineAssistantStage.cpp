@@ -1,7 +1,7 @@
 // The assistant stage of a running dictation, reached by upgrading it to an assistant request,
 // and the restart of a dictation into a translation.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/ZVDiag.h"
@@ -10,7 +10,7 @@
 
 namespace zv {
 
-std::optional<std::optional<qsizetype>> DictationController::upgradeRunningDictationToAssistant() {
+std::optional<std::optional<qsizetype>> DictationPipeline::upgradeRunningDictationToAssistant() {
     if (current_.outputMode == DictationOutputMode::panelLive)
         return std::nullopt;
     const auto s = links().session.lock();
@@ -30,7 +30,7 @@ std::optional<std::optional<qsizetype>> DictationController::upgradeRunningDicta
     return suffixStart;
 }
 
-void DictationController::openAssistantStage() {
+void DictationPipeline::openAssistantStage() {
     const auto s = links().session.lock();
     if (current_.assistantStage || current_.cursorStage || !s)
         return;
@@ -46,7 +46,7 @@ void DictationController::openAssistantStage() {
         seams().assistant.clearAnswerDraft();
 }
 
-void DictationController::showRecordingIndicator(bool assistant) {
+void DictationPipeline::showRecordingIndicator(bool assistant) {
     delivery().cancelRecorderHide();
     seams().panels.hideRecorder();
     if (current_.agentCapture)
@@ -68,7 +68,7 @@ void DictationController::showRecordingIndicator(bool assistant) {
     seams().assistant.resetConversation();
 }
 
-bool DictationController::openAssistantCursorStage(bool listening, bool panelAllowed) {
+bool DictationPipeline::openAssistantCursorStage(bool listening, bool panelAllowed) {
     if (!links().session.lock())
         return false;
     const bool hadRequest = seams().assistant.hasCursorRequest();
@@ -92,7 +92,7 @@ bool DictationController::openAssistantCursorStage(bool listening, bool panelAll
     return false;
 }
 
-bool DictationController::assistantFieldContextAllowed() const {
+bool DictationPipeline::assistantFieldContextAllowed() const {
     if (!links().settings || !links().settings->fieldContextEnabled())
         return false;
     if (current_.run.contextKey && ContentModule::lookup(*current_.run.contextKey))
@@ -102,7 +102,7 @@ bool DictationController::assistantFieldContextAllowed() const {
     return true;
 }
 
-void DictationController::applyTranslationRestart() {
+void DictationPipeline::applyTranslationRestart() {
     if (!current_.translationRestart)
         return;
     const std::optional<std::int64_t> token = current_.translationRestart->token;

@@ -1,7 +1,7 @@
 // Wiring the controller once: the stores it holds weakly, then every collaborator's callback that
 // leads back into it (the wiring part), and the enable asked for before.
 
-#include "controller/DictationController.h"
+#include "controller/DictationPipeline.h"
 
 #include "history/HistoryStore.h"
 #include "session/DictationSession.h"
@@ -11,9 +11,9 @@
 
 namespace zv {
 
-void DictationController::configure(std::shared_ptr<DictationSession> dictation, SettingsStore* settingsStore,
-                                    SessionStore* sessionStore, HistoryStore* historyStore,
-                                    AccountStore* accountStore) {
+void DictationPipeline::configure(std::shared_ptr<DictationSession> dictation, SettingsStore* settingsStore,
+                                  SessionStore* sessionStore, HistoryStore* historyStore,
+                                  AccountStore* accountStore) {
     if (state_.lifecycle.configured)
         return;
     ControllerLinks wired = context_.links();

@@ -1,5 +1,5 @@
 #pragma once
-// The dictation controller: the one long-lived object that coordinates a dictation, from the key
+// The dictation pipeline: the one long-lived object that coordinates a dictation, from the key
 // press through the speech session to the text in the field, and what follows when a stream breaks
 // off. The application object creates exactly one for the whole run. It lives on the main thread.
 //
@@ -138,10 +138,10 @@ class StartFieldReturn;
 class TextModuleStarter;
 class UserDefaults;
 
-class DictationController : public QObject,
-                            private AdmissionPipeline,
-                            private CaptureProblemPipeline,
-                            private WiringPipeline {
+class DictationPipeline : public QObject,
+                          private AdmissionPipeline,
+                          private CaptureProblemPipeline,
+                          private WiringPipeline {
     Q_OBJECT
     // Published for views and menus; each notifies when it changes.
     Q_PROPERTY(zv::DictationSession::Phase phase READ phase NOTIFY phaseChanged)
@@ -157,10 +157,10 @@ class DictationController : public QObject,
 
 public:
     // The peers outlive the controller.
-    explicit DictationController(const ControllerSeams& seams);
-    ~DictationController() override;
-    DictationController(const DictationController&) = delete;
-    DictationController& operator=(const DictationController&) = delete;
+    explicit DictationPipeline(const ControllerSeams& seams);
+    ~DictationPipeline() override;
+    DictationPipeline(const DictationPipeline&) = delete;
+    DictationPipeline& operator=(const DictationPipeline&) = delete;
 
     // The stores and collaborators it reaches, as the application object (or a test) hands them in;
     // the stores are held weakly.
@@ -313,11 +313,11 @@ public:
     // The pending translation restart is carried out on the main queue, once; its task cancels it.
     void scheduleTranslationRestart();
     // Runs `method` on the controller if it is still there; true when it was gone.
-    static bool invokeOnWeakSelf(const QPointer<DictationController>& self,
-                                 void (DictationController::*method)());
+    static bool invokeOnWeakSelf(const QPointer<DictationPipeline>& self,
+                                 void (DictationPipeline::*method)());
     template <class A>
-    static bool invokeOnWeakSelf(const QPointer<DictationController>& self,
-                                 void (DictationController::*method)(A), A argument) {
+    static bool invokeOnWeakSelf(const QPointer<DictationPipeline>& self,
+                                 void (DictationPipeline::*method)(A), A argument) {
         if (!self)
             return true;
         (self.data()->*method)(std::move(argument));
