@@ -26,7 +26,7 @@ bool ApplicationDelegateWindows::openMainWindow() {
 }
 
 void ApplicationDelegateWindows::openQuickDictionary() {
-    if (controller_ && controller_->isIdle() && controller_->current().enabled)
+    if (controller_ && controller_->isIdle() && controller_->isEnabled())
         controller_->seams().forms.showQuickDictionary();
 }
 

@@ -77,7 +77,7 @@ class AdmissionStage : public ControllerPart, public StartSteps {
 public:
     using Rejection = TelemetryEvent::DeviceRejection;
 
-    AdmissionStage(const ControllerContext& context, CurrentDictation& current, const ControllerSteps& steps,
+    AdmissionStage(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
                    LiveDictationDriver& live, LiveSetUpSteps& liveSetUp, DictationSounds& sounds,
                    AgentVoiceCapture& agentCapture, AdmissionPipeline& pipeline);
     ~AdmissionStage() override;
@@ -320,6 +320,8 @@ private:
         MaxDuration maxDuration;
     };
     State state_;
+    // The run's properties the admission writes.
+    DictationRun::AdmissionWrites writes_;
     template <class Part> friend auto& test::stateOf(Part& part);
 };
 

@@ -129,7 +129,7 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
             return false;
         }
     }
-    if (current().forcedAssistant || current().assistantUpgrade) {
+    if (current().forcedAssistant() || current().assistantUpgrade) {
         if (s->phase() == Phase::connecting) {
             endRepeatedPressWhileConnecting(s);
             answer(std::nullopt);
@@ -149,7 +149,7 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
         answer(Rejection::panel);
         return false;
     }
-    if (current().demoRequiresSelection) {
+    if (current().demoRequiresSelection()) {
         const std::optional<QString> selected = seams().assistant.readSelectedText();
         if (!selected || selected->trimmed().isEmpty()) {
             NotificationCenter::defaultCenter().post(
@@ -161,7 +161,7 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
     const std::optional<QString> contextKey = resolveContextKey();
     if (!ensureNetworkAvailable(rejectionSink(reject)))
         return true;
-    if (current().needsAccessibility)
+    if (current().needsAccessibility())
         reportAccessibilityMissing();
     admitMicrophone(hardwareTriggered, std::move(reject), contextKey);
     return true;
@@ -171,7 +171,7 @@ void AdmissionStage::admitMicrophone(bool hardwareTriggered, RejectCallback reje
                                      std::optional<QString> contextKey) {
     if (!microphoneAuthorized(reject))
         return;
-    if (current().needsAccessibility) {
+    if (current().needsAccessibility()) {
         refuseStart(reject, Rejection::noAx);
         return;
     }
@@ -212,7 +212,7 @@ void AdmissionStage::runStartChecks(bool requireAccessibility, RejectCallback re
                                     std::optional<QString> contextKey) {
     if (!ensureNetworkAvailable(rejectionSink(reject)))
         return;
-    if (requireAccessibility && current().needsAccessibility)
+    if (requireAccessibility && current().needsAccessibility())
         reportAccessibilityMissing();
     if (!microphoneAuthorized(reject))
         return;
@@ -220,7 +220,7 @@ void AdmissionStage::runStartChecks(bool requireAccessibility, RejectCallback re
         AdmissionStage::handleMicrophoneAccessAuthorized(this, true, rejectionSink(reject));
         return;
     }
-    if (requireAccessibility && current().needsAccessibility) {
+    if (requireAccessibility && current().needsAccessibility()) {
         refuseStart(reject, Rejection::noAx);
         return;
     }

@@ -96,9 +96,9 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
 
     // B. New run and per-dictation reset.
     live_.cancelLiveCoordinators();
-    current().run = DictationRun{};
-    ++current().runSerial; // what the last run found out about its field is not this one's
-    ++current().clickInsertionGeneration;
+    current().run = DictationRunRecord{};
+    writes_.nextRunSerial(); // what the last run found out about its field is not this one's
+    writes_.nextClickInsertionGeneration();
     if (current().outputMode == DictationOutputMode::liveCollection)
         current().outputMode = DictationOutputMode::standard;
     const StartKind kind = takeStartKind(forcedAssistant, forcedTranslation, agentCapture);
@@ -109,22 +109,22 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     current().assistantStage = false;
     current().cursorStage = false;
     seams().notices.resolveKind(QStringLiteral("permissionMissing/microphone"));
-    current().forcedAssistant = assistant;
+    writes_.setForcedAssistant(assistant);
     state_.forcedTranslation = translation;
     std::optional<QString> practice;
     if (!agentCapture)
         practice = activePracticeModuleSlug();
     current().run.practiceModule = practice;
     current().run.isExercise =
-        practice.has_value() || current().fnDemoUnlocked || current().demoRequiresSelection;
-    current().run.isOnboardingDemo = current().fnDemoUnlocked || current().demoRequiresSelection;
+        practice.has_value() || current().fnDemoUnlocked || current().demoRequiresSelection();
+    current().run.isOnboardingDemo = current().fnDemoUnlocked || current().demoRequiresSelection();
 
     // C. Target and context.
     const std::optional<AnchorOrder> order = prepareAnchorOrder(assistant, agentCapture, practice);
-    current().anchorTransport = order ? order->transport : AnchorTransport::unavailable;
-    current().anchorPID.reset();
+    writes_.setAnchorTransport(order ? order->transport : AnchorTransport::unavailable);
+    writes_.setAnchorPID(std::nullopt);
     if (order && order->anchor)
-        current().anchorPID = static_cast<std::int32_t>(order->anchor->app().pid);
+        writes_.setAnchorPID(static_cast<std::int32_t>(order->anchor->app().pid));
     if (order && order->anchor)
         contextKey = resolveContextKey(order->anchor);
     const QString keyModuleSlug =
@@ -132,7 +132,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     const ContentModule* keyModule = ContentModule::lookup(keyModuleSlug);
     const bool keyForcesLive = keyModule && keyModule->forcesLiveStyle;
     const bool directOutput = links().settings->directOutput();
-    current().editOverride.reset();
+    writes_.setEditOverride(std::nullopt);
     if (links().settings->voiceEditCommandsEnabled(keyForcesLive) || directOutput || keyForcesLive) {
         std::optional<std::pair<QString, std::optional<QString>>> editContext;
         if (order && order->anchor)
@@ -142,7 +142,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
         if (editContext && !editContext->first.isEmpty())
             current().run.editOverride =
                 seams().frontApp.editOverride(editContext->first, editContext->second);
-        current().editOverride = current().run.editOverride;
+        writes_.setEditOverride(current().run.editOverride);
     }
     const bool liveAllowed = !current().run.editOverride || current().run.editOverride->permitsDirectInsert();
 
@@ -195,9 +195,9 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     if (const ContentModule* module = ContentModule::lookup(*current().run.contextKey))
         current().run.module = module->slug;
     current().run.hardwareTriggered = hardwareTriggered;
-    current().hotkeyToken = state_.pendingKeyboardToken;
-    if (!current().hotkeyToken && !links().hotkey.expired())
-        current().hotkeyToken = links().hotkey.lock()->recordingToken();
+    writes_.setHotkeyToken(state_.pendingKeyboardToken);
+    if (!current().hotkeyToken() && !links().hotkey.expired())
+        writes_.setHotkeyToken(links().hotkey.lock()->recordingToken());
     state_.keyboardToken = state_.pendingKeyboardToken;
     current().run.shadowActive =
         links().settings->testerUIActive() && links().settings->testerShadowCompare() && !assistant &&
@@ -268,8 +268,8 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     if (current().outputMode == DictationOutputMode::liveCollection) {
         config.precedingContext.reset();
         config.followingContext.reset();
-        current().precedingContext.reset();
-        current().followingContext.reset();
+        writes_.setPrecedingContext(std::nullopt);
+        writes_.setFollowingContext(std::nullopt);
     }
 
     // H. Indicator, start tone and other audio.
@@ -333,7 +333,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
                 self->silenceOtherAudioIfWanted();
         };
     request.captureDuringTone = silence && tonePlayed && seams().audio.captureOrderKnown(inputDevice);
-    request.measured = !ownInput && !current().fnDemoUnlocked && !current().demoRequiresSelection;
+    request.measured = !ownInput && !current().fnDemoUnlocked && !current().demoRequiresSelection();
     s->setRawDumpEnabled(links().settings->testerUIActive() &&
                          links().settings->effectiveRetention(current().run.module) !=
                              HistoryRetention::immediate);

@@ -150,8 +150,8 @@ void AdmissionStage::captureFieldContext(DictationConfig& config, const std::opt
     auto clear = [&] {
         config.precedingContext.reset();
         config.followingContext.reset();
-        current().precedingContext.reset();
-        current().followingContext.reset();
+        writes_.setPrecedingContext(std::nullopt);
+        writes_.setFollowingContext(std::nullopt);
     };
     clear();
     const bool enabled = links().settings && links().settings->fieldContextEnabled();
@@ -162,8 +162,10 @@ void AdmissionStage::captureFieldContext(DictationConfig& config, const std::opt
             return;
         const auto preceding = normalise(order->webContext->before, true, kWebWindow);
         const auto following = normalise(order->webContext->after, false, kWebWindow);
-        config.precedingContext = current().precedingContext = preceding;
-        config.followingContext = current().followingContext = following;
+        writes_.setPrecedingContext(preceding);
+        writes_.setFollowingContext(following);
+        config.precedingContext = preceding;
+        config.followingContext = following;
         return;
     }
 
@@ -209,11 +211,11 @@ void AdmissionStage::captureFieldContext(DictationConfig& config, const std::opt
     if (read->after)
         following = normalise(*read->after, false, kLongAfter);
     if (preceding && !preceding->isEmpty()) {
-        current().precedingContext = preceding;
+        writes_.setPrecedingContext(preceding);
         config.precedingContext = chars::suffix(*preceding, kServiceWindow).toString();
     }
     if (following && !following->isEmpty()) {
-        current().followingContext = following;
+        writes_.setFollowingContext(following);
         config.followingContext = chars::prefix(*following, kServiceWindow).toString();
     }
 }
@@ -224,7 +226,7 @@ std::optional<AnchorOrder> AdmissionStage::prepareAnchorOrder(bool assistant, bo
                                                               const std::optional<QString>& practiceModule) {
     const std::shared_ptr<FieldAnchor> anchor = steps_.anchoring->fieldAnchor();
     if (!anchor || assistant || agentCapture || current().fnDemoUnlocked || practiceModule ||
-        current().demoRequiresSelection)
+        current().demoRequiresSelection())
         return std::nullopt;
     if ((seams().assistant.isAnswerInputFocused()) || anyOwnInputPanelVisible(seams()))
         return std::nullopt;
@@ -313,30 +315,30 @@ std::optional<std::pair<QString, AXRange>> AdmissionStage::readAnchoredFieldStat
 // ---- Start preparations ----
 
 std::optional<QString> AdmissionStage::activePracticeModuleSlug() const {
-    if (current().practiceModuleSlug && seams().frontApp.applicationActive())
-        return current().practiceModuleSlug;
+    if (current().practiceModuleSlug() && seams().frontApp.applicationActive())
+        return current().practiceModuleSlug();
     return std::nullopt;
 }
 
 void AdmissionStage::bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& anchor,
                                           const std::optional<InsertionTarget>& target,
                                           const std::optional<StartFieldBinding>& binding) {
-    current().textModuleTarget.reset();
-    current().textModuleAnchorGuard = nullptr;
+    writes_.setTextModuleTarget(std::nullopt);
+    writes_.setTextModuleAnchorGuard(nullptr);
     // The module starter checks the field with the start-field return's own check.
     const auto bind = [this](std::unique_ptr<StartFieldReturn> ret, std::int64_t pid) {
         if (!ret)
             return;
         std::shared_ptr<StartFieldReturn> shared = std::move(ret);
-        current().textModuleTarget =
-            TextModuleStarter::StartField{TargetApplication{pid}, [shared] { return shared->check(); }};
+        writes_.setTextModuleTarget(
+            TextModuleStarter::StartField{TargetApplication{pid}, [shared] { return shared->check(); }});
     };
     if (anchor) {
         if (anchor->axCurrent)
             bind(StartFieldReturn::fromAnchor(*fields(), anchor->app(), anchor->field(), anchor->page(),
                                               anchor->invalidation(), std::nullopt, nullptr),
                  anchor->app().pid);
-        current().textModuleAnchorGuard = anchor->focusGuard();
+        writes_.setTextModuleAnchorGuard(anchor->focusGuard());
     } else if (target && binding) {
         bind(StartFieldReturn::fromTarget(*fields(), *target, *binding), target->app.pid);
     }
@@ -348,11 +350,11 @@ std::optional<MicrophonePick> AdmissionStage::resolveStartMicrophone(bool device
     if (lidOpen.value_or(false))
         state_.clamshellAnnouncedUID.reset();
     state_.hardwareStartTrigger.reset();
-    if (deviceStarted && current().hardwareStartProduct) {
+    if (deviceStarted && current().hardwareStartProduct()) {
         const TelemetryEvent::DeviceClass device =
-            telemetryClass(current().hardwareStartProduct->deviceClass);
+            telemetryClass(current().hardwareStartProduct()->deviceClass);
         if (links().settings && links().settings->speechMikeMicRouting()) {
-            const DeviceMicMatch match = seams().audio.matchDictationMic(*current().hardwareStartProduct);
+            const DeviceMicMatch match = seams().audio.matchDictationMic(*current().hardwareStartProduct());
             state_.hardwareStartTrigger = TelemetryEvent::DeviceTrigger{device, match.match};
             if (match.match == TelemetryEvent::MicMatch::matched)
                 return MicrophonePick{false, match.deviceUID};
@@ -507,7 +509,7 @@ void AdmissionStage::handleMicrophoneAccessAuthorized(
     std::function<void(TelemetryEvent::DeviceRejection)> reject) {
     if (!owner)
         return;
-    if (requireAccessibility && owner->current().needsAccessibility) {
+    if (requireAccessibility && owner->current().needsAccessibility()) {
         if (reject)
             reject(TelemetryEvent::DeviceRejection::noAx);
         owner->refuseTrigger();

@@ -111,16 +111,16 @@ void AdmissionStage::stop(const std::function<void()>& finalStep) {
     const bool collecting = current().outputMode == DictationOutputMode::liveCollection;
     std::function<void()> textModuleStop;
     if ((current().outputMode == DictationOutputMode::standard || collecting) && !current().agentCapture &&
-        !current().forcedAssistant && seams().textModules.ready())
+        !current().forcedAssistant() && seams().textModules.ready())
         textModuleStop = live_.textModuleStopBaseline();
 
-    const bool collectionStop = collecting && !current().forcedAssistant && !current().assistantUpgrade;
+    const bool collectionStop = collecting && !current().forcedAssistant() && !current().assistantUpgrade;
     std::optional<RunningApplication> collectionApp;
     if (collectionStop)
         collectionApp = seams().frontApp.frontmostOther();
     const bool styleStop = current().outputMode != DictationOutputMode::direct &&
                            current().outputMode != DictationOutputMode::panelLive &&
-                           !current().agentCapture && !current().forcedAssistant &&
+                           !current().agentCapture && !current().forcedAssistant() &&
                            !current().assistantUpgrade;
     std::optional<RunningApplication> styleApp;
     if (styleStop)
@@ -135,11 +135,11 @@ void AdmissionStage::stop(const std::function<void()>& finalStep) {
         live_.clearTextModuleStop();
 
     if (collectionStop) {
-        current().collectionStopApplication = collectionApp;
-        current().precedingContext.reset();
-        current().followingContext.reset();
+        writes_.setCollectionStopApplication(collectionApp);
+        writes_.setPrecedingContext(std::nullopt);
+        writes_.setFollowingContext(std::nullopt);
         current().collectionDriftNoted = false;
-        current().collectionStopTarget.reset();
+        writes_.setCollectionStopTarget(std::nullopt);
         if (collectionApp)
             readCollectionStopContext(*collectionApp, Scheduler::current().uptime() + kCollectionReadBudget);
     }
@@ -155,15 +155,15 @@ void AdmissionStage::readCollectionStopContext(const RunningApplication& app, Du
     const auto remaining = [deadline] {
         return std::max(Duration{0}, deadline - Scheduler::current().uptime());
     };
-    current().collectionStopTarget = fa->snapshotRead<std::optional<InsertionTarget>>(remaining(), [fa, app] {
-                                           return captureInsertionTarget(*fa, app);
-                                       }).value_or(std::nullopt);
+    writes_.setCollectionStopTarget(fa->snapshotRead<std::optional<InsertionTarget>>(remaining(), [fa, app] {
+                                          return captureInsertionTarget(*fa, app);
+                                      }).value_or(std::nullopt));
     const bool wanted = links().settings && links().settings->fieldContextEnabled() &&
                         (current().run.module || current().run.cleanupZodiMarkers.value_or(false));
-    if (!wanted || !current().collectionStopTarget || Scheduler::current().uptime() >= deadline)
+    if (!wanted || !current().collectionStopTarget() || Scheduler::current().uptime() >= deadline)
         return;
     // The read gives up once the deadline passed or the user moved away from the captured field.
-    const auto read = [fa, target = *current().collectionStopTarget,
+    const auto read = [fa, target = *current().collectionStopTarget(),
                        deadline]() -> std::optional<FieldContext> {
         const auto inTime = [deadline] { return Scheduler::current().uptime() < deadline; };
         if (!inTime() || checkInsertionTarget(*fa, target, false).match != InsertionTarget::Match::same)
@@ -188,8 +188,8 @@ void AdmissionStage::readCollectionStopContext(const RunningApplication& app, Du
             return std::nullopt;
         return cleaned;
     };
-    current().precedingContext = clean(context->before, true, kContextBefore);
-    current().followingContext = clean(context->after, false, kContextAfter);
+    writes_.setPrecedingContext(clean(context->before, true, kContextBefore));
+    writes_.setFollowingContext(clean(context->after, false, kContextAfter));
 }
 
 void AdmissionStage::settleStyleStopContext(const std::optional<RunningApplication>& app,
@@ -209,15 +209,15 @@ void AdmissionStage::settleStyleStopContext(const std::optional<RunningApplicati
         applyCleanupContext(QStringLiteral("default"));
         return;
     }
-    current().styleStopApplication = app;
+    writes_.setStyleStopApplication(app);
     const QString fallback =
         DictationConfig::resolveModuleContext(*links().settings, std::nullopt, std::nullopt);
     std::optional<QString> category;
     bool singleLine =
-        collectionStop && current().collectionStopTarget && current().collectionStopTarget->singleLine;
+        collectionStop && current().collectionStopTarget() && current().collectionStopTarget()->singleLine;
     if (const auto categoryOf = seams().frontApp.contextCategoryReader()) {
         FieldTextAccessor* fa = fields();
-        const bool readTarget = !(collectionStop && current().collectionStopTarget);
+        const bool readTarget = !(collectionStop && current().collectionStopTarget());
         // Reading another program's page is bounded: past the budget the stop keeps the fallback.
         const auto read = [categoryOf, fa, app = *app, readTarget,
                            singleLine]() -> std::pair<std::optional<QString>, bool> {
@@ -267,17 +267,17 @@ bool AdmissionStage::isEmailStyleDictation() const {
 }
 
 int AdmissionStage::emailStopAppState() {
-    if (!isEmailStyleDictation() || !current().styleStopApplication)
+    if (!isEmailStyleDictation() || !current().styleStopApplication())
         return 0;
     FieldTextAccessor* fa = fields();
     if (!fa)
         return 0;
-    if (fa->workspace().isTerminated(*current().styleStopApplication))
+    if (fa->workspace().isTerminated(*current().styleStopApplication()))
         return 1;
     const std::optional<RunningApplication> front = fa->workspace().frontmostApplication();
     if (!front)
         return 2;
-    return front->pid == current().styleStopApplication->pid ? 0 : 1;
+    return front->pid == current().styleStopApplication()->pid ? 0 : 1;
 }
 
 bool AdmissionStage::isPlainHoldKeyDictation() const {

@@ -42,7 +42,7 @@ void AdmissionStage::setOnboardingDemoUnlocked(bool unlocked) {
 }
 
 void AdmissionStage::enable() {
-    current().enabled = true;
+    writes_.setEnabled(true);
     Q_EMIT enabledSwitched();
     if (!pipeline_.configured())
         return;
@@ -51,12 +51,12 @@ void AdmissionStage::enable() {
 }
 
 void AdmissionStage::disable() {
-    current().enabled = false;
+    writes_.setEnabled(false);
     Q_EMIT enabledSwitched();
     seams().frontApp.releaseContextWarmup();
     seams().frontApp.restoreWokenApps();
 
-    current().forcedAssistant = false;
+    writes_.setForcedAssistant(false);
     current().assistantUpgrade = false;
     resetChords();
     state_.forcedTranslation = false;
@@ -73,10 +73,10 @@ void AdmissionStage::disable() {
     Q_EMIT disableClearsScreens();
     seams().notices.resetActions();
 
-    ++current().insertCallbackEpoch;
+    writes_.nextInsertCallbackEpoch();
     seams().dictionary.cancelAutoDictionary();
     seams().dictionary.resetLearning();
-    ++current().clickInsertionGeneration;
+    writes_.nextClickInsertionGeneration();
     steps_.anchoring->endFieldNavigation(true);
     if (auto starter = links().textModuleStarter.lock())
         starter->cancel();
@@ -97,7 +97,7 @@ void AdmissionStage::disable() {
         uploader->setDictationActive(false);
     sounds_.cancelEndTone();
 
-    current().forcedAssistant = false;
+    writes_.setForcedAssistant(false);
     current().assistantUpgrade = false;
     state_.forcedTranslation = false;
     current().cursorStage = false;

@@ -27,12 +27,12 @@ double wallSeconds() {
 
 } // namespace detail_AdmissionStageTriggers
 
-AdmissionStage::AdmissionStage(const ControllerContext& context, CurrentDictation& current,
+AdmissionStage::AdmissionStage(const ControllerContext& context, DictationRun& current,
                                const ControllerSteps& steps, LiveDictationDriver& live,
                                LiveSetUpSteps& liveSetUp, DictationSounds& sounds,
                                AgentVoiceCapture& agentCapture, AdmissionPipeline& pipeline)
     : ControllerPart(context, current), steps_(steps), live_(live), liveSetUp_(liveSetUp), sounds_(sounds),
-      agentCapture_(agentCapture), pipeline_(pipeline) {}
+      agentCapture_(agentCapture), pipeline_(pipeline), writes_(current) {}
 
 AdmissionStage::~AdmissionStage() {
     invalidateMaxDuration();
@@ -81,8 +81,8 @@ void AdmissionStage::deviceRecordPressed(std::optional<DictationDeviceProduct> p
             answer(Rejection::panel);
         return;
     }
-    current().hardwareStartProduct = product;
-    if (!current().needsAccessibility) {
+    writes_.setHardwareStartProduct(product);
+    if (!current().needsAccessibility()) {
         beginDictation(true, std::move(answer));
         return;
     }
@@ -105,7 +105,7 @@ bool AdmissionStage::deviceAssistantPressed(std::optional<DictationDeviceProduct
     if (!onboardingAllows())
         return refuse(Rejection::panel);
     agentCapture_.displace();
-    const bool alreadyAssistant = current().forcedAssistant || current().assistantUpgrade;
+    const bool alreadyAssistant = current().forcedAssistant() || current().assistantUpgrade;
     switch (s->effectivePhase()) {
     case Phase::idle:
     case Phase::rescuing: {
@@ -113,7 +113,7 @@ bool AdmissionStage::deviceAssistantPressed(std::optional<DictationDeviceProduct
             return refuse(Rejection::panel);
         state_.chords.assistantUpgradeWindowUntil =
             detail_AdmissionStageTriggers::wallSeconds() + kUpgradeWindowSeconds;
-        current().hardwareStartProduct = product;
+        writes_.setHardwareStartProduct(product);
         // A refusal reaches the device; the start's own "handled" answer does not.
         RejectCallback forward = [answer](std::optional<Rejection> why) {
             if (why && answer)
@@ -139,7 +139,7 @@ bool AdmissionStage::deviceAssistantPressed(std::optional<DictationDeviceProduct
 }
 
 void AdmissionStage::showQuickDictionaryFromKey() {
-    if (current().enabled && pipeline_.isIdle())
+    if (current().enabled() && pipeline_.isIdle())
         seams().forms.showQuickDictionary();
 }
 
@@ -157,7 +157,7 @@ void AdmissionStage::handleAssistantTrigger() {
     if (!s || !context().signedIn())
         return refuse();
     agentCapture_.displace();
-    const bool alreadyAssistant = current().forcedAssistant || current().assistantUpgrade;
+    const bool alreadyAssistant = current().forcedAssistant() || current().assistantUpgrade;
     const auto upgrade = [&] {
         if (!pipeline_.upgradeToAssistant())
             return refuse();
@@ -248,7 +248,7 @@ void AdmissionStage::handleTranslationTrigger() {
         if (!young)
             return refuse();
     }
-    if (current().forcedAssistant || current().assistantUpgrade ||
+    if (current().forcedAssistant() || current().assistantUpgrade ||
         current().outputMode == DictationOutputMode::panelLive ||
         current().outputMode == DictationOutputMode::direct || (seams().assistant.isAnswerInputFocused()) ||
         (isOwnInputPanelVisible()))
@@ -256,7 +256,7 @@ void AdmissionStage::handleTranslationTrigger() {
     // In absolute time, as the pending check reads it.
     current().translationRestart = TranslationRestart{
         secondsSinceReferenceDate(Scheduler::current().wallNow()) + kTranslationRestartSeconds,
-        current().hotkeyToken, std::nullopt};
+        current().hotkeyToken(), std::nullopt};
     acceptNew();
     state_.chords.restartGriff = state_.chords.pendingGriff->id;
     s->cancel(TelemetryEvent::AbortSource::translate, false);
@@ -304,10 +304,10 @@ void AdmissionStage::handleChordHeldRelease(const ChordHoldRelease::Release& rel
             state_.chords.sessionGriff.reset();
         handleHoldKeyRelease(true);
         if (!links().hotkey.expired())
-            links().hotkey.lock()->noteExternalEnd(current().hotkeyToken);
+            links().hotkey.lock()->noteExternalEnd(current().hotkeyToken());
         return;
     }
-    const bool assistant = current().forcedAssistant || current().assistantUpgrade;
+    const bool assistant = current().forcedAssistant() || current().assistantUpgrade;
     const bool gripMatch =
         release.griff && state_.chords.sessionGriff && *release.griff == *state_.chords.sessionGriff;
     const bool live = s->phase() == Phase::recording || captureUnderway(s);
@@ -326,7 +326,7 @@ void AdmissionStage::handleChordHeldRelease(const ChordHoldRelease::Release& rel
     else if (s->phase() == Phase::recording || captureUnderway(s))
         stop([s] { s->stop(); });
     if (!links().hotkey.expired())
-        links().hotkey.lock()->noteExternalEnd(current().hotkeyToken);
+        links().hotkey.lock()->noteExternalEnd(current().hotkeyToken());
 }
 
 std::vector<double> AdmissionStage::sessionSpeechProgressTimes() const {

@@ -21,7 +21,7 @@ constexpr Duration kShowAfterPrompt = std::chrono::milliseconds(250);
 
 } // namespace detail_AgentVoiceCapture
 
-AgentVoiceCapture::AgentVoiceCapture(const ControllerContext& context, CurrentDictation& current,
+AgentVoiceCapture::AgentVoiceCapture(const ControllerContext& context, DictationRun& current,
                                      DictationSounds& sounds)
     : ControllerPart(context, current), sounds_(sounds) {}
 

@@ -25,7 +25,7 @@ public:
         std::function<void()> onEnded;
     };
 
-    AgentVoiceCapture(const ControllerContext& context, CurrentDictation& current, DictationSounds& sounds);
+    AgentVoiceCapture(const ControllerContext& context, DictationRun& current, DictationSounds& sounds);
     ~AgentVoiceCapture() override;
 
     // The session is idle and no capture runs or waits.

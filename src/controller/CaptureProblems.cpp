@@ -25,7 +25,7 @@ QString tr(const char* text) {
 
 } // namespace detail_CaptureProblems
 
-CaptureProblems::CaptureProblems(const ControllerContext& context, CurrentDictation& current,
+CaptureProblems::CaptureProblems(const ControllerContext& context, DictationRun& current,
                                  const ControllerSteps& steps, CaptureProblemPipeline& pipeline)
     : ControllerPart(context, current), steps_(steps), pipeline_(pipeline) {}
 

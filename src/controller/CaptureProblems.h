@@ -26,7 +26,7 @@ public:
 
 class CaptureProblems : public ControllerPart {
 public:
-    CaptureProblems(const ControllerContext& context, CurrentDictation& current, const ControllerSteps& steps,
+    CaptureProblems(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
                     CaptureProblemPipeline& pipeline);
 
     // The notice for `kind`, after the refusal tone.

@@ -39,7 +39,7 @@ void requireMainThread(const char* file, int line) {
 
 #define ZV_REQUIRE_MAIN() detail_CollaboratorWiring::requireMainThread(__FILE__, __LINE__)
 
-CollaboratorWiring::CollaboratorWiring(const ControllerContext& context, CurrentDictation& current,
+CollaboratorWiring::CollaboratorWiring(const ControllerContext& context, DictationRun& current,
                                        WiringTargets targets, WiringPipeline& pipeline)
     : ControllerPart(context, current), targets_(targets), pipeline_(pipeline) {}
 

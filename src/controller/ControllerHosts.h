@@ -17,7 +17,7 @@ struct DictationPipeline::OwnSteps final : RefusalSteps {
 // What the recovery list and the rescue ask of the delivery and the controller.
 struct DictationPipeline::PartNeeds final : LifecycleSteps, RescueHost {
     explicit PartNeeds(DictationPipeline& owner) : controller(owner) {}
-    bool wantsEnabled() const override { return controller.isConfigured() && controller.current_.enabled; }
+    bool wantsEnabled() const override { return controller.isConfigured() && controller.current_.enabled(); }
     std::optional<bool> networkAvailable() const override { return controller.networkAvailable(); }
     void rescueWorkChanged() override { controller.publishState(); }
     bool moduleForcesEnhancement() const override { return controller.moduleForcesEnhancement(); }

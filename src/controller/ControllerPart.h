@@ -5,7 +5,7 @@
 // test::stateOf(part).
 
 #include "controller/ControllerContext.h"
-#include "controller/CurrentDictation.h"
+#include "controller/DictationRun.h"
 
 #include <QObject>
 
@@ -18,7 +18,7 @@ namespace zv {
 
 class ControllerPart : public QObject {
 public:
-    ControllerPart(const ControllerContext& context, CurrentDictation& current)
+    ControllerPart(const ControllerContext& context, DictationRun& current)
         : context_(context), current_(current) {}
     ControllerPart(const ControllerPart&) = delete;
     ControllerPart& operator=(const ControllerPart&) = delete;
@@ -27,8 +27,8 @@ protected:
     const ControllerContext& context() const { return context_; }
     const ControllerLinks& links() const { return context_.links(); }
     const ControllerSeams& seams() const { return context_.seams(); }
-    CurrentDictation& current() const { return current_; }
-    DictationRun& run() const { return current_.run; }
+    DictationRun& current() const { return current_; }
+    DictationRunRecord& run() const { return current_.run; }
     std::shared_ptr<DictationSession> session() const { return context_.session(); }
     SettingsStore* settings() const { return context_.settings(); }
     SessionStore* store() const { return context_.store(); }
@@ -37,7 +37,7 @@ protected:
 
 private:
     const ControllerContext& context_;
-    CurrentDictation& current_;
+    DictationRun& current_;
 };
 
 } // namespace zv

@@ -21,7 +21,7 @@
 #include "paste/TextModuleCommand.h"
 #include "platform/workspace/Workspace.h"
 #include "services/DictionarySeam.h"
-#include "session/DictationRun.h"
+#include "session/DictationRunRecord.h"
 #include "session/DictationSessionTypes.h"
 #include "shell/FrontAppSeam.h"
 #include "shell/NavigationSeam.h"

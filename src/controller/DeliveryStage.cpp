@@ -18,7 +18,7 @@ bool promiseUnfetched(const TextInserter* inserter) {
 
 } // namespace detail_DeliveryStage
 
-DeliveryStage::DeliveryStage(const ControllerContext& context, CurrentDictation& current,
+DeliveryStage::DeliveryStage(const ControllerContext& context, DictationRun& current,
                              const ControllerSteps& steps, RecoveryOffers& recovery)
     : context_(context) {
     state_.anchoring = std::make_unique<FieldAnchoring>(context, current, steps);

@@ -10,8 +10,8 @@
 
 #include "controller/ControllerContext.h"
 #include "controller/ControllerSteps.h"
-#include "controller/CurrentDictation.h"
 #include "controller/DictationDelivery.h"
+#include "controller/DictationRun.h"
 #include "controller/ReturnHoldWindow.h"
 
 #include <QObject>
@@ -32,7 +32,7 @@ class DeliveryStage final : public QObject, private DeliveryProgress, private De
 
 public:
     // `recovery` outlives the stage.
-    DeliveryStage(const ControllerContext& context, CurrentDictation& current, const ControllerSteps& steps,
+    DeliveryStage(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
                   RecoveryOffers& recovery);
     ~DeliveryStage() override;
     DeliveryStage(const DeliveryStage&) = delete;

@@ -364,7 +364,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
         PasteHandlers h;
         h.latch = latch;
         h.delivery = this;
-        h.epoch = current().insertCallbackEpoch;
+        h.epoch = current().insertCallbackEpoch();
         h.replacement = replacement;
         h.dictationID = dictationID;
         h.text = composed;

@@ -142,9 +142,8 @@ public:
             postCommandRefusal;
     };
 
-    DictationDelivery(const ControllerContext& context, CurrentDictation& current,
-                      const ControllerSteps& steps, LiveDictationDriver& live, ReturnHoldWindow& returnHold,
-                      RecoveryOffers& recovery);
+    DictationDelivery(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
+                      LiveDictationDriver& live, ReturnHoldWindow& returnHold, RecoveryOffers& recovery);
 
     Hooks& hooks() { return state_.hooks; }
     const Hooks& hooks() const { return state_.hooks; }

@@ -76,7 +76,7 @@ void DictationDelivery::PasteOutcomeLatch::resolve(Result value) {
 
 // ---- collaborators ----
 
-DictationDelivery::DictationDelivery(const ControllerContext& context, CurrentDictation& current,
+DictationDelivery::DictationDelivery(const ControllerContext& context, DictationRun& current,
                                      const ControllerSteps& steps, LiveDictationDriver& live,
                                      ReturnHoldWindow& returnHold, RecoveryOffers& recovery)
     : ControllerPart(context, current), steps_(steps), live_(live), returnHold_(returnHold),
@@ -306,7 +306,7 @@ void DictationDelivery::handlePasteNotConfirmed(const PasteHandlers& h,
     if (h.latch)
         h.latch->resolve(false);
     DictationDelivery* c = h.delivery.data();
-    if (!c || c->current().insertCallbackEpoch != h.epoch)
+    if (!c || c->current().insertCallbackEpoch() != h.epoch)
         return;
     c->emptyOwnInsertStack();
     c->returnHold_.closeAfterFailedDelivery(h.dictationID);
@@ -331,7 +331,7 @@ void DictationDelivery::handlePasteNotConfirmed(const PasteHandlers& h,
 
 void DictationDelivery::handleLatePasteConfirmation(const PasteHandlers& h) {
     DictationDelivery* c = h.delivery.data();
-    if (!c || c->current().insertCallbackEpoch != h.epoch || !h.replacement)
+    if (!c || c->current().insertCallbackEpoch() != h.epoch || !h.replacement)
         return;
     if (c->state_.deferredAssistantFallback &&
         c->state_.deferredAssistantFallback->sameAnswer(*h.replacement)) {
@@ -345,7 +345,7 @@ void DictationDelivery::handlePasteConfirmed(const PasteHandlers& h) {
     if (h.latch)
         h.latch->resolve(true);
     DictationDelivery* c = h.delivery.data();
-    if (!c || c->current().insertCallbackEpoch != h.epoch)
+    if (!c || c->current().insertCallbackEpoch() != h.epoch)
         return;
     if (h.replacement)
         c->seams().assistant.confirmCursorPaste(*h.replacement);

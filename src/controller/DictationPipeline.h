@@ -49,10 +49,10 @@
 #include "controller/ControllerSeams.h"
 #include "controller/ControllerSteps.h"
 #include "controller/ControllerTypes.h"
-#include "controller/CurrentDictation.h"
 #include "controller/DeliveryStage.h"
 #include "controller/DictationDelivery.h"
 #include "controller/DictationResults.h"
+#include "controller/DictationRun.h"
 #include "controller/DictationSounds.h"
 #include "controller/FieldAnchoring.h"
 #include "controller/LifecycleWatches.h"
@@ -97,7 +97,7 @@
 #include "platform/microphone/MicrophonePermission.h"
 #include "rescue/RescueControllerTypes.h"
 #include "rescue/RescueTypes.h"
-#include "session/DictationRun.h"
+#include "session/DictationRunRecord.h"
 #include "session/DictationSession.h"
 
 #include <QHash>
@@ -171,7 +171,7 @@ public:
     // The peers it was built with.
     const ControllerSeams& seams() const { return context_.seams(); }
     // The current dictation.
-    const CurrentDictation& current() const { return state_.current; }
+    const DictationRun& current() const { return state_.current; }
     // ---- What the menus, the dictation devices, the settings and agent mode reach ----
     // The menu's and the field keys' commands.
     void toggleDictation();
@@ -232,10 +232,10 @@ public:
     // Configured and enabled, with a session that is idle or only finishing a rescue: a key press
     // starts a dictation.
     bool canStartDictation() const;
-    bool isEnabled() const { return state_.current.enabled; }
-    bool needsAccessibility() const { return state_.current.needsAccessibility; }
+    bool isEnabled() const { return state_.current.enabled(); }
+    bool needsAccessibility() const { return state_.current.needsAccessibility(); }
     // A start needs selected text in the focused field (the assistant practice).
-    bool demoRequiresSelection() const { return state_.current.demoRequiresSelection; }
+    bool demoRequiresSelection() const { return state_.current.demoRequiresSelection(); }
     bool hasFieldAnchor() const { return anchoring().fieldAnchor() != nullptr; }
     // The anchored field's label; empty while no field is anchored.
     QString anchoredFieldLabel() const;
@@ -345,7 +345,7 @@ public:
     QStringList resetRescueWork() { return rescue().resetRescueWork(); }
 
     // Text for processing and failed processing.
-    QString textForProcessing(const DictationRun& run, const QString& text) const;
+    QString textForProcessing(const DictationRunRecord& run, const QString& text) const;
     void handleProcessingFailure(const APIError& error, const QString& text);
     void reportTextLeftUnprocessed();
 
@@ -446,9 +446,9 @@ public:
     void setDemoRequiresSelection(bool required);
     // The module of a running setup practice: while set and the application is active, a
     // dictation that starts uses that module's specialty language.
-    const std::optional<QString>& practiceModuleSlug() const { return state_.current.practiceModuleSlug; }
+    const std::optional<QString>& practiceModuleSlug() const { return state_.current.practiceModuleSlug(); }
     void setPracticeModuleSlug(std::optional<QString> slug) {
-        state_.current.practiceModuleSlug = std::move(slug);
+        writes_.setPracticeModuleSlug(std::move(slug));
     }
     // The audio warm-up before the first dictation, once per run whoever asks first.
     void warmUpAudioOnce() { sounds().warmUpAudioOnce(); }
@@ -497,7 +497,7 @@ private:
     // What the capture problems ask of the controller.
     bool workInFlight() const override { return hasPendingHistoryOrDelivery() || hasUnfinishedWork(); }
     // What the wiring asks of the controller.
-    bool quickDictionaryAllowed() const override { return current_.enabled && isIdle(); }
+    bool quickDictionaryAllowed() const override { return current_.enabled() && isIdle(); }
     // Connects the admission's signals to what follows them.
     void followAdmission();
     // Connects the termination's signals to the stages whose work ends.
@@ -558,7 +558,7 @@ private:
     struct State {
         explicit State(const ControllerSeams& seams) : context(seams) {}
         ControllerContext context;
-        CurrentDictation current;
+        DictationRun current;
         ControllerSteps steps;
         // The anchored field, the live driver and set-up, the final delivery and the return hold;
         // built after the recovery list it asks, gone after every part.
@@ -587,7 +587,9 @@ private:
     };
     State state_;
     ControllerContext& context_ = state_.context;
-    CurrentDictation& current_ = state_.current;
+    DictationRun& current_ = state_.current;
+    // The run's properties the pipeline itself writes.
+    DictationRun::PipelineWrites writes_{current_};
     template <class Part> friend auto& test::stateOf(Part& part);
 };
 

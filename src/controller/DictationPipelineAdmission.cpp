@@ -33,7 +33,7 @@ void DictationPipeline::setOnboardingDemoUnlocked(bool unlocked) {
 }
 
 void DictationPipeline::setDemoRequiresSelection(bool required) {
-    current_.demoRequiresSelection = required;
+    writes_.setDemoRequiresSelection(required);
 }
 
 } // namespace zv

@@ -94,10 +94,10 @@ void DictationPipeline::answerStopTargetsFromCurrentDictation(FieldTextAccessor*
     const QPointer<DictationPipeline> self(this);
     DictationDelivery::Hooks& hooks = delivery().hooks();
     hooks.collectionStopApp = [self]() -> std::optional<RunningApplication> {
-        return self ? self->current().collectionStopApplication : std::nullopt;
+        return self ? self->current().collectionStopApplication() : std::nullopt;
     };
     hooks.styleStopApp = [self]() -> std::optional<RunningApplication> {
-        return self ? self->current().styleStopApplication : std::nullopt;
+        return self ? self->current().styleStopApplication() : std::nullopt;
     };
     hooks.styleStopTargetState = [self] { return self ? self->emailStopAppState() : 0; };
     hooks.noteCollectionTargetDrift = [self] {

@@ -6,9 +6,9 @@
 namespace zv {
 
 void DictationPipeline::setNeedsAccessibility(bool value) {
-    if (current_.needsAccessibility == value)
+    if (current_.needsAccessibility() == value)
         return;
-    current_.needsAccessibility = value;
+    writes_.setNeedsAccessibility(value);
     Q_EMIT needsAccessibilityChanged();
 }
 

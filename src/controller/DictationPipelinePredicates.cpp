@@ -36,7 +36,7 @@ bool DictationPipeline::pasteGraceOpen() const {
 
 bool DictationPipeline::isIdle() const {
     const auto s = links().session.lock();
-    return current_.enabled && (!s || s->phase() == DictationSession::Phase::idle) &&
+    return current_.enabled() && (!s || s->phase() == DictationSession::Phase::idle) &&
            !deliveryInProgressNow() && !pasteGraceOpen() && !returnHold().isOpen() &&
            !translationRestartPending();
 }

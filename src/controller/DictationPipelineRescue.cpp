@@ -64,7 +64,7 @@ void DictationPipeline::revokeRecoveryProof() {
 
 // ---- Text for processing and failed processing ----
 
-QString DictationPipeline::textForProcessing(const DictationRun& current, const QString& text) const {
+QString DictationPipeline::textForProcessing(const DictationRunRecord& current, const QString& text) const {
     if (auto s = links().session.lock()) {
         if (s->epochAssistantSuffixStart()) {
             const qsizetype start =

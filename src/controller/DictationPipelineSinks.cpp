@@ -33,7 +33,7 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
         // A new dictation: the service has to prove itself again before kept recordings go out.
         revokeRecoveryProof();
     }
-    if (!current_.enabled)
+    if (!current_.enabled())
         return;
 
     if (phase == P::recording) {
@@ -51,7 +51,7 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
         if (!translationRestartPending()) {
             current_.translationRestart.reset();
             if (auto monitor = links().hotkey.lock())
-                monitor->noteExternalEnd(current_.hotkeyToken);
+                monitor->noteExternalEnd(current_.hotkeyToken());
         } else if (phase == P::idle) {
             scheduleTranslationRestart();
         }

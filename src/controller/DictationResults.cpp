@@ -31,7 +31,7 @@ using Kind = TelemetryEvent::DictationKind;
 
 } // namespace detail_DictationResults
 
-DictationResults::DictationResults(const ControllerContext& context, CurrentDictation& current,
+DictationResults::DictationResults(const ControllerContext& context, DictationRun& current,
                                    const ControllerSteps& steps, ResultSteps& dictation,
                                    ReturnHoldWindow& returnHold, RescueFlow& rescue, RecoveryOffers& recovery)
     : ControllerPart(context, current), steps_(steps), dictation_(dictation), returnHold_(returnHold),
@@ -50,7 +50,7 @@ void DictationResults::handleSessionFinished(const DictationResult& result) {
 
 void DictationResults::handleSessionResult(const DictationResult& result) {
     using namespace detail_DictationResults;
-    if (!current().enabled)
+    if (!current().enabled())
         return;
     const std::optional<PendingPartialCard> pending = rescue_.takePendingPartialCard();
     const std::optional<PendingPartialCard> partial = result.partial ? pending : std::nullopt;

@@ -56,9 +56,9 @@ public:
     // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
     using EditCommandRunner = std::function<void(const EditCommandRequest&, std::function<void(int)> done)>;
 
-    DictationResults(const ControllerContext& context, CurrentDictation& current,
-                     const ControllerSteps& steps, ResultSteps& dictation, ReturnHoldWindow& returnHold,
-                     RescueFlow& rescue, RecoveryOffers& recovery);
+    DictationResults(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
+                     ResultSteps& dictation, ReturnHoldWindow& returnHold, RescueFlow& rescue,
+                     RecoveryOffers& recovery);
 
     // Whether the final text needs processing (an assistant answer or the clean-up); records what
     // the text is on the run.

@@ -109,7 +109,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
 
     // A rescued text was cleaned up by the rescue; only an assistant request runs again.
     if (result.rescued) {
-        const bool assistantRequest = current().forcedAssistant || current().assistantUpgrade;
+        const bool assistantRequest = current().forcedAssistant() || current().assistantUpgrade;
         current().run.editCommand.reset();
         current().run.wasAssistant = assistantRequest;
         current().run.wasFieldDictation = false;
@@ -128,7 +128,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
         return assistantRequest;
     }
 
-    const bool assistantFlag = current().forcedAssistant || current().assistantUpgrade;
+    const bool assistantFlag = current().forcedAssistant() || current().assistantUpgrade;
     bool inField = false;
     switch (current().outputMode) {
     case Mode::direct:
@@ -158,10 +158,10 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
             if (const auto* hit = std::get_if<TextModuleCommandCase::Hit>(&*command)) {
                 TextModuleStarter::Request request;
                 request.module = hit->module;
-                if (current().textModuleStop) {
-                    request.target = current().textModuleStop->target;
-                    request.inputBaseline = current().textModuleStop->inputBaseline;
-                    request.stillValid = current().textModuleStop->stillValid;
+                if (current().textModuleStop()) {
+                    request.target = current().textModuleStop()->target;
+                    request.inputBaseline = current().textModuleStop()->inputBaseline;
+                    request.stillValid = current().textModuleStop()->stillValid;
                 } else {
                     if (const auto snapshot = seams().frontApp.inputSnapshot()) {
                         request.inputBaseline = *snapshot;
@@ -183,7 +183,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
     bool processPlain = false;
     if (!assistantFlag) {
         if (inField) {
-            if (current().demoRequiresSelection) {
+            if (current().demoRequiresSelection()) {
                 current().run.demoTriggerMissing = true;
                 plainProcessingRecord(text);
                 return false;
@@ -223,7 +223,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
         const bool triggered = TriggerMatcher::match(text, links().settings->quickTriggers(),
                                                      links().settings->dialogTriggers(), positions)
                                    .has_value();
-        if (current().demoRequiresSelection && !assistantFlag && !triggered) {
+        if (current().demoRequiresSelection() && !assistantFlag && !triggered) {
             current().run.demoTriggerMissing = true;
             plainProcessingRecord(text);
             return false;
@@ -273,7 +273,7 @@ void DictationResults::processBody(DictationResult result, std::shared_ptr<const
             ? current().run.contextKey
             : std::nullopt;
 
-    if (current().forcedAssistant || current().assistantUpgrade) {
+    if (current().forcedAssistant() || current().assistantUpgrade) {
         QString question = text;
         if (result.assistantSuffix) {
             const QString rest = trimBlanksAndBreaks(*result.assistantSuffix);
@@ -367,8 +367,8 @@ void DictationResults::runCleanup(DictationResult result, QString token,
     request.multilingualDetected = result.multilingualDetected;
     request.punctuationMode = current().run.cleanupPunctuationMode;
     request.zodiMarkers = current().run.cleanupZodiMarkers;
-    request.precedingText = current().precedingContext;
-    request.followingText = current().followingContext;
+    request.precedingText = current().precedingContext();
+    request.followingText = current().followingContext();
     request.sourceDictationId = result.sourceDictationId;
     request.dropFinalPeriod = style.dropFinalPeriod;
     request.fewerCommas = style.fewerCommas;

@@ -26,7 +26,7 @@ void cancel(std::optional<Cancellable>& work) {
 
 } // namespace detail_DictationSounds
 
-DictationSounds::DictationSounds(const ControllerContext& context, CurrentDictation& current)
+DictationSounds::DictationSounds(const ControllerContext& context, DictationRun& current)
     : ControllerPart(context, current) {}
 
 DictationSounds::~DictationSounds() {

@@ -16,7 +16,7 @@ namespace zv {
 
 class DictationSounds : public ControllerPart {
 public:
-    DictationSounds(const ControllerContext& context, CurrentDictation& current);
+    DictationSounds(const ControllerContext& context, DictationRun& current);
     ~DictationSounds() override;
 
     // The start arms the ready tone; it plays once, when the microphone is live.

@@ -58,7 +58,7 @@ QString toRaw(AnchorReleaseReason reason) {
     return {};
 }
 
-FieldAnchoring::FieldAnchoring(const ControllerContext& context, CurrentDictation& current,
+FieldAnchoring::FieldAnchoring(const ControllerContext& context, DictationRun& current,
                                const ControllerSteps& steps)
     : ControllerPart(context, current), steps_(steps) {}
 
@@ -98,7 +98,7 @@ std::uint64_t FieldAnchoring::inputEventCount(FieldTextAccessor& fields) {
 
 bool FieldAnchoring::isReadyForAnchorCommand() {
     const auto s = links().session.lock();
-    return current().enabled && s && s->phase() == DictationSession::Phase::idle && !deliveryBusy() &&
+    return current().enabled() && s && s->phase() == DictationSession::Phase::idle && !deliveryBusy() &&
            !state_.fieldNavigation && !state_.anchorTask && state_.pendingAnchorSteps == 0 &&
            !anyOwnPanelIsKey(seams());
 }
@@ -135,7 +135,7 @@ bool FieldAnchoring::anchorCommandAdmitted(
                            std::nullopt, true);
         return false;
     }
-    if (current().needsAccessibility) {
+    if (current().needsAccessibility()) {
         steps_.refusals->reportAccessibilityMissing();
         if (reject)
             reject(R::noAx);

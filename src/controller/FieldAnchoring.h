@@ -39,7 +39,7 @@ public:
     enum class ChromeExtensionState { connected, disconnected, outdated };
     enum class SafariExtensionState { connected, disconnected, disabled, safariTooOld };
 
-    FieldAnchoring(const ControllerContext& context, CurrentDictation& current, const ControllerSteps& steps);
+    FieldAnchoring(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps);
     ~FieldAnchoring() override;
 
     // The anchored field's length and selection, with the input-event count they were read at.

@@ -103,9 +103,9 @@ void FieldAnchoring::requestFieldStep(bool forward) {
 
 bool FieldAnchoring::canContinueFieldNavigation() {
     const auto s = links().session.lock();
-    return current().enabled && s && s->phase() == DictationSession::Phase::idle &&
+    return current().enabled() && s && s->phase() == DictationSession::Phase::idle &&
            !steps_.deliveryState->deliveryInProgress() && !steps_.deliveryState->pasteGraceOpen() &&
-           !anyOwnPanelIsKey(seams()) && !current().needsAccessibility;
+           !anyOwnPanelIsKey(seams()) && !current().needsAccessibility();
 }
 
 void FieldAnchoring::reportFieldNavigationFailure() {
@@ -182,7 +182,7 @@ void FieldAnchoring::runPendingFieldSteps() {
         endFieldNavigation(false);
         return;
     }
-    if (anyOwnPanelIsKey(seams()) || !current().enabled || state_.fieldNavigation->isInterrupted()) {
+    if (anyOwnPanelIsKey(seams()) || !current().enabled() || state_.fieldNavigation->isInterrupted()) {
         endFieldNavigation(true);
         return;
     }
@@ -193,7 +193,7 @@ void FieldAnchoring::runPendingFieldSteps() {
         return;
     }
     if (!busy) {
-        if (current().needsAccessibility) {
+        if (current().needsAccessibility()) {
             endFieldNavigation(true);
             return;
         }
@@ -285,8 +285,8 @@ void FieldAnchoring::runPendingAnchorSteps() {
         clearAnchorSteps();
         return;
     }
-    if (Scheduler::current().uptime() > state_.anchorStepDeadline || !current().enabled ||
-        anyOwnPanelIsKey(seams()) || current().needsAccessibility) {
+    if (Scheduler::current().uptime() > state_.anchorStepDeadline || !current().enabled() ||
+        anyOwnPanelIsKey(seams()) || current().needsAccessibility()) {
         if (modifierKeyHeld())
             reportFieldNavigationFailure();
         clearAnchorSteps();
@@ -369,7 +369,7 @@ void FieldAnchoring::fieldStepFromDevice(bool forward, std::function<void(Reject
     const Phase p = s->phase();
     if (p == Phase::connecting || p == Phase::recording || p == Phase::cancelling)
         return tell(Rejection::busy);
-    if (current().needsAccessibility) {
+    if (current().needsAccessibility()) {
         steps_.refusals->reportAccessibilityMissing();
         return tell(Rejection::noAx);
     }

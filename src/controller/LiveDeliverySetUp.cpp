@@ -27,7 +27,7 @@ constexpr auto kOutputFieldBudget = std::chrono::milliseconds(100);
 
 } // namespace detail_LiveDeliverySetUp
 
-LiveDeliverySetUp::LiveDeliverySetUp(const ControllerContext& context, CurrentDictation& current,
+LiveDeliverySetUp::LiveDeliverySetUp(const ControllerContext& context, DictationRun& current,
                                      FieldAnchoring& anchoring, const DeliveryStateSteps& progress,
                                      LiveDictationDriver& live, DictationDelivery& delivery)
     : ControllerPart(context, current), anchoring_(anchoring), progress_(progress), live_(live),
@@ -61,7 +61,7 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
                                           std::optional<InsertionTarget> target) {
     using namespace detail_LiveDeliverySetUp;
     const bool commandsOff =
-        current().editOverride && current().editOverride->editCommandsRaw == QStringLiteral("off");
+        current().editOverride() && current().editOverride()->editCommandsRaw == QStringLiteral("off");
     current().run.commandsActive = commandsRequested && !commandsOff;
     const bool commandsActive = current().run.commandsActive;
     // Live delivery writes into fields: without the field layer there is nothing to set up.
@@ -132,7 +132,7 @@ void LiveDeliverySetUp::installLearning(DirectDictationCoordinator& coordinator,
     const std::optional<QString> user = context().signedInUserID();
     if (!user)
         return;
-    coordinator.setLearning(makeLearning(current().insertCallbackEpoch, user,
+    coordinator.setLearning(makeLearning(current().insertCallbackEpoch(), user,
                                          coordinator.targetBinding->app.pid, *dictationID,
                                          current().run.editLangMain));
 }
@@ -145,7 +145,7 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
     if (!c)
         return;
     const std::uint64_t serial = live_.coordinator() == c ? live_.coordinatorSerial() : 0;
-    const int epoch = current().insertCallbackEpoch;
+    const int epoch = current().insertCallbackEpoch();
     QPointer<LiveDeliverySetUp> self(this);
     c->explicitTarget = anchor != nullptr;
     installLearning(*c, dictationID);
@@ -163,7 +163,7 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
         std::weak_ptr<FieldAnchor> weakAnchor = anchor;
         startReturn = StartFieldReturn::fromAnchor(
             fx(), anchor->app(), anchor->field(), page, anchor->invalidation(), baseline,
-            [self, epoch] { return self && self->current().insertCallbackEpoch == epoch; });
+            [self, epoch] { return self && self->current().insertCallbackEpoch() == epoch; });
     } else if (!anchor && c->targetBinding && startBinding) {
         startReturn = StartFieldReturn::fromTarget(fx(), *c->targetBinding, *startBinding);
     }
@@ -235,7 +235,7 @@ void LiveDeliverySetUp::configureAnchoredWebDelivery(const std::shared_ptr<Direc
     if (!c)
         return;
     const std::uint64_t serial = live_.coordinator() == c ? live_.coordinatorSerial() : 0;
-    const int epoch = current().insertCallbackEpoch;
+    const int epoch = current().insertCallbackEpoch();
     QPointer<LiveDeliverySetUp> self(this);
     const std::shared_ptr<FieldAnchor> anchor = order.anchor;
     c->explicitTarget = true;

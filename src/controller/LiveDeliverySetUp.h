@@ -38,7 +38,7 @@ class WebFieldWriter;
 
 class LiveDeliverySetUp : public ControllerPart, public LiveSetUpSteps {
 public:
-    LiveDeliverySetUp(const ControllerContext& context, CurrentDictation& current, FieldAnchoring& anchoring,
+    LiveDeliverySetUp(const ControllerContext& context, DictationRun& current, FieldAnchoring& anchoring,
                       const DeliveryStateSteps& progress, LiveDictationDriver& live,
                       DictationDelivery& delivery);
     ~LiveDeliverySetUp() override;

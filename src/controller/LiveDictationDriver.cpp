@@ -32,9 +32,9 @@ bool acceptsCommandNow(const DirectDictationCoordinator& c) {
 
 } // namespace detail_LiveDictationDriver
 
-LiveDictationDriver::LiveDictationDriver(const ControllerContext& context, CurrentDictation& current,
+LiveDictationDriver::LiveDictationDriver(const ControllerContext& context, DictationRun& current,
                                          const ControllerSteps& steps)
-    : ControllerPart(context, current), steps_(steps) {}
+    : ControllerPart(context, current), steps_(steps), writes_(current) {}
 
 // What the session reports while it records; holds the driver weakly.
 class LiveDictationDriver::LiveTextPeer : public SessionLiveText {
@@ -162,13 +162,13 @@ void LiveDictationDriver::handleTextModuleCommand(const TextModuleCommand& comma
     if (!request) {
         TextModuleStarter::Request r;
         r.module = hit->module;
-        r.target = current().textModuleTarget;
+        r.target = current().textModuleTarget();
         r.inputBaseline =
             baseline ? *baseline : seams().frontApp.inputSnapshot().value_or(UserInputSnapshot{});
         const auto s = links().session.lock();
         r.dictationID = s ? s->currentDictationID() : std::nullopt;
         r.stillValid =
-            stillValid ? std::move(stillValid) : makeTextModuleGate(current().textModuleAnchorGuard);
+            stillValid ? std::move(stillValid) : makeTextModuleGate(current().textModuleAnchorGuard());
         request = std::move(r);
     }
     if (current().outputMode == DictationOutputMode::direct)
@@ -187,7 +187,7 @@ bool LiveDictationDriver::queueManifestBarrier(const QString& l1, const QString&
     barrier.raw = raw;
     barrier.baseline = seams().frontApp.inputSnapshot().value_or(UserInputSnapshot{});
     barrier.textModule = std::move(command);
-    barrier.stillValid = makeTextModuleGate(current().textModuleAnchorGuard);
+    barrier.stillValid = makeTextModuleGate(current().textModuleAnchorGuard());
     state_.epochBarrierQueue.push_back(std::move(barrier));
     // Decided after the session has sent the "barrier" answer this handler leads to.
     epochDecisionHop()();

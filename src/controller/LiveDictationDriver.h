@@ -42,7 +42,7 @@ class LiveDictationDriver : public ControllerPart, public LiveDeliverySteps {
     Q_OBJECT
 
 public:
-    LiveDictationDriver(const ControllerContext& context, CurrentDictation& current,
+    LiveDictationDriver(const ControllerContext& context, DictationRun& current,
                         const ControllerSteps& steps);
 
     // ---- The session's live reports ----
@@ -167,6 +167,8 @@ private:
         int textModuleGateGeneration = 0;
     };
     State state_;
+    // The run's properties the live driver writes.
+    DictationRun::LiveDriverWrites writes_;
     template <class Part> friend auto& test::stateOf(Part& part);
 };
 

@@ -86,11 +86,11 @@ EditCommandContext LiveDictationDriver::editCommandContext() {
         if (const auto anchor = steps_.anchoring->fieldAnchor(); anchor && anchor->host())
             *context.pathKey += QStringLiteral("|") + *anchor->host();
     }
-    context.mode = current().editOverride ? current().editOverride->selectionPath() : std::nullopt;
-    if (!state_.runFieldCapability || state_.runFieldCapability->first != current().runSerial)
+    context.mode = current().editOverride() ? current().editOverride()->selectionPath() : std::nullopt;
+    if (!state_.runFieldCapability || state_.runFieldCapability->first != current().runSerial())
         if (FieldTextAccessor* fx = fields())
-            state_.runFieldCapability = std::pair{current().runSerial, FieldCapability::classify(*fx)};
-    if (state_.runFieldCapability && state_.runFieldCapability->first == current().runSerial)
+            state_.runFieldCapability = std::pair{current().runSerial(), FieldCapability::classify(*fx)};
+    if (state_.runFieldCapability && state_.runFieldCapability->first == current().runSerial())
         context.capability = state_.runFieldCapability->second;
     return context;
 }

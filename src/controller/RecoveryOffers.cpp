@@ -65,7 +65,7 @@ NotificationEvent dictationNotFinished() {
 
 } // namespace detail_RecoveryOffers
 
-RecoveryOffers::RecoveryOffers(const ControllerContext& context, CurrentDictation& current,
+RecoveryOffers::RecoveryOffers(const ControllerContext& context, DictationRun& current,
                                const ControllerSteps& steps)
     : ControllerPart(context, current), steps_(steps) {}
 

@@ -33,7 +33,7 @@ public:
     // handle leaves the task running (the part keeps it alive).
     using RecoveryTask = std::shared_ptr<TaskScope>;
 
-    RecoveryOffers(const ControllerContext& context, CurrentDictation& current, const ControllerSteps& steps);
+    RecoveryOffers(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps);
     ~RecoveryOffers() override;
 
     // Lists what a crash left behind, once while the controller wants to run and someone is signed

@@ -179,14 +179,14 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
         job->enhancement = links().settings->enhancementLevel();
         job->cleanupWanted = job->enhancement != EnhancementLevel::none || host_.moduleForcesEnhancement();
     }
-    job->assistantRoute = current().forcedAssistant || current().assistantUpgrade;
+    job->assistantRoute = current().forcedAssistant() || current().assistantUpgrade;
     job->style = links().settings->styleFlags(p.context);
     job->cleanupCategory = links().settings->cleanupCategory(p.context);
     if (s && !s->sourceDictationId().isEmpty())
         job->sourceDictationID = s->sourceDictationId();
     job->multilingualDetected = s && s->lastMultilingualDetected();
-    job->precedingText = current().precedingContext;
-    job->followingText = current().followingContext;
+    job->precedingText = current().precedingContext();
+    job->followingText = current().followingContext();
     job->moduleSlug = current().run.module;
     job->recordingSeconds = host_.recordedSeconds();
 

@@ -54,7 +54,7 @@ public:
     // Sends the clean-up of a rescued text.
     using CleanupSender = std::function<CallHandle(const CleanupRequest&, Completion<QString>)>;
 
-    RescueFlow(const ControllerContext& context, CurrentDictation& current, const ControllerSteps& steps,
+    RescueFlow(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
                RescueHost& host, RecoveryOffers& recovery, ReturnHoldWindow& returnHold);
     ~RescueFlow() override;
 

@@ -31,9 +31,8 @@ bool hasVisibleText(const QString& text) {
 
 } // namespace detail_RescueFlowRecords
 
-RescueFlow::RescueFlow(const ControllerContext& context, CurrentDictation& current,
-                       const ControllerSteps& steps, RescueHost& host, RecoveryOffers& recovery,
-                       ReturnHoldWindow& returnHold)
+RescueFlow::RescueFlow(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
+                       RescueHost& host, RecoveryOffers& recovery, ReturnHoldWindow& returnHold)
     : ControllerPart(context, current), steps_(steps), host_(host), recovery_(recovery),
       returnHold_(returnHold) {}
 

@@ -19,7 +19,7 @@ bool backedByAudio(const DictationResult& result) {
     return result.signal == CaptureEvidence::Signal::signal;
 }
 
-DeliveryPlan route(const DictationResult& result, const DictationRun& run, const RoutingFacts& facts) {
+DeliveryPlan route(const DictationResult& result, const DictationRunRecord& run, const RoutingFacts& facts) {
     using namespace detail_ResultRouting;
     QString working = deliveredText(result);
     const bool backed = backedByAudio(result);
@@ -63,7 +63,7 @@ DeliveryPlan route(const DictationResult& result, const DictationRun& run, const
     return plan;
 }
 
-void takeFromRun(DictationRun& run, const DeliveryPlan& plan) {
+void takeFromRun(DictationRunRecord& run, const DeliveryPlan& plan) {
     run.pendingDiagPosthocS4 = false;
     if (std::holds_alternative<DeliveryStep::DemoTriggerMissing>(plan.step))
         run.demoTriggerMissing = false;

@@ -8,7 +8,7 @@
 #include "paste/TextModuleCommand.h"
 #include "paste/TextModuleStarter.h"
 #include "session/DictationResult.h"
-#include "session/DictationRun.h"
+#include "session/DictationRunRecord.h"
 
 #include <QString>
 
@@ -80,9 +80,9 @@ QString deliveredText(const DictationResult& result);
 // Only a capture that heard a signal backs a text.
 bool backedByAudio(const DictationResult& result);
 
-DeliveryPlan route(const DictationResult& result, const DictationRun& run, const RoutingFacts& facts);
+DeliveryPlan route(const DictationResult& result, const DictationRunRecord& run, const RoutingFacts& facts);
 
 // Clears what the plan took from the run, as each is taken only once.
-void takeFromRun(DictationRun& run, const DeliveryPlan& plan);
+void takeFromRun(DictationRunRecord& run, const DeliveryPlan& plan);
 
 } // namespace zv

@@ -22,7 +22,7 @@ double uptimeSeconds() {
 
 } // namespace detail_ReturnHoldWindow
 
-ReturnHoldWindow::ReturnHoldWindow(const ControllerContext& context, CurrentDictation& current,
+ReturnHoldWindow::ReturnHoldWindow(const ControllerContext& context, DictationRun& current,
                                    const DeliveryProgress& delivery)
     : ControllerPart(context, current), delivery_(delivery) {}
 
@@ -45,8 +45,8 @@ void ReturnHoldWindow::open() {
         fx ? fx->workspace().frontmostApplication() : std::optional<RunningApplication>();
     if (!front)
         return;
-    if (current().anchorTransport == AnchorTransport::web &&
-        current().anchorPID != std::optional<std::int32_t>(front->pid))
+    if (current().anchorTransport() == AnchorTransport::web &&
+        current().anchorPID() != std::optional<std::int32_t>(front->pid))
         return;
     ++state_.generation;
     state_.open = true;

@@ -25,7 +25,7 @@ public:
 
 class ReturnHoldWindow : public ControllerPart {
 public:
-    ReturnHoldWindow(const ControllerContext& context, CurrentDictation& current,
+    ReturnHoldWindow(const ControllerContext& context, DictationRun& current,
                      const DeliveryProgress& delivery);
     ~ReturnHoldWindow() override;
 

@@ -15,7 +15,7 @@ constexpr Duration kRecordingCloseWait = std::chrono::milliseconds(1500);
 
 } // namespace detail_TerminationCleanup
 
-TerminationCleanup::TerminationCleanup(const ControllerContext& context, CurrentDictation& current)
+TerminationCleanup::TerminationCleanup(const ControllerContext& context, DictationRun& current)
     : ControllerPart(context, current) {}
 
 void TerminationCleanup::terminate() {

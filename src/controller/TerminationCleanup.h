@@ -13,7 +13,7 @@ namespace zv {
 class TerminationCleanup : public ControllerPart {
     Q_OBJECT
 public:
-    TerminationCleanup(const ControllerContext& context, CurrentDictation& current);
+    TerminationCleanup(const ControllerContext& context, DictationRun& current);
 
     void terminate();
 

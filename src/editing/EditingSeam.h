@@ -15,7 +15,7 @@
 
 namespace zv {
 
-struct DictationRun;
+struct DictationRunRecord;
 
 // The app's own most recent insert, unless the user typed or clicked since.
 struct OwnInsert {
@@ -59,8 +59,8 @@ public:
     virtual void runLive(const EditCommandRequest& request, const EditCommandContext& context,
                          std::function<void(LiveCommandOutcome)> done) = 0;
     // Carries out a held command of the run where `context` says and answers its refusal (none: done).
-    virtual void runHeld(EditCommandAction action, const QStringList& arguments, const DictationRun& run,
-                         const EditCommandContext& context,
+    virtual void runHeld(EditCommandAction action, const QStringList& arguments,
+                         const DictationRunRecord& run, const EditCommandContext& context,
                          std::function<void(std::optional<CommandRefusal>)> answer) = 0;
     virtual void clearInsertStack() = 0;
     virtual std::optional<OwnInsert> lastOwnInsert() const = 0;

@@ -25,8 +25,8 @@ void ExecutorEditing::runLive(const EditCommandRequest& request, const EditComma
                    });
 }
 
-void ExecutorEditing::runHeld(EditCommandAction action, const QStringList& arguments, const DictationRun&,
-                              const EditCommandContext& context,
+void ExecutorEditing::runHeld(EditCommandAction action, const QStringList& arguments,
+                              const DictationRunRecord&, const EditCommandContext& context,
                               std::function<void(std::optional<CommandRefusal>)> answer) {
     executor_->run(
         action, arguments, context.pathKey, context.mode, context.capability,

@@ -16,7 +16,7 @@ public:
     bool runsHeldCommands() const override { return executor_ != nullptr; }
     void runLive(const EditCommandRequest& request, const EditCommandContext& context,
                  std::function<void(LiveCommandOutcome)> done) override;
-    void runHeld(EditCommandAction action, const QStringList& arguments, const DictationRun& run,
+    void runHeld(EditCommandAction action, const QStringList& arguments, const DictationRunRecord& run,
                  const EditCommandContext& context,
                  std::function<void(std::optional<CommandRefusal>)> answer) override;
     // The ledger of the app's own inserts is the executor's: what a dictation put into a field is

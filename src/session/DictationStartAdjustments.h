@@ -3,7 +3,7 @@
 // the text around the caret of the start field, the uplink codec of the account and the context
 // a live collection must not send.
 
-#include "session/DictationRun.h"
+#include "session/DictationRunRecord.h"
 #include "stream/DictationConfig.h"
 
 #include <QString>

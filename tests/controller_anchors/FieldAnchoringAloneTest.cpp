@@ -49,7 +49,7 @@ protected:
         links.fieldAccess = fx.get();
         context.setLinks(std::move(links));
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
-        current.enabled = true;
+        test::admissionWrites(current).setEnabled(true);
         steps.refusals = &neighbours;
         steps.live = &neighbours;
         steps.deliveryState = &neighbours;
@@ -85,7 +85,7 @@ protected:
     std::shared_ptr<DictationSession> session;
     test::SeamFakes fakes;
     ControllerContext context{fakes.seams()};
-    CurrentDictation current;
+    DictationRun current;
     Neighbours neighbours;
     ControllerSteps steps;
     std::unique_ptr<FieldAnchoring> part;

@@ -40,7 +40,7 @@ public:
         spies.install(*controller);
         test::links(*controller).fieldAccess = fx.get();
         test::links(*controller).session = session;
-        test::current(*controller).enabled = true;
+        test::admissionWrites(test::current(*controller)).setEnabled(true);
         test::anchoring(*controller).setBridgeRunning(true);
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
 

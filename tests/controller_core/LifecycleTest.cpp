@@ -11,13 +11,13 @@ using P = DictationSession::Phase;
 class ControllerLifecycle : public CoreFixture {};
 
 TEST_F(ControllerLifecycle, EnableBeforeConfigureOnlyRecordsTheWish_ConfigureThenEnables) {
-    EXPECT_FALSE(test::current(c).needsAccessibility);
+    EXPECT_FALSE(test::current(c).needsAccessibility());
     EXPECT_FALSE(test::anchoring(c).fieldAnchor());
     EXPECT_FALSE(test::anchoring(c).chromeExtensionState());
-    EXPECT_FALSE(test::current(c).enabled);
+    EXPECT_FALSE(test::current(c).enabled());
 
     c.enable();
-    EXPECT_TRUE(test::current(c).enabled);
+    EXPECT_TRUE(test::current(c).enabled());
     EXPECT_FALSE(monitor->hasTapThread());
     EXPECT_TRUE(takeSeams().isEmpty());
 
@@ -60,7 +60,7 @@ TEST_F(ControllerLifecycle, EnableRuleFollowsSignInOnboardingAndPractice) {
         test::current(c).fnDemoUnlocked = k.practice;
         c.applyEnableRule();
         scheduler().settle();
-        EXPECT_EQ(test::current(c).enabled, k.enabled);
+        EXPECT_EQ(test::current(c).enabled(), k.enabled);
         EXPECT_EQ(monitor->hasTapThread(), k.enabled);
     }
 }
@@ -69,17 +69,17 @@ TEST_F(ControllerLifecycle, SignOutDisablesAndOnboardingBroadcastsDecideAgain) {
     configure();
     setOnboarded(false);
     signIn();
-    EXPECT_FALSE(test::current(c).enabled);
+    EXPECT_FALSE(test::current(c).enabled());
 
     setOnboarded(true);
     NotificationCenter::defaultCenter().post(AppNotifications::kOnboardingDidComplete);
     scheduler().settle();
-    EXPECT_TRUE(test::current(c).enabled);
+    EXPECT_TRUE(test::current(c).enabled());
 
     // The same session published again is no change.
     c.disable();
     Q_EMIT store->sessionChanged();
-    EXPECT_FALSE(test::current(c).enabled);
+    EXPECT_FALSE(test::current(c).enabled());
     c.enable();
 
     test::current(c).fnDemoUnlocked = true;
@@ -87,14 +87,14 @@ TEST_F(ControllerLifecycle, SignOutDisablesAndOnboardingBroadcastsDecideAgain) {
     NotificationCenter::defaultCenter().post(AppNotifications::kOnboardingDidReset);
     scheduler().settle();
     EXPECT_FALSE(test::current(c).fnDemoUnlocked);
-    EXPECT_FALSE(test::current(c).enabled);
+    EXPECT_FALSE(test::current(c).enabled());
 
     setOnboarded(true);
     test::current(c).fnDemoUnlocked = true;
     c.enable();
     store->clearSession(AuthClearReason::LoggedOut);
     scheduler().settle();
-    EXPECT_FALSE(test::current(c).enabled);
+    EXPECT_FALSE(test::current(c).enabled());
     EXPECT_FALSE(test::current(c).fnDemoUnlocked);
 }
 
@@ -103,16 +103,16 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     configure();
     c.enable();
     c.enable(); // twice: still one poll
-    EXPECT_TRUE(test::current(c).needsAccessibility);
+    EXPECT_TRUE(test::current(c).needsAccessibility());
     EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
     EXPECT_FALSE(takeSeams().contains(QStringLiteral("resolve permissionMissing/accessibility")));
 
     wait(1.5);
-    EXPECT_TRUE(test::current(c).needsAccessibility);
+    EXPECT_TRUE(test::current(c).needsAccessibility());
     tap->setTrusted(true);
     EXPECT_TRUE(takeSeams().isEmpty()) << "no tick before the next 1.5 s";
     wait(1.5);
-    EXPECT_FALSE(test::current(c).needsAccessibility);
+    EXPECT_FALSE(test::current(c).needsAccessibility());
     EXPECT_FALSE(test::stateOf(test::watches(c)).permTimer);
     EXPECT_EQ(takeSeams(), S({"resolve permissionMissing/accessibility", "prewarm"}));
 
@@ -120,14 +120,14 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     tap->setTrusted(false);
     monitor->uninstall();
     c.applicationDidBecomeActive();
-    EXPECT_TRUE(test::current(c).needsAccessibility);
+    EXPECT_TRUE(test::current(c).needsAccessibility());
     EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
 
     c.disable();
-    EXPECT_FALSE(test::current(c).needsAccessibility);
+    EXPECT_FALSE(test::current(c).needsAccessibility());
     EXPECT_FALSE(test::stateOf(test::watches(c)).permTimer);
     wait(3);
-    EXPECT_FALSE(test::current(c).needsAccessibility);
+    EXPECT_FALSE(test::current(c).needsAccessibility());
 }
 
 TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
@@ -147,7 +147,7 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
         SCOPED_TRACE(k.name);
         tap->setTrusted(true);
         c.enable();
-        ASSERT_FALSE(test::current(c).needsAccessibility);
+        ASSERT_FALSE(test::current(c).needsAccessibility());
         if (!k.enabled)
             c.disable();
         if (k.dropTap)
@@ -155,7 +155,7 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
         tap->setTrusted(k.trusted);
         c.applicationDidBecomeActive();
         EXPECT_EQ(monitor->hasTapThread(), k.tapAfter);
-        EXPECT_EQ(test::current(c).needsAccessibility, k.needsAfter);
+        EXPECT_EQ(test::current(c).needsAccessibility(), k.needsAfter);
         EXPECT_EQ(bool(test::stateOf(test::watches(c)).permTimer), k.polling);
         c.disable();
     }
@@ -164,7 +164,7 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
     tap->setTrusted(false);
     c.enable();
     ASSERT_TRUE(test::stateOf(test::watches(c)).permTimer);
-    test::current(c).enabled = false;
+    test::admissionWrites(test::current(c)).setEnabled(false);
     wait(1.5);
     EXPECT_FALSE(test::stateOf(test::watches(c)).permTimer);
 }
@@ -177,10 +177,10 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     c.handleTapDisabled();
     EXPECT_EQ(session->phase(), P::finalizing) << "the key dictation was stopped";
     EXPECT_FALSE(test::admissionState(c).stoppedByHoldKey) << "not by the user's key";
-    EXPECT_TRUE(test::current(c).needsAccessibility);
+    EXPECT_TRUE(test::current(c).needsAccessibility());
     EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
 
-    test::current(c).hardwareStartProduct = DictationDeviceProduct{};
+    test::admissionWrites(test::current(c)).setHardwareStartProduct(DictationDeviceProduct{});
     session->setPhase(P::recording);
     takeSeams();
     c.handleTapDisabled();
@@ -189,9 +189,9 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     session->setPhase(P::idle);
 
     c.disable();
-    test::current(c).hardwareStartProduct.reset();
+    test::admissionWrites(test::current(c)).setHardwareStartProduct(std::nullopt);
     c.handleTapDisabled();
-    EXPECT_FALSE(test::current(c).needsAccessibility);
+    EXPECT_FALSE(test::current(c).needsAccessibility());
 }
 
 TEST_F(ControllerLifecycle, NetworkReportsReachTheWatchOnceItRuns) {
@@ -211,11 +211,11 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     session->setPhase(P::recording);
     test::current(c).translationRestart = TranslationRestart{1e12, 4, Cancellable()};
     const Cancellable restartTask = *test::current(c).translationRestart->task;
-    test::current(c).forcedAssistant = true;
+    test::admissionWrites(test::current(c)).setForcedAssistant(true);
     test::current(c).outputMode = DictationOutputMode::panelLive;
     test::stateOf(test::recoveryOffers(c)).didAttemptCrashRecovery = true;
     test::stateOf(c).lifecycle.feedbackPrompt.streak.push_back(scheduler().wallNow());
-    const int epoch = test::current(c).insertCallbackEpoch;
+    const int epoch = test::current(c).insertCallbackEpoch();
     auto offer = std::make_shared<TaskScope>();
     test::stateOf(test::recoveryOffers(c)).offers.insert(QStringLiteral("file:///a.m4a"), offer);
     takeSeams();
@@ -226,13 +226,13 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     EXPECT_NE(session->phase(), P::recording);
     EXPECT_FALSE(test::current(c).translationRestart);
     EXPECT_TRUE(restartTask.isCancelled());
-    EXPECT_FALSE(test::current(c).forcedAssistant);
+    EXPECT_FALSE(test::current(c).forcedAssistant());
     EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::standard);
     EXPECT_FALSE(test::stateOf(test::recoveryOffers(c)).didAttemptCrashRecovery);
     EXPECT_TRUE(test::stateOf(test::recoveryOffers(c)).offers.isEmpty());
     EXPECT_TRUE(offer->isCancelled());
     EXPECT_TRUE(test::stateOf(c).lifecycle.feedbackPrompt.streak.empty());
-    EXPECT_EQ(test::current(c).insertCallbackEpoch, epoch + 1);
+    EXPECT_EQ(test::current(c).insertCallbackEpoch(), epoch + 1);
     scheduler().settle();
     EXPECT_FALSE(monitor->hasTapThread());
 }

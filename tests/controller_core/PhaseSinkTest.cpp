@@ -71,7 +71,7 @@ TEST_F(ControllerPhaseSink, OtherAudioResumesASecondAfterTheEndButNotWhileTheTai
 
 TEST_F(ControllerPhaseSink, TranslationRestartSurvivesCancellingAndStartsOnceAtIdle) {
     const double now = secondsSinceReferenceDate(scheduler().wallNow());
-    test::current(c).hotkeyToken = 9;
+    test::admissionWrites(test::current(c)).setHotkeyToken(9);
     test::current(c).translationRestart = TranslationRestart{now + 5, 9, std::nullopt};
     session->setPhase(P::recording);
     session->setPhase(P::cancelling);

@@ -65,7 +65,7 @@ protected:
         signIn();
         setOnboarded(true);
         c.applyEnableRule();
-        ASSERT_TRUE(test::current(c).enabled);
+        ASSERT_TRUE(test::current(c).enabled());
     }
     double wallSeconds() const { return secondsSinceReferenceDate(scheduler().wallNow()); }
     PasteFixture paste;

@@ -42,7 +42,7 @@ protected:
     test::SeamFakes fakes;
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     ControllerContext context{fakes.seams()};
-    CurrentDictation current;
+    DictationRun current;
     TerminationCleanup part{context, current};
     QStringList steps;
 };

@@ -21,7 +21,7 @@ struct Neighbours final : test::QuietControllerSteps {};
 class DictationDeliveryAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        current.enabled = true;
+        test::admissionWrites(current).setEnabled(true);
         results = std::make_unique<DictationResults>(context, current, rig.steps, neighbours, *rig.hold,
                                                      *rig.rescue, *rig.recovery);
         live = std::make_unique<LiveDictationDriver>(context, current, rig.steps);
@@ -38,7 +38,7 @@ protected:
     test::ControllerPartsRig rig{neighbours};
     test::SeamFakes& fakes = rig.fakes;
     ControllerContext& context = rig.context;
-    CurrentDictation& current = rig.current;
+    DictationRun& current = rig.current;
     std::unique_ptr<DictationResults> results;
     std::unique_ptr<LiveDictationDriver> live;
     std::unique_ptr<DictationDelivery> part;
@@ -59,7 +59,8 @@ TEST_F(DictationDeliveryAlone, AHeldCommandIsRunRefusedOrLeftUnclear) {
 
     part->runHeldCommand(EditCommandAction::addToDictionary, {}, record);
     part->runHeldCommand(EditCommandAction::undo, {}, record);
-    fakes.editing.on.reportCommandRefusal = [](EditCommandAction, const QStringList&, const DictationRun&,
+    fakes.editing.on.reportCommandRefusal = [](EditCommandAction, const QStringList&,
+                                               const DictationRunRecord&,
                                                std::function<void(std::optional<CommandRefusal>)> answer) {
         answer(CommandRefusal{QStringLiteral("Nichts markiert"), std::nullopt, 1});
     };

@@ -36,7 +36,7 @@ protected:
     SettingsStore settings{defaults};
     test::SeamFakes fakes;
     ControllerContext context{fakes.seams()};
-    CurrentDictation current;
+    DictationRun current;
     DictationSounds part{context, current};
     QStringList sounds;
     bool muted = false;

@@ -138,9 +138,9 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
         SCOPED_TRACE(k.name);
         panels = 0;
         QStringList posted, ran;
-        test::current(c).enabled = k.enabled;
+        test::admissionWrites(test::current(c)).setEnabled(k.enabled);
         fakes.editing.on.reportCommandRefusal = [&](EditCommandAction a, const QStringList&,
-                                                    const DictationRun&,
+                                                    const DictationRunRecord&,
                                                     std::function<void(std::optional<R>)> done) {
             ran << toRaw(a);
             done(k.refusal);
@@ -238,7 +238,7 @@ TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {
 }
 
 TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRecordTheLiveEnd) {
-    test::current(c).enabled = true;
+    test::admissionWrites(test::current(c)).setEnabled(true);
     const DictationPipeline::PendingPartialCard card{u"/tmp/rec.m4a"_s, false,
                                                      [] { return std::optional(true); }};
     const LiveEndAnchors anchors{u"SDID"_s, test::scheduler().clock().wall(), std::nullopt, std::nullopt};

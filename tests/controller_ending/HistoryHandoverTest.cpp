@@ -62,7 +62,7 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
     using R = HistoryRetention;
     struct Case {
         const char* name;
-        std::function<void(DictationRun&)> run;
+        std::function<void(DictationRunRecord&)> run;
         QString text;
         bool partial;
         bool rescued;
@@ -72,11 +72,11 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
         bool followUp;
         bool recordingStays;
     };
-    const auto plain = [](DictationRun&) {};
+    const auto plain = [](DictationRunRecord&) {};
     const Case cases[] = {
-        {"assistant answer", [](DictationRun& r) { r.wasAssistant = true; }, QStringLiteral("Antwort"), false,
-         false, R::unlimited, false, false, false, false},
-        {"field dictation", [](DictationRun& r) { r.wasFieldDictation = true; }, QStringLiteral("Text"),
+        {"assistant answer", [](DictationRunRecord& r) { r.wasAssistant = true; }, QStringLiteral("Antwort"),
+         false, false, R::unlimited, false, false, false, false},
+        {"field dictation", [](DictationRunRecord& r) { r.wasFieldDictation = true; }, QStringLiteral("Text"),
          false, false, R::unlimited, false, false, false, false},
         {"partial result", plain, QStringLiteral("Teil"), true, false, R::unlimited, false, false, false,
          false},

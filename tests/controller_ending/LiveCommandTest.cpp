@@ -69,17 +69,17 @@ TEST_F(LiveCommands, EditCommandsAreJudgedAgainstTheFocusedField) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        ++test::current(c).runSerial; // a new run classifies the field again
+        test::admissionWrites(test::current(c)).nextRunSerial(); // a new run classifies the field again
         if (k.textField) {
             setField(u"abc"_s);
             desktop->setSelection(field, 0, k.selected);
         } else {
             desktop->focus(group);
         }
-        test::current(c).editOverride.reset();
+        test::admissionWrites(test::current(c)).setEditOverride(std::nullopt);
         if (k.overrideRaw)
-            test::current(c).editOverride =
-                EditOverrideRule{u"org.example.Mail"_s, {}, k.overrideRaw, {}, {}};
+            test::admissionWrites(test::current(c))
+                .setEditOverride(EditOverrideRule{u"org.example.Mail"_s, {}, k.overrideRaw, {}, {}});
         const auto request = test::liveDriver(c).resolveEditCommand(k.spoken, k.spoken.toLower(), true);
         EXPECT_EQ(request ? std::optional(request->action) : std::nullopt, k.expected);
     }

@@ -64,7 +64,7 @@ protected:
 
     test::SeamFakes fakes;
     ControllerContext context{fakes.seams()};
-    CurrentDictation current;
+    DictationRun current;
     ControllerSteps steps;
     Host host;
     Anchoring anchoring;

@@ -83,7 +83,7 @@ public:
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     test::SeamFakes fakes; // declared before the window: it outlives it
     ControllerContext context{fakes.seams()};
-    CurrentDictation current;
+    DictationRun current;
     zv::ReturnHoldWindow c{context, current, *this};
     bool delivering = true;
     bool panelKey = false;
@@ -170,8 +170,8 @@ TEST_F(ReturnHoldWindow, OpensOncePerDictationAndNotWhereNoForeignReturnIsWaitin
         {"no frontmost application", [](ReturnHoldWindow& f) { f.desktop->setFrontmost(std::nullopt); }},
         {"web anchor in a browser behind",
          [](ReturnHoldWindow& f) {
-             f.current.anchorTransport = AnchorTransport::web;
-             f.current.anchorPID = 300;
+             test::admissionWrites(f.current).setAnchorTransport(AnchorTransport::web);
+             test::admissionWrites(f.current).setAnchorPID(300);
          }},
         {"agent capture", [](ReturnHoldWindow& f) { f.current.agentCapture = true; }},
     };
@@ -182,7 +182,7 @@ TEST_F(ReturnHoldWindow, OpensOncePerDictationAndNotWhereNoForeignReturnIsWaitin
         EXPECT_FALSE(c.isOpen());
         EXPECT_TRUE(c.used() || current.agentCapture) << "the dictation had its chance";
         current.outputMode = DictationOutputMode::standard;
-        current.anchorTransport = AnchorTransport::unavailable;
+        test::admissionWrites(current).setAnchorTransport(AnchorTransport::unavailable);
         current.agentCapture = false;
         panelKey = false;
         desktop->setFrontmost(100);

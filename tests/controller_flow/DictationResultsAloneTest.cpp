@@ -35,7 +35,7 @@ protected:
         ControllerLinks links;
         links.settings = settings.get();
         context.setLinks(std::move(links));
-        current.enabled = true;
+        test::admissionWrites(current).setEnabled(true);
         part = std::make_unique<DictationResults>(context, current, rig.steps, neighbours, *rig.hold,
                                                   *rig.rescue, *rig.recovery);
         const auto routed = [this] { ++neighbours.routed; };
@@ -51,7 +51,7 @@ protected:
     test::ControllerPartsRig rig{neighbours};
     test::SeamFakes& fakes = rig.fakes;
     ControllerContext& context = rig.context;
-    CurrentDictation& current = rig.current;
+    DictationRun& current = rig.current;
     std::unique_ptr<DictationResults> part;
 };
 

@@ -126,7 +126,7 @@ TEST_F(TextModuleCallbacks, InsertionsOfAnEarlierEpochAndPendingPastesAreHonoure
 
     // A paste that is never fetched reports its loss, unless the epoch moved on meanwhile.
     EXPECT_EQ(insert(), TextInserter::Outcome::pasted);
-    ++test::current(c).insertCallbackEpoch;
+    test::admissionWrites(test::current(c)).nextInsertCallbackEpoch();
     test::scheduler().advance(5s);
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(insert(), TextInserter::Outcome::pasted);

@@ -24,7 +24,8 @@ struct Decision {
     Decision() {
         test::links(c).settings = settings.get();
         // No field is classified here; the target's override lets edit commands through.
-        test::current(c).editOverride = EditOverrideRule{{}, {}, QStringLiteral("on")};
+        test::admissionWrites(test::current(c))
+            .setEditOverride(EditOverrideRule{{}, {}, QStringLiteral("on")});
         test::current(c).run.editLangMain = QStringLiteral("de");
         settings->setQuickTriggers({QStringLiteral("hey zelvan")});
         settings->setVoiceEditCommands(true);
@@ -95,11 +96,11 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
          [](Decision& d) { test::current(d.c).outputMode = Mode::liveCollection; },
          QStringLiteral("was ist das, hey zelvan"), true, false, false, false, false},
         {"the selection exercise without a trigger",
-         [](Decision& d) { test::current(d.c).demoRequiresSelection = true; }, QStringLiteral("hallo"), false,
-         false, false, false, true},
+         [](Decision& d) { test::pipelineWrites(test::current(d.c)).setDemoRequiresSelection(true); },
+         QStringLiteral("hallo"), false, false, false, false, true},
         {"into the answer field during the exercise",
          [](Decision& d) {
-             test::current(d.c).demoRequiresSelection = true;
+             test::pipelineWrites(test::current(d.c)).setDemoRequiresSelection(true);
              d.fakes.assistant.on.isAnswerInputFocused = [] { return true; };
          },
          QStringLiteral("hallo"), false, false, false, false, true},
@@ -175,12 +176,12 @@ TEST(ProcessingDecision, TheStopKeepsTheTextModuleBaselineForASpokenModule) {
     bool stopped = false;
     d.c.stop([&] {
         stopped = true;
-        EXPECT_FALSE(test::current(d.c).textModuleStop);
+        EXPECT_FALSE(test::current(d.c).textModuleStop());
     });
     ASSERT_TRUE(stopped);
-    ASSERT_TRUE(test::current(d.c).textModuleStop);
-    EXPECT_EQ(test::current(d.c).textModuleStop->inputBaseline, atStop);
-    EXPECT_FALSE(test::current(d.c).textModuleStop->target); // no field could be read
+    ASSERT_TRUE(test::current(d.c).textModuleStop());
+    EXPECT_EQ(test::current(d.c).textModuleStop()->inputBaseline, atStop);
+    EXPECT_FALSE(test::current(d.c).textModuleStop()->target); // no field could be read
     test::results(d.c).decideProcessing(DictationResult{.text = QStringLiteral("Textbaustein Brief")});
     ASSERT_TRUE(test::current(d.c).run.textModuleRequest);
     EXPECT_EQ(test::current(d.c).run.textModuleRequest->inputBaseline, atStop);
@@ -190,12 +191,12 @@ TEST(ProcessingDecision, TheStopKeepsTheTextModuleBaselineForASpokenModule) {
     // Modules not ready: the stop clears the last baseline; so does switching dictation off.
     ready = false;
     d.c.stop({});
-    EXPECT_FALSE(test::current(d.c).textModuleStop);
+    EXPECT_FALSE(test::current(d.c).textModuleStop());
     ready = true;
     d.c.stop({});
-    ASSERT_TRUE(test::current(d.c).textModuleStop);
+    ASSERT_TRUE(test::current(d.c).textModuleStop());
     d.c.disable();
-    EXPECT_FALSE(test::current(d.c).textModuleStop);
+    EXPECT_FALSE(test::current(d.c).textModuleStop());
 }
 
 using Cleanup = test::FlowFixture;
@@ -227,7 +228,7 @@ TEST_F(Cleanup, LevelsChooseTheModeWordAndWhatTheResultCarries) {
         SCOPED_TRACE(k.name);
         settings->setTesterUIActive(k.tester);
         settings->setEnhancementLevel(k.level);
-        test::current(c).run = DictationRun{};
+        test::current(c).run = DictationRunRecord{};
         test::current(c).run.translationActive = k.translation;
         std::optional<DictationProcessOutcome> outcome;
         // Two leading line breaks and one trailing one stay around the cleaned text.

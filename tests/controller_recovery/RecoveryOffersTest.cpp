@@ -53,7 +53,7 @@ protected:
 
     test::SeamFakes fakes;
     ControllerContext context{fakes.seams()};
-    CurrentDictation current;
+    DictationRun current;
     Neighbours neighbours;
     ControllerSteps steps;
     std::unique_ptr<RecoveryOffers> part;

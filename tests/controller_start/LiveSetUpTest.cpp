@@ -96,7 +96,7 @@ TEST_F(LiveSetUp, ARestoreThatEndsAfterTheNextDictationBeganCountsAsFailed) {
     desktop->focus(otherField);
     std::optional<bool> restored;
     coordinator->startFieldReturn->restore([&](bool ok) { restored = ok; });
-    ++test::current(c).insertCallbackEpoch;
+    test::admissionWrites(test::current(c)).nextInsertCallbackEpoch();
     for (int i = 0; i < 20 && !restored; ++i)
         advance(0.1);
     ASSERT_TRUE(restored);
@@ -157,7 +157,7 @@ TEST_F(LiveSetUp, CallbacksOfAnEarlierDictationStayInert) {
     setField(QString());
     startLive();
     const auto first = coordinator;
-    ++test::current(c).insertCallbackEpoch; // the next dictation began
+    test::admissionWrites(test::current(c)).nextInsertCallbackEpoch(); // the next dictation began
     first->submitStreamSegment(u"Zu spät"_s, std::nullopt);
     advance(3.0);
     EXPECT_EQ(value(), QString()) << "the paste of an old dictation is refused";
@@ -207,7 +207,7 @@ TEST_F(LiveSetUp, LateRescueTexts) {
     };
     for (const Case& k : cases) {
         notices.clear();
-        test::liveSetUp(c).reportLateRescue(test::current(c).insertCallbackEpoch, u"  Text \n"_s,
+        test::liveSetUp(c).reportLateRescue(test::current(c).insertCallbackEpoch(), u"  Text \n"_s,
                                             k.unconfirmed, k.anchorInvolved, nullptr, std::nullopt);
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].title, k.title);
@@ -215,21 +215,23 @@ TEST_F(LiveSetUp, LateRescueTexts) {
         EXPECT_EQ(notices[0].payload, NotificationPayload(NotificationBodyText{u"Text"_s}));
     }
     notices.clear();
-    test::liveSetUp(c).reportLateRescue(test::current(c).insertCallbackEpoch - 1, u"alt"_s, false, false,
+    test::liveSetUp(c).reportLateRescue(test::current(c).insertCallbackEpoch() - 1, u"alt"_s, false, false,
                                         nullptr, std::nullopt);
     EXPECT_TRUE(notices.empty()) << "a rescue of an earlier dictation is dropped";
 }
 
 TEST_F(LiveSetUp, EditOverrideSwitchesLiveCommandsOff) {
     setField(QString());
-    test::current(c).editOverride = EditOverrideRule{};
-    test::current(c).editOverride->editCommandsRaw = u"off"_s;
+    EditOverrideRule rule;
+    rule.editCommandsRaw = u"off"_s;
+    test::admissionWrites(test::current(c)).setEditOverride(rule);
     coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     EXPECT_FALSE(test::current(c).run.commandsActive);
     EXPECT_FALSE(coordinator->commands().holdsCommands());
     EXPECT_FALSE(coordinator->commands().runsInline());
 
-    test::current(c).editOverride->editCommandsRaw = u"on"_s;
+    rule.editCommandsRaw = u"on"_s;
+    test::admissionWrites(test::current(c)).setEditOverride(rule);
     coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     EXPECT_TRUE(test::current(c).run.commandsActive);
     ASSERT_TRUE(coordinator->commands().runsInline());

@@ -29,11 +29,11 @@ TEST_F(StartSteps, FieldContextWindows) {
     setField(longText + u" Ende"_s, -1);
     DictationConfig config;
     test::admission(c).captureFieldContext(config, std::nullopt, false, false);
-    ASSERT_TRUE(test::current(c).precedingContext);
-    EXPECT_EQ(test::current(c).precedingContext->size(), 1500);
-    EXPECT_TRUE(test::current(c).precedingContext->endsWith(u" Ende"_s));
+    ASSERT_TRUE(test::current(c).precedingContext());
+    EXPECT_EQ(test::current(c).precedingContext()->size(), 1500);
+    EXPECT_TRUE(test::current(c).precedingContext()->endsWith(u" Ende"_s));
     ASSERT_TRUE(config.precedingContext);
-    EXPECT_EQ(*config.precedingContext, test::current(c).precedingContext->right(240));
+    EXPECT_EQ(*config.precedingContext, test::current(c).precedingContext()->right(240));
     const QString line = diag.lines(u"app.field_context_snapshot"_s).join(u'\n');
     EXPECT_TRUE(line.contains(u"pre=true"_s)) << line.toStdString();
     EXPECT_TRUE(line.contains(u"fb=false"_s)) << line.toStdString();
@@ -47,9 +47,9 @@ TEST_F(StartSteps, FieldContextWindows) {
     setField(before + after, before.size());
     DictationConfig wide;
     test::admission(c).captureFieldContext(wide, std::nullopt, false, false);
-    EXPECT_EQ(test::current(c).precedingContext, before);
+    EXPECT_EQ(test::current(c).precedingContext(), before);
     EXPECT_EQ(wide.precedingContext, before.right(2 * 239 + 1));
-    EXPECT_EQ(test::current(c).followingContext, after.left(1 + 2 * 299));
+    EXPECT_EQ(test::current(c).followingContext(), after.left(1 + 2 * 299));
     EXPECT_EQ(wide.followingContext, after.left(1 + 2 * 239));
 }
 
@@ -70,13 +70,13 @@ TEST_F(StartSteps, FieldContextIsNotReadWhenItIsNotWanted) {
     setField(u"Hallo Welt"_s);
     for (const Case& k : cases) {
         settings->setFieldContextEnabled(k.enabled);
-        test::current(c).precedingContext = u"alt"_s;
+        test::admissionWrites(test::current(c)).setPrecedingContext(u"alt"_s);
         DictationConfig config;
         config.zodiMarkers = k.markers;
         config.precedingContext = u"alt"_s;
         test::admission(c).captureFieldContext(config, std::nullopt, k.ownInput, k.noStartField);
         EXPECT_FALSE(config.precedingContext) << k.why;
-        EXPECT_FALSE(test::current(c).precedingContext) << k.why;
+        EXPECT_FALSE(test::current(c).precedingContext()) << k.why;
     }
     EXPECT_TRUE(diag.lines(u"app.field_context_snapshot"_s).isEmpty());
 }
@@ -87,8 +87,8 @@ TEST_F(StartSteps, FieldContextOfAWebAnchorComesFromTheExtension) {
     order.webContext = WebContext{QString(300, u'b'), u"  danach  "_s, 0};
     DictationConfig config;
     test::admission(c).captureFieldContext(config, order, false, false);
-    EXPECT_EQ(test::current(c).precedingContext->size(), 200);
-    EXPECT_EQ(config.precedingContext, test::current(c).precedingContext);
+    EXPECT_EQ(test::current(c).precedingContext()->size(), 200);
+    EXPECT_EQ(config.precedingContext, test::current(c).precedingContext());
     EXPECT_EQ(config.followingContext, u"danach"_s);
     EXPECT_TRUE(diag.lines(u"app.field_context_snapshot"_s).isEmpty()) << "nothing is logged on this path";
 }

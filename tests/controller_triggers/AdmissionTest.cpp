@@ -19,7 +19,7 @@ TEST_F(AdmissionTest, KeyPressStartsADictationOnTheStreamAndReleaseStopsIt) {
     ASSERT_EQ(keyCalls, QStringList{QStringLiteral("press")});
     EXPECT_NE(session->phase(), Phase::idle);
     EXPECT_TRUE(test::admissionState(c).keyboardToken.has_value());
-    EXPECT_EQ(test::current(c).hotkeyToken, test::admissionState(c).keyboardToken);
+    EXPECT_EQ(test::current(c).hotkeyToken(), test::admissionState(c).keyboardToken);
     EXPECT_FALSE(test::admissionState(c).pendingKeyboardToken.has_value());
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
 
@@ -110,7 +110,8 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
     };
     const std::vector<Case> cases{
         {"offline", [](AdmissionTest& t) { test::network(t.c) = false; }, Rejection::offline},
-        {"no accessibility", [](AdmissionTest& t) { test::current(t.c).needsAccessibility = true; },
+        {"no accessibility",
+         [](AdmissionTest& t) { test::pipelineWrites(test::current(t.c)).setNeedsAccessibility(true); },
          Rejection::noAx},
         {"microphone denied",
          [](AdmissionTest& t) { t.micPermission->setStatus(MicrophoneAuthorization::denied); },
@@ -129,7 +130,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         SCOPED_TRACE(k.name);
         accessibilityNotices = 0;
         test::network(c) = true;
-        test::current(c).needsAccessibility = false;
+        test::pipelineWrites(test::current(c)).setNeedsAccessibility(false);
         micPermission->setStatus(MicrophoneAuthorization::authorized);
         fakes.forms.on.feedbackPanelVisible = [] { return false; };
         pick = {};
@@ -172,7 +173,7 @@ TEST_F(AdmissionTest, MicrophonePromptNeverStartsEvenWhenGranted) {
 
 TEST_F(AdmissionTest, OfflineIsAnsweredBeforeMissingPermissions) {
     test::network(c) = false;
-    test::current(c).needsAccessibility = true;
+    test::pipelineWrites(test::current(c)).setNeedsAccessibility(true);
     micPermission->setStatus(MicrophoneAuthorization::denied);
     test::admission(c).beginDictation(true, recordRejection());
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{Rejection::offline}));
@@ -186,7 +187,7 @@ TEST_F(AdmissionTest, PressesWhileBusyAreRefusedOrActOnTheRunningDictation) {
 
     // A running assistant dictation is stopped by the press, which is used and not refused.
     rejections.clear();
-    test::current(c).forcedAssistant = true;
+    test::admissionWrites(test::current(c)).setForcedAssistant(true);
     EXPECT_FALSE(test::admission(c).beginDictation(true, recordRejection()));
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{std::nullopt}));
     EXPECT_EQ(session->phase(), Phase::finalizing);
@@ -238,7 +239,7 @@ TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
         test::chordState(c).translationUpgradeWindowUntil = k.translationWindow ? now + 1 : 0;
         test::chordState(c).pendingGriff = AdmissionStage::PendingGriff{5, k.translation};
         test::admission(c).startDictation(false, false, std::nullopt, false, {}, false, true);
-        EXPECT_EQ(test::current(c).forcedAssistant, k.assistant);
+        EXPECT_EQ(test::current(c).forcedAssistant(), k.assistant);
         EXPECT_EQ(test::admissionState(c).forcedTranslation, k.translation);
         EXPECT_EQ(test::chordState(c).sessionGriff, std::optional<std::int64_t>(5));
         EXPECT_EQ(test::chordState(c).assistantUpgradeWindowUntil, 0);

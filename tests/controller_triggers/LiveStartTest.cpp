@@ -72,7 +72,7 @@ TEST_F(LiveStartTest, AStartCancelsEarlierLiveDeliveriesAndFollowsTheProgramsOve
     EXPECT_FALSE(test::liveState(c).coordinator);
     ASSERT_TRUE(test::current(c).run.editOverride);
     EXPECT_EQ(test::current(c).run.editOverride->editCommands(), EditCommandsOverride::off);
-    EXPECT_EQ(test::current(c).editOverride, test::current(c).run.editOverride);
+    EXPECT_EQ(test::current(c).editOverride(), test::current(c).run.editOverride);
 }
 
 } // namespace zv::test

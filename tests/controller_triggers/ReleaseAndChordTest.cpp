@@ -48,7 +48,7 @@ TEST_F(ReleaseAndChordTest, DiscardAfterTextTypedLiveIntoTheFieldStopsInsteadOfC
 TEST_F(ReleaseAndChordTest, HeldAssistantChordStopsOnlyWhenSpeechWasHeardDuringTheHold) {
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
-    test::current(c).forcedAssistant = true;
+    test::admissionWrites(test::current(c)).setForcedAssistant(true);
     test::chordState(c).sessionGriff = 5;
     // Text counts only once the microphone has delivered a signal.
     for (int i = 0; i < 300 && engine->sessionEvidence().signal != CaptureEvidence::Signal::signal; ++i)

@@ -226,8 +226,8 @@ TEST(DictationStartAdjustments, FieldContextCodecAndLiveCollection) {
     }
 }
 
-TEST(DictationRun, RescueParametersRepeatTheStreamConfiguration) {
-    DictationRun run;
+TEST(DictationRunRecord, RescueParametersRepeatTheStreamConfiguration) {
+    DictationRunRecord run;
     EXPECT_TRUE(run.rescueMultilingual);
     EXPECT_FALSE(run.rescueRemoveFillers || run.rescueLowercase || run.isExercise || run.wasAssistant);
     DictationConfig config;

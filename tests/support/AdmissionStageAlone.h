@@ -49,7 +49,7 @@ struct AdmissionStageAlone {
 
     SeamFakes fakes;
     ControllerContext context{fakes.seams()};
-    CurrentDictation current;
+    DictationRun current;
     ControllerSteps steps;
     AdmissionNeighbours neighbours;
     LiveDictationDriver live{context, current, steps};

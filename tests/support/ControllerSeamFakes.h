@@ -826,7 +826,7 @@ struct FakeEditing : UnavailableEditing {
         std::function<void(const EditCommandRequest&, const EditCommandContext&,
                            std::function<void(LiveCommandOutcome)>)>
             executeLiveEditCommand;
-        std::function<void(EditCommandAction, const QStringList&, const DictationRun&,
+        std::function<void(EditCommandAction, const QStringList&, const DictationRunRecord&,
                            std::function<void(std::optional<CommandRefusal>)>)>
             reportCommandRefusal;
         std::function<void()> clearEditInsertStack;
@@ -844,7 +844,7 @@ struct FakeEditing : UnavailableEditing {
         if (on.executeLiveEditCommand)
             on.executeLiveEditCommand(request, context, std::move(done));
     }
-    void runHeld(EditCommandAction action, const QStringList& arguments, const DictationRun& run,
+    void runHeld(EditCommandAction action, const QStringList& arguments, const DictationRunRecord& run,
                  const EditCommandContext&,
                  std::function<void(std::optional<CommandRefusal>)> answer) override {
         if (on.reportCommandRefusal)

@@ -3,6 +3,7 @@
 // directly, and the current dictation the parts share.
 
 #include "controller/DictationPipeline.h"
+#include "support/DictationRunWrites.h"
 
 namespace zv::test {
 
@@ -56,7 +57,7 @@ inline CaptureProblems& captureProblems(const DictationPipeline& controller) {
     return *stateOf(controller).captureProblems;
 }
 
-inline CurrentDictation& current(DictationPipeline& controller) {
+inline DictationRun& current(DictationPipeline& controller) {
     return stateOf(controller).current;
 }
 

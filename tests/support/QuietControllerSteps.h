@@ -18,11 +18,7 @@
 
 namespace zv::test {
 
-struct QuietControllerSteps : ResultSteps,
-                              RescueHost,
-                              LiveDeliverySteps,
-                              LifecycleSteps,
-                              DeliveryProgress {
+struct QuietControllerSteps : ResultSteps, RescueHost, LiveDeliverySteps, LifecycleSteps, DeliveryProgress {
     // ResultSteps
     std::optional<EditCommandRequest> resolveEditCommand(const QString&, const QString&) override {
         return std::nullopt;
@@ -75,7 +71,7 @@ struct ControllerPartsRig {
 
     SeamFakes fakes;
     ControllerContext context{fakes.seams()};
-    CurrentDictation current;
+    DictationRun current;
     ControllerSteps steps;
     std::unique_ptr<ReturnHoldWindow> hold;
     std::unique_ptr<RecoveryOffers> recovery;

@@ -272,7 +272,7 @@ struct UnavailableEditing : EditingSeam {
     void runLive(const EditCommandRequest& request, const EditCommandContext& context,
                  std::function<void(LiveCommandOutcome)> done) override {}
     // Carries out a held command of the run where `context` says and answers its refusal (none: done).
-    void runHeld(EditCommandAction action, const QStringList& arguments, const DictationRun& run,
+    void runHeld(EditCommandAction action, const QStringList& arguments, const DictationRunRecord& run,
                  const EditCommandContext& context,
                  std::function<void(std::optional<CommandRefusal>)> answer) override {}
     void clearInsertStack() override {}

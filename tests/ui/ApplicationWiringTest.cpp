@@ -416,8 +416,9 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
                       .name = QStringLiteral("SpeechMike Premium"),
                       .transport = AudioTransport::usb});
     app->settings().setSpeechMikeMicRouting(true);
-    test::current(c).hardwareStartProduct =
-        DictationDeviceProduct{kSpeechMikeVendorID, QStringLiteral("SpeechMike Premium"), true};
+    test::admissionWrites(test::current(c))
+        .setHardwareStartProduct(
+            DictationDeviceProduct{kSpeechMikeVendorID, QStringLiteral("SpeechMike Premium"), true});
     EXPECT_EQ(test::admission(c).resolveStartMicrophone(true),
               (DictationPipeline::MicrophonePick{false, QStringLiteral("mike")}));
     EXPECT_EQ(test::admissionState(c).hardwareStartTrigger,

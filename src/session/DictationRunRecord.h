@@ -25,7 +25,7 @@ inline bool deliversLive(DictationOutputMode mode) {
     return mode == DictationOutputMode::direct || mode == DictationOutputMode::panelLive;
 }
 
-struct DictationRun {
+struct DictationRunRecord {
     std::optional<QString> contextKey;
     std::optional<QString> module;
     std::optional<QString> practiceModule;

@@ -1,11 +1,11 @@
-#include "controller/CurrentDictation.h"
+#include "controller/DictationRun.h"
 
 #include "base/ReferenceDate.h"
 #include "foundation/Scheduler.h"
 
 namespace zv {
 
-bool CurrentDictation::translationRestartPending() const {
+bool DictationRun::translationRestartPending() const {
     if (!translationRestart)
         return false;
     if (translationRestart->task)

@@ -1,0 +1,256 @@
+#pragma once
+// One dictation as the pipeline's stages see it: its record, how its text goes out, the target and
+// keys it started with, what the stop found in front, and the pipeline's own switches. The pipeline
+// owns the one instance; every part reads it through `const DictationRun&`. Each property has one
+// writer: the stage (or pipeline-owned part) that holds the nested `...Writes` object with its
+// setter. A writer is constructible only by its owner, so a write from anywhere else does not
+// compile.
+
+#include "base/Clock.h"
+#include "devices/DictationDevice.h"
+#include "diagnostics/TelemetryEvent.h"
+#include "editing/EditOverrideRule.h"
+#include "fields/InsertionTarget.h"
+#include "foundation/Cancellable.h"
+#include "paste/TextModuleStarter.h"
+#include "platform/workspace/Workspace.h"
+#include "session/DictationRunRecord.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace zv {
+class DictationRun;
+class AdmissionStage;
+class DictationPipeline;
+class LiveDictationDriver;
+} // namespace zv
+
+namespace zv::test {
+// Builds a writer for a fixture that has no owning stage to hand it out (defined by the test support).
+template <class Writes> Writes writesFor(DictationRun& run);
+} // namespace zv::test
+
+namespace zv {
+
+// How an anchored dictation reaches its field.
+enum class AnchorTransport { paste, web, unavailable };
+
+// A translation restart: the chord that asked for it, until when it may start, the task that will.
+struct TranslationRestart {
+    double deadline = 0; // wall seconds
+    std::optional<std::int64_t> token;
+    std::optional<Cancellable> task;
+};
+
+// What the stop knew about the start field for a spoken text module.
+struct TextModuleStop {
+    std::optional<TextModuleStarter::StartField> target;
+    UserInputSnapshot inputBaseline;
+    std::function<bool()> stillValid;
+};
+
+class DictationRun : public QObject {
+    Q_OBJECT
+    // Written by the admission.
+    Q_PROPERTY(bool enabled READ enabled)
+    Q_PROPERTY(zv::AnchorTransport anchorTransport READ anchorTransport)
+    Q_PROPERTY(std::optional<std::int32_t> anchorPID READ anchorPID)
+    Q_PROPERTY(std::optional<std::int64_t> hotkeyToken READ hotkeyToken)
+    Q_PROPERTY(std::optional<zv::DictationDeviceProduct> hardwareStartProduct READ hardwareStartProduct)
+    Q_PROPERTY(std::optional<QString> precedingContext READ precedingContext)
+    Q_PROPERTY(std::optional<QString> followingContext READ followingContext)
+    Q_PROPERTY(std::optional<zv::EditOverrideRule> editOverride READ editOverride)
+    Q_PROPERTY(bool forcedAssistant READ forcedAssistant)
+    Q_PROPERTY(std::optional<zv::RunningApplication> collectionStopApplication READ collectionStopApplication)
+    Q_PROPERTY(std::optional<zv::InsertionTarget> collectionStopTarget READ collectionStopTarget)
+    Q_PROPERTY(std::optional<zv::RunningApplication> styleStopApplication READ styleStopApplication)
+    Q_PROPERTY(std::optional<zv::TextModuleStarter::StartField> textModuleTarget READ textModuleTarget)
+    Q_PROPERTY(std::function<bool()> textModuleAnchorGuard READ textModuleAnchorGuard)
+    Q_PROPERTY(std::uint64_t runSerial READ runSerial)
+    Q_PROPERTY(int insertCallbackEpoch READ insertCallbackEpoch)
+    Q_PROPERTY(int clickInsertionGeneration READ clickInsertionGeneration)
+    // Written by the pipeline.
+    Q_PROPERTY(bool needsAccessibility READ needsAccessibility)
+    Q_PROPERTY(bool demoRequiresSelection READ demoRequiresSelection)
+    Q_PROPERTY(std::optional<QString> practiceModuleSlug READ practiceModuleSlug)
+    // Written by the live driver.
+    Q_PROPERTY(std::optional<zv::TextModuleStop> textModuleStop READ textModuleStop)
+
+public:
+    class AdmissionWrites;
+    class PipelineWrites;
+    class LiveDriverWrites;
+
+    DictationRun() = default;
+
+    // The controller's switches: enabled (the key tap runs), Accessibility missing, the
+    // onboarding's selection exercise and the module of a running setup practice.
+    bool enabled() const { return f_.enabled; }
+    bool needsAccessibility() const { return f_.needsAccessibility; }
+    bool demoRequiresSelection() const { return f_.demoRequiresSelection; }
+    const std::optional<QString>& practiceModuleSlug() const { return f_.practiceModuleSlug; }
+    // The anchored target it started with.
+    AnchorTransport anchorTransport() const { return f_.anchorTransport; }
+    std::optional<std::int32_t> anchorPID() const { return f_.anchorPID; }
+    // The key monitor's recording token.
+    std::optional<std::int64_t> hotkeyToken() const { return f_.hotkeyToken; }
+    // The dictation device that started it.
+    const std::optional<DictationDeviceProduct>& hardwareStartProduct() const {
+        return f_.hardwareStartProduct;
+    }
+    // The field's text around the caret at the start (or the stop of a collected dictation).
+    const std::optional<QString>& precedingContext() const { return f_.precedingContext; }
+    const std::optional<QString>& followingContext() const { return f_.followingContext; }
+    // The edit override of the target's application.
+    const std::optional<EditOverrideRule>& editOverride() const { return f_.editOverride; }
+    // The assistant was asked for at the start.
+    bool forcedAssistant() const { return f_.forcedAssistant; }
+    // Where the stop of a collected or restyled dictation looked.
+    const std::optional<RunningApplication>& collectionStopApplication() const {
+        return f_.collectionStopApplication;
+    }
+    const std::optional<InsertionTarget>& collectionStopTarget() const { return f_.collectionStopTarget; }
+    const std::optional<RunningApplication>& styleStopApplication() const { return f_.styleStopApplication; }
+    // The field a spoken text module goes to, its anchor's guard, and what the stop knew about it.
+    const std::optional<TextModuleStarter::StartField>& textModuleTarget() const {
+        return f_.textModuleTarget;
+    }
+    const std::function<bool()>& textModuleAnchorGuard() const { return f_.textModuleAnchorGuard; }
+    const std::optional<TextModuleStop>& textModuleStop() const { return f_.textModuleStop; }
+    // Closures handed out during a run check these: the run, and the insertions and click
+    // insertions of the controller's epoch (a disable moves them on).
+    std::uint64_t runSerial() const { return f_.runSerial; }
+    int insertCallbackEpoch() const { return f_.insertCallbackEpoch; }
+    int clickInsertionGeneration() const { return f_.clickInsertionGeneration; }
+
+    // Still shared by several parts.
+    // The record of the dictation; a start replaces it whole.
+    DictationRunRecord run;
+    // How its text goes out, and an agent capture instead of a dictation.
+    DictationOutputMode outputMode = DictationOutputMode::standard;
+    bool agentCapture = false;
+    // The assistant: upgraded to while recording, its stages.
+    bool assistantUpgrade = false;
+    bool assistantStage = false;
+    bool cursorStage = false;
+    // The restart into a translation.
+    std::optional<TranslationRestart> translationRestart;
+    bool panelLiveDelivered = false;
+    bool collectionDriftNoted = false;
+    // The onboarding's practice unlocked dictation.
+    bool fnDemoUnlocked = false;
+
+    // A translation restart still counts while its task runs or its deadline lies ahead.
+    bool translationRestartPending() const;
+
+private:
+    struct Fields {
+        AnchorTransport anchorTransport = AnchorTransport::unavailable;
+        std::optional<std::int32_t> anchorPID;
+        std::optional<std::int64_t> hotkeyToken;
+        std::optional<DictationDeviceProduct> hardwareStartProduct;
+        std::optional<QString> precedingContext;
+        std::optional<QString> followingContext;
+        std::optional<EditOverrideRule> editOverride;
+        bool forcedAssistant = false;
+        std::optional<RunningApplication> collectionStopApplication;
+        std::optional<InsertionTarget> collectionStopTarget;
+        std::optional<RunningApplication> styleStopApplication;
+        std::optional<TextModuleStarter::StartField> textModuleTarget;
+        std::function<bool()> textModuleAnchorGuard;
+        std::optional<TextModuleStop> textModuleStop;
+        std::uint64_t runSerial = 0;
+        int insertCallbackEpoch = 0;
+        int clickInsertionGeneration = 0;
+        bool enabled = false;
+        bool needsAccessibility = false;
+        bool demoRequiresSelection = false;
+        std::optional<QString> practiceModuleSlug;
+    };
+    Fields f_;
+};
+
+// What the admission writes: the switch, the start's target, keys and context, the stop's looks.
+class DictationRun::AdmissionWrites {
+public:
+    void setEnabled(bool value) const { run_->f_.enabled = value; }
+    void setAnchorTransport(AnchorTransport value) const { run_->f_.anchorTransport = value; }
+    void setAnchorPID(std::optional<std::int32_t> value) const { run_->f_.anchorPID = value; }
+    void setHotkeyToken(std::optional<std::int64_t> value) const { run_->f_.hotkeyToken = value; }
+    void setHardwareStartProduct(std::optional<DictationDeviceProduct> value) const {
+        run_->f_.hardwareStartProduct = std::move(value);
+    }
+    void setPrecedingContext(std::optional<QString> value) const {
+        run_->f_.precedingContext = std::move(value);
+    }
+    void setFollowingContext(std::optional<QString> value) const {
+        run_->f_.followingContext = std::move(value);
+    }
+    void setEditOverride(std::optional<EditOverrideRule> value) const {
+        run_->f_.editOverride = std::move(value);
+    }
+    void setForcedAssistant(bool value) const { run_->f_.forcedAssistant = value; }
+    void setCollectionStopApplication(std::optional<RunningApplication> value) const {
+        run_->f_.collectionStopApplication = std::move(value);
+    }
+    void setCollectionStopTarget(std::optional<InsertionTarget> value) const {
+        run_->f_.collectionStopTarget = std::move(value);
+    }
+    void setStyleStopApplication(std::optional<RunningApplication> value) const {
+        run_->f_.styleStopApplication = std::move(value);
+    }
+    void setTextModuleTarget(std::optional<TextModuleStarter::StartField> value) const {
+        run_->f_.textModuleTarget = std::move(value);
+    }
+    void setTextModuleAnchorGuard(std::function<bool()> value) const {
+        run_->f_.textModuleAnchorGuard = std::move(value);
+    }
+    // A new run: what the last one found out about its field is not this one's.
+    void nextRunSerial() const { ++run_->f_.runSerial; }
+    // A disable moves the epoch on: insertions handed out before it no longer act.
+    void nextInsertCallbackEpoch() const { ++run_->f_.insertCallbackEpoch; }
+    void nextClickInsertionGeneration() const { ++run_->f_.clickInsertionGeneration; }
+
+private:
+    friend class AdmissionStage;
+    template <class Writes> friend Writes test::writesFor(DictationRun& run);
+    explicit AdmissionWrites(DictationRun& run) : run_(&run) {}
+    DictationRun* run_;
+};
+
+// What the pipeline itself writes: the permission and the onboarding's switches.
+class DictationRun::PipelineWrites {
+public:
+    void setNeedsAccessibility(bool value) const { run_->f_.needsAccessibility = value; }
+    void setDemoRequiresSelection(bool value) const { run_->f_.demoRequiresSelection = value; }
+    void setPracticeModuleSlug(std::optional<QString> value) const {
+        run_->f_.practiceModuleSlug = std::move(value);
+    }
+
+private:
+    friend class DictationPipeline;
+    template <class Writes> friend Writes test::writesFor(DictationRun& run);
+    explicit PipelineWrites(DictationRun& run) : run_(&run) {}
+    DictationRun* run_;
+};
+
+// What the live driver writes: what a spoken text module's stop knew about its field.
+class DictationRun::LiveDriverWrites {
+public:
+    void setTextModuleStop(std::optional<TextModuleStop> value) const {
+        run_->f_.textModuleStop = std::move(value);
+    }
+
+private:
+    friend class LiveDictationDriver;
+    template <class Writes> friend Writes test::writesFor(DictationRun& run);
+    explicit LiveDriverWrites(DictationRun& run) : run_(&run) {}
+    DictationRun* run_;
+};
+
+} // namespace zv
