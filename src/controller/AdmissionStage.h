@@ -123,6 +123,28 @@ public:
     void resetChords();
     // A translation restart waits for its new start.
     bool translationRestartPending() const;
+    // The pending restart, taken away when it is carried out; dropped without cancelling its task;
+    // the task that will carry it out.
+    std::optional<TranslationRestart> takeTranslationRestart() {
+        std::optional<TranslationRestart> restart = current().translationRestart();
+        writes_.setTranslationRestart(std::nullopt);
+        return restart;
+    }
+    void clearTranslationRestart() { writes_.setTranslationRestart(std::nullopt); }
+    void setTranslationRestartTask(Cancellable task) { writes_.setTranslationRestartTask(std::move(task)); }
+    // What the other stages tell the run: the running dictation became an assistant request, the
+    // assistant's answer panel or cursor stage opened or closed, a rescue kept the collection
+    // mode, the answer panel's dictation ended, the onboarding no longer unlocks dictation.
+    void noteAssistantUpgrade() { writes_.setAssistantUpgrade(true); }
+    void noteAssistantStage(bool open) { writes_.setAssistantStage(open); }
+    void noteCursorStage(bool open) { writes_.setCursorStage(open); }
+    void noteCollectionModeKept() { writes_.setOutputMode(DictationOutputMode::liveCollection); }
+    void notePanelDictationEnded(bool panelLive) {
+        if (panelLive)
+            writes_.setOutputMode(DictationOutputMode::standard);
+        writes_.setAssistantStage(false);
+    }
+    void forgetOnboardingDemoUnlock() { writes_.setFnDemoUnlocked(false); }
 
     // A chord the key monitor took and whose dictation has not started yet.
     struct PendingGriff {

@@ -32,7 +32,7 @@ constexpr double kShortPressSeconds = 2.5;
 } // namespace detail_AdmissionStageChecks
 
 bool AdmissionStage::onboardingAllows() const {
-    if (current().fnDemoUnlocked)
+    if (current().fnDemoUnlocked())
         return true;
     if (links().account)
         return links().account->hasCompletedOnboarding();
@@ -129,7 +129,7 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
             return false;
         }
     }
-    if (current().forcedAssistant() || current().assistantUpgrade) {
+    if (current().forcedAssistant() || current().assistantUpgrade()) {
         if (s->phase() == Phase::connecting) {
             endRepeatedPressWhileConnecting(s);
             answer(std::nullopt);

@@ -89,7 +89,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
             refuseTrigger();
             return;
         }
-        current().agentCapture = true;
+        agentCapture_.markRunning();
     } else {
         agentCapture_.end();
     }
@@ -99,15 +99,15 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     current().run = DictationRunRecord{};
     writes_.nextRunSerial(); // what the last run found out about its field is not this one's
     writes_.nextClickInsertionGeneration();
-    if (current().outputMode == DictationOutputMode::liveCollection)
-        current().outputMode = DictationOutputMode::standard;
+    if (current().outputMode() == DictationOutputMode::liveCollection)
+        writes_.setOutputMode(DictationOutputMode::standard);
     const StartKind kind = takeStartKind(forcedAssistant, forcedTranslation, agentCapture);
     const bool assistant = kind.assistant;
     const bool translation = kind.translation;
-    current().assistantUpgrade = false;
+    writes_.setAssistantUpgrade(false);
     state_.stoppedByHoldKey = false;
-    current().assistantStage = false;
-    current().cursorStage = false;
+    writes_.setAssistantStage(false);
+    writes_.setCursorStage(false);
     seams().notices.resolveKind(QStringLiteral("permissionMissing/microphone"));
     writes_.setForcedAssistant(assistant);
     state_.forcedTranslation = translation;
@@ -116,8 +116,8 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
         practice = activePracticeModuleSlug();
     current().run.practiceModule = practice;
     current().run.isExercise =
-        practice.has_value() || current().fnDemoUnlocked || current().demoRequiresSelection();
-    current().run.isOnboardingDemo = current().fnDemoUnlocked || current().demoRequiresSelection();
+        practice.has_value() || current().fnDemoUnlocked() || current().demoRequiresSelection();
+    current().run.isOnboardingDemo = current().fnDemoUnlocked() || current().demoRequiresSelection();
 
     // C. Target and context.
     const std::optional<AnchorOrder> order = prepareAnchorOrder(assistant, agentCapture, practice);
@@ -153,7 +153,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     std::optional<StartFieldBinding> binding;
     bool wanted = false;
     if (directOutput || keyForcesLive || order) {
-        if (forcedAssistant || current().fnDemoUnlocked || answerFocused || agentCapture)
+        if (forcedAssistant || current().fnDemoUnlocked() || answerFocused || agentCapture)
             wanted = false;
         else
             wanted = liveAllowed || keyForcesLive || order.has_value();
@@ -246,26 +246,26 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     }
 
     // G. Output mode.
-    current().panelLiveDelivered = false;
+    live_.resetPanelLiveDelivered();
     const bool offLive = (!directOutput && !runForcesLive && !keyForcesLive && !order) || assistant ||
-                         current().fnDemoUnlocked || answerFocused ||
+                         current().fnDemoUnlocked() || answerFocused ||
                          (!liveAllowed && !keyForcesLive && !order);
     if (offLive) {
-        current().outputMode =
-            answerFocused && !assistant && !current().fnDemoUnlocked && !current().agentCapture
-                ? DictationOutputMode::panelLive
-                : DictationOutputMode::standard;
+        writes_.setOutputMode(answerFocused && !assistant && !current().fnDemoUnlocked() &&
+                                      !current().agentCapture()
+                                  ? DictationOutputMode::panelLive
+                                  : DictationOutputMode::standard);
     } else if (agentCapture) {
-        current().outputMode = DictationOutputMode::standard;
+        writes_.setOutputMode(DictationOutputMode::standard);
     } else {
-        current().outputMode =
-            noStartField ? DictationOutputMode::liveCollection : DictationOutputMode::direct;
+        writes_.setOutputMode(noStartField ? DictationOutputMode::liveCollection
+                                           : DictationOutputMode::direct);
         logDiag(
             DiagCategory::dictation, QStringLiteral("live_start_target"),
             {{QStringLiteral("writable"), noStartField ? QStringLiteral("0") : QStringLiteral("1")},
              {QStringLiteral("path"), noStartField ? QStringLiteral("collect") : QStringLiteral("live")}});
     }
-    if (current().outputMode == DictationOutputMode::liveCollection) {
+    if (current().outputMode() == DictationOutputMode::liveCollection) {
         config.precedingContext.reset();
         config.followingContext.reset();
         writes_.setPrecedingContext(std::nullopt);
@@ -277,7 +277,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     sounds_.cancelOtherAudioResume();
     seams().audio.healPendingUnmutes(QStringLiteral("start"));
     const bool muted = seams().audio.outputMuteInForce();
-    const bool silence = (links().settings->pauseOtherAudioWhileDictating() || current().agentCapture) &&
+    const bool silence = (links().settings->pauseOtherAudioWhileDictating() || current().agentCapture()) &&
                          (muted || (seams().audio.otherAudioCanBeSilenced()));
     const bool wireless = seams().audio.isDefaultOutputWireless();
     bool toneNow = false;
@@ -307,7 +307,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     // I. Session start.
     current().run.commandsActive = false;
     const std::shared_ptr<DirectDictationCoordinator> coordinator =
-        current().outputMode == DictationOutputMode::direct
+        current().outputMode() == DictationOutputMode::direct
             ? liveSetUp_.setUpDirectCoordinator(commandsRequested, order, target)
             : nullptr;
     liveSetUp_.configureStreamMode(config);
@@ -325,7 +325,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     request.userId = links().store->session()
                          ? std::optional<std::int64_t>(links().store->session()->profile.id)
                          : std::nullopt;
-    request.direct = deliversLive(current().outputMode) || agentCapture;
+    request.direct = deliversLive(current().outputMode()) || agentCapture;
     request.toneEndUptime = toneEnd;
     if (silence)
         request.onCaptureStarted = [self = QPointer<AdmissionStage>(this)] {
@@ -333,7 +333,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
                 self->silenceOtherAudioIfWanted();
         };
     request.captureDuringTone = silence && tonePlayed && seams().audio.captureOrderKnown(inputDevice);
-    request.measured = !ownInput && !current().fnDemoUnlocked && !current().demoRequiresSelection();
+    request.measured = !ownInput && !current().fnDemoUnlocked() && !current().demoRequiresSelection();
     s->setRawDumpEnabled(links().settings->testerUIActive() &&
                          links().settings->effectiveRetention(current().run.module) !=
                              HistoryRetention::immediate);

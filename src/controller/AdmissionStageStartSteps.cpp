@@ -225,7 +225,7 @@ void AdmissionStage::captureFieldContext(DictationConfig& config, const std::opt
 std::optional<AnchorOrder> AdmissionStage::prepareAnchorOrder(bool assistant, bool agentCapture,
                                                               const std::optional<QString>& practiceModule) {
     const std::shared_ptr<FieldAnchor> anchor = steps_.anchoring->fieldAnchor();
-    if (!anchor || assistant || agentCapture || current().fnDemoUnlocked || practiceModule ||
+    if (!anchor || assistant || agentCapture || current().fnDemoUnlocked() || practiceModule ||
         current().demoRequiresSelection())
         return std::nullopt;
     if ((seams().assistant.isAnswerInputFocused()) || anyOwnInputPanelVisible(seams()))
@@ -383,7 +383,7 @@ std::optional<MicrophonePick> AdmissionStage::resolveStartMicrophone(bool device
 
 void AdmissionStage::silenceOtherAudioIfWanted() {
     const bool wanted =
-        (links().settings && links().settings->pauseOtherAudioWhileDictating()) || current().agentCapture;
+        (links().settings && links().settings->pauseOtherAudioWhileDictating()) || current().agentCapture();
     if (wanted && seams().audio.otherAudioMutesOutput())
         seams().audio.muteOtherOutput();
 }

@@ -72,12 +72,12 @@ void AdmissionStage::handleHoldKeyRelease(bool fromHotkey) {
 void AdmissionStage::handleDiscardKey(std::int64_t token) {
     using Phase = DictationSession::Phase;
     auto s = links().session.lock();
-    if (!s || !state_.keyboardToken || *state_.keyboardToken != token || current().assistantUpgrade)
+    if (!s || !state_.keyboardToken || *state_.keyboardToken != token || current().assistantUpgrade())
         return;
     if (translationRestartPending())
         return;
-    const bool typed = current().panelLiveDelivered ||
-                       (current().outputMode == DictationOutputMode::direct && live_.coordinatorTyped());
+    const bool typed = current().panelLiveDelivered() ||
+                       (current().outputMode() == DictationOutputMode::direct && live_.coordinatorTyped());
     const auto cancel = [this, s] {
         s->cancel(TelemetryEvent::AbortSource::discard, false);
         seams().panels.hideRecorder();
@@ -108,20 +108,20 @@ void AdmissionStage::handleDiscardKey(std::int64_t token) {
 
 void AdmissionStage::stop(const std::function<void()>& finalStep) {
     using namespace detail_AdmissionStageStop;
-    const bool collecting = current().outputMode == DictationOutputMode::liveCollection;
+    const bool collecting = current().outputMode() == DictationOutputMode::liveCollection;
     std::function<void()> textModuleStop;
-    if ((current().outputMode == DictationOutputMode::standard || collecting) && !current().agentCapture &&
-        !current().forcedAssistant() && seams().textModules.ready())
+    if ((current().outputMode() == DictationOutputMode::standard || collecting) &&
+        !current().agentCapture() && !current().forcedAssistant() && seams().textModules.ready())
         textModuleStop = live_.textModuleStopBaseline();
 
-    const bool collectionStop = collecting && !current().forcedAssistant() && !current().assistantUpgrade;
+    const bool collectionStop = collecting && !current().forcedAssistant() && !current().assistantUpgrade();
     std::optional<RunningApplication> collectionApp;
     if (collectionStop)
         collectionApp = seams().frontApp.frontmostOther();
-    const bool styleStop = current().outputMode != DictationOutputMode::direct &&
-                           current().outputMode != DictationOutputMode::panelLive &&
-                           !current().agentCapture && !current().forcedAssistant() &&
-                           !current().assistantUpgrade;
+    const bool styleStop = current().outputMode() != DictationOutputMode::direct &&
+                           current().outputMode() != DictationOutputMode::panelLive &&
+                           !current().agentCapture() && !current().forcedAssistant() &&
+                           !current().assistantUpgrade();
     std::optional<RunningApplication> styleApp;
     if (styleStop)
         styleApp = collectionApp ? collectionApp : seams().frontApp.frontmostOther();
@@ -138,7 +138,7 @@ void AdmissionStage::stop(const std::function<void()>& finalStep) {
         writes_.setCollectionStopApplication(collectionApp);
         writes_.setPrecedingContext(std::nullopt);
         writes_.setFollowingContext(std::nullopt);
-        current().collectionDriftNoted = false;
+        writes_.nextCollectionStop();
         writes_.setCollectionStopTarget(std::nullopt);
         if (collectionApp)
             readCollectionStopContext(*collectionApp, Scheduler::current().uptime() + kCollectionReadBudget);
@@ -261,7 +261,7 @@ void AdmissionStage::applyCleanupContext(const std::optional<QString>& key) {
 }
 
 bool AdmissionStage::isEmailStyleDictation() const {
-    return current().outputMode == DictationOutputMode::standard && !current().run.wasAssistant &&
+    return current().outputMode() == DictationOutputMode::standard && !current().run.wasAssistant &&
            !current().run.wasFieldDictation && current().run.appliedEnhancement == EnhancementLevel::full &&
            detail_AdmissionStageStop::singleLineSensitive(current().run.cleanupWireContext);
 }
@@ -281,9 +281,9 @@ int AdmissionStage::emailStopAppState() {
 }
 
 bool AdmissionStage::isPlainHoldKeyDictation() const {
-    return state_.stoppedByHoldKey && !current().agentCapture &&
-           current().outputMode != DictationOutputMode::panelLive && !current().assistantStage &&
-           !current().cursorStage && !current().run.isOnboardingDemo;
+    return state_.stoppedByHoldKey && !current().agentCapture() &&
+           current().outputMode() != DictationOutputMode::panelLive && !current().assistantStage() &&
+           !current().cursorStage() && !current().run.isOnboardingDemo;
 }
 
 } // namespace zv

@@ -25,16 +25,16 @@ void AdmissionStage::applyEnableRule() {
             ? links().account->hasCompletedOnboarding()
             : links().defaults &&
                   links().defaults->boolValue(SettingsKey::hasCompletedOnboarding).value_or(false);
-    if (signedIn && (onboarded || current().fnDemoUnlocked))
+    if (signedIn && (onboarded || current().fnDemoUnlocked()))
         enable();
     else
         disable();
 }
 
 void AdmissionStage::setOnboardingDemoUnlocked(bool unlocked) {
-    if (unlocked == current().fnDemoUnlocked)
+    if (unlocked == current().fnDemoUnlocked())
         return;
-    current().fnDemoUnlocked = unlocked;
+    writes_.setFnDemoUnlocked(unlocked);
     if (context().signedIn() && onboardingAllows())
         enable();
     else
@@ -57,12 +57,12 @@ void AdmissionStage::disable() {
     seams().frontApp.restoreWokenApps();
 
     writes_.setForcedAssistant(false);
-    current().assistantUpgrade = false;
+    writes_.setAssistantUpgrade(false);
     resetChords();
     state_.forcedTranslation = false;
     endTranslationRestart();
-    current().assistantStage = false;
-    current().cursorStage = false;
+    writes_.setAssistantStage(false);
+    writes_.setCursorStage(false);
     seams().assistant.cancelCursorRequestFetch();
     Q_EMIT disableDropsWork();
 
@@ -83,8 +83,8 @@ void AdmissionStage::disable() {
     live_.clearTextModuleStop();
     steps_.anchoring->endAnchorWork();
     live_.cancelLiveCoordinators(true);
-    if (current().outputMode == DictationOutputMode::liveCollection)
-        current().outputMode = DictationOutputMode::standard;
+    if (current().outputMode() == DictationOutputMode::liveCollection)
+        writes_.setOutputMode(DictationOutputMode::standard);
     seams().assistant.cancel();
 
     if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle) {
@@ -98,14 +98,14 @@ void AdmissionStage::disable() {
     sounds_.cancelEndTone();
 
     writes_.setForcedAssistant(false);
-    current().assistantUpgrade = false;
+    writes_.setAssistantUpgrade(false);
     state_.forcedTranslation = false;
-    current().cursorStage = false;
-    current().assistantStage = false;
+    writes_.setCursorStage(false);
+    writes_.setAssistantStage(false);
     current().run.rescueUILatch = false;
-    if (current().outputMode == DictationOutputMode::liveCollection ||
-        current().outputMode == DictationOutputMode::panelLive)
-        current().outputMode = DictationOutputMode::standard;
+    if (current().outputMode() == DictationOutputMode::liveCollection ||
+        current().outputMode() == DictationOutputMode::panelLive)
+        writes_.setOutputMode(DictationOutputMode::standard);
     agentCapture_.end();
     if (links().editExecutor)
         links().editExecutor->clearInsertStack();

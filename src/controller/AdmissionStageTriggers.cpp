@@ -105,7 +105,7 @@ bool AdmissionStage::deviceAssistantPressed(std::optional<DictationDeviceProduct
     if (!onboardingAllows())
         return refuse(Rejection::panel);
     agentCapture_.displace();
-    const bool alreadyAssistant = current().forcedAssistant() || current().assistantUpgrade;
+    const bool alreadyAssistant = current().forcedAssistant() || current().assistantUpgrade();
     switch (s->effectivePhase()) {
     case Phase::idle:
     case Phase::rescuing: {
@@ -157,7 +157,7 @@ void AdmissionStage::handleAssistantTrigger() {
     if (!s || !context().signedIn())
         return refuse();
     agentCapture_.displace();
-    const bool alreadyAssistant = current().forcedAssistant() || current().assistantUpgrade;
+    const bool alreadyAssistant = current().forcedAssistant() || current().assistantUpgrade();
     const auto upgrade = [&] {
         if (!pipeline_.upgradeToAssistant())
             return refuse();
@@ -169,10 +169,10 @@ void AdmissionStage::handleAssistantTrigger() {
     case Phase::rescuing: {
         if (isOwnInputPanelVisible())
             return refuse();
-        if (current().translationRestart) {
-            if (current().translationRestart->task)
-                current().translationRestart->task->cancel();
-            current().translationRestart.reset();
+        if (current().translationRestart()) {
+            if (current().translationRestart()->task)
+                current().translationRestart()->task->cancel();
+            writes_.setTranslationRestart(std::nullopt);
             dropPendingTranslationChord();
         }
         state_.chords.assistantUpgradeWindowUntil =
@@ -248,15 +248,15 @@ void AdmissionStage::handleTranslationTrigger() {
         if (!young)
             return refuse();
     }
-    if (current().forcedAssistant() || current().assistantUpgrade ||
-        current().outputMode == DictationOutputMode::panelLive ||
-        current().outputMode == DictationOutputMode::direct || (seams().assistant.isAnswerInputFocused()) ||
+    if (current().forcedAssistant() || current().assistantUpgrade() ||
+        current().outputMode() == DictationOutputMode::panelLive ||
+        current().outputMode() == DictationOutputMode::direct || (seams().assistant.isAnswerInputFocused()) ||
         (isOwnInputPanelVisible()))
         return refuse();
     // In absolute time, as the pending check reads it.
-    current().translationRestart = TranslationRestart{
+    writes_.setTranslationRestart(TranslationRestart{
         secondsSinceReferenceDate(Scheduler::current().wallNow()) + kTranslationRestartSeconds,
-        current().hotkeyToken(), std::nullopt};
+        current().hotkeyToken(), std::nullopt});
     acceptNew();
     state_.chords.restartGriff = state_.chords.pendingGriff->id;
     s->cancel(TelemetryEvent::AbortSource::translate, false);
@@ -267,11 +267,11 @@ void AdmissionStage::handleTranslationChordBroken() {
     using namespace detail_AdmissionStageTriggers;
     state_.chords.translationUpgradeWindowUntil = 0;
     if (translationRestartPending()) {
-        const bool hadTask = current().translationRestart->task.has_value();
+        const bool hadTask = current().translationRestart()->task.has_value();
         if (hadTask)
-            current().translationRestart->task->cancel();
-        const std::optional<std::int64_t> token = current().translationRestart->token;
-        current().translationRestart.reset();
+            current().translationRestart()->task->cancel();
+        const std::optional<std::int64_t> token = current().translationRestart()->token;
+        writes_.setTranslationRestart(std::nullopt);
         dropPendingTranslationChord();
         if (hadTask && !links().hotkey.expired())
             links().hotkey.lock()->noteExternalEnd(token);
@@ -307,7 +307,7 @@ void AdmissionStage::handleChordHeldRelease(const ChordHoldRelease::Release& rel
             links().hotkey.lock()->noteExternalEnd(current().hotkeyToken());
         return;
     }
-    const bool assistant = current().forcedAssistant() || current().assistantUpgrade;
+    const bool assistant = current().forcedAssistant() || current().assistantUpgrade();
     const bool gripMatch =
         release.griff && state_.chords.sessionGriff && *release.griff == *state_.chords.sessionGriff;
     const bool live = s->phase() == Phase::recording || captureUnderway(s);
@@ -375,7 +375,8 @@ void AdmissionStage::dropPendingTranslationChord() {
 }
 
 void AdmissionStage::endTranslationRestart() {
-    std::optional<TranslationRestart> restart = std::exchange(current().translationRestart, std::nullopt);
+    std::optional<TranslationRestart> restart = current().translationRestart();
+    writes_.setTranslationRestart(std::nullopt);
     if (!restart)
         return;
     dropPendingTranslationChord();

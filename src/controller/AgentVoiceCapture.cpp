@@ -23,13 +23,13 @@ constexpr Duration kShowAfterPrompt = std::chrono::milliseconds(250);
 
 AgentVoiceCapture::AgentVoiceCapture(const ControllerContext& context, DictationRun& current,
                                      DictationSounds& sounds)
-    : ControllerPart(context, current), sounds_(sounds) {}
+    : ControllerPart(context, current), sounds_(sounds), writes_(current) {}
 
 AgentVoiceCapture::~AgentVoiceCapture() = default;
 
 bool AgentVoiceCapture::canStart() const {
     const auto s = session();
-    return s && s->phase() == DictationSession::Phase::idle && !current().agentCapture && !state_.pending;
+    return s && s->phase() == DictationSession::Phase::idle && !current().agentCapture() && !state_.pending;
 }
 
 void AgentVoiceCapture::endPending() {
@@ -44,7 +44,7 @@ void AgentVoiceCapture::stop() {
     using namespace detail_AgentVoiceCapture;
     endPending();
     const auto s = session();
-    if (!current().agentCapture || !s)
+    if (!current().agentCapture() || !s)
         return;
     switch (s->phase()) {
     case Phase::connecting:
@@ -66,15 +66,15 @@ void AgentVoiceCapture::stop() {
 
 void AgentVoiceCapture::end() {
     endPending();
-    if (!current().agentCapture && !state_.onEnded)
+    if (!current().agentCapture() && !state_.onEnded)
         return;
-    if (current().agentCapture && seams().audio.outputMuteInForce()) {
+    if (current().agentCapture() && seams().audio.outputMuteInForce()) {
         sounds_.cancelOtherAudioResume();
         seams().audio.restoreOutput();
     }
     reset();
     std::function<void()> ended = std::exchange(state_.onEnded, {});
-    current().agentCapture = false;
+    writes_.setAgentCapture(false);
     state_.onText = {};
     state_.onActivity = {};
     if (ended)
@@ -83,7 +83,7 @@ void AgentVoiceCapture::end() {
 
 void AgentVoiceCapture::displace() {
     const auto s = session();
-    if (!current().agentCapture || !s)
+    if (!current().agentCapture() || !s)
         return;
     if (s->phase() != DictationSession::Phase::recording && s->phase() != DictationSession::Phase::connecting)
         return;
@@ -108,7 +108,7 @@ bool AgentVoiceCapture::adoptPending() {
 
 bool AgentVoiceCapture::hideForPrompt() {
     const auto s = session();
-    if (!current().agentCapture || !s || s->phase() != DictationSession::Phase::recording)
+    if (!current().agentCapture() || !s || s->phase() != DictationSession::Phase::recording)
         return false;
     s->setErkennungAusgeblendet(true);
     state_.promptLiftedMute = seams().audio.outputMuteInForce();
@@ -120,11 +120,11 @@ bool AgentVoiceCapture::hideForPrompt() {
 void AgentVoiceCapture::resumeAfterPrompt(std::function<void()> done) {
     using namespace detail_AgentVoiceCapture;
     const auto s = session();
-    if (!current().agentCapture || !s || s->phase() != Phase::recording)
+    if (!current().agentCapture() || !s || s->phase() != Phase::recording)
         return;
     if (std::exchange(state_.promptLiftedMute, false)) {
         const bool wanted =
-            (settings() && settings()->pauseOtherAudioWhileDictating()) || current().agentCapture;
+            (settings() && settings()->pauseOtherAudioWhileDictating()) || current().agentCapture();
         if (wanted && !seams().audio.outputMuteInForce())
             seams().audio.muteOutput();
     }
@@ -134,7 +134,7 @@ void AgentVoiceCapture::resumeAfterPrompt(std::function<void()> done) {
     s->onNextFrame([self, generation, weak, done] {
         Scheduler::current().after(MainQueue::instance(), kShowAfterPrompt, [self, generation, weak, done] {
             auto again = weak.lock();
-            if (!self || !self->current().agentCapture || self->state_.generation != generation || !again ||
+            if (!self || !self->current().agentCapture() || self->state_.generation != generation || !again ||
                 again->phase() != Phase::recording)
                 return;
             again->setErkennungAusgeblendet(false);
@@ -146,24 +146,24 @@ void AgentVoiceCapture::resumeAfterPrompt(std::function<void()> done) {
 
 void AgentVoiceCapture::onFirstFrame(std::function<void()> callback) {
     const auto s = session();
-    if ((!current().agentCapture && !state_.pending) || !s)
+    if ((!current().agentCapture() && !state_.pending) || !s)
         return;
     QPointer<AgentVoiceCapture> self(this);
     const std::int64_t generation = state_.generation;
     s->onNextFrame([self, generation, callback] {
-        if (self && self->current().agentCapture && self->state_.generation == generation && callback)
+        if (self && self->current().agentCapture() && self->state_.generation == generation && callback)
             callback();
     });
 }
 
 void AgentVoiceCapture::onFailure(std::function<void()> callback) {
     const auto s = session();
-    if ((!current().agentCapture && !state_.pending) || !s)
+    if ((!current().agentCapture() && !state_.pending) || !s)
         return;
     QPointer<AgentVoiceCapture> self(this);
     const std::int64_t generation = state_.generation;
     s->setBeiAufnahmeAusfall([self, generation, callback] {
-        if (self && self->current().agentCapture && self->state_.generation == generation && callback)
+        if (self && self->current().agentCapture() && self->state_.generation == generation && callback)
             callback();
     });
 }
@@ -184,7 +184,7 @@ void AgentVoiceCapture::reset() {
 std::function<void(std::int64_t, std::function<void()>)> AgentVoiceCapture::reveal() {
     QPointer<AgentVoiceCapture> self(this);
     return [self](std::int64_t generation, std::function<void()> onActivity) {
-        if (!self || !self->current().agentCapture || self->state_.generation != generation)
+        if (!self || !self->current().agentCapture() || self->state_.generation != generation)
             return;
         const auto s = self->session();
         if (!s || s->phase() != DictationSession::Phase::recording)

@@ -49,6 +49,8 @@ public:
     void withdrawPending() { state_.pending.reset(); }
     // The start takes the waiting request as the running capture's; false without one.
     bool adoptPending();
+    // The adopted request's dictation starts: it runs as agent mode's capture.
+    void markRunning() { writes_.setAgentCapture(true); }
     // The recognition is hidden while the agent speaks a prompt, and shown again after it.
     bool hideForPrompt();
     void resumeAfterPrompt(std::function<void()> done);
@@ -87,6 +89,8 @@ private:
         bool wasDisplaced = false;
     };
     State state_;
+    // The run's property the capture writes.
+    DictationRun::AgentCaptureWrites writes_;
     template <class Part> friend auto& test::stateOf(Part& part);
 };
 

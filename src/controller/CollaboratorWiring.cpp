@@ -245,7 +245,7 @@ void CollaboratorWiring::wireSettings(SettingsStore* st) {
     // A change of the context switch drops the assistant's pending fetch of the cursor context.
     state_.connections.push_back(
         QObject::connect(st, &SettingsStore::fieldContextEnabledChanged, this, [self] {
-            if (self && self->current().cursorStage)
+            if (self && self->current().cursorStage())
                 self->seams().assistant.cancelCursorRequestFetch();
         }));
     const auto dictationKeys = [self] {
@@ -323,7 +323,7 @@ void CollaboratorWiring::wireBroadcasts() {
         center.addObserver(AppNotifications::kOnboardingDidReset, this, [self](const QVariantMap&) {
             if (!self)
                 return;
-            self->current().fnDemoUnlocked = false;
+            Q_EMIT self->onboardingDemoReset();
             Q_EMIT self->onboardingChanged();
         });
     state_.authClearObserver =

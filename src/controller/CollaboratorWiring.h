@@ -60,6 +60,8 @@ public:
     void wire();
 
 Q_SIGNALS:
+    // The onboarding was reset: its practice no longer unlocks dictation.
+    void onboardingDemoReset();
     // The application is about to quit.
     void terminating();
     // The published state is to be read again (the history's newest entry, the session's phase).

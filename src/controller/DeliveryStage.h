@@ -65,6 +65,8 @@ Q_SIGNALS:
     void livePillHidden();
     // The clean-up left the text as it was said.
     void textLeftUnprocessed();
+    // The dictation's end closed the assistant's answer panel and cursor stages.
+    void assistantStagesEnded();
     // The anchored field and the browser extensions' states.
     void fieldAnchorChanged();
     void chromeExtensionStateChanged();

@@ -143,7 +143,7 @@ DictationDelivery::currentRescueStartTarget(std::optional<RescueStartTarget> tar
 
 int DictationDelivery::targetGate(const std::optional<RescueStartTarget>& startTarget) {
     int gate = 0;
-    if (current().outputMode == DictationOutputMode::liveCollection && !current().run.wasAssistant) {
+    if (current().outputMode() == DictationOutputMode::liveCollection && !current().run.wasAssistant) {
         const auto app = state_.hooks.collectionStopApp ? state_.hooks.collectionStopApp() : std::nullopt;
         FieldTextAccessor* fx = fields();
         if (!app || !fx) {
@@ -162,7 +162,7 @@ int DictationDelivery::targetGate(const std::optional<RescueStartTarget>& startT
 
 std::optional<RunningApplication>
 DictationDelivery::noticeApplication(const std::optional<RescueStartTarget>& startTarget) {
-    if (current().outputMode == DictationOutputMode::liveCollection && state_.hooks.collectionStopApp)
+    if (current().outputMode() == DictationOutputMode::liveCollection && state_.hooks.collectionStopApp)
         if (auto app = state_.hooks.collectionStopApp())
             return app;
     if (state_.hooks.styleStopApp)
@@ -382,7 +382,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
                                    ? links().settings->clipboardRestoreDelay()
                                    : 0.5;
         std::optional<RunningApplication> target;
-        if (current().outputMode == DictationOutputMode::liveCollection && state_.hooks.collectionStopApp)
+        if (current().outputMode() == DictationOutputMode::liveCollection && state_.hooks.collectionStopApp)
             target = state_.hooks.collectionStopApp();
         else if (state_.hooks.styleStopApp)
             target = state_.hooks.styleStopApp();
@@ -406,7 +406,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
              .lateFetch = [h] { handleLatePasteConfirmation(h); }});
         outcome = links().inserter->insert(std::move(request), startTarget || replacement ? &check : nullptr);
         if (outcome == TextInserter::Outcome::pasted &&
-            current().outputMode == DictationOutputMode::liveCollection && !current().run.wasAssistant &&
+            current().outputMode() == DictationOutputMode::liveCollection && !current().run.wasAssistant &&
             state_.hooks.noteCollectionTargetDrift)
             state_.hooks.noteCollectionTargetDrift();
     }
@@ -460,7 +460,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
         Q_EMIT assistantResultShown();
     seams().editing.recordOwnInsert(plain);
     if (links().settings && links().settings->autoDictionaryLearning() && !current().run.translationActive &&
-        !current().agentCapture && !current().run.wasAssistant && !current().run.wasFieldDictation &&
+        !current().agentCapture() && !current().run.wasAssistant && !current().run.wasFieldDictation &&
         !resultIsPartial && dictationID && front)
         seams().dictionary.beginAutoDictionary(plain, front->pid, uuidText(*dictationID),
                                                current().run.editLangMain);
@@ -578,7 +578,7 @@ void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool re
             current().run.shadowTerms};
 
     // 6. Raw text and enhancement.
-    const bool liveRaw = current().outputMode == DictationOutputMode::direct && !rescued;
+    const bool liveRaw = current().outputMode() == DictationOutputMode::direct && !rescued;
     QString raw = current().run.rawResult;
     EnhancementLevel enhancement = current().run.appliedEnhancement;
     if (liveRaw) {

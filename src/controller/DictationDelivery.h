@@ -247,6 +247,8 @@ Q_SIGNALS:
     void livePillHidden();
     // The clean-up left the text as it was said.
     void textLeftUnprocessed();
+    // The dictation's end closed the assistant's answer panel and cursor stages.
+    void assistantStagesEnded();
 
 private:
     // Paste outcomes. The handlers of one insertion hold what they captured at composition.
@@ -298,6 +300,8 @@ private:
         // The recorder's hide after a dictation.
         std::optional<Cancellable> hideWork;
         Hooks hooks;
+        // The collection stop whose drift from its target was noted.
+        std::optional<std::uint64_t> driftNotedStop;
     };
     State state_;
     TaskScope tasks_;

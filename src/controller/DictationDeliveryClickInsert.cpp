@@ -175,9 +175,9 @@ DictationDelivery::runInsertAfterClick(QString text, bool markup, std::optional<
 
 void DictationDelivery::noteCollectionDrift() {
     FieldTextAccessor* fa = fields();
-    if (current().collectionDriftNoted || !current().collectionStopTarget() || !fa)
+    if (state_.driftNotedStop == current().collectionStopSerial() || !current().collectionStopTarget() || !fa)
         return;
-    current().collectionDriftNoted = true;
+    state_.driftNotedStop = current().collectionStopSerial();
     std::optional<QString> id;
     if (auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
         id = s->sourceDictationId();

@@ -392,24 +392,24 @@ void DictationDelivery::showIndicator(DictationSession::Phase phase) {
         Q_EMIT livePillHidden();
         if (const auto state = seams().assistant.answerLiveDictation(); state && *state != A::idle)
             seams().assistant.setAnswerLiveDictation(A::idle);
-        if (current().assistantStage && seams().assistant.answerPanelHasContent() == false)
+        if (current().assistantStage() && seams().assistant.answerPanelHasContent() == false)
             seams().assistant.hideAnswerPanel();
-        if (current().cursorStage)
+        if (current().cursorStage())
             seams().assistant.endCursorSession(false);
         seams().panels.showRecorder();
         return;
     }
-    if (current().agentCapture)
+    if (current().agentCapture())
         return;
-    if (current().outputMode != DictationOutputMode::panelLive) {
-        if (current().cursorStage) {
+    if (current().outputMode() != DictationOutputMode::panelLive) {
+        if (current().cursorStage()) {
             seams().assistant.setCursorBadge(phase == P::connecting || phase == P::recording
                                                  ? CursorBadge::listening
                                                  : CursorBadge::thinking);
             return;
         }
-        if (!current().assistantStage) {
-            if (current().outputMode == DictationOutputMode::standard) {
+        if (!current().assistantStage()) {
+            if (current().outputMode() == DictationOutputMode::standard) {
                 seams().panels.showRecorder();
             } else if (current().run.rescueUILatch) {
                 Q_EMIT livePillHidden();
@@ -446,16 +446,16 @@ void DictationDelivery::finishIdle() {
     if (live_.coordinator() && !live_.coordinator()->finished)
         live_.coordinator()->cancel(false);
     const auto s = links().session.lock();
-    if ((deliversLive(current().outputMode) || current().outputMode == DictationOutputMode::liveCollection ||
-         current().agentCapture || current().assistantStage || current().cursorStage) &&
+    if ((deliversLive(current().outputMode()) ||
+         current().outputMode() == DictationOutputMode::liveCollection || current().agentCapture() ||
+         current().assistantStage() || current().cursorStage()) &&
         s && (s->errorMessage() || s->noticeMessage()))
         seams().panels.showRecorder();
-    if (current().cursorStage)
+    if (current().cursorStage())
         seams().assistant.endCursorSession(true);
-    const bool assistantStage = current().assistantStage;
+    const bool assistantStage = current().assistantStage();
     seams().assistant.resetStageFlags();
-    current().assistantStage = false;
-    current().cursorStage = false;
+    Q_EMIT assistantStagesEnded();
     if (assistantStage && seams().assistant.endCaptureStage()) {
         seams().assistant.clearTransientState();
         if (seams().assistant.answerPanelHasContent() == false)

@@ -283,7 +283,7 @@ void DictationDelivery::routeStandardResult(const DictationResult& result, const
         }
     }
 
-    if (current().outputMode == DictationOutputMode::direct && live_.coordinator() &&
+    if (current().outputMode() == DictationOutputMode::direct && live_.coordinator() &&
         (!rescued || handedToCoordinator)) {
         if (!deliverFinalText(live_.coordinator(), handedToCoordinator, partial, tempURL))
             return;

@@ -46,6 +46,7 @@ DictationPipeline::DictationPipeline(const ControllerSeams& seams)
                       *state_.recovery, stage.live()},
         static_cast<WiringPipeline&>(*this));
     followWiring();
+    followRunWrites();
 
     // What the delivery stage tells the rest of the dictation. The rescue and its cards hang off
     // what it delivered.

@@ -212,7 +212,7 @@ public:
     bool agentCaptureCanStart() const;
     // Hands the request in and starts it; it runs (agentCaptureRunning) or waits for the start.
     void beginAgentCapture(AgentVoiceCapture::Request request, bool wirelessOutputOpen, bool listeningRound);
-    bool agentCaptureRunning() const { return state_.current.agentCapture; }
+    bool agentCaptureRunning() const { return state_.current.agentCapture(); }
     bool agentCapturePending() const;
     void stopAgentCapture();
     // A waiting request ends without a start (its onEnded runs) or is forgotten without it.
@@ -506,6 +506,8 @@ private:
     void followWatches();
     // Connects the wiring's signals to the controller's own sinks and published state.
     void followWiring();
+    // Connects what the other stages report about the run to the admission, which writes it.
+    void followRunWrites();
     // The parts, each with its concern.
     // The triggers, the admission, the start, the stop, the switch and the maximum duration.
     AdmissionStage& admission() const { return *state_.admission; }

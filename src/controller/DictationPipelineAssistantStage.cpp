@@ -11,11 +11,11 @@
 namespace zv {
 
 std::optional<std::optional<qsizetype>> DictationPipeline::upgradeRunningDictationToAssistant() {
-    if (current_.outputMode == DictationOutputMode::panelLive)
+    if (current_.outputMode() == DictationOutputMode::panelLive)
         return std::nullopt;
     const auto s = links().session.lock();
     std::optional<qsizetype> suffixStart;
-    if (current_.outputMode == DictationOutputMode::direct) {
+    if (current_.outputMode() == DictationOutputMode::direct) {
         if (!liveDriver().coordinator() || !liveDriver().coordinator()->beginAssistantCollecting())
             return std::nullopt;
         if (s && s->epochModeActive()) {
@@ -23,7 +23,7 @@ std::optional<std::optional<qsizetype>> DictationPipeline::upgradeRunningDictati
             s->setEpochAssistantSuffixStart(suffixStart);
         }
     }
-    current_.assistantUpgrade = true;
+    admission().noteAssistantUpgrade();
     if (s)
         s->markAssistantQuestion();
     openAssistantStage();
@@ -32,7 +32,7 @@ std::optional<std::optional<qsizetype>> DictationPipeline::upgradeRunningDictati
 
 void DictationPipeline::openAssistantStage() {
     const auto s = links().session.lock();
-    if (current_.assistantStage || current_.cursorStage || !s)
+    if (current_.assistantStage() || current_.cursorStage() || !s)
         return;
     seams().panels.hideRecorder();
     hideLivePill();
@@ -40,7 +40,7 @@ void DictationPipeline::openAssistantStage() {
         s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
     if (openAssistantCursorStage(listening, true))
         return;
-    current_.assistantStage = true;
+    admission().noteAssistantStage(true);
     seams().assistant.resetConversation();
     if (s->phase() == DictationSession::Phase::recording)
         seams().assistant.clearAnswerDraft();
@@ -49,14 +49,14 @@ void DictationPipeline::openAssistantStage() {
 void DictationPipeline::showRecordingIndicator(bool assistant) {
     delivery().cancelRecorderHide();
     seams().panels.hideRecorder();
-    if (current_.agentCapture)
+    if (current_.agentCapture())
         return;
-    if (current_.outputMode == DictationOutputMode::panelLive) {
+    if (current_.outputMode() == DictationOutputMode::panelLive) {
         seams().assistant.attachPanelLiveMeter();
         return;
     }
     if (!assistant) {
-        if (current_.outputMode == DictationOutputMode::standard)
+        if (current_.outputMode() == DictationOutputMode::standard)
             seams().panels.showRecorder();
         else
             showLivePill();
@@ -64,7 +64,7 @@ void DictationPipeline::showRecordingIndicator(bool assistant) {
     }
     if (openAssistantCursorStage(true, true))
         return;
-    current_.assistantStage = true;
+    admission().noteAssistantStage(true);
     seams().assistant.resetConversation();
 }
 
@@ -79,12 +79,12 @@ bool DictationPipeline::openAssistantCursorStage(bool listening, bool panelAllow
         return false;
     if (haveRequest && seams().assistant.openCursorStage(listening)) {
         ZVDiag::shared().count(TelemetryCounter::assistantCursorStage);
-        current_.cursorStage = true;
+        admission().noteCursorStage(true);
         return true;
     }
     if (panelAllowed && seams().assistant.openCursorPanelStage(listening)) {
         ZVDiag::shared().count(TelemetryCounter::assistantCursorNoStage);
-        current_.cursorStage = true;
+        admission().noteCursorStage(true);
         return true;
     }
     if (haveRequest)
@@ -103,12 +103,12 @@ bool DictationPipeline::assistantFieldContextAllowed() const {
 }
 
 void DictationPipeline::applyTranslationRestart() {
-    if (!current_.translationRestart)
+    const std::optional<TranslationRestart> restart = admission().takeTranslationRestart();
+    if (!restart)
         return;
-    const std::optional<std::int64_t> token = current_.translationRestart->token;
-    if (current_.translationRestart->task)
-        current_.translationRestart->task->cancel();
-    current_.translationRestart.reset();
+    const std::optional<std::int64_t> token = restart->token;
+    if (restart->task)
+        restart->task->cancel();
     const auto s = links().session.lock();
     const bool idle = !s || s->phase() == DictationSession::Phase::idle;
     const bool signedIn = context_.signedInUserID().has_value();

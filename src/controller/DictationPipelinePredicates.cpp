@@ -83,7 +83,7 @@ bool DictationPipeline::isBusyForAutomaticUpdate() const {
     const auto s = links().session.lock();
     if (!s || s->phase() != DictationSession::Phase::idle)
         return true;
-    if (current_.agentCapture || agentCapture().hasPending())
+    if (current_.agentCapture() || agentCapture().hasPending())
         return true;
     if (hasPendingHistoryOrDelivery() || seams().assistant.answerPanelExists() || returnHold().isOpen() ||
         translationRestartPending())

@@ -49,7 +49,7 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
 
     if (phase == P::idle || phase == P::cancelling) {
         if (!translationRestartPending()) {
-            current_.translationRestart.reset();
+            admission().clearTranslationRestart();
             if (auto monitor = links().hotkey.lock())
                 monitor->noteExternalEnd(current_.hotkeyToken());
         } else if (phase == P::idle) {
@@ -88,7 +88,7 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
         delivery().showIndicator(phase);
     // An agent capture ends with its dictation: its text has been handed over by now, and the
     // agent loop waits for the end before it acts on what it asked for.
-    if (phase == P::idle && current_.agentCapture)
+    if (phase == P::idle && current_.agentCapture())
         agentCapture().end();
 }
 
@@ -158,7 +158,7 @@ QSet<std::uint64_t> DictationPipeline::dictationShortcutSignatures() const {
 
 void DictationPipeline::handleSignedInSessionChanged() {
     if (!links().store || !links().store->session()) {
-        current_.fnDemoUnlocked = false;
+        admission().forgetOnboardingDemoUnlock();
         steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
     }
     applyEnableRule();

@@ -19,10 +19,10 @@ bool DictationPipeline::invokeOnWeakSelf(const QPointer<DictationPipeline>& self
 }
 
 void DictationPipeline::scheduleTranslationRestart() {
-    if (!current_.translationRestart || current_.translationRestart->task)
+    if (!current_.translationRestart() || current_.translationRestart()->task)
         return;
     Cancellable task;
-    current_.translationRestart->task = task;
+    admission().setTranslationRestartTask(task);
     QPointer<DictationPipeline> self(this);
     MainQueue::instance().post([self, task] {
         if (self && !task.isCancelled())

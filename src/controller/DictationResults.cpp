@@ -74,7 +74,7 @@ void DictationResults::handleSessionResult(const DictationResult& result) {
     const auto kind =
         state_.captureNoticePolicy.decide(result.signal, !working.isEmpty(), captureFailed, timing);
     if (kind) {
-        const bool hidden = (current().agentCapture && *kind == CaptureNoticePolicy::Notice::noText) ||
+        const bool hidden = (current().agentCapture() && *kind == CaptureNoticePolicy::Notice::noText) ||
                             result.quietCaptureFailures;
         if (!hidden)
             Q_EMIT captureProblemFound(*kind);
@@ -82,7 +82,7 @@ void DictationResults::handleSessionResult(const DictationResult& result) {
 
     const DeliveryPlan plan =
         route(result, current().run,
-              {current().agentCapture, current().outputMode, dictation_.liveTextModulesTaken(), kind});
+              {current().agentCapture(), current().outputMode(), dictation_.liveTextModulesTaken(), kind});
     takeFromRun(current().run, plan);
     carryOut(plan, result, partial);
 }

@@ -111,6 +111,10 @@ Q_SIGNALS:
     void emptyPosthocSegmentDue();
     // The text was a command: the dictation's recording goes.
     void recordingDiscarded(const QString& audioURL);
+    // The cursor stage's question moves on to the answer panel.
+    void cursorQuestionMovingToPanel();
+    // The answer panel's dictation ends: its stage closes, and its live input when `panelLive`.
+    void panelDictationEnding(bool panelLive);
     void textModuleCommanded(const zv::TextModuleCommand& command,
                              const std::optional<zv::TextModuleStarter::Request>& request);
     // Where the text goes: an agent capture, the answer panel, or its field (live or by paste)

@@ -158,15 +158,14 @@ AssistantCallbacks DictationResults::makeAssistantCallbacks() {
 
 void DictationResults::handleCursorPlaceLost() {
     const auto s = links().session.lock();
-    if (!current().cursorStage || !s)
+    if (!current().cursorStage() || !s)
         return;
     ZVDiag::shared().count(TelemetryCounter::assistantCursorPlaceLost);
     const bool listening =
         s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
     if (seams().assistant.restartCursorStageAtScreen(listening))
         return;
-    current().cursorStage = false;
-    current().assistantStage = true;
+    Q_EMIT cursorQuestionMovingToPanel();
     seams().assistant.handOverCursorQuestionToPanel(listening);
 }
 
@@ -174,12 +173,10 @@ void DictationResults::endPanelDictation(bool reset) {
     const auto s = links().session.lock();
     if (!s || s->phase() == DictationSession::Phase::rescuing)
         return;
-    const bool panelLive = !reset && current().outputMode == DictationOutputMode::panelLive;
-    if (!panelLive && !current().assistantStage)
+    const bool panelLive = !reset && current().outputMode() == DictationOutputMode::panelLive;
+    if (!panelLive && !current().assistantStage())
         return;
-    if (panelLive)
-        current().outputMode = DictationOutputMode::standard;
-    current().assistantStage = false;
+    Q_EMIT panelDictationEnding(panelLive);
     const auto phase = s->phase();
     if (phase != DictationSession::Phase::idle && phase != DictationSession::Phase::cancelling)
         s->cancel(reset ? TelemetryEvent::AbortSource::panelReset : TelemetryEvent::AbortSource::panelClose,

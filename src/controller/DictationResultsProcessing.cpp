@@ -99,7 +99,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
     current().run.appliedEnhancement = EnhancementLevel::none;
 
     // The agent capture receives its text unprocessed.
-    if (current().agentCapture) {
+    if (current().agentCapture()) {
         current().run.editCommand.reset();
         current().run.wasFieldDictation = true;
         current().run.wasAssistant = false;
@@ -109,7 +109,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
 
     // A rescued text was cleaned up by the rescue; only an assistant request runs again.
     if (result.rescued) {
-        const bool assistantRequest = current().forcedAssistant() || current().assistantUpgrade;
+        const bool assistantRequest = current().forcedAssistant() || current().assistantUpgrade();
         current().run.editCommand.reset();
         current().run.wasAssistant = assistantRequest;
         current().run.wasFieldDictation = false;
@@ -128,9 +128,9 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
         return assistantRequest;
     }
 
-    const bool assistantFlag = current().forcedAssistant() || current().assistantUpgrade;
+    const bool assistantFlag = current().forcedAssistant() || current().assistantUpgrade();
     bool inField = false;
-    switch (current().outputMode) {
+    switch (current().outputMode()) {
     case Mode::direct:
         current().run.editCommand.reset();
         current().run.wasFieldDictation = false;
@@ -152,7 +152,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
     }
 
     current().run.textModuleCommand.reset();
-    if (!assistantFlag && !inField && !current().fnDemoUnlocked) {
+    if (!assistantFlag && !inField && !current().fnDemoUnlocked()) {
         if (auto command = dictation_.matchTextModuleCommand(text, result.rawText)) {
             current().run.textModuleCommand = command;
             if (const auto* hit = std::get_if<TextModuleCommandCase::Hit>(&*command)) {
@@ -192,7 +192,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
             current().run.wasFieldDictation = true;
             current().run.rawResult = text;
             processPlain = true;
-        } else if (!current().fnDemoUnlocked && current().outputMode != Mode::liveCollection &&
+        } else if (!current().fnDemoUnlocked() && current().outputMode() != Mode::liveCollection &&
                    links().settings->voiceEditCommands()) {
             const bool overrideOff = current().run.editOverride &&
                                      current().run.editOverride->editCommands() == EditCommandsOverride::off;
@@ -216,7 +216,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
             return true;
         }
         const QList<TriggerMatcher::Position> positions =
-            current().outputMode == Mode::liveCollection
+            current().outputMode() == Mode::liveCollection
                 ? QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix}
                 : QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix,
                                                   TriggerMatcher::Position::suffix};
@@ -273,7 +273,7 @@ void DictationResults::processBody(DictationResult result, std::shared_ptr<const
             ? current().run.contextKey
             : std::nullopt;
 
-    if (current().forcedAssistant() || current().assistantUpgrade) {
+    if (current().forcedAssistant() || current().assistantUpgrade()) {
         QString question = text;
         if (result.assistantSuffix) {
             const QString rest = trimBlanksAndBreaks(*result.assistantSuffix);
@@ -289,7 +289,7 @@ void DictationResults::processBody(DictationResult result, std::shared_ptr<const
 
     if (!result.rescued) {
         std::optional<QList<TriggerMatcher::Position>> positions;
-        if (current().outputMode == DictationOutputMode::liveCollection)
+        if (current().outputMode() == DictationOutputMode::liveCollection)
             positions = QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix};
         else if (!seams().assistant.isAnswerInputFocused())
             positions = QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix,

@@ -6,11 +6,11 @@
 namespace zv {
 
 bool DictationRun::translationRestartPending() const {
-    if (!translationRestart)
+    if (!f_.translationRestart)
         return false;
-    if (translationRestart->task)
+    if (f_.translationRestart->task)
         return true;
-    return secondsSinceReferenceDate(Scheduler::current().wallNow()) < translationRestart->deadline;
+    return secondsSinceReferenceDate(Scheduler::current().wallNow()) < f_.translationRestart->deadline;
 }
 
 } // namespace zv

@@ -26,6 +26,7 @@
 namespace zv {
 class DictationRun;
 class AdmissionStage;
+class AgentVoiceCapture;
 class DictationPipeline;
 class LiveDictationDriver;
 } // namespace zv
@@ -74,17 +75,28 @@ class DictationRun : public QObject {
     Q_PROPERTY(std::uint64_t runSerial READ runSerial)
     Q_PROPERTY(int insertCallbackEpoch READ insertCallbackEpoch)
     Q_PROPERTY(int clickInsertionGeneration READ clickInsertionGeneration)
+    Q_PROPERTY(zv::DictationOutputMode outputMode READ outputMode)
+    Q_PROPERTY(bool assistantUpgrade READ assistantUpgrade)
+    Q_PROPERTY(bool assistantStage READ assistantStage)
+    Q_PROPERTY(bool cursorStage READ cursorStage)
+    Q_PROPERTY(std::optional<zv::TranslationRestart> translationRestart READ translationRestart)
+    Q_PROPERTY(std::uint64_t collectionStopSerial READ collectionStopSerial)
+    Q_PROPERTY(bool fnDemoUnlocked READ fnDemoUnlocked)
+    // Written by the agent capture.
+    Q_PROPERTY(bool agentCapture READ agentCapture)
     // Written by the pipeline.
     Q_PROPERTY(bool needsAccessibility READ needsAccessibility)
     Q_PROPERTY(bool demoRequiresSelection READ demoRequiresSelection)
     Q_PROPERTY(std::optional<QString> practiceModuleSlug READ practiceModuleSlug)
     // Written by the live driver.
     Q_PROPERTY(std::optional<zv::TextModuleStop> textModuleStop READ textModuleStop)
+    Q_PROPERTY(bool panelLiveDelivered READ panelLiveDelivered)
 
 public:
     class AdmissionWrites;
     class PipelineWrites;
     class LiveDriverWrites;
+    class AgentCaptureWrites;
 
     DictationRun() = default;
 
@@ -128,22 +140,23 @@ public:
     int insertCallbackEpoch() const { return f_.insertCallbackEpoch; }
     int clickInsertionGeneration() const { return f_.clickInsertionGeneration; }
 
-    // Still shared by several parts.
     // The record of the dictation; a start replaces it whole.
     DictationRunRecord run;
     // How its text goes out, and an agent capture instead of a dictation.
-    DictationOutputMode outputMode = DictationOutputMode::standard;
-    bool agentCapture = false;
-    // The assistant: upgraded to while recording, its stages.
-    bool assistantUpgrade = false;
-    bool assistantStage = false;
-    bool cursorStage = false;
+    DictationOutputMode outputMode() const { return f_.outputMode; }
+    bool agentCapture() const { return f_.agentCapture; }
+    // The assistant: upgraded to while recording, its answer panel and cursor stages.
+    bool assistantUpgrade() const { return f_.assistantUpgrade; }
+    bool assistantStage() const { return f_.assistantStage; }
+    bool cursorStage() const { return f_.cursorStage; }
     // The restart into a translation.
-    std::optional<TranslationRestart> translationRestart;
-    bool panelLiveDelivered = false;
-    bool collectionDriftNoted = false;
+    const std::optional<TranslationRestart>& translationRestart() const { return f_.translationRestart; }
+    // Live text reached the answer panel.
+    bool panelLiveDelivered() const { return f_.panelLiveDelivered; }
+    // Counts the stops of collected dictations; each has its own stop target.
+    std::uint64_t collectionStopSerial() const { return f_.collectionStopSerial; }
     // The onboarding's practice unlocked dictation.
-    bool fnDemoUnlocked = false;
+    bool fnDemoUnlocked() const { return f_.fnDemoUnlocked; }
 
     // A translation restart still counts while its task runs or its deadline lies ahead.
     bool translationRestartPending() const;
@@ -171,6 +184,15 @@ private:
         bool needsAccessibility = false;
         bool demoRequiresSelection = false;
         std::optional<QString> practiceModuleSlug;
+        DictationOutputMode outputMode = DictationOutputMode::standard;
+        bool agentCapture = false;
+        bool assistantUpgrade = false;
+        bool assistantStage = false;
+        bool cursorStage = false;
+        std::optional<TranslationRestart> translationRestart;
+        bool panelLiveDelivered = false;
+        std::uint64_t collectionStopSerial = 0;
+        bool fnDemoUnlocked = false;
     };
     Fields f_;
 };
@@ -215,6 +237,20 @@ public:
     // A disable moves the epoch on: insertions handed out before it no longer act.
     void nextInsertCallbackEpoch() const { ++run_->f_.insertCallbackEpoch; }
     void nextClickInsertionGeneration() const { ++run_->f_.clickInsertionGeneration; }
+    void nextCollectionStop() const { ++run_->f_.collectionStopSerial; }
+    void setOutputMode(DictationOutputMode value) const { run_->f_.outputMode = value; }
+    void setAssistantUpgrade(bool value) const { run_->f_.assistantUpgrade = value; }
+    void setAssistantStage(bool value) const { run_->f_.assistantStage = value; }
+    void setCursorStage(bool value) const { run_->f_.cursorStage = value; }
+    void setTranslationRestart(std::optional<TranslationRestart> value) const {
+        run_->f_.translationRestart = std::move(value);
+    }
+    // The task that carries a pending restart out.
+    void setTranslationRestartTask(Cancellable task) const {
+        if (run_->f_.translationRestart)
+            run_->f_.translationRestart->task = std::move(task);
+    }
+    void setFnDemoUnlocked(bool value) const { run_->f_.fnDemoUnlocked = value; }
 
 private:
     friend class AdmissionStage;
@@ -239,17 +275,31 @@ private:
     DictationRun* run_;
 };
 
-// What the live driver writes: what a spoken text module's stop knew about its field.
+// What the live driver writes: what a spoken text module's stop knew about its field, and that
+// live text reached the answer panel.
 class DictationRun::LiveDriverWrites {
 public:
     void setTextModuleStop(std::optional<TextModuleStop> value) const {
         run_->f_.textModuleStop = std::move(value);
     }
+    void setPanelLiveDelivered(bool value) const { run_->f_.panelLiveDelivered = value; }
 
 private:
     friend class LiveDictationDriver;
     template <class Writes> friend Writes test::writesFor(DictationRun& run);
     explicit LiveDriverWrites(DictationRun& run) : run_(&run) {}
+    DictationRun* run_;
+};
+
+// What the agent capture writes: a dictation runs as agent mode's capture.
+class DictationRun::AgentCaptureWrites {
+public:
+    void setAgentCapture(bool value) const { run_->f_.agentCapture = value; }
+
+private:
+    friend class AgentVoiceCapture;
+    template <class Writes> friend Writes test::writesFor(DictationRun& run);
+    explicit AgentCaptureWrites(DictationRun& run) : run_(&run) {}
     DictationRun* run_;
 };
 

@@ -52,7 +52,7 @@ void DictationSounds::captureClosed() {
         return;
     if (seams().audio.outputMutedForDictation() && !state_.resumeOtherAudio)
         scheduleOtherAudioResume();
-    if (!settings()->dictationStartSound() || (current().agentCapture && state_.listeningRound))
+    if (!settings()->dictationStartSound() || (current().agentCapture() && state_.listeningRound))
         return;
     cancel(state_.endTone);
     QPointer<DictationSounds> self(this);

@@ -36,9 +36,9 @@ LiveDeliverySetUp::LiveDeliverySetUp(const ControllerContext& context, Dictation
 LiveDeliverySetUp::~LiveDeliverySetUp() = default;
 
 void LiveDeliverySetUp::configureStreamMode(DictationConfig& config) {
-    const bool live = deliversLive(current().outputMode);
-    config.mode = live || current().agentCapture ? QStringLiteral("live") : QStringLiteral("standard");
-    if (current().outputMode == DictationOutputMode::direct && links().settings &&
+    const bool live = deliversLive(current().outputMode());
+    config.mode = live || current().agentCapture() ? QStringLiteral("live") : QStringLiteral("standard");
+    if (current().outputMode() == DictationOutputMode::direct && links().settings &&
         links().settings->styleFlags(current().run.contextKey).lowercase)
         config.lowercase = true;
     bool enhance = false;
@@ -127,7 +127,7 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
 void LiveDeliverySetUp::installLearning(DirectDictationCoordinator& coordinator,
                                         const std::optional<QString>& dictationID) {
     if (!links().settings || !links().settings->autoDictionaryLearning() || current().run.translationActive ||
-        current().agentCapture || !dictationID || !coordinator.targetBinding)
+        current().agentCapture() || !dictationID || !coordinator.targetBinding)
         return;
     const std::optional<QString> user = context().signedInUserID();
     if (!user)

@@ -89,13 +89,13 @@ void LiveDictationDriver::handleFinalSegment(const DictationSegment& segment) {
     const QString& text = segment.text;
     const std::optional<qint64>& segIdx = segment.segIdx;
     const bool literal = segment.literal;
-    if (current().agentCapture) {
+    if (current().agentCapture()) {
         Q_EMIT agentCaptureText(DictationMarkers::replace(text));
         return;
     }
-    if (current().outputMode == DictationOutputMode::panelLive) {
+    if (current().outputMode() == DictationOutputMode::panelLive) {
         if (!text.isEmpty())
-            current().panelLiveDelivered = true;
+            writes_.setPanelLiveDelivered(true);
         seams().assistant.appendToQuestion(text);
         return;
     }
@@ -117,7 +117,7 @@ void LiveDictationDriver::handleFinalSegment(const DictationSegment& segment) {
 }
 
 void LiveDictationDriver::handleSpeechProgress() {
-    if (current().agentCapture)
+    if (current().agentCapture())
         Q_EMIT agentCaptureActivity();
 }
 
@@ -171,7 +171,7 @@ void LiveDictationDriver::handleTextModuleCommand(const TextModuleCommand& comma
             stillValid ? std::move(stillValid) : makeTextModuleGate(current().textModuleAnchorGuard());
         request = std::move(r);
     }
-    if (current().outputMode == DictationOutputMode::direct)
+    if (current().outputMode() == DictationOutputMode::direct)
         stopRecordingSessionOnMain()();
     if (const auto starter = links().textModuleStarter.lock())
         starter->start(std::move(*request));
@@ -196,17 +196,17 @@ bool LiveDictationDriver::queueManifestBarrier(const QString& l1, const QString&
 
 EpochTakeover LiveDictationDriver::commitEpochSegment(const QString& text, std::optional<qint64> segIdx,
                                                       bool flag) {
-    if (current().outputMode == DictationOutputMode::direct) {
+    if (current().outputMode() == DictationOutputMode::direct) {
         if (!state_.coordinator)
             return EpochTakeover::Failed;
         const EpochTakeover taken = state_.coordinator->submitSegment(text, segIdx, !flag);
         epochDecisionHop()();
         return taken;
     }
-    if (current().outputMode == DictationOutputMode::panelLive) {
+    if (current().outputMode() == DictationOutputMode::panelLive) {
         QString replaced = DictationMarkers::replace(text);
         if (!replaced.isEmpty())
-            current().panelLiveDelivered = true;
+            writes_.setPanelLiveDelivered(true);
         if (!flag && (replaced.contains(u'*') || replaced.contains(QLatin1String("<u>"))))
             replaced = InlineMarkupConverter::plainText(replaced);
         seams().assistant.appendToQuestion(replaced);
@@ -278,7 +278,7 @@ bool LiveDictationDriver::handleFallbackBarrier(qint64 cmdSeq, const QString& l1
 std::function<void()> LiveDictationDriver::decideCommandProbe(const QString& l1, const QString& raw,
                                                               std::function<void(bool)> answer) {
     using Coordinator = DirectDictationCoordinator;
-    if (current().outputMode != DictationOutputMode::direct) {
+    if (current().outputMode() != DictationOutputMode::direct) {
         if (answer)
             answer(false);
         return {};

@@ -91,6 +91,8 @@ public:
     // after the session's stop.
     std::function<void()> textModuleStopBaseline();
     void clearTextModuleStop();
+    // A new dictation: no live text reached the answer panel yet.
+    void resetPanelLiveDelivered() { writes_.setPanelLiveDelivered(false); }
     // The field focused now, as a spoken text module's target; none when a read fails.
     std::optional<TextModuleStarter::StartField> captureStopFieldReturn();
     // The live stream took a text-module command.

@@ -105,7 +105,7 @@ std::optional<EditCommandRequest> LiveDictationDriver::resolveEditCommand(const 
 }
 
 bool LiveDictationDriver::isLiveEditCommand(const QString& l1, const QString& raw) const {
-    if (current().outputMode != DictationOutputMode::direct || !current().run.commandsActive)
+    if (current().outputMode() != DictationOutputMode::direct || !current().run.commandsActive)
         return false;
     const auto [german, english] = EditCommandSpec::languageFlags(current().run.editLangMain);
     if (EditCommandRequest::parse(l1, german, english, true))
@@ -223,7 +223,7 @@ live::CommandResolution LiveDictationDriver::resolveBarrierDecision(qint64 cmdSe
     if (!s || !state_.coordinator)
         return live::CommandResolution::notCommand();
     const std::optional<EditCommandRequest> request =
-        resolveEditCommand(l1, raw, current().outputMode == DictationOutputMode::direct);
+        resolveEditCommand(l1, raw, current().outputMode() == DictationOutputMode::direct);
     if (!request)
         return live::CommandResolution::notCommand();
     if (request->action != Action::addToDictionary) {

@@ -73,7 +73,7 @@ std::shared_ptr<DirectDictationCoordinator> LiveDictationDriver::liveCoordinator
 }
 
 bool LiveDictationDriver::isInlineCandidate(const QString& text, bool commandsActive) const {
-    if (current().outputMode != DictationOutputMode::direct || !commandsActive)
+    if (current().outputMode() != DictationOutputMode::direct || !commandsActive)
         return false;
     const auto [german, english] = EditCommandSpec::languageFlags(current().run.editLangMain);
     return EditCommandRequest::parse(text, german, english, true).has_value();

@@ -179,7 +179,7 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
         job->enhancement = links().settings->enhancementLevel();
         job->cleanupWanted = job->enhancement != EnhancementLevel::none || host_.moduleForcesEnhancement();
     }
-    job->assistantRoute = current().forcedAssistant() || current().assistantUpgrade;
+    job->assistantRoute = current().forcedAssistant() || current().assistantUpgrade();
     job->style = links().settings->styleFlags(p.context);
     job->cleanupCategory = links().settings->cleanupCategory(p.context);
     if (s && !s->sourceDictationId().isEmpty())
@@ -202,7 +202,7 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
     };
     const bool detached = s && s->isStreamDetached();
     job->salvageInsertable =
-        !job->assistantRoute && (detached || current().outputMode != DictationOutputMode::direct);
+        !job->assistantRoute && (detached || current().outputMode() != DictationOutputMode::direct);
     job->partialInserted = job->salvageInsertable && !job->salvageText.isEmpty();
     job->reportRevision = seams().notices.revision();
     job->foreground = std::move(foreground);
@@ -558,7 +558,7 @@ void RescueFlow::finishRescueInForeground(std::shared_ptr<RescueJob> job,
             cardSet = true;
         }
     }
-    const DictationOutputMode mode = current().outputMode;
+    const DictationOutputMode mode = current().outputMode();
     if (result && job->recorder && job->recorder->state().failed) {
         returnHold().close(QStringLiteral("incomplete"), true);
         returnHold().markUsed();
@@ -568,7 +568,7 @@ void RescueFlow::finishRescueInForeground(std::shared_ptr<RescueJob> job,
     if (cardSet) {
         returnHold().markUsed();
         if (mode == DictationOutputMode::liveCollection)
-            current().outputMode = DictationOutputMode::liveCollection;
+            Q_EMIT collectionModeKept();
         if (auto s = links().session.lock())
             s->salvageText(job->salvageText);
     }
@@ -598,7 +598,7 @@ void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
         job->offerEnded = recovery().offerInterruptedRecording(
             job->recorder, url, job->token.value_or(QString()), job->recoveryGeneration.value_or(QString()),
             keepHold, text, true);
-    const DictationOutputMode outputMode = current().outputMode;
+    const DictationOutputMode outputMode = current().outputMode();
     const bool survives = mode == Mode::inserted && keepHold;
     returnHold().setSurvivesRescueRelease(survives);
     if (job->deferred)
@@ -626,7 +626,7 @@ void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
                                }};
     }
     if (outputMode == DictationOutputMode::liveCollection)
-        current().outputMode = DictationOutputMode::liveCollection;
+        Q_EMIT collectionModeKept();
     if (s)
         s->salvageText(text);
 }

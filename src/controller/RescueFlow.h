@@ -50,6 +50,7 @@ public:
 };
 
 class RescueFlow : public ControllerPart, public RescueSteps, public RecoveryListSteps {
+    Q_OBJECT
 public:
     // Sends the clean-up of a rescued text.
     using CleanupSender = std::function<CallHandle(const CleanupRequest&, Completion<QString>)>;
@@ -119,6 +120,10 @@ public:
     static std::optional<TelemetryEvent::RescueFailure> handleRescueRateLimit(const RescueError& error);
     static bool rescueSalvageTextQualifies(bool writeFailed, std::optional<double> remainder,
                                            const QString& salvage);
+
+Q_SIGNALS:
+    // A card of a collected dictation's rescue went up: the dictation stays in the collection mode.
+    void collectionModeKept();
 
 private:
     // What one rescue fixed at its start and what its work found out, shared by its handlers.

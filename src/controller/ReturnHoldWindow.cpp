@@ -36,7 +36,7 @@ void ReturnHoldWindow::open() {
     if (state_.used)
         return;
     state_.used = true;
-    if (current().outputMode == DictationOutputMode::panelLive)
+    if (current().outputMode() == DictationOutputMode::panelLive)
         return;
     if (anyOwnPanelIsKey(seams()))
         return;
@@ -109,7 +109,7 @@ void ReturnHoldWindow::closeAfterFailedDelivery(const std::optional<QUuid>& dict
 
 void ReturnHoldWindow::updateForPhase(DictationSession::Phase phase) {
     using P = DictationSession::Phase;
-    if (phase == P::finalizing && !current().agentCapture)
+    if (phase == P::finalizing && !current().agentCapture())
         open();
     const auto s = session();
     if (s && s->phase() == P::rescuing) {

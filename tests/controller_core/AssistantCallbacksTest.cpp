@@ -25,18 +25,18 @@ TEST_F(AssistantCallbacksTest, ALostCursorPlaceMovesTheBadgeOrHandsTheQuestionTo
     EXPECT_TRUE(restarts.empty()) << "only a dictation with a cursor stage reacts";
 
     session->setPhase(DictationSession::Phase::recording);
-    current(c).cursorStage = true;
+    test::admissionWrites(current(c)).setCursorStage(true);
     callbacks.onCursorPlaceLost();
     EXPECT_EQ(restarts, std::vector<bool>{true});
-    EXPECT_TRUE(current(c).cursorStage);
+    EXPECT_TRUE(current(c).cursorStage());
     EXPECT_TRUE(handOvers.empty());
 
     restartWorks = false;
     session->setPhase(DictationSession::Phase::finalizing);
     callbacks.onCursorPlaceLost();
     EXPECT_EQ(handOvers, std::vector<bool>{false});
-    EXPECT_FALSE(current(c).cursorStage);
-    EXPECT_TRUE(current(c).assistantStage);
+    EXPECT_FALSE(current(c).cursorStage());
+    EXPECT_TRUE(current(c).assistantStage());
 }
 
 TEST_F(AssistantCallbacksTest, ClosingOrResettingThePanelEndsADictationStagedForIt) {
@@ -46,18 +46,18 @@ TEST_F(AssistantCallbacksTest, ClosingOrResettingThePanelEndsADictationStagedFor
     callbacks.onPanelClosed();
     EXPECT_EQ(session->phase(), DictationSession::Phase::recording) << "nothing staged for the panel";
 
-    current(c).outputMode = DictationOutputMode::panelLive;
+    test::admissionWrites(current(c)).setOutputMode(DictationOutputMode::panelLive);
     callbacks.onConversationReset();
     EXPECT_EQ(session->phase(), DictationSession::Phase::recording)
         << "a reset ends only the assistant stage";
     callbacks.onPanelClosed();
-    EXPECT_EQ(current(c).outputMode, DictationOutputMode::standard);
+    EXPECT_EQ(current(c).outputMode(), DictationOutputMode::standard);
     EXPECT_NE(session->phase(), DictationSession::Phase::recording);
 
     session->setPhase(DictationSession::Phase::rescuing);
-    current(c).assistantStage = true;
+    test::admissionWrites(current(c)).setAssistantStage(true);
     callbacks.onConversationReset();
-    EXPECT_TRUE(current(c).assistantStage) << "a rescue is never cancelled from the panel";
+    EXPECT_TRUE(current(c).assistantStage()) << "a rescue is never cancelled from the panel";
 }
 
 TEST_F(AssistantCallbacksTest, FieldContextFollowsTheSetting) {

@@ -57,7 +57,7 @@ TEST_F(ControllerLifecycle, EnableRuleFollowsSignInOnboardingAndPractice) {
         if (!k.signedIn && store->session())
             store->clearSession(AuthClearReason::LoggedOut);
         setOnboarded(k.onboarded);
-        test::current(c).fnDemoUnlocked = k.practice;
+        test::admissionWrites(test::current(c)).setFnDemoUnlocked(k.practice);
         c.applyEnableRule();
         scheduler().settle();
         EXPECT_EQ(test::current(c).enabled(), k.enabled);
@@ -82,20 +82,20 @@ TEST_F(ControllerLifecycle, SignOutDisablesAndOnboardingBroadcastsDecideAgain) {
     EXPECT_FALSE(test::current(c).enabled());
     c.enable();
 
-    test::current(c).fnDemoUnlocked = true;
+    test::admissionWrites(test::current(c)).setFnDemoUnlocked(true);
     setOnboarded(false);
     NotificationCenter::defaultCenter().post(AppNotifications::kOnboardingDidReset);
     scheduler().settle();
-    EXPECT_FALSE(test::current(c).fnDemoUnlocked);
+    EXPECT_FALSE(test::current(c).fnDemoUnlocked());
     EXPECT_FALSE(test::current(c).enabled());
 
     setOnboarded(true);
-    test::current(c).fnDemoUnlocked = true;
+    test::admissionWrites(test::current(c)).setFnDemoUnlocked(true);
     c.enable();
     store->clearSession(AuthClearReason::LoggedOut);
     scheduler().settle();
     EXPECT_FALSE(test::current(c).enabled());
-    EXPECT_FALSE(test::current(c).fnDemoUnlocked);
+    EXPECT_FALSE(test::current(c).fnDemoUnlocked());
 }
 
 TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotice) {
@@ -209,10 +209,10 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     c.enable();
     takeSeams();
     session->setPhase(P::recording);
-    test::current(c).translationRestart = TranslationRestart{1e12, 4, Cancellable()};
-    const Cancellable restartTask = *test::current(c).translationRestart->task;
+    test::admissionWrites(test::current(c)).setTranslationRestart(TranslationRestart{1e12, 4, Cancellable()});
+    const Cancellable restartTask = *test::current(c).translationRestart()->task;
     test::admissionWrites(test::current(c)).setForcedAssistant(true);
-    test::current(c).outputMode = DictationOutputMode::panelLive;
+    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::panelLive);
     test::stateOf(test::recoveryOffers(c)).didAttemptCrashRecovery = true;
     test::stateOf(c).lifecycle.feedbackPrompt.streak.push_back(scheduler().wallNow());
     const int epoch = test::current(c).insertCallbackEpoch();
@@ -224,10 +224,10 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     EXPECT_EQ(takeSeams(), S({"release warmup", "restore woken", "hide recorder", "hide pill",
                               "cancel assistant", "restore output"}));
     EXPECT_NE(session->phase(), P::recording);
-    EXPECT_FALSE(test::current(c).translationRestart);
+    EXPECT_FALSE(test::current(c).translationRestart());
     EXPECT_TRUE(restartTask.isCancelled());
     EXPECT_FALSE(test::current(c).forcedAssistant());
-    EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::standard);
+    EXPECT_EQ(test::current(c).outputMode(), DictationOutputMode::standard);
     EXPECT_FALSE(test::stateOf(test::recoveryOffers(c)).didAttemptCrashRecovery);
     EXPECT_TRUE(test::stateOf(test::recoveryOffers(c)).offers.isEmpty());
     EXPECT_TRUE(offer->isCancelled());

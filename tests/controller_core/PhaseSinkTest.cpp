@@ -72,23 +72,25 @@ TEST_F(ControllerPhaseSink, OtherAudioResumesASecondAfterTheEndButNotWhileTheTai
 TEST_F(ControllerPhaseSink, TranslationRestartSurvivesCancellingAndStartsOnceAtIdle) {
     const double now = secondsSinceReferenceDate(scheduler().wallNow());
     test::admissionWrites(test::current(c)).setHotkeyToken(9);
-    test::current(c).translationRestart = TranslationRestart{now + 5, 9, std::nullopt};
+    test::admissionWrites(test::current(c))
+        .setTranslationRestart(TranslationRestart{now + 5, 9, std::nullopt});
     session->setPhase(P::recording);
     session->setPhase(P::cancelling);
-    ASSERT_TRUE(test::current(c).translationRestart);
-    EXPECT_FALSE(test::current(c).translationRestart->task);
+    ASSERT_TRUE(test::current(c).translationRestart());
+    EXPECT_FALSE(test::current(c).translationRestart()->task);
     session->setPhase(P::idle);
-    ASSERT_TRUE(test::current(c).translationRestart);
-    EXPECT_TRUE(test::current(c).translationRestart->task);
+    ASSERT_TRUE(test::current(c).translationRestart());
+    EXPECT_TRUE(test::current(c).translationRestart()->task);
     EXPECT_EQ(takeSeams().count(QStringLiteral("translation restart")), 1);
     session->setPhase(P::idle);
     EXPECT_EQ(takeSeams().count(QStringLiteral("translation restart")), 0);
 
     // A restart whose deadline passed without a task is dropped.
-    test::current(c).translationRestart = TranslationRestart{now - 1, 9, std::nullopt};
+    test::admissionWrites(test::current(c))
+        .setTranslationRestart(TranslationRestart{now - 1, 9, std::nullopt});
     session->setPhase(P::recording);
     session->setPhase(P::idle);
-    EXPECT_FALSE(test::current(c).translationRestart);
+    EXPECT_FALSE(test::current(c).translationRestart());
     EXPECT_EQ(takeSeams().count(QStringLiteral("translation restart")), 0);
 }
 

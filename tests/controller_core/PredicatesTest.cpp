@@ -103,14 +103,16 @@ TEST_F(ControllerBusy, IdleNeedsAnEnabledControllerAndNothingOutstanding) {
 }
 
 TEST_F(ControllerBusy, TranslationRestartCountsWhileItHasATaskOrItsDeadlineLiesAhead) {
-    test::current(c).translationRestart = TranslationRestart{wallSeconds() - 1, 3, std::nullopt};
+    test::admissionWrites(test::current(c))
+        .setTranslationRestart(TranslationRestart{wallSeconds() - 1, 3, std::nullopt});
     EXPECT_FALSE(c.translationRestartPending());
     EXPECT_TRUE(c.isIdle());
-    test::current(c).translationRestart->task = Cancellable();
+    test::admissionWrites(test::current(c)).setTranslationRestartTask(Cancellable());
     EXPECT_TRUE(c.translationRestartPending());
     EXPECT_FALSE(c.isIdle());
     EXPECT_TRUE(c.hasUnfinishedWork());
-    test::current(c).translationRestart = TranslationRestart{wallSeconds() + 2, 3, std::nullopt};
+    test::admissionWrites(test::current(c))
+        .setTranslationRestart(TranslationRestart{wallSeconds() + 2, 3, std::nullopt});
     EXPECT_TRUE(c.translationRestartPending());
     scheduler().advance(std::chrono::seconds(3));
     EXPECT_FALSE(c.translationRestartPending());

@@ -127,14 +127,14 @@ TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
     // A live-collection result without a stop target: unknown target, nothing pasted.
     notices.clear();
     test::delivery(c).hooks().styleStopTargetState = {};
-    test::current(c).outputMode = DictationOutputMode::liveCollection;
+    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::liveCollection);
     test::delivery(c).composeInsertion(QStringLiteral("Text"), std::nullopt, false, std::nullopt, false);
     EXPECT_EQ(paste.board->changeCount(), count);
     EXPECT_EQ(notices.size(), 1u);
 
     // A rescued text whose start application ended.
     notices.clear();
-    test::current(c).outputMode = DictationOutputMode::standard;
+    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::standard);
     DictationPipeline::RescueStartTarget start;
     start.app = *desktop->runningApplication(200);
     desktop->terminate(200);

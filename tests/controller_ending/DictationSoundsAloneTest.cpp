@@ -73,7 +73,7 @@ TEST_F(DictationSoundsAlone, TheEndToneFollowsAfterAMomentAndARefusalReplacesIt)
 }
 
 TEST_F(DictationSoundsAlone, AListeningRoundEndsWithoutTheEndTone) {
-    current.agentCapture = true;
+    test::agentCaptureWrites(current).setAgentCapture(true);
     part.setListeningRound(true);
     part.captureClosed();
     test::scheduler().advance(std::chrono::seconds(1));

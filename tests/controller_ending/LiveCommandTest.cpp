@@ -20,7 +20,7 @@ protected:
         makeSettings();
         test::links(c).session = session;
         test::current(c).run.editLangMain = u"de"_s;
-        test::current(c).outputMode = DictationOutputMode::direct;
+        test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
         test::current(c).run.commandsActive = true;
         fakes.notices.on.postNotice = [this](const NotificationEvent& e) {
             refusals << e.title.value_or(QString());
@@ -87,7 +87,7 @@ TEST_F(LiveCommands, EditCommandsAreJudgedAgainstTheFocusedField) {
     // Without a settings store nothing counts as a command; outside direct mode no segment is a
     // live command.
     EXPECT_TRUE(test::liveDriver(c).isLiveEditCommand(u"rückgängig"_s, QString()));
-    test::current(c).outputMode = DictationOutputMode::standard;
+    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::standard);
     EXPECT_FALSE(test::liveDriver(c).isLiveEditCommand(u"rückgängig"_s, QString()));
     test::links(c).settings = nullptr;
     EXPECT_FALSE(test::liveDriver(c).resolveEditCommand(u"rückgängig"_s, QString(), true));
@@ -131,14 +131,14 @@ TEST_F(LiveCommands, TextModuleNoticesNameWhatWentWrong) {
 TEST_F(LiveCommands, PanelLiveCommitsGoToTheQuestionAsPlainTextUnlessMarkupIsAllowed) {
     QStringList question;
     fakes.assistant.on.appendToQuestion = [&](const QString& t) { question << t; };
-    test::current(c).outputMode = DictationOutputMode::panelLive;
+    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::panelLive);
     EXPECT_EQ(test::liveDriver(c).commitEpochSegment(u"<u>Wort</u> hier"_s, 1, false),
               EpochTakeover::Inserted);
     EXPECT_EQ(test::liveDriver(c).commitEpochSegment(u"*fett*"_s, 2, true), EpochTakeover::Inserted);
     EXPECT_EQ(question, (QStringList{u"Wort hier"_s, u"*fett*"_s}));
-    EXPECT_TRUE(test::current(c).panelLiveDelivered);
+    EXPECT_TRUE(test::current(c).panelLiveDelivered());
 
-    test::current(c).outputMode = DictationOutputMode::direct;
+    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
     EXPECT_EQ(test::liveDriver(c).commitEpochSegment(u"Hallo"_s, 3, false), EpochTakeover::Failed)
         << "no live coordinator";
 }

@@ -85,18 +85,18 @@ TEST_F(LiveDictationDriverAlone, SessionReportsGoWhereTheRunSendsThemUntilTheDri
     fakes.assistant.on.appendToQuestion = [&](const QString& t) { question << t; };
     driver->installLiveCallbacks(*session);
 
-    current.agentCapture = true;
+    test::agentCaptureWrites(current).setAgentCapture(true);
     Q_EMIT session->segmentFinal(DictationSegment{u"Hallo"_s, 1});
     session->liveText().speechProgress();
-    current.agentCapture = false;
-    current.outputMode = DictationOutputMode::panelLive;
+    test::agentCaptureWrites(current).setAgentCapture(false);
+    test::admissionWrites(current).setOutputMode(DictationOutputMode::panelLive);
     Q_EMIT session->segmentFinal(DictationSegment{u"Wie spät?"_s, 2});
     session->liveText().microphoneLive();
     session->liveText().captureClosed();
     EXPECT_EQ(host.agentText, QStringList{u"Hallo"_s});
     EXPECT_EQ(host.activity, 1);
     EXPECT_EQ(question, QStringList{u"Wie spät?"_s});
-    EXPECT_TRUE(current.panelLiveDelivered);
+    EXPECT_TRUE(current.panelLiveDelivered());
     EXPECT_EQ(host.micReports, 1);
     EXPECT_EQ(host.closedReports, 1);
 

@@ -40,7 +40,7 @@ protected:
         test::links(c).session = session;
         test::links(c).settings = settings.get();
         test::links(c).fieldAccess = fx.get();
-        test::current(c).outputMode = DictationOutputMode::direct;
+        test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
         test::current(c).run.commandsActive = true;
         test::current(c).run.editLangMain = u"de"_s;
         test::liveDriver(c).installLiveCallbacks(*session);

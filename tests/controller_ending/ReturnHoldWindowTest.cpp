@@ -165,7 +165,9 @@ TEST_F(ReturnHoldWindow, OpensOncePerDictationAndNotWhereNoForeignReturnIsWaitin
     };
     const Case refused[] = {
         {"answer panel output",
-         [](ReturnHoldWindow& f) { f.current.outputMode = DictationOutputMode::panelLive; }},
+         [](ReturnHoldWindow& f) {
+             test::admissionWrites(f.current).setOutputMode(DictationOutputMode::panelLive);
+         }},
         {"own panel has the keyboard", [](ReturnHoldWindow& f) { f.panelKey = true; }},
         {"no frontmost application", [](ReturnHoldWindow& f) { f.desktop->setFrontmost(std::nullopt); }},
         {"web anchor in a browser behind",
@@ -173,17 +175,18 @@ TEST_F(ReturnHoldWindow, OpensOncePerDictationAndNotWhereNoForeignReturnIsWaitin
              test::admissionWrites(f.current).setAnchorTransport(AnchorTransport::web);
              test::admissionWrites(f.current).setAnchorPID(300);
          }},
-        {"agent capture", [](ReturnHoldWindow& f) { f.current.agentCapture = true; }},
+        {"agent capture",
+         [](ReturnHoldWindow& f) { test::agentCaptureWrites(f.current).setAgentCapture(true); }},
     };
     for (const Case& k : refused) {
         SCOPED_TRACE(k.name);
         k.setup(*this);
         c.updateForPhase(P::finalizing);
         EXPECT_FALSE(c.isOpen());
-        EXPECT_TRUE(c.used() || current.agentCapture) << "the dictation had its chance";
-        current.outputMode = DictationOutputMode::standard;
+        EXPECT_TRUE(c.used() || current.agentCapture()) << "the dictation had its chance";
+        test::admissionWrites(current).setOutputMode(DictationOutputMode::standard);
         test::admissionWrites(current).setAnchorTransport(AnchorTransport::unavailable);
-        current.agentCapture = false;
+        test::agentCaptureWrites(current).setAgentCapture(false);
         panelKey = false;
         desktop->setFrontmost(100);
         // The next dictation starts with a fresh chance.

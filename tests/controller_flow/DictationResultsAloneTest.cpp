@@ -75,7 +75,7 @@ TEST_F(DictationResultsAlone, TheDecisionFollowsWhatTheRestOfTheDictationKnows) 
              Case{"plain, module forces it", M::standard, false, false, true, true, true, false, false},
          }) {
         SCOPED_TRACE(k.name);
-        current.outputMode = k.mode;
+        test::admissionWrites(current).setOutputMode(k.mode);
         neighbours.collectsQuestion = k.collectsQuestion;
         neighbours.forcesEnhancement = k.forcesEnhancement;
         neighbours.editCommand =
@@ -93,9 +93,9 @@ TEST_F(DictationResultsAlone, TheDecisionFollowsWhatTheRestOfTheDictationKnows) 
 // capture nor the answer panel get it.
 TEST_F(DictationResultsAlone, ATextNoAudioBacksIsNeverRouted) {
     for (const auto mode : {DictationOutputMode::standard, DictationOutputMode::panelLive}) {
-        current.outputMode = mode;
+        test::admissionWrites(current).setOutputMode(mode);
         for (const bool agent : {false, true}) {
-            current.agentCapture = agent;
+            test::agentCaptureWrites(current).setAgentCapture(agent);
             part->handleSessionFinished(DictationResult{.text = QStringLiteral("Geisterwort")});
         }
     }

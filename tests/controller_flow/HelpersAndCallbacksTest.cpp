@@ -70,11 +70,11 @@ TEST(ControllerHelpers, CommandProbesAreDecidedOnlyForDirectOutput) {
 
     matched = notFound;
     for (const auto mode : {DictationOutputMode::standard, DictationOutputMode::liveCollection}) {
-        test::current(c).outputMode = mode;
+        test::admissionWrites(test::current(c)).setOutputMode(mode);
         EXPECT_FALSE(
             test::liveDriver(c).decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     }
-    test::current(c).outputMode = DictationOutputMode::direct;
+    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
     EXPECT_FALSE(
         test::liveDriver(c).decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     matched = literal;

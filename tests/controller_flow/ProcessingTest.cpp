@@ -67,14 +67,15 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
                      test::current(d.c).run.module = m.slug;
          },
          QStringLiteral("hallo"), true, false, false, false, false},
-        {"agent capture gets its text raw", [](Decision& d) { test::current(d.c).agentCapture = true; },
+        {"agent capture gets its text raw",
+         [](Decision& d) { test::agentCaptureWrites(test::current(d.c)).setAgentCapture(true); },
          QStringLiteral("hallo"), false, false, true, false, false},
         {"panel live is dictation into the own field",
-         [](Decision& d) { test::current(d.c).outputMode = Mode::panelLive; }, QStringLiteral("hallo"), false,
-         false, true, false, false},
+         [](Decision& d) { test::admissionWrites(test::current(d.c)).setOutputMode(Mode::panelLive); },
+         QStringLiteral("hallo"), false, false, true, false, false},
         {"direct output was delivered live",
-         [](Decision& d) { test::current(d.c).outputMode = Mode::direct; }, QStringLiteral("hallo"), false,
-         false, false, false, false},
+         [](Decision& d) { test::admissionWrites(test::current(d.c)).setOutputMode(Mode::direct); },
+         QStringLiteral("hallo"), false, false, false, false, false},
         {"an edit command is not processed", none, QStringLiteral("rückgängig"), false, false, false, true,
          false},
         {"an override with edit commands off sends it to the clean-up",
@@ -88,12 +89,12 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
          },
          QStringLiteral("rückgängig"), false, false, false, true, false},
         {"live collection resolves no edit commands",
-         [](Decision& d) { test::current(d.c).outputMode = Mode::liveCollection; },
+         [](Decision& d) { test::admissionWrites(test::current(d.c)).setOutputMode(Mode::liveCollection); },
          QStringLiteral("rückgängig"), true, false, false, false, false},
         {"a trigger phrase asks the assistant", none, QStringLiteral("Hey Zelvan, was ist das"), true, true,
          false, false, false},
         {"a trailing trigger does not count in live collection",
-         [](Decision& d) { test::current(d.c).outputMode = Mode::liveCollection; },
+         [](Decision& d) { test::admissionWrites(test::current(d.c)).setOutputMode(Mode::liveCollection); },
          QStringLiteral("was ist das, hey zelvan"), true, false, false, false, false},
         {"the selection exercise without a trigger",
          [](Decision& d) { test::pipelineWrites(test::current(d.c)).setDemoRequiresSelection(true); },
@@ -109,7 +110,7 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
          QStringLiteral("hallo"), true, false, true, false, false},
         {"an upgraded dictation into the answer field",
          [](Decision& d) {
-             test::current(d.c).assistantUpgrade = true;
+             test::admissionWrites(test::current(d.c)).setAssistantUpgrade(true);
              d.fakes.assistant.on.isAnswerInputFocused = [] { return true; };
          },
          QStringLiteral("hallo"), true, true, true, false, false},
@@ -293,7 +294,7 @@ TEST_F(Cleanup, AssistantRequestsGoToTheAssistantAndCloseNothingElse) {
     EXPECT_EQ(asked[1].first, QStringLiteral("panel"));
 
     // An upgrade whose question after the assistant suffix is blank ends empty, unasked.
-    test::current(c).assistantUpgrade = true;
+    test::admissionWrites(test::current(c)).setAssistantUpgrade(true);
     session->setEpochAssistantSuffixStart(0);
     test::results(c).processResult(test::SessionProbe::resultOf(*session, QStringLiteral("egal")), nullptr,
                                    keep);

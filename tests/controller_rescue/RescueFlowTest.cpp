@@ -651,7 +651,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     server.on("llm", test::HttpReply::json(200, R"({"success":true,"text":"Sauber."})"));
     server.queue("rescue/create", test::HttpReply::json(200, kCreated));
     server.queue("rescue/result", test::HttpReply::json(200, complete("frage an den assistenten", true)));
-    test::current(controller).assistantUpgrade = true;
+    test::admissionWrites(test::current(controller)).setAssistantUpgrade(true);
     auto recorder = record(4000);
     const QString url = *recorder->tempURL();
     rescue(recorder);
@@ -660,7 +660,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     EXPECT_EQ((*side.result)->text, QStringLiteral("frage an den assistenten"));
     EXPECT_TRUE(server.service().requestsFor(QStringLiteral("llm")).empty());
     EXPECT_FALSE(test::deliveryState(controller).rescueStartTarget);
-    test::current(controller).assistantUpgrade = false;
+    test::admissionWrites(test::current(controller)).setAssistantUpgrade(false);
 
     // A live dictation into a bound field: its application and guards travel with the rescue.
     auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
@@ -672,7 +672,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     guards.on.anchorHolds = [&] { return anchorHolds; };
     guards.on.samePage = [] { return std::optional<bool>(); };
     test::liveState(controller).coordinator = coordinator;
-    test::current(controller).outputMode = DictationOutputMode::direct;
+    test::admissionWrites(test::current(controller)).setOutputMode(DictationOutputMode::direct);
     server.queue("rescue/create", test::HttpReply::json(200, kCreated));
     server.on("rescue/result", test::HttpReply::json(200, kQueued));
     auto live = rescue(record(4000));
@@ -688,7 +688,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     EXPECT_EQ(test::deliveryState(controller).rescueStartTarget->pageGuard(), std::nullopt);
     controller.resetRescueWork();
 
-    test::current(controller).outputMode = DictationOutputMode::standard;
+    test::admissionWrites(test::current(controller)).setOutputMode(DictationOutputMode::standard);
     rescue(record(4000));
     EXPECT_FALSE(test::deliveryState(controller).rescueStartTarget);
     test::liveState(controller).coordinator.reset();

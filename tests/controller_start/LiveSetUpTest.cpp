@@ -23,7 +23,7 @@ protected:
         ControllerFixture::SetUp();
         makeSettings();
         test::links(c).keySynth = paste.keys;
-        test::current(c).outputMode = DictationOutputMode::direct;
+        test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
         target = std::make_unique<SimPasteTarget>(desktop, paste, *fx);
     }
     void TearDown() override {
@@ -295,8 +295,8 @@ TEST_F(LiveSetUp, StreamModeFollowsTheOutputMode) {
         {DictationOutputMode::standard, true, u"live"_s, false, std::nullopt},
     };
     for (const Case& k : cases) {
-        test::current(c).outputMode = k.mode;
-        test::current(c).agentCapture = k.agent;
+        test::admissionWrites(test::current(c)).setOutputMode(k.mode);
+        test::agentCaptureWrites(test::current(c)).setAgentCapture(k.agent);
         DictationConfig config;
         test::liveSetUp(c).configureStreamMode(config);
         EXPECT_EQ(config.mode, k.wireMode);
@@ -304,8 +304,8 @@ TEST_F(LiveSetUp, StreamModeFollowsTheOutputMode) {
         EXPECT_EQ(config.epochMode, k.epoch);
     }
     // A translation keeps epoch mode off.
-    test::current(c).outputMode = DictationOutputMode::direct;
-    test::current(c).agentCapture = false;
+    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
+    test::agentCaptureWrites(test::current(c)).setAgentCapture(false);
     DictationConfig translated;
     translated.targetLanguage = u"en"_s;
     test::liveSetUp(c).configureStreamMode(translated);

@@ -33,7 +33,7 @@ TEST_F(AdmissionTest, KeyPressStartsADictationOnTheStreamAndReleaseStopsIt) {
     EXPECT_EQ(config.value(QStringLiteral("audioCodec")).toString(), QStringLiteral("opus"));
     EXPECT_EQ(config.value(QStringLiteral("sourceDictationId")).toString().size(), 36);
     EXPECT_EQ(test::current(c).run.contextKey, std::optional<QString>(QStringLiteral("default")));
-    EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::standard);
+    EXPECT_EQ(test::current(c).outputMode(), DictationOutputMode::standard);
 
     scheduler().advance(std::chrono::seconds(3));
     key(false);
@@ -257,10 +257,11 @@ TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
 // starts the same press again as a translation, on its own.
 TEST_F(AdmissionTest, TheTranslationRestartStartsATranslationOnceTheDictationEnded) {
     const double now = std::chrono::duration<double>(scheduler().clock().wall().time_since_epoch()).count();
-    test::current(c).translationRestart = TranslationRestart{now + 5, 4, std::nullopt};
+    test::admissionWrites(test::current(c))
+        .setTranslationRestart(TranslationRestart{now + 5, 4, std::nullopt});
     ASSERT_EQ(session->phase(), Phase::idle);
     c.applyTranslationRestart();
-    EXPECT_FALSE(test::current(c).translationRestart.has_value());
+    EXPECT_FALSE(test::current(c).translationRestart().has_value());
     EXPECT_NE(session->phase(), Phase::idle);
     EXPECT_TRUE(test::admissionState(c).forcedTranslation);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());

@@ -42,7 +42,7 @@ TEST_F(AgentCaptureTest, RefusedRequestsEndOnce) {
         scheduler().settle();
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(test::agentCapture(c).hasPending());
-        EXPECT_FALSE(test::current(c).agentCapture);
+        EXPECT_FALSE(test::current(c).agentCapture());
         EXPECT_EQ(session->phase(), Phase::idle);
     }
 }
@@ -57,10 +57,10 @@ TEST_F(AgentCaptureTest, PromptGrantedStillEndsThisRequestAndTheNextOneStarts) {
     EXPECT_EQ(session->phase(), Phase::idle);
 
     ASSERT_NO_FATAL_FAILURE(request());
-    EXPECT_TRUE(test::current(c).agentCapture);
+    EXPECT_TRUE(test::current(c).agentCapture());
     EXPECT_EQ(session->phase(), Phase::connecting);
     EXPECT_EQ(test::current(c).run.contextKey, std::optional<QString>(QStringLiteral("default")));
-    EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::standard);
+    EXPECT_EQ(test::current(c).outputMode(), DictationOutputMode::standard);
     EXPECT_FALSE(test::agentCapture(c).canStart());
 }
 
@@ -71,12 +71,12 @@ TEST_F(AgentCaptureTest, TheUsersKeyDisplacesARunningCaptureWhichEndsOnce) {
     key(true);
     EXPECT_TRUE(test::agentCapture(c).wasDisplaced());
     EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(test::current(c).agentCapture);
+    EXPECT_FALSE(test::current(c).agentCapture());
     EXPECT_NE(test::stateOf(test::agentCapture(c)).generation, generation);
     // The user's own dictation takes the microphone.
     EXPECT_TRUE(session->phase() == Phase::connecting || session->phase() == Phase::recording);
     EXPECT_TRUE(test::admissionState(c).keyboardToken.has_value());
-    EXPECT_FALSE(test::current(c).agentCapture);
+    EXPECT_FALSE(test::current(c).agentCapture());
     test::agentCapture(c).end();
     EXPECT_EQ(ended, 1);
 }
@@ -132,7 +132,7 @@ TEST_F(AgentCaptureTest, ACaptureEndsWithItsDictation) {
         }
         ASSERT_EQ(session->phase(), Phase::idle);
         EXPECT_EQ(ended, 1);
-        EXPECT_FALSE(test::current(c).agentCapture);
+        EXPECT_FALSE(test::current(c).agentCapture());
         // The next round's capture may start.
         EXPECT_TRUE(test::agentCapture(c).canStart());
     }

@@ -37,7 +37,7 @@ protected:
 TEST_F(LiveStartTest, AKeyPressSetsUpTheLiveDeliveryForTheFocusedField) {
     key(true);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle);
-    EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::direct);
+    EXPECT_EQ(test::current(c).outputMode(), DictationOutputMode::direct);
     ASSERT_TRUE(test::liveState(c).coordinator) << "the start creates the dictation's coordinator";
     ASSERT_TRUE(test::liveState(c).coordinator->targetBinding);
     EXPECT_EQ(test::liveState(c).coordinator->targetBinding->app.pid, 100);
@@ -50,7 +50,7 @@ TEST_F(LiveStartTest, WithoutAWritableFieldTheDictationIsCollected) {
     desktop->focus(desktop->addElement(window, QStringLiteral("AXButton")));
     key(true);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle);
-    EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::liveCollection);
+    EXPECT_EQ(test::current(c).outputMode(), DictationOutputMode::liveCollection);
     EXPECT_FALSE(test::liveState(c).coordinator);
 }
 
@@ -68,7 +68,7 @@ TEST_F(LiveStartTest, AStartCancelsEarlierLiveDeliveriesAndFollowsTheProgramsOve
     ASSERT_NE(session->phase(), DictationSession::Phase::idle);
     EXPECT_TRUE(earlier->deliveryCancelled);
     // A program that withdraws direct insertion keeps the dictation off the live path.
-    EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::standard);
+    EXPECT_EQ(test::current(c).outputMode(), DictationOutputMode::standard);
     EXPECT_FALSE(test::liveState(c).coordinator);
     ASSERT_TRUE(test::current(c).run.editOverride);
     EXPECT_EQ(test::current(c).run.editOverride->editCommands(), EditCommandsOverride::off);

@@ -26,7 +26,7 @@ TEST_F(ReleaseAndChordTest, DiscardAfterLiveTextStopsInsteadOfCancelling) {
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
     recorderHides = 0;
-    test::current(c).panelLiveDelivered = true;
+    test::liveDriverWrites(test::current(c)).setPanelLiveDelivered(true);
     c.handleDiscardKey(*test::admissionState(c).keyboardToken);
     EXPECT_EQ(session->phase(), Phase::finalizing);
     EXPECT_EQ(recorderHides, 0);
@@ -36,7 +36,7 @@ TEST_F(ReleaseAndChordTest, DiscardAfterTextTypedLiveIntoTheFieldStopsInsteadOfC
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
     recorderHides = 0;
-    test::current(c).outputMode = DictationOutputMode::direct;
+    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
     test::liveState(c).coordinator =
         DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
     test::liveState(c).coordinator->typedAnythingEver = true;
@@ -76,21 +76,21 @@ TEST_F(ReleaseAndChordTest, TranslationChordRestartsOnlyAYoungDictation) {
     };
     for (const Case& k : {Case{"young", 1.2, true}, Case{"too old", 1.6, false}}) {
         SCOPED_TRACE(k.name);
-        test::current(c).translationRestart.reset();
+        test::admissionWrites(test::current(c)).setTranslationRestart(std::nullopt);
         key(true);
         ASSERT_NO_FATAL_FAILURE(untilStreaming());
         test::current(c).run.recordingStartedAt = scheduler().clock().wall() - fromSeconds(k.age);
         const double now = secondsSinceReferenceDate(scheduler().wallNow());
         test::admission(c).handleTranslationTrigger();
-        EXPECT_EQ(test::current(c).translationRestart.has_value(), k.restarts);
+        EXPECT_EQ(test::current(c).translationRestart().has_value(), k.restarts);
         EXPECT_EQ(session->phase() == Phase::recording, !k.restarts);
         if (k.restarts) {
-            EXPECT_DOUBLE_EQ(test::current(c).translationRestart->deadline, now + 10);
+            EXPECT_DOUBLE_EQ(test::current(c).translationRestart()->deadline, now + 10);
             ASSERT_TRUE(test::chordState(c).pendingGriff.has_value());
             EXPECT_TRUE(test::chordState(c).pendingGriff->translation);
             // Pressed again while the restart is pending, the chord drops it.
             test::admission(c).handleTranslationTrigger();
-            EXPECT_FALSE(test::current(c).translationRestart.has_value());
+            EXPECT_FALSE(test::current(c).translationRestart().has_value());
         }
         key(false);
         if (session->phase() != Phase::idle)

@@ -20,5 +20,8 @@ inline DictationRun::PipelineWrites pipelineWrites(DictationRun& run) {
 inline DictationRun::LiveDriverWrites liveDriverWrites(DictationRun& run) {
     return writesFor<DictationRun::LiveDriverWrites>(run);
 }
+inline DictationRun::AgentCaptureWrites agentCaptureWrites(DictationRun& run) {
+    return writesFor<DictationRun::AgentCaptureWrites>(run);
+}
 
 } // namespace zv::test

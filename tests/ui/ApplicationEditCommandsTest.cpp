@@ -170,7 +170,7 @@ TEST(ApplicationEditCommands, ALiveCommandIsExecutedInsteadOfTyped) {
     detail_ApplicationEditCommandsTest::EditApp f;
     DictationPipeline& c = f.controller();
     f.setText(QStringLiteral("Hallo Welt"), 6, 4);
-    test::current(c).outputMode = DictationOutputMode::direct;
+    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
     test::current(c).run.editLangMain = QStringLiteral("de");
     const auto coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     ASSERT_TRUE(test::current(c).run.commandsActive);

@@ -486,7 +486,7 @@ TEST(ApplicationWiring, AnAssistantDictationOpensTheAssistantsStageAtItsStart) {
     const auto session = app->dictationSession();
     test::admission(c).startDictation(true, false, std::nullopt, false, {}, false, false);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
-    EXPECT_TRUE(current(c).assistantStage || current(c).cursorStage);
+    EXPECT_TRUE(current(c).assistantStage() || current(c).cursorStage());
     if (RecorderPresenter* recorder = app->recorderPresenter()) {
         EXPECT_FALSE(recorder->visibility().isVisible());
     }
@@ -629,7 +629,7 @@ TEST(ApplicationWiring, DictationIntoTheAnswerPanelsInputShowsItsLevelMeter) {
 
     test::admission(c).startDictation(false, false, std::nullopt, false, {}, false, false);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
-    EXPECT_EQ(current(c).outputMode, DictationOutputMode::panelLive);
+    EXPECT_EQ(current(c).outputMode(), DictationOutputMode::panelLive);
     EXPECT_EQ(presenter.model().liveDictation(), AnswerModel::LiveDictationState::connecting);
     EXPECT_EQ(presenter.model().liveLevelMeter(), &session->levelMeter());
     detail_ApplicationWiringTest::cancelDictation(*session);

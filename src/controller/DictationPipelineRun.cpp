@@ -1,0 +1,25 @@
+#include "controller/DictationPipeline.h"
+
+namespace zv {
+
+void DictationPipeline::followRunWrites() {
+    AdmissionStage* admission = state_.admission.get();
+    QObject::connect(state_.results.get(), &DictationResults::cursorQuestionMovingToPanel, admission,
+                     [admission] {
+                         admission->noteCursorStage(false);
+                         admission->noteAssistantStage(true);
+                     });
+    QObject::connect(state_.results.get(), &DictationResults::panelDictationEnding, admission,
+                     &AdmissionStage::notePanelDictationEnded);
+    QObject::connect(state_.deliveryStage.get(), &DeliveryStage::assistantStagesEnded, admission,
+                     [admission] {
+                         admission->noteAssistantStage(false);
+                         admission->noteCursorStage(false);
+                     });
+    QObject::connect(state_.rescue.get(), &RescueFlow::collectionModeKept, admission,
+                     &AdmissionStage::noteCollectionModeKept);
+    QObject::connect(state_.wiring.get(), &CollaboratorWiring::onboardingDemoReset, admission,
+                     &AdmissionStage::forgetOnboardingDemoUnlock);
+}
+
+} // namespace zv
