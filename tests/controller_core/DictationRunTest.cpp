@@ -1,0 +1,135 @@
+#include "controller/DictationRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QMetaProperty>
+
+#include <map>
+#include <set>
+#include <string>
+#include <type_traits>
+
+namespace zv::test {
+
+// Which writer classes offer a member: each setter must be on exactly one.
+#define ZV_WRITER_PROBE(member)                                                                              \
+    template <class W> constexpr bool has_##member = requires {                                              \
+        &W::member;                                                                                          \
+    };                                                                                                       \
+    constexpr int writersOf_##member = int(has_##member<DictationRun::AdmissionWrites>) +                    \
+                                       int(has_##member<DictationRun::PipelineWrites>) +                     \
+                                       int(has_##member<DictationRun::LiveDriverWrites>) +                   \
+                                       int(has_##member<DictationRun::AgentCaptureWrites>);                  \
+    constexpr const char* writerOf_##member = has_##member<DictationRun::AdmissionWrites>    ? "admission"   \
+                                              : has_##member<DictationRun::PipelineWrites>   ? "pipeline"    \
+                                              : has_##member<DictationRun::LiveDriverWrites> ? "live driver" \
+                                              : has_##member<DictationRun::AgentCaptureWrites>               \
+                                                  ? "agent capture"                                          \
+                                                  : "nobody";
+
+ZV_WRITER_PROBE(setEnabled)
+ZV_WRITER_PROBE(setAnchorTransport)
+ZV_WRITER_PROBE(setAnchorPID)
+ZV_WRITER_PROBE(setHotkeyToken)
+ZV_WRITER_PROBE(setHardwareStartProduct)
+ZV_WRITER_PROBE(setPrecedingContext)
+ZV_WRITER_PROBE(setFollowingContext)
+ZV_WRITER_PROBE(setEditOverride)
+ZV_WRITER_PROBE(setForcedAssistant)
+ZV_WRITER_PROBE(setCollectionStopApplication)
+ZV_WRITER_PROBE(setCollectionStopTarget)
+ZV_WRITER_PROBE(setStyleStopApplication)
+ZV_WRITER_PROBE(setTextModuleTarget)
+ZV_WRITER_PROBE(setTextModuleAnchorGuard)
+ZV_WRITER_PROBE(nextRunSerial)
+ZV_WRITER_PROBE(nextInsertCallbackEpoch)
+ZV_WRITER_PROBE(nextClickInsertionGeneration)
+ZV_WRITER_PROBE(nextCollectionStop)
+ZV_WRITER_PROBE(setOutputMode)
+ZV_WRITER_PROBE(setAssistantUpgrade)
+ZV_WRITER_PROBE(setAssistantStage)
+ZV_WRITER_PROBE(setCursorStage)
+ZV_WRITER_PROBE(setTranslationRestart)
+ZV_WRITER_PROBE(setTranslationRestartTask)
+ZV_WRITER_PROBE(setFnDemoUnlocked)
+ZV_WRITER_PROBE(setAgentCapture)
+ZV_WRITER_PROBE(setNeedsAccessibility)
+ZV_WRITER_PROBE(setDemoRequiresSelection)
+ZV_WRITER_PROBE(setPracticeModuleSlug)
+ZV_WRITER_PROBE(setTextModuleStop)
+ZV_WRITER_PROBE(setPanelLiveDelivered)
+
+#undef ZV_WRITER_PROBE
+
+// Only the owning stage builds its writer; whoever else holds the run cannot.
+static_assert(!std::is_constructible_v<DictationRun::AdmissionWrites, DictationRun&>);
+static_assert(!std::is_constructible_v<DictationRun::PipelineWrites, DictationRun&>);
+static_assert(!std::is_constructible_v<DictationRun::LiveDriverWrites, DictationRun&>);
+static_assert(!std::is_constructible_v<DictationRun::AgentCaptureWrites, DictationRun&>);
+
+TEST(DictationRun, EveryPropertyIsReadOnlyAndWrittenByExactlyOneStage) {
+    struct Writer {
+        const char* expected;
+        const char* actual;
+        int count;
+    };
+#define ZV_ROW(property, member, owner)                                                                      \
+    {                                                                                                        \
+        property, {                                                                                          \
+            owner, writerOf_##member, writersOf_##member                                                     \
+        }                                                                                                    \
+    }
+    const std::multimap<std::string, Writer> table = {
+        ZV_ROW("enabled", setEnabled, "admission"),
+        ZV_ROW("anchorTransport", setAnchorTransport, "admission"),
+        ZV_ROW("anchorPID", setAnchorPID, "admission"),
+        ZV_ROW("hotkeyToken", setHotkeyToken, "admission"),
+        ZV_ROW("hardwareStartProduct", setHardwareStartProduct, "admission"),
+        ZV_ROW("precedingContext", setPrecedingContext, "admission"),
+        ZV_ROW("followingContext", setFollowingContext, "admission"),
+        ZV_ROW("editOverride", setEditOverride, "admission"),
+        ZV_ROW("forcedAssistant", setForcedAssistant, "admission"),
+        ZV_ROW("collectionStopApplication", setCollectionStopApplication, "admission"),
+        ZV_ROW("collectionStopTarget", setCollectionStopTarget, "admission"),
+        ZV_ROW("styleStopApplication", setStyleStopApplication, "admission"),
+        ZV_ROW("textModuleTarget", setTextModuleTarget, "admission"),
+        ZV_ROW("textModuleAnchorGuard", setTextModuleAnchorGuard, "admission"),
+        ZV_ROW("runSerial", nextRunSerial, "admission"),
+        ZV_ROW("insertCallbackEpoch", nextInsertCallbackEpoch, "admission"),
+        ZV_ROW("clickInsertionGeneration", nextClickInsertionGeneration, "admission"),
+        ZV_ROW("collectionStopSerial", nextCollectionStop, "admission"),
+        ZV_ROW("outputMode", setOutputMode, "admission"),
+        ZV_ROW("assistantUpgrade", setAssistantUpgrade, "admission"),
+        ZV_ROW("assistantStage", setAssistantStage, "admission"),
+        ZV_ROW("cursorStage", setCursorStage, "admission"),
+        ZV_ROW("translationRestart", setTranslationRestart, "admission"),
+        ZV_ROW("translationRestart", setTranslationRestartTask, "admission"),
+        ZV_ROW("fnDemoUnlocked", setFnDemoUnlocked, "admission"),
+        ZV_ROW("agentCapture", setAgentCapture, "agent capture"),
+        ZV_ROW("needsAccessibility", setNeedsAccessibility, "pipeline"),
+        ZV_ROW("demoRequiresSelection", setDemoRequiresSelection, "pipeline"),
+        ZV_ROW("practiceModuleSlug", setPracticeModuleSlug, "pipeline"),
+        ZV_ROW("textModuleStop", setTextModuleStop, "live driver"),
+        ZV_ROW("panelLiveDelivered", setPanelLiveDelivered, "live driver"),
+    };
+#undef ZV_ROW
+
+    const QMetaObject& meta = DictationRun::staticMetaObject;
+    std::set<std::string> published;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        const std::string name = property.name();
+        published.insert(name);
+        EXPECT_FALSE(property.isWritable()) << name << " can be set from outside its stage";
+        const auto [first, last] = table.equal_range(name);
+        EXPECT_NE(first, last) << name << " has no writer in the table";
+        for (auto it = first; it != last; ++it) {
+            EXPECT_EQ(it->second.count, 1) << name << " is written by " << it->second.count << " stages";
+            EXPECT_STREQ(it->second.actual, it->second.expected) << name;
+        }
+    }
+    for (const auto& [name, writer] : table)
+        EXPECT_TRUE(published.contains(name)) << name << " is not a property of the run";
+}
+
+} // namespace zv::test
