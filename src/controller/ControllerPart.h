@@ -1,8 +1,9 @@
 #pragma once
 // The base of the dictation pipeline's parts: each is built by the controller with the context it
-// reads (stores, collaborators, seams), the current dictation it shares, and references to the
-// siblings it calls; it keeps its own state private. Tests arrange a part's state through
-// test::stateOf(part).
+// reads (stores, collaborators, seams), the dictation run it shares, and references to the
+// siblings it calls; it keeps its own state private. A part reads the run's properties; the few
+// that own some of them build the run's writer for those in their constructor. Tests arrange a
+// part's state through test::stateOf(part).
 
 #include "controller/ControllerContext.h"
 #include "controller/DictationRun.h"

@@ -4,7 +4,7 @@
 // off. The application object creates exactly one for the whole run. It lives on the main thread.
 //
 // Map (part: what it owns -> whom it calls; each part's header says more):
-//   controller           context, current dictation, parts, published state; assistant stage,
+//   controller           context, dictation run, parts, published state; assistant stage,
 //                        insertion -> every part
 //   CollaboratorWiring   callbacks of key monitor, executor; the session's rescue peer; store
 //                        subscriptions -> the parts each belongs to (results: the session's
@@ -31,7 +31,7 @@
 //   DictationSounds      ready/end/refusal tones, other audio's return, warm-up -> audio seam
 //   CaptureProblems      no-text notices, restart when idle -> RefusalSteps, CaptureProblemPipeline
 //   LifecycleWatches     permission, key-tap health and network watches; ReturnHoldWindow its window
-// Parts are built in the constructor with the context, the current dictation and the siblings they
+// Parts are built in the constructor with the context, the dictation run and the siblings they
 // call, and torn down in reverse; no part holds the controller. One concern asks another through
 // ControllerSteps or a part's host interface, which the controller answers with the adapters in
 // ControllerHosts.h; the peers (ControllerSeams) are given to the constructor. Tests build a part
@@ -170,7 +170,7 @@ public:
     std::optional<QString> signedInUserID() const { return context_.signedInUserID(); }
     // The peers it was built with.
     const ControllerSeams& seams() const { return context_.seams(); }
-    // The current dictation.
+    // The dictation run, read-only.
     const DictationRun& current() const { return state_.current; }
     // ---- What the menus, the dictation devices, the settings and agent mode reach ----
     // The menu's and the field keys' commands.
