@@ -71,7 +71,7 @@ static void BM_ComposeInsertionUpToInserter(benchmark::State& state) {
     links.inserter = inserter;
     c.setLinks(links);
     test::current(c).run.cleanupZodiMarkers = true;
-    test::current(c).run.rawResult = QStringLiteral("und dann morgen");
+    test::resultsWrites(test::current(c)).outcome().rawResult = QStringLiteral("und dann morgen");
 
     std::vector<double> compose, roundTrip;
     for (auto _ : state) {

@@ -261,8 +261,9 @@ void AdmissionStage::applyCleanupContext(const std::optional<QString>& key) {
 }
 
 bool AdmissionStage::isEmailStyleDictation() const {
-    return current().outputMode() == DictationOutputMode::standard && !current().run.wasAssistant &&
-           !current().run.wasFieldDictation && current().run.appliedEnhancement == EnhancementLevel::full &&
+    return current().outputMode() == DictationOutputMode::standard && !current().outcome().wasAssistant &&
+           !current().outcome().wasFieldDictation &&
+           current().outcome().appliedEnhancement == EnhancementLevel::full &&
            detail_AdmissionStageStop::singleLineSensitive(current().run.cleanupWireContext);
 }
 

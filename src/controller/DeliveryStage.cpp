@@ -44,6 +44,7 @@ DeliveryStage::DeliveryStage(const ControllerContext& context, DictationRun& cur
     connect(delivery, &DictationDelivery::livePillHidden, this, &DeliveryStage::livePillHidden);
     connect(delivery, &DictationDelivery::textLeftUnprocessed, this, &DeliveryStage::textLeftUnprocessed);
     connect(delivery, &DictationDelivery::assistantStagesEnded, this, &DeliveryStage::assistantStagesEnded);
+    connect(delivery, &DictationDelivery::richMarkupDropped, this, &DeliveryStage::richMarkupDropped);
     FieldAnchoring* anchoring = state_.anchoring.get();
     connect(anchoring, &FieldAnchoring::fieldAnchorChanged, this, &DeliveryStage::fieldAnchorChanged);
     connect(anchoring, &FieldAnchoring::chromeExtensionStateChanged, this,

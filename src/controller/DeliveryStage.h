@@ -67,6 +67,8 @@ Q_SIGNALS:
     void textLeftUnprocessed();
     // The dictation's end closed the assistant's answer panel and cursor stages.
     void assistantStagesEnded();
+    // The text goes out plain: its formatted form is dropped.
+    void richMarkupDropped();
     // The anchored field and the browser extensions' states.
     void fieldAnchorChanged();
     void chromeExtensionStateChanged();

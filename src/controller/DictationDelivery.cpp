@@ -143,7 +143,7 @@ DictationDelivery::currentRescueStartTarget(std::optional<RescueStartTarget> tar
 
 int DictationDelivery::targetGate(const std::optional<RescueStartTarget>& startTarget) {
     int gate = 0;
-    if (current().outputMode() == DictationOutputMode::liveCollection && !current().run.wasAssistant) {
+    if (current().outputMode() == DictationOutputMode::liveCollection && !current().outcome().wasAssistant) {
         const auto app = state_.hooks.collectionStopApp ? state_.hooks.collectionStopApp() : std::nullopt;
         FieldTextAccessor* fx = fields();
         if (!app || !fx) {
@@ -194,13 +194,13 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
     using namespace detail_DictationDelivery;
     const auto s = links().session.lock();
     const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
-    const TelemetryEvent::DictationKind kind = current().run.wasAssistant
+    const TelemetryEvent::DictationKind kind = current().outcome().wasAssistant
                                                    ? TelemetryEvent::DictationKind::assistant
                                                    : TelemetryEvent::DictationKind::dictation;
 
     // 1. Rich text is the run's markup text, used once.
-    const bool rich = current().run.richMarkupText && *current().run.richMarkupText == text;
-    current().run.richMarkupText.reset();
+    const bool rich = current().outcome().richMarkupText && *current().outcome().richMarkupText == text;
+    Q_EMIT richMarkupDropped();
 
     // 2. The application that should receive the text must still be there.
     if (const int gate = targetGate(startTarget); gate != 0) {
@@ -235,7 +235,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
 
     // 4. An assistant answer that replaces the selection or lands at the cursor keeps its form.
     bool replacementFlag = false;
-    if (current().run.wasAssistant)
+    if (current().outcome().wasAssistant)
         if (const auto pending = seams().assistant.pendingReplace();
             pending && DictationMarkers::replace(pending->answer) == text)
             replacementFlag = pending->insertsAtCursor;
@@ -270,8 +270,8 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
 
     // 8. Markers in the raw text mean the punctuation was spoken; then it stays.
     const bool noMarkers = current().run.cleanupZodiMarkers == true && !(s && s->resultIsRescued()) &&
-                           !current().run.rawResult.isEmpty() &&
-                           !current().run.rawResult.contains(QStringLiteral("[[ZV-ZODI-"));
+                           !current().outcome().rawResult.isEmpty() &&
+                           !current().outcome().rawResult.contains(QStringLiteral("[[ZV-ZODI-"));
 
     // 9. A closing mark the field already has right after the caret.
     bool dedupe = false;
@@ -359,7 +359,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
     std::optional<AssistantReplacement> replacement;
     TextInserter::Outcome outcome = TextInserter::Outcome::recoveryRequiredNoTarget;
     if (secondGate == 0 && links().inserter) {
-        if (current().run.wasAssistant)
+        if (current().outcome().wasAssistant)
             replacement = seams().assistant.takePendingReplace(text);
         PasteHandlers h;
         h.latch = latch;
@@ -406,8 +406,8 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
              .lateFetch = [h] { handleLatePasteConfirmation(h); }});
         outcome = links().inserter->insert(std::move(request), startTarget || replacement ? &check : nullptr);
         if (outcome == TextInserter::Outcome::pasted &&
-            current().outputMode() == DictationOutputMode::liveCollection && !current().run.wasAssistant &&
-            state_.hooks.noteCollectionTargetDrift)
+            current().outputMode() == DictationOutputMode::liveCollection &&
+            !current().outcome().wasAssistant && state_.hooks.noteCollectionTargetDrift)
             state_.hooks.noteCollectionTargetDrift();
     }
 
@@ -460,8 +460,8 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
         Q_EMIT assistantResultShown();
     seams().editing.recordOwnInsert(plain);
     if (links().settings && links().settings->autoDictionaryLearning() && !current().run.translationActive &&
-        !current().agentCapture() && !current().run.wasAssistant && !current().run.wasFieldDictation &&
-        !resultIsPartial && dictationID && front)
+        !current().agentCapture() && !current().outcome().wasAssistant &&
+        !current().outcome().wasFieldDictation && !resultIsPartial && dictationID && front)
         seams().dictionary.beginAutoDictionary(plain, front->pid, uuidText(*dictationID),
                                                current().run.editLangMain);
 }
@@ -547,7 +547,7 @@ void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool re
                                       const std::optional<QString>& audioURL) {
     const auto s = links().session.lock();
     // 1.–2. Assistant answers, field dictations, partial results and empty texts leave no entry.
-    const bool ownRun = current().run.wasAssistant || current().run.wasFieldDictation;
+    const bool ownRun = current().outcome().wasAssistant || current().outcome().wasFieldDictation;
     if (ownRun || resultIsPartial || text.trimmed().isEmpty()) {
         if (audioURL) {
             if (ownRun)
@@ -579,8 +579,8 @@ void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool re
 
     // 6. Raw text and enhancement.
     const bool liveRaw = current().outputMode() == DictationOutputMode::direct && !rescued;
-    QString raw = current().run.rawResult;
-    EnhancementLevel enhancement = current().run.appliedEnhancement;
+    QString raw = current().outcome().rawResult;
+    EnhancementLevel enhancement = current().outcome().appliedEnhancement;
     if (liveRaw) {
         if (s && !s->rawFinalText().isEmpty())
             raw = s->rawFinalText();

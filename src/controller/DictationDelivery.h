@@ -249,6 +249,8 @@ Q_SIGNALS:
     void textLeftUnprocessed();
     // The dictation's end closed the assistant's answer panel and cursor stages.
     void assistantStagesEnded();
+    // The text goes out plain: its formatted form is dropped.
+    void richMarkupDropped();
 
 private:
     // Paste outcomes. The handlers of one insertion hold what they captured at composition.

@@ -274,8 +274,9 @@ void DictationDelivery::routeStandardResult(const DictationResult& result, const
     if (rescued) {
         startTarget = currentRescueStartTarget(std::exchange(state_.rescueStartTarget, std::nullopt));
         if (live_.coordinator() && live_.coordinator()->webField().available()) {
-            const bool rich = current().run.richMarkupText && *current().run.richMarkupText == text;
-            current().run.richMarkupText.reset();
+            const bool rich =
+                current().outcome().richMarkupText && *current().outcome().richMarkupText == text;
+            Q_EMIT richMarkupDropped();
             live_.coordinator()->submitFinalText(rich ? InlineMarkupConverter::plainText(text) : text);
             handedToCoordinator = true;
         } else {

@@ -506,7 +506,7 @@ private:
     void followWatches();
     // Connects the wiring's signals to the controller's own sinks and published state.
     void followWiring();
-    // Connects what the other stages report about the run to the admission, which writes it.
+    // Connects what the other stages report about the run to the stage that writes it.
     void followRunWrites();
     // The parts, each with its concern.
     // The triggers, the admission, the start, the stop, the switch and the maximum duration.

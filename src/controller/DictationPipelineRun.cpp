@@ -4,6 +4,10 @@ namespace zv {
 
 void DictationPipeline::followRunWrites() {
     AdmissionStage* admission = state_.admission.get();
+    DictationResults* results = state_.results.get();
+    QObject::connect(admission, &AdmissionStage::runStarted, results, &DictationResults::startOutcome);
+    QObject::connect(state_.deliveryStage.get(), &DeliveryStage::richMarkupDropped, results,
+                     &DictationResults::dropRichMarkup);
     QObject::connect(state_.results.get(), &DictationResults::cursorQuestionMovingToPanel, admission,
                      [admission] {
                          admission->noteCursorStage(false);

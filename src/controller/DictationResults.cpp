@@ -35,7 +35,7 @@ DictationResults::DictationResults(const ControllerContext& context, DictationRu
                                    const ControllerSteps& steps, ResultSteps& dictation,
                                    ReturnHoldWindow& returnHold, RescueFlow& rescue, RecoveryOffers& recovery)
     : ControllerPart(context, current), steps_(steps), dictation_(dictation), returnHold_(returnHold),
-      rescue_(rescue), recovery_(recovery) {}
+      rescue_(rescue), recovery_(recovery), writes_(current) {}
 
 std::function<void(const QString&)> DictationResults::keptRecordingOffer() {
     return recovery_.keptRecordingOffer();
@@ -81,9 +81,9 @@ void DictationResults::handleSessionResult(const DictationResult& result) {
     }
 
     const DeliveryPlan plan =
-        route(result, current().run,
+        route(result, outcome(),
               {current().agentCapture(), current().outputMode(), dictation_.liveTextModulesTaken(), kind});
-    takeFromRun(current().run, plan);
+    takeFromRun(outcome(), plan);
     carryOut(plan, result, partial);
 }
 

@@ -98,6 +98,11 @@ public:
     void setEditCommandRunner(EditCommandRunner runner) { state_.runEditCommand = std::move(runner); }
     const EditCommandRunner& editCommandRunner() const { return state_.runEditCommand; }
 
+    // A new dictation started: nothing is decided about its text yet.
+    void startOutcome() { writes_.outcome() = DictationOutcome{}; }
+    // The delivery dropped the formatted form of the text.
+    void dropRichMarkup() { writes_.outcome().richMarkupText.reset(); }
+
 Q_SIGNALS:
     // The clean-up of `rawText` failed; the raw text goes out.
     void processingFailed(const zv::APIError& error, const QString& rawText);
@@ -153,6 +158,9 @@ private:
         EditCommandRunner runEditCommand;
     };
     State state_;
+    // The run's outcome, which the results write.
+    DictationRun::ResultsWrites writes_;
+    DictationOutcome& outcome() const { return writes_.outcome(); }
     template <class Part> friend auto& test::stateOf(Part& part);
 };
 

@@ -84,10 +84,10 @@ bool isCancelled(const std::shared_ptr<const bool>& flag) {
 } // namespace detail_DictationResultsProcessing
 
 void DictationResults::plainProcessingRecord(const QString& text) {
-    current().run.editCommand.reset();
-    current().run.wasAssistant = false;
-    current().run.wasFieldDictation = false;
-    current().run.rawResult = text;
+    outcome().editCommand.reset();
+    outcome().wasAssistant = false;
+    outcome().wasFieldDictation = false;
+    outcome().rawResult = text;
 }
 
 bool DictationResults::decideProcessing(const DictationResult& result) {
@@ -95,35 +95,35 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
     if (!links().settings)
         return false;
     const QString& text = result.text;
-    current().run.demoTriggerMissing = false;
-    current().run.appliedEnhancement = EnhancementLevel::none;
+    outcome().demoTriggerMissing = false;
+    outcome().appliedEnhancement = EnhancementLevel::none;
 
     // The agent capture receives its text unprocessed.
     if (current().agentCapture()) {
-        current().run.editCommand.reset();
-        current().run.wasFieldDictation = true;
-        current().run.wasAssistant = false;
-        current().run.rawResult = text;
+        outcome().editCommand.reset();
+        outcome().wasFieldDictation = true;
+        outcome().wasAssistant = false;
+        outcome().rawResult = text;
         return false;
     }
 
     // A rescued text was cleaned up by the rescue; only an assistant request runs again.
     if (result.rescued) {
         const bool assistantRequest = current().forcedAssistant() || current().assistantUpgrade();
-        current().run.editCommand.reset();
-        current().run.wasAssistant = assistantRequest;
-        current().run.wasFieldDictation = false;
+        outcome().editCommand.reset();
+        outcome().wasAssistant = assistantRequest;
+        outcome().wasFieldDictation = false;
         if (const auto& rescued = result.rescue) {
-            current().run.rawResult = rescued->rawText;
-            current().run.appliedEnhancement = rescued->enhancement;
+            outcome().rawResult = rescued->rawText;
+            outcome().appliedEnhancement = rescued->enhancement;
             if (rescued->enhancement == EnhancementLevel::full) {
                 current().run.cleanupWireContext = rescued->cleanupWireContext;
-                current().run.richMarkupText = text;
+                outcome().richMarkupText = text;
             } else {
-                current().run.richMarkupText.reset();
+                outcome().richMarkupText.reset();
             }
         } else {
-            current().run.rawResult = text;
+            outcome().rawResult = text;
         }
         return assistantRequest;
     }
@@ -132,16 +132,16 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
     bool inField = false;
     switch (current().outputMode()) {
     case Mode::direct:
-        current().run.editCommand.reset();
-        current().run.wasFieldDictation = false;
-        current().run.rawResult = text;
-        current().run.wasAssistant = dictation_.liveCollectsAssistantQuestion();
-        return current().run.wasAssistant;
+        outcome().editCommand.reset();
+        outcome().wasFieldDictation = false;
+        outcome().rawResult = text;
+        outcome().wasAssistant = dictation_.liveCollectsAssistantQuestion();
+        return outcome().wasAssistant;
     case Mode::panelLive:
-        current().run.editCommand.reset();
-        current().run.wasFieldDictation = true;
-        current().run.wasAssistant = false;
-        current().run.rawResult = text;
+        outcome().editCommand.reset();
+        outcome().wasFieldDictation = true;
+        outcome().wasAssistant = false;
+        outcome().rawResult = text;
         return false;
     case Mode::liveCollection:
         inField = false;
@@ -151,10 +151,10 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
         break;
     }
 
-    current().run.textModuleCommand.reset();
+    outcome().textModuleCommand.reset();
     if (!assistantFlag && !inField && !current().fnDemoUnlocked()) {
         if (auto command = dictation_.matchTextModuleCommand(text, result.rawText)) {
-            current().run.textModuleCommand = command;
+            outcome().textModuleCommand = command;
             if (const auto* hit = std::get_if<TextModuleCommandCase::Hit>(&*command)) {
                 TextModuleStarter::Request request;
                 request.module = hit->module;
@@ -172,25 +172,25 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
                     request.stillValid = [] { return false; };
                 }
                 request.dictationID = result.dictationID;
-                current().run.textModuleRequest = std::move(request);
+                outcome().textModuleRequest = std::move(request);
             }
             plainProcessingRecord(text);
             return false;
         }
     }
-    current().run.editCommand.reset();
+    outcome().editCommand.reset();
 
     bool processPlain = false;
     if (!assistantFlag) {
         if (inField) {
             if (current().demoRequiresSelection()) {
-                current().run.demoTriggerMissing = true;
+                outcome().demoTriggerMissing = true;
                 plainProcessingRecord(text);
                 return false;
             }
-            current().run.wasAssistant = false;
-            current().run.wasFieldDictation = true;
-            current().run.rawResult = text;
+            outcome().wasAssistant = false;
+            outcome().wasFieldDictation = true;
+            outcome().rawResult = text;
             processPlain = true;
         } else if (!current().fnDemoUnlocked() && current().outputMode() != Mode::liveCollection &&
                    links().settings->voiceEditCommands()) {
@@ -198,10 +198,10 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
                                      current().run.editOverride->editCommands() == EditCommandsOverride::off;
             if (!overrideOff) {
                 if (auto command = dictation_.resolveEditCommand(text, result.rawText)) {
-                    current().run.editCommand = command;
-                    current().run.wasAssistant = false;
-                    current().run.wasFieldDictation = false;
-                    current().run.rawResult = text;
+                    outcome().editCommand = command;
+                    outcome().wasAssistant = false;
+                    outcome().wasFieldDictation = false;
+                    outcome().rawResult = text;
                     return false;
                 }
             }
@@ -210,9 +210,9 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
 
     if (!processPlain) {
         if (assistantFlag && inField) {
-            current().run.wasAssistant = true;
-            current().run.wasFieldDictation = true;
-            current().run.rawResult = text;
+            outcome().wasAssistant = true;
+            outcome().wasFieldDictation = true;
+            outcome().rawResult = text;
             return true;
         }
         const QList<TriggerMatcher::Position> positions =
@@ -224,14 +224,14 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
                                                      links().settings->dialogTriggers(), positions)
                                    .has_value();
         if (current().demoRequiresSelection() && !assistantFlag && !triggered) {
-            current().run.demoTriggerMissing = true;
+            outcome().demoTriggerMissing = true;
             plainProcessingRecord(text);
             return false;
         }
-        current().run.wasAssistant = assistantFlag || triggered;
-        current().run.wasFieldDictation = inField;
-        current().run.rawResult = text;
-        if (current().run.wasAssistant)
+        outcome().wasAssistant = assistantFlag || triggered;
+        outcome().wasFieldDictation = inField;
+        outcome().rawResult = text;
+        if (outcome().wasAssistant)
             return true;
     }
 
@@ -262,7 +262,7 @@ void DictationResults::processBody(DictationResult result, std::shared_ptr<const
     const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
     if (isCancelled(cancelled))
         return done(raw);
-    current().run.richMarkupText.reset();
+    outcome().richMarkupText.reset();
     if (!links().store || !links().store->session())
         return done(raw);
     const QString token = links().store->session()->token;
@@ -325,8 +325,8 @@ void DictationResults::runCleanup(DictationResult result, QString token,
 
     const Framed framed = splitLineBreaks(text);
     if (isBlank(framed.core)) {
-        current().run.richMarkupText.reset();
-        current().run.appliedEnhancement = EnhancementLevel::none;
+        outcome().richMarkupText.reset();
+        outcome().appliedEnhancement = EnhancementLevel::none;
         return done(raw);
     }
 
@@ -375,7 +375,7 @@ void DictationResults::runCleanup(DictationResult result, QString token,
 
     APIClient* client = links().api ? links().api : APIClient::shared();
     if (!client) {
-        current().run.appliedEnhancement = EnhancementLevel::none;
+        outcome().appliedEnhancement = EnhancementLevel::none;
         return done(raw);
     }
     QPointer<DictationResults> self(this);
@@ -397,19 +397,19 @@ void DictationResults::runCleanup(DictationResult result, QString token,
                 << QStringLiteral("LLM-Cleanup fehlgeschlagen: %1 → Rohtext")
                        .arg(FieldAnchoring::cleanLogText(answer.error().errorDescription()));
             Q_EMIT c.processingFailed(answer.error(), text);
-            c.current().run.appliedEnhancement = EnhancementLevel::none;
+            c.outcome().appliedEnhancement = EnhancementLevel::none;
             return done(raw);
         }
         QString cleaned = *answer;
         if (lowercase || (c.settings() && c.settings()->testerUIActive() && c.settings()->lowercaseOutput()))
             cleaned = cleaned.toLower();
         const QString result = framed.lead + cleaned + framed.trail;
-        c.current().run.pendingDiagPosthocS4 = s && posthoc;
+        c.outcome().pendingDiagPosthocS4 = s && posthoc;
         if (level == EnhancementLevel::full && !translation && !compareWithoutTester)
-            c.current().run.richMarkupText = result;
+            c.outcome().richMarkupText = result;
         else
-            c.current().run.richMarkupText.reset();
-        c.current().run.appliedEnhancement =
+            c.outcome().richMarkupText.reset();
+        c.outcome().appliedEnhancement =
             level == EnhancementLevel::full && translation ? EnhancementLevel::light : level;
         done(ProcessOutcome::Insert{result});
     });

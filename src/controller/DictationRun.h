@@ -28,6 +28,7 @@ class DictationRun;
 class AdmissionStage;
 class AgentVoiceCapture;
 class DictationPipeline;
+class DictationResults;
 class LiveDictationDriver;
 } // namespace zv
 
@@ -82,6 +83,8 @@ class DictationRun : public QObject {
     Q_PROPERTY(std::optional<zv::TranslationRestart> translationRestart READ translationRestart)
     Q_PROPERTY(std::uint64_t collectionStopSerial READ collectionStopSerial)
     Q_PROPERTY(bool fnDemoUnlocked READ fnDemoUnlocked)
+    // Written by the results.
+    Q_PROPERTY(zv::DictationOutcome outcome READ outcome)
     // Written by the agent capture.
     Q_PROPERTY(bool agentCapture READ agentCapture)
     // Written by the pipeline.
@@ -97,6 +100,7 @@ public:
     class PipelineWrites;
     class LiveDriverWrites;
     class AgentCaptureWrites;
+    class ResultsWrites;
 
     DictationRun() = default;
 
@@ -142,6 +146,8 @@ public:
 
     // The record of the dictation; a start replaces it whole.
     DictationRunRecord run;
+    // What the processing of its final text decided; a start clears it.
+    const DictationOutcome& outcome() const { return f_.outcome; }
     // How its text goes out, and an agent capture instead of a dictation.
     DictationOutputMode outputMode() const { return f_.outputMode; }
     bool agentCapture() const { return f_.agentCapture; }
@@ -193,6 +199,7 @@ private:
         bool panelLiveDelivered = false;
         std::uint64_t collectionStopSerial = 0;
         bool fnDemoUnlocked = false;
+        DictationOutcome outcome;
     };
     Fields f_;
 };
@@ -300,6 +307,18 @@ private:
     friend class AgentVoiceCapture;
     template <class Writes> friend Writes test::writesFor(DictationRun& run);
     explicit AgentCaptureWrites(DictationRun& run) : run_(&run) {}
+    DictationRun* run_;
+};
+
+// What the results write: what the processing of the final text decided.
+class DictationRun::ResultsWrites {
+public:
+    DictationOutcome& outcome() const { return run_->f_.outcome; }
+
+private:
+    friend class DictationResults;
+    template <class Writes> friend Writes test::writesFor(DictationRun& run);
+    explicit ResultsWrites(DictationRun& run) : run_(&run) {}
     DictationRun* run_;
 };
 

@@ -19,7 +19,8 @@ bool backedByAudio(const DictationResult& result) {
     return result.signal == CaptureEvidence::Signal::signal;
 }
 
-DeliveryPlan route(const DictationResult& result, const DictationRunRecord& run, const RoutingFacts& facts) {
+DeliveryPlan route(const DictationResult& result, const DictationOutcome& outcome,
+                   const RoutingFacts& facts) {
     using namespace detail_ResultRouting;
     QString working = deliveredText(result);
     const bool backed = backedByAudio(result);
@@ -28,7 +29,7 @@ DeliveryPlan route(const DictationResult& result, const DictationRunRecord& run,
     if (working.isEmpty() || !backed) {
         DeliveryStep::Drop drop;
         drop.phantom = !working.isEmpty();
-        drop.uploadPosthoc = run.pendingDiagPosthocS4;
+        drop.uploadPosthoc = outcome.pendingDiagPosthocS4;
         drop.offerRecording = working.isEmpty() && backed;
         drop.keep = result.timings && result.speechLevelDb &&
                     facts.notice == CaptureNoticePolicy::Notice::noText &&
@@ -36,43 +37,43 @@ DeliveryPlan route(const DictationResult& result, const DictationRunRecord& run,
         return {drop};
     }
 
-    if (run.demoTriggerMissing)
+    if (outcome.demoTriggerMissing)
         return {DeliveryStep::DemoTriggerMissing{}};
 
     DeliveryPlan plan;
     plan.takesTextModuleCommand = true;
-    if (const auto& command = run.textModuleCommand) {
+    if (const auto& command = outcome.textModuleCommand) {
         if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*command)) {
             working = literal->text;
         } else {
             plan.takesTextModuleRequest = true;
-            plan.step = DeliveryStep::TextModule{*command, run.textModuleRequest};
+            plan.step = DeliveryStep::TextModule{*command, outcome.textModuleRequest};
             return plan;
         }
     }
 
     plan.takesEditCommand = true;
-    if (run.editCommand)
-        plan.step = DeliveryStep::EditCommand{*run.editCommand};
+    if (outcome.editCommand)
+        plan.step = DeliveryStep::EditCommand{*outcome.editCommand};
     else if (facts.agentCapture)
         plan.step = DeliveryStep::AgentCapture{};
     else if (facts.outputMode == DictationOutputMode::panelLive)
         plan.step = DeliveryStep::PanelLive{working};
     else
-        plan.step = DeliveryStep::Standard{working, run.pendingDiagPosthocS4};
+        plan.step = DeliveryStep::Standard{working, outcome.pendingDiagPosthocS4};
     return plan;
 }
 
-void takeFromRun(DictationRunRecord& run, const DeliveryPlan& plan) {
-    run.pendingDiagPosthocS4 = false;
+void takeFromRun(DictationOutcome& outcome, const DeliveryPlan& plan) {
+    outcome.pendingDiagPosthocS4 = false;
     if (std::holds_alternative<DeliveryStep::DemoTriggerMissing>(plan.step))
-        run.demoTriggerMissing = false;
+        outcome.demoTriggerMissing = false;
     if (plan.takesTextModuleCommand)
-        run.textModuleCommand.reset();
+        outcome.textModuleCommand.reset();
     if (plan.takesTextModuleRequest)
-        run.textModuleRequest.reset();
+        outcome.textModuleRequest.reset();
     if (plan.takesEditCommand)
-        run.editCommand.reset();
+        outcome.editCommand.reset();
 }
 
 } // namespace zv

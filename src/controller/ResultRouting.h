@@ -80,9 +80,9 @@ QString deliveredText(const DictationResult& result);
 // Only a capture that heard a signal backs a text.
 bool backedByAudio(const DictationResult& result);
 
-DeliveryPlan route(const DictationResult& result, const DictationRunRecord& run, const RoutingFacts& facts);
+DeliveryPlan route(const DictationResult& result, const DictationOutcome& outcome, const RoutingFacts& facts);
 
 // Clears what the plan took from the run, as each is taken only once.
-void takeFromRun(DictationRunRecord& run, const DeliveryPlan& plan);
+void takeFromRun(DictationOutcome& outcome, const DeliveryPlan& plan);
 
 } // namespace zv

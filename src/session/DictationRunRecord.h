@@ -1,6 +1,6 @@
 #pragma once
 // How the text of a dictation reaches the user, and the controller's record of one dictation: what
-// was known at its start, what a later rescue must repeat, and what processing decided.
+// was known at its start and what a later rescue must repeat; and what processing decided.
 
 #include "base/Clock.h"
 #include "editing/EditOverrideRule.h"
@@ -24,6 +24,22 @@ enum class DictationOutputMode { standard, direct, liveCollection, panelLive };
 inline bool deliversLive(DictationOutputMode mode) {
     return mode == DictationOutputMode::direct || mode == DictationOutputMode::panelLive;
 }
+
+// What the processing of a dictation's final text decided: the text as it came and as it goes
+// out, whether it was an assistant request or a field dictation, and the command, text module or
+// edit it turned out to be (the result routing takes each once).
+struct DictationOutcome {
+    QString rawResult;
+    bool wasAssistant = false;
+    bool wasFieldDictation = false;
+    EnhancementLevel appliedEnhancement = EnhancementLevel::none;
+    bool demoTriggerMissing = false;
+    std::optional<QString> richMarkupText;
+    bool pendingDiagPosthocS4 = false;
+    std::optional<EditCommandRequest> editCommand;
+    std::optional<TextModuleCommand> textModuleCommand;
+    std::optional<TextModuleStarter::Request> textModuleRequest;
+};
 
 struct DictationRunRecord {
     std::optional<QString> contextKey;
@@ -53,19 +69,8 @@ struct DictationRunRecord {
     std::optional<WallTime> recordingStartedAt;
     std::optional<double> recordingDuration;
     bool rescueUILatch = false;
-    QString rawResult;
-    bool wasAssistant = false;
-    bool wasFieldDictation = false;
-    EnhancementLevel appliedEnhancement = EnhancementLevel::none;
-    bool demoTriggerMissing = false;
-    std::optional<QString> richMarkupText;
-    bool pendingDiagPosthocS4 = false;
     std::optional<QString> cleanupContextKey;
     std::optional<QString> cleanupWireContext;
-    // What the processing decided the final text is; the result routing takes each once.
-    std::optional<EditCommandRequest> editCommand;
-    std::optional<TextModuleCommand> textModuleCommand;
-    std::optional<TextModuleStarter::Request> textModuleRequest;
     // The front application's edit-command rule, when one applies.
     std::optional<EditOverrideRule> editOverride;
 

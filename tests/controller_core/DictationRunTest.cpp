@@ -19,13 +19,15 @@ namespace zv::test {
     constexpr int writersOf_##member = int(has_##member<DictationRun::AdmissionWrites>) +                    \
                                        int(has_##member<DictationRun::PipelineWrites>) +                     \
                                        int(has_##member<DictationRun::LiveDriverWrites>) +                   \
-                                       int(has_##member<DictationRun::AgentCaptureWrites>);                  \
+                                       int(has_##member<DictationRun::AgentCaptureWrites>) +                 \
+                                       int(has_##member<DictationRun::ResultsWrites>);                       \
     constexpr const char* writerOf_##member = has_##member<DictationRun::AdmissionWrites>    ? "admission"   \
                                               : has_##member<DictationRun::PipelineWrites>   ? "pipeline"    \
                                               : has_##member<DictationRun::LiveDriverWrites> ? "live driver" \
                                               : has_##member<DictationRun::AgentCaptureWrites>               \
                                                   ? "agent capture"                                          \
-                                                  : "nobody";
+                                              : has_##member<DictationRun::ResultsWrites> ? "results"        \
+                                                                                          : "nobody";
 
 ZV_WRITER_PROBE(setEnabled)
 ZV_WRITER_PROBE(setAnchorTransport)
@@ -58,6 +60,7 @@ ZV_WRITER_PROBE(setDemoRequiresSelection)
 ZV_WRITER_PROBE(setPracticeModuleSlug)
 ZV_WRITER_PROBE(setTextModuleStop)
 ZV_WRITER_PROBE(setPanelLiveDelivered)
+ZV_WRITER_PROBE(outcome)
 
 #undef ZV_WRITER_PROBE
 
@@ -66,6 +69,7 @@ static_assert(!std::is_constructible_v<DictationRun::AdmissionWrites, DictationR
 static_assert(!std::is_constructible_v<DictationRun::PipelineWrites, DictationRun&>);
 static_assert(!std::is_constructible_v<DictationRun::LiveDriverWrites, DictationRun&>);
 static_assert(!std::is_constructible_v<DictationRun::AgentCaptureWrites, DictationRun&>);
+static_assert(!std::is_constructible_v<DictationRun::ResultsWrites, DictationRun&>);
 
 TEST(DictationRun, EveryPropertyIsReadOnlyAndWrittenByExactlyOneStage) {
     struct Writer {
@@ -111,6 +115,7 @@ TEST(DictationRun, EveryPropertyIsReadOnlyAndWrittenByExactlyOneStage) {
         ZV_ROW("practiceModuleSlug", setPracticeModuleSlug, "pipeline"),
         ZV_ROW("textModuleStop", setTextModuleStop, "live driver"),
         ZV_ROW("panelLiveDelivered", setPanelLiveDelivered, "live driver"),
+        ZV_ROW("outcome", outcome, "results"),
     };
 #undef ZV_ROW
 

@@ -62,7 +62,7 @@ TEST_F(KeyPressFlow, SpokenTextIsCleanedUpTypedIntoTheFocusedFieldKeptAndReporte
 
     const auto bodies = cleanupBodies();
     ASSERT_EQ(bodies.size(), 1u);
-    EXPECT_EQ(test::current(c).run.rawResult, QStringLiteral("bis morgen dann"));
+    EXPECT_EQ(test::current(c).outcome().rawResult, QStringLiteral("bis morgen dann"));
     EXPECT_TRUE(historyRow(QStringLiteral("Bis morgen dann.")));
     drive([&] { return session->phase() == DictationSession::Phase::idle; });
     test::scheduler().advance(2s);

@@ -82,7 +82,7 @@ TEST_F(ControllerFixture, ComposerFitsTheTextToTheCaretAndLogsItsDecision) {
         settings->setMainLanguage(e.language);
         settings->setSpaceAfterInsert(e.spaceAfterInsert);
         test::current(c).run.cleanupZodiMarkers = true;
-        test::current(c).run.rawResult = e.rawResult;
+        test::resultsWrites(test::current(c)).outcome().rawResult = e.rawResult;
         const qsizetype before = diag.lines(QStringLiteral("insert.boundary_probe")).size();
 
         test::delivery(c).composeInsertion(e.text, std::nullopt, false, std::nullopt, false);

@@ -137,7 +137,7 @@ TEST_F(EndOfDictation, DeliveryTracesGoToTheServiceOnlyWithAReference) {
     EXPECT_EQ(segments[1].toObject().value(QStringLiteral("seg_idx")).toInt(), 1);
 
     // A whole final insertion traced after the fact.
-    test::current(c).run.pendingDiagPosthocS4 = true;
+    test::resultsWrites(test::current(c)).outcome().pendingDiagPosthocS4 = true;
     test::delivery(c).composeInsertion(QStringLiteral("Tschüss"), std::nullopt, false, std::nullopt, true);
     ASSERT_TRUE(pump([&] { return fixture.count("diag_trace") == 2; }));
     const QJsonObject posthoc = lastTrace().value(QStringLiteral("segments")).toArray().at(0).toObject();

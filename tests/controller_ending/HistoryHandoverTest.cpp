@@ -62,7 +62,7 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
     using R = HistoryRetention;
     struct Case {
         const char* name;
-        std::function<void(DictationRunRecord&)> run;
+        std::function<void(DictationOutcome&)> run;
         QString text;
         bool partial;
         bool rescued;
@@ -72,11 +72,11 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
         bool followUp;
         bool recordingStays;
     };
-    const auto plain = [](DictationRunRecord&) {};
+    const auto plain = [](DictationOutcome&) {};
     const Case cases[] = {
-        {"assistant answer", [](DictationRunRecord& r) { r.wasAssistant = true; }, QStringLiteral("Antwort"),
+        {"assistant answer", [](DictationOutcome& r) { r.wasAssistant = true; }, QStringLiteral("Antwort"),
          false, false, R::unlimited, false, false, false, false},
-        {"field dictation", [](DictationRunRecord& r) { r.wasFieldDictation = true; }, QStringLiteral("Text"),
+        {"field dictation", [](DictationOutcome& r) { r.wasFieldDictation = true; }, QStringLiteral("Text"),
          false, false, R::unlimited, false, false, false, false},
         {"partial result", plain, QStringLiteral("Teil"), true, false, R::unlimited, false, false, false,
          false},
@@ -96,7 +96,7 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         detail_HistoryHandoverTest::Fixture f;
-        k.run(test::current(f.c).run);
+        k.run(test::resultsWrites(test::current(f.c)).outcome());
         if (k.retention) {
             f.settings->setTranscriptRetention(*k.retention);
             test::links(f.c).settings = f.settings.get();
@@ -122,8 +122,9 @@ TEST(HistoryHandover, RawTextComparisonAndHintsOnce) {
     detail_HistoryHandoverTest::Fixture f;
     test::links(f.c).settings = f.settings.get();
     f.settings->setMainLanguage(QStringLiteral("de"));
-    test::current(f.c).run.rawResult = QStringLiteral("hallo welt[[ZV-ZODI-DOT-0001]]");
-    test::current(f.c).run.appliedEnhancement = EnhancementLevel::light;
+    test::resultsWrites(test::current(f.c)).outcome().rawResult =
+        QStringLiteral("hallo welt[[ZV-ZODI-DOT-0001]]");
+    test::resultsWrites(test::current(f.c)).outcome().appliedEnhancement = EnhancementLevel::light;
     test::current(f.c).run.module = QStringLiteral("medical");
     test::current(f.c).run.shadowActive = true;
     test::current(f.c).run.shadowTerms = {QStringLiteral("Stent")};

@@ -129,7 +129,7 @@ TEST_F(ControllerFixture, LostPasteOffersTheTextAndALateFetchChangesNothing) {
 }
 
 TEST_F(ControllerFixture, LostAssistantAnswerFallsBackToThePanelAndALateFetchWithdrawsIt) {
-    test::current(c).run.wasAssistant = true;
+    test::resultsWrites(test::current(c)).outcome().wasAssistant = true;
     std::optional<AssistantReplacement> pending = answer(QStringLiteral("Zehn Uhr."));
     fakes.assistant.on.pendingReplace = [&] { return pending; };
     fakes.assistant.on.takePendingReplace = [&](const QString&) {
@@ -166,7 +166,7 @@ TEST_F(ControllerFixture, GuardRefusesWhenTheUserMovedOnOrOwnPanelHasTheKeyboard
     EXPECT_EQ(notices[0].title, QStringLiteral("Nicht eingefügt"));
 
     // An assistant replacement while one of the app's own panels holds the keyboard.
-    test::current(c).run.wasAssistant = true;
+    test::resultsWrites(test::current(c)).outcome().wasAssistant = true;
     bool panelKey = true;
     fakes.panels.on.ownPanelIsKey = [&] { return panelKey; };
     auto replacement = answer(QStringLiteral("Neu"));

@@ -83,9 +83,9 @@ TEST_F(DictationResultsAlone, TheDecisionFollowsWhatTheRestOfTheDictationKnows) 
         settings->setTesterUIActive(k.levelNone);
         settings->setEnhancementLevel(k.levelNone ? EnhancementLevel::none : EnhancementLevel::light);
         EXPECT_EQ(part->decideProcessing(DictationResult{.text = QStringLiteral("hallo")}), k.processed);
-        EXPECT_EQ(current.run.wasAssistant, k.assistant);
-        EXPECT_EQ(current.run.editCommand.has_value(), k.edit);
-        EXPECT_EQ(current.run.rawResult, QStringLiteral("hallo"));
+        EXPECT_EQ(current.outcome().wasAssistant, k.assistant);
+        EXPECT_EQ(current.outcome().editCommand.has_value(), k.edit);
+        EXPECT_EQ(current.outcome().rawResult, QStringLiteral("hallo"));
     }
 }
 

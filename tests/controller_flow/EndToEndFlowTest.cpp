@@ -51,8 +51,8 @@ TEST_F(Flow, FinalTextIsCleanedOverHttpPastedIntoTheFieldAndKept) {
     EXPECT_EQ(bodies[0].value(QStringLiteral("prompt_id")).toString(), QStringLiteral("full"));
     EXPECT_EQ(bodies[0].value(QStringLiteral("main_language")).toString(), QStringLiteral("de"));
     EXPECT_EQ(service().requestsFor(QStringLiteral("llm")).back().header("authorization"), "Bearer tok-1");
-    EXPECT_EQ(test::current(c).run.appliedEnhancement, EnhancementLevel::full);
-    EXPECT_EQ(test::current(c).run.rawResult, QStringLiteral("hallo welt wie gehts"));
+    EXPECT_EQ(test::current(c).outcome().appliedEnhancement, EnhancementLevel::full);
+    EXPECT_EQ(test::current(c).outcome().rawResult, QStringLiteral("hallo welt wie gehts"));
 
     // The field's application reads the paste; that confirms the delivery and ends the dictation.
     EXPECT_EQ(fetchPaste().trimmed(), QStringLiteral("Hallo Welt, wie geht's?"));
@@ -69,8 +69,8 @@ TEST_F(Flow, FailedCleanupDeliversTheRawTextAndLogsNoServerText) {
     ASSERT_TRUE(pump([&] { return !cleanupFailures.empty(); }));
     test::scheduler().settle();
     EXPECT_EQ(cleanupFailures[0].second, QStringLiteral("hallo welt"));
-    EXPECT_EQ(test::current(c).run.appliedEnhancement, EnhancementLevel::none);
-    EXPECT_FALSE(test::current(c).run.richMarkupText);
+    EXPECT_EQ(test::current(c).outcome().appliedEnhancement, EnhancementLevel::none);
+    EXPECT_FALSE(test::current(c).outcome().richMarkupText);
     EXPECT_EQ(fetchPaste().trimmed(), QStringLiteral("hallo welt"));
 
     bool found = false;

@@ -119,22 +119,22 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
         SCOPED_TRACE(k.name);
         Decision d;
         k.setUp(d);
-        test::current(d.c).run.appliedEnhancement = EnhancementLevel::full;
+        test::resultsWrites(test::current(d.c)).outcome().appliedEnhancement = EnhancementLevel::full;
         EXPECT_EQ(test::results(d.c).decideProcessing(DictationResult{.text = k.text}), k.processed);
-        EXPECT_EQ(test::current(d.c).run.wasAssistant, k.assistant);
-        EXPECT_EQ(test::current(d.c).run.wasFieldDictation, k.field);
-        EXPECT_EQ(test::current(d.c).run.editCommand.has_value(), k.edit);
-        EXPECT_EQ(test::current(d.c).run.demoTriggerMissing, k.demoMissing);
-        EXPECT_EQ(test::current(d.c).run.rawResult, k.text);
-        EXPECT_EQ(test::current(d.c).run.appliedEnhancement, EnhancementLevel::none);
+        EXPECT_EQ(test::current(d.c).outcome().wasAssistant, k.assistant);
+        EXPECT_EQ(test::current(d.c).outcome().wasFieldDictation, k.field);
+        EXPECT_EQ(test::current(d.c).outcome().editCommand.has_value(), k.edit);
+        EXPECT_EQ(test::current(d.c).outcome().demoTriggerMissing, k.demoMissing);
+        EXPECT_EQ(test::current(d.c).outcome().rawResult, k.text);
+        EXPECT_EQ(test::current(d.c).outcome().appliedEnhancement, EnhancementLevel::none);
     }
 
     // Without settings nothing is decided and nothing recorded.
     test::SeamFakes peers;
     DictationPipeline bare{peers.seams()};
-    test::current(bare).run.rawResult = QStringLiteral("vorher");
+    test::resultsWrites(test::current(bare)).outcome().rawResult = QStringLiteral("vorher");
     EXPECT_FALSE(test::results(bare).decideProcessing(DictationResult{.text = QStringLiteral("hallo")}));
-    EXPECT_EQ(test::current(bare).run.rawResult, QStringLiteral("vorher"));
+    EXPECT_EQ(test::current(bare).outcome().rawResult, QStringLiteral("vorher"));
 
     // Spoken text-module commands: a hit carries a request that is never valid without a stop
     // target; other answers are recorded alone.
@@ -148,13 +148,13 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
                                                        const QString&) { return std::optional(command); };
         EXPECT_FALSE(
             test::results(d.c).decideProcessing(DictationResult{.text = QStringLiteral("rückgängig")}));
-        EXPECT_EQ(test::current(d.c).run.textModuleCommand, std::optional(command));
-        EXPECT_FALSE(test::current(d.c).run.editCommand);
+        EXPECT_EQ(test::current(d.c).outcome().textModuleCommand, std::optional(command));
+        EXPECT_FALSE(test::current(d.c).outcome().editCommand);
         const bool hit = std::holds_alternative<TextModuleCommandCase::Hit>(command);
-        ASSERT_EQ(test::current(d.c).run.textModuleRequest.has_value(), hit);
+        ASSERT_EQ(test::current(d.c).outcome().textModuleRequest.has_value(), hit);
         if (hit) {
-            EXPECT_EQ(test::current(d.c).run.textModuleRequest->module, letter);
-            EXPECT_FALSE(test::current(d.c).run.textModuleRequest->stillValid());
+            EXPECT_EQ(test::current(d.c).outcome().textModuleRequest->module, letter);
+            EXPECT_FALSE(test::current(d.c).outcome().textModuleRequest->stillValid());
         }
     }
 }
@@ -184,10 +184,10 @@ TEST(ProcessingDecision, TheStopKeepsTheTextModuleBaselineForASpokenModule) {
     EXPECT_EQ(test::current(d.c).textModuleStop()->inputBaseline, atStop);
     EXPECT_FALSE(test::current(d.c).textModuleStop()->target); // no field could be read
     test::results(d.c).decideProcessing(DictationResult{.text = QStringLiteral("Textbaustein Brief")});
-    ASSERT_TRUE(test::current(d.c).run.textModuleRequest);
-    EXPECT_EQ(test::current(d.c).run.textModuleRequest->inputBaseline, atStop);
+    ASSERT_TRUE(test::current(d.c).outcome().textModuleRequest);
+    EXPECT_EQ(test::current(d.c).outcome().textModuleRequest->inputBaseline, atStop);
     // Nobody is signed in: the gate never lets the module in.
-    EXPECT_FALSE(test::current(d.c).run.textModuleRequest->stillValid());
+    EXPECT_FALSE(test::current(d.c).outcome().textModuleRequest->stillValid());
 
     // Modules not ready: the stop clears the last baseline; so does switching dictation off.
     ready = false;
@@ -230,6 +230,7 @@ TEST_F(Cleanup, LevelsChooseTheModeWordAndWhatTheResultCarries) {
         settings->setTesterUIActive(k.tester);
         settings->setEnhancementLevel(k.level);
         test::current(c).run = DictationRunRecord{};
+        test::resultsWrites(test::current(c)).outcome() = DictationOutcome{};
         test::current(c).run.translationActive = k.translation;
         std::optional<DictationProcessOutcome> outcome;
         // Two leading line breaks and one trailing one stay around the cleaned text.
@@ -246,8 +247,8 @@ TEST_F(Cleanup, LevelsChooseTheModeWordAndWhatTheResultCarries) {
                       .value(QStringLiteral("content")),
                   QStringLiteral("roh"));
         EXPECT_EQ(*outcome, DictationProcessOutcome(ProcessOutcome::Insert{QStringLiteral("\n\nSauber.\n")}));
-        EXPECT_EQ(test::current(c).run.appliedEnhancement, k.applied);
-        EXPECT_EQ(test::current(c).run.richMarkupText.has_value(), k.rich);
+        EXPECT_EQ(test::current(c).outcome().appliedEnhancement, k.applied);
+        EXPECT_EQ(test::current(c).outcome().richMarkupText.has_value(), k.rich);
     }
 
     // Blank text and a signed-out user: no request, the text as it came.

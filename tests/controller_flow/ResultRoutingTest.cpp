@@ -38,7 +38,7 @@ TEST(ResultRouting, TextsNoAudioBacksAreDroppedAndLoudSilenceKeepsItsRecording) 
     quiet.speechLevelDb = -60.0;
     DictationResult untimed = heard(QString());
     untimed.timings.reset();
-    DictationRunRecord posthoc;
+    DictationOutcome posthoc;
     posthoc.pendingDiagPosthocS4 = true;
     const Case cases[] = {
         {"phantom text", unheard, {}, {true, false, false, false}},
@@ -56,7 +56,7 @@ TEST(ResultRouting, TextsNoAudioBacksAreDroppedAndLoudSilenceKeepsItsRecording) 
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const DeliveryPlan plan = route(k.result, DictationRunRecord{}, k.facts);
+        const DeliveryPlan plan = route(k.result, DictationOutcome{}, k.facts);
         ASSERT_TRUE(std::holds_alternative<DeliveryStep::Drop>(plan.step));
         EXPECT_EQ(std::get<DeliveryStep::Drop>(plan.step), k.drop);
     }
@@ -72,7 +72,7 @@ TEST(ResultRouting, AHeardTextFollowsTheFirstClaimOnItAndTakesItFromTheRun) {
     const TextModule letter{QUuid::createUuid(), QStringLiteral("Brief")};
     const DictationResult result = heard(QStringLiteral("hallo[[ZV-ZODI-DOT-0001]]"));
 
-    DictationRunRecord run;
+    DictationOutcome run;
     run.demoTriggerMissing = true;
     run.textModuleCommand = TextModuleCommand{TextModuleCommandCase::Hit{letter}};
     DeliveryPlan plan = route(result, run, {});

@@ -229,7 +229,8 @@ TEST(DictationStartAdjustments, FieldContextCodecAndLiveCollection) {
 TEST(DictationRunRecord, RescueParametersRepeatTheStreamConfiguration) {
     DictationRunRecord run;
     EXPECT_TRUE(run.rescueMultilingual);
-    EXPECT_FALSE(run.rescueRemoveFillers || run.rescueLowercase || run.isExercise || run.wasAssistant);
+    EXPECT_FALSE(run.rescueRemoveFillers || run.rescueLowercase || run.isExercise ||
+                 DictationOutcome{}.wasAssistant);
     DictationConfig config;
     config.dictionary = {QStringLiteral("Zelvan"), QStringLiteral("Opus")};
     config.wordReplacements = {{QStringLiteral("zet"), QStringLiteral("Z")}};

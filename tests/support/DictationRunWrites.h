@@ -20,6 +20,9 @@ inline DictationRun::PipelineWrites pipelineWrites(DictationRun& run) {
 inline DictationRun::LiveDriverWrites liveDriverWrites(DictationRun& run) {
     return writesFor<DictationRun::LiveDriverWrites>(run);
 }
+inline DictationRun::ResultsWrites resultsWrites(DictationRun& run) {
+    return writesFor<DictationRun::ResultsWrites>(run);
+}
 inline DictationRun::AgentCaptureWrites agentCaptureWrites(DictationRun& run) {
     return writesFor<DictationRun::AgentCaptureWrites>(run);
 }
