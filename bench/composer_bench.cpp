@@ -70,7 +70,7 @@ static void BM_ComposeInsertionUpToInserter(benchmark::State& state) {
     links.fieldAccess = &fx;
     links.inserter = inserter;
     c.setLinks(links);
-    test::current(c).run.cleanupZodiMarkers = true;
+    test::admissionWrites(test::current(c)).record().cleanupZodiMarkers = true;
     test::resultsWrites(test::current(c)).outcome().rawResult = QStringLiteral("und dann morgen");
 
     std::vector<double> compose, roundTrip;

@@ -145,6 +145,22 @@ public:
         writes_.setAssistantStage(false);
     }
     void forgetOnboardingDemoUnlock() { writes_.setFnDemoUnlocked(false); }
+    // The record's entries the later stages learn: the recording's clock (started, and stopped at
+    // `now` into its duration), whether spoken commands run, the clean-up context of a rescued
+    // text, and that a rescue took the indicator over.
+    void noteRecordingStarted(WallTime at) { writes_.record().recordingStartedAt = at; }
+    void closeRecordingClock(WallTime now) {
+        DictationRunRecord& record = writes_.record();
+        if (!record.recordingStartedAt)
+            return;
+        record.recordingDuration = std::chrono::duration<double>(now - *record.recordingStartedAt).count();
+        record.recordingStartedAt.reset();
+    }
+    void noteCommandsActive(bool active) { writes_.record().commandsActive = active; }
+    void noteCleanupWireContext(const std::optional<QString>& context) {
+        writes_.record().cleanupWireContext = context;
+    }
+    void latchRescueIndicator() { writes_.record().rescueUILatch = true; }
 
     // A chord the key monitor took and whose dictation has not started yet.
     struct PendingGriff {

@@ -96,7 +96,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
 
     // B. New run and per-dictation reset.
     live_.cancelLiveCoordinators();
-    current().run = DictationRunRecord{};
+    writes_.record() = DictationRunRecord{};
     Q_EMIT runStarted();
     writes_.nextRunSerial(); // what the last run found out about its field is not this one's
     writes_.nextClickInsertionGeneration();
@@ -115,10 +115,10 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     std::optional<QString> practice;
     if (!agentCapture)
         practice = activePracticeModuleSlug();
-    current().run.practiceModule = practice;
-    current().run.isExercise =
+    writes_.record().practiceModule = practice;
+    writes_.record().isExercise =
         practice.has_value() || current().fnDemoUnlocked() || current().demoRequiresSelection();
-    current().run.isOnboardingDemo = current().fnDemoUnlocked() || current().demoRequiresSelection();
+    writes_.record().isOnboardingDemo = current().fnDemoUnlocked() || current().demoRequiresSelection();
 
     // C. Target and context.
     const std::optional<AnchorOrder> order = prepareAnchorOrder(assistant, agentCapture, practice);
@@ -141,11 +141,12 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
         else if (const auto front = seams().frontApp.frontmostOther())
             editContext = std::pair(front->bundleId, seams().frontApp.pageHost(*front));
         if (editContext && !editContext->first.isEmpty())
-            current().run.editOverride =
+            writes_.record().editOverride =
                 seams().frontApp.editOverride(editContext->first, editContext->second);
-        writes_.setEditOverride(current().run.editOverride);
+        writes_.setEditOverride(current().record().editOverride);
     }
-    const bool liveAllowed = !current().run.editOverride || current().run.editOverride->permitsDirectInsert();
+    const bool liveAllowed =
+        !current().record().editOverride || current().record().editOverride->permitsDirectInsert();
 
     // D. Start-field binding.
     const bool answerFocused = seams().assistant.isAnswerInputFocused();
@@ -189,29 +190,29 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     std::optional<QString> category;
     if (!answerFocused && !ownPanel && !(noStartField && !keyModule))
         category = links().settings->wireCategory(contextKey, binding && target && target->singleLine);
-    current().run.contextKey =
+    writes_.record().contextKey =
         agentCapture ? QStringLiteral("default")
                      : DictationConfig::resolveModuleContext(*links().settings, category, practice);
-    applyCleanupContext(current().run.contextKey);
-    if (const ContentModule* module = ContentModule::lookup(*current().run.contextKey))
-        current().run.module = module->slug;
-    current().run.hardwareTriggered = hardwareTriggered;
+    applyCleanupContext(current().record().contextKey);
+    if (const ContentModule* module = ContentModule::lookup(*current().record().contextKey))
+        writes_.record().module = module->slug;
+    writes_.record().hardwareTriggered = hardwareTriggered;
     writes_.setHotkeyToken(state_.pendingKeyboardToken);
     if (!current().hotkeyToken() && !links().hotkey.expired())
         writes_.setHotkeyToken(links().hotkey.lock()->recordingToken());
     state_.keyboardToken = state_.pendingKeyboardToken;
-    current().run.shadowActive =
+    writes_.record().shadowActive =
         links().settings->testerUIActive() && links().settings->testerShadowCompare() && !assistant &&
-        links().settings->effectiveRetention(current().run.module) != HistoryRetention::immediate;
+        links().settings->effectiveRetention(current().record().module) != HistoryRetention::immediate;
     sounds_.cancelOtherAudioResume();
     sounds_.cancelEndTone();
-    const bool runForcesLive = forcesLiveStyle(current().run.module);
+    const bool runForcesLive = forcesLiveStyle(current().record().module);
     const bool commandsRequested = links().settings->voiceEditCommandsEnabled(runForcesLive) && !noStartField;
 
     // F. Stream configuration and field context.
     DictationConfig::Inputs inputs = seams().frontApp.dictationInputs().value_or(DictationConfig::Inputs{});
     const ContentModule* runModule =
-        current().run.module ? ContentModule::find(*current().run.module) : nullptr;
+        current().record().module ? ContentModule::find(*current().record().module) : nullptr;
     inputs.appCategory = category;
     inputs.explicitModule = practice;
     inputs.commandsActive = commandsRequested;
@@ -228,22 +229,24 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
         if (FieldTextAccessor* fa = fields(); fa && fa->ax().isProcessTrusted())
             seams().dictionary.closeObservation(QStringLiteral("next_dictation"));
     captureFieldContext(config, order, ownInput, noStartField);
-    current().run.translationActive = config.targetLanguage.has_value() && !config.targetLanguage->isEmpty();
-    current().run.editLangMain = config.language.main;
-    current().run.editLangAdditional = config.language.additional;
+    writes_.record().translationActive =
+        config.targetLanguage.has_value() && !config.targetLanguage->isEmpty();
+    writes_.record().editLangMain = config.language.main;
+    writes_.record().editLangAdditional = config.language.additional;
     const bool pausedByVertical = (translation || links().settings->translationEnabled()) &&
-                                  current().run.module && !current().run.translationActive && !ownInput;
+                                  current().record().module && !current().record().translationActive &&
+                                  !ownInput;
     s->setTranslationPaused(pausedByVertical);
     s->setAnchorLabel(order && order->anchor ? std::optional(order->anchor->label()) : std::nullopt);
-    current().run.fanoutCorrId =
-        current().run.shadowActive
+    writes_.record().fanoutCorrId =
+        current().record().shadowActive
             ? std::optional(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
             : std::nullopt;
-    config.shadowCorrelationId = current().run.fanoutCorrId;
-    if (current().run.shadowActive) {
-        current().run.shadowTerms = config.dictionary;
+    config.shadowCorrelationId = current().record().fanoutCorrId;
+    if (current().record().shadowActive) {
+        writes_.record().shadowTerms = config.dictionary;
         for (const auto& r : config.wordReplacements)
-            current().run.shadowTerms << r.to;
+            writes_.record().shadowTerms << r.to;
     }
 
     // G. Output mode.
@@ -296,7 +299,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     }
     const bool readyTone = links().settings->dictationStartSound() && !tonePlayed && wireless && !silence;
     sounds_.armReadyTone(readyTone);
-    current().run.startToneAudible = tonePlayed || readyTone;
+    writes_.record().startToneAudible = tonePlayed || readyTone;
     if (links().settings->dictationStartSound())
         logDiag(DiagCategory::audio, QStringLiteral("start_tone"),
                 {{QStringLiteral("played"), tonePlayed ? QStringLiteral("1") : QStringLiteral("0")},
@@ -306,7 +309,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
                                                        : QStringLiteral("before_capture")}});
 
     // I. Session start.
-    current().run.commandsActive = false;
+    writes_.record().commandsActive = false;
     const std::shared_ptr<DirectDictationCoordinator> coordinator =
         current().outputMode() == DictationOutputMode::direct
             ? liveSetUp_.setUpDirectCoordinator(commandsRequested, order, target)
@@ -314,10 +317,10 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     liveSetUp_.configureStreamMode(config);
     if (links().settings->testerUIActive() && links().settings->testerKeepEngineMarks())
         config.keepEngineMarks = true;
-    current().run.takeParameters(config);
+    writes_.record().takeParameters(config);
     config.sourceDictationId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     config.audioCodec = QStringLiteral("opus");
-    Q_EMIT streamConfigured(config, current().run.module, current().run.contextKey);
+    Q_EMIT streamConfigured(config, current().record().module, current().record().contextKey);
 
     DictationSession::StartRequest request;
     request.token = token;
@@ -336,14 +339,14 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     request.captureDuringTone = silence && tonePlayed && seams().audio.captureOrderKnown(inputDevice);
     request.measured = !ownInput && !current().fnDemoUnlocked() && !current().demoRequiresSelection();
     s->setRawDumpEnabled(links().settings->testerUIActive() &&
-                         links().settings->effectiveRetention(current().run.module) !=
+                         links().settings->effectiveRetention(current().record().module) !=
                              HistoryRetention::immediate);
     request.sourceDictationId = *config.sourceDictationId;
     if (hardwareTriggered)
         request.deviceTrigger = state_.hardwareStartTrigger;
     request.config = std::move(config);
     s->start(std::move(request));
-    current().run.inputDeviceUID = inputDevice;
+    writes_.record().inputDeviceUID = inputDevice;
 
     // J. Live delivery.
     if (coordinator) {

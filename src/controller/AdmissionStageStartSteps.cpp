@@ -155,7 +155,7 @@ void AdmissionStage::captureFieldContext(DictationConfig& config, const std::opt
     };
     clear();
     const bool enabled = links().settings && links().settings->fieldContextEnabled();
-    const bool wanted = config.zodiMarkers || current().run.module;
+    const bool wanted = config.zodiMarkers || current().record().module;
 
     if (order && order->transport == AnchorTransport::web) {
         if (!enabled || !wanted || !order->webContext)

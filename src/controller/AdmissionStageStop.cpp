@@ -159,7 +159,7 @@ void AdmissionStage::readCollectionStopContext(const RunningApplication& app, Du
                                           return captureInsertionTarget(*fa, app);
                                       }).value_or(std::nullopt));
     const bool wanted = links().settings && links().settings->fieldContextEnabled() &&
-                        (current().run.module || current().run.cleanupZodiMarkers.value_or(false));
+                        (current().record().module || current().record().cleanupZodiMarkers.value_or(false));
     if (!wanted || !current().collectionStopTarget() || Scheduler::current().uptime() >= deadline)
         return;
     // The read gives up once the deadline passed or the user moved away from the captured field.
@@ -195,7 +195,7 @@ void AdmissionStage::readCollectionStopContext(const RunningApplication& app, Du
 void AdmissionStage::settleStyleStopContext(const std::optional<RunningApplication>& app,
                                             bool collectionStop) {
     using namespace detail_AdmissionStageStop;
-    if (!links().settings || current().run.module)
+    if (!links().settings || current().record().module)
         return;
     if ((seams().assistant.isAnswerInputFocused()) || (isOwnInputPanelVisible())) {
         applyCleanupContext(QStringLiteral("default"));
@@ -253,18 +253,18 @@ void AdmissionStage::settleStyleStopContext(const std::optional<RunningApplicati
 }
 
 void AdmissionStage::applyCleanupContext(const std::optional<QString>& key) {
-    current().run.cleanupContextKey = key;
-    current().run.cleanupWireContext = key;
+    writes_.record().cleanupContextKey = key;
+    writes_.record().cleanupWireContext = key;
     if (key && *key == QLatin1String("email") && links().settings &&
         !links().settings->styleOption(StyleOption::letterFormat, StyleGroup::email))
-        current().run.cleanupWireContext = QStringLiteral("default");
+        writes_.record().cleanupWireContext = QStringLiteral("default");
 }
 
 bool AdmissionStage::isEmailStyleDictation() const {
     return current().outputMode() == DictationOutputMode::standard && !current().outcome().wasAssistant &&
            !current().outcome().wasFieldDictation &&
            current().outcome().appliedEnhancement == EnhancementLevel::full &&
-           detail_AdmissionStageStop::singleLineSensitive(current().run.cleanupWireContext);
+           detail_AdmissionStageStop::singleLineSensitive(current().record().cleanupWireContext);
 }
 
 int AdmissionStage::emailStopAppState() {
@@ -284,7 +284,7 @@ int AdmissionStage::emailStopAppState() {
 bool AdmissionStage::isPlainHoldKeyDictation() const {
     return state_.stoppedByHoldKey && !current().agentCapture() &&
            current().outputMode() != DictationOutputMode::panelLive && !current().assistantStage() &&
-           !current().cursorStage() && !current().run.isOnboardingDemo;
+           !current().cursorStage() && !current().record().isOnboardingDemo;
 }
 
 } // namespace zv

@@ -102,7 +102,7 @@ void AdmissionStage::disable() {
     state_.forcedTranslation = false;
     writes_.setCursorStage(false);
     writes_.setAssistantStage(false);
-    current().run.rescueUILatch = false;
+    writes_.record().rescueUILatch = false;
     if (current().outputMode() == DictationOutputMode::liveCollection ||
         current().outputMode() == DictationOutputMode::panelLive)
         writes_.setOutputMode(DictationOutputMode::standard);

@@ -219,7 +219,7 @@ void AdmissionStage::handleTranslationTrigger() {
         return refuse();
     }
     agentCapture_.displace();
-    const bool translating = state_.forcedTranslation || current().run.translationActive;
+    const bool translating = state_.forcedTranslation || current().record().translationActive;
     const Phase effective = s->effectivePhase();
     if (effective == Phase::idle || effective == Phase::rescuing) {
         if (isOwnInputPanelVisible())
@@ -242,9 +242,9 @@ void AdmissionStage::handleTranslationTrigger() {
         return refuse();
     }
     if (s->phase() != Phase::connecting) {
-        const bool young = current().run.recordingStartedAt &&
+        const bool young = current().record().recordingStartedAt &&
                            toSeconds(Scheduler::current().clock().wall() -
-                                     *current().run.recordingStartedAt) < kYoungDictationSeconds;
+                                     *current().record().recordingStartedAt) < kYoungDictationSeconds;
         if (!young)
             return refuse();
     }
@@ -280,9 +280,9 @@ void AdmissionStage::handleTranslationChordBroken() {
     auto s = links().session.lock();
     if (!state_.forcedTranslation || !s)
         return;
-    const bool young = current().run.recordingStartedAt &&
-                       toSeconds(Scheduler::current().clock().wall() - *current().run.recordingStartedAt) <
-                           kYoungDictationSeconds;
+    const bool young = current().record().recordingStartedAt &&
+                       toSeconds(Scheduler::current().clock().wall() -
+                                 *current().record().recordingStartedAt) < kYoungDictationSeconds;
     if (s->phase() == Phase::connecting || (s->phase() == Phase::recording && young)) {
         s->cancel(TelemetryEvent::AbortSource::translate, false);
         seams().panels.hideRecorder();

@@ -79,7 +79,7 @@ void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
         cause, warning ? NotificationSeverity::warning : NotificationSeverity::info,
         NotificationLifecycle::resolved, NotificationAutoDismiss{kind == Notice::barelyHeard ? 10.0 : 6.0},
         warning ? ZVIcon::warn : ZVIcon::info, CaptureNoticePolicy::title(kind),
-        CaptureNoticePolicy::hint(kind, current().run.startToneAudible, microphone));
+        CaptureNoticePolicy::hint(kind, current().record().startToneAudible, microphone));
     e.dictationID = s ? s->currentDictationID() : std::nullopt;
     e.actions = std::move(actions);
     seams().notices.post(e);
@@ -88,8 +88,9 @@ void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
 std::optional<QString> CaptureProblems::microphoneName() const {
     if (!links().audioInputs)
         return std::nullopt;
-    const std::optional<QString> uid =
-        current().run.inputDeviceUID ? current().run.inputDeviceUID : links().audioInputs->defaultInputUID();
+    const std::optional<QString> uid = current().record().inputDeviceUID
+                                           ? current().record().inputDeviceUID
+                                           : links().audioInputs->defaultInputUID();
     if (!uid)
         return std::nullopt;
     const std::vector<AudioInputDevice> devices = links().audioInputs->inputDevices();

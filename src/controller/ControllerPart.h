@@ -29,7 +29,7 @@ protected:
     const ControllerLinks& links() const { return context_.links(); }
     const ControllerSeams& seams() const { return context_.seams(); }
     DictationRun& current() const { return current_; }
-    DictationRunRecord& run() const { return current_.run; }
+    const DictationRunRecord& run() const { return current_.record(); }
     std::shared_ptr<DictationSession> session() const { return context_.session(); }
     SettingsStore* settings() const { return context_.settings(); }
     SessionStore* store() const { return context_.store(); }

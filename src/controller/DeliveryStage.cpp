@@ -45,6 +45,11 @@ DeliveryStage::DeliveryStage(const ControllerContext& context, DictationRun& cur
     connect(delivery, &DictationDelivery::textLeftUnprocessed, this, &DeliveryStage::textLeftUnprocessed);
     connect(delivery, &DictationDelivery::assistantStagesEnded, this, &DeliveryStage::assistantStagesEnded);
     connect(delivery, &DictationDelivery::richMarkupDropped, this, &DeliveryStage::richMarkupDropped);
+    connect(delivery, &DictationDelivery::recordingClockClosing, this, &DeliveryStage::recordingClockClosing);
+    connect(delivery, &DictationDelivery::rescueIndicatorLatched, this,
+            &DeliveryStage::rescueIndicatorLatched);
+    connect(state_.liveSetUp.get(), &LiveDeliverySetUp::commandsDecided, this,
+            &DeliveryStage::commandsDecided);
     FieldAnchoring* anchoring = state_.anchoring.get();
     connect(anchoring, &FieldAnchoring::fieldAnchorChanged, this, &DeliveryStage::fieldAnchorChanged);
     connect(anchoring, &FieldAnchoring::chromeExtensionStateChanged, this,

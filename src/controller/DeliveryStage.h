@@ -69,6 +69,12 @@ Q_SIGNALS:
     void assistantStagesEnded();
     // The text goes out plain: its formatted form is dropped.
     void richMarkupDropped();
+    // The final delivery stops the recording's clock at `now`.
+    void recordingClockClosing(zv::WallTime now);
+    // A rescue took the indicator over.
+    void rescueIndicatorLatched();
+    // The live set-up decided whether spoken commands run in this dictation.
+    void commandsDecided(bool active);
     // The anchored field and the browser extensions' states.
     void fieldAnchorChanged();
     void chromeExtensionStateChanged();

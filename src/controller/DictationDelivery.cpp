@@ -257,8 +257,8 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
     if (!newlineGuard && !replacementFlag && TextSeamRules::continuesSentence(view(casingReference))) {
         QString language;
         if (links().settings)
-            language = current().run.translationActive ? links().settings->translationTargetLanguage()
-                                                       : links().settings->mainLanguage();
+            language = current().record().translationActive ? links().settings->translationTargetLanguage()
+                                                            : links().settings->mainLanguage();
         composed =
             TextSeamRules::lowercaseContinuationWord(composed, &TextSeamRules::continuationWords(language));
         composed = TextSeamRules::lowercaseAfterGermanComma(composed, view(casingReference), language);
@@ -269,7 +269,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
     QString plain = rich ? InlineMarkupConverter::plainText(composed) : composed;
 
     // 8. Markers in the raw text mean the punctuation was spoken; then it stays.
-    const bool noMarkers = current().run.cleanupZodiMarkers == true && !(s && s->resultIsRescued()) &&
+    const bool noMarkers = current().record().cleanupZodiMarkers == true && !(s && s->resultIsRescued()) &&
                            !current().outcome().rawResult.isEmpty() &&
                            !current().outcome().rawResult.contains(QStringLiteral("[[ZV-ZODI-"));
 
@@ -290,7 +290,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
     if (!replacementFlag && caret &&
         TextSeamRules::needsSpaceBetween(view(caret->lastNonSpaceBefore), view(caret->firstNonSpaceAfter)) &&
         lastNonWhite(plain) == u"." && lastNonWhite(composed) == u"." && noMarkers && links().settings &&
-        TextSeamRules::isGerman(links().settings->mainLanguage()) && !current().run.translationActive) {
+        TextSeamRules::isGerman(links().settings->mainLanguage()) && !current().record().translationActive) {
         const QStringList rules = seams().dictionary.periodAbbreviationRules();
         if (!TextSeamRules::periodIsAbbreviation(plain, rules, view(caret->firstNonSpaceAfter))) {
             removeLastNonWhite(composed);
@@ -459,11 +459,12 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
     if (replacement)
         Q_EMIT assistantResultShown();
     seams().editing.recordOwnInsert(plain);
-    if (links().settings && links().settings->autoDictionaryLearning() && !current().run.translationActive &&
-        !current().agentCapture() && !current().outcome().wasAssistant &&
-        !current().outcome().wasFieldDictation && !resultIsPartial && dictationID && front)
+    if (links().settings && links().settings->autoDictionaryLearning() &&
+        !current().record().translationActive && !current().agentCapture() &&
+        !current().outcome().wasAssistant && !current().outcome().wasFieldDictation && !resultIsPartial &&
+        dictationID && front)
         seams().dictionary.beginAutoDictionary(plain, front->pid, uuidText(*dictationID),
-                                               current().run.editLangMain);
+                                               current().record().editLangMain);
 }
 
 // ---- endings without a field ----
@@ -519,8 +520,8 @@ void DictationDelivery::finishPanelLive(const QString& text, bool rescued,
 // ---- history ----
 
 double DictationDelivery::recordingDurationSeconds() const {
-    if (current().run.recordingDuration)
-        return *current().run.recordingDuration;
+    if (current().record().recordingDuration)
+        return *current().record().recordingDuration;
     const auto s = links().session.lock();
     if (!s)
         return 0;
@@ -561,7 +562,7 @@ void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool re
     // 3. Without a settings store a result that was not rescued is kept no longer than its
     // recording would be: nothing says the user allowed more.
     const std::optional<HistoryRetention> retention =
-        links().settings ? std::optional(links().settings->effectiveRetention(current().run.module))
+        links().settings ? std::optional(links().settings->effectiveRetention(current().record().module))
                          : std::nullopt;
     const bool retain = retention && *retention != HistoryRetention::immediate;
     bool recordingKept = false;
@@ -571,11 +572,11 @@ void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool re
 
     // 4.
     std::optional<HistoryStore::ShadowCompareRequest> comparison;
-    if (current().run.shadowActive && audioURL && !recordingKept)
+    if (current().record().shadowActive && audioURL && !recordingKept)
         comparison = HistoryStore::ShadowCompareRequest{
-            *audioURL, current().run.contextKey.value_or(QStringLiteral("default")),
-            links().settings ? links().settings->mainLanguage() : QString(), current().run.rescueMultilingual,
-            current().run.shadowTerms};
+            *audioURL, current().record().contextKey.value_or(QStringLiteral("default")),
+            links().settings ? links().settings->mainLanguage() : QString(),
+            current().record().rescueMultilingual, current().record().shadowTerms};
 
     // 6. Raw text and enhancement.
     const bool liveRaw = current().outputMode() == DictationOutputMode::direct && !rescued;
@@ -604,16 +605,16 @@ void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool re
         in.durationSeconds = recordingDurationSeconds();
         in.enhancement = enhancement;
         in.sourceRecording = audioURL;
-        in.moduleSlug = current().run.module;
+        in.moduleSlug = current().record().module;
         in.multilingualDetected = s && s->lastMultilingualDetected();
-        if (s && current().run.translationActive && links().settings)
+        if (s && current().record().translationActive && links().settings)
             in.translationTarget = links().settings->translationTargetLanguage();
         if (s && !s->sourceDictationId().isEmpty())
             in.sourceDictationID = s->sourceDictationId();
         in.comparison = comparison;
         // 5.
-        if (current().run.fanoutCorrId) {
-            in.fanoutCorrId = current().run.fanoutCorrId;
+        if (current().record().fanoutCorrId) {
+            in.fanoutCorrId = current().record().fanoutCorrId;
             in.liveProvider = QStringLiteral("stt_a");
         }
         in.createdAt = Scheduler::current().clock().wall();
@@ -661,9 +662,9 @@ constexpr double kOfferSeconds = 12;
 
 bool DictationDelivery::offerModuleSetup() {
     using namespace detail_DictationDelivery;
-    if (!current().run.module || current().run.isExercise || !links().defaults)
+    if (!current().record().module || current().record().isExercise || !links().defaults)
         return false;
-    const QString slug = *current().run.module;
+    const QString slug = *current().record().module;
     const ContentModule* module = ContentModule::find(slug);
     if (!module)
         return false;
@@ -690,10 +691,10 @@ bool DictationDelivery::offerModuleSetup() {
 
 void DictationDelivery::showRetentionNotice() {
     using namespace detail_DictationDelivery;
-    if (!current().run.module || !links().settings || !links().defaults ||
-        !links().settings->hasModuleRetentionLimit(*current().run.module))
+    if (!current().record().module || !links().settings || !links().defaults ||
+        !links().settings->hasModuleRetentionLimit(*current().record().module))
         return;
-    const QString slug = *current().run.module;
+    const QString slug = *current().record().module;
     if (links().defaults->boolValue(kRetentionShown + slug).value_or(false))
         return;
     const auto s = links().session.lock();

@@ -251,6 +251,10 @@ Q_SIGNALS:
     void assistantStagesEnded();
     // The text goes out plain: its formatted form is dropped.
     void richMarkupDropped();
+    // The final delivery stops the recording's clock at `now`.
+    void recordingClockClosing(zv::WallTime now);
+    // A rescue took the indicator over: the dictation's end leaves the answer panel to it.
+    void rescueIndicatorLatched();
 
 private:
     // Paste outcomes. The handlers of one insertion hold what they captured at composition.

@@ -388,7 +388,7 @@ void DictationDelivery::showIndicator(DictationSession::Phase phase) {
         state_.hideWork.reset();
     }
     if (phase == P::rescuing) {
-        current().run.rescueUILatch = true;
+        Q_EMIT rescueIndicatorLatched();
         Q_EMIT livePillHidden();
         if (const auto state = seams().assistant.answerLiveDictation(); state && *state != A::idle)
             seams().assistant.setAnswerLiveDictation(A::idle);
@@ -411,7 +411,7 @@ void DictationDelivery::showIndicator(DictationSession::Phase phase) {
         if (!current().assistantStage()) {
             if (current().outputMode() == DictationOutputMode::standard) {
                 seams().panels.showRecorder();
-            } else if (current().run.rescueUILatch) {
+            } else if (current().record().rescueUILatch) {
                 Q_EMIT livePillHidden();
             } else {
                 Q_EMIT livePillShown();

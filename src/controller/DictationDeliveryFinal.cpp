@@ -97,7 +97,8 @@ void DictationDelivery::runHeldCommand(EditCommandAction action, const QStringLi
                               std::nullopt, 0});
         return;
     }
-    seams().editing.runHeld(action, arguments, current().run, live_.editCommandContext(), std::move(answer));
+    seams().editing.runHeld(action, arguments, current().record(), live_.editCommandContext(),
+                            std::move(answer));
 }
 
 void DictationDelivery::postNotInsertedLive(const DirectDictationCoordinator& coordinator,
@@ -292,12 +293,8 @@ void DictationDelivery::routeStandardResult(const DictationResult& result, const
         composeInsertion(text, startTarget, resultIsPartial, partial, posthoc);
     }
 
-    if (current().run.recordingStartedAt) {
-        const WallTime now = Scheduler::current().clock().wall();
-        current().run.recordingDuration =
-            std::chrono::duration<double>(now - *current().run.recordingStartedAt).count();
-        current().run.recordingStartedAt.reset();
-    }
+    if (current().record().recordingStartedAt)
+        Q_EMIT recordingClockClosing(Scheduler::current().clock().wall());
     saveToHistory(text, rescued, resultIsPartial, tempURL);
 }
 

@@ -95,7 +95,7 @@ bool DictationPipeline::openAssistantCursorStage(bool listening, bool panelAllow
 bool DictationPipeline::assistantFieldContextAllowed() const {
     if (!links().settings || !links().settings->fieldContextEnabled())
         return false;
-    if (current_.run.contextKey && ContentModule::lookup(*current_.run.contextKey))
+    if (current_.record().contextKey && ContentModule::lookup(*current_.record().contextKey))
         return false;
     if (seams().assistant.answerPanelOpen() && !(seams().assistant.answerPanelOpenedByCapture()))
         return !(seams().assistant.conversationHasSpecialtyContext());

@@ -101,12 +101,14 @@ QJsonObject DictationPipeline::DiagUpload::toJson() const {
 }
 
 bool DictationPipeline::moduleForcesLiveStyle() const {
-    const ContentModule* module = current_.run.module ? ContentModule::find(*current_.run.module) : nullptr;
+    const ContentModule* module =
+        current_.record().module ? ContentModule::find(*current_.record().module) : nullptr;
     return module && module->forcesLiveStyle;
 }
 
 bool DictationPipeline::moduleForcesEnhancement() const {
-    const ContentModule* module = current_.run.module ? ContentModule::find(*current_.run.module) : nullptr;
+    const ContentModule* module =
+        current_.record().module ? ContentModule::find(*current_.record().module) : nullptr;
     return module && module->forcesEnhancement;
 }
 

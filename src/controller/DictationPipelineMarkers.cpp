@@ -38,8 +38,8 @@ void DictationPipeline::pauseFeedbackPrompt() {
 }
 
 double DictationPipeline::recordedSeconds() const {
-    if (current_.run.recordingDuration)
-        return *current_.run.recordingDuration;
+    if (current_.record().recordingDuration)
+        return *current_.record().recordingDuration;
     const auto s = links().session.lock();
     if (!s)
         return 0;

@@ -8,6 +8,14 @@ void DictationPipeline::followRunWrites() {
     QObject::connect(admission, &AdmissionStage::runStarted, results, &DictationResults::startOutcome);
     QObject::connect(state_.deliveryStage.get(), &DeliveryStage::richMarkupDropped, results,
                      &DictationResults::dropRichMarkup);
+    QObject::connect(state_.deliveryStage.get(), &DeliveryStage::recordingClockClosing, admission,
+                     &AdmissionStage::closeRecordingClock);
+    QObject::connect(state_.deliveryStage.get(), &DeliveryStage::rescueIndicatorLatched, admission,
+                     &AdmissionStage::latchRescueIndicator);
+    QObject::connect(state_.deliveryStage.get(), &DeliveryStage::commandsDecided, admission,
+                     &AdmissionStage::noteCommandsActive);
+    QObject::connect(results, &DictationResults::cleanupContextRescued, admission,
+                     &AdmissionStage::noteCleanupWireContext);
     QObject::connect(state_.results.get(), &DictationResults::cursorQuestionMovingToPanel, admission,
                      [admission] {
                          admission->noteCursorStage(false);

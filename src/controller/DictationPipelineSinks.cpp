@@ -38,7 +38,7 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
 
     if (phase == P::recording) {
         returnHold().updateForPhase(phase);
-        current_.run.recordingStartedAt = Scheduler::current().wallNow();
+        admission().noteRecordingStarted(Scheduler::current().wallNow());
         admission().armMaxDuration();
         if (TelemetryUploader* uploader = TelemetryUploader::shared())
             uploader->setDictationActive(true);
@@ -69,12 +69,7 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
     }
 
     returnHold().updateForPhase(phase);
-    if (current_.run.recordingStartedAt) {
-        current_.run.recordingDuration =
-            std::chrono::duration<double>(Scheduler::current().wallNow() - *current_.run.recordingStartedAt)
-                .count();
-        current_.run.recordingStartedAt.reset();
-    }
+    admission().closeRecordingClock(Scheduler::current().wallNow());
     if (phase != P::connecting && !sounds().otherAudioResumePending() && seams().audio.otherAudioMuted()) {
         // Other audio stays quiet while the stream's tail is still being finished; a later
         // phase change resumes it.

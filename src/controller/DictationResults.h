@@ -120,6 +120,8 @@ Q_SIGNALS:
     void cursorQuestionMovingToPanel();
     // The answer panel's dictation ends: its stage closes, and its live input when `panelLive`.
     void panelDictationEnding(bool panelLive);
+    // A rescued text's clean-up ran in this wire context; the run's record keeps it.
+    void cleanupContextRescued(const std::optional<QString>& context);
     void textModuleCommanded(const zv::TextModuleCommand& command,
                              const std::optional<zv::TextModuleStarter::Request>& request);
     // Where the text goes: an agent capture, the answer panel, or its field (live or by paste)

@@ -117,7 +117,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
             outcome().rawResult = rescued->rawText;
             outcome().appliedEnhancement = rescued->enhancement;
             if (rescued->enhancement == EnhancementLevel::full) {
-                current().run.cleanupWireContext = rescued->cleanupWireContext;
+                Q_EMIT cleanupContextRescued(rescued->cleanupWireContext);
                 outcome().richMarkupText = text;
             } else {
                 outcome().richMarkupText.reset();
@@ -194,8 +194,9 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
             processPlain = true;
         } else if (!current().fnDemoUnlocked() && current().outputMode() != Mode::liveCollection &&
                    links().settings->voiceEditCommands()) {
-            const bool overrideOff = current().run.editOverride &&
-                                     current().run.editOverride->editCommands() == EditCommandsOverride::off;
+            const bool overrideOff =
+                current().record().editOverride &&
+                current().record().editOverride->editCommands() == EditCommandsOverride::off;
             if (!overrideOff) {
                 if (auto command = dictation_.resolveEditCommand(text, result.rawText)) {
                     outcome().editCommand = command;
@@ -269,8 +270,8 @@ void DictationResults::processBody(DictationResult result, std::shared_ptr<const
     const QStringList quick = links().settings ? links().settings->quickTriggers() : QStringList();
     const QStringList dialog = links().settings ? links().settings->dialogTriggers() : QStringList();
     const std::optional<QString> moduleSlug =
-        current().run.contextKey && ContentModule::lookup(*current().run.contextKey)
-            ? current().run.contextKey
+        current().record().contextKey && ContentModule::lookup(*current().record().contextKey)
+            ? current().record().contextKey
             : std::nullopt;
 
     if (current().forcedAssistant() || current().assistantUpgrade()) {
@@ -280,7 +281,7 @@ void DictationResults::processBody(DictationResult result, std::shared_ptr<const
             if (rest.isEmpty())
                 return done(ProcessOutcome::Empty{});
             question = rest;
-        } else if (current().run.translationActive && !result.rawText.isEmpty()) {
+        } else if (current().record().translationActive && !result.rawText.isEmpty()) {
             question = result.rawText;
         }
         question = DictationMarkers::replace(question);
@@ -299,7 +300,7 @@ void DictationResults::processBody(DictationResult result, std::shared_ptr<const
         if (match) {
             // A translated dictation asks in the language it was spoken in.
             QString question = match->strippedText;
-            if (current().run.translationActive && !result.rawText.isEmpty())
+            if (current().record().translationActive && !result.rawText.isEmpty())
                 question = result.rawText;
             question = DictationMarkers::replace(question);
             if (match->kind == TriggerMatch::Kind::dialog) {
@@ -321,7 +322,7 @@ void DictationResults::runCleanup(DictationResult result, QString token,
         links().settings ? links().settings->effectiveEnhancementLevel() : EnhancementLevel::none;
     const bool compareWithoutTester =
         level == EnhancementLevel::compareB && !(links().settings && links().settings->testerUIActive());
-    const bool translation = current().run.translationActive;
+    const bool translation = current().record().translationActive;
 
     const Framed framed = splitLineBreaks(text);
     if (isBlank(framed.core)) {
@@ -332,9 +333,11 @@ void DictationResults::runCleanup(DictationResult result, QString token,
 
     StyleFlags style;
     if (links().settings)
-        style = links().settings->styleFlags(current().run.cleanupContextKey ? current().run.cleanupContextKey
-                                                                             : current().run.contextKey);
-    if (style.dropFinalPeriod && endsWithPeriodReplacement(framed.core, current().run.rescueReplacements))
+        style = links().settings->styleFlags(current().record().cleanupContextKey
+                                                 ? current().record().cleanupContextKey
+                                                 : current().record().contextKey);
+    if (style.dropFinalPeriod &&
+        endsWithPeriodReplacement(framed.core, current().record().rescueReplacements))
         style.dropFinalPeriod = false;
 
     ZVDiag::shared().count(TelemetryCounter::cleanupAttempt);
@@ -354,19 +357,19 @@ void DictationResults::runCleanup(DictationResult result, QString token,
     request.transcript = framed.core;
     request.token = token;
     request.promptID = mode;
-    if (current().run.cleanupWireContext)
-        request.context = current().run.cleanupWireContext;
-    else if (links().settings && links().settings->cleanupCategory(current().run.contextKey))
-        request.context = links().settings->cleanupCategory(current().run.contextKey);
+    if (current().record().cleanupWireContext)
+        request.context = current().record().cleanupWireContext;
+    else if (links().settings && links().settings->cleanupCategory(current().record().contextKey))
+        request.context = links().settings->cleanupCategory(current().record().contextKey);
     else
-        request.context = current().run.contextKey;
+        request.context = current().record().contextKey;
     if (links().settings)
         request.mainLanguage = links().settings->mainLanguage();
     if (result.diagClientRef)
         request.clientReferenceId = result.diagClientRef;
     request.multilingualDetected = result.multilingualDetected;
-    request.punctuationMode = current().run.cleanupPunctuationMode;
-    request.zodiMarkers = current().run.cleanupZodiMarkers;
+    request.punctuationMode = current().record().cleanupPunctuationMode;
+    request.zodiMarkers = current().record().cleanupZodiMarkers;
     request.precedingText = current().precedingContext();
     request.followingText = current().followingContext();
     request.sourceDictationId = result.sourceDictationId;

@@ -59,6 +59,7 @@ struct TextModuleStop {
 class DictationRun : public QObject {
     Q_OBJECT
     // Written by the admission.
+    Q_PROPERTY(zv::DictationRunRecord record READ record)
     Q_PROPERTY(bool enabled READ enabled)
     Q_PROPERTY(zv::AnchorTransport anchorTransport READ anchorTransport)
     Q_PROPERTY(std::optional<std::int32_t> anchorPID READ anchorPID)
@@ -145,7 +146,7 @@ public:
     int clickInsertionGeneration() const { return f_.clickInsertionGeneration; }
 
     // The record of the dictation; a start replaces it whole.
-    DictationRunRecord run;
+    const DictationRunRecord& record() const { return f_.record; }
     // What the processing of its final text decided; a start clears it.
     const DictationOutcome& outcome() const { return f_.outcome; }
     // How its text goes out, and an agent capture instead of a dictation.
@@ -200,6 +201,7 @@ private:
         std::uint64_t collectionStopSerial = 0;
         bool fnDemoUnlocked = false;
         DictationOutcome outcome;
+        DictationRunRecord record;
     };
     Fields f_;
 };
@@ -258,6 +260,8 @@ public:
             run_->f_.translationRestart->task = std::move(task);
     }
     void setFnDemoUnlocked(bool value) const { run_->f_.fnDemoUnlocked = value; }
+    // The record: replaced at a start, completed by the start and the stop.
+    DictationRunRecord& record() const { return run_->f_.record; }
 
 private:
     friend class AdmissionStage;

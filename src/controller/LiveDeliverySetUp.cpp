@@ -39,7 +39,7 @@ void LiveDeliverySetUp::configureStreamMode(DictationConfig& config) {
     const bool live = deliversLive(current().outputMode());
     config.mode = live || current().agentCapture() ? QStringLiteral("live") : QStringLiteral("standard");
     if (current().outputMode() == DictationOutputMode::direct && links().settings &&
-        links().settings->styleFlags(current().run.contextKey).lowercase)
+        links().settings->styleFlags(current().record().contextKey).lowercase)
         config.lowercase = true;
     bool enhance = false;
     if (live) {
@@ -47,12 +47,12 @@ void LiveDeliverySetUp::configureStreamMode(DictationConfig& config) {
         if (links().settings && links().settings->testerUIActive() &&
             links().settings->enhancementLevel() == EnhancementLevel::none) {
             const ContentModule* m =
-                current().run.module ? ContentModule::lookup(*current().run.module) : nullptr;
+                current().record().module ? ContentModule::lookup(*current().record().module) : nullptr;
             enhance = m && m->forcesEnhancement;
         }
     }
     config.liveEnhanceRequested = enhance;
-    if (live && enhance && !config.targetLanguage && !current().run.module)
+    if (live && enhance && !config.targetLanguage && !current().record().module)
         config.epochMode = true;
 }
 
@@ -62,8 +62,8 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
     using namespace detail_LiveDeliverySetUp;
     const bool commandsOff =
         current().editOverride() && current().editOverride()->editCommandsRaw == QStringLiteral("off");
-    current().run.commandsActive = commandsRequested && !commandsOff;
-    const bool commandsActive = current().run.commandsActive;
+    Q_EMIT commandsDecided(commandsRequested && !commandsOff);
+    const bool commandsActive = current().record().commandsActive;
     // Live delivery writes into fields: without the field layer there is nothing to set up.
     if (!fields())
         return nullptr;
@@ -116,7 +116,7 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
             c->startOutputField = (*field)->element;
     }
     if (links().settings)
-        c->sessionMainLanguage = current().run.translationActive
+        c->sessionMainLanguage = current().record().translationActive
                                      ? links().settings->translationTargetLanguage()
                                      : links().settings->mainLanguage();
     if (const auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
@@ -126,15 +126,16 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
 
 void LiveDeliverySetUp::installLearning(DirectDictationCoordinator& coordinator,
                                         const std::optional<QString>& dictationID) {
-    if (!links().settings || !links().settings->autoDictionaryLearning() || current().run.translationActive ||
-        current().agentCapture() || !dictationID || !coordinator.targetBinding)
+    if (!links().settings || !links().settings->autoDictionaryLearning() ||
+        current().record().translationActive || current().agentCapture() || !dictationID ||
+        !coordinator.targetBinding)
         return;
     const std::optional<QString> user = context().signedInUserID();
     if (!user)
         return;
     coordinator.setLearning(makeLearning(current().insertCallbackEpoch(), user,
                                          coordinator.targetBinding->app.pid, *dictationID,
-                                         current().run.editLangMain));
+                                         current().record().editLangMain));
 }
 
 void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& c,

@@ -37,6 +37,7 @@ class LiveDictationDriver;
 class WebFieldWriter;
 
 class LiveDeliverySetUp : public ControllerPart, public LiveSetUpSteps {
+    Q_OBJECT
 public:
     LiveDeliverySetUp(const ControllerContext& context, DictationRun& current, FieldAnchoring& anchoring,
                       const DeliveryStateSteps& progress, LiveDictationDriver& live,
@@ -71,6 +72,10 @@ public:
         std::shared_ptr<Interruption> focusRevoked = std::make_shared<Interruption>();
         std::shared_ptr<FieldAnchor> anchor; // the anchor involved, if any
     };
+
+Q_SIGNALS:
+    // The live set-up decided whether spoken commands run in this dictation.
+    void commandsDecided(bool active);
 
 private:
     using CommandResolver = std::function<std::optional<EditCommandRequest>(const QString&)>;

@@ -126,7 +126,7 @@ LiveDictationDriver::matchTextModuleCommand(const std::optional<QString>& text,
                                             const std::optional<QString>& before) {
     if (!text || !seams().textModules.usable())
         return std::nullopt;
-    return seams().textModules.match(*text, before, current().run.editLangMain);
+    return seams().textModules.match(*text, before, current().record().editLangMain);
 }
 
 void LiveDictationDriver::handleTextModuleCommand(const TextModuleCommand& command,
@@ -252,7 +252,7 @@ bool LiveDictationDriver::handleFallbackBarrier(qint64 cmdSeq, const QString& l1
             state_.coordinator->resolveDecision(value);
         return false;
     }
-    if (!current().run.commandsActive || !state_.coordinator || !acceptsCommandNow(*state_.coordinator))
+    if (!current().record().commandsActive || !state_.coordinator || !acceptsCommandNow(*state_.coordinator))
         return false;
     const std::optional<EditCommandRequest> request = resolveEditCommand(l1, raw, true);
     if (!request)
@@ -300,7 +300,7 @@ std::function<void()> LiveDictationDriver::decideCommandProbe(const QString& l1,
             return {};
         }
     }
-    if (current().run.commandsActive && state_.coordinator && isLiveEditCommand(l1, raw)) {
+    if (current().record().commandsActive && state_.coordinator && isLiveEditCommand(l1, raw)) {
         QPointer<LiveDictationDriver> self(this);
         auto resolve = [self, l1, raw]() -> Coordinator::CommandResolution {
             if (!self)

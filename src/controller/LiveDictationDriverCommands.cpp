@@ -55,7 +55,7 @@ std::optional<EditCommandRequest> LiveDictationDriver::resolveEditCommand(const 
     using namespace detail_LiveDictationDriverCommands;
     if (!links().settings)
         return std::nullopt;
-    const auto [german, english] = EditCommandSpec::languageFlags(current().run.editLangMain);
+    const auto [german, english] = EditCommandSpec::languageFlags(current().record().editLangMain);
     const std::optional<EditCommandMatch> first = EditCommandRequest::parse(l1, german, english, direct);
     const std::optional<EditCommandMatch> second =
         raw.isEmpty() ? std::nullopt : EditCommandRequest::parse(raw, german, english, direct);
@@ -105,9 +105,9 @@ std::optional<EditCommandRequest> LiveDictationDriver::resolveEditCommand(const 
 }
 
 bool LiveDictationDriver::isLiveEditCommand(const QString& l1, const QString& raw) const {
-    if (current().outputMode() != DictationOutputMode::direct || !current().run.commandsActive)
+    if (current().outputMode() != DictationOutputMode::direct || !current().record().commandsActive)
         return false;
-    const auto [german, english] = EditCommandSpec::languageFlags(current().run.editLangMain);
+    const auto [german, english] = EditCommandSpec::languageFlags(current().record().editLangMain);
     if (EditCommandRequest::parse(l1, german, english, true))
         return true;
     return !raw.isEmpty() && EditCommandRequest::parse(raw, german, english, true).has_value();
@@ -171,7 +171,7 @@ void LiveDictationDriver::decideEpochBarrier() {
         state_.epochBarrierQueue.pop_front();
 
         if (!barrier.textModule) {
-            if (current().run.commandsActive && state_.coordinator) {
+            if (current().record().commandsActive && state_.coordinator) {
                 QPointer<LiveDictationDriver> self(this);
                 const std::uint64_t serial = current().runSerial();
                 const std::int64_t generation = state_.liveDecisionGeneration;

@@ -75,7 +75,7 @@ std::shared_ptr<DirectDictationCoordinator> LiveDictationDriver::liveCoordinator
 bool LiveDictationDriver::isInlineCandidate(const QString& text, bool commandsActive) const {
     if (current().outputMode() != DictationOutputMode::direct || !commandsActive)
         return false;
-    const auto [german, english] = EditCommandSpec::languageFlags(current().run.editLangMain);
+    const auto [german, english] = EditCommandSpec::languageFlags(current().record().editLangMain);
     return EditCommandRequest::parse(text, german, english, true).has_value();
 }
 
@@ -106,7 +106,7 @@ LiveDictationDriver::runLiveEditCommand(const EditCommandRequest& request,
             QCoreApplication::translate("DictationPipeline", "Befehle wirken nur im verankerten Feld."));
         return live::InlineResult::refused;
     }
-    if (isPhraseAction(request.action) && current().run.translationActive) {
+    if (isPhraseAction(request.action) && current().record().translationActive) {
         postCommandRefusalNotice(QCoreApplication::translate("DictationPipeline", "Befehl nicht verfügbar"),
                                  QCoreApplication::translate(
                                      "DictationPipeline", "Beim Übersetzen geht dieser Sprachbefehl nicht."));

@@ -156,19 +156,19 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
         job->recoveryGeneration = links().history->recovery().generation();
 
     RescueSettings& p = job->processing;
-    p.context = current().run.contextKey.value_or(QStringLiteral("default"));
-    p.mainLanguage = current().run.editLangMain;
-    p.additionalLanguages = current().run.editLangAdditional;
-    p.multilingual = current().run.rescueMultilingual;
-    p.terms = current().run.rescueTerms;
-    for (const DictationConfig::WordReplacement& r : current().run.rescueReplacements)
+    p.context = current().record().contextKey.value_or(QStringLiteral("default"));
+    p.mainLanguage = current().record().editLangMain;
+    p.additionalLanguages = current().record().editLangAdditional;
+    p.multilingual = current().record().rescueMultilingual;
+    p.terms = current().record().rescueTerms;
+    for (const DictationConfig::WordReplacement& r : current().record().rescueReplacements)
         p.wordReplacements.append(Replacement{r.from, r.to});
-    p.disabledCommands = current().run.rescueDisabledCommands;
-    p.lowercase = current().run.rescueLowercase;
-    p.removeFillerWords = current().run.rescueRemoveFillers;
-    p.fillerWords = current().run.rescueFillerWords;
-    p.punctuationMode = current().run.cleanupPunctuationMode.value_or(QStringLiteral("keep"));
-    p.zodiMarkers = current().run.cleanupZodiMarkers.value_or(false);
+    p.disabledCommands = current().record().rescueDisabledCommands;
+    p.lowercase = current().record().rescueLowercase;
+    p.removeFillerWords = current().record().rescueRemoveFillers;
+    p.fillerWords = current().record().rescueFillerWords;
+    p.punctuationMode = current().record().cleanupPunctuationMode.value_or(QStringLiteral("keep"));
+    p.zodiMarkers = current().record().cleanupZodiMarkers.value_or(false);
 
     // The rescued text is cleaned up like a normal dictation: outside the tester page at the full
     // level; there at the chosen level, where "none" still cleans up for a module that insists.
@@ -187,7 +187,7 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
     job->multilingualDetected = s && s->lastMultilingualDetected();
     job->precedingText = current().precedingContext();
     job->followingText = current().followingContext();
-    job->moduleSlug = current().run.module;
+    job->moduleSlug = current().record().module;
     job->recordingSeconds = host_.recordedSeconds();
 
     const double now = uptimeSeconds();
@@ -289,7 +289,7 @@ void RescueFlow::writeDetachedRescueContext(const QString& url, const QString& s
         return;
     std::optional<QString> partial;
     if (!salvage.isEmpty() &&
-        links().settings->effectiveRetention(current().run.module) != HistoryRetention::immediate)
+        links().settings->effectiveRetention(current().record().module) != HistoryRetention::immediate)
         partial = DictationMarkers::replace(salvage);
     RescueContext context;
     context.processing = *processing;

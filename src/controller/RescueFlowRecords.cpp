@@ -103,17 +103,17 @@ std::optional<RescueContext::Processing> RescueFlow::makeRescueProcessing() cons
     if (!links().settings)
         return std::nullopt;
     RescueContext::Processing p;
-    p.context = current().run.contextKey.value_or(QStringLiteral("default"));
-    p.moduleSlug = current().run.module;
-    p.mainLanguage = current().run.editLangMain;
-    p.additionalLanguages = current().run.editLangAdditional;
-    p.multilingual = current().run.rescueMultilingual;
-    p.disabledCommands = current().run.rescueDisabledCommands;
-    p.lowercase = current().run.rescueLowercase;
-    p.removeFillerWords = current().run.rescueRemoveFillers;
-    p.fillerWords = current().run.rescueFillerWords;
-    p.punctuationMode = current().run.cleanupPunctuationMode.value_or(QStringLiteral("keep"));
-    p.zodiMarkers = current().run.cleanupZodiMarkers.value_or(false);
+    p.context = current().record().contextKey.value_or(QStringLiteral("default"));
+    p.moduleSlug = current().record().module;
+    p.mainLanguage = current().record().editLangMain;
+    p.additionalLanguages = current().record().editLangAdditional;
+    p.multilingual = current().record().rescueMultilingual;
+    p.disabledCommands = current().record().rescueDisabledCommands;
+    p.lowercase = current().record().rescueLowercase;
+    p.removeFillerWords = current().record().rescueRemoveFillers;
+    p.fillerWords = current().record().rescueFillerWords;
+    p.punctuationMode = current().record().cleanupPunctuationMode.value_or(QStringLiteral("keep"));
+    p.zodiMarkers = current().record().cleanupZodiMarkers.value_or(false);
     p.enhancementLevel =
         links().settings->testerUIActive() ? links().settings->enhancementLevel() : EnhancementLevel::full;
     p.cleanupWireContext = p.context;

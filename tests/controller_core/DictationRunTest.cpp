@@ -61,6 +61,7 @@ ZV_WRITER_PROBE(setPracticeModuleSlug)
 ZV_WRITER_PROBE(setTextModuleStop)
 ZV_WRITER_PROBE(setPanelLiveDelivered)
 ZV_WRITER_PROBE(outcome)
+ZV_WRITER_PROBE(record)
 
 #undef ZV_WRITER_PROBE
 
@@ -116,6 +117,7 @@ TEST(DictationRun, EveryPropertyIsReadOnlyAndWrittenByExactlyOneStage) {
         ZV_ROW("textModuleStop", setTextModuleStop, "live driver"),
         ZV_ROW("panelLiveDelivered", setPanelLiveDelivered, "live driver"),
         ZV_ROW("outcome", outcome, "results"),
+        ZV_ROW("record", record, "admission"),
     };
 #undef ZV_ROW
 

@@ -30,17 +30,17 @@ TEST_F(ControllerPhaseSink, RecordingStartsTheClockAndTheEndMeasuresIt) {
     EXPECT_TRUE(test::maxDurationState(c).endTimer && test::maxDurationState(c).warnTimer)
         << "the recording's limit runs";
     EXPECT_FALSE(test::rescueState(c).lastInterruption) << "a new dictation withdraws the service's proof";
-    EXPECT_TRUE(test::current(c).run.recordingStartedAt);
+    EXPECT_TRUE(test::current(c).record().recordingStartedAt);
     EXPECT_FALSE(test::rescueState(c).lastInterruption);
 
     scheduler().advance(std::chrono::milliseconds(2500));
     session->setPhase(P::finalizing);
-    ASSERT_TRUE(test::current(c).run.recordingDuration);
-    EXPECT_DOUBLE_EQ(*test::current(c).run.recordingDuration, 2.5);
-    EXPECT_FALSE(test::current(c).run.recordingStartedAt);
+    ASSERT_TRUE(test::current(c).record().recordingDuration);
+    EXPECT_DOUBLE_EQ(*test::current(c).record().recordingDuration, 2.5);
+    EXPECT_FALSE(test::current(c).record().recordingStartedAt);
 
     session->setPhase(P::idle);
-    EXPECT_DOUBLE_EQ(*test::current(c).run.recordingDuration, 2.5)
+    EXPECT_DOUBLE_EQ(*test::current(c).record().recordingDuration, 2.5)
         << "a phase without recording keeps the duration";
 }
 
@@ -101,7 +101,7 @@ TEST_F(ControllerPhaseSink, ADisabledControllerOnlyWithdrawsTheProof) {
     session->setPhase(P::recording);
     EXPECT_TRUE(takeSeams().isEmpty());
     EXPECT_FALSE(test::stateOf(test::recoveryOffers(c)).autoRecovery.proven);
-    EXPECT_FALSE(test::current(c).run.recordingStartedAt);
+    EXPECT_FALSE(test::current(c).record().recordingStartedAt);
     session->setPhase(P::idle);
     EXPECT_TRUE(takeSeams().isEmpty());
 }
@@ -141,14 +141,15 @@ TEST_F(ControllerPhaseSink, TheDetachedFallbackKeepsTheFirstDeadline) {
         test::admission(c).invalidateMaxDuration();
         test::maxDurationState(c).detachedDeadline.reset();
         const WallTime now = scheduler().wallNow();
-        test::current(c).run.recordingStartedAt =
+        test::admissionWrites(test::current(c)).record().recordingStartedAt =
             k.startedAgo ? std::optional(now - std::chrono::duration_cast<WallTime::duration>(*k.startedAgo))
                          : std::nullopt;
         test::admission(c).armMaxDurationDetached();
         ASSERT_TRUE(test::maxDurationState(c).detachedDeadline);
         EXPECT_EQ(*test::maxDurationState(c).detachedDeadline,
                   now + std::chrono::duration_cast<WallTime::duration>(k.due));
-        test::current(c).run.recordingStartedAt = now; // a later arming changes nothing
+        test::admissionWrites(test::current(c)).record().recordingStartedAt =
+            now; // a later arming changes nothing
         test::admission(c).armMaxDurationDetached();
         EXPECT_EQ(*test::maxDurationState(c).detachedDeadline,
                   now + std::chrono::duration_cast<WallTime::duration>(k.due));

@@ -81,7 +81,7 @@ TEST_F(ControllerFixture, ComposerFitsTheTextToTheCaretAndLogsItsDecision) {
         setField(e.field, e.caret);
         settings->setMainLanguage(e.language);
         settings->setSpaceAfterInsert(e.spaceAfterInsert);
-        test::current(c).run.cleanupZodiMarkers = true;
+        test::admissionWrites(test::current(c)).record().cleanupZodiMarkers = true;
         test::resultsWrites(test::current(c)).outcome().rawResult = e.rawResult;
         const qsizetype before = diag.lines(QStringLiteral("insert.boundary_probe")).size();
 

@@ -125,11 +125,11 @@ TEST(HistoryHandover, RawTextComparisonAndHintsOnce) {
     test::resultsWrites(test::current(f.c)).outcome().rawResult =
         QStringLiteral("hallo welt[[ZV-ZODI-DOT-0001]]");
     test::resultsWrites(test::current(f.c)).outcome().appliedEnhancement = EnhancementLevel::light;
-    test::current(f.c).run.module = QStringLiteral("medical");
-    test::current(f.c).run.shadowActive = true;
-    test::current(f.c).run.shadowTerms = {QStringLiteral("Stent")};
-    test::current(f.c).run.fanoutCorrId = QStringLiteral("corr-1");
-    test::current(f.c).run.recordingDuration = 2.5;
+    test::admissionWrites(test::current(f.c)).record().module = QStringLiteral("medical");
+    test::admissionWrites(test::current(f.c)).record().shadowActive = true;
+    test::admissionWrites(test::current(f.c)).record().shadowTerms = {QStringLiteral("Stent")};
+    test::admissionWrites(test::current(f.c)).record().fanoutCorrId = QStringLiteral("corr-1");
+    test::admissionWrites(test::current(f.c)).record().recordingDuration = 2.5;
     test::links(f.c).defaults = f.defaults.get();
     test::links(f.c).session = f.session;
     std::vector<NotificationEvent> notices;

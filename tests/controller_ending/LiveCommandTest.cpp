@@ -19,9 +19,9 @@ protected:
         ControllerFixture::SetUp();
         makeSettings();
         test::links(c).session = session;
-        test::current(c).run.editLangMain = u"de"_s;
+        test::admissionWrites(test::current(c)).record().editLangMain = u"de"_s;
         test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
-        test::current(c).run.commandsActive = true;
+        test::admissionWrites(test::current(c)).record().commandsActive = true;
         fakes.notices.on.postNotice = [this](const NotificationEvent& e) {
             refusals << e.title.value_or(QString());
         };

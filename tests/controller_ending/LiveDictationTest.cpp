@@ -41,8 +41,8 @@ protected:
         test::links(c).settings = settings.get();
         test::links(c).fieldAccess = fx.get();
         test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
-        test::current(c).run.commandsActive = true;
-        test::current(c).run.editLangMain = u"de"_s;
+        test::admissionWrites(test::current(c)).record().commandsActive = true;
+        test::admissionWrites(test::current(c)).record().editLangMain = u"de"_s;
         test::liveDriver(c).installLiveCallbacks(*session);
         test::liveState(c).coordinator = makeCoordinator();
     }

@@ -64,7 +64,7 @@ TEST(ControllerHelpers, CommandProbesAreDecidedOnlyForDirectOutput) {
     fakes.textModules.on.textModuleMatcher = [&](const QString&, const std::optional<QString>&,
                                                  const QString&) { return matched; };
     fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices << e.title.value_or(QString()); };
-    test::current(c).run.commandsActive = true;
+    test::admissionWrites(test::current(c)).record().commandsActive = true;
     std::vector<bool> answers;
     const auto answer = [&](bool yes) { answers.push_back(yes); };
 

@@ -26,7 +26,7 @@ struct Decision {
         // No field is classified here; the target's override lets edit commands through.
         test::admissionWrites(test::current(c))
             .setEditOverride(EditOverrideRule{{}, {}, QStringLiteral("on")});
-        test::current(c).run.editLangMain = QStringLiteral("de");
+        test::admissionWrites(test::current(c)).record().editLangMain = QStringLiteral("de");
         settings->setQuickTriggers({QStringLiteral("hey zelvan")});
         settings->setVoiceEditCommands(true);
     }
@@ -64,7 +64,7 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
              d.settings->setEnhancementLevel(EnhancementLevel::none);
              for (const ContentModule& m : ContentModule::all())
                  if (m.forcesEnhancement)
-                     test::current(d.c).run.module = m.slug;
+                     test::admissionWrites(test::current(d.c)).record().module = m.slug;
          },
          QStringLiteral("hallo"), true, false, false, false, false},
         {"agent capture gets its text raw",
@@ -80,12 +80,14 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
          false},
         {"an override with edit commands off sends it to the clean-up",
          [](Decision& d) {
-             test::current(d.c).run.editOverride = EditOverrideRule{{}, {}, QStringLiteral("off")};
+             test::admissionWrites(test::current(d.c)).record().editOverride =
+                 EditOverrideRule{{}, {}, QStringLiteral("off")};
          },
          QStringLiteral("rückgängig"), true, false, false, false, false},
         {"an override saying on keeps the resolver",
          [](Decision& d) {
-             test::current(d.c).run.editOverride = EditOverrideRule{{}, {}, QStringLiteral("on")};
+             test::admissionWrites(test::current(d.c)).record().editOverride =
+                 EditOverrideRule{{}, {}, QStringLiteral("on")};
          },
          QStringLiteral("rückgängig"), false, false, false, true, false},
         {"live collection resolves no edit commands",
@@ -229,9 +231,9 @@ TEST_F(Cleanup, LevelsChooseTheModeWordAndWhatTheResultCarries) {
         SCOPED_TRACE(k.name);
         settings->setTesterUIActive(k.tester);
         settings->setEnhancementLevel(k.level);
-        test::current(c).run = DictationRunRecord{};
+        test::admissionWrites(test::current(c)).record() = DictationRunRecord{};
         test::resultsWrites(test::current(c)).outcome() = DictationOutcome{};
-        test::current(c).run.translationActive = k.translation;
+        test::admissionWrites(test::current(c)).record().translationActive = k.translation;
         std::optional<DictationProcessOutcome> outcome;
         // Two leading line breaks and one trailing one stay around the cleaned text.
         test::results(c).processResult(test::SessionProbe::resultOf(*session, QStringLiteral("\n\nroh\n")),

@@ -105,7 +105,7 @@ struct Fixture : ::testing::Test {
                 return client.cleanupTranscript(r, std::move(done));
             });
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
-        test::current(controller).run.editLangMain = QStringLiteral("de");
+        test::admissionWrites(test::current(controller)).record().editLangMain = QStringLiteral("de");
     }
     ~Fixture() override {
         controller.resetRescueWork();
@@ -618,7 +618,7 @@ TEST_F(RescueFlowTest, TheRescuedTextIsCleanedUpAtTheDictationsLevel) {
         SCOPED_TRACE(k.name);
         settings->setTesterUIActive(k.tester);
         settings->setEnhancementLevel(k.stored);
-        test::current(controller).run.module = k.module;
+        test::admissionWrites(test::current(controller)).record().module = k.module;
         side = {};
         server.queue("rescue/create", test::HttpReply::json(200, kCreated));
         server.queue("rescue/result", test::HttpReply::json(200, complete("roh", true)));

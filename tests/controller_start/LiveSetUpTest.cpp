@@ -226,14 +226,14 @@ TEST_F(LiveSetUp, EditOverrideSwitchesLiveCommandsOff) {
     rule.editCommandsRaw = u"off"_s;
     test::admissionWrites(test::current(c)).setEditOverride(rule);
     coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
-    EXPECT_FALSE(test::current(c).run.commandsActive);
+    EXPECT_FALSE(test::current(c).record().commandsActive);
     EXPECT_FALSE(coordinator->commands().holdsCommands());
     EXPECT_FALSE(coordinator->commands().runsInline());
 
     rule.editCommandsRaw = u"on"_s;
     test::admissionWrites(test::current(c)).setEditOverride(rule);
     coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
-    EXPECT_TRUE(test::current(c).run.commandsActive);
+    EXPECT_TRUE(test::current(c).record().commandsActive);
     ASSERT_TRUE(coordinator->commands().runsInline());
 }
 
@@ -251,7 +251,7 @@ TEST_F(LiveSetUp, LiveCommandRefusals) {
             done(Outcome{});
     };
     // A phrase command while translating.
-    test::current(c).run.translationActive = true;
+    test::admissionWrites(test::current(c)).record().translationActive = true;
     EXPECT_EQ(test::liveDriver(c).runLiveEditCommand({EditCommandAction::selectPhrase, {u"Paul"_s}}, {}),
               live::InlineResult::refused);
     ASSERT_EQ(notices.size(), 1u);

@@ -32,7 +32,7 @@ TEST_F(AdmissionTest, KeyPressStartsADictationOnTheStreamAndReleaseStopsIt) {
     const QJsonObject config = QJsonDocument::fromJson(connections[0].configuration).object();
     EXPECT_EQ(config.value(QStringLiteral("audioCodec")).toString(), QStringLiteral("opus"));
     EXPECT_EQ(config.value(QStringLiteral("sourceDictationId")).toString().size(), 36);
-    EXPECT_EQ(test::current(c).run.contextKey, std::optional<QString>(QStringLiteral("default")));
+    EXPECT_EQ(test::current(c).record().contextKey, std::optional<QString>(QStringLiteral("default")));
     EXPECT_EQ(test::current(c).outputMode(), DictationOutputMode::standard);
 
     scheduler().advance(std::chrono::seconds(3));

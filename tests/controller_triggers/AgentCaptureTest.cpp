@@ -59,7 +59,7 @@ TEST_F(AgentCaptureTest, PromptGrantedStillEndsThisRequestAndTheNextOneStarts) {
     ASSERT_NO_FATAL_FAILURE(request());
     EXPECT_TRUE(test::current(c).agentCapture());
     EXPECT_EQ(session->phase(), Phase::connecting);
-    EXPECT_EQ(test::current(c).run.contextKey, std::optional<QString>(QStringLiteral("default")));
+    EXPECT_EQ(test::current(c).record().contextKey, std::optional<QString>(QStringLiteral("default")));
     EXPECT_EQ(test::current(c).outputMode(), DictationOutputMode::standard);
     EXPECT_FALSE(test::agentCapture(c).canStart());
 }

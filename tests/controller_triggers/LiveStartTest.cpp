@@ -70,9 +70,9 @@ TEST_F(LiveStartTest, AStartCancelsEarlierLiveDeliveriesAndFollowsTheProgramsOve
     // A program that withdraws direct insertion keeps the dictation off the live path.
     EXPECT_EQ(test::current(c).outputMode(), DictationOutputMode::standard);
     EXPECT_FALSE(test::liveState(c).coordinator);
-    ASSERT_TRUE(test::current(c).run.editOverride);
-    EXPECT_EQ(test::current(c).run.editOverride->editCommands(), EditCommandsOverride::off);
-    EXPECT_EQ(test::current(c).editOverride(), test::current(c).run.editOverride);
+    ASSERT_TRUE(test::current(c).record().editOverride);
+    EXPECT_EQ(test::current(c).record().editOverride->editCommands(), EditCommandsOverride::off);
+    EXPECT_EQ(test::current(c).editOverride(), test::current(c).record().editOverride);
 }
 
 } // namespace zv::test

@@ -79,7 +79,8 @@ TEST_F(ReleaseAndChordTest, TranslationChordRestartsOnlyAYoungDictation) {
         test::admissionWrites(test::current(c)).setTranslationRestart(std::nullopt);
         key(true);
         ASSERT_NO_FATAL_FAILURE(untilStreaming());
-        test::current(c).run.recordingStartedAt = scheduler().clock().wall() - fromSeconds(k.age);
+        test::admissionWrites(test::current(c)).record().recordingStartedAt =
+            scheduler().clock().wall() - fromSeconds(k.age);
         const double now = secondsSinceReferenceDate(scheduler().wallNow());
         test::admission(c).handleTranslationTrigger();
         EXPECT_EQ(test::current(c).translationRestart().has_value(), k.restarts);

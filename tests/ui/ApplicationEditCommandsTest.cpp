@@ -171,9 +171,9 @@ TEST(ApplicationEditCommands, ALiveCommandIsExecutedInsteadOfTyped) {
     DictationPipeline& c = f.controller();
     f.setText(QStringLiteral("Hallo Welt"), 6, 4);
     test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
-    test::current(c).run.editLangMain = QStringLiteral("de");
+    test::admissionWrites(test::current(c)).record().editLangMain = QStringLiteral("de");
     const auto coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
-    ASSERT_TRUE(test::current(c).run.commandsActive);
+    ASSERT_TRUE(test::current(c).record().commandsActive);
 
     coordinator->submitStreamSegment(QStringLiteral("alles groß"), 0);
     scheduler().advance(std::chrono::seconds(2));
