@@ -28,7 +28,7 @@ protected:
     const ControllerContext& context() const { return context_; }
     const ControllerLinks& links() const { return context_.links(); }
     const ControllerSeams& seams() const { return context_.seams(); }
-    DictationRun& current() const { return current_; }
+    const DictationRun& current() const { return current_; }
     const DictationRunRecord& run() const { return current_.record(); }
     std::shared_ptr<DictationSession> session() const { return context_.session(); }
     SettingsStore* settings() const { return context_.settings(); }
