@@ -19,6 +19,7 @@
 #include "models/WebSite.h"
 #include "notices/NativeNotificationEscalator.h"
 #include "notices/NotificationReporter.h"
+#include "shell/AgentModeWiring.h"
 #include "views/AccountMessagePresenter.h"
 #include "views/AccountPageModel.h"
 #include "views/ActivationModel.h"

@@ -126,6 +126,7 @@ class MainMenuModel;
 class AppMainMenuPruner;
 struct ApplicationDelegatePeers;
 class AppMainMenuCommands;
+class UpdaterMenuCheck;
 class BrowserBridge;
 class CaptureEngine;
 class ConfirmCenter;
@@ -171,6 +172,7 @@ class TextInserter;
 class TextModuleStarter;
 class UpdaterController;
 class RequiredUpdateService;
+class RunningInstallationFacts;
 class UserDefaults;
 class ZVDiag;
 
@@ -215,10 +217,8 @@ public:
     // arguments or from a later start.
     void openURL(const QUrl& url);
     UpdaterController& updater() { return *updater_; }
-    // Agent mode's loop takes its bindings, and the agent panel its settings opener, from the
-    // one-time wiring; unset, nobody takes them.
-    std::function<void(AgentModeBindings)> bindAgentMode;
-    std::function<void(std::function<void()> openSettings)> bindAgentPanelSettings;
+    // What agent mode's loop took from the one-time wiring; none before it ran.
+    const AgentModeBindings* agentModeBindings() const { return agentModeBindings_.get(); }
 
     QQuickWindow* mainWindow() const { return mainWindow_.get(); }
     QQmlEngine& qmlEngine() { return *engine_; }
@@ -547,12 +547,15 @@ private:
     std::unique_ptr<UpdateGateInputs> updateGateInputs_;
     std::unique_ptr<UpdateSafetyGates> updateGates_;
     std::unique_ptr<UpdaterController> updater_;
+    std::unique_ptr<RunningInstallationFacts> installationFacts_;
+    std::unique_ptr<AgentModeBindings> agentModeBindings_;
     std::unique_ptr<RequiredUpdateService> requiredUpdates_;
     std::unique_ptr<AppDelegate> appDelegate_;
     std::unique_ptr<DictationPipelineCommands> menuDictation_;
     std::unique_ptr<AgentLoopManagerCommands> menuAgent_;
     std::unique_ptr<MenuBarController> menuController_;
     std::unique_ptr<Bootstrap> bootstrap_;
+    std::unique_ptr<UpdaterMenuCheck> mainMenuUpdateCheck_;
     std::unique_ptr<AppMainMenuCommands> mainMenuCommands_;
     std::unique_ptr<MainMenuBar> mainMenuBar_;
     std::unique_ptr<MainMenuModel> mainMenuModel_;

@@ -93,14 +93,7 @@ void Application::startAgentRound() {
     loop.vorleserVerbinden(vorleser_.get());
     loop.settingsVerbinden(settings_.get());
     loop.mikrofonBelegungVerbinden(microphoneOccupancy_.get());
-    bindAgentMode = [this](AgentModeBindings bindings) {
-        if (!agentLoop_)
-            return;
-        agentDiktat_->verbinden(bindings.controller.data());
-        agentLoop_->settingsVerbinden(bindings.settings.data());
-    };
     started(QStringLiteral("agent loop voice round"), [this] {
-        bindAgentMode = nullptr;
         agentLoop_->mikrofonBelegungVerbinden(nullptr);
         agentLoop_->vorleserVerbinden(nullptr);
         agentDiktat_->verbinden(nullptr);

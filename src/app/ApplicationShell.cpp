@@ -12,6 +12,7 @@
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLoopManager.h"
 #include "audio/AudioInputDevices.h"
+#include "controller/ControllerAgentDiktat.h"
 #include "controller/DictationEntries.h"
 #include "controller/DictationPipeline.h"
 #include "devices/DictationDeviceController.h"
@@ -71,16 +72,6 @@ void Application::startShell() {
     deps.activation = platform_.activation.get();
     deps.menuBarIconPath = QStringLiteral(":/app/BrandSymbol.svg");
     deps.menuBarIconAsset = QSize(20, 16);
-    // The agent panel opens the settings on the agent-mode page.
-    if (!bindAgentPanelSettings)
-        bindAgentPanelSettings = [this](std::function<void()> openSettings) {
-            if (!agentPanel_)
-                return;
-            QObject::disconnect(agentPanel_.get(), &AgentPanelPresenter::einstellungenAngefragt, nullptr,
-                                nullptr);
-            QObject::connect(agentPanel_.get(), &AgentPanelPresenter::einstellungenAngefragt,
-                             agentPanel_.get(), std::move(openSettings));
-        };
     // The main window's menu bar: the application, Edit and Window menus with the application's
     // own commands, kept pruned.
     mainMenuBar_ = std::make_unique<MainMenuBar>();
@@ -131,6 +122,7 @@ void Application::startShell() {
         menuController_.reset();
         mainMenuPruner_.reset();
         mainMenuCommands_.reset();
+        mainMenuUpdateCheck_.reset();
         mainMenuModel_.reset();
         appDelegate_.reset();
         delegatePeers_.reset();
@@ -141,32 +133,36 @@ void Application::startShell() {
 // The application's own main-menu commands: the window commands on the main window, the update
 // check and the notices.
 void Application::startMainMenuCommands() {
-    mainMenuCommands_ = std::make_unique<AppMainMenuCommands>();
+    // The menu's update check is the update controller's; its answer becomes a notice.
+    mainMenuUpdateCheck_ = std::make_unique<UpdaterMenuCheck>(updater_.get());
+    mainMenuCommands_ = std::make_unique<AppMainMenuCommands>(*mainMenuUpdateCheck_);
     mainMenuCommands_->router = router_.get();
     mainMenuCommands_->appDelegate = appDelegate_.get();
-    mainMenuCommands_->terminate = [this] { requestTerminate(); };
-    mainMenuCommands_->hideApplication = [this] {
+    AppMainMenuCommands* commands = mainMenuCommands_.get();
+    QObject::connect(commands, &AppMainMenuCommands::terminateRequested, commands,
+                     [this] { requestTerminate(); });
+    QObject::connect(commands, &AppMainMenuCommands::hideApplicationRequested, commands, [this] {
         if (mainWindow_)
             mainWindow_->hide();
-    };
-    mainMenuCommands_->toggleFullScreenOfKeyWindow = [this] {
+    });
+    QObject::connect(commands, &AppMainMenuCommands::toggleFullScreenOfKeyWindowRequested, commands, [this] {
         if (mainWindow_ && mainWindow_->isActive())
             mainWindow_->setWindowStates(mainWindow_->windowStates() ^ Qt::WindowFullScreen);
-    };
-    mainMenuCommands_->closeKeyWindow = [this] {
+    });
+    QObject::connect(commands, &AppMainMenuCommands::closeKeyWindowRequested, commands, [this] {
         if (mainWindow_ && mainWindow_->isActive())
             mainWindow_->close();
-    };
-    mainMenuCommands_->showAboutPanel = [this] { showAboutPanel(); };
-    // The menu's update check is the update controller's; its answer becomes a notice.
-    mainMenuCommands_->checkFromAppMenu = updaterMenuCheck(updater_.get());
+    });
+    QObject::connect(commands, &AppMainMenuCommands::aboutPanelRequested, commands,
+                     [this] { showAboutPanel(); });
     // Notices go through the controller's reporter, which exists once the one-time wiring has
     // configured the controller; before that they are dropped.
-    mainMenuCommands_->reportNotice =
+    QObject::connect(
+        commands, &AppMainMenuCommands::noticeReported, commands,
         [controller = QPointer<DictationPipeline>(controller_.get())](const NotificationEvent& notice) {
             if (controller && controller->isConfigured())
                 controller->seams().notices.postInFront(notice);
-        };
+        });
     mainMenuCommands_->installInto(*mainMenuBar_);
 }
 
@@ -305,32 +301,26 @@ void Application::addDeviceAndAgentBootSteps(Bootstrap& boot) {
     // Agent mode's loop takes the controller, the microphone state, the voice stream's token and
     // the settings; until it runs, the socket server feeds the inbox alone.
     boot.add(QStringLiteral("agent mode"), [this, session, settings, dictation] {
-        if (!bindAgentMode)
+        agentModeBindings_ = std::make_unique<AgentModeBindings>(
+            AgentModeBindings{controller_.get(), settings, dictation, session});
+        if (!agentLoop_)
             return;
-        AgentModeBindings bindings;
-        bindings.controller = controller_.get();
-        bindings.settings = settings;
-        bindings.microphoneOpen = [dictation] { return agentMicrophoneOpen(dictation.lock().get()); };
-        bindings.token = [session]() -> std::optional<QString> {
-            if (session && session->session())
-                return session->session()->token;
-            return std::nullopt;
-        };
-        bindings.onUnauthorized = [session](const QString& token) {
-            if (session)
-                session->handleUnauthorized(token);
-        };
-        bindAgentMode(std::move(bindings));
+        agentDiktat_->verbinden(agentModeBindings_->controller.data());
+        agentLoop_->settingsVerbinden(agentModeBindings_->settings.data());
     });
+    // The agent panel opens the settings on the agent-mode page.
     boot.add(QStringLiteral("agent panel settings"), [this, router, delegate] {
-        if (!bindAgentPanelSettings)
+        if (!agentPanel_)
             return;
-        bindAgentPanelSettings([router, delegate] {
-            if (router)
-                router->openSettings({SettingsCategory::Kind::agentModus, {}});
-            if (delegate)
-                delegate->showMainWindow();
-        });
+        QObject::disconnect(agentPanel_.get(), &AgentPanelPresenter::einstellungenAngefragt, nullptr,
+                            nullptr);
+        QObject::connect(agentPanel_.get(), &AgentPanelPresenter::einstellungenAngefragt, agentPanel_.get(),
+                         [router, delegate] {
+                             if (router)
+                                 router->openSettings({SettingsCategory::Kind::agentModus, {}});
+                             if (delegate)
+                                 delegate->showMainWindow();
+                         });
     });
     boot.add(QStringLiteral("update gates"), updatesBootstrapStep(QStringLiteral("update gates")));
     boot.add(QStringLiteral("compatibility recheck"), [this, session, account] {

@@ -61,10 +61,11 @@ void Application::startUpdates(const ApplicationPaths& paths) {
 
     RequiredUpdateService::Config policyConfig;
     policyConfig.routerURL = APIClient::routerURLFor(service_.baseUrl);
-    policyConfig.installationID = [] { return TelemetryEnvelope::current().installID; };
-    policyConfig.appVersion = [] { return AppCompatibilityGate::currentAppVersion(); };
     policyConfig.workspace = platform_.workspace;
-    requiredUpdates_ = std::make_unique<RequiredUpdateService>(std::move(policyConfig));
+    installationFacts_ = std::make_unique<RunningInstallationFacts>();
+    requiredUpdates_ = std::make_unique<RequiredUpdateService>(std::move(policyConfig), *installationFacts_);
+    QObject::connect(requiredUpdates_.get(), &RequiredUpdateService::policyHandedOn, updater_.get(),
+                     &UpdaterController::setRequiredPolicy);
     started(QStringLiteral("required updates"), [this] { requiredUpdates_.reset(); });
 }
 
@@ -82,7 +83,7 @@ std::function<void()> Application::updatesBootstrapStep(const QString& name) {
     if (name == QLatin1String("required updates"))
         return [this, updater] {
             if (updater && session_ && requiredUpdates_)
-                requiredUpdates_->start(*session_, *updater);
+                requiredUpdates_->start(*session_);
         };
     if (name == QLatin1String("launch gate"))
         return [this, delegate, updater] {

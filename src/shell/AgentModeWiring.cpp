@@ -2,9 +2,26 @@
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentLoopManager.h"
+#include "agent/AgentRundenStille.h"
 #include "session/DictationSession.h"
+#include "stores/SessionStore.h"
 
 namespace zv {
+
+bool AgentModeBindings::microphoneOpen() const {
+    return agentMicrophoneOpen(dictation.lock().get());
+}
+
+std::optional<QString> AgentModeBindings::token() const {
+    if (session && session->session())
+        return session->session()->token;
+    return std::nullopt;
+}
+
+void AgentModeBindings::onUnauthorized(const QString& refused) const {
+    if (session)
+        session->handleUnauthorized(refused);
+}
 
 AgentMenuCommands::AgentMenuCommands(AgentLoopManager* loop)
     : loop_(loop), inbox_(loop ? &loop->store() : nullptr) {}

@@ -2,7 +2,7 @@
 // What agent mode takes from the one-time wiring of the stores: the dictation pipeline its voice
 // answers go through, whether the microphone is open for a dictation, the signed-in token of the
 // voice stream with the answer to a refused token, and the settings. The agent loop takes them
-// when it runs; each closure holds its store weakly and answers the default once it is gone.
+// when it runs; each holds its store weakly and answers the default once it is gone.
 
 #include "agent/AgentRundenStille.h"
 #include "shell/StatusMenu.h"
@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
@@ -19,17 +19,21 @@ class AgentInboxStore;
 class AgentLoopManager;
 class DictationPipeline;
 class DictationSession;
+class SessionStore;
 class SettingsStore;
 
 struct AgentModeBindings {
     QPointer<DictationPipeline> controller;
     QPointer<SettingsStore> settings;
+    std::weak_ptr<DictationSession> dictation;
+    QPointer<SessionStore> session;
+
     // True while the dictation connects or records, or its tail still listens for the last words.
-    std::function<bool()> microphoneOpen;
+    bool microphoneOpen() const;
     // The current session's token; none when signed out.
-    std::function<std::optional<QString>()> token;
+    std::optional<QString> token() const;
     // The service refused `token`: the session ends only when that token is still the current one.
-    std::function<void(const QString& token)> onUnauthorized;
+    void onUnauthorized(const QString& token) const;
 };
 
 // The status menu's agent rows, on the loop while it lives (its inbox's pause included).

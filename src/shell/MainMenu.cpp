@@ -6,6 +6,7 @@
 #include "stores/AppRouter.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QPointer>
 
 #include <tuple>
@@ -203,7 +204,19 @@ void AppMainMenuPruner::arrangeWindowMenu(MainMenu& window) {
 
 // ---- The commands ----
 
-void AppMainMenuCommands::installInto(MainMenuBar& bar) const {
+AppMainMenuCommands::AppMainMenuCommands(AppMenuUpdateCheck& updateCheck) : updateCheck_(updateCheck) {}
+
+// An item that emits `signal` while these commands live, or none when nobody listens to it.
+std::function<void()> AppMainMenuCommands::requester(void (AppMainMenuCommands::*signal)()) {
+    if (!isSignalConnected(QMetaMethod::fromSignal(signal)))
+        return {};
+    return [self = QPointer<AppMainMenuCommands>(this), signal] {
+        if (self)
+            (self.data()->*signal)();
+    };
+}
+
+void AppMainMenuCommands::installInto(MainMenuBar& bar) {
     using detail_MainMenu::command;
     using detail_MainMenu::tr;
     if (bar.menu->items.empty()) {
@@ -212,27 +225,36 @@ void AppMainMenuCommands::installInto(MainMenuBar& bar) const {
         appItem->submenu = std::make_shared<MainMenu>();
         bar.addItem(*bar.menu, appItem);
     }
+    const QPointer<AppMainMenuCommands> self(this);
     MainMenu& app = *bar.menu->items.front()->submenu;
     bar.addItem(app,
                 command(QCoreApplication::translate("AppMainMenuCommands", "Über %1").arg(appDisplayName), {},
-                        0, showAboutPanel));
+                        0, requester(&AppMainMenuCommands::aboutPanelRequested)));
     bar.addItem(app, command(QCoreApplication::translate("AppMainMenuCommands", "Einstellungen…"),
-                             QStringLiteral(","), Command, [this] { openSettings(); }));
+                             QStringLiteral(","), Command, [self] {
+                                 if (self)
+                                     self->openSettings();
+                             }));
     bar.addItem(app, command(QCoreApplication::translate("AppMainMenuCommands", "Nach Updates suchen…"), {},
-                             0, [this] { checkForUpdatesFromMenu(); }));
+                             0, [self] {
+                                 if (self)
+                                     self->checkForUpdatesFromMenu();
+                             }));
     bar.addItem(app,
                 command(QCoreApplication::translate("AppMainMenuCommands", "%1 beenden").arg(appDisplayName),
-                        QStringLiteral("q"), Command, terminate));
+                        QStringLiteral("q"), Command, requester(&AppMainMenuCommands::terminateRequested)));
     if (bar.windowMenu) {
         bar.addItem(*bar.windowMenu, command(QCoreApplication::translate("AppMainMenuCommands", "Schließen"),
-                                             QStringLiteral("w"), Command, closeKeyWindow));
+                                             QStringLiteral("w"), Command,
+                                             requester(&AppMainMenuCommands::closeKeyWindowRequested)));
         bar.addItem(*bar.windowMenu,
                     command(QCoreApplication::translate("AppMainMenuCommands", "Vollbild ein-/ausschalten"),
-                            QStringLiteral("f"), Control | Command, toggleFullScreenOfKeyWindow));
+                            QStringLiteral("f"), Control | Command,
+                            requester(&AppMainMenuCommands::toggleFullScreenOfKeyWindowRequested)));
         bar.addItem(
             *bar.windowMenu,
             command(QCoreApplication::translate("AppMainMenuCommands", "%1 ausblenden").arg(appDisplayName),
-                    QStringLiteral("h"), Command, hideApplication));
+                    QStringLiteral("h"), Command, requester(&AppMainMenuCommands::hideApplicationRequested)));
     }
 }
 
@@ -243,16 +265,14 @@ void AppMainMenuCommands::openSettings() const {
         appDelegate->showMainWindow();
 }
 
-void AppMainMenuCommands::checkForUpdatesFromMenu() const {
-    if (!checkFromAppMenu) {
-        handleCheckResult({AppMenuCheckResult::Kind::failed, std::nullopt,
-                           QCoreApplication::translate("AppMainMenuCommands", "Updater nicht konfiguriert")});
-        return;
-    }
-    checkFromAppMenu([commands = *this](AppMenuCheckResult result) { commands.handleCheckResult(result); });
+void AppMainMenuCommands::checkForUpdatesFromMenu() {
+    updateCheck_.checkFromAppMenu([self = QPointer<AppMainMenuCommands>(this)](AppMenuCheckResult result) {
+        if (self)
+            self->handleCheckResult(result);
+    });
 }
 
-void AppMainMenuCommands::handleCheckResult(const AppMenuCheckResult& result) const {
+void AppMainMenuCommands::handleCheckResult(const AppMenuCheckResult& result) {
     using detail_MainMenu::tr;
     using Kind = AppMenuCheckResult::Kind;
     if (result.kind == Kind::updateReady) {
@@ -260,8 +280,6 @@ void AppMainMenuCommands::handleCheckResult(const AppMenuCheckResult& result) co
             appDelegate->showMainWindow();
         return;
     }
-    if (!reportNotice)
-        return;
     NotificationEvent notice;
     notice.id = QUuid::createUuid();
     notice.rootCause = NotificationRootCause::updateCheck;
@@ -297,7 +315,7 @@ void AppMainMenuCommands::handleCheckResult(const AppMenuCheckResult& result) co
     case Kind::updateReady:
         break;
     }
-    reportNotice(notice);
+    Q_EMIT noticeReported(notice);
 }
 
 void buildStandardMainMenus(MainMenuBar& bar) {
@@ -337,25 +355,25 @@ void buildStandardMainMenus(MainMenuBar& bar) {
     bar.windowMenu = window->submenu;
 }
 
-std::function<void(std::function<void(AppMenuCheckResult)> done)>
-updaterMenuCheck(UpdaterController* target) {
-    return [updater = QPointer<UpdaterController>(target)](std::function<void(AppMenuCheckResult)> done) {
-        using Kind = AppMenuCheckResult::Kind;
-        if (!updater)
-            return done({Kind::failed, std::nullopt, QObject::tr("Updater nicht konfiguriert")});
-        updater->checkFromAppMenu([done = std::move(done)](UpdaterController::AppMenuCheckResult result) {
-            using R = UpdaterController::AppMenuResult;
-            if (const auto* found = std::get_if<R::FoundDownloading>(&result))
-                return done({Kind::foundDownloading, found->version, {}});
-            if (const auto* failed = std::get_if<R::Failed>(&result))
-                return done({Kind::failed, std::nullopt, failed->message});
-            if (std::holds_alternative<R::UpdateReady>(result))
-                return done({Kind::updateReady, std::nullopt, {}});
-            if (std::holds_alternative<R::AlreadyInProgress>(result))
-                return done({Kind::alreadyInProgress, std::nullopt, {}});
-            done({Kind::upToDate, std::nullopt, {}});
-        });
-    };
+UpdaterMenuCheck::UpdaterMenuCheck(UpdaterController* updater) : updater_(updater) {}
+
+void UpdaterMenuCheck::checkFromAppMenu(std::function<void(AppMenuCheckResult)> done) {
+    using Kind = AppMenuCheckResult::Kind;
+    if (!updater_)
+        return done({Kind::failed, std::nullopt,
+                     QCoreApplication::translate("AppMainMenuCommands", "Updater nicht konfiguriert")});
+    updater_->checkFromAppMenu([done = std::move(done)](UpdaterController::AppMenuCheckResult result) {
+        using R = UpdaterController::AppMenuResult;
+        if (const auto* found = std::get_if<R::FoundDownloading>(&result))
+            return done({Kind::foundDownloading, found->version, {}});
+        if (const auto* failed = std::get_if<R::Failed>(&result))
+            return done({Kind::failed, std::nullopt, failed->message});
+        if (std::holds_alternative<R::UpdateReady>(result))
+            return done({Kind::updateReady, std::nullopt, {}});
+        if (std::holds_alternative<R::AlreadyInProgress>(result))
+            return done({Kind::alreadyInProgress, std::nullopt, {}});
+        done({Kind::upToDate, std::nullopt, {}});
+    });
 }
 
 } // namespace zv

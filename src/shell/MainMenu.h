@@ -103,35 +103,57 @@ struct AppMenuCheckResult {
     QString message;                // failed
 };
 
-// The application's own main-menu commands.
-class AppMainMenuCommands {
+// Starts the main menu's update check; completes with its result.
+class AppMenuUpdateCheck {
 public:
+    virtual ~AppMenuUpdateCheck() = default;
+    virtual void checkFromAppMenu(std::function<void(AppMenuCheckResult)> done) = 0;
+};
+
+// The main menu's update check on the update controller while it lives; without one the check fails.
+class UpdaterMenuCheck final : public AppMenuUpdateCheck {
+public:
+    explicit UpdaterMenuCheck(UpdaterController* updater);
+    void checkFromAppMenu(std::function<void(AppMenuCheckResult)> done) override;
+
+private:
+    QPointer<UpdaterController> updater_;
+};
+
+// The application's own main-menu commands. The window commands are requests its listeners carry
+// out; a command nobody listens to when the items are installed gets an item that does nothing.
+class AppMainMenuCommands : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppMainMenuCommands(AppMenuUpdateCheck& updateCheck);
+
     QPointer<AppRouter> router;
     QPointer<AppDelegate> appDelegate;
-    // The update controller's menu check; completes with its result.
-    std::function<void(std::function<void(AppMenuCheckResult)> done)> checkFromAppMenu;
-    // The dictation pipeline's notice reporter, selecting the notice; unset while the controller
-    // has no notification escalator.
-    std::function<void(const NotificationEvent&)> reportNotice;
-    std::function<void()> showAboutPanel;
-    std::function<void()> terminate;
-    // The key window's close and full-screen commands; nothing happens without a key window.
-    std::function<void()> closeKeyWindow;
-    std::function<void()> toggleFullScreenOfKeyWindow;
-    std::function<void()> hideApplication;
     QString appDisplayName = QStringLiteral("ZelvanVoice");
 
     // Adds the commands to the bar: the application menu's about, settings and update-check items
     // and its quit item, and the window commands after the Window menu's own items.
-    void installInto(MainMenuBar& bar) const;
+    void installInto(MainMenuBar& bar);
 
     void openSettings() const;
-    void checkForUpdatesFromMenu() const;
-    void handleCheckResult(const AppMenuCheckResult& result) const;
-};
+    void checkForUpdatesFromMenu();
+    void handleCheckResult(const AppMenuCheckResult& result);
 
-// The main menu's update check on `updater` while it lives; without one the check fails.
-std::function<void(std::function<void(AppMenuCheckResult)> done)>
-updaterMenuCheck(UpdaterController* updater);
+Q_SIGNALS:
+    void aboutPanelRequested();
+    void terminateRequested();
+    // The key window's close and full-screen commands; nothing happens without a key window.
+    void closeKeyWindowRequested();
+    void toggleFullScreenOfKeyWindowRequested();
+    void hideApplicationRequested();
+    // An update check's answer as a notice for the notice manager.
+    void noticeReported(const NotificationEvent& notice);
+
+private:
+    std::function<void()> requester(void (AppMainMenuCommands::*signal)());
+
+    AppMenuUpdateCheck& updateCheck_;
+};
 
 } // namespace zv

@@ -1,10 +1,11 @@
 #include "shell/UpdatePolicyService.h"
 
+#include "diagnostics/TelemetryContext.h"
 #include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "networking/AppCompatibilityGate.h"
 #include "platform/workspace/Workspace.h"
-#include "shell/UpdaterController.h"
 #include "stores/SessionStore.h"
 
 #include <QJsonDocument>
@@ -44,8 +45,16 @@ std::optional<std::optional<RequiredUpdatePolicy>> decodePayload(const QByteArra
 }
 } // namespace detail_UpdatePolicyService
 
-RequiredUpdateService::RequiredUpdateService(Config config, QObject* parent)
-    : QObject(parent), config_(std::move(config)) {
+QString RunningInstallationFacts::installationID() const {
+    return TelemetryEnvelope::current().installID;
+}
+
+QString RunningInstallationFacts::appVersion() const {
+    return AppCompatibilityGate::currentAppVersion();
+}
+
+RequiredUpdateService::RequiredUpdateService(Config config, const PolicyRequestFacts& facts, QObject* parent)
+    : QObject(parent), config_(std::move(config)), facts_(facts) {
     if (!config_.transport) {
         config_.transport = std::make_shared<QNetworkAccessManager>();
         config_.transport->setCookieJar(nullptr);
@@ -62,12 +71,11 @@ RequiredUpdateService::~RequiredUpdateService() {
     }
 }
 
-void RequiredUpdateService::start(SessionStore& account, UpdaterController& updater) {
+void RequiredUpdateService::start(SessionStore& account) {
     if (started_)
         return;
     started_ = true;
     account_ = &account;
-    updater_ = &updater;
     connect(&account, &SessionStore::sessionChanged, this, [this] {
         // Only a change of the token counts: a profile update is the same session.
         if (lastToken_ && *lastToken_ == currentToken())
@@ -89,10 +97,7 @@ std::optional<QString> RequiredUpdateService::currentToken() const {
 }
 
 void RequiredUpdateService::handOn(std::optional<RequiredUpdatePolicy> policy) {
-    if (deliver)
-        return deliver(std::move(policy));
-    if (updater_)
-        updater_->setRequiredPolicy(std::move(policy));
+    Q_EMIT policyHandedOn(std::move(policy));
 }
 
 void RequiredUpdateService::sessionChanged() {
@@ -149,12 +154,10 @@ void RequiredUpdateService::send(bool withToken, int generation, std::optional<Q
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     // Qt's limit is only a backstop; the scheduler's 15 s abort bounds the request.
     request.setTransferTimeout(60000);
-    if (config_.installationID)
-        request.setRawHeader("X-Installation-ID", config_.installationID().toUtf8());
+    request.setRawHeader("X-Installation-ID", facts_.installationID().toUtf8());
     if (withToken && token)
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    if (config_.appVersion)
-        request.setRawHeader("X-App-Version", config_.appVersion().toUtf8());
+    request.setRawHeader("X-App-Version", facts_.appVersion().toUtf8());
 
     QNetworkReply* reply = config_.transport->get(request);
     inFlight_ = reply;

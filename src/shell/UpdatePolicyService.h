@@ -24,8 +24,22 @@ class QNetworkRequest;
 namespace zv {
 
 class SessionStore;
-class UpdaterController;
 class Workspace;
+
+// What a policy request tells the service about this installation.
+class PolicyRequestFacts {
+public:
+    virtual ~PolicyRequestFacts() = default;
+    virtual QString installationID() const = 0;
+    virtual QString appVersion() const = 0;
+};
+
+// The running program's installation id and version.
+class RunningInstallationFacts final : public PolicyRequestFacts {
+public:
+    QString installationID() const override;
+    QString appVersion() const override;
+};
 
 class RequiredUpdateService : public QObject {
     Q_OBJECT
@@ -36,8 +50,6 @@ public:
 
     struct Config {
         QString routerURL; // …/api/v1/router.php, https or http to this machine
-        std::function<QString()> installationID;
-        std::function<QString()> appVersion;
         // Default: a session of its own without cache.
         std::shared_ptr<QNetworkAccessManager> transport;
         // The desktop whose sleep pauses the polls and whose wake starts a fetch at once; none:
@@ -45,19 +57,21 @@ public:
         std::shared_ptr<Workspace> workspace;
     };
 
-    explicit RequiredUpdateService(Config config, QObject* parent = nullptr);
+    RequiredUpdateService(Config config, const PolicyRequestFacts& facts, QObject* parent = nullptr);
     ~RequiredUpdateService() override;
 
     // Starts once; later calls change nothing.
-    void start(SessionStore& account, UpdaterController& updater);
-    // The policy (or none) goes here; default: the update controller given to start().
-    std::function<void(std::optional<RequiredUpdatePolicy>)> deliver;
+    void start(SessionStore& account);
 
     void willSleep();
     void didWake();
 
     bool isSleeping() const { return sleeping_; }
     bool isFetching() const { return fetching_; }
+
+Q_SIGNALS:
+    // The policy the latest answer confirmed, or none; the update controller takes it.
+    void policyHandedOn(std::optional<RequiredUpdatePolicy> policy);
 
 private:
     void sessionChanged();
@@ -69,8 +83,8 @@ private:
     std::optional<QString> currentToken() const;
 
     Config config_;
+    const PolicyRequestFacts& facts_;
     QPointer<SessionStore> account_;
-    QPointer<UpdaterController> updater_;
     bool started_ = false;
     bool sleeping_ = false;
     bool fetching_ = false;

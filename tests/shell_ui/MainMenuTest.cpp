@@ -5,6 +5,7 @@
 #include "shell/AppDelegate.h"
 #include "stores/AppRouter.h"
 #include "support/DelegateFakes.h"
+#include "support/MainMenuFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/MainMenuModel.h"
 
@@ -67,11 +68,12 @@ protected:
 
     MainMenuBar bar;
     std::shared_ptr<MainMenu> app, edit, view;
+    FixedMenuUpdateCheck updateCheck;
 };
 
 TEST_F(MainMenuTest, PrunesToThreeMenusAndArrangesTheWindowMenu) {
     using detail_MainMenuTest::visibleTitles;
-    AppMainMenuCommands commands;
+    AppMainMenuCommands commands(updateCheck);
     commands.installInto(bar); // adds close, full screen and hide
     AppMainMenuPruner pruner(bar);
     pruner.install();
@@ -102,8 +104,8 @@ TEST_F(MainMenuTest, PrunesToThreeMenusAndArrangesTheWindowMenu) {
 
 TEST_F(MainMenuTest, WindowModelShowsWhatPruningLeftAndRunsItsItems) {
     bool hidden = false;
-    AppMainMenuCommands commands;
-    commands.hideApplication = [&] { hidden = true; };
+    AppMainMenuCommands commands(updateCheck);
+    QObject::connect(&commands, &AppMainMenuCommands::hideApplicationRequested, [&] { hidden = true; });
     commands.installInto(bar);
     MainMenuModel model(bar);
     AppMainMenuPruner pruner(bar);
@@ -138,8 +140,8 @@ TEST_F(MainMenuTest, WindowModelShowsWhatPruningLeftAndRunsItsItems) {
 // running its own item; a window given them again after the menus changed has the new ones once.
 TEST_F(MainMenuTest, WindowShortcutsFollowTheMenusAndRunTheirItems) {
     bool hidden = false;
-    AppMainMenuCommands commands;
-    commands.hideApplication = [&] { hidden = true; };
+    AppMainMenuCommands commands(updateCheck);
+    QObject::connect(&commands, &AppMainMenuCommands::hideApplicationRequested, [&] { hidden = true; });
     commands.installInto(bar);
     MainMenuModel model(bar);
     AppMainMenuPruner pruner(bar);
@@ -210,9 +212,11 @@ TEST_F(MainMenuTest, WithoutEditMenuNothingChangesAndOneGroupNeedsNoSeparator) {
 
 TEST_F(MainMenuTest, UpdateCheckResultsBecomeNoticesOrShowTheWindow) {
     std::vector<NotificationEvent> notices;
-    AppMainMenuCommands commands;
-    commands.reportNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
-    commands.checkForUpdatesFromMenu(); // no update controller
+    const auto report = [&](const NotificationEvent& e) { notices.push_back(e); };
+    UpdaterMenuCheck noUpdater(nullptr);
+    AppMainMenuCommands unconfigured(noUpdater);
+    QObject::connect(&unconfigured, &AppMainMenuCommands::noticeReported, report);
+    unconfigured.checkForUpdatesFromMenu(); // no update controller
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, QStringLiteral("Updateprüfung fehlgeschlagen"));
     EXPECT_EQ(notices[0].detail, QStringLiteral("Updater nicht konfiguriert"));
@@ -232,8 +236,10 @@ TEST_F(MainMenuTest, UpdateCheckResultsBecomeNoticesOrShowTheWindow) {
         {{Kind::upToDate, std::nullopt, {}}, "Du nutzt die neueste Version"},
         {{Kind::alreadyInProgress, std::nullopt, {}}, "Updateprüfung läuft bereits"},
     };
+    AppMainMenuCommands commands(updateCheck);
+    QObject::connect(&commands, &AppMainMenuCommands::noticeReported, report);
     for (const Case& c : cases) {
-        commands.checkFromAppMenu = [&](std::function<void(AppMenuCheckResult)> done) { done(c.result); };
+        updateCheck.result = c.result;
         commands.checkForUpdatesFromMenu();
         EXPECT_EQ(notices.back().title, QString::fromUtf8(c.title));
         EXPECT_EQ(notices.back().severity, NotificationSeverity::info);
@@ -249,7 +255,7 @@ TEST_F(MainMenuTest, UpdateCheckResultsBecomeNoticesOrShowTheWindow) {
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(notices.size(), before);
 
-    commands.reportNotice = {};
+    QObject::disconnect(&commands, &AppMainMenuCommands::noticeReported, nullptr, nullptr);
     commands.handleCheckResult({Kind::upToDate, std::nullopt, {}});
     EXPECT_EQ(notices.size(), before) << "without a reporter the result is dropped";
 }
@@ -260,7 +266,7 @@ TEST_F(MainMenuTest, SettingsCommandOpensTheGeneralCategoryEveryTime) {
     AppDelegate delegate({}, fakes.peers());
     int opened = 0;
     fakes.windows.on.openMainWindow = [&] { ++opened; };
-    AppMainMenuCommands commands;
+    AppMainMenuCommands commands(updateCheck);
     commands.router = &router;
     commands.appDelegate = &delegate;
     commands.openSettings();

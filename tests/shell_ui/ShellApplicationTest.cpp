@@ -35,6 +35,7 @@
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 #include "views/MainMenuModel.h"
+#include "views/agentpanel/AgentPanelPresenter.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -119,10 +120,6 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
     using Kind = SettingsCategory::Kind;
     test::FakeForms forms; // before the app: it outlives the controller
     auto app = detail_ShellApplicationTest::simulatedApp(nullptr, &forms);
-    std::optional<AgentModeBindings> agent;
-    std::function<void()> agentSettings;
-    app->bindAgentMode = [&](AgentModeBindings bindings) { agent = std::move(bindings); };
-    app->bindAgentPanelSettings = [&](std::function<void()> open) { agentSettings = std::move(open); };
     DictationPipeline& controller = app->dictationPipeline();
     EXPECT_FALSE(controller.isConfigured()) << "configured by the one-time wiring, not before";
     auto* hid = dynamic_cast<sim::SimHidBus*>(app->platform().hid.get());
@@ -191,6 +188,7 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
 
     // Agent mode: the microphone follows the dictation, the token the sign-in; a refused token
     // ends the session only while it is the current one.
+    const AgentModeBindings* agent = app->agentModeBindings();
     ASSERT_TRUE(agent);
     EXPECT_EQ(agent->controller, &controller);
     EXPECT_EQ(agent->settings, &app->settings());
@@ -211,10 +209,11 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
     EXPECT_FALSE(app->session().isSignedIn());
     EXPECT_FALSE(agent->token());
 
-    ASSERT_TRUE(agentSettings);
+    AgentPanelPresenter* agentPanel = app->agentPanel();
+    ASSERT_TRUE(agentPanel);
     app->mainWindow()->hide();
     const qint64 before = router.settingsOpenCount();
-    agentSettings();
+    Q_EMIT agentPanel->einstellungenAngefragt();
     EXPECT_EQ(router.settingsOpenCount(), before + 1);
     EXPECT_EQ(router.settingsCategory(), (SettingsCategory{Kind::agentModus, {}}));
     EXPECT_TRUE(app->mainWindow()->isVisible());

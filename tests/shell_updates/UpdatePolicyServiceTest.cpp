@@ -8,8 +8,6 @@
 #include "networking/KeychainStore.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/keychain/sim/SimKeychain.h"
-#include "platform/updates/sim/SimSoftwareUpdater.h"
-#include "shell/UpdaterController.h"
 #include "stores/SessionStore.h"
 #include "support/ServiceFixture.h"
 #include "support/UpdateGateFakes.h"
@@ -32,9 +30,7 @@ struct Fixture : ::testing::Test {
     KeychainStore keys{keychain, QStringLiteral("svc")};
     UserDefaults defaults{makeTempDir() + QStringLiteral("/d.plist")};
     std::unique_ptr<SessionStore> session;
-    sim::SimSoftwareUpdater machinery;
-    SettableUpdateGates gates;
-    UpdaterController updater{machinery, gates, UpdateConfig{}, 100};
+    FixedPolicyRequestFacts facts;
     std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>();
     std::unique_ptr<RequiredUpdateService> service;
     // What reached the update controller: "none" or the policy's id.
@@ -56,21 +52,20 @@ struct Fixture : ::testing::Test {
     std::unique_ptr<RequiredUpdateService> makeService() {
         RequiredUpdateService::Config config;
         config.routerURL = server.routerURL();
-        config.installationID = [] { return QStringLiteral("IID-1"); };
-        config.appVersion = [] { return QStringLiteral("1.2.3"); };
         config.workspace = desktop;
-        auto s = std::make_unique<RequiredUpdateService>(std::move(config));
-        s->deliver = [this](std::optional<RequiredUpdatePolicy> policy) {
-            if (policy) {
-                EXPECT_EQ(*policy, kExpected);
-            }
-            delivered << (policy ? policy->id : QStringLiteral("none"));
-        };
+        auto s = std::make_unique<RequiredUpdateService>(std::move(config), facts);
+        QObject::connect(s.get(), &RequiredUpdateService::policyHandedOn,
+                         [this](std::optional<RequiredUpdatePolicy> policy) {
+                             if (policy) {
+                                 EXPECT_EQ(*policy, kExpected);
+                             }
+                             delivered << (policy ? policy->id : QStringLiteral("none"));
+                         });
         return s;
     }
     // Starts and waits until the service has handed on the answer of its first request.
     void startAndSettle(RequiredUpdateService& s, int answers = 1) {
-        s.start(*session, updater);
+        s.start(*session);
         scheduler().settle();
         ASSERT_TRUE(
             scheduler().pumpUntil([&] { return delivered.size() >= 1 + answers && !s.isFetching(); }));
@@ -86,7 +81,7 @@ using detail_UpdatePolicyServiceTest::kPolicy;
 TEST_F(UpdatePolicyServiceTest, StartMakesOneRequestAndHandsOnItsPolicy) {
     server.on("update_policy", HttpReply::json(200, kPolicy));
     startAndSettle(*service);
-    service->start(*session, updater); // a second start changes nothing
+    service->start(*session); // a second start changes nothing
     scheduler().settle();
     ASSERT_TRUE(server.roundTrip());
     ASSERT_EQ(server.count("update_policy"), 1);
@@ -167,7 +162,7 @@ TEST_F(UpdatePolicyServiceTest, Unauthorized) {
 TEST_F(UpdatePolicyServiceTest, SignOutDuringARequestDropsItsAnswerAndAsksAgainWithoutToken) {
     server.queue("update_policy", HttpReply::heldUntilReleased(200, kPolicy, QStringLiteral("first")));
     server.on("update_policy", HttpReply::json(200, R"({"success":true})"));
-    service->start(*session, updater);
+    service->start(*session);
     scheduler().settle();
     ASSERT_TRUE(server.waitForRequests(1));
     EXPECT_EQ(delivered, QStringList{QStringLiteral("none")});
@@ -185,7 +180,7 @@ TEST_F(UpdatePolicyServiceTest, SignOutDuringARequestDropsItsAnswerAndAsksAgainW
 TEST_F(UpdatePolicyServiceTest, AsleepNothingIsAskedAndWakeAsksAtOnce) {
     server.queue("update_policy", HttpReply::heldUntilReleased(200, kPolicy, QStringLiteral("first")));
     server.on("update_policy", HttpReply::json(200, kPolicy));
-    service->start(*session, updater);
+    service->start(*session);
     scheduler().settle();
     ASSERT_TRUE(server.waitForRequests(1));
 
