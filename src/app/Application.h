@@ -173,6 +173,7 @@ class TextModuleStarter;
 class UpdaterController;
 class RequiredUpdateService;
 class RunningInstallationFacts;
+class FnDictationSettings;
 class UserDefaults;
 class ZVDiag;
 
@@ -602,6 +603,8 @@ private:
     std::unique_ptr<CommandReferenceModel> commandReferenceModel_;
     // Our windows' key events as key-tap records, for shortcut recording.
     std::unique_ptr<WindowKeyTap> windowKeyTap_;
+    // Linux keeps no dictation settings of its own on the Menu key.
+    std::unique_ptr<FnDictationSettings> fnDictation_;
     std::unique_ptr<OnboardingStepServices> onboardingSteps_;
     std::unique_ptr<MainShortcutFields> mainShortcutFields_;
     std::unique_ptr<LanguageSelectorModel> languageSelector_;

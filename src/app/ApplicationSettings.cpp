@@ -33,16 +33,6 @@
 namespace zv {
 
 void Application::startSettingsViews() {
-    AudioInputPageModel::Hooks audioHooks;
-    // Runs on the page's own queue; the catalogue reads the capture backend, which may be asked
-    // from any thread.
-    audioHooks.inputDevices = [devices = inputDevices_.get()] {
-        return devices ? devices->inputDevices() : std::vector<AudioInputDevice>{};
-    };
-    audioHooks.defaultInputUID = [this]() -> std::optional<QString> {
-        return inputDevices_ ? inputDevices_->defaultInputUID() : std::nullopt;
-    };
-
     // The tester page: diagnostics through the export (mail or save panel), the updater's manual
     // check and the hands-free probe, which listens only through the on-device recogniser.
     TesterPageModel::Hooks testerHooks;
@@ -81,7 +71,7 @@ void Application::startSettingsViews() {
                 tones_->preview();
         },
         windowKeyTap_.get());
-    parts.audioInput = std::make_unique<AudioInputPageModel>(*settings_, std::move(audioHooks));
+    parts.audioInput = std::make_unique<AudioInputPageModel>(*settings_, *inputDevices_);
     parts.shortcuts = mainShortcutFields_.get();
     parts.languages = languageSelector_.get();
     parts.marks = settingMarks_.get();

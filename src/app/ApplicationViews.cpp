@@ -231,8 +231,8 @@ void Application::startOnboardingSteps() {
     links.controller = controller_.get();
     links.session = dictationSession_;
     links.devices = devices_.get();
-    if (AudioInputDevices* inputs = inputDevices_.get())
-        links.inputDevices = [inputs] { return inputs->inputDevices(); };
+    links.inputs = inputDevices_.get();
+    fnDictation_ = std::make_unique<NoSystemFnDictation>();
     links.microphone = platform_.microphonePermission;
     links.keys = windowKeyTap_.get();
     links.shortcuts = mainShortcutFields_.get();
@@ -243,7 +243,8 @@ void Application::startOnboardingSteps() {
     links.background = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.onboarding-devices"));
     links.appDisplayName =
         mainMenuCommands_ ? mainMenuCommands_->appDisplayName : QStringLiteral("ZelvanVoice");
-    onboardingSteps_ = std::make_unique<OnboardingStepServices>(std::move(links), *permissionAccess_);
+    onboardingSteps_ =
+        std::make_unique<OnboardingStepServices>(std::move(links), *permissionAccess_, *fnDictation_);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // The connection ends with the services.
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, onboardingSteps_.get(),

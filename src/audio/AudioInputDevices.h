@@ -21,7 +21,17 @@ bool isSilencerDeviceUID(const QString& uid);
 // Default aggregates the system makes for itself carry this prefix in their name or UID.
 inline constexpr char kSystemAggregatePrefix[] = "CADefaultDeviceAggregate";
 
-class AudioInputDevices {
+// The input devices and the system default input, as the settings and first-run pages read them
+// (from any thread).
+class InputDeviceCatalogue {
+public:
+    virtual ~InputDeviceCatalogue() = default;
+    // Empty when the list cannot be read.
+    virtual std::vector<AudioInputDevice> inputDevices() const = 0;
+    virtual std::optional<QString> defaultInputUID() const = 0;
+};
+
+class AudioInputDevices final : public InputDeviceCatalogue {
 public:
     // What to record from while the lid is closed.
     struct Switched {
@@ -46,10 +56,9 @@ public:
     explicit AudioInputDevices(std::shared_ptr<AudioCapture> capture,
                                std::shared_ptr<LidSensor> lid = nullptr);
 
-    // Empty when the list cannot be read.
-    std::vector<AudioInputDevice> inputDevices() const;
+    std::vector<AudioInputDevice> inputDevices() const override;
     AudioDevicePresence deviceID(const QString& uid) const;
-    std::optional<QString> defaultInputUID() const;
+    std::optional<QString> defaultInputUID() const override;
     // True (open), false (closed), nothing when it cannot be read.
     std::optional<bool> isLidOpen() const;
     // `selectedUID` is absent when the user chose the system default.

@@ -16,6 +16,7 @@
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/InputDeviceFakes.h"
 #include "support/PermissionFakes.h"
 #include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
@@ -115,13 +116,7 @@ protected:
         links.controller = controller.get();
         links.session = session;
         links.devices = devices.get();
-        links.inputDevices = [this] {
-            std::lock_guard lock(listMutex);
-            ++listReads;
-            if (lists.empty())
-                return std::vector<AudioInputDevice>{};
-            return lists[std::min<std::size_t>(listReads - 1, lists.size() - 1)];
-        };
+        links.inputs = &inputs;
         links.microphone = microphone;
         links.keys = &keys;
         links.shortcuts = shortcuts.get();
@@ -130,24 +125,12 @@ protected:
         };
         links.background = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.onboarding-test"));
         links.appDisplayName = QStringLiteral("ZelvanVoice");
-        links.readFnPreferences = [this] { return fnPreferences; };
-        links.freeFnKey = [this] {
-            ++freedFnKey;
-            fnPreferences = FnDictationPreferences{};
-        };
-        services = std::make_unique<OnboardingStepServices>(std::move(links), permissions);
+        services = std::make_unique<OnboardingStepServices>(std::move(links), permissions, fn);
     }
 
     // The device lists the next reads answer, in order; the last one repeats.
-    void setLists(std::vector<std::vector<AudioInputDevice>> next) {
-        std::lock_guard lock(listMutex);
-        lists = std::move(next);
-        listReads = 0;
-    }
-    int reads() {
-        std::lock_guard lock(listMutex);
-        return listReads;
-    }
+    void setLists(std::vector<std::vector<AudioInputDevice>> next) { inputs.setLists(std::move(next)); }
+    int reads() { return inputs.reads(); }
     void settle() { scheduler().settle(); }
 
     std::unique_ptr<UserDefaults> defaults;
@@ -164,14 +147,10 @@ protected:
     std::shared_ptr<FixedMicrophonePermission> microphone = std::make_shared<FixedMicrophonePermission>();
     std::shared_ptr<std::vector<std::optional<QString>>> probeStarts =
         std::make_shared<std::vector<std::optional<QString>>>();
-    std::optional<FnDictationPreferences> fnPreferences;
-    int freedFnKey = 0;
+    SettableFnDictation fn;
+    ListedInputDevices inputs;
     RecordingPermissionAccess permissions;
     std::unique_ptr<OnboardingStepServices> services;
-
-    std::mutex listMutex;
-    std::vector<std::vector<AudioInputDevice>> lists;
-    int listReads = 0;
 };
 
 } // namespace zv::test

@@ -124,15 +124,15 @@ TEST_F(PowerKeyStep, ADeviceRecordPressUnlocksWithoutPressingTheCaps) {
 }
 
 TEST_F(PowerKeyStep, TheFnNoticeFollowsTheSystemSettingAndItsLinkFreesTheKey) {
-    fnPreferences = FnDictationPreferences{3, 0};
+    fn.preferences = FnDictationPreferences{3, 0};
     EXPECT_TRUE(page().fnConflict());
     page().handleNoticeLink(QStringLiteral("other"));
-    EXPECT_EQ(freedFnKey, 0);
+    EXPECT_EQ(fn.freed, 0);
     page().handleNoticeLink(QStringLiteral("free-fn"));
-    EXPECT_EQ(freedFnKey, 1);
+    EXPECT_EQ(fn.freed, 1);
     EXPECT_FALSE(page().fnConflict());
     // Changed in the system settings while away: re-read when the app is active again.
-    fnPreferences = FnDictationPreferences{0, 1};
+    fn.preferences = FnDictationPreferences{0, 1};
     services->noteApplicationActivated();
     EXPECT_TRUE(page().fnConflict());
 }

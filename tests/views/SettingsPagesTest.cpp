@@ -11,6 +11,7 @@
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/InputDeviceFakes.h"
 #include "support/PermissionFakes.h"
 #include "support/SettingsLayerFakes.h"
 #include "support/TestEnvironment.h"
@@ -365,15 +366,9 @@ TEST(AudioInputRules, LabelsOrderAndTheDefaultInput) {
 }
 
 TEST_F(SettingsPagesTest, AudioPageWithoutDevicesAndItsPriorityList) {
-    std::mutex lock;
-    std::vector<AudioInputDevice> present;
-    AudioInputPageModel::Hooks hooks;
-    hooks.inputDevices = [&] {
-        std::lock_guard guard(lock);
-        return present;
-    };
-    hooks.defaultInputUID = [] { return std::optional<QString>(QStringLiteral("pci-1")); };
-    AudioInputPageModel page(settings, std::move(hooks));
+    ListedInputDevices inputs;
+    inputs.setDefaultInputUID(QStringLiteral("pci-1"));
+    AudioInputPageModel page(settings, inputs);
     page.begin();
     // Before the first refresh delivered: the no-microphone texts.
     EXPECT_EQ(page.defaultInputLabel(), QStringLiteral("Kein Mikrofon gefunden"));
@@ -393,10 +388,7 @@ TEST_F(SettingsPagesTest, AudioPageWithoutDevicesAndItsPriorityList) {
     EXPECT_FALSE(entry.value(QStringLiteral("canMoveDown")).toBool());
     EXPECT_TRUE(page.addableRows().isEmpty());
 
-    {
-        std::lock_guard guard(lock);
-        present = {device(2, "usb-1", "Rode"), device(1, "pci-1", "Mikrofon", true)};
-    }
+    inputs.setLists({{device(2, "usb-1", "Rode"), device(1, "pci-1", "Mikrofon", true)}});
     page.refreshDevices();
     scheduler().settle();
     entry = page.priorityRows()[0].toMap();
@@ -419,16 +411,10 @@ TEST_F(SettingsPagesTest, AudioPageWithoutDevicesAndItsPriorityList) {
 }
 
 TEST_F(SettingsPagesTest, OfOverlappingDeviceRefreshesOnlyTheNewestApplies) {
-    std::mutex lock;
-    int call = 0;
-    AudioInputPageModel::Hooks hooks;
-    hooks.inputDevices = [&] {
-        std::lock_guard guard(lock);
-        // The first read answers an older state than the second.
-        return ++call == 1 ? std::vector<AudioInputDevice>{device(1, "old", "Alt")}
-                           : std::vector<AudioInputDevice>{device(2, "new", "Neu")};
-    };
-    AudioInputPageModel page(settings, std::move(hooks));
+    ListedInputDevices inputs;
+    // The first read answers an older state than the second.
+    inputs.setLists({{device(1, "old", "Alt")}, {device(2, "new", "Neu")}});
+    AudioInputPageModel page(settings, inputs);
     page.refreshDevices();
     page.refreshDevices();
     scheduler().settle();

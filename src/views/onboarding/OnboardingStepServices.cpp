@@ -2,15 +2,28 @@
 
 #include "shell/PrivacyPanes.h"
 
+#include "audio/AudioInputDevices.h"
 #include "audio/LevelProbe.h"
 #include "controller/DictationPipeline.h"
 #include "foundation/Executor.h"
 #include "foundation/MainQueue.h"
+#include "views/Log.h"
 
 namespace zv {
 
-OnboardingStepServices::OnboardingStepServices(Links links, PermissionAccess& permissions, QObject* parent)
-    : QObject(parent), links_(std::move(links)), permissions_(permissions) {}
+std::optional<FnDictationPreferences> NoSystemFnDictation::read() const {
+    if (!told_) {
+        told_ = true;
+        qCInfo(lcOnboarding) << "Dieser Desktop hat keine eigenen Diktiereinstellungen der Menütaste";
+    }
+    return std::nullopt;
+}
+
+void NoSystemFnDictation::freeFnKey() {}
+
+OnboardingStepServices::OnboardingStepServices(Links links, PermissionAccess& permissions,
+                                               FnDictationSettings& fnDictation, QObject* parent)
+    : QObject(parent), links_(std::move(links)), permissions_(permissions), fnDictation_(fnDictation) {}
 
 OnboardingStepServices::~OnboardingStepServices() = default;
 
@@ -19,7 +32,7 @@ void OnboardingStepServices::requestAccessibilityAccess() const {
 }
 
 void OnboardingStepServices::loadInputDevices(std::function<void(std::vector<AudioInputDevice>)> done) const {
-    auto list = links_.inputDevices;
+    const InputDeviceCatalogue* inputs = links_.inputs;
     auto deliver = [done = std::move(done)](std::vector<AudioInputDevice> devices) mutable {
         MainQueue::instance().post(
             [done = std::move(done), devices = std::move(devices)]() mutable { done(std::move(devices)); });
@@ -28,8 +41,8 @@ void OnboardingStepServices::loadInputDevices(std::function<void(std::vector<Aud
         deliver({});
         return;
     }
-    links_.background->post([list = std::move(list), deliver = std::move(deliver)]() mutable {
-        deliver(list ? list() : std::vector<AudioInputDevice>{});
+    links_.background->post([inputs, deliver = std::move(deliver)]() mutable {
+        deliver(inputs ? inputs->inputDevices() : std::vector<AudioInputDevice>{});
     });
 }
 

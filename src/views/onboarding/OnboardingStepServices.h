@@ -20,7 +20,7 @@
 
 namespace zv {
 
-class AudioInputDevices;
+class InputDeviceCatalogue;
 class PermissionAccess;
 class DictationPipeline;
 class DictationDeviceController;
@@ -38,6 +38,25 @@ struct FnDictationPreferences {
     bool operator==(const FnDictationPreferences&) const = default;
 };
 
+// Reading and clearing the system's Fn dictation settings.
+class FnDictationSettings {
+public:
+    virtual ~FnDictationSettings() = default;
+    // None where the system keeps no such settings: then no conflict is ever seen.
+    virtual std::optional<FnDictationPreferences> read() const = 0;
+    virtual void freeFnKey() = 0;
+};
+
+// This desktop keeps no dictation settings of its own on the Menu key: nothing to read or clear.
+class NoSystemFnDictation final : public FnDictationSettings {
+public:
+    std::optional<FnDictationPreferences> read() const override;
+    void freeFnKey() override;
+
+private:
+    mutable bool told_ = false;
+};
+
 class OnboardingStepServices : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -49,8 +68,8 @@ public:
         QPointer<DictationPipeline> controller;
         std::shared_ptr<DictationSession> session;
         DictationDeviceController* devices = nullptr;
-        // Lists the input devices; called on the background executor.
-        std::function<std::vector<AudioInputDevice>()> inputDevices;
+        // Lists the input devices; read on the background executor, outlives the services.
+        const InputDeviceCatalogue* inputs = nullptr;
         std::shared_ptr<MicrophonePermission> microphone;
         KeyCaptureSource* keys = nullptr;
         MainShortcutFields* shortcuts = nullptr;
@@ -58,17 +77,16 @@ public:
         // Where device lists are read; never the main thread.
         std::shared_ptr<Executor> background;
         QString appDisplayName;
-        // Reading and clearing the system's Fn dictation settings; absent where the platform
-        // keeps none (Linux): then no conflict is ever seen.
-        std::function<std::optional<FnDictationPreferences>()> readFnPreferences;
-        std::function<void()> freeFnKey;
     };
 
-    // `permissions` asks for the accessibility trust and opens its settings.
-    OnboardingStepServices(Links links, PermissionAccess& permissions, QObject* parent = nullptr);
+    // `permissions` asks for the accessibility trust and opens its settings; `fnDictation` reads
+    // and clears the system's Fn dictation settings.
+    OnboardingStepServices(Links links, PermissionAccess& permissions, FnDictationSettings& fnDictation,
+                           QObject* parent = nullptr);
     ~OnboardingStepServices() override;
 
     const Links& links() const { return links_; }
+    FnDictationSettings& fnDictation() const { return fnDictation_; }
 
     // Lists the input devices on the background executor and hands the list to `done` on the
     // main queue; never blocks the caller.
@@ -91,6 +109,7 @@ Q_SIGNALS:
 private:
     Links links_;
     PermissionAccess& permissions_;
+    FnDictationSettings& fnDictation_;
 };
 
 } // namespace zv

@@ -89,8 +89,8 @@ QString PowerKeyStepModel::deviceLine() const {
 }
 
 void PowerKeyStepModel::refreshFnConflict() {
-    const auto& read = services_ ? services_->links().readFnPreferences : nullptr;
-    const bool conflict = PowerKeyRules::fnConflict(read ? read() : std::nullopt);
+    const bool conflict =
+        PowerKeyRules::fnConflict(services_ ? services_->fnDictation().read() : std::nullopt);
     if (conflict == fnConflict_)
         return;
     fnConflict_ = conflict;
@@ -100,8 +100,8 @@ void PowerKeyStepModel::refreshFnConflict() {
 void PowerKeyStepModel::handleNoticeLink(const QString& name) {
     if (name != QLatin1String("free-fn"))
         return;
-    if (services_ && services_->links().freeFnKey)
-        services_->links().freeFnKey();
+    if (services_)
+        services_->fnDictation().freeFnKey();
     refreshFnConflict();
 }
 

@@ -54,8 +54,8 @@ std::optional<QStringList> movedPriorityEntry(const QStringList& list, int index
     return moved;
 }
 
-AudioInputPageModel::AudioInputPageModel(SettingsStore& settings, Hooks hooks)
-    : settings_(settings), hooks_(std::move(hooks)),
+AudioInputPageModel::AudioInputPageModel(SettingsStore& settings, const InputDeviceCatalogue& inputs)
+    : settings_(settings), inputs_(inputs),
       queue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.input-devices"))) {
     for (const auto signal : {&SettingsStore::audioInputModeChanged, &SettingsStore::inputDeviceUIDChanged,
                               &SettingsStore::priorityDeviceUIDsChanged})
@@ -91,8 +91,7 @@ QVariantList AudioInputPageModel::deviceRows() const {
 }
 
 QString AudioInputPageModel::defaultInputLabel() const {
-    return currentDefaultInputLabel(devices_,
-                                    hooks_.defaultInputUID ? hooks_.defaultInputUID() : std::nullopt);
+    return currentDefaultInputLabel(devices_, inputs_.defaultInputUID());
 }
 
 QVariantList AudioInputPageModel::priorityRows() const {
@@ -129,9 +128,9 @@ void AudioInputPageModel::begin() {
 
 void AudioInputPageModel::refreshDevices() {
     const std::uint64_t generation = ++generation_;
-    auto list = hooks_.inputDevices;
-    queue_->async([self = QPointer<AudioInputPageModel>(this), list, generation] {
-        std::vector<AudioInputDevice> devices = list ? list() : std::vector<AudioInputDevice>{};
+    const InputDeviceCatalogue* inputs = &inputs_;
+    queue_->async([self = QPointer<AudioInputPageModel>(this), inputs, generation] {
+        std::vector<AudioInputDevice> devices = inputs->inputDevices();
         MainQueue::instance().async([self, generation, devices = std::move(devices)]() mutable {
             if (self)
                 self->apply(generation, std::move(devices));

@@ -21,6 +21,7 @@
 namespace zv {
 
 class DispatchQueue;
+class InputDeviceCatalogue;
 class SettingsStore;
 
 // Built-in devices first, each group in delivered order.
@@ -51,13 +52,8 @@ class AudioInputPageModel : public QObject {
     Q_PROPERTY(QVariantList addableRows READ addableRows NOTIFY changed)
 
 public:
-    struct Hooks {
-        // Called on the page's own queue.
-        std::function<std::vector<AudioInputDevice>()> inputDevices;
-        std::function<std::optional<QString>()> defaultInputUID;
-    };
-
-    AudioInputPageModel(SettingsStore& settings, Hooks hooks);
+    // `inputs` is read on the page's own queue and outlives the page.
+    AudioInputPageModel(SettingsStore& settings, const InputDeviceCatalogue& inputs);
     ~AudioInputPageModel() override;
 
     QString mode() const;
@@ -84,7 +80,7 @@ private:
     void apply(std::uint64_t generation, std::vector<AudioInputDevice> devices);
 
     SettingsStore& settings_;
-    Hooks hooks_;
+    const InputDeviceCatalogue& inputs_;
     std::shared_ptr<DispatchQueue> queue_;
     std::vector<AudioInputDevice> devices_;
     std::uint64_t generation_ = 0;
