@@ -104,6 +104,7 @@ class WritingStyleModel;
 struct ApplicationSeamSet;
 class NativeNotificationEscalator;
 class NotificationManagerPresenter;
+class LiveNoticePanelSurroundings;
 class AgentKartenAktionen;
 class AgentKartenAnschluss;
 class AgentSitzungsZugang;
@@ -539,6 +540,7 @@ private:
     std::unique_ptr<SelectionCapture> selectionCapture_;
     std::unique_ptr<AssistantSessionController> assistant_;
     std::unique_ptr<NativeNotificationEscalator> noticeEscalator_;
+    std::unique_ptr<LiveNoticePanelSurroundings> noticeSurroundings_;
     std::unique_ptr<NotificationManagerPresenter> noticePresenter_;
     std::unique_ptr<NotificationReporter> noticeReporter_;
     std::unique_ptr<NoticeReport> noticeReport_;

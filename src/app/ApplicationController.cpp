@@ -20,6 +20,7 @@
 #include "stores/ConfirmCenter.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "views/notices/NotificationManagerPresenter.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -37,6 +38,7 @@ void Application::startController() {
     controller_ =
         std::make_unique<DictationPipeline>(controllerSeams_->seams(noticesStandIn_, formsStandIn_));
     controllerSeams_->agentMode->setController(controller_.get());
+    noticeSurroundings_->attachPipeline(controller_.get());
     assistant_->callbacks = controller_->makeAssistantCallbacks();
     assistant_->presenter().onInsertAnswer =
         [controller = QPointer(controller_.get())](const QString& text, std::function<void()> lateFailure) {

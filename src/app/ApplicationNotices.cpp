@@ -41,37 +41,9 @@ void Application::startNotices() {
     noticeEscalator_ =
         std::make_unique<NativeNotificationEscalator>(platform_.notifications, platform_.workspace.get());
 
-    NotificationManagerPresenter::Providers providers;
-    providers.engine = [this]() -> QQmlEngine* { return engine_.get(); };
-    providers.appearanceMode = [this] {
-        return appearance_ ? appearance_->storedMode() : QStringLiteral("system");
-    };
-    providers.position = [settings = QPointer<SettingsStore>(settings_.get())] {
-        return settings ? settings->notificationPosition() : NotificationPosition::topRight;
-    };
-    // Above the live pill (96 high, 26 from the edge) and the cursor badge's reserved space.
-    providers.bottomInset = [this] {
-        if (!controller_)
-            return 0.0;
-        const PanelSeam& panels = controller_->seams().panels;
-        return std::max(panels.livePillVisible() ? 122.0 : 0.0, panels.cursorPanelReservedHeight());
-    };
-    // The display under the pointer, from the panels' shared screen source.
-    providers.visibleFrame = [this]() -> std::optional<QRectF> {
-        if (!screens_)
-            return std::nullopt;
-        const std::optional<ScreenInfo> screen = screenUnderMouse(screens_->layout());
-        return screen ? std::optional(screen->visibleFrame) : std::nullopt;
-    };
-    providers.windowTopLeft = [this](QPointF origin, QSizeF size) {
-        return screens_ ? screens_->windowTopLeft(origin, size) : origin;
-    };
-    providers.mouse = [this]() -> std::optional<QPointF> {
-        if (!screens_)
-            return std::nullopt;
-        return screens_->layout().mouse;
-    };
-    noticePresenter_ = std::make_unique<NotificationManagerPresenter>(std::move(providers));
+    // The appearance, the displays and the pipeline join the panel's surroundings once they exist.
+    noticeSurroundings_ = std::make_unique<LiveNoticePanelSurroundings>(engine_.get(), settings_.get());
+    noticePresenter_ = std::make_unique<NotificationManagerPresenter>(*noticeSurroundings_);
     noticeReporter_ = std::make_unique<NotificationReporter>(*noticePresenter_, *noticeEscalator_, true);
 
     // The views' notices: posted in front once the one-time wiring configured the controller.
@@ -104,6 +76,7 @@ void Application::startNotices() {
         noticeReport_.reset();
         noticeReporter_.reset();
         noticePresenter_.reset();
+        noticeSurroundings_.reset();
         noticeEscalator_.reset();
     });
 }

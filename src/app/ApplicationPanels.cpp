@@ -48,6 +48,8 @@ void Application::startDictationPanels() {
         return;
     // The displays, for every floating panel (notices and the answer panel too).
     screens_ = std::make_unique<QtScreenSource>();
+    if (noticeSurroundings_)
+        noticeSurroundings_->attachScreens(screens_.get());
     if (!engine_ || !dictationSession_ || !settings_) {
         started(QStringLiteral("screens"), [this] { screens_.reset(); });
         return;

@@ -50,6 +50,7 @@
 #include "views/assistant/AssistantBadgeWindow.h"
 #include "views/forms/FormPanels.h"
 #include "views/notices/NoticeReport.h"
+#include "views/notices/NotificationManagerPresenter.h"
 #include "views/onboarding/OnboardingStepServices.h"
 #include "views/start/HeroModel.h"
 #include "views/start/StartPageModel.h"
@@ -104,6 +105,8 @@ void Application::startViews() {
 void Application::startMainWindowViews() {
     appearance_ = std::make_unique<Appearance>(defaults_, platform_.appearance);
     appearance_->start();
+    if (noticeSurroundings_)
+        noticeSurroundings_->attachAppearance(appearance_.get());
     ZVLinks::setOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
     announcementImages_ = std::make_unique<AnnouncementImageFetcher>();
     galleryModel_ = std::make_unique<ComponentGalleryModel>(announcementImages_.get());

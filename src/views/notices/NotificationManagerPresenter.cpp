@@ -1,5 +1,10 @@
 #include "views/notices/NotificationManagerPresenter.h"
 
+#include "components/Appearance.h"
+#include "components/ScreenGeometry.h"
+#include "controller/ControllerSeams.h"
+#include "controller/DictationPipeline.h"
+#include "stores/SettingsStore.h"
 #include "views/notices/NoticePanelGeometry.h"
 #include "views/notices/NoticeStackModel.h"
 
@@ -8,6 +13,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <algorithm>
 
 namespace zv {
 
@@ -19,8 +26,60 @@ const QUrl kStackUrl(QStringLiteral("qrc:/qt/qml/ZelvanVoice/Views/notices/Notic
 
 } // namespace detail_NotificationManagerPresenter
 
-NotificationManagerPresenter::NotificationManagerPresenter(Providers providers)
-    : providers_(std::move(providers)) {}
+LiveNoticePanelSurroundings::LiveNoticePanelSurroundings(QQmlEngine* engine, SettingsStore* settings)
+    : engine_(engine), settings_(settings) {}
+
+void LiveNoticePanelSurroundings::attachAppearance(Appearance* appearance) {
+    appearance_ = appearance;
+}
+
+void LiveNoticePanelSurroundings::attachScreens(ScreenSource* screens) {
+    screens_ = screens;
+}
+
+void LiveNoticePanelSurroundings::attachPipeline(DictationPipeline* pipeline) {
+    pipeline_ = pipeline;
+}
+
+QQmlEngine* LiveNoticePanelSurroundings::engine() const {
+    return engine_.data();
+}
+
+QString LiveNoticePanelSurroundings::appearanceMode() const {
+    return appearance_ ? appearance_->storedMode() : QStringLiteral("system");
+}
+
+NotificationPosition LiveNoticePanelSurroundings::position() const {
+    return settings_ ? settings_->notificationPosition() : NotificationPosition::topRight;
+}
+
+double LiveNoticePanelSurroundings::bottomInset() const {
+    if (!pipeline_)
+        return 0.0;
+    // Above the live pill (96 high, 26 from the edge) and the cursor badge's reserved space.
+    const PanelSeam& panels = pipeline_->seams().panels;
+    return std::max(panels.livePillVisible() ? 122.0 : 0.0, panels.cursorPanelReservedHeight());
+}
+
+std::optional<QRectF> LiveNoticePanelSurroundings::visibleFrame() const {
+    if (!screens_)
+        return std::nullopt;
+    const std::optional<ScreenInfo> screen = screenUnderMouse(screens_->layout());
+    return screen ? std::optional(screen->visibleFrame) : std::nullopt;
+}
+
+QPointF LiveNoticePanelSurroundings::windowTopLeft(QPointF origin, QSizeF size) const {
+    return screens_ ? screens_->windowTopLeft(origin, size) : origin;
+}
+
+std::optional<QPointF> LiveNoticePanelSurroundings::mouse() const {
+    if (!screens_)
+        return std::nullopt;
+    return screens_->layout().mouse;
+}
+
+NotificationManagerPresenter::NotificationManagerPresenter(const NoticePanelSurroundings& surroundings)
+    : surroundings_(surroundings) {}
 
 NotificationManagerPresenter::~NotificationManagerPresenter() {
     hide();
@@ -29,7 +88,7 @@ NotificationManagerPresenter::~NotificationManagerPresenter() {
 void NotificationManagerPresenter::show(NotificationStackView view) {
     using namespace detail_NotificationManagerPresenter;
     hide();
-    QQmlEngine* engine = providers_.engine ? providers_.engine() : nullptr;
+    QQmlEngine* engine = surroundings_.engine();
     if (!engine)
         return;
     model_ = std::make_unique<NoticeStackModel>(std::move(view));
@@ -42,8 +101,7 @@ void NotificationManagerPresenter::show(NotificationStackView view) {
         component.isReady()
             ? component.createWithInitialProperties(
                   {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(model_.get()))},
-                   {QStringLiteral("appearanceMode"),
-                    providers_.appearanceMode ? providers_.appearanceMode() : QStringLiteral("system")}})
+                   {QStringLiteral("appearanceMode"), surroundings_.appearanceMode()}})
             : nullptr;
     auto* window = qobject_cast<QQuickWindow*>(object);
     if (!window) {
@@ -83,23 +141,20 @@ void NotificationManagerPresenter::position() {
     if (!panel_)
         return;
     const QSizeF size(panel_->width(), panel_->height());
-    const std::optional<QRectF> visible = providers_.visibleFrame ? providers_.visibleFrame() : std::nullopt;
-    if (!visible || !providers_.windowTopLeft)
+    const std::optional<QRectF> visible = surroundings_.visibleFrame();
+    if (!visible)
         return;
-    const NotificationPosition where =
-        providers_.position ? providers_.position() : NotificationPosition::topRight;
-    const double inset = where == NotificationPosition::bottomCenter && providers_.bottomInset
-                             ? providers_.bottomInset()
-                             : 0.0;
+    const NotificationPosition where = surroundings_.position();
+    const double inset = where == NotificationPosition::bottomCenter ? surroundings_.bottomInset() : 0.0;
     const QPointF origin = noticePanelOrigin(*visible, size, where, inset);
     frame_ = QRectF(origin, size);
-    panel_->setPosition(providers_.windowTopLeft(origin, size).toPoint());
+    panel_->setPosition(surroundings_.windowTopLeft(origin, size).toPoint());
 }
 
 bool NotificationManagerPresenter::isMouseOverExpandedCard(const NotificationEvent&) const {
-    if (!panel_ || !frame_ || !providers_.mouse)
+    if (!panel_ || !frame_)
         return false;
-    const std::optional<QPointF> mouse = providers_.mouse();
+    const std::optional<QPointF> mouse = surroundings_.mouse();
     if (!mouse)
         return false;
     // The panel's own front card has the layout a separately measured card would have.
