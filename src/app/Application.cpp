@@ -3,6 +3,7 @@
 #include "app/ApplicationDelegatePeers.h"
 #include "components/ConfirmModalModel.h"
 #include "components/FloatingTooltip.h"
+#include "components/Links.h"
 #include "components/MainShortcutFieldModel.h"
 #include "components/SettingMarks.h"
 #include "components/WindowKeyTap.h"

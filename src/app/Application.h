@@ -33,6 +33,7 @@ class APIClient;
 class FieldPasteTargets;
 class ControllerAgentDiktat;
 class DiagTelemetrySink;
+class DesktopOpener;
 class AssistantSessionController;
 class SelectionCapture;
 class Appearance;
@@ -462,6 +463,8 @@ private:
     FormPanelSeam* formsStandIn_ = nullptr;
     Platform platform_;
     std::shared_ptr<UserDefaults> defaults_;
+    // Outside addresses open with the desktop's default program; it outlives every view.
+    std::unique_ptr<DesktopOpener> desktopOpener_;
     std::unique_ptr<TelemetryContext> telemetryContext_;
     std::shared_ptr<TelemetryBuffer> telemetryBuffer_;
     std::unique_ptr<ZVDiag> diag_;

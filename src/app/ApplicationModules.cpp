@@ -6,6 +6,7 @@
 #include "app/Application.h"
 
 #include "audio/AudioInputDevices.h"
+#include "components/Links.h"
 #include "controller/DictationPipeline.h"
 #include "devices/DictationDeviceController.h"
 #include "networking/AppCompatibilityGate.h"
@@ -45,14 +46,9 @@ void Application::startModuleViews() {
     messages.defaults = &settings_->defaults();
     messages.images = announcementImages_.get();
     messages.appVersion = AppCompatibilityGate::currentAppVersion();
-    // Only https links on the service's own hosts reach here, and only on a click.
-    messages.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    messages.showSetup = [setup = moduleSetup_.get()](const QString& slug, bool withWelcome,
-                                                      std::function<void()> onClose) {
-        setup->show(slug, withWelcome, std::move(onClose));
-    };
-    messages.hideSetup = [setup = moduleSetup_.get()] { setup->hide(); };
-    messagePresenter_ = std::make_unique<AccountMessagePresenter>(std::move(messages));
+    // Only https links on the service's own hosts reach the opener, and only on a click.
+    messagePresenter_ =
+        std::make_unique<AccountMessagePresenter>(std::move(messages), *desktopOpener_, *moduleSetup_);
 
     std::vector<QMetaObject::Connection> connections;
     if (controller_)

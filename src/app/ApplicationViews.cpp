@@ -63,6 +63,7 @@
 namespace zv {
 
 void Application::startViews() {
+    desktopOpener_ = std::make_unique<DesktopOpener>();
     startMainWindowViews();
     startPageViews();
     startOnboardingSteps();
@@ -107,7 +108,7 @@ void Application::startMainWindowViews() {
     appearance_->start();
     if (noticeSurroundings_)
         noticeSurroundings_->attachAppearance(appearance_.get());
-    ZVLinks::setOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    ZVLinks::setOpener(desktopOpener_.get());
     announcementImages_ = std::make_unique<AnnouncementImageFetcher>();
     galleryModel_ = std::make_unique<ComponentGalleryModel>(announcementImages_.get());
     settingMarks_ = std::make_unique<SettingMarks>(*settings_, *platform_.loginItem);
@@ -132,18 +133,9 @@ void Application::startMainWindowViews() {
     rootViewModel_ = std::make_unique<RootViewModel>(std::move(rootInputs));
     activationModel_ =
         std::make_unique<ActivationModel>(session_.get(), service_.baseUrl, toRaw(interfaceLanguage_));
-    AppBlockedOverlayModel::Hooks blockedHooks;
-    blockedHooks.installNow = [updater = QPointer<UpdaterController>(updater_.get())](
-                                  std::function<void()> fallback, std::function<void()> blockedNotice) {
-        if (updater)
-            updater->installRequiredUpdateNow(std::move(fallback), std::move(blockedNotice));
-        else if (fallback)
-            fallback();
-    };
-    blockedHooks.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     blockedOverlay_ = std::make_unique<AppBlockedOverlayModel>(
         gate_.get(), DiagnosticsExport::appDisplayName(),
-        webSiteAddress(service_.baseUrl, QStringLiteral("/")), std::move(blockedHooks));
+        webSiteAddress(service_.baseUrl, QStringLiteral("/")), *updater_, *desktopOpener_);
 }
 
 // The pages of the main window: writing style, enhancement, dictionary, replacements, dictation
@@ -169,8 +161,7 @@ void Application::startPageViews() {
         });
     modeStagePreviews_ = std::make_unique<ModeStagePreviews>(*settings_);
     // Its link is https on one of the service's own domains; it opens only on a click.
-    announcementBanner_ = std::make_unique<AnnouncementBannerModel>(
-        *announcements_, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    announcementBanner_ = std::make_unique<AnnouncementBannerModel>(*announcements_, *desktopOpener_);
     replacementsPageModel_ = std::make_unique<ReplacementsPageModel>(*dictionary_, *confirmCenter_,
                                                                      *settings_, std::move(suggestions));
     textModuleLibrary_ = std::make_unique<TextModuleLibraryModel>(

@@ -2,12 +2,14 @@
 
 #include "components/InlineMarkdown.h"
 
+#include <QDesktopServices>
+
 namespace zv {
 
 namespace detail_Links {
 
-ZVLinks::Opener& opener() {
-    static ZVLinks::Opener installed;
+ExternalOpener*& opener() {
+    static ExternalOpener* installed = nullptr;
     return installed;
 }
 
@@ -43,8 +45,12 @@ LinkDecision decideLink(const QString& link) {
     return LinkIgnored{};
 }
 
-void ZVLinks::setOpener(Opener opener) {
-    detail_Links::opener() = std::move(opener);
+bool DesktopOpener::openExternal(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+void ZVLinks::setOpener(ExternalOpener* opener) {
+    detail_Links::opener() = opener;
 }
 
 QString ZVLinks::activate(const QString& link) const {
@@ -52,8 +58,8 @@ QString ZVLinks::activate(const QString& link) const {
     if (const auto* action = std::get_if<LinkAction>(&decision))
         return action->name;
     if (const auto* open = std::get_if<LinkOpen>(&decision)) {
-        if (const auto& opener = detail_Links::opener())
-            opener(open->url);
+        if (ExternalOpener* opener = detail_Links::opener())
+            opener->openExternal(open->url);
     }
     return {};
 }

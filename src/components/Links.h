@@ -10,7 +10,6 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <variant>
 
 namespace zv {
@@ -32,6 +31,19 @@ using LinkDecision = std::variant<LinkAction, LinkOpen, LinkIgnored>;
 const QStringList& linkActionNames();
 LinkDecision decideLink(const QString& link);
 
+// Opens an outside address with the desktop's default program; false when it could not.
+class ExternalOpener {
+public:
+    virtual ~ExternalOpener() = default;
+    virtual bool openExternal(const QUrl& url) = 0;
+};
+
+// The desktop's own opener.
+class DesktopOpener final : public ExternalOpener {
+public:
+    bool openExternal(const QUrl& url) override;
+};
+
 // For QML: ZVLinks.activate(link) opens an outside link and answers the action name of an
 // in-app link ("" for everything else).
 class ZVLinks : public QObject {
@@ -40,11 +52,11 @@ class ZVLinks : public QObject {
     QML_SINGLETON
 
 public:
-    using Opener = std::function<bool(const QUrl&)>;
     using QObject::QObject;
 
-    // The application object installs the desktop's opener; without one nothing is opened.
-    static void setOpener(Opener opener);
+    // The application object installs the desktop's opener, which outlives the windows; without
+    // one nothing is opened.
+    static void setOpener(ExternalOpener* opener);
 
     Q_INVOKABLE QString activate(const QString& link) const;
     // Markdown text of `text` with every syntax character escaped, for values in link texts.

@@ -27,8 +27,7 @@ void UpdaterUserDriver::showUpdateFound(const FoundUpdate& item, const FoundUpda
     latestBuild = parseBuild(item.version);
     if (state.stage == UpdateStage::installing) {
         // Already downloaded and staged: the controller answers once it has decided.
-        if (onUpdateReadyToInstall)
-            onUpdateReadyToInstall(latestVersion, std::move(reply));
+        Q_EMIT readyToInstall(latestVersion, std::move(reply));
         return;
     }
     if (state.userInitiated)
@@ -59,8 +58,7 @@ void UpdaterUserDriver::showDownloadInitiated() {
 
 void UpdaterUserDriver::showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) {
     isDownloading = false;
-    if (onUpdateReadyToInstall)
-        onUpdateReadyToInstall(latestVersion, std::move(reply));
+    Q_EMIT readyToInstall(latestVersion, std::move(reply));
 }
 
 void UpdaterUserDriver::showInstallingUpdate(bool applicationTerminated, std::function<void()> retry) {

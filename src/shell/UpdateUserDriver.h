@@ -17,9 +17,6 @@ namespace zv {
 class UpdaterUserDriver final : public QObject, public UpdateUserDriver {
     Q_OBJECT
 public:
-    std::function<void(std::optional<QString> displayVersion, std::function<void(UpdateChoice)> reply)>
-        onUpdateReadyToInstall;
-
     bool isDownloading = false;
     std::optional<QString> latestVersion;
     std::optional<qint64> latestBuild;
@@ -45,6 +42,9 @@ Q_SIGNALS:
     void checkFoundNoUpdate();
     void updaterError(QString message);
     void downloadStarted();
+    // A downloaded update is ready: the update controller answers `reply` once it has decided;
+    // unanswered, nothing is installed.
+    void readyToInstall(std::optional<QString> displayVersion, std::function<void(UpdateChoice)> reply);
     // The installation waits for the application to quit; `retry` asks again.
     void terminationPending(std::function<void()> retry);
 };

@@ -45,11 +45,11 @@ UpdaterController::~UpdaterController() {
     forcedTimeout_.cancel();
 }
 
-Cancellable UpdaterController::after(Duration delay, std::function<void(UpdaterController&)> job) {
+Cancellable UpdaterController::after(Duration delay, void (UpdaterController::*step)()) {
     QPointer<UpdaterController> self(this);
-    return Scheduler::current().after(MainQueue::instance(), delay, [self, job = std::move(job)] {
+    return Scheduler::current().after(MainQueue::instance(), delay, [self, step] {
         if (self)
-            job(*self);
+            (self.data()->*step)();
     });
 }
 
@@ -57,11 +57,11 @@ void UpdaterController::start() {
     if (started_)
         return;
     QPointer<UpdaterController> self(this);
-    driver_.onUpdateReadyToInstall = [self](std::optional<QString> version,
-                                            std::function<void(UpdateChoice)> reply) {
-        if (self)
-            self->handleReadyToInstall(std::move(version), std::move(reply));
-    };
+    QObject::connect(&driver_, &UpdaterUserDriver::readyToInstall, this,
+                     [self](std::optional<QString> version, std::function<void(UpdateChoice)> reply) {
+                         if (self)
+                             self->handleReadyToInstall(std::move(version), std::move(reply));
+                     });
     QObject::connect(&driver_, &UpdaterUserDriver::terminationPending, this,
                      [self](std::function<void()> retry) {
                          if (self)
@@ -113,12 +113,13 @@ void UpdaterController::setManualCheck(ManualCheckState state) {
     if (std::holds_alternative<ManualCheck::Failed>(manualCheck_) ||
         std::holds_alternative<ManualCheck::UpToDate>(manualCheck_)) {
         const int token = manualResetToken_;
-        after(kManualResultShown, [token](UpdaterController& self) {
-            if (self.manualResetToken_ != token)
-                return;
-            self.manualCheck_ = ManualCheck::Idle{};
-            Q_EMIT self.manualCheckChanged();
-        });
+        Scheduler::current().after(MainQueue::instance(), kManualResultShown,
+                                   [self = QPointer<UpdaterController>(this), token] {
+                                       if (!self || self->manualResetToken_ != token)
+                                           return;
+                                       self->manualCheck_ = ManualCheck::Idle{};
+                                       Q_EMIT self->manualCheckChanged();
+                                   });
     }
 }
 
@@ -172,7 +173,7 @@ void UpdaterController::beginLaunchGate() {
     launchGateActive_ = true;
     pendingForcedInstall_ = true;
     launchGateTimeout_.cancel();
-    launchGateTimeout_ = after(kLaunchGateWait, [](UpdaterController& self) { self.passLaunchGate(); });
+    launchGateTimeout_ = after(kLaunchGateWait, &UpdaterController::passLaunchGate);
     machinery_.checkForUpdates();
 }
 
@@ -190,11 +191,11 @@ void UpdaterController::passLaunchGate() {
 void UpdaterController::extendWaitDeadlines() {
     if (launchGateActive_) {
         launchGateTimeout_.cancel();
-        launchGateTimeout_ = after(kExtendedWait, [](UpdaterController& self) { self.passLaunchGate(); });
+        launchGateTimeout_ = after(kExtendedWait, &UpdaterController::passLaunchGate);
     }
     if (forcedFallback_) {
         forcedTimeout_.cancel();
-        forcedTimeout_ = after(kExtendedWait, [](UpdaterController& self) { self.runForcedFallback(); });
+        forcedTimeout_ = after(kExtendedWait, &UpdaterController::runForcedFallback);
     }
 }
 
@@ -267,8 +268,7 @@ void UpdaterController::handleReadyToInstall(std::optional<QString> version,
     launchGateTimeout_ = {};
     if (canInstall(kind, false)) {
         if (launchGateActive_)
-            launchGateTimeout_ = after(launchHandoverVisibilityDeadline_,
-                                       [](UpdaterController& self) { self.passLaunchGate(); });
+            launchGateTimeout_ = after(launchHandoverVisibilityDeadline_, &UpdaterController::passLaunchGate);
         setManualCheck(ManualCheck::Idle{});
         installHandover_ = kind;
         if (reply)
@@ -337,7 +337,7 @@ void UpdaterController::installRequiredUpdateNow(std::function<void()> fallback,
     setManualCheck(ManualCheck::Checking{});
     forcedTimeout_.cancel();
     forcedTimeout_ = after(driver_.isDownloading ? kExtendedWait : kForcedInstallWait,
-                           [](UpdaterController& self) { self.runForcedFallback(); });
+                           &UpdaterController::runForcedFallback);
     if (!machinery_.sessionInProgress())
         machinery_.checkForUpdates();
 }
@@ -386,12 +386,14 @@ void UpdaterController::setRequiredPolicy(std::optional<RequiredUpdatePolicy> po
 }
 
 void UpdaterController::scheduleRequiredEvaluation() {
-    requiredTask_ = after(kPolicyEvaluationPeriod, [](UpdaterController& self) {
-        if (!self.requiredTaskRunning_)
-            return;
-        self.evaluateRequiredPolicy();
-        self.scheduleRequiredEvaluation();
-    });
+    requiredTask_ = after(kPolicyEvaluationPeriod, &UpdaterController::requiredEvaluationTick);
+}
+
+void UpdaterController::requiredEvaluationTick() {
+    if (!requiredTaskRunning_)
+        return;
+    evaluateRequiredPolicy();
+    scheduleRequiredEvaluation();
 }
 
 void UpdaterController::evaluateRequiredPolicy() {
@@ -454,8 +456,7 @@ void UpdaterController::scheduleTerminationRetry() {
     if (terminationRetryRunning_)
         return;
     terminationRetryRunning_ = true;
-    terminationRetryTask_ =
-        after(kTerminationRetry, [](UpdaterController& self) { self.terminationRetryTick(); });
+    terminationRetryTask_ = after(kTerminationRetry, &UpdaterController::terminationRetryTick);
 }
 
 void UpdaterController::terminationRetryTick() {
@@ -472,8 +473,7 @@ void UpdaterController::terminationRetryTick() {
         retry();
         return;
     }
-    terminationRetryTask_ =
-        after(kTerminationRetry, [](UpdaterController& self) { self.terminationRetryTick(); });
+    terminationRetryTask_ = after(kTerminationRetry, &UpdaterController::terminationRetryTick);
 }
 
 } // namespace zv

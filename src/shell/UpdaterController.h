@@ -30,7 +30,16 @@ public:
     virtual bool isDictationDeliveryComplete() const = 0;
 };
 
-class UpdaterController : public QObject {
+// The required update's "install now": exactly one of the two actions runs later, or neither when
+// the app relaunches.
+class RequiredUpdateInstall {
+public:
+    virtual ~RequiredUpdateInstall() = default;
+    virtual void installRequiredUpdateNow(std::function<void()> fallback,
+                                          std::function<void()> blockedNotice) = 0;
+};
+
+class UpdaterController : public QObject, public RequiredUpdateInstall {
     Q_OBJECT
     Q_PROPERTY(bool updateReady READ updateReady NOTIFY updateReadyChanged)
     Q_PROPERTY(QString readyVersion READ readyVersionText NOTIFY readyVersionChanged)
@@ -105,7 +114,8 @@ public:
     void checkForUpdates();
     void checkFromAppMenu(std::function<void(AppMenuCheckResult)> completion);
     void installReadyUpdate();
-    void installRequiredUpdateNow(std::function<void()> fallback, std::function<void()> blockedNotice = {});
+    void installRequiredUpdateNow(std::function<void()> fallback,
+                                  std::function<void()> blockedNotice = {}) override;
 
     bool updateReady() const { return updateReady_; }
     const std::optional<QString>& readyVersion() const { return readyVersion_; }
@@ -143,7 +153,9 @@ private:
     void scheduleRequiredEvaluation();
     void scheduleTerminationRetry();
     void terminationRetryTick();
-    Cancellable after(Duration delay, std::function<void(UpdaterController&)> job);
+    // Runs `step` after `delay` while this controller lives.
+    Cancellable after(Duration delay, void (UpdaterController::*step)());
+    void requiredEvaluationTick();
 
     void handleReadyToInstall(std::optional<QString> version, std::function<void(UpdateChoice)> reply);
     void handleTerminationPending(std::function<void()> retry);

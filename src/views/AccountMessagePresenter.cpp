@@ -1,5 +1,8 @@
 #include "views/AccountMessagePresenter.h"
 
+#include "components/Links.h"
+#include "views/module-setup/ModuleSetupHost.h"
+
 #include "controller/DictationPipeline.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
@@ -24,7 +27,9 @@ QString welcomeKey(const QString& slug) {
 
 } // namespace detail_AccountMessagePresenter
 
-AccountMessagePresenter::AccountMessagePresenter(Inputs inputs) : in_(std::move(inputs)) {
+AccountMessagePresenter::AccountMessagePresenter(Inputs inputs, ExternalOpener& opener,
+                                                 ModuleSetupHost& setup)
+    : in_(std::move(inputs)), opener_(opener), setup_(setup) {
     const auto changed = [this] { reevaluate(); };
     if (in_.messages) {
         connect(in_.messages, &AccountMessageStore::pendingChanged, this, changed);
@@ -373,13 +378,12 @@ void AccountMessagePresenter::syncViews() {
         setupFor_ = setupFor;
         if (setupFor) {
             const PresentedMessage shown = *message;
-            if (in_.showSetup)
-                in_.showSetup(shown.moduleSlug, shown.withWelcome, [self = QPointer(this), shown] {
-                    if (self)
-                        self->closeModuleSetup(shown);
-                });
-        } else if (in_.hideSetup) {
-            in_.hideSetup();
+            setup_.show(shown.moduleSlug, shown.withWelcome, [self = QPointer(this), shown] {
+                if (self)
+                    self->closeModuleSetup(shown);
+            });
+        } else {
+            setup_.hide();
         }
     }
     Q_EMIT visibleChanged();
@@ -406,8 +410,8 @@ void AccountMessagePresenter::performPageAction(const AnnouncementCard::Page& pa
             in_.router->setSelectedTab(MainDestination::konto);
         }
     } else if (page.action == u"url") {
-        if (const auto url = AnnouncementCard::httpsURL(page.url); url && in_.openURL)
-            in_.openURL(*url);
+        if (const auto url = AnnouncementCard::httpsURL(page.url))
+            opener_.openExternal(*url);
     }
 }
 

@@ -31,6 +31,8 @@ class AppCompatibilityGate;
 class AppRouter;
 class ConfirmCenter;
 class DictationPipeline;
+class ExternalOpener;
+class ModuleSetupHost;
 class UserDefaults;
 struct ContentModule;
 
@@ -80,14 +82,11 @@ public:
         UserDefaults* defaults = nullptr;
         AnnouncementImageFetcher* images = nullptr;
         QString appVersion;
-        // Opens an https page outside the app.
-        std::function<bool(const QUrl&)> openURL;
-        // The setup card's host: shows the module's card, or takes it down.
-        std::function<void(const QString& slug, bool withWelcome, std::function<void()> onClose)> showSetup;
-        std::function<void()> hideSetup;
     };
 
-    explicit AccountMessagePresenter(Inputs inputs);
+    // `opener` opens an https page outside the app; `setup` shows a module's setup card, or takes
+    // it down.
+    AccountMessagePresenter(Inputs inputs, ExternalOpener& opener, ModuleSetupHost& setup);
     ~AccountMessagePresenter() override;
 
     static constexpr auto kInsertionPoll = std::chrono::milliseconds(200);
@@ -149,6 +148,8 @@ private:
     void evaluateWindow();
 
     Inputs in_;
+    ExternalOpener& opener_;
+    ModuleSetupHost& setup_;
     bool windowReady_ = false;
     bool windowChecked_ = false;
     bool hasAccountModal_ = false;

@@ -1,5 +1,7 @@
 #include "views/AnnouncementBannerModel.h"
 
+#include "components/Links.h"
+
 #include "components/InlineMarkdown.h"
 
 #include <QCoreApplication>
@@ -22,9 +24,8 @@ BannerNotice bannerNotice(const AnnouncementBanner& banner, const std::optional<
     return notice;
 }
 
-AnnouncementBannerModel::AnnouncementBannerModel(AnnouncementService& service,
-                                                 std::function<bool(const QUrl&)> openURL)
-    : service_(&service), openURL_(std::move(openURL)) {
+AnnouncementBannerModel::AnnouncementBannerModel(AnnouncementService& service, ExternalOpener& opener)
+    : service_(&service), opener_(opener) {
     connect(&service, &AnnouncementService::currentChanged, this, &AnnouncementBannerModel::refresh);
     refresh();
 }
@@ -40,8 +41,8 @@ void AnnouncementBannerModel::refresh() {
 }
 
 void AnnouncementBannerModel::openLink() {
-    if (notice_ && notice_->link && openURL_)
-        openURL_(*notice_->link);
+    if (notice_ && notice_->link)
+        opener_.openExternal(*notice_->link);
 }
 
 void AnnouncementBannerModel::dismiss() {

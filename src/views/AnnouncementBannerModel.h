@@ -10,10 +10,11 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <optional>
 
 namespace zv {
+
+class ExternalOpener;
 
 struct BannerNotice {
     bool warning = false;
@@ -41,7 +42,7 @@ class AnnouncementBannerModel : public QObject {
     Q_PROPERTY(bool dismissible READ dismissible NOTIFY changed)
 
 public:
-    AnnouncementBannerModel(AnnouncementService& service, std::function<bool(const QUrl&)> openURL);
+    AnnouncementBannerModel(AnnouncementService& service, ExternalOpener& opener);
 
     bool shown() const { return notice_.has_value(); }
     bool warning() const { return notice_ && notice_->warning; }
@@ -61,7 +62,7 @@ private:
     void refresh();
 
     QPointer<AnnouncementService> service_;
-    std::function<bool(const QUrl&)> openURL_;
+    ExternalOpener& opener_;
     std::optional<BannerNotice> notice_;
 };
 

@@ -1,5 +1,8 @@
 #include "views/AppBlockedOverlayModel.h"
 
+#include "components/Links.h"
+#include "shell/UpdaterController.h"
+
 #include "networking/AppCompatibilityGate.h"
 
 #include <QCoreApplication>
@@ -13,9 +16,10 @@ QString tr(const char* text) {
 } // namespace detail_AppBlockedOverlayModel
 
 AppBlockedOverlayModel::AppBlockedOverlayModel(AppCompatibilityGate* gate, QString appDisplayName,
-                                               std::optional<QUrl> startPage, Hooks hooks)
+                                               std::optional<QUrl> startPage, RequiredUpdateInstall& updates,
+                                               ExternalOpener& opener)
     : gate_(gate), appDisplayName_(std::move(appDisplayName)), startPage_(std::move(startPage)),
-      hooks_(std::move(hooks)) {
+      updates_(updates), opener_(opener) {
     if (!gate_)
         return;
     connect(gate_, &AppCompatibilityGate::isBlockedChanged, this, [this](bool blocked) {
@@ -72,17 +76,14 @@ void AppBlockedOverlayModel::installUpdate() {
             return;
         self->setState(false, self->blockedByDictation_);
         // The site opens only while the app is still blocked.
-        if (self->shown() && self->startPage_ && self->hooks_.openURL)
-            self->hooks_.openURL(*self->startPage_);
+        if (self->shown() && self->startPage_)
+            self->opener_.openExternal(*self->startPage_);
     };
     auto blockedNotice = [self] {
         if (self)
             self->setState(false, true);
     };
-    if (hooks_.installNow)
-        hooks_.installNow(std::move(fallback), std::move(blockedNotice));
-    else
-        fallback();
+    updates_.installRequiredUpdateNow(std::move(fallback), std::move(blockedNotice));
 }
 
 void AppBlockedOverlayModel::setState(bool checking, bool blockedByDictation) {

@@ -15,6 +15,8 @@
 namespace zv {
 
 class AppCompatibilityGate;
+class ExternalOpener;
+class RequiredUpdateInstall;
 
 class AppBlockedOverlayModel : public QObject {
     Q_OBJECT
@@ -28,17 +30,10 @@ class AppBlockedOverlayModel : public QObject {
     Q_PROPERTY(QString dictationNotice READ dictationNotice CONSTANT)
 
 public:
-    struct Hooks {
-        // The updater's "install now": exactly one of the two actions runs later, or neither when
-        // the app relaunches.
-        std::function<void(std::function<void()> fallback, std::function<void()> blockedNotice)> installNow;
-        // Opens an address in the default browser.
-        std::function<bool(const QUrl&)> openURL;
-    };
-
     // `startPage`: the web site's start page, none when the site setting gives no https address.
+    // `updates` installs the required update; `opener` opens the start page in the default browser.
     AppBlockedOverlayModel(AppCompatibilityGate* gate, QString appDisplayName, std::optional<QUrl> startPage,
-                           Hooks hooks);
+                           RequiredUpdateInstall& updates, ExternalOpener& opener);
     ~AppBlockedOverlayModel() override;
 
     static QString titleFor(const QString& appDisplayName);
@@ -64,7 +59,8 @@ private:
     QPointer<AppCompatibilityGate> gate_;
     QString appDisplayName_;
     std::optional<QUrl> startPage_;
-    Hooks hooks_;
+    RequiredUpdateInstall& updates_;
+    ExternalOpener& opener_;
     bool checking_ = false;
     bool blockedByDictation_ = false;
 };

@@ -6,6 +6,8 @@
 #include "ControlScene.h"
 #include "components/Links.h"
 
+#include "support/LinkFakes.h"
+
 #include <QAccessible>
 #include <QImage>
 #include <QSignalSpy>
@@ -16,12 +18,14 @@ namespace zv::test {
 
 namespace detail_MarkdownLabelItemTest {
 
-const QString kPrivacy = QStringLiteral("Dein Diktat-Verlauf wird nur lokal auf diesem Gerät gespeichert.\nDie "
-                                        "Aufbewahrungsdauer legst du in den [Einstellungen](zvaction://datenschutz) fest.");
+const QString kPrivacy =
+    QStringLiteral("Dein Diktat-Verlauf wird nur lokal auf diesem Gerät gespeichert.\nDie "
+                   "Aufbewahrungsdauer legst du in den [Einstellungen](zvaction://datenschutz) fest.");
 
 // A label at the top of a white window set as `label`, and 200 points below it the Text item it
 // stands in for, `reference` (a type and its settings), at the same width.
-ControlScene labelScene(const QString& label, const QString& reference, const QString& markdown, qreal width) {
+ControlScene labelScene(const QString& label, const QString& reference, const QString& markdown,
+                        qreal width) {
     return controlScene(QStringLiteral("width: 720; height: 420; color: \"white\""),
                         QStringLiteral(R"(
     property string source
@@ -34,20 +38,22 @@ ControlScene labelScene(const QString& label, const QString& reference, const QS
 }
 
 // The notice's message and the empty history's text, as the label and as their Text items.
-const QString kLinkLabel = QStringLiteral(
-    "textStyle: ZVTextStyles.body.withSize(14); lineHeight: textStyle.fixedLineHeight; linkWeight: ZVTextStyles.Medium");
+const QString kLinkLabel = QStringLiteral("textStyle: ZVTextStyles.body.withSize(14); lineHeight: "
+                                          "textStyle.fixedLineHeight; linkWeight: ZVTextStyles.Medium");
 const QString kLinkText =
     QStringLiteral("ZVLinkText { textStyle: ZVTextStyles.body.withSize(14); linkWeight: ZVTextStyles.Medium");
 const QString kStrongLabel = QStringLiteral(
     "textStyle: ZVTextStyles.body.withColor(\"zvTextSecondary\"); lineHeight: textStyle.fixedLineHeight; "
-    "weight: ZVTextStyles.Light; strongWeight: ZVTextStyles.Semibold; strongColor: ZVEnv.palette.zvTextPrimary");
-const QString kStrongText = QStringLiteral(
-    "ZVStyledMarkdown { textStyle: ZVTextStyles.body.withColor(\"zvTextSecondary\"); "
-    "lineHeight: textStyle.fixedLineHeight; strongWeight: ZVTextStyles.Semibold; "
-    "strongColor: ZVEnv.palette.zvTextPrimary");
+    "weight: ZVTextStyles.Light; strongWeight: ZVTextStyles.Semibold; strongColor: "
+    "ZVEnv.palette.zvTextPrimary");
+const QString kStrongText =
+    QStringLiteral("ZVStyledMarkdown { textStyle: ZVTextStyles.body.withColor(\"zvTextSecondary\"); "
+                   "lineHeight: textStyle.fixedLineHeight; strongWeight: ZVTextStyles.Semibold; "
+                   "strongColor: ZVEnv.palette.zvTextPrimary");
 
 QImage region(const QImage& image, const QQuickItem* item, qreal dy = 0) {
-    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).adjusted(-2, -2, 2, 2);
+    const QRectF box =
+        item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).adjusted(-2, -2, 2, 2);
     return image.copy(box.translated(0, dy).toAlignedRect());
 }
 
@@ -85,7 +91,6 @@ TEST(MarkdownLabelItem, WrapsSizesAndDrawsAsTheRichTextItStandsInFor) {
         const QImage image = s.window->grabWindow();
         EXPECT_EQ(region(image, label), region(image, label, 200));
     }
-
 }
 
 // Only a press and release on the same link clicks it: an in-app action reaches `action`, an
@@ -104,11 +109,9 @@ TEST(MarkdownLabelItem, HandsAClickedLinkToTheLinkHandlerAndReadsAsOneStaticText
     auto* label = s.item<ZVMarkdownLabel>("label");
     ASSERT_TRUE(label);
     QSignalSpy actions(label, &ZVMarkdownLabel::action);
-    QList<QUrl> opened;
-    ZVLinks::setOpener([&](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    });
+    RecordingOpener opener;
+    QList<QUrl>& opened = opener.opened;
+    ZVLinks::setOpener(&opener);
     auto centreOf = [&](const QString& link) {
         for (const ZVMarkdownLabel::Piece& piece : label->pieces())
             if (piece.link == link)
@@ -131,8 +134,8 @@ TEST(MarkdownLabelItem, HandsAClickedLinkToTheLinkHandlerAndReadsAsOneStaticText
     EXPECT_EQ(s.number("below", "clicks"), 0);
 
     // Pressed on one link, released on another: nothing.
-    for (const auto& [type, at] : {std::pair{QEvent::MouseButtonPress, settings},
-                                   std::pair{QEvent::MouseButtonRelease, online}}) {
+    for (const auto& [type, at] :
+         {std::pair{QEvent::MouseButtonPress, settings}, std::pair{QEvent::MouseButtonRelease, online}}) {
         QMouseEvent event(type, at, at, s.window->mapToGlobal(at), Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(s.window, &event);
@@ -143,7 +146,7 @@ TEST(MarkdownLabelItem, HandsAClickedLinkToTheLinkHandlerAndReadsAsOneStaticText
     sendClick(s.window, label->mapToScene(QPointF(2, label->height() / 2)));
     sendClick(s.window, QPointF(300, 150));
     EXPECT_EQ(s.number("below", "clicks"), 2);
-    ZVLinks::setOpener({});
+    ZVLinks::setOpener(nullptr);
 
     QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(label);
     ASSERT_TRUE(a11y);

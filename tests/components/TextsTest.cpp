@@ -4,6 +4,8 @@
 #include "components/KeyCaps.h"
 #include "components/Links.h"
 
+#include "support/LinkFakes.h"
+
 #include <gtest/gtest.h>
 
 namespace zv::test {
@@ -33,11 +35,9 @@ TEST(Links, OnlyFixedActionsHttpsAndMailtoReachAnything) {
 }
 
 TEST(Links, ActivationOpensOnlyOutsideLinksThroughTheInstalledOpener) {
-    QList<QUrl> opened;
-    ZVLinks::setOpener([&](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    });
+    RecordingOpener opener;
+    QList<QUrl>& opened = opener.opened;
+    ZVLinks::setOpener(&opener);
     ZVLinks links;
     EXPECT_EQ(links.activate(QStringLiteral("zvaction://befehle")), QStringLiteral("befehle"));
     EXPECT_EQ(links.activate(QStringLiteral("https://zelvan.at/")), QString());

@@ -74,9 +74,10 @@ TEST(UpdaterUserDriver, DownloadsEverythingFoundAndAsksOnlyWhenReady) {
     QObject::connect(&driver, &UpdaterUserDriver::checkFoundUpdate, [&](std::optional<QString> v) {
         events << QStringLiteral("found ") + v.value_or(QString());
     });
-    driver.onUpdateReadyToInstall = [&](std::optional<QString> v, std::function<void(UpdateChoice)>) {
-        events << QStringLiteral("ready ") + v.value_or(QString());
-    };
+    QObject::connect(&driver, &UpdaterUserDriver::readyToInstall,
+                     [&](std::optional<QString> v, std::function<void(UpdateChoice)>) {
+                         events << QStringLiteral("ready ") + v.value_or(QString());
+                     });
     QObject::connect(&driver, &UpdaterUserDriver::updaterError,
                      [&](const QString& m) { events << QStringLiteral("error ") + m; });
     QObject::connect(&driver, &UpdaterUserDriver::dismissed, [&] { events << QStringLiteral("dismiss"); });

@@ -12,6 +12,7 @@
 #include "stores/AppRouter.h"
 #include "stores/ConfirmCenter.h"
 #include "support/FixedAnnouncementSettings.h"
+#include "support/LinkFakes.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -58,9 +59,11 @@ struct MessagePresenter : ::testing::Test {
     bool holdFetch = false;
     std::vector<Completion<AccountMessagesResponse>> heldFetches;
     QStringList acknowledged;
-    QStringList setups;
-    int hides = 0;
-    std::function<void()> closeSetup;
+    RecordingOpener opener;
+    RecordingSetupHost setupHost;
+    QStringList& setups = setupHost.shown;
+    int& hides = setupHost.hides;
+    std::function<void()>& closeSetup = setupHost.close;
 
     void SetUp() override {
         // Both modules' welcomes were seen, unless a test says otherwise.
@@ -105,12 +108,7 @@ struct MessagePresenter : ::testing::Test {
         in.gate = &gate;
         in.defaults = &defaults;
         in.appVersion = QStringLiteral("1.0.0");
-        in.showSetup = [this](const QString& slug, bool withWelcome, std::function<void()> onClose) {
-            setups.push_back(slug + (withWelcome ? QStringLiteral(":welcome") : QStringLiteral(":setup")));
-            closeSetup = std::move(onClose);
-        };
-        in.hideSetup = [this] { ++hides; };
-        presenter = std::make_unique<AccountMessagePresenter>(std::move(in));
+        presenter = std::make_unique<AccountMessagePresenter>(std::move(in), opener, setupHost);
         scheduler().settle();
     }
 

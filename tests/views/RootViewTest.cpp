@@ -14,6 +14,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "support/BrowserStandIn.h"
+#include "support/LinkFakes.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
@@ -241,19 +242,13 @@ TEST(AppBlockedOverlay, OnePressAtATimeTheDictationNoticeAndTheWebSiteOnlyWhileB
     ServiceFixture server;
     auto app = simApp(server);
     scheduler().settle();
-    std::vector<std::pair<std::function<void()>, std::function<void()>>> calls;
-    QList<QUrl> opened;
-    AppBlockedOverlayModel::Hooks hooks;
-    hooks.installNow = [&](std::function<void()> fallback, std::function<void()> notice) {
-        calls.emplace_back(std::move(fallback), std::move(notice));
-    };
-    hooks.openURL = [&](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    };
+    RecordingRequiredInstall updates;
+    RecordingOpener opener;
+    auto& calls = updates.calls;
+    QList<QUrl>& opened = opener.opened;
     AppBlockedOverlayModel model(
         AppCompatibilityGate::shared(), QStringLiteral("ZelvanVoice"),
-        webSiteAddress(QUrl(QStringLiteral("https://web.example")), QStringLiteral("/")), hooks);
+        webSiteAddress(QUrl(QStringLiteral("https://web.example")), QStringLiteral("/")), updates, opener);
     block(R"({"success":false})");
     ASSERT_TRUE(model.shown());
 
@@ -281,7 +276,8 @@ TEST(AppBlockedOverlay, OnePressAtATimeTheDictationNoticeAndTheWebSiteOnlyWhileB
 }
 
 TEST(WebSite, SettingsHelpOpensTheSupportPageOnlyFromAnHttpsBase) {
-    QList<QUrl> opened;
+    RecordingOpener opener;
+    QList<QUrl>& opened = opener.opened;
     for (const char* base : {"https://127.0.0.1:1", "http://127.0.0.1:1"}) {
         SCOPED_TRACE(base);
         Application::Options options;
@@ -289,10 +285,7 @@ TEST(WebSite, SettingsHelpOpensTheSupportPageOnlyFromAnHttpsBase) {
         options.platform = [](const char*) { return PlatformChoice::Sim; };
         Application app(std::move(options));
         scheduler().settle();
-        ZVLinks::setOpener([&](const QUrl& url) {
-            opened << url;
-            return true;
-        });
+        ZVLinks::setOpener(&opener);
         app.settings().setUiLanguage(AppUILanguage::en);
         app.settingsViews().layer()->openHelp();
         ZVLinks::setOpener(nullptr);

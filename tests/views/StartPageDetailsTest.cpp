@@ -13,6 +13,7 @@
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
 #include "support/FixedAnnouncementSettings.h"
+#include "support/LinkFakes.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 #include "views/AnnouncementBannerModel.h"
@@ -222,7 +223,8 @@ TEST(StartPageBanner, ShowsTheCurrentBannerUnlessTheAppIsBlockedAndDismissesItBy
     f.makePage();
 
     // The page decides whether the banner shows; the banner's own model holds what it says.
-    AnnouncementBannerModel banner(*f.announcements, [](const QUrl&) { return true; });
+    RecordingOpener opener;
+    AnnouncementBannerModel banner(*f.announcements, opener);
     ASSERT_TRUE(f.page->bannerShown());
     EXPECT_TRUE(banner.warning());
     EXPECT_EQ(banner.markdown(), QStringLiteral("**Wartung \\*heute\\*** Ab 22 Uhr\\.")) << "escaped";

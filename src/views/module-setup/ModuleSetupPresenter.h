@@ -6,6 +6,7 @@
 // request for another module that arrived meanwhile opens next. Main thread.
 
 #include "views/module-setup/ModuleSetupCardModel.h"
+#include "views/module-setup/ModuleSetupHost.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -17,7 +18,7 @@ namespace zv {
 
 class AppRouter;
 
-class ModuleSetupPresenter : public QObject {
+class ModuleSetupPresenter : public QObject, public ModuleSetupHost {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the module setup presenter")
@@ -39,10 +40,8 @@ public:
 
     // The card's way out.
     void closeCard();
-    // Opens the card of the module `slug` afresh; its way out calls `onClose`.
-    void show(const QString& slug, bool withWelcome, std::function<void()> onClose);
-    // Takes the card down without closing it.
-    void hide();
+    void show(const QString& slug, bool withWelcome, std::function<void()> onClose) override;
+    void hide() override;
 
 Q_SIGNALS:
     void shownChanged();

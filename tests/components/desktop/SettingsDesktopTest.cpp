@@ -16,6 +16,7 @@
 #include "stores/AppRouter.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/LinkFakes.h"
 #include "support/ManualScheduler.h"
 #include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
@@ -350,7 +351,8 @@ TEST(SettingsDesktop, TesterPageSwitchesProbeAndHelpOnARealDesktop) {
     ASSERT_NE(commandSwitch, nullptr);
     scrollTo(window, pageName, commandSwitch);
     click(commandSwitch);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return !app.settings().disabledCommands().contains(firstCommand); }));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return !app.settings().disabledCommands().contains(firstCommand); }));
     EXPECT_EQ(app.settings().disabledCommands().size(), 38);
 
     // The threshold row is there only while the label waits.
@@ -379,11 +381,9 @@ TEST(SettingsDesktop, TesterPageSwitchesProbeAndHelpOnARealDesktop) {
 
     // "Hilfe & Kontakt": the development service's plain http base forms no web address, so
     // nothing is opened.
-    QList<QUrl> opened;
-    ZVLinks::setOpener([&](const QUrl& url) {
-        opened << url;
-        return true;
-    });
+    RecordingOpener opener;
+    QList<QUrl>& opened = opener.opened;
+    ZVLinks::setOpener(&opener);
     click(item(window, QStringLiteral("settings-help")));
     scheduler().settle();
     QCoreApplication::processEvents();

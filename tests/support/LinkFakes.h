@@ -1,0 +1,54 @@
+#pragma once
+// An outside opener that records the addresses it was asked to open, a setup-card host that
+// records what it was asked to show, and a required-update install whose outcome a test chooses.
+
+#include "components/Links.h"
+#include "shell/UpdaterController.h"
+#include "views/module-setup/ModuleSetupHost.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+#include <utility>
+#include <vector>
+
+namespace zv::test {
+
+class RecordingOpener final : public ExternalOpener {
+public:
+    QList<QUrl> opened;
+
+    bool openExternal(const QUrl& url) override {
+        opened << url;
+        return true;
+    }
+};
+
+class RecordingSetupHost final : public ModuleSetupHost {
+public:
+    // "slug:welcome" or "slug:setup" per card shown.
+    QStringList shown;
+    // The way out of the card shown last.
+    std::function<void()> close;
+    int hides = 0;
+
+    void show(const QString& slug, bool withWelcome, std::function<void()> onClose) override {
+        shown << slug + (withWelcome ? QStringLiteral(":welcome") : QStringLiteral(":setup"));
+        close = std::move(onClose);
+    }
+    void hide() override { ++hides; }
+};
+
+class RecordingRequiredInstall final : public RequiredUpdateInstall {
+public:
+    // Each press's fallback and blocked notice, in order.
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> calls;
+
+    void installRequiredUpdateNow(std::function<void()> fallback,
+                                  std::function<void()> blockedNotice) override {
+        calls.emplace_back(std::move(fallback), std::move(blockedNotice));
+    }
+};
+
+} // namespace zv::test
