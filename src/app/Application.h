@@ -34,6 +34,7 @@ class FieldPasteTargets;
 class ControllerAgentDiktat;
 class DiagTelemetrySink;
 class DesktopOpener;
+class LiveHandsFreeProbes;
 class AssistantSessionController;
 class SelectionCapture;
 class Appearance;
@@ -583,6 +584,7 @@ private:
     std::unique_ptr<SettingMarks> settingMarks_;
     std::unique_ptr<ConfirmModalModel> confirmModal_;
     std::unique_ptr<MainWindowModel> mainWindowModel_;
+    std::unique_ptr<LiveHandsFreeProbes> handsFreeProbes_;
     std::unique_ptr<SettingsViewModels> settingsViews_;
     std::unique_ptr<PermissionAccess> permissionAccess_;
     std::unique_ptr<ModuleViews> moduleViews_;

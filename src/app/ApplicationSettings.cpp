@@ -35,42 +35,33 @@ namespace zv {
 void Application::startSettingsViews() {
     // The tester page: diagnostics through the export (mail or save panel), the updater's manual
     // check and the hands-free probe, which listens only through the on-device recogniser.
-    TesterPageModel::Hooks testerHooks;
     auto diagnosticsExport = std::make_shared<DiagnosticsExport>(DiagnosticsExport::Config{
         .mail = platform_.mailComposer.get(), .savePanel = platform_.savePanel.get()});
-    testerHooks.sendDiagnostics = [this, diagnosticsExport] {
-        if (!diag_)
-            return;
-        diag_->exportText([diagnosticsExport](QString text) {
-            MainQueue::instance().async(
-                [diagnosticsExport, text = std::move(text)] { diagnosticsExport->send(text); });
-        });
-    };
-    testerHooks.makeProbe = TesterPageModel::probeFactory(
-        {platform_.onDeviceRecognizer, platform_.audioCapture, platform_.soundServer, settings_.get(),
-         inputDevices_.get(), vorleser_.get()});
+    handsFreeProbes_ = std::make_unique<LiveHandsFreeProbes>(
+        HandsFreeProbeSources{platform_.onDeviceRecognizer, platform_.audioCapture, platform_.soundServer,
+                              settings_.get(), inputDevices_.get(), vorleser_.get()});
 
     SettingsViewModels::Parts parts;
     parts.layerActions = std::make_unique<DictationSettingsLayerActions>(controller_.get(), forms_,
                                                                          service_.baseUrl, *settings_);
     parts.layer = std::make_unique<SettingsLayerModel>(*router_, *settings_, *parts.layerActions);
-    parts.startVisibility = std::make_unique<StartVisibilityModel>(
-        *defaults_, *platform_.loginItem, platform_.activation->hasDockIcon(), [this] {
-            if (!appDelegate_)
-                return;
-            appDelegate_->reconcileDockIconSetting();
-            appDelegate_->installStatusItem();
-            appDelegate_->applyActivationPolicy(false);
-        });
+    parts.startVisibility = std::make_unique<StartVisibilityModel>(*defaults_, *platform_.loginItem,
+                                                                   platform_.activation->hasDockIcon());
+    if (AppDelegate* delegate = appDelegate_.get())
+        QObject::connect(parts.startVisibility.get(), &StartVisibilityModel::iconChoiceMade, delegate,
+                         [delegate] {
+                             delegate->reconcileDockIconSetting();
+                             delegate->installStatusItem();
+                             delegate->applyActivationPolicy(false);
+                         });
     parts.privacy = std::make_unique<PrivacyPageModel>(*settings_, *confirmCenter_);
     parts.permissions = std::make_unique<PermissionsModel>(*permissionAccess_);
-    parts.general = std::make_unique<GeneralPageModel>(
-        *settings_, *appearance_,
-        [this] {
-            if (tones_)
-                tones_->preview();
-        },
-        windowKeyTap_.get());
+    parts.general = std::make_unique<GeneralPageModel>(*settings_, *appearance_, windowKeyTap_.get());
+    QObject::connect(parts.general.get(), &GeneralPageModel::soundPreviewRequested, parts.general.get(),
+                     [this] {
+                         if (tones_)
+                             tones_->preview();
+                     });
     parts.audioInput = std::make_unique<AudioInputPageModel>(*settings_, *inputDevices_);
     parts.shortcuts = mainShortcutFields_.get();
     parts.languages = languageSelector_.get();
@@ -78,7 +69,17 @@ void Application::startSettingsViews() {
     parts.agent = std::make_unique<AgentModusPageModel>(*settings_, *defaults_, *confirmCenter_,
                                                         agentLoop_.get(), vorleser_.get());
     parts.tester = std::make_unique<TesterPageModel>(*settings_, *settingMarks_, *platform_.loginItem,
-                                                     updater_.get(), devices_.get(), std::move(testerHooks));
+                                                     updater_.get(), devices_.get(), *handsFreeProbes_);
+    QObject::connect(parts.tester.get(), &TesterPageModel::diagnosticsRequested, parts.tester.get(),
+                     [this, diagnosticsExport] {
+                         if (!diag_)
+                             return;
+                         diag_->exportText([diagnosticsExport](QString text) {
+                             MainQueue::instance().async([diagnosticsExport, text = std::move(text)] {
+                                 diagnosticsExport->send(text);
+                             });
+                         });
+                     });
     settingsViews_ = std::make_unique<SettingsViewModels>(std::move(parts));
 
     // The default markers of the settings kept outside the store follow them too.
@@ -97,7 +98,10 @@ void Application::startSettingsViews() {
                                  views->applicationDidBecomeActive();
                          });
     }
-    started(QStringLiteral("settings views"), [this] { settingsViews_.reset(); });
+    started(QStringLiteral("settings views"), [this] {
+        settingsViews_.reset();
+        handsFreeProbes_.reset();
+    });
 }
 
 } // namespace zv

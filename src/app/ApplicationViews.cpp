@@ -154,11 +154,9 @@ void Application::startPageViews() {
         if (observer)
             observer->resolveSuggestion(from, to);
     };
-    dictationModePageModel_ = std::make_unique<DictationModePageModel>(
-        *settings_, defaults_, [window = QPointer<MainWindowModel>(mainWindowModel_.get())] {
-            if (window)
-                window->openCommandReference();
-        });
+    dictationModePageModel_ = std::make_unique<DictationModePageModel>(*settings_, defaults_);
+    QObject::connect(dictationModePageModel_.get(), &DictationModePageModel::commandReferenceRequested,
+                     mainWindowModel_.get(), &MainWindowModel::openCommandReference);
     modeStagePreviews_ = std::make_unique<ModeStagePreviews>(*settings_);
     // Its link is https on one of the service's own domains; it opens only on a click.
     announcementBanner_ = std::make_unique<AnnouncementBannerModel>(*announcements_, *desktopOpener_);
@@ -198,12 +196,13 @@ void Application::startStartPageViews() {
                                 std::function<void(NormalisedPlayback::Progress)> onUpdate) {
         return makeNormalisedPlayback(path, std::move(onUpdate));
     };
-    start.openPrivacySettings = [router = router_.get()] {
-        SettingsCategory category;
-        category.kind = SettingsCategory::Kind::datenschutzBackup;
-        router->openSettings(category);
-    };
     startPageModel_ = std::make_unique<StartPageModel>(std::move(start));
+    QObject::connect(startPageModel_.get(), &StartPageModel::privacySettingsRequested, router_.get(),
+                     [router = router_.get()] {
+                         SettingsCategory category;
+                         category.kind = SettingsCategory::Kind::datenschutzBackup;
+                         router->openSettings(category);
+                     });
     heroModel_ = std::make_unique<HeroModel>(
         *settings_, controller_.get(), devices_.get(),
         std::make_shared<AudioInputDevices>(platform_.audioCapture, platform_.lid),

@@ -40,10 +40,8 @@ QString triggerConflictNotice(const QStringList& triggers) {
 }
 
 DictationModePageModel::DictationModePageModel(SettingsStore& settings,
-                                               std::shared_ptr<UserDefaults> defaults,
-                                               std::function<void()> openCommandReference)
-    : settings_(settings), defaults_(std::move(defaults)),
-      openCommandReference_(std::move(openCommandReference)) {
+                                               std::shared_ptr<UserDefaults> defaults)
+    : settings_(settings), defaults_(std::move(defaults)) {
     connect(&settings_, &SettingsStore::directOutputChanged, this, &DictationModePageModel::liveChanged);
     connect(&settings_, &SettingsStore::voiceEditCommandsChanged, this,
             &DictationModePageModel::voiceEditChanged);
@@ -78,8 +76,7 @@ void DictationModePageModel::pick(bool live) {
 }
 
 void DictationModePageModel::openCommandReference() {
-    if (openCommandReference_)
-        openCommandReference_();
+    Q_EMIT commandReferenceRequested();
 }
 
 std::optional<QString> DictationModePageModel::refreshConflictNotice(const std::optional<QString>& shown) {

@@ -38,8 +38,7 @@ class DictationModePageModel : public QObject {
 public:
     static inline const QString kConflictShownKey = QStringLiteral("editCommandTriggerConflictNoticeShown");
 
-    DictationModePageModel(SettingsStore& settings, std::shared_ptr<UserDefaults> defaults,
-                           std::function<void()> openCommandReference);
+    DictationModePageModel(SettingsStore& settings, std::shared_ptr<UserDefaults> defaults);
 
     bool live() const;
     // Standard is the default output mode.
@@ -59,6 +58,8 @@ public:
     std::optional<QString> refreshConflictNotice(const std::optional<QString>& shown);
 
 Q_SIGNALS:
+    // "Alle Befehle anzeigen" was chosen: the main window shows the command reference.
+    void commandReferenceRequested();
     void liveChanged();
     void voiceEditChanged();
     void translationEnabledChanged();
@@ -67,7 +68,6 @@ Q_SIGNALS:
 private:
     SettingsStore& settings_;
     std::shared_ptr<UserDefaults> defaults_;
-    std::function<void()> openCommandReference_;
 };
 
 class DictationModePageState : public QObject {

@@ -153,7 +153,8 @@ TEST_F(SettingsPagesTest, FeedbackOpensOnlyWhileTheDictationIsIdle) {
 TEST_F(SettingsPagesTest, HidingOneIconAlwaysBringsTheOtherBack) {
     sim::SimLoginItem login;
     int applied = 0;
-    StartVisibilityModel page(defaults, login, true, [&] { ++applied; });
+    StartVisibilityModel page(defaults, login, true);
+    QObject::connect(&page, &StartVisibilityModel::iconChoiceMade, [&] { ++applied; });
     // Neither key stored: both icons shown.
     EXPECT_FALSE(page.hideDockIcon());
     EXPECT_FALSE(page.hideMenuBarIcon());
@@ -177,7 +178,7 @@ TEST_F(SettingsPagesTest, HidingOneIconAlwaysBringsTheOtherBack) {
 
 TEST_F(SettingsPagesTest, TheLoginSwitchShowsWhatTheLoginItemReadsBack) {
     sim::SimLoginItem login;
-    StartVisibilityModel page(defaults, login, true, {});
+    StartVisibilityModel page(defaults, login, true);
     page.setLaunchAtLogin(true);
     EXPECT_TRUE(page.launchAtLogin());
     login.refuses = true;
@@ -324,7 +325,8 @@ TEST_F(SettingsPagesTest, QuickDictionaryConflictsIncludeTheSecondaryOnlyWithThe
 TEST_F(SettingsPagesTest, GeneralPageWritesTheStoreAndTheAppearance) {
     Appearance appearance(std::shared_ptr<UserDefaults>(&defaults, [](UserDefaults*) {}), nullptr);
     int previews = 0;
-    GeneralPageModel page(settings, appearance, [&] { ++previews; });
+    GeneralPageModel page(settings, appearance);
+    QObject::connect(&page, &GeneralPageModel::soundPreviewRequested, [&] { ++previews; });
     page.setNotificationPosition(QStringLiteral("bottomCenter"));
     EXPECT_EQ(settings.notificationPosition(), NotificationPosition::bottomCenter);
     page.setSound(QStringLiteral("trommel"));

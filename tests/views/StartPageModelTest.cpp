@@ -55,8 +55,8 @@ struct Fixture {
         s.savePanel = &savePanel;
         s.pasteboard = pasteboard;
         s.appDisplayName = QStringLiteral("ZelvanVoice");
-        s.openPrivacySettings = [this] { ++privacyOpened; };
         page = std::make_unique<StartPageModel>(std::move(s));
+        QObject::connect(page.get(), &StartPageModel::privacySettingsRequested, [this] { ++privacyOpened; });
         page->pageShown();
     }
     QString capture() {

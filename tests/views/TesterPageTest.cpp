@@ -10,6 +10,7 @@
 #include "shell/UpdaterController.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/HandsFreeProbeFakes.h"
 #include "support/TestEnvironment.h"
 #include "support/UpdateGateFakes.h"
 #include "views/settings/TesterPageModel.h"
@@ -29,10 +30,10 @@ protected:
     SettableUpdateGates gates;
     UpdaterController updater{machinery, gates, UpdateConfig{}, 100};
     int diagnostics = 0;
-    TesterPageModel model{
-        settings,  marks,
-        loginItem, &updater,
-        nullptr,   TesterPageModel::Hooks{.sendDiagnostics = [this] { ++diagnostics; }, .makeProbe = {}}};
+    NoHandsFreeProbes probes;
+    TesterPageModel model{settings, marks, loginItem, &updater, nullptr, probes};
+    QMetaObject::Connection counting =
+        QObject::connect(&model, &TesterPageModel::diagnosticsRequested, [this] { ++diagnostics; });
 };
 
 TEST_F(TesterPageTest, SummaryCountsTheSettingsThatDifferFromTheirDefaults) {

@@ -18,14 +18,14 @@ AnswerPanelWindow::AnswerPanelWindow(AnswerPresenter& presenter, UserDefaults& d
     : presenter_(&presenter), defaults_(defaults), pasteboard_(pasteboard), factory_(std::move(factory)),
       screenUnderMouse_(std::move(screenUnderMouse)),
       view_(std::make_unique<AnswerViewModel>(presenter, pasteboard)) {
-    view_->returnFocus = [this] {
+    connect(view_.get(), &AnswerViewModel::focusReturnRequested, this, [this] {
         // The key status goes back to the application underneath before an insertion.
         if (window_ && window_->isActive()) {
             window_->contentItem()->forceActiveFocus();
             window_->hide();
             window_->show();
         }
-    };
+    });
     connect(view_.get(), &AnswerViewModel::contentHeightChanged, this, [this] {
         if (window_)
             layout(view_->contentHeight());

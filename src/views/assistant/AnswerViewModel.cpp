@@ -208,8 +208,7 @@ AnswerInsertResult AnswerViewModel::insertAnswer(const QString& plainText,
                                                  std::function<void()> lateFailure) {
     if (!presenter_)
         return AnswerInsertResult::notInserted;
-    if (returnFocus)
-        returnFocus();
+    Q_EMIT focusReturnRequested();
     return presenter_->insertAnswer(plainText, std::move(lateFailure));
 }
 

@@ -82,10 +82,6 @@ public:
     // The answer as the copy and insert buttons take it: the characters without the markup.
     Q_INVOKABLE static QString answerPlainText(const QString& answer);
 
-    // Run before an insertion while the panel has the keyboard: hands it back to the
-    // application underneath.
-    std::function<void()> returnFocus;
-
     // A new window starts with a fresh view state.
     void resetViewState();
 
@@ -94,6 +90,9 @@ public:
     AnswerInsertResult insertAnswer(const QString& plainText, std::function<void()> lateFailure);
 
 Q_SIGNALS:
+    // An insertion is about to start: while the panel has the keyboard, its window hands it back
+    // to the application underneath.
+    void focusReturnRequested();
     void canSendChanged();
     void editingFirstChanged();
     void focusRequestChanged();

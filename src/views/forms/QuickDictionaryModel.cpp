@@ -50,8 +50,7 @@ void QuickDictionaryModel::submit(const QString& text, bool split) {
         else
             confirmation_ = tr("%1 Begriffe hinzugefügt").arg(added);
         Q_EMIT confirmationChanged();
-        if (requestClose)
-            requestClose(true);
+        Q_EMIT closeRequested(true);
         return;
     }
     switch (result.rejection.value_or(Outcome::empty)) {
@@ -78,8 +77,7 @@ void QuickDictionaryModel::commit() {
 }
 
 void QuickDictionaryModel::cancel() {
-    if (requestClose)
-        requestClose(false);
+    Q_EMIT closeRequested(false);
 }
 
 } // namespace zv

@@ -36,9 +36,6 @@ public:
     void setDraft(const QString& draft);
     bool pristinePrefill() const { return pristinePrefill_; }
 
-    // true: close after the confirmation hold; false: close now.
-    std::function<void(bool confirmed)> requestClose;
-
     // Adds the terms of `text` (split at commas when `split`), then sets the error or the
     // confirmation; a confirmation asks for the close after the hold.
     void submit(const QString& text, bool split);
@@ -49,6 +46,8 @@ public:
     Q_INVOKABLE void cancel();
 
 Q_SIGNALS:
+    // true: close after the confirmation hold; false: close now.
+    void closeRequested(bool confirmed);
     void errorChanged();
     void confirmationChanged();
     void draftChanged();

@@ -49,10 +49,7 @@ void QuickDictionaryPresenter::open(const QString& prefill) {
     teardown();
     isFinishing_ = false;
     auto* model = new QuickDictionaryModel(store_, prefill);
-    model->requestClose = [self = QPointer(this)](bool confirmed) {
-        if (self)
-            self->finish(confirmed);
-    };
+    connect(model, &QuickDictionaryModel::closeRequested, this, &QuickDictionaryPresenter::finish);
     panel_ = makeFormPanel(engine_, QStringLiteral("forms/QuickDictionaryPanel.qml"),
                            {{QStringLiteral("model"), QVariant::fromValue(model)},
                             {QStringLiteral("appearance"), QVariant::fromValue(appearance.data())}});

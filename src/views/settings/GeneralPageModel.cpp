@@ -35,9 +35,8 @@ std::vector<ShortcutEntry> GeneralPageModel::otherShortcuts() const {
     return quickDictionaryConflicts(settings_);
 }
 
-GeneralPageModel::GeneralPageModel(SettingsStore& settings, Appearance& appearance,
-                                   std::function<void()> playPreview, KeyCaptureSource* keys)
-    : settings_(settings), appearance_(appearance), playPreview_(std::move(playPreview)),
+GeneralPageModel::GeneralPageModel(SettingsStore& settings, Appearance& appearance, KeyCaptureSource* keys)
+    : settings_(settings), appearance_(appearance),
       quickDictionary_(DictationShortcut::Slot::quickDictionary, *this, keys) {
     QObject::connect(
         &quickDictionary_, &HotkeyRecorderModel::captured, this,
@@ -168,8 +167,7 @@ void GeneralPageModel::setAppearance(const QString& raw) {
 }
 
 void GeneralPageModel::playSoundPreview() {
-    if (playPreview_)
-        playPreview_();
+    Q_EMIT soundPreviewRequested();
 }
 
 } // namespace zv

@@ -48,8 +48,7 @@ class GeneralPageModel : public QObject, public ShortcutConflictSource {
     Q_PROPERTY(bool appearanceModified READ appearanceModified NOTIFY appearanceChanged)
 
 public:
-    GeneralPageModel(SettingsStore& settings, Appearance& appearance, std::function<void()> playPreview,
-                     KeyCaptureSource* keys = nullptr);
+    GeneralPageModel(SettingsStore& settings, Appearance& appearance, KeyCaptureSource* keys = nullptr);
 
     bool startSound() const;
     QString sound() const;
@@ -81,6 +80,8 @@ public:
     Q_INVOKABLE void playSoundPreview();
 
 Q_SIGNALS:
+    // The sound's preview button: the tones play the chosen start sound.
+    void soundPreviewRequested();
     void changed();
     void soundChanged();
     void appearanceChanged();
@@ -88,7 +89,6 @@ Q_SIGNALS:
 private:
     SettingsStore& settings_;
     Appearance& appearance_;
-    std::function<void()> playPreview_;
     HotkeyRecorderModel quickDictionary_;
 };
 

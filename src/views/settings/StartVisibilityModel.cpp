@@ -6,10 +6,9 @@
 
 namespace zv {
 
-StartVisibilityModel::StartVisibilityModel(UserDefaults& defaults, LoginItem& loginItem, bool offersDockIcon,
-                                           std::function<void()> applyIcons)
-    : defaults_(defaults), loginItem_(loginItem), applyIcons_(std::move(applyIcons)),
-      launchAtLogin_(loginItem.isEnabled()), offersDockIcon_(offersDockIcon) {
+StartVisibilityModel::StartVisibilityModel(UserDefaults& defaults, LoginItem& loginItem, bool offersDockIcon)
+    : defaults_(defaults), loginItem_(loginItem), launchAtLogin_(loginItem.isEnabled()),
+      offersDockIcon_(offersDockIcon) {
     connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
         if (key == SettingsKey::hideDockIcon || key == SettingsKey::menuBarIconVisible)
             Q_EMIT iconsChanged();
@@ -40,16 +39,14 @@ void StartVisibilityModel::setHideDockIcon(bool hide) {
     defaults_.setBool(SettingsKey::hideDockIcon, hide);
     if (hide)
         defaults_.setBool(SettingsKey::menuBarIconVisible, true);
-    if (applyIcons_)
-        applyIcons_();
+    Q_EMIT iconChoiceMade();
 }
 
 void StartVisibilityModel::setHideMenuBarIcon(bool hide) {
     defaults_.setBool(SettingsKey::menuBarIconVisible, !hide);
     if (hide)
         defaults_.setBool(SettingsKey::hideDockIcon, false);
-    if (applyIcons_)
-        applyIcons_();
+    Q_EMIT iconChoiceMade();
 }
 
 void StartVisibilityModel::setLaunchAtLoginState(bool enabled) {

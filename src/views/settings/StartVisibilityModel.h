@@ -26,10 +26,7 @@ class StartVisibilityModel : public QObject {
     Q_PROPERTY(bool hideMenuBarIcon READ hideMenuBarIcon NOTIFY iconsChanged)
 
 public:
-    // `applyIcons`: the delegate's reconcile of the dock setting, its status item and its
-    // activation policy (first attempt), in that order; unset without a delegate.
-    StartVisibilityModel(UserDefaults& defaults, LoginItem& loginItem, bool offersDockIcon,
-                         std::function<void()> applyIcons);
+    StartVisibilityModel(UserDefaults& defaults, LoginItem& loginItem, bool offersDockIcon);
 
     bool launchAtLogin() const { return launchAtLogin_; }
     bool hideDockIcon() const;
@@ -43,6 +40,9 @@ public:
     Q_INVOKABLE void setHideMenuBarIcon(bool hide);
 
 Q_SIGNALS:
+    // The user switched an icon on or off: the delegate reconciles the dock setting, its status
+    // item and its activation policy (first attempt), in that order.
+    void iconChoiceMade();
     void launchAtLoginChanged();
     void iconsChanged();
 
@@ -51,7 +51,6 @@ private:
 
     UserDefaults& defaults_;
     LoginItem& loginItem_;
-    std::function<void()> applyIcons_;
     bool launchAtLogin_ = false;
     bool offersDockIcon_ = false;
 };

@@ -32,9 +32,9 @@ QVariantMap option(const QString& value, const QString& label) {
 } // namespace detail_TesterPageModel
 
 TesterPageModel::TesterPageModel(SettingsStore& settings, SettingMarks& marks, const LoginItem& loginItem,
-                                 UpdaterController* updater, DictationDeviceController* devices, Hooks hooks)
-    : settings_(settings), loginItem_(loginItem), updater_(updater), devices_(devices),
-      hooks_(std::move(hooks)) {
+                                 UpdaterController* updater, DictationDeviceController* devices,
+                                 HandsFreeProbes& probes)
+    : settings_(settings), loginItem_(loginItem), updater_(updater), devices_(devices), probes_(probes) {
     auto bump = [this] {
         ++revision_;
         Q_EMIT changed();
@@ -263,8 +263,7 @@ QString TesterPageModel::updateStatus() const {
 }
 
 void TesterPageModel::sendDiagnostics() {
-    if (hooks_.sendDiagnostics)
-        hooks_.sendDiagnostics();
+    Q_EMIT diagnosticsRequested();
 }
 
 void TesterPageModel::checkForUpdates() {
@@ -277,7 +276,7 @@ void TesterPageModel::resetOnboarding() {
 }
 
 FreisprechSonde* TesterPageModel::makeProbe(QObject* card) {
-    FreisprechSonde* probe = hooks_.makeProbe ? hooks_.makeProbe(card) : nullptr;
+    FreisprechSonde* probe = probes_.makeProbe(card);
     // The card owns it: it goes away with the card, never with the script engine's collection.
     if (probe)
         QQmlEngine::setObjectOwnership(probe, QQmlEngine::CppOwnership);
@@ -291,7 +290,7 @@ namespace detail_TesterPageModel {
 // one page); asked again with each snapshot.
 class ProbeSurroundings final : public SondenUmfeld {
 public:
-    ProbeSurroundings(TesterPageModel::ProbeSources sources,
+    ProbeSurroundings(HandsFreeProbeSources sources,
                       std::shared_ptr<std::optional<SondenGeraet>> defaultOutput)
         : sources_(std::move(sources)), defaultOutput_(std::move(defaultOutput)) {
         refreshOutput();
@@ -340,22 +339,22 @@ private:
             });
     }
 
-    const TesterPageModel::ProbeSources sources_;
+    const HandsFreeProbeSources sources_;
     // Shared with a sound server answer that may arrive after the probe is gone.
     const std::shared_ptr<std::optional<SondenGeraet>> defaultOutput_;
 };
 
 } // namespace detail_TesterPageModel
 
-std::function<FreisprechSonde*(QObject* card)> TesterPageModel::probeFactory(ProbeSources sources) {
-    auto defaultOutput = std::make_shared<std::optional<SondenGeraet>>();
-    return [sources, defaultOutput](QObject* card) -> FreisprechSonde* {
-        FreisprechSonde::Umgebung umgebung;
-        umgebung.erkenner = sources.recognizer;
-        umgebung.aufnahme = sources.capture;
-        umgebung.umfeld = std::make_unique<detail_TesterPageModel::ProbeSurroundings>(sources, defaultOutput);
-        return new FreisprechSonde(std::move(umgebung), card);
-    };
+LiveHandsFreeProbes::LiveHandsFreeProbes(HandsFreeProbeSources sources)
+    : sources_(std::move(sources)), defaultOutput_(std::make_shared<std::optional<SondenGeraet>>()) {}
+
+FreisprechSonde* LiveHandsFreeProbes::makeProbe(QObject* card) {
+    FreisprechSonde::Umgebung umgebung;
+    umgebung.erkenner = sources_.recognizer;
+    umgebung.aufnahme = sources_.capture;
+    umgebung.umfeld = std::make_unique<detail_TesterPageModel::ProbeSurroundings>(sources_, defaultOutput_);
+    return new FreisprechSonde(std::move(umgebung), card);
 }
 
 } // namespace zv

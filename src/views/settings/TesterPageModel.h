@@ -26,6 +26,38 @@ class LoginItem;
 class SettingMarks;
 class SettingsStore;
 class UpdaterController;
+struct SondenGeraet;
+
+// Makes the hands-free probe of the tester page's card.
+class HandsFreeProbes {
+public:
+    virtual ~HandsFreeProbes() = default;
+    // A new probe, owned by `card` (it goes away with the card); none where none can run.
+    virtual FreisprechSonde* makeProbe(QObject* card) = 0;
+};
+
+// What the hands-free probe listens and speaks with: the on-device recogniser, the capture, the
+// sound server's default output, the interface language, the default input and the reader-aloud
+// of agent mode for its test sentence.
+struct HandsFreeProbeSources {
+    std::shared_ptr<OnDeviceRecognizer> recognizer;
+    std::shared_ptr<AudioCapture> capture;
+    std::shared_ptr<SoundServer> soundServer;
+    QPointer<SettingsStore> settings;
+    AudioInputDevices* inputDevices = nullptr; // outlives the page
+    QPointer<AgentVorleser> reader;
+};
+
+// The running program's probes: they share the default output the sound server last told.
+class LiveHandsFreeProbes final : public HandsFreeProbes {
+public:
+    explicit LiveHandsFreeProbes(HandsFreeProbeSources sources);
+    FreisprechSonde* makeProbe(QObject* card) override;
+
+private:
+    HandsFreeProbeSources sources_;
+    std::shared_ptr<std::optional<SondenGeraet>> defaultOutput_;
+};
 
 class TesterPageModel : public QObject {
     Q_OBJECT
@@ -53,28 +85,9 @@ class TesterPageModel : public QObject {
     Q_PROPERTY(QString updateStatus READ updateStatus NOTIFY updateChanged)
 
 public:
-    struct Hooks {
-        // Reads the diagnostic log and offers it to the support.
-        std::function<void()> sendDiagnostics;
-        // A new probe, owned by `card` (it goes away with the card).
-        std::function<FreisprechSonde*(QObject* card)> makeProbe;
-    };
-
-    // What the hands-free probe listens and speaks with: the on-device recogniser, the capture,
-    // the sound server's default output, the interface language, the default input and the
-    // reader-aloud of agent mode for its test sentence.
-    struct ProbeSources {
-        std::shared_ptr<OnDeviceRecognizer> recognizer;
-        std::shared_ptr<AudioCapture> capture;
-        std::shared_ptr<SoundServer> soundServer;
-        QPointer<SettingsStore> settings;
-        AudioInputDevices* inputDevices = nullptr; // outlives the page
-        QPointer<AgentVorleser> reader;
-    };
-    static std::function<FreisprechSonde*(QObject* card)> probeFactory(ProbeSources sources);
-
+    // `probes` makes the hands-free probe of the page's card.
     TesterPageModel(SettingsStore& settings, SettingMarks& marks, const LoginItem& loginItem,
-                    UpdaterController* updater, DictationDeviceController* devices, Hooks hooks);
+                    UpdaterController* updater, DictationDeviceController* devices, HandsFreeProbes& probes);
 
     int revision() const { return revision_; }
     bool testerViewAsUser() const;
@@ -119,6 +132,8 @@ public:
     static const QStringList& switchNames();
 
 Q_SIGNALS:
+    // "Diagnose senden": the diagnostic log is read and offered to the support.
+    void diagnosticsRequested();
     void changed();
     void updateChanged();
 
@@ -127,7 +142,7 @@ private:
     const LoginItem& loginItem_;
     QPointer<UpdaterController> updater_;
     QPointer<DictationDeviceController> devices_;
-    Hooks hooks_;
+    HandsFreeProbes& probes_;
     int revision_ = 0;
 };
 

@@ -835,8 +835,8 @@ void StartPageModel::dismissPrivacyNotice() {
 }
 
 void StartPageModel::privacyLink(const QString& action) {
-    if (action == QLatin1String("datenschutz") && s_.openPrivacySettings)
-        s_.openPrivacySettings();
+    if (action == QLatin1String("datenschutz"))
+        Q_EMIT privacySettingsRequested();
 }
 
 void StartPageModel::dismissStorageNotice() {

@@ -106,8 +106,6 @@ public:
         QString appDisplayName;
         // Makes the loudness-normalised player of a recording file.
         RecordingPlayback::EngineFactory makePlayback;
-        // Opens the settings layer at "Daten & Privatsphäre".
-        std::function<void()> openPrivacySettings;
     };
 
     static inline const QString kPrivacyDismissedKey = QStringLiteral("history.privacyNoticeDismissed");
@@ -186,6 +184,8 @@ public:
     Q_INVOKABLE void dismissStorageNotice();
 
 Q_SIGNALS:
+    // The privacy notice's link: the settings layer opens at "Daten & Privatsphäre".
+    void privacySettingsRequested();
     void searchTextChanged();
     void listChanged();
     void statsChanged();
