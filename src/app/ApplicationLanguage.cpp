@@ -49,7 +49,7 @@ void Application::startLanguageRestart() {
                 requestTerminate();
         });
         // The choice stays recorded for the next start; the user learns why nothing happened.
-        if (!started && noticeReport_ && noticeReport_->post)
+        if (!started && noticeReport_)
             noticeReport_->post(NoticeReport::makeEvent(
                 QObject::tr("Neustart nicht möglich"),
                 QObject::tr("Die Anzeigesprache wird beim nächsten Start von %1 übernommen.")

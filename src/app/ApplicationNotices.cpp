@@ -48,11 +48,11 @@ void Application::startNotices() {
 
     // The views' notices: posted in front once the one-time wiring configured the controller.
     noticeReport_ = std::make_unique<NoticeReport>();
-    noticeReport_->post = [reporter = QPointer<NotificationReporter>(noticeReporter_.get()),
-                           this](const NotificationEvent& event) {
-        if (controller_ && controller_->isConfigured() && reporter)
-            reporter->report(event, true);
-    };
+    QObject::connect(noticeReport_.get(), &NoticeReport::posted, noticeReporter_.get(),
+                     [reporter = noticeReporter_.get(), this](const NotificationEvent& event) {
+                         if (controller_ && controller_->isConfigured())
+                             reporter->report(event, true);
+                     });
 
     // Agent items leave the desktop with their items; the loop posts them when it announces them.
     if (agentLoop_) {

@@ -145,35 +145,17 @@ void Application::startPageViews() {
     enhancementModel_ = std::make_unique<EnhancementModel>(*settings_, standardEnhancementOptions());
     dictionaryPageModel_ =
         std::make_unique<DictionaryPageModel>(*dictionary_, *settings_, autoDictionary_.get());
-    ReplacementsPageModel::Suggestions suggestions;
-    suggestions.load = [observer = QPointer<AutoDictionaryObserver>(autoDictionary_.get())] {
-        return observer ? observer->suggestions() : QList<ReplacementsPageModel::Suggestion>{};
-    };
-    suggestions.resolve = [observer = QPointer<AutoDictionaryObserver>(autoDictionary_.get())](
-                              const QString& from, const QString& to) {
-        if (observer)
-            observer->resolveSuggestion(from, to);
-    };
     dictationModePageModel_ = std::make_unique<DictationModePageModel>(*settings_, defaults_);
     QObject::connect(dictationModePageModel_.get(), &DictationModePageModel::commandReferenceRequested,
                      mainWindowModel_.get(), &MainWindowModel::openCommandReference);
     modeStagePreviews_ = std::make_unique<ModeStagePreviews>(*settings_);
     // Its link is https on one of the service's own domains; it opens only on a click.
     announcementBanner_ = std::make_unique<AnnouncementBannerModel>(*announcements_, *desktopOpener_);
-    replacementsPageModel_ = std::make_unique<ReplacementsPageModel>(*dictionary_, *confirmCenter_,
-                                                                     *settings_, std::move(suggestions));
+    replacementsPageModel_ =
+        std::make_unique<ReplacementsPageModel>(*dictionary_, *confirmCenter_, *settings_, *autoDictionary_);
     textModuleLibrary_ = std::make_unique<TextModuleLibraryModel>(
         *textModules_, *confirmCenter_, *settings_, platform_.pasteboard, mainWindowModel_->appDisplayName());
-    AccountPageModel::Hooks accountHooks;
-    accountHooks.wipeHistory = [history =
-                                    QPointer<HistoryStore>(history_.get())](std::function<void()> done) {
-        if (history)
-            history->wipeAll(std::move(done));
-        else if (done)
-            done();
-    };
-    accountPageModel_ =
-        std::make_unique<AccountPageModel>(*session_, *account_, *confirmCenter_, std::move(accountHooks));
+    accountPageModel_ = std::make_unique<AccountPageModel>(*session_, *account_, *confirmCenter_, *history_);
     liveTranslationModel_ = std::make_unique<LiveTranslationModel>(*settings_);
     commandReferenceModel_ = std::make_unique<CommandReferenceModel>(*settings_);
 }

@@ -34,7 +34,14 @@ class SessionStore;
 class SettingsStore;
 class UserDefaults;
 
-class HistoryStore : public QObject {
+// Wipes the whole local history; `done` runs once the wipe has returned.
+class HistoryWipe {
+public:
+    virtual ~HistoryWipe() = default;
+    virtual void wipeAll(std::function<void()> done) = 0;
+};
+
+class HistoryStore : public QObject, public HistoryWipe {
     Q_OBJECT
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY canLoadMoreChanged)
@@ -173,7 +180,7 @@ public:
 
     // Wiping the whole history.
     void startWipe();
-    void wipeAll(std::function<void()> done = {});
+    void wipeAll(std::function<void()> done = {}) override;
     void handleAuthCleared(const QVariantMap& userInfo);
 
     // Re-refining an entry through the service's clean-up, and reverting it to its raw text. The

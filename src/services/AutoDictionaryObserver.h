@@ -46,7 +46,15 @@ Q_SIGNALS:
 };
 } // namespace detail_AutoDictionaryObserver
 
-class AutoDictionaryObserver : public QObject {
+// The stored replacement suggestions and how one is resolved (taken over or dismissed).
+class ReplacementSuggestionSource {
+public:
+    virtual ~ReplacementSuggestionSource() = default;
+    virtual QList<std::pair<QString, QString>> suggestions() = 0;
+    virtual void resolveSuggestion(const QString& from, const QString& to) = 0;
+};
+
+class AutoDictionaryObserver : public QObject, public ReplacementSuggestionSource {
     Q_OBJECT
 
 public:
@@ -100,8 +108,8 @@ public:
     void noteForgotten(const QString& word);
     void noteUnlearned(const QList<DictionaryCorrection>& corrections);
 
-    QList<std::pair<QString, QString>> suggestions();
-    void resolveSuggestion(const QString& from, const QString& to);
+    QList<std::pair<QString, QString>> suggestions() override;
+    void resolveSuggestion(const QString& from, const QString& to) override;
     QList<DictionarySuggestion> storedSuggestions();
 
     // The dictation id of the running observation.

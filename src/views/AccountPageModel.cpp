@@ -1,5 +1,7 @@
 #include "views/AccountPageModel.h"
 
+#include "history/HistoryStore.h"
+
 #include "stores/AccountStore.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SessionStore.h"
@@ -22,8 +24,8 @@ bool deleteAccountConfirmed(const QString& email, const QString& typed) {
 }
 
 AccountPageModel::AccountPageModel(SessionStore& session, AccountStore& account, ConfirmCenter& confirm,
-                                   Hooks hooks)
-    : session_(session), account_(account), confirm_(confirm), hooks_(std::move(hooks)) {
+                                   HistoryWipe& history)
+    : session_(session), account_(account), confirm_(confirm), history_(history) {
     connect(&session_, &SessionStore::sessionChanged, this, &AccountPageModel::sessionChanged);
     connect(&account_, &AccountStore::actionErrorChanged, this, &AccountPageModel::actionErrorChanged);
     connect(&account_, &AccountStore::isDeletingChanged, this, &AccountPageModel::isDeletingChanged);
@@ -67,7 +69,7 @@ void AccountPageModel::requestSignOut() {
                                    if (session)
                                        session->signOut();
                                }});
-    auto wipe = hooks_.wipeHistory;
+    HistoryWipe* wipe = &history_;
     request.actions.push_back({QUuid::createUuid(),
                                QCoreApplication::translate("KontoView", "Abmelden & Verlauf löschen"),
                                ConfirmRequest::Action::Role::destructive, [session, wipe] {
@@ -76,10 +78,7 @@ void AccountPageModel::requestSignOut() {
                                        if (session)
                                            session->signOut();
                                    };
-                                   if (wipe)
-                                       wipe(signOut);
-                                   else
-                                       signOut();
+                                   wipe->wipeAll(signOut);
                                }});
     request.cancelLabel = QCoreApplication::translate("KontoView", "Abbrechen");
     confirm_.raise(std::move(request));

@@ -13,7 +13,7 @@ namespace zv {
 
 class AccountStore;
 class ConfirmCenter;
-class HistoryStore;
+class HistoryWipe;
 class SessionStore;
 
 // The typed text, trimmed, equals a non-empty address ignoring case.
@@ -32,12 +32,9 @@ class AccountPageModel : public QObject {
     Q_PROPERTY(bool sheetShown READ sheetShown NOTIFY sheetShownChanged)
 
 public:
-    struct Hooks {
-        // Wipes the local history; `done` runs when it has returned.
-        std::function<void(std::function<void()> done)> wipeHistory;
-    };
-
-    AccountPageModel(SessionStore& session, AccountStore& account, ConfirmCenter& confirm, Hooks hooks);
+    // `history` is wiped on "Abmelden & Verlauf löschen"; it outlives the confirmations raised here.
+    AccountPageModel(SessionStore& session, AccountStore& account, ConfirmCenter& confirm,
+                     HistoryWipe& history);
 
     QString displayName() const;
     QString email() const;
@@ -69,7 +66,7 @@ private:
     SessionStore& session_;
     AccountStore& account_;
     ConfirmCenter& confirm_;
-    Hooks hooks_;
+    HistoryWipe& history_;
     bool sheetShown_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "views/ReplacementsPageModel.h"
 
+#include "services/AutoDictionaryObserver.h"
+
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
 
@@ -55,8 +57,9 @@ QString replacementSuggestionMessage(const QString& from, const QString& to) {
 }
 
 ReplacementsPageModel::ReplacementsPageModel(DictionaryStore& store, ConfirmCenter& confirm,
-                                             SettingsStore& settings, Suggestions suggestions)
-    : store_(store), confirm_(confirm), settings_(settings), suggestions_(std::move(suggestions)) {
+                                             SettingsStore& settings,
+                                             ReplacementSuggestionSource& suggestions)
+    : store_(store), confirm_(confirm), settings_(settings), suggestions_(suggestions) {
     connect(&store_, &DictionaryStore::replacementsChanged, this, &ReplacementsPageModel::rulesChanged);
     connect(&store_, &DictionaryStore::syncErrorChanged, this, &ReplacementsPageModel::syncErrorChanged);
     connect(&settings_, &SettingsStore::testerUIActiveChanged, this,
@@ -79,12 +82,11 @@ bool ReplacementsPageModel::testerUIActive() const {
 }
 
 QList<ReplacementsPageModel::Suggestion> ReplacementsPageModel::loadSuggestions() const {
-    return suggestions_.load ? suggestions_.load() : QList<Suggestion>{};
+    return suggestions_.suggestions();
 }
 
 void ReplacementsPageModel::resolveSuggestion(const QString& from, const QString& to) {
-    if (suggestions_.resolve)
-        suggestions_.resolve(from, to);
+    suggestions_.resolveSuggestion(from, to);
 }
 
 void ReplacementsPageModel::pageShown() {

@@ -21,6 +21,7 @@
 namespace zv {
 
 class ConfirmCenter;
+class ReplacementSuggestionSource;
 class SettingsStore;
 
 struct ReplacementNotice {
@@ -47,14 +48,9 @@ class ReplacementsPageModel : public QObject {
 
 public:
     using Suggestion = std::pair<QString, QString>;
-    // The stored replacement suggestions and how one is resolved (taken over or dismissed).
-    struct Suggestions {
-        std::function<QList<Suggestion>()> load;
-        std::function<void(const QString& from, const QString& to)> resolve;
-    };
 
     ReplacementsPageModel(DictionaryStore& store, ConfirmCenter& confirm, SettingsStore& settings,
-                          Suggestions suggestions);
+                          ReplacementSuggestionSource& suggestions);
 
     DictionaryStore& store() { return store_; }
     QVariantList rules() const;
@@ -78,7 +74,7 @@ private:
     DictionaryStore& store_;
     ConfirmCenter& confirm_;
     SettingsStore& settings_;
-    Suggestions suggestions_;
+    ReplacementSuggestionSource& suggestions_;
 };
 
 class ReplacementsPageState : public QObject {

@@ -18,6 +18,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/HistoryWipeFakes.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 #include "views/AccountPageModel.h"
@@ -755,14 +756,10 @@ TEST(AccountPage, TheTypedAddressConfirmsTrimmedAndIgnoringCase) {
 TEST(AccountPage, SignOutWithWipeWaitsForTheWipe) {
     using namespace detail_MainWindowTest;
     Application app(simOptions());
-    std::function<void()> pendingWipe;
-    QStringList steps;
-    AccountPageModel::Hooks hooks;
-    hooks.wipeHistory = [&](std::function<void()> done) {
-        steps.push_back(QStringLiteral("wipe"));
-        pendingWipe = std::move(done);
-    };
-    AccountPageModel model(app.session(), app.account(), app.confirmCenter(), std::move(hooks));
+    HeldHistoryWipe wipe;
+    std::function<void()>& pendingWipe = wipe.pending;
+    QStringList& steps = wipe.steps;
+    AccountPageModel model(app.session(), app.account(), app.confirmCenter(), wipe);
     EXPECT_EQ(model.displayName(), QStringLiteral("–"));
     EXPECT_EQ(model.email(), QString());
 

@@ -6,10 +6,10 @@
 #include "notices/NativeNotificationEscalator.h"
 #include "notices/NotificationReporter.h"
 #include "support/TestEnvironment.h"
+#include "views/livepill/LivePillPresenter.h"
 #include "views/notices/NoticePanelGeometry.h"
 #include "views/notices/NoticeReport.h"
 #include "views/notices/NoticeStackModel.h"
-#include "views/livepill/LivePillPresenter.h"
 #include "views/notices/NotificationManagerPresenter.h"
 
 #include <QMouseEvent>
@@ -84,7 +84,8 @@ TEST(NoticeReport, PostsASixSecondTerminalNoticeAndRefusesUnknownValues) {
     report.report(QStringLiteral("ohne Empfänger"), {}, QStringLiteral("updateCheck"), 0,
                   QStringLiteral("zv-info"));
     std::vector<NotificationEvent> posted;
-    report.post = [&](const NotificationEvent& e) { posted.push_back(e); };
+    QObject::connect(&report, &NoticeReport::posted,
+                     [&](const NotificationEvent& e) { posted.push_back(e); });
     report.report(QStringLiteral("Titel"), QString(), QStringLiteral("updateCheck"), 1,
                   QStringLiteral("zv-info"));
     report.report(QStringLiteral("x"), QString(), QStringLiteral("keineUrsache"), 1,
@@ -166,7 +167,8 @@ TEST(NoticePanel, ShowsTheStackAndItsActionReachesTheReporter) {
         const QPointF local = centre(it);
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent event(type, local, local, window->mapToGlobal(local), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
             QCoreApplication::sendEvent(window, &event);
         }
         scheduler().settle();

@@ -6,6 +6,7 @@
 #include "stores/ConfirmCenter.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SettingsStore.h"
+#include "support/SuggestionFakes.h"
 #include "views/ReplacementsPageModel.h"
 
 #include <QCoreApplication>
@@ -30,22 +31,6 @@ const QString kGone = QStringLiteral("Diese Regel existiert nicht mehr – bitte
 QString idOf(const ReplacementRule& rule) {
     return rule.id.toString(QUuid::WithoutBraces);
 }
-
-// The suggestions kept in a list the test can see.
-struct SuggestionBox {
-    QList<ReplacementsPageModel::Suggestion> stored;
-    QList<ReplacementsPageModel::Suggestion> resolved;
-
-    ReplacementsPageModel::Suggestions hooks() {
-        ReplacementsPageModel::Suggestions s;
-        s.load = [this] { return stored; };
-        s.resolve = [this](const QString& from, const QString& to) {
-            resolved.push_back({from, to});
-            stored.removeAll(ReplacementsPageModel::Suggestion{from, to});
-        };
-        return s;
-    }
-};
 
 QQuickItem* findItem(QQuickItem* at, const QString& name) {
     if (at->objectName() == name)
@@ -75,7 +60,8 @@ QQuickItem* replacementsPage(Application& app) {
 TEST(ReplacementsPage, AddingStoresTrimmedRulesOrExplainsTheRefusal) {
     using namespace detail_ReplacementsPageTest;
     Application app(simOptions());
-    ReplacementsPageModel model(app.dictionary(), app.confirmCenter(), app.settings(), {});
+    SuggestionBox noSuggestions;
+    ReplacementsPageModel model(app.dictionary(), app.confirmCenter(), app.settings(), noSuggestions);
     ReplacementsPageState state;
     state.setModel(&model);
 
@@ -134,7 +120,8 @@ TEST(ReplacementsPage, OneEditorAtATimeAndRefusedEditsKeepItOpen) {
     using namespace detail_ReplacementsPageTest;
     Application app(simOptions());
     DictionaryStore& store = app.dictionary();
-    ReplacementsPageModel model(store, app.confirmCenter(), app.settings(), {});
+    SuggestionBox noSuggestions;
+    ReplacementsPageModel model(store, app.confirmCenter(), app.settings(), noSuggestions);
     ReplacementsPageState state;
     state.setModel(&model);
     ASSERT_EQ(store.addReplacement(QStringLiteral("mfg"), QStringLiteral("Mit freundlichen Grüßen")),
@@ -180,7 +167,8 @@ TEST(ReplacementsPage, OneEditorAtATimeAndRefusedEditsKeepItOpen) {
 TEST(ReplacementsPage, DeletingAsksFirstAndOnlyTheDestructiveAnswerRemoves) {
     using namespace detail_ReplacementsPageTest;
     Application app(simOptions());
-    ReplacementsPageModel model(app.dictionary(), app.confirmCenter(), app.settings(), {});
+    SuggestionBox noSuggestions;
+    ReplacementsPageModel model(app.dictionary(), app.confirmCenter(), app.settings(), noSuggestions);
     ReplacementsPageState state;
     state.setModel(&model);
     ASSERT_EQ(app.dictionary().addReplacement(QStringLiteral("zb"), QStringLiteral("zum Beispiel")),
@@ -217,7 +205,7 @@ TEST(ReplacementsPage, SuggestionsAreTakenOverOrDismissedAndAlwaysResolved) {
                   {QStringLiteral("mfg"), QStringLiteral("MfG")},
                   {QStringLiteral("eins zwei drei vier"), QStringLiteral("x")},
                   {QStringLiteral("jira"), QStringLiteral("Jira")}};
-    ReplacementsPageModel model(app.dictionary(), app.confirmCenter(), app.settings(), box.hooks());
+    ReplacementsPageModel model(app.dictionary(), app.confirmCenter(), app.settings(), box);
     ASSERT_EQ(app.dictionary().addReplacement(QStringLiteral("MFG"), QStringLiteral("mfg")),
               DictionaryStore::EntryOutcome::added);
     ReplacementsPageState state;
@@ -302,7 +290,8 @@ TEST(ReplacementsPage, TheEditorsUnfocusedFieldShowsTheStartOfALongText) {
     QQuickWindow* window = app.mainWindow();
     const QString longText = QStringLiteral("Mit freundlichen Grüßen aus dem Büro in der Hauptstraße");
     DictionaryStore& store = app.dictionary();
-    ASSERT_EQ(store.addReplacement(QStringLiteral("mfg gruss lang"), longText), DictionaryStore::EntryOutcome::added);
+    ASSERT_EQ(store.addReplacement(QStringLiteral("mfg gruss lang"), longText),
+              DictionaryStore::EntryOutcome::added);
     auto* state = page->property("pageState").value<ReplacementsPageState*>();
     ASSERT_NE(state, nullptr);
     state->startEditing(idOf(store.replacements().at(0)));

@@ -18,7 +18,7 @@ void NoticeReport::report(const QString& title, const QString& detail, const QSt
     const auto cause = fromRaw<NotificationRootCause>(rootCause);
     const auto grade = notificationSeverityFromRaw(severity);
     const auto symbol = fromRaw<ZVIcon>(icon);
-    if (!post || !cause || !grade || !symbol)
+    if (!cause || !grade || !symbol)
         return;
     post(makeEvent(title, detail.isEmpty() ? std::nullopt : std::optional<QString>(detail), *cause, *grade,
                    *symbol));

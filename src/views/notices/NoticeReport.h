@@ -8,8 +8,6 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-
 namespace zv {
 
 class NoticeReport : public QObject {
@@ -27,8 +25,12 @@ public:
                                        NotificationRootCause cause, NotificationSeverity severity,
                                        ZVIcon icon);
 
-    // Posts with the request to show the notice in front; none: the report does nothing.
-    std::function<void(const NotificationEvent&)> post;
+    // Posts with the request to show the notice in front.
+    void post(const NotificationEvent& event) { Q_EMIT posted(event); }
+
+Q_SIGNALS:
+    // A notice to show in front; without a listener the report does nothing.
+    void posted(const NotificationEvent& event);
 };
 
 } // namespace zv
