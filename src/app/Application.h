@@ -257,8 +257,6 @@ public:
     RescueTranscribeService& rescueService() { return *rescue_; }
     ShadowFetchService& shadowFetch() { return *shadowFetch_; }
     NetworkRecoveryMonitor& networkRecoveryMonitor() { return *networkMonitor_; }
-    // Receives the monitor's online (true) and offline (false) reports on the main thread.
-    std::function<void(bool online)> onNetworkAvailabilityChange;
 
     // Audio: the dictation's capture engine, the input catalogue, tones, silencing of other
     // programs, microphone occupancy and the microphone test; recordings are written on

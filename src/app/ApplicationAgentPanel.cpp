@@ -43,15 +43,8 @@ void Application::startAgentPanel() {
     AgentPanelPresenter::setShared(agentPanel_.get());
 
     // The answer panel steps aside for a visible agent panel, as the agent panel does for it.
-    if (answerPanel_) {
-        answerPanel_->otherPanels = [this]() -> std::vector<QRectF> {
-            std::vector<QRectF> out;
-            if (agentPanel_ && screens_)
-                if (auto frame = agentFensterRahmen(agentPanel_->panel(), *screens_))
-                    out.push_back(*frame);
-            return out;
-        };
-    }
+    if (answerPanel_)
+        answerPanel_->stepAsideFor(agentPanel_.get());
 
     connectAgentPanelView();
 
@@ -69,7 +62,7 @@ void Application::startAgentPanel() {
 
     started(QStringLiteral("agent panel"), [this] {
         if (answerPanel_)
-            answerPanel_->otherPanels = nullptr;
+            answerPanel_->stepAsideFor(nullptr);
         AgentPanelPresenter::setShared(nullptr);
         if (agentLoop_)
             agentPanelAnschluss_->verbinden(nullptr);

@@ -13,6 +13,7 @@
 #include "networking/APIClient.h"
 #include "networking/ApiTelemetry.h"
 #include "platform/audio/TonePlayer.h"
+#include "rescue/NetworkRecoveryMonitor.h"
 #include "shell/PrivacyPanes.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,12 @@ void Application::startControllerCore() {
     DictationPipeline* c = controller_.get();
     startControllerEditCommands();
 
-    // The network follows the controller's enabling from now on.
-    onNetworkAvailabilityChange = [c](bool online) { c->noteNetworkAvailability(online); };
+    // The network follows the controller's enabling from now on. A report already on its way to
+    // the main queue finds the monitor gone and does nothing.
+    auto network = std::make_shared<QMetaObject::Connection>();
+    if (networkMonitor_)
+        *network = QObject::connect(networkMonitor_.get(), &NetworkRecoveryMonitor::availabilityChanged, c,
+                                    [c](bool online) { c->noteNetworkAvailability(online); });
     // Clean-up requests report their outcome to the diagnostic log.
     client_->setCleanupTelemetry(diagnosticsCleanupTelemetry());
 
@@ -37,9 +42,9 @@ void Application::startControllerCore() {
                                                c->applicationDidBecomeActive();
                                        });
 
-    started(QStringLiteral("dictation pipeline wiring"), [this, activation] {
+    started(QStringLiteral("dictation pipeline wiring"), [this, activation, network] {
         QObject::disconnect(*activation);
-        onNetworkAvailabilityChange = nullptr;
+        QObject::disconnect(*network);
         if (client_)
             client_->setCleanupTelemetry({});
     });

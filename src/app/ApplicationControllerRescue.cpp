@@ -12,11 +12,6 @@
 namespace zv {
 
 void Application::startControllerRescue() {
-    QPointer<DictationPipeline> rescuer(controller_.get());
-    onNetworkAvailabilityChange = [rescuer](bool online) {
-        if (rescuer)
-            rescuer->handleNetworkAvailability(online);
-    };
     // The account store's refresh ends reach the controller through its own configuration.
     // Kept recordings go to the rescue route on the controller's own terms (an earlier job first).
     if (controllerSeams_ && controllerSeams_->restore)
@@ -24,7 +19,6 @@ void Application::startControllerRescue() {
     // The session's rescue, detach, kept-recording and service-proof callbacks are installed by the
     // controller's configuration.
     started(QStringLiteral("dictation rescue"), [this] {
-        onNetworkAvailabilityChange = {};
         if (account_)
             QObject::disconnect(account_.get(), &AccountStore::usageRefreshEnded, nullptr, nullptr);
         if (controller_) {

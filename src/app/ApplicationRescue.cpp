@@ -29,12 +29,6 @@ void Application::startRescue() {
     });
 
     networkMonitor_ = std::make_unique<NetworkRecoveryMonitor>(*platform_.networkPath);
-    // A report already on its way to the main queue finds the monitor gone and does nothing.
-    QObject::connect(networkMonitor_.get(), &NetworkRecoveryMonitor::availabilityChanged,
-                     networkMonitor_.get(), [this](bool online) {
-                         if (onNetworkAvailabilityChange)
-                             onNetworkAvailabilityChange(online);
-                     });
     networkMonitor_->start();
     started(QStringLiteral("network recovery monitor"), [this] { networkMonitor_.reset(); });
 }

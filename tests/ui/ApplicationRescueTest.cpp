@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "devservice/RescueRoutes.h"
 #include "platform/network/sim/SimNetworkPath.h"
+#include "rescue/NetworkRecoveryMonitor.h"
 #include "rescue/RescueTranscribeService.h"
 #include "rescue/ShadowFetchService.h"
 #include "support/ServiceFixture.h"
@@ -22,7 +23,8 @@ TEST(ApplicationRescue, ServicesReachTheServiceAndTheMonitorReportsThePath) {
     options.platform = [](const char*) { return PlatformChoice::Sim; };
     auto app = std::make_unique<Application>(std::move(options));
     auto reports = std::make_shared<std::vector<bool>>();
-    app->onNetworkAvailabilityChange = [reports](bool online) { reports->push_back(online); };
+    QObject::connect(&app->networkRecoveryMonitor(), &NetworkRecoveryMonitor::availabilityChanged,
+                     [reports](bool online) { reports->push_back(online); });
     scheduler().settle();
     EXPECT_EQ(*reports, std::vector<bool>{true});
 

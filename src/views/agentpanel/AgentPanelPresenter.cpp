@@ -1,5 +1,7 @@
 #include "views/agentpanel/AgentPanelPresenter.h"
 
+#include "views/agentpanel/AgentPanelFenster.h"
+
 #include "agent/AgentLoopManager.h"
 #include "components/Env.h"
 #include "components/SchwebePanel.h"
@@ -133,6 +135,14 @@ std::optional<QPointF> AgentPanelPresenter::gespeicherteEcke() const {
             return std::nullopt;
     }
     return QPointF(stored->at(0).toDouble(), stored->at(1).toDouble());
+}
+
+std::vector<QRectF> AgentPanelPresenter::panelFrames() const {
+    std::vector<QRectF> out;
+    if (deps_.screens)
+        if (auto frame = agentFensterRahmen(panel(), *deps_.screens))
+            out.push_back(*frame);
+    return out;
 }
 
 std::vector<QRectF> AgentPanelPresenter::screens() const {

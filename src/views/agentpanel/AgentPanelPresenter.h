@@ -10,6 +10,7 @@
 #include "foundation/Cancellable.h"
 #include "views/agentpanel/AgentEdgeGrabber.h"
 #include "views/agentpanel/AgentPanelWindowGeometry.h"
+#include "views/assistant/PanelsBeside.h"
 
 #include <QObject>
 #include <QPointer>
@@ -84,7 +85,7 @@ private:
     double maxListenHoehe_ = 400;
 };
 
-class AgentPanelPresenter : public QObject {
+class AgentPanelPresenter : public QObject, public PanelsBeside {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object's one presenter")
@@ -158,6 +159,8 @@ public:
     QObject* focusObject() { return focus_.get(); }
     QObject* anzeigeObject() { return anzeige_.get(); }
     QQuickWindow* panel() const { return panel_.get(); }
+    // The panel's frame while it shows (the answer panel steps aside for it).
+    std::vector<QRectF> panelFrames() const override;
     bool panelSichtbar() const { return panelSichtbar_; }
     bool nurFuerHoerrunde() const { return nurFuerHoerrunde_; }
     int anzeigeGeneration() const { return anzeigeGeneration_; }

@@ -129,8 +129,8 @@ void AnswerPanelWindow::layout(double contentHeight) {
     else if (screenUnderMouse_)
         in.currentScreen = screenUnderMouse_();
     in.panelMinX = window_->x();
-    if (otherPanels)
-        in.otherPanels = otherPanels();
+    if (beside_)
+        in.otherPanels = beside_->panelFrames();
     const auto frame = answerPanelFrame(in);
     if (!frame)
         return;

@@ -5,6 +5,7 @@
 // screen changes, and reports whether the question field has the keyboard.
 
 #include "views/assistant/AnswerPanelGeometry.h"
+#include "views/assistant/PanelsBeside.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -40,8 +41,9 @@ public:
 
     QQuickWindow* window() const { return window_.get(); }
     AnswerViewModel* view() const { return view_.get(); }
-    // Frames of other panels that the first placement steps aside for (y-up points).
-    std::function<std::vector<QRectF>()> otherPanels;
+    // Other panels that the first placement steps aside for; none: it steps aside for nothing.
+    // They outlive this window or are unset before they go.
+    void stepAsideFor(const PanelsBeside* panels) { beside_ = panels; }
 
     void layout(double contentHeight);
     std::optional<QPointF> savedTopLeft() const;
@@ -58,6 +60,7 @@ private:
     UserDefaults& defaults_;
     Pasteboard* pasteboard_;
     WindowFactory factory_;
+    const PanelsBeside* beside_ = nullptr;
     ScreenUnderMouse screenUnderMouse_;
     // The view's state of one window; cleared when the window goes.
     std::unique_ptr<AnswerViewModel> view_;
