@@ -177,6 +177,7 @@ class UpdaterController;
 class RequiredUpdateService;
 class RunningInstallationFacts;
 class FnDictationSettings;
+class CaptureLevelProbes;
 class UserDefaults;
 class ZVDiag;
 
@@ -610,6 +611,7 @@ private:
     std::unique_ptr<WindowKeyTap> windowKeyTap_;
     // Linux keeps no dictation settings of its own on the Menu key.
     std::unique_ptr<FnDictationSettings> fnDictation_;
+    std::unique_ptr<CaptureLevelProbes> levelProbes_;
     std::unique_ptr<OnboardingStepServices> onboardingSteps_;
     std::unique_ptr<MainShortcutFields> mainShortcutFields_;
     std::unique_ptr<LanguageSelectorModel> languageSelector_;

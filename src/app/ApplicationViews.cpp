@@ -208,18 +208,15 @@ void Application::startOnboardingSteps() {
     links.devices = devices_.get();
     links.inputs = inputDevices_.get();
     fnDictation_ = std::make_unique<NoSystemFnDictation>();
+    levelProbes_ = std::make_unique<CaptureLevelProbes>(platform_.audioCapture, sharedCaptureDiagnostics());
     links.microphone = platform_.microphonePermission;
     links.keys = windowKeyTap_.get();
     links.shortcuts = mainShortcutFields_.get();
-    links.makeProbe = [capture = platform_.audioCapture] {
-        return std::make_unique<MicLevelProbe>(
-            std::make_unique<CaptureLevelProbeEngine>(capture, sharedCaptureDiagnostics()));
-    };
     links.background = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.onboarding-devices"));
     links.appDisplayName =
         mainMenuCommands_ ? mainMenuCommands_->appDisplayName : QStringLiteral("ZelvanVoice");
-    onboardingSteps_ =
-        std::make_unique<OnboardingStepServices>(std::move(links), *permissionAccess_, *fnDictation_);
+    onboardingSteps_ = std::make_unique<OnboardingStepServices>(std::move(links), *permissionAccess_,
+                                                                *fnDictation_, *levelProbes_);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // The connection ends with the services.
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, onboardingSteps_.get(),

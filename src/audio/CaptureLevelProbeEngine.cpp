@@ -50,4 +50,11 @@ void CaptureLevelProbeEngine::stop(std::function<void()> done) {
     engine_->stop(std::move(done));
 }
 
+CaptureLevelProbes::CaptureLevelProbes(std::shared_ptr<AudioCapture> audio, CaptureDiagnostics& diagnostics)
+    : audio_(std::move(audio)), diagnostics_(diagnostics) {}
+
+std::unique_ptr<MicLevelProbe> CaptureLevelProbes::makeProbe() {
+    return std::make_unique<MicLevelProbe>(std::make_unique<CaptureLevelProbeEngine>(audio_, diagnostics_));
+}
+
 } // namespace zv

@@ -34,4 +34,15 @@ private:
     std::shared_ptr<CaptureEngine> engine_;
 };
 
+// Probes on the platform's audio capture, each with an engine of its own.
+class CaptureLevelProbes final : public LevelProbeMaker {
+public:
+    CaptureLevelProbes(std::shared_ptr<AudioCapture> audio, CaptureDiagnostics& diagnostics);
+    std::unique_ptr<MicLevelProbe> makeProbe() override;
+
+private:
+    std::shared_ptr<AudioCapture> audio_;
+    CaptureDiagnostics& diagnostics_;
+};
+
 } // namespace zv

@@ -55,4 +55,11 @@ private:
     int generation_ = 0;
 };
 
+// Makes a fresh level probe for a page that meters the microphone.
+class LevelProbeMaker {
+public:
+    virtual ~LevelProbeMaker() = default;
+    virtual std::unique_ptr<MicLevelProbe> makeProbe() = 0;
+};
+
 } // namespace zv

@@ -17,6 +17,7 @@
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/InputDeviceFakes.h"
+#include "support/LevelProbeFakes.h"
 #include "support/PermissionFakes.h"
 #include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
@@ -52,24 +53,6 @@ public:
 
 private:
     DictationDeviceIntents intents_;
-};
-
-// Records where the probe was started; every start succeeds.
-class RecordingProbeEngine final : public LevelProbeEngine {
-public:
-    explicit RecordingProbeEngine(std::shared_ptr<std::vector<std::optional<QString>>> starts)
-        : starts_(std::move(starts)) {}
-    void start(std::optional<QString> uid, int, std::function<void(bool)> done) override {
-        starts_->push_back(uid);
-        done(true);
-    }
-    void stop(std::function<void()> done) override {
-        if (done)
-            done();
-    }
-
-private:
-    std::shared_ptr<std::vector<std::optional<QString>>> starts_;
 };
 
 class FixedMicrophonePermission final : public MicrophonePermission {
@@ -120,12 +103,9 @@ protected:
         links.microphone = microphone;
         links.keys = &keys;
         links.shortcuts = shortcuts.get();
-        links.makeProbe = [starts = probeStarts] {
-            return std::make_unique<MicLevelProbe>(std::make_unique<RecordingProbeEngine>(starts));
-        };
         links.background = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.onboarding-test"));
         links.appDisplayName = QStringLiteral("ZelvanVoice");
-        services = std::make_unique<OnboardingStepServices>(std::move(links), permissions, fn);
+        services = std::make_unique<OnboardingStepServices>(std::move(links), permissions, fn, probes);
     }
 
     // The device lists the next reads answer, in order; the last one repeats.
@@ -145,8 +125,8 @@ protected:
     WindowKeyTap keys;
     std::unique_ptr<MainShortcutFields> shortcuts;
     std::shared_ptr<FixedMicrophonePermission> microphone = std::make_shared<FixedMicrophonePermission>();
-    std::shared_ptr<std::vector<std::optional<QString>>> probeStarts =
-        std::make_shared<std::vector<std::optional<QString>>>();
+    RecordingLevelProbes probes;
+    std::shared_ptr<std::vector<std::optional<QString>>> probeStarts = probes.starts;
     SettableFnDictation fn;
     ListedInputDevices inputs;
     RecordingPermissionAccess permissions;

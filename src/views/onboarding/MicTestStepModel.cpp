@@ -124,7 +124,7 @@ void MicTestStepModel::setServices(OnboardingStepServices* services) {
     if (probe_)
         probe_->stop();
     services_ = services;
-    probe_ = services && services->links().makeProbe ? services->links().makeProbe() : nullptr;
+    probe_ = services ? services->probes().makeProbe() : nullptr;
     level_->setMeter(probe_ ? probe_->levelMeter().get() : nullptr);
     if (services) {
         status_ = services->microphoneStatus();

@@ -22,8 +22,10 @@ std::optional<FnDictationPreferences> NoSystemFnDictation::read() const {
 void NoSystemFnDictation::freeFnKey() {}
 
 OnboardingStepServices::OnboardingStepServices(Links links, PermissionAccess& permissions,
-                                               FnDictationSettings& fnDictation, QObject* parent)
-    : QObject(parent), links_(std::move(links)), permissions_(permissions), fnDictation_(fnDictation) {}
+                                               FnDictationSettings& fnDictation, LevelProbeMaker& probes,
+                                               QObject* parent)
+    : QObject(parent), links_(std::move(links)), permissions_(permissions), fnDictation_(fnDictation),
+      probes_(probes) {}
 
 OnboardingStepServices::~OnboardingStepServices() = default;
 

@@ -28,7 +28,7 @@ class DictationSession;
 struct Executor;
 class KeyCaptureSource;
 class MainShortcutFields;
-class MicLevelProbe;
+class LevelProbeMaker;
 class SettingsStore;
 
 // The system's own dictation settings of the Fn key, where the platform has them.
@@ -73,20 +73,20 @@ public:
         std::shared_ptr<MicrophonePermission> microphone;
         KeyCaptureSource* keys = nullptr;
         MainShortcutFields* shortcuts = nullptr;
-        std::function<std::unique_ptr<MicLevelProbe>()> makeProbe;
         // Where device lists are read; never the main thread.
         std::shared_ptr<Executor> background;
         QString appDisplayName;
     };
 
     // `permissions` asks for the accessibility trust and opens its settings; `fnDictation` reads
-    // and clears the system's Fn dictation settings.
+    // and clears the system's Fn dictation settings; `probes` makes each page's level probe.
     OnboardingStepServices(Links links, PermissionAccess& permissions, FnDictationSettings& fnDictation,
-                           QObject* parent = nullptr);
+                           LevelProbeMaker& probes, QObject* parent = nullptr);
     ~OnboardingStepServices() override;
 
     const Links& links() const { return links_; }
     FnDictationSettings& fnDictation() const { return fnDictation_; }
+    LevelProbeMaker& probes() const { return probes_; }
 
     // Lists the input devices on the background executor and hands the list to `done` on the
     // main queue; never blocks the caller.
@@ -110,6 +110,7 @@ private:
     Links links_;
     PermissionAccess& permissions_;
     FnDictationSettings& fnDictation_;
+    LevelProbeMaker& probes_;
 };
 
 } // namespace zv
