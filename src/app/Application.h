@@ -178,6 +178,7 @@ class RequiredUpdateService;
 class RunningInstallationFacts;
 class FnDictationSettings;
 class CaptureLevelProbes;
+class QmlPanelWindows;
 class UserDefaults;
 class ZVDiag;
 
@@ -578,6 +579,7 @@ private:
     std::unique_ptr<AgentPanelPresenter> agentPanel_;
     std::unique_ptr<AssistantBadgeWindow> badgeWindow_;
     std::unique_ptr<QtScreenSource> screens_;
+    std::unique_ptr<QmlPanelWindows> panelWindows_;
     std::unique_ptr<RecorderPresenter> recorder_;
     std::unique_ptr<LivePillPresenter> livePill_;
     std::unique_ptr<SettingMarks> settingMarks_;

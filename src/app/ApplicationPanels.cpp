@@ -22,27 +22,6 @@
 
 namespace zv {
 
-namespace detail_ApplicationPanels {
-
-std::unique_ptr<QQuickWindow> makePanel(QQmlEngine& engine, const QString& file, QObject* model,
-                                        QObject* appearance) {
-    QQmlComponent component(&engine, viewUrl(file));
-    QObject* object = component.isReady()
-                          ? component.createWithInitialProperties(
-                                {{QStringLiteral("model"), QVariant::fromValue(model)},
-                                 {QStringLiteral("appearance"), QVariant::fromValue(appearance)}})
-                          : nullptr;
-    auto* window = qobject_cast<QQuickWindow*>(object);
-    if (!window) {
-        delete object;
-        qCritical().noquote() << file << "konnte nicht erstellt werden:" << component.errorString();
-        return nullptr;
-    }
-    return std::unique_ptr<QQuickWindow>(window);
-}
-
-} // namespace detail_ApplicationPanels
-
 void Application::startDictationPanels() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
@@ -54,18 +33,9 @@ void Application::startDictationPanels() {
         started(QStringLiteral("screens"), [this] { screens_.reset(); });
         return;
     }
-    QQmlEngine* engine = engine_.get();
-    QObject* appearance = appearance_.get();
-    recorder_ = std::make_unique<RecorderPresenter>(
-        dictationSession_, *settings_, *screens_, [engine, appearance](RecorderViewModel& model) {
-            return detail_ApplicationPanels::makePanel(*engine, QStringLiteral("recorder/RecorderPanel.qml"),
-                                                       &model, appearance);
-        });
-    livePill_ = std::make_unique<LivePillPresenter>(
-        dictationSession_, *screens_, [engine, appearance](LivePillViewModel& model) {
-            return detail_ApplicationPanels::makePanel(*engine, QStringLiteral("livepill/LivePillPanel.qml"),
-                                                       &model, appearance);
-        });
+    panelWindows_ = std::make_unique<QmlPanelWindows>(*engine_, appearance_.get());
+    recorder_ = std::make_unique<RecorderPresenter>(dictationSession_, *settings_, *screens_, *panelWindows_);
+    livePill_ = std::make_unique<LivePillPresenter>(dictationSession_, *screens_, *panelWindows_);
     // A wake of the system or of the displays, or another virtual desktop, leaves hidden panels
     // stale: they are rebuilt on their next show.
     if (platform_.workspace) {
@@ -95,6 +65,7 @@ void Application::startDictationPanels() {
             controllerSeams_->panels->attach(nullptr, nullptr);
         livePill_.reset();
         recorder_.reset();
+        panelWindows_.reset();
         screens_.reset();
     });
 }

@@ -6,6 +6,7 @@
 #include "components/ScreenGeometry.h"
 #include "support/LogCapture.h"
 #include "support/ManualScheduler.h"
+#include "support/PanelWindowFakes.h"
 #include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/livepill/LivePillPresenter.h"
@@ -40,19 +41,14 @@ protected:
                              QRectF(1920, 40, 1600, 1012), 0, std::nullopt, std::nullopt}},
                            0,
                            QPointF(2500, 500)};
-        presenter = std::make_unique<LivePillPresenter>(session, screens, [this](LivePillViewModel&) {
-            ++built;
-            auto window = std::make_unique<QQuickWindow>();
-            window->setFlags(Qt::Tool | Qt::FramelessWindowHint);
-            window->resize(360, 96);
-            return window;
-        });
+        presenter = std::make_unique<LivePillPresenter>(session, screens, windows);
     }
     void TearDown() override { presenter.reset(); }
 
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     FakeScreens screens;
-    int built = 0;
+    PlainPanelWindows windows{QSize(360, 96)};
+    int& built = windows.built;
     std::unique_ptr<LivePillPresenter> presenter;
 };
 

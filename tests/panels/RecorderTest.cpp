@@ -8,6 +8,7 @@
 #include "stores/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/ManualScheduler.h"
+#include "support/PanelWindowFakes.h"
 #include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/recorder/RecorderPresenter.h"
@@ -73,19 +74,13 @@ protected:
     void SetUp() override {
         RecorderFixture::SetUp();
         screens.current = {{plainScreen(), notchedScreen()}, 0, QPointF(10, 10)};
-        presenter =
-            std::make_unique<RecorderPresenter>(session, *settings, screens, [this](RecorderViewModel&) {
-                ++built;
-                auto window = std::make_unique<QQuickWindow>();
-                window->setFlags(Qt::Tool | Qt::FramelessWindowHint);
-                window->resize(620, 400);
-                return window;
-            });
+        presenter = std::make_unique<RecorderPresenter>(session, *settings, screens, windows);
     }
     void TearDown() override { presenter.reset(); }
 
     FakeScreens screens;
-    int built = 0;
+    PlainPanelWindows windows{QSize(620, 400)};
+    int& built = windows.built;
     std::unique_ptr<RecorderPresenter> presenter;
 };
 

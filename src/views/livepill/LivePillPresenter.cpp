@@ -8,8 +8,8 @@
 namespace zv {
 
 LivePillPresenter::LivePillPresenter(std::shared_ptr<DictationSession> session, ScreenSource& screens,
-                                     PanelFactory factory)
-    : session_(std::move(session)), screens_(screens), factory_(std::move(factory)),
+                                     PanelWindows& windows)
+    : session_(std::move(session)), screens_(screens), windows_(windows),
       model_(std::make_unique<LivePillViewModel>(session_, visibility_)) {}
 
 LivePillPresenter::~LivePillPresenter() {
@@ -30,7 +30,7 @@ void LivePillPresenter::show() {
         needsRecreate_ = false;
     }
     if (!panel_) {
-        panel_ = factory_ ? factory_(*model_) : nullptr;
+        panel_ = windows_.makePanel(QStringLiteral("livepill/LivePillPanel.qml"), model_.get());
         if (panel_)
             panel_->setFlag(Qt::WindowTransparentForInput, true); // clicks reach the window underneath
     }

@@ -5,6 +5,7 @@
 
 #include "components/ScreenGeometry.h"
 #include "foundation/Cancellable.h"
+#include "views/PanelWindows.h"
 #include "views/livepill/LivePillViewModel.h"
 
 #include <QObject>
@@ -23,9 +24,8 @@ public:
     static constexpr double kBottomMargin = 26;
     static constexpr Duration kCloseHold = std::chrono::milliseconds(340);
 
-    using PanelFactory = std::function<std::unique_ptr<QQuickWindow>(LivePillViewModel&)>;
-
-    LivePillPresenter(std::shared_ptr<DictationSession> session, ScreenSource& screens, PanelFactory factory);
+    LivePillPresenter(std::shared_ptr<DictationSession> session, ScreenSource& screens,
+                      PanelWindows& windows);
     ~LivePillPresenter() override;
 
     void show();
@@ -43,7 +43,7 @@ private:
 
     std::shared_ptr<DictationSession> session_;
     ScreenSource& screens_;
-    PanelFactory factory_;
+    PanelWindows& windows_;
     LivePillVisibility visibility_;
     std::unique_ptr<LivePillViewModel> model_;
     std::unique_ptr<QQuickWindow> panel_;

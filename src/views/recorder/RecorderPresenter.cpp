@@ -10,8 +10,8 @@
 namespace zv {
 
 RecorderPresenter::RecorderPresenter(std::shared_ptr<DictationSession> session, SettingsStore& settings,
-                                     ScreenSource& screens, PanelFactory factory)
-    : session_(std::move(session)), settings_(&settings), screens_(screens), factory_(std::move(factory)),
+                                     ScreenSource& screens, PanelWindows& windows)
+    : session_(std::move(session)), settings_(&settings), screens_(screens), windows_(windows),
       onActiveSpace_([](QQuickWindow& window) { return window.isVisible(); }),
       model_(std::make_unique<RecorderViewModel>(session_, settings, visibility_, geometry_)) {
     connect(&screens, &ScreenSource::changed, this, &RecorderPresenter::screensChanged);
@@ -29,7 +29,7 @@ void RecorderPresenter::ensurePanel() {
         return;
     geometry_ = notchGeometry(targetScreen(screens_.layout()));
     model_->setGeometry(geometry_);
-    panel_ = factory_ ? factory_(*model_) : nullptr;
+    panel_ = windows_.makePanel(QStringLiteral("recorder/RecorderPanel.qml"), model_.get());
     if (!panel_)
         return;
     // Only the pill takes clicks: the transparent rest of the panel lets them through to the

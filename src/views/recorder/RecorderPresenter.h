@@ -5,6 +5,7 @@
 
 #include "components/ScreenGeometry.h"
 #include "foundation/Cancellable.h"
+#include "views/PanelWindows.h"
 #include "views/recorder/RecorderViewModel.h"
 
 #include <QObject>
@@ -27,13 +28,11 @@ public:
     static constexpr Duration kStageBHold = std::chrono::milliseconds(400);
     static constexpr Duration kSettleDelay = std::chrono::milliseconds(100);
 
-    // Builds the panel window around a view model (the application's QML engine).
-    using PanelFactory = std::function<std::unique_ptr<QQuickWindow>(RecorderViewModel&)>;
     // Whether a shown panel is on the desktop the user sees.
     using ActiveSpaceCheck = std::function<bool(QQuickWindow&)>;
 
     RecorderPresenter(std::shared_ptr<DictationSession> session, SettingsStore& settings,
-                      ScreenSource& screens, PanelFactory factory);
+                      ScreenSource& screens, PanelWindows& windows);
     ~RecorderPresenter() override;
 
     void show();
@@ -63,7 +62,7 @@ private:
     std::shared_ptr<DictationSession> session_;
     QPointer<SettingsStore> settings_;
     ScreenSource& screens_;
-    PanelFactory factory_;
+    PanelWindows& windows_;
     ActiveSpaceCheck onActiveSpace_;
     RecorderVisibility visibility_;
     NotchGeometry geometry_ = NotchGeometry::fallback();
