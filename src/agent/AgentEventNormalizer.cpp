@@ -1,6 +1,7 @@
 #include "agent/AgentEventNormalizer.h"
 
 #include "agent/AgentSessionRegistry.h"
+#include "agent/AgentSprechtext.h"
 #include "agent/AgentText.h"
 
 #include <initializer_list>
@@ -475,8 +476,8 @@ AgentInboxItem AgentEventNormalizer::buildItem(const Event& e, const AgentNormal
     }
     if (kind == AgentEventKind::turnCompleted && text) {
         item.kurzfassung = kurzfassungAbtrennen(*text);
-        if (sprechtextAusNachricht)
-            item.schlussfrage = sprechtextAusNachricht(text);
+        if (schlussfragenBilden)
+            item.schlussfrage = agentSprechtextAusNachricht(text);
     }
     return item;
 }

@@ -104,9 +104,9 @@ public:
     const AgentCapabilityMatrix& matrix() const { return matrix_; }
     const AgentEventCounters& counters() const { return counters_; }
     bool codexNachricht = false;
-    // The closing question of a final message in speakable form; set by the owner of the
-    // spoken-reply rules. Without it completed turns carry no closing question.
-    std::function<std::optional<QString>(const std::optional<QString>&)> sprechtextAusNachricht;
+    // Completed turns carry the closing question of their final message in speakable form; the
+    // owner of the spoken-reply rules turns it on.
+    bool schlussfragenBilden = false;
 
     // The essence of an item of `kind` built from `text`.
     static QString essence(AgentEventKind kind, const std::optional<QString>& text);

@@ -1,6 +1,7 @@
 // Pausing agent mode, catching up afterwards, and reply drafts.
 #include "agent/AgentInboxStore.h"
 
+#include "agent/AgentHoerrunde.h"
 #include "agent/AgentText.h"
 #include "foundation/UserDefaults.h"
 
@@ -240,9 +241,9 @@ QList<QUuid> AgentInboxStore::offeneEntwuerfe() const {
 
 void AgentInboxStore::entwurfAnhaengen(const QUuid& id, const QString& segment) {
     const qsizetype i = indexOf(id);
-    if (i < 0 || segment.trimmed().isEmpty() || !entwurfVerbinden)
+    if (i < 0 || segment.trimmed().isEmpty())
         return;
-    const QString joined = entwurfVerbinden(items_[i].antwortEntwurf.value_or(QString()), segment);
+    const QString joined = agentEntwurfVerbinden(items_[i].antwortEntwurf.value_or(QString()), segment);
     items_[i].antwortEntwurf = agentZeichenPraefix(joined, detail_AgentInboxPause::kDraftLimit);
     Q_EMIT itemsChanged();
     persistenzPlanen();

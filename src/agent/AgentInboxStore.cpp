@@ -133,11 +133,10 @@ AgentEventNormalizer& AgentInboxStore::normalizerRef(const QString& adapter) {
     return normalizer_;
 }
 
-void AgentInboxStore::setSprechtextAusNachricht(
-    std::function<std::optional<QString>(const std::optional<QString>&)> fn) {
-    normalizer_.sprechtextAusNachricht = fn;
-    codexNormalizer_.sprechtextAusNachricht = fn;
-    grokNormalizer_.sprechtextAusNachricht = std::move(fn);
+void AgentInboxStore::setSchlussfragenBilden(bool value) {
+    normalizer_.schlussfragenBilden = value;
+    codexNormalizer_.schlussfragenBilden = value;
+    grokNormalizer_.schlussfragenBilden = value;
 }
 
 qsizetype AgentInboxStore::indexOf(const QUuid& id) const {

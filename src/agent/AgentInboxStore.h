@@ -85,10 +85,8 @@ public:
     bool codexNachrichtMoeglich() const { return codexNachrichtMoeglich_; }
     void setCodexNachrichtMoeglich(bool value);
 
-    // The closing question of a final message in speakable form (see the normaliser).
-    void setSprechtextAusNachricht(std::function<std::optional<QString>(const std::optional<QString>&)> fn);
-    // Joins a dictated segment to a reply draft.
-    std::function<QString(const QString& draft, const QString& segment)> entwurfVerbinden;
+    // Whether completed turns carry their closing question in speakable form (see the normaliser).
+    void setSchlussfragenBilden(bool value);
 
     // Lookup and order.
     std::optional<AgentInboxItem> element(const QUuid& id) const;

@@ -24,7 +24,9 @@ AgentIntegrations::AgentIntegrations(Config config, TelemetrySink& telemetrie)
     codex.codexOrte = config_.codexOrte.value_or(CodexCommandLine::standardOrte());
     codex.lauf = lauf;
     codex.queue = queue_;
-    codex_ = std::make_unique<CodexIntegrationInstaller>(std::move(codex));
+    codexProgramm_ = std::make_unique<CodexProgramm>(
+        CodexProgramm::Config{lauf, codex.codexOrte, codex.configPfad, queue_});
+    codex_ = std::make_unique<CodexIntegrationInstaller>(std::move(codex), *codexProgramm_);
 
     grok_ = std::make_unique<GrokIntegrationInstaller>(GrokIntegrationInstaller::Config{
         config_.home + QStringLiteral("/.grok"), config_.verzeichnis, config_.helferQuelle});

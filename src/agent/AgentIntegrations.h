@@ -5,6 +5,7 @@
 
 #include "agent/AgentIntegrationInstaller.h"
 #include "agent/CodexIntegrationInstaller.h"
+#include "agent/CodexProgramm.h"
 #include "agent/GrokIntegrationInstaller.h"
 #include "diagnostics/TelemetrySink.h"
 #include "foundation/Task.h"
@@ -53,6 +54,7 @@ private:
     std::shared_ptr<DispatchQueue> queue_;
     Cancellable abbruch_;
     std::unique_ptr<AgentIntegrationInstaller> claude_;
+    std::unique_ptr<CodexProgramm> codexProgramm_; // before the installer that uses it
     std::unique_ptr<CodexIntegrationInstaller> codex_;
     std::unique_ptr<GrokIntegrationInstaller> grok_;
     TaskScope scope_; // last: its frames go before the installers they use

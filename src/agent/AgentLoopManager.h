@@ -5,6 +5,7 @@
 #include "agent/AgentHoerrunde.h"
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentLoopAnschluesse.h"
+#include "agent/AgentNotificationGate.h"
 #include "agent/AgentSessionRegistry.h"
 #include "agent/AgentSocketServer.h"
 #include "agent/AgentSprechfassung.h"
@@ -85,7 +86,7 @@ struct GehaltenerStop {
     quint64 deadline = 0;
 };
 
-class AgentLoopManager : public QObject {
+class AgentLoopManager : public QObject, public AgentNotificationGate {
     Q_OBJECT
     Q_PROPERTY(bool eingangAktiv READ eingangAktiv NOTIFY eingangAktivChanged)
     Q_PROPERTY(std::optional<QString> empfaengerFehler READ empfaengerFehler NOTIFY empfaengerFehlerChanged)
@@ -340,6 +341,11 @@ public:
     void panelPerTaste();
     const std::optional<QUuid>& wartenderPanelFokus() const { return wartenderPanelFokus_; }
     void eskalationAnbinden(NativeNotificationEscalator* escalator);
+    // What the desktop notifications ask before an agent item is posted or shown in front: a
+    // pause mutes them; an item is notifiable while it is in the inbox, agent mode is ready and
+    // it is not muted.
+    bool agentNotificationsMuted() const override;
+    bool agentItemStillNotifiable(const QUuid& itemID) const override;
 
     // Microphone watch and agent captures.
     void mikrofonWacheAktualisieren();

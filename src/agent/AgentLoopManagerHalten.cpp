@@ -568,8 +568,8 @@ void AgentLoopManager::codexNachrichtSenden(const QUuid& itemId, const QString& 
             : agentAntwortZitat(item->kurzfassung ? item->kurzfassung : item->schlussfrage, item->essence);
     const QString nachricht = agentAntwortText(text, zitat, elementSprache(*item));
     const std::optional<QString> adapter = zustellungBeginnen(*item, zaehlen);
-    zustellungAbschliessen([senden = integrations_->codex().inWarteschlangeStellen(),
-                            thread = item->sessionId, nachricht] { return senden(thread, nachricht); },
+    zustellungAbschliessen([warteschlange = integrations_->codex().warteschlange(), thread = item->sessionId,
+                            nachricht] { return warteschlange.senden(thread, nachricht); },
                            itemId, text, adapter, TelemetryEvent::AgentReplyPath::codexQueue,
                            std::move(fertig));
 }

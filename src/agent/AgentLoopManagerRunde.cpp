@@ -519,16 +519,15 @@ void AgentLoopManager::panelPerTaste() {
 
 void AgentLoopManager::eskalationAnbinden(NativeNotificationEscalator* escalator) {
     escalator_ = escalator;
-    if (!escalator)
-        return;
-    const QPointer<AgentLoopManager> self(this);
-    escalator->agentIsMuted = [self] { return self && self->store_->pausiert(); };
-    escalator->agentItemStillValid = [self](QUuid id) {
-        if (!self)
-            return false;
-        const std::optional<AgentInboxItem> item = self->store_->element(id);
-        return item && self->agentModusBereit() && !self->store_->istStumm(*item);
-    };
+}
+
+bool AgentLoopManager::agentNotificationsMuted() const {
+    return store_->pausiert();
+}
+
+bool AgentLoopManager::agentItemStillNotifiable(const QUuid& itemID) const {
+    const std::optional<AgentInboxItem> item = store_->element(itemID);
+    return item && agentModusBereit() && !store_->istStumm(*item);
 }
 
 // Microphone watch and agent captures.

@@ -1,5 +1,8 @@
 #include "agent/AgentSprache.h"
 
+#include "foundation/UserDefaults.h"
+#include "models/Language.h"
+
 #include <QHash>
 
 #include <mutex>
@@ -13,9 +16,9 @@ std::mutex& quelleMutex() {
     return mutex;
 }
 
-std::function<QString()>& quelle() {
-    static std::function<QString()> fn;
-    return fn;
+std::shared_ptr<const AgentAppSpracheQuelle>& quelle() {
+    static std::shared_ptr<const AgentAppSpracheQuelle> installiert;
+    return installiert;
 }
 
 // German key → English phrase.
@@ -66,18 +69,22 @@ const QHash<QString, QString>& englisch() {
 
 } // namespace detail_AgentSprache
 
-void agentAppSpracheQuelleSetzen(std::function<QString()> quelle) {
+QString AgentAppSpracheAusEinstellungen::sprache() const {
+    return defaults_ ? toRaw(UILanguage::current(*defaults_, LanguageEnvironment::fromSystem())) : QString();
+}
+
+void agentAppSpracheQuelleSetzen(std::shared_ptr<const AgentAppSpracheQuelle> quelle) {
     std::lock_guard lock(detail_AgentSprache::quelleMutex());
     detail_AgentSprache::quelle() = std::move(quelle);
 }
 
 QString agentAppSprache() {
-    std::function<QString()> quelle;
+    std::shared_ptr<const AgentAppSpracheQuelle> quelle;
     {
         std::lock_guard lock(detail_AgentSprache::quelleMutex());
         quelle = detail_AgentSprache::quelle();
     }
-    const QString sprache = quelle ? quelle() : QString();
+    const QString sprache = quelle ? quelle->sprache() : QString();
     return sprache.startsWith(QLatin1String("en")) ? QStringLiteral("en") : QStringLiteral("de");
 }
 

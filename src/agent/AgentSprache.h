@@ -7,14 +7,34 @@
 
 #include <QString>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
 
-// The language the application's interface runs in, as a source the application object installs;
-// without one the German interface is assumed. Any thread may read it.
-void agentAppSpracheQuelleSetzen(std::function<QString()> quelle);
+class UserDefaults;
+
+// The language the application's interface runs in. Any thread may ask.
+class AgentAppSpracheQuelle {
+public:
+    virtual ~AgentAppSpracheQuelle() = default;
+    virtual QString sprache() const = 0;
+};
+
+// The interface language as the user defaults choose it (the in-app choice included), else the
+// system's.
+class AgentAppSpracheAusEinstellungen final : public AgentAppSpracheQuelle {
+public:
+    explicit AgentAppSpracheAusEinstellungen(std::shared_ptr<UserDefaults> defaults)
+        : defaults_(std::move(defaults)) {}
+    QString sprache() const override;
+
+private:
+    std::shared_ptr<UserDefaults> defaults_;
+};
+
+// The source the application object installs; without one the German interface is assumed.
+void agentAppSpracheQuelleSetzen(std::shared_ptr<const AgentAppSpracheQuelle> quelle);
 // "en" when the interface language begins with "en", else "de".
 QString agentAppSprache();
 

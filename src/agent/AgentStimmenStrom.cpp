@@ -88,11 +88,10 @@ struct AgentStimmenStrom::PegelZustand {
 };
 
 AgentStimmenStrom::AgentStimmenStrom(Umgebung umgebung, QString text, QString sprache, QString stimme,
-                                     QString token, bool mitschneiden, std::shared_ptr<LevelMeter> pegel,
-                                     OnEnde onEnde)
+                                     QString token, bool mitschneiden, std::shared_ptr<LevelMeter> pegel)
     : umgebung_(std::move(umgebung)), text_(std::move(text)), sprache_(std::move(sprache)),
-      stimme_(std::move(stimme)), token_(std::move(token)), onEnde_(std::move(onEnde)),
-      mitschneiden_(mitschneiden), pegel_(std::make_shared<PegelZustand>()) {
+      stimme_(std::move(stimme)), token_(std::move(token)), mitschneiden_(mitschneiden),
+      pegel_(std::make_shared<PegelZustand>()) {
     pegel_->meter = std::move(pegel);
 }
 
@@ -271,8 +270,8 @@ void AgentStimmenStrom::endePruefen() {
         std::optional<QByteArray> bytes;
         if (mitschneiden_)
             bytes = mitschnitt_;
-        if (auto onEnde = std::move(onEnde_))
-            onEnde({Ende::Art::vollstaendig}, std::move(bytes));
+        if (!std::exchange(endeGemeldet_, true))
+            Q_EMIT geendet({Ende::Art::vollstaendig}, std::move(bytes));
     }
 }
 
@@ -316,8 +315,8 @@ void AgentStimmenStrom::stoppen() {
 void AgentStimmenStrom::endenMit(Ende ende) {
     beendet_ = true;
     aufraeumen();
-    if (auto onEnde = std::move(onEnde_))
-        onEnde(ende, std::nullopt);
+    if (!std::exchange(endeGemeldet_, true))
+        Q_EMIT geendet(ende, std::nullopt);
 }
 
 void AgentStimmenStrom::aufraeumen() {

@@ -63,7 +63,6 @@ public:
         bool operator==(const Ende&) const = default;
         static Ende vorErstemTon(Ablehnung a) { return {Art::fehlerVorErstemTon, a}; }
     };
-    using OnEnde = std::function<void(Ende, std::optional<QByteArray>)>;
 
     // What every stream shares: the audio output, the network, and where the service is.
     struct Umgebung {
@@ -74,7 +73,7 @@ public:
     };
 
     AgentStimmenStrom(Umgebung umgebung, QString text, QString sprache, QString stimme, QString token,
-                      bool mitschneiden, std::shared_ptr<LevelMeter> pegel, OnEnde onEnde);
+                      bool mitschneiden, std::shared_ptr<LevelMeter> pegel);
     ~AgentStimmenStrom() override;
 
     // Starts the output and streams the text from the service.
@@ -87,6 +86,12 @@ public:
     bool beendet() const { return beendet_; }
     const QString& text() const { return text_; }
 
+Q_SIGNALS:
+    // The stream ended on its own, once: complete (with what was recorded when it records) or
+    // failed before or after its first sound.
+    void geendet(zv::AgentStimmenStrom::Ende ende, std::optional<QByteArray> mitschnitt);
+
+public:
     static constexpr Duration kErsterTonFrist = std::chrono::seconds(3);
     static constexpr Duration kAnfrageFrist = std::chrono::seconds(60);
     static constexpr Duration kLeerlaufFrist = std::chrono::seconds(20);
@@ -115,7 +120,7 @@ private:
     QString sprache_;
     QString stimme_;
     QString token_;
-    OnEnde onEnde_;
+    bool endeGemeldet_ = false;
     bool mitschneiden_;
     std::shared_ptr<PegelZustand> pegel_;
     std::shared_ptr<StreamOutput> ausgabe_;

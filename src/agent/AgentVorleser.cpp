@@ -178,13 +178,13 @@ void AgentVorleser::vorlesen(const QString& text, std::optional<QUuid> element,
 
     const Lesung lesung{t, v, *token, schluessel, ansageOhneClip, kurz, element};
     const bool mitschneiden = !behalten && (kurz || element);
-    QPointer<AgentVorleser> self(this);
-    stromSetzen(std::make_unique<AgentStimmenStrom>(
-        umgebung_.strom, t, s, stimme, *token, mitschneiden, wiedergabePegel_,
-        [self, lesung](AgentStimmenStrom::Ende ende, std::optional<QByteArray> bytes) {
-            if (self)
-                self->stromEnde(lesung, ende, std::move(bytes));
-        }));
+    auto strom = std::make_unique<AgentStimmenStrom>(umgebung_.strom, t, s, stimme, *token, mitschneiden,
+                                                     wiedergabePegel_);
+    connect(strom.get(), &AgentStimmenStrom::geendet, this,
+            [this, lesung](AgentStimmenStrom::Ende ende, std::optional<QByteArray> bytes) {
+                stromEnde(lesung, ende, std::move(bytes));
+            });
+    stromSetzen(std::move(strom));
     if (behalten) {
         if (kurz)
             kurzansageMerken(*behalten, schluessel);
@@ -360,26 +360,25 @@ std::optional<QByteArray> AgentVorleser::clipLesen(const QString& name) const {
 
 void AgentVorleser::clipAbspielen(const QByteArray& audio, const QString& text, const QString& stimmSprache) {
     const QString s = stimmSprache.left(2).toLower();
-    QPointer<AgentVorleser> self(this);
-    stromSetzen(std::make_unique<AgentStimmenStrom>(
-        umgebung_.strom, text, s, QStringLiteral("w1"), QString(), false, wiedergabePegel_,
-        [self, text, stimmSprache](AgentStimmenStrom::Ende ende, std::optional<QByteArray>) {
-            if (!self)
-                return;
-            if (self->strom_)
-                self->strom_.release()->deleteLater();
-            switch (ende.art) {
-            case AgentStimmenStrom::Ende::Art::vollstaendig:
-                self->beenden(true);
-                break;
-            case AgentStimmenStrom::Ende::Art::fehlerMitten:
-                self->beenden(false);
-                break;
-            case AgentStimmenStrom::Ende::Art::fehlerVorErstemTon:
-                self->systemStimmeSprechen(text, stimmSprache);
-                break;
-            }
-        }));
+    auto strom = std::make_unique<AgentStimmenStrom>(umgebung_.strom, text, s, QStringLiteral("w1"),
+                                                     QString(), false, wiedergabePegel_);
+    connect(strom.get(), &AgentStimmenStrom::geendet, this,
+            [this, text, stimmSprache](AgentStimmenStrom::Ende ende, std::optional<QByteArray>) {
+                if (strom_)
+                    strom_.release()->deleteLater();
+                switch (ende.art) {
+                case AgentStimmenStrom::Ende::Art::vollstaendig:
+                    beenden(true);
+                    break;
+                case AgentStimmenStrom::Ende::Art::fehlerMitten:
+                    beenden(false);
+                    break;
+                case AgentStimmenStrom::Ende::Art::fehlerVorErstemTon:
+                    systemStimmeSprechen(text, stimmSprache);
+                    break;
+                }
+            });
+    stromSetzen(std::move(strom));
     strom_->abspielen(audio);
 }
 

@@ -33,20 +33,6 @@ constexpr const char* kM8 = QT_TRANSLATE_NOOP(
 constexpr const char* kM9 = QT_TRANSLATE_NOOP(
     "CodexIntegration", "Die Codex-Konfiguration ist schreibgeschützt und wurde nicht verändert.");
 
-std::function<std::optional<AgentKommandoErgebnis>()>
-kommandoLauf(AgentLaufUmgebung lauf, QString programm, QStringList argumente, Duration zeitlimit) {
-    return [lauf = std::move(lauf), programm = std::move(programm), argumente = std::move(argumente),
-            zeitlimit] { return codexProzessLauf(lauf, programm, argumente, zeitlimit); };
-}
-
-std::function<std::optional<QList<CodexHookBefund>>()>
-messLauf(AgentLaufUmgebung lauf, QString programm, QString configPfad, QString helfer, Duration zeitlimit) {
-    return [lauf = std::move(lauf), programm = std::move(programm), configPfad = std::move(configPfad),
-            helfer = std::move(helfer), zeitlimit] {
-        return CodexCommandLine::appServerBefunde(lauf, programm, configPfad, helfer, zeitlimit);
-    };
-}
-
 // Arguments from fixed words (built outside co_await expressions: QStringLiteral is a lambda).
 QStringList befehl(std::initializer_list<const char*> worte, const QStringList& dazu = {}) {
     QStringList out;
@@ -72,8 +58,8 @@ QString mitBlock(const QString& rest, const QList<CodexConfigBlock::Freigabe>& f
 
 } // namespace detail_CodexIntegrationInstaller
 
-CodexIntegrationInstaller::CodexIntegrationInstaller(Config config)
-    : config_(std::move(config)), datei_(config_.configPfad, config_.verzeichnis) {
+CodexIntegrationInstaller::CodexIntegrationInstaller(Config config, CodexZugang& zugang)
+    : config_(std::move(config)), zugang_(zugang), datei_(config_.configPfad, config_.verzeichnis) {
     if (const auto aktiviert = zustandLesen())
         status_ = *aktiviert ? Status::installiert() : Status::deaktiviert();
 }
@@ -125,14 +111,10 @@ bool CodexIntegrationInstaller::zustandSchreiben(bool aktiviert) {
                                      0600);
 }
 
-std::function<bool(const QString&, const QString&)>
-CodexIntegrationInstaller::inWarteschlangeStellen() const {
-    return [lauf = config_.lauf, orte = config_.codexOrte](const QString& thread, const QString& nachricht) {
-        if (!lauf.spawner)
-            return false;
-        return CodexCommandLine::queueSenden(lauf, agentProgrammFinden(*lauf.spawner, orte), thread,
-                                             nachricht);
-    };
+bool CodexIntegrationInstaller::Warteschlange::senden(const QString& thread, const QString& nachricht) const {
+    if (!lauf.spawner)
+        return false;
+    return CodexCommandLine::queueSenden(lauf, agentProgrammFinden(*lauf.spawner, orte), thread, nachricht);
 }
 
 Task<bool> CodexIntegrationInstaller::queueThreadVerfuegbar() {
@@ -145,12 +127,6 @@ Task<bool> CodexIntegrationInstaller::queueThreadVerfuegbar() {
     co_return r.value_or(false);
 }
 
-std::optional<QString> CodexIntegrationInstaller::codexFinden() const {
-    if (!config_.lauf.spawner)
-        return std::nullopt;
-    return agentProgrammFinden(*config_.lauf.spawner, config_.codexOrte);
-}
-
 bool CodexIntegrationInstaller::alleVertraut(const std::optional<QList<CodexHookBefund>>& befunde) const {
     if (!befunde || !CodexCommandLine::befundAnzahlGueltig(befunde->size()))
         return false;
@@ -161,19 +137,12 @@ bool CodexIntegrationInstaller::alleVertraut(const std::optional<QList<CodexHook
 }
 
 Task<std::optional<AgentKommandoErgebnis>> CodexIntegrationInstaller::codexKommando(QStringList argumente) {
-    if (config_.mcpKommando)
-        co_return config_.mcpKommando(argumente);
-    const std::optional<QString> programm = codexFinden();
-    if (!programm) {
+    if (!zugang_.vorhanden()) {
         ++zaehler_.codexNichtGefunden;
         co_return std::nullopt;
     }
-    std::function<std::optional<AgentKommandoErgebnis>()> job =
-        detail_CodexIntegrationInstaller::kommandoLauf(config_.lauf, *programm, argumente,
-                                                       config_.kommandoZeitlimit);
-    std::optional<std::optional<AgentKommandoErgebnis>> r =
-        co_await zv::onQueue(config_.queue, std::move(job));
-    co_return r ? *r : std::nullopt;
+    std::optional<AgentKommandoErgebnis> r = co_await zugang_.kommando(std::move(argumente));
+    co_return r;
 }
 
 Task<std::optional<QList<QJsonObject>>> CodexIntegrationInstaller::mcpListe() {
@@ -251,18 +220,12 @@ Task<bool> CodexIntegrationInstaller::mcpEntfernen() {
 }
 
 Task<std::optional<QList<CodexHookBefund>>> CodexIntegrationInstaller::messen() {
-    if (config_.messLauf)
-        co_return config_.messLauf();
-    const std::optional<QString> programm = codexFinden();
-    if (!programm) {
+    if (!zugang_.vorhanden()) {
         ++zaehler_.codexNichtGefunden;
         co_return std::nullopt;
     }
-    std::function<std::optional<QList<CodexHookBefund>>()> job = detail_CodexIntegrationInstaller::messLauf(
-        config_.lauf, *programm, config_.configPfad, helferPfad(), config_.messZeitlimit);
-    std::optional<std::optional<QList<CodexHookBefund>>> r =
-        co_await zv::onQueue(config_.queue, std::move(job));
-    co_return r ? *r : std::nullopt;
+    std::optional<QList<CodexHookBefund>> r = co_await zugang_.messen(helferPfad());
+    co_return r;
 }
 
 Task<void> CodexIntegrationInstaller::einrichten() {
@@ -277,8 +240,7 @@ Task<void> CodexIntegrationInstaller::einrichten() {
         fehler(AgentSetupFailure::cliMissing, kM2);
         co_return;
     }
-    const bool cli = config_.cliGefunden ? config_.cliGefunden() : codexVorhanden();
-    if (!config_.messLauf && !config_.mcpKommando && !cli) {
+    if (!zugang_.vorhanden()) {
         ++zaehler_.codexNichtGefunden;
         fehler(AgentSetupFailure::cliMissing, kM2);
         co_return;

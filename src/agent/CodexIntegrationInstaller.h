@@ -4,18 +4,18 @@
 // for the companion's question tool, and the state file "codex-integration.json". Codex must have
 // trusted and enabled every hook of the block, which is checked through Codex's own app server.
 // Foreign entries under our names stop an operation before anything is written; a failure after
-// the block was written takes it out again. Operations run on the main thread; codex runs on
-// `queue`.
+// the block was written takes it out again. Operations run on the main thread; codex is reached
+// through `zugang`, and its queue for threads runs on `queue`.
 
 #include "agent/AgentIntegrationStatus.h"
 #include "agent/CodexCommandLine.h"
 #include "agent/CodexConfigBlock.h"
+#include "agent/CodexZugang.h"
 #include "foundation/Executor.h"
 #include "foundation/Task.h"
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,24 +41,26 @@ public:
         bool operator==(const Zaehler&) const = default;
     };
 
-    using MessLauf = std::function<std::optional<QList<CodexHookBefund>>()>;
-    using McpKommando = std::function<std::optional<AgentKommandoErgebnis>(const QStringList& argumente)>;
-
     struct Config {
         QString configPfad;                  // Codex's configuration file
         std::optional<QString> verzeichnis;  // the agent support folder
         std::optional<QString> helferQuelle; // else the program's own companion
-        MessLauf messLauf;                   // replaces the app-server measurement
-        McpKommando mcpKommando;             // replaces running codex for MCP commands
-        std::function<bool()> cliGefunden;   // default: codex is found
         QStringList codexOrte;               // where codex is looked for
         AgentLaufUmgebung lauf;
         std::shared_ptr<Executor> queue;
-        Duration kommandoZeitlimit = std::chrono::seconds(20);
-        Duration messZeitlimit = std::chrono::seconds(20);
     };
 
-    explicit CodexIntegrationInstaller(Config config);
+    // A reply into a running Codex thread through `codex queue`; callable on any thread.
+    struct Warteschlange {
+        AgentLaufUmgebung lauf;
+        QStringList orte;
+        // The thread is a lower-case UUID, the text one argument; true when Codex confirmed it.
+        // Blocks up to 15 s.
+        bool senden(const QString& thread, const QString& nachricht) const;
+    };
+
+    // `zugang` outlives the installer.
+    CodexIntegrationInstaller(Config config, CodexZugang& zugang);
     ~CodexIntegrationInstaller() override;
 
     const Status& status() const { return status_; }
@@ -67,9 +69,8 @@ public:
     const Zaehler& zaehler() const { return zaehler_; }
     std::optional<AgentSetupFailure> fehlergrund() const { return fehlergrund_; }
 
-    // Queues a reply into a running Codex thread (a lower-case UUID) through `codex queue`, its
-    // text one argument; true when Codex confirmed it. Blocks up to 15 s; callable on any thread.
-    std::function<bool(const QString& thread, const QString& nachricht)> inWarteschlangeStellen() const;
+    // What queues a reply into a running Codex thread.
+    Warteschlange warteschlange() const { return {config_.lauf, config_.codexOrte}; }
     // Whether the installed codex has a queue for its threads (`codex queue --help` names
     // "--thread"); asked on the installer's queue, up to 15 s.
     Task<bool> queueThreadVerfuegbar();
@@ -79,8 +80,7 @@ public:
     Task<void> entfernen();
     Task<void> startAbgleich();
 
-    std::optional<QString> codexFinden() const;
-    bool codexVorhanden() const { return codexFinden().has_value(); }
+    bool codexVorhanden() const { return zugang_.vorhanden(); }
     QString helferPfad() const;
 
     // MCP registration and the trust measurement, also used by the operations.
@@ -107,6 +107,7 @@ private:
     Task<bool> uebrigenBlockEntfernen();
 
     Config config_;
+    CodexZugang& zugang_;
     CodexConfigDatei datei_;
     Status status_;
     bool frageToolBereit_ = false;

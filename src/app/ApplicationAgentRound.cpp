@@ -75,11 +75,8 @@ void Application::startReadAloud(const ApplicationPaths& paths) {
 
 void Application::startAgentRound() {
     // The spoken texts follow the interface language, the in-app choice included.
-    agentAppSpracheQuelleSetzen([defaults = defaults_] {
-        return toRaw(UILanguage::current(*defaults, LanguageEnvironment::fromSystem()));
-    });
-    agentLoop_->store().entwurfVerbinden = agentEntwurfVerbinden;
-    agentLoop_->store().setSprechtextAusNachricht(agentSprechtextAusNachricht);
+    agentAppSpracheQuelleSetzen(std::make_shared<AgentAppSpracheAusEinstellungen>(defaults_));
+    agentLoop_->store().setSchlussfragenBilden(true);
     agentRundenSteuerung_ = std::make_unique<AgentRundenSteuerung>(AgentRundenSteuerung{controller_.get()});
     started(QStringLiteral("agent round wiring"), [this] {
         agentRundenSteuerung_.reset();

@@ -38,8 +38,8 @@ void Application::announceRefusedHistory() {
 }
 
 void Application::startNotices() {
-    noticeEscalator_ =
-        std::make_unique<NativeNotificationEscalator>(platform_.notifications, platform_.workspace.get());
+    noticeEscalator_ = std::make_unique<NativeNotificationEscalator>(platform_.notifications,
+                                                                     platform_.workspace.get(), *agentLoop_);
 
     // The appearance, the displays and the pipeline join the panel's surroundings once they exist.
     noticeSurroundings_ = std::make_unique<LiveNoticePanelSurroundings>(engine_.get(), settings_.get());
@@ -56,16 +56,7 @@ void Application::startNotices() {
 
     // Agent items leave the desktop with their items; the loop posts them when it announces them.
     if (agentLoop_) {
-        const QPointer<AgentLoopManager> loop(agentLoop_.get());
-        NativeNotificationEscalator* escalator = noticeEscalator_.get();
-        escalator->agentIsMuted = [loop] { return loop && loop->store().pausiert(); };
-        escalator->agentItemStillValid = [loop](QUuid id) {
-            if (!loop || !loop->eingangAktiv())
-                return false;
-            const std::optional<AgentInboxItem> item = loop->store().element(id);
-            return item && !loop->store().istStumm(*item);
-        };
-        QObject::connect(agentLoop_.get(), &AgentLoopManager::elementeEntferntMeldung, escalator,
+        QObject::connect(agentLoop_.get(), &AgentLoopManager::elementeEntferntMeldung, noticeEscalator_.get(),
                          &NativeNotificationEscalator::withdraw);
     }
 

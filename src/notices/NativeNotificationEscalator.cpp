@@ -21,8 +21,9 @@ bool permits(NotificationAuthorization status) {
 } // namespace detail_NativeNotificationEscalator
 
 NativeNotificationEscalator::NativeNotificationEscalator(std::shared_ptr<Notifications> centre,
-                                                         Workspace* workspace)
-    : centre_(std::move(centre)), workspace_(workspace) {
+                                                         Workspace* workspace,
+                                                         const AgentNotificationGate& agentGate)
+    : centre_(std::move(centre)), workspace_(workspace), agentGate_(agentGate) {
     if (workspace) {
         connect(workspace, &Workspace::screenLocked, this, &NativeNotificationEscalator::screenDidLock);
         connect(workspace, &Workspace::screenUnlocked, this, &NativeNotificationEscalator::screenDidUnlock);
@@ -192,9 +193,9 @@ void NativeNotificationEscalator::notifyAgentItem(const QUuid& itemID, const Not
     auto goOn = [self, request, itemID] {
         if (!self)
             return;
-        if (self->agentIsMuted && self->agentIsMuted())
+        if (self->agentGate_.agentNotificationsMuted())
             return;
-        if (self->agentItemStillValid && self->agentItemStillValid(itemID))
+        if (self->agentGate_.agentItemStillNotifiable(itemID))
             self->centre_->add(request, {});
     };
     centre_->authorizationStatus([self, goOn](NotificationAuthorization status) {
@@ -229,32 +230,20 @@ void NativeNotificationEscalator::withdraw(const QList<QUuid>& itemIDs) {
 
 // ---- Clicks ----
 
-void NativeNotificationEscalator::setOnOpen(std::function<void()> handler) {
-    onOpen_ = std::move(handler);
-}
-
-void NativeNotificationEscalator::setOnOpenAgentItem(std::function<void(QUuid)> handler) {
-    onOpenAgentItem_ = std::move(handler);
-    if (onOpenAgentItem_ && pendingAgentItem_) {
-        const QUuid id = *std::exchange(pendingAgentItem_, std::nullopt);
-        onOpenAgentItem_(id);
-    }
-}
-
 void NativeNotificationEscalator::handleClick(const QString&, const QVariantMap& userInfo) {
     const QVariant value = userInfo.value(QString::fromLatin1(kAgentItemKey));
     if (value.typeId() == QMetaType::QString) {
         const QUuid item = QUuid::fromString(value.toString());
         if (!item.isNull()) {
-            if (onOpenAgentItem_)
-                onOpenAgentItem_(item);
+            if (agentClicksDelivered_)
+                Q_EMIT agentItemOpenRequested(item);
             else
                 pendingAgentItem_ = item;
             return;
         }
     }
-    if (onOpen_)
-        onOpen_();
+    if (noticeClicksDelivered_)
+        Q_EMIT openRequested();
     else
         pendingOpen_ = true;
 }
@@ -265,7 +254,7 @@ bool NativeNotificationEscalator::presents(const NotificationRequest& request) c
 
 bool NativeNotificationEscalator::presentsWhileFrontmost(const QString& category) const {
     if (category == QLatin1String("agent"))
-        return !(agentIsMuted && agentIsMuted());
+        return !agentGate_.agentNotificationsMuted();
     return userAway();
 }
 

@@ -2,8 +2,10 @@
 // Carries notices that wait for the user, and agent items, onto the desktop's notifications: a
 // notice is posted once when the user is away (screen locked or displays asleep) and taken back
 // when its notice goes; agent items are posted whenever the agent loop announces them. A click
-// opens the main window (notices) or the agent panel at its item, or waits for its handler.
+// opens the main window (notices) or the agent panel at its item; a click before anyone listens
+// waits for the listener.
 
+#include "agent/AgentNotificationGate.h"
 #include "models/Notification.h"
 #include "platform/notifications/Notifications.h"
 
@@ -12,7 +14,6 @@
 #include <QSet>
 #include <QUuid>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -26,8 +27,10 @@ class NativeNotificationEscalator : public QObject, public NotificationPresenter
 public:
     static constexpr const char* kAgentItemKey = "agentItemId";
 
-    // Follows the workspace's lock, unlock, display sleep and wake from now on.
-    NativeNotificationEscalator(std::shared_ptr<Notifications> centre, Workspace* workspace);
+    // Follows the workspace's lock, unlock, display sleep and wake from now on; agent items pass
+    // `agentGate` (which outlives this) before they are posted or shown in front.
+    NativeNotificationEscalator(std::shared_ptr<Notifications> centre, Workspace* workspace,
+                                const AgentNotificationGate& agentGate);
     ~NativeNotificationEscalator() override;
 
     // A notice the reporter accepted (an update carries the id it updated).
@@ -42,12 +45,12 @@ public:
     // not waited for.
     void requestAuthorizationOnce();
 
-    // Installing a handler replays a click that came before it, once.
-    void setOnOpen(std::function<void()> handler);
-    void setOnOpenAgentItem(std::function<void(QUuid)> handler);
+    // From now on clicks arrive as openRequested / agentItemOpenRequested; a click that came
+    // before is taken here, once.
+    void deliverNoticeClicks() { noticeClicksDelivered_ = true; }
+    void deliverAgentItemClicks() { agentClicksDelivered_ = true; }
     bool takePendingOpen() { return std::exchange(pendingOpen_, false); }
-    std::function<bool()> agentIsMuted;
-    std::function<bool(QUuid)> agentItemStillValid;
+    std::optional<QUuid> takePendingAgentItem() { return std::exchange(pendingAgentItem_, std::nullopt); }
 
     // Whether a notification of `category` is shown while the application is in front; the
     // centre asks it for every notification it adds while this program is the front application.
@@ -71,6 +74,12 @@ public:
     const QSet<QUuid>& escalated() const { return escalated_; }
     const QSet<QUuid>& inFlight() const { return inFlight_; }
 
+Q_SIGNALS:
+    // A notice's notification was clicked: the main window should open.
+    void openRequested();
+    // An agent item's notification was clicked: the agent panel should open at it.
+    void agentItemOpenRequested(QUuid item);
+
 private:
     void becameAway();
     void escalateOpen();
@@ -83,9 +92,10 @@ private:
 
     std::shared_ptr<Notifications> centre_;
     QPointer<Workspace> workspace_;
-    std::function<void(QUuid)> onOpenAgentItem_;
+    const AgentNotificationGate& agentGate_;
+    bool agentClicksDelivered_ = false;
     std::optional<QUuid> pendingAgentItem_;
-    std::function<void()> onOpen_;
+    bool noticeClicksDelivered_ = false;
     bool pendingOpen_ = false;
     bool screenLocked_ = false;
     bool displayAsleep_ = false;

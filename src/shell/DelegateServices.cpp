@@ -93,13 +93,18 @@ ApplicationDelegateAgentNotices::ApplicationDelegateAgentNotices(NativeNotificat
 bool ApplicationDelegateAgentNotices::setOnOpen(std::function<void()> onOpen) {
     if (!escalator_)
         return false;
-    escalator_->setOnOpen(std::move(onOpen));
+    QObject::connect(escalator_, &NativeNotificationEscalator::openRequested, escalator_, std::move(onOpen));
+    escalator_->deliverNoticeClicks();
     return escalator_->takePendingOpen();
 }
 
 void ApplicationDelegateAgentNotices::setAgentItemHandler(std::function<void(QUuid)> handler) {
-    if (escalator_)
-        escalator_->setOnOpenAgentItem(std::move(handler));
+    if (!escalator_)
+        return;
+    QObject::connect(escalator_, &NativeNotificationEscalator::agentItemOpenRequested, escalator_, handler);
+    escalator_->deliverAgentItemClicks();
+    if (const std::optional<QUuid> waiting = escalator_->takePendingAgentItem())
+        handler(*waiting);
 }
 
 void ApplicationDelegateAgentNotices::agentLoopAttachAndStart() {

@@ -6,6 +6,7 @@
 #include "agent/AgentSprache.h"
 #include "foundation/MainQueue.h"
 #include "support/AgentHoerrundeFakes.h"
+#include "support/FesteAgentSprache.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -168,9 +169,7 @@ struct Rundenwelt : test::LeereHoerrundeUmgebung {
 
 class Hoerrunde : public ::testing::Test {
 protected:
-    void SetUp() override {
-        agentAppSpracheQuelleSetzen([] { return QStringLiteral("de"); });
-    }
+    void SetUp() override { agentAppSpracheQuelleSetzen(test::festeSprache(QStringLiteral("de"))); }
     void TearDown() override { agentAppSpracheQuelleSetzen(nullptr); }
 };
 

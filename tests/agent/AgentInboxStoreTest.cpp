@@ -527,10 +527,6 @@ TEST(AgentInboxStore, PauseCatchUpAndDrafts) {
     EXPECT_FALSE(env.defaults.contains(QStringLiteral("agent.nachholVorrang")));
 
     // Drafts: typed text is cut to 8000 characters, typed blanks clear, dictated blanks change nothing.
-    store->entwurfVerbinden = [](const QString& draft, const QString& segment) {
-        return draft.isEmpty() || draft.endsWith(QLatin1Char('\n')) ? draft + segment
-                                                                    : draft + QLatin1Char(' ') + segment;
-    };
     store->entwurfErsetzen(other.id, QString(9000, QLatin1Char('x')));
     EXPECT_EQ(store->element(other.id)->antwortEntwurf->size(), 8000);
     store->entwurfErsetzen(other.id, QStringLiteral("   "));

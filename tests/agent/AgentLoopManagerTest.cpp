@@ -13,6 +13,7 @@
 #include "platform/process/linux/PosixProcessSpawner.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "support/AgentLoopFakes.h"
+#include "support/FesteAgentSprache.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -72,7 +73,6 @@ struct Fixture : TelemetrySink {
                          [this] { eingangMeldungen.push_back(manager->eingangAktiv()); });
         QObject::connect(manager.get(), &AgentLoopManager::kartenMeldung,
                          [this](const AgentInboxItem& card) { gemeldet.push_back(card); });
-        manager->store().entwurfVerbinden = agentEntwurfVerbinden;
     }
     ~Fixture() {
         manager.reset();
@@ -1801,7 +1801,7 @@ TEST(AgentLoopManagerRunde, AnItemIsReadOnRequestOnlyWhileNoDictationRuns) {
     using namespace detail_AgentLoopManagerTest;
     Fixture f;
     AgentLoopManager& m = *f.manager;
-    agentAppSpracheQuelleSetzen([] { return QStringLiteral("de"); });
+    agentAppSpracheQuelleSetzen(test::festeSprache(QStringLiteral("de")));
     SimVorleser vorleser;
     auto diktat = std::make_shared<FakeDiktat>();
     m.vorleserVerbinden(vorleser.reader.get());
@@ -1830,7 +1830,7 @@ TEST(AgentLoopManagerRunde, ASimulatedRoundReadsHearsAndSendsTheAnswer) {
     Fixture f;
     f.empfangen();
     AgentLoopManager& m = *f.manager;
-    agentAppSpracheQuelleSetzen([] { return QStringLiteral("de"); });
+    agentAppSpracheQuelleSetzen(test::festeSprache(QStringLiteral("de")));
     SimVorleser vorleser;
     auto diktat = std::make_shared<FakeDiktat>();
     m.vorleserVerbinden(vorleser.reader.get());

@@ -4,6 +4,7 @@
 #include "agent/AgentSprache.h"
 #include "agent/AgentSprechtext.h"
 #include "agent/AgentVorleseText.h"
+#include "support/FesteAgentSprache.h"
 
 #include <QRegularExpression>
 
@@ -33,9 +34,7 @@ AgentInboxItem item(AgentEventKind kind, const QString& essence) {
 // German phrases for the tests; the interface language is set to German for each test.
 class SpeechText : public ::testing::Test {
 protected:
-    void SetUp() override {
-        agentAppSpracheQuelleSetzen([] { return QStringLiteral("de"); });
-    }
+    void SetUp() override { agentAppSpracheQuelleSetzen(test::festeSprache(QStringLiteral("de"))); }
     void TearDown() override { agentAppSpracheQuelleSetzen(nullptr); }
 };
 } // namespace detail_AgentSpeechTextTest
@@ -191,7 +190,7 @@ TEST_F(SpeechText, SpokenAllowAndDeny) {
     ASSERT_EQ(auswahl.size(), 2);
     EXPECT_EQ(auswahl[0], (AgentAuswahl{u(u"allow"), u(u"Erlauben")}));
     EXPECT_EQ(auswahl[1], (AgentAuswahl{u(u"deny"), u(u"Ablehnen")}));
-    agentAppSpracheQuelleSetzen([] { return QStringLiteral("en-GB"); });
+    agentAppSpracheQuelleSetzen(test::festeSprache(QStringLiteral("en-GB")));
     EXPECT_EQ(AgentFreigabe::auswahl()[0].id, u(u"allow"));
     EXPECT_NE(AgentFreigabe::auswahl()[0].label, u(u"Erlauben"));
 
@@ -308,7 +307,7 @@ TEST(AgentSpeechLanguage, InterfaceLanguage) {
         {u"fr-FR", u"de"}, {u"en-GB", u"en"}, {u"en", u"en"}, {u"de-AT", u"de"}, {u"", u"de"}};
     for (const auto& [sprache, erwartet] : cases) {
         const QString s = u(sprache);
-        agentAppSpracheQuelleSetzen([s] { return s; });
+        agentAppSpracheQuelleSetzen(test::festeSprache(s));
         EXPECT_EQ(agentAppSprache(), u(erwartet)) << s.toStdString();
     }
     agentAppSpracheQuelleSetzen(nullptr);

@@ -111,13 +111,15 @@ protected:
     AgentStimmenStrom::Umgebung umgebung() { return {output, &netz, QUrl(server.baseURL()), ausgabeEnde}; }
 
     std::unique_ptr<AgentStimmenStrom> stream(const QString& text, bool mitschneiden = false) {
-        return std::make_unique<AgentStimmenStrom>(
-            umgebung(), text, QStringLiteral("de"), QStringLiteral("w1"), QStringLiteral("tok-1"),
-            mitschneiden, meter, [this](Ende e, std::optional<QByteArray> b) {
-                result.ende = e;
-                result.bytes = std::move(b);
-                ++result.calls;
-            });
+        auto s =
+            std::make_unique<AgentStimmenStrom>(umgebung(), text, QStringLiteral("de"), QStringLiteral("w1"),
+                                                QStringLiteral("tok-1"), mitschneiden, meter);
+        QObject::connect(s.get(), &AgentStimmenStrom::geendet, [this](Ende e, std::optional<QByteArray> b) {
+            result.ende = e;
+            result.bytes = std::move(b);
+            ++result.calls;
+        });
+        return s;
     }
     // Real I/O until the stream has what it is waiting for, then virtual time for the playback.
     void playOut() {
@@ -252,8 +254,9 @@ TEST_F(VoiceStreamTest, ABodyShortOfItsAnnouncedLengthEndsMidwayEvenWithoutAnErr
     AgentStimmenStrom::Umgebung env = umgebung();
     env.netz = &network;
     AgentStimmenStrom s(env, QStringLiteral("Text"), QStringLiteral("de"), QStringLiteral("w1"),
-                        QStringLiteral("tok-1"), false, meter,
-                        [this](Ende e, std::optional<QByteArray>) { result.ende = e; });
+                        QStringLiteral("tok-1"), false, meter);
+    QObject::connect(&s, &AgentStimmenStrom::geendet,
+                     [this](Ende e, std::optional<QByteArray>) { result.ende = e; });
     s.starten();
     scheduler().pumpUntil([&] { return result.ende.has_value(); }, std::chrono::seconds(5));
     ASSERT_TRUE(result.ende);
@@ -262,8 +265,9 @@ TEST_F(VoiceStreamTest, ABodyShortOfItsAnnouncedLengthEndsMidwayEvenWithoutAnErr
     result = {};
     network.announced = 2000;
     AgentStimmenStrom whole(env, QStringLiteral("Text"), QStringLiteral("de"), QStringLiteral("w1"),
-                            QStringLiteral("tok-1"), false, meter,
-                            [this](Ende e, std::optional<QByteArray>) { result.ende = e; });
+                            QStringLiteral("tok-1"), false, meter);
+    QObject::connect(&whole, &AgentStimmenStrom::geendet,
+                     [this](Ende e, std::optional<QByteArray>) { result.ende = e; });
     whole.starten();
     for (int i = 0; i < 50 && !result.ende; ++i) {
         scheduler().pumpUntil([&] { return result.ende.has_value(); }, std::chrono::milliseconds(20));

@@ -44,7 +44,7 @@ QByteArray hookZeile(const QString& config, const QString& helfer, const QString
 }
 
 // A Codex stand-in: MCP commands answered from a list it keeps, measurements as the test says.
-struct CodexFixture {
+struct CodexFixture final : CodexZugang {
     QString home = makeTempDir();
     QString dir = makeTempDir() + QStringLiteral("/agent");
     QString config = home + QStringLiteral("/.codex/config.toml");
@@ -69,35 +69,37 @@ struct CodexFixture {
         c.helferQuelle = builtCompanionPath();
         c.lauf = {std::make_shared<PosixProcessSpawner>(), Cancellable()};
         c.queue = queue;
-        c.messLauf = [this]() -> std::optional<Befunde> {
-            if (messungen.empty())
-                return std::nullopt;
-            const std::size_t i = std::min<std::size_t>(std::size_t(gemessen++), messungen.size() - 1);
-            return messungen[i];
-        };
-        c.mcpKommando = [this](const QStringList& a) -> std::optional<AgentKommandoErgebnis> {
-            mcpAufrufe.push_back(a);
-            if (a.value(1) == QLatin1String("list")) {
-                QJsonArray liste;
-                for (const QJsonObject& e : mcp)
-                    liste.append(e);
-                return AgentKommandoErgebnis{0, QString::fromUtf8(QJsonDocument(liste).toJson())};
-            }
-            if (a.value(1) == QLatin1String("add")) {
-                if (mcpAddFehlschlag)
-                    return AgentKommandoErgebnis{1, {}};
-                mcp.push_back(QJsonObject{{QStringLiteral("name"), a[2]},
-                                          {QStringLiteral("transport"),
-                                           QJsonObject{{QStringLiteral("command"), a[4]},
-                                                       {QStringLiteral("args"), QJsonArray{a[5], a[6]}}}}});
-                return AgentKommandoErgebnis{0, {}};
-            }
-            if (a.value(1) == QLatin1String("remove"))
-                mcp.removeIf(
-                    [&](const QJsonObject& e) { return e.value(QLatin1String("name")).toString() == a[2]; });
-            return AgentKommandoErgebnis{0, {}};
-        };
         return c;
+    }
+    bool vorhanden() const override { return true; }
+    Task<std::optional<Befunde>> messen(QString) override {
+        if (messungen.empty())
+            co_return std::nullopt;
+        const std::size_t i = std::min<std::size_t>(std::size_t(gemessen++), messungen.size() - 1);
+        co_return messungen[i];
+    }
+    Task<std::optional<AgentKommandoErgebnis>> kommando(QStringList a) override { co_return mcpAntwort(a); }
+    std::optional<AgentKommandoErgebnis> mcpAntwort(const QStringList& a) {
+        mcpAufrufe.push_back(a);
+        if (a.value(1) == QLatin1String("list")) {
+            QJsonArray liste;
+            for (const QJsonObject& e : mcp)
+                liste.append(e);
+            return AgentKommandoErgebnis{0, QString::fromUtf8(QJsonDocument(liste).toJson())};
+        }
+        if (a.value(1) == QLatin1String("add")) {
+            if (mcpAddFehlschlag)
+                return AgentKommandoErgebnis{1, {}};
+            mcp.push_back(QJsonObject{{QStringLiteral("name"), a[2]},
+                                      {QStringLiteral("transport"),
+                                       QJsonObject{{QStringLiteral("command"), a[4]},
+                                                   {QStringLiteral("args"), QJsonArray{a[5], a[6]}}}}});
+            return AgentKommandoErgebnis{0, {}};
+        }
+        if (a.value(1) == QLatin1String("remove"))
+            mcp.removeIf(
+                [&](const QJsonObject& e) { return e.value(QLatin1String("name")).toString() == a[2]; });
+        return AgentKommandoErgebnis{0, {}};
     }
     QString text() const { return QString::fromUtf8(readBytes(config)); }
 };
@@ -109,7 +111,7 @@ using namespace detail_CodexIntegrationTest;
 TEST(CodexIntegration, InstallsWithTrustedHooksAndTakesEverythingOutAgain) {
     CodexFixture f;
     f.messungen = {befunde(6, false), befunde(6, true)};
-    CodexIntegrationInstaller installer(f.konfig());
+    CodexIntegrationInstaller installer(f.konfig(), f);
     bisFertig(installer.einrichten());
 
     EXPECT_EQ(installer.status(), AgentIntegrationStatus::installiert());
@@ -161,7 +163,7 @@ TEST(CodexIntegration, KeepsAByteOrderMarkByteForByte) {
     writeBytes(f.config, original);
 
     f.messungen = {std::nullopt};
-    CodexIntegrationInstaller installer(f.konfig());
+    CodexIntegrationInstaller installer(f.konfig(), f);
     bisFertig(installer.einrichten());
     EXPECT_NE(installer.status(), AgentIntegrationStatus::installiert());
     EXPECT_EQ(readBytes(f.config), original) << "rolled back";
@@ -197,7 +199,7 @@ TEST(CodexIntegration, MeasurementsDecideWhatStays) {
     for (const Case& c : cases) {
         CodexFixture f;
         f.messungen = c.messungen;
-        CodexIntegrationInstaller installer(f.konfig());
+        CodexIntegrationInstaller installer(f.konfig(), f);
         bisFertig(installer.einrichten());
         EXPECT_EQ(installer.fehlergrund(), c.grund) << c.name;
         EXPECT_EQ(CodexConfigBlock::enthaeltMarker(f.text()), c.blockBleibt) << c.name;
@@ -212,7 +214,7 @@ TEST(CodexIntegration, MeasurementsDecideWhatStays) {
     // A block left waiting for Codex's approval goes with the switch-off, though no state file says on.
     CodexFixture f;
     f.messungen = {befunde(6, false)};
-    CodexIntegrationInstaller installer(f.konfig());
+    CodexIntegrationInstaller installer(f.konfig(), f);
     bisFertig(installer.einrichten());
     ASSERT_EQ(installer.fehlergrund(), AgentSetupFailure::hooksPending);
     bisFertig(installer.deaktivieren());
@@ -244,7 +246,7 @@ TEST(CodexIntegration, TheUsersFileStaysByteForByteWhateverItsForm) {
         struct stat vorher {};
         ASSERT_EQ(::stat(QFile::encodeName(f.config).constData(), &vorher), 0);
         f.messungen = c.messungen;
-        CodexIntegrationInstaller installer(f.konfig());
+        CodexIntegrationInstaller installer(f.konfig(), f);
         bisFertig(installer.einrichten());
         EXPECT_EQ(installer.status() == AgentIntegrationStatus::installiert(), c.installiert);
         EXPECT_EQ(readBytes(zweiterName), readBytes(f.config)); // still one file
@@ -260,7 +262,7 @@ TEST(CodexIntegration, TheUsersFileStaysByteForByteWhateverItsForm) {
     // Read-only: neither installed nor, with a block already in it, removed; the status says so.
     CodexFixture f;
     f.messungen = {befunde(6, false), befunde(6, true)};
-    CodexIntegrationInstaller installer(f.konfig());
+    CodexIntegrationInstaller installer(f.konfig(), f);
     bisFertig(installer.einrichten());
     ASSERT_EQ(installer.status(), AgentIntegrationStatus::installiert());
     const QByteArray mitBlock = readBytes(f.config);
@@ -274,7 +276,7 @@ TEST(CodexIntegration, TheUsersFileStaysByteForByteWhateverItsForm) {
     CodexFixture neu;
     ASSERT_EQ(::chmod(QFile::encodeName(neu.config).constData(), 0444), 0);
     neu.messungen = {befunde(6, false), befunde(6, true)};
-    CodexIntegrationInstaller zweiter(neu.konfig());
+    CodexIntegrationInstaller zweiter(neu.konfig(), neu);
     bisFertig(zweiter.einrichten());
     EXPECT_EQ(zweiter.status(), schreibgeschuetzt);
     EXPECT_EQ(neu.text(), QStringLiteral("model = \"o3\"\n"));
@@ -289,7 +291,7 @@ TEST(CodexIntegration, ForeignEntriesAreNeverTouched) {
         CodexFixture f;
         const QByteArray fremd = "x = 1\n" + CodexConfigBlock::endMarker().toUtf8() + "\n";
         writeBytes(f.config, fremd);
-        CodexIntegrationInstaller installer(f.konfig());
+        CodexIntegrationInstaller installer(f.konfig(), f);
         bisFertig(installer.einrichten());
         EXPECT_EQ(installer.fehlergrund(), AgentSetupFailure::collision);
         EXPECT_EQ(readBytes(f.config), fremd);
@@ -304,7 +306,7 @@ TEST(CodexIntegration, ForeignEntriesAreNeverTouched) {
         f.mcp = {QJsonObject{{QStringLiteral("name"), QStringLiteral("zelvanvoice")},
                              {QStringLiteral("command"), f.helfer},
                              {QStringLiteral("args"), QJsonArray{QStringLiteral("mcp")}}}};
-        CodexIntegrationInstaller installer(f.konfig());
+        CodexIntegrationInstaller installer(f.konfig(), f);
         bisFertig(installer.einrichten());
         EXPECT_EQ(installer.status(), AgentIntegrationStatus::installiert());
         EXPECT_FALSE(installer.frageToolBereit());
@@ -318,7 +320,7 @@ TEST(CodexIntegration, ForeignEntriesAreNeverTouched) {
         // No configuration file: Codex counts as missing; a support path with a quote is refused.
         CodexFixture f;
         ::unlink(QFile::encodeName(f.config).constData());
-        CodexIntegrationInstaller installer(f.konfig());
+        CodexIntegrationInstaller installer(f.konfig(), f);
         bisFertig(installer.einrichten());
         EXPECT_EQ(installer.fehlergrund(), AgentSetupFailure::cliMissing);
         EXPECT_FALSE(QFileInfo::exists(f.config));
@@ -326,7 +328,7 @@ TEST(CodexIntegration, ForeignEntriesAreNeverTouched) {
         CodexFixture g;
         auto konfig = g.konfig();
         konfig.verzeichnis = makeTempDir() + QStringLiteral("/it's");
-        CodexIntegrationInstaller quote(konfig);
+        CodexIntegrationInstaller quote(konfig, g);
         bisFertig(quote.einrichten());
         EXPECT_EQ(quote.fehlergrund(), AgentSetupFailure::fsError);
         EXPECT_FALSE(QFileInfo::exists(*konfig.verzeichnis));
@@ -336,7 +338,7 @@ TEST(CodexIntegration, ForeignEntriesAreNeverTouched) {
 TEST(CodexIntegration, StartCheckRepairsDriftAndRemovalWorksWithoutSupportFolder) {
     CodexFixture f;
     f.messungen = {befunde(6)};
-    CodexIntegrationInstaller installer(f.konfig());
+    CodexIntegrationInstaller installer(f.konfig(), f);
     bisFertig(installer.einrichten());
     // A hook line edited by hand: the check installs again and writes the block anew.
     writeBytes(f.config, readBytes(f.config).replace("timeout = 2", "timeout = 7"));
@@ -347,7 +349,7 @@ TEST(CodexIntegration, StartCheckRepairsDriftAndRemovalWorksWithoutSupportFolder
 
     auto konfig = f.konfig();
     konfig.verzeichnis.reset();
-    CodexIntegrationInstaller ohneOrdner(konfig);
+    CodexIntegrationInstaller ohneOrdner(konfig, f);
     const std::size_t vorher = f.mcpAufrufe.size();
     bisFertig(ohneOrdner.entfernen());
     EXPECT_EQ(ohneOrdner.status(), AgentIntegrationStatus::nichtInstalliert());

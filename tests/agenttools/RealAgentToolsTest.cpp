@@ -6,6 +6,7 @@
 #include "agent/AgentPluginPayload.h"
 #include "agent/AgentSocketServer.h"
 #include "agent/CodexIntegrationInstaller.h"
+#include "agent/CodexProgramm.h"
 #include "agent/GrokIntegrationInstaller.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Json.h"
@@ -131,6 +132,11 @@ protected:
         c.lauf = lauf();
         c.queue = queue_;
         return c;
+    }
+
+    // The codex program an installer with `k` finds and runs.
+    static CodexProgramm programmFuer(const CodexIntegrationInstaller::Config& k) {
+        return CodexProgramm(CodexProgramm::Config{k.lauf, k.codexOrte, k.configPfad, k.queue});
     }
 
     template <class T> void bisFertig(Task<T> task) {
@@ -260,7 +266,9 @@ TEST_F(RealAgentTools, CodexTrustsTheBlockAndRemovalRestoresTheConfiguration) {
     const QByteArray original = "model = \"o3\"\n";
     schreiben(config, original);
 
-    CodexIntegrationInstaller installer(codexKonfig());
+    const CodexIntegrationInstaller::Config konfig = codexKonfig();
+    CodexProgramm programm = programmFuer(konfig);
+    CodexIntegrationInstaller installer(konfig, programm);
     bisFertig(installer.einrichten());
     ASSERT_EQ(installer.status(), AgentIntegrationStatus::installiert())
         << installer.status().text.toStdString();
@@ -328,7 +336,8 @@ Task<void> queuePruefen(CodexIntegrationInstaller* installer, std::shared_ptr<st
 // Whether replies can be queued into a running Codex thread is asked of the program itself: this
 // Codex has the queue, a program of that name without one answers no.
 TEST_F(RealAgentTools, CodexQueueProbeAsksTheProgram) {
-    CodexIntegrationInstaller echt(codexKonfig());
+    CodexProgramm echtesProgramm = programmFuer(codexKonfig());
+    CodexIntegrationInstaller echt(codexKonfig(), echtesProgramm);
     auto antwort = std::make_shared<std::optional<bool>>();
     bisFertig(queuePruefen(&echt, antwort));
     EXPECT_EQ(*antwort, true);
@@ -339,7 +348,8 @@ TEST_F(RealAgentTools, CodexQueueProbeAsksTheProgram) {
     QFile::setPermissions(ohneQueue, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     CodexIntegrationInstaller::Config konfig = codexKonfig();
     konfig.codexOrte = {ohneQueue};
-    CodexIntegrationInstaller alt(std::move(konfig));
+    CodexProgramm altesProgramm = programmFuer(konfig);
+    CodexIntegrationInstaller alt(std::move(konfig), altesProgramm);
     antwort->reset();
     bisFertig(queuePruefen(&alt, antwort));
     EXPECT_EQ(*antwort, false);

@@ -4,6 +4,7 @@
 #include "notices/NoticeFixtures.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/notifications/sim/SimNotifications.h"
+#include "support/AgentNotificationGateFake.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,8 @@ class NativeNotificationEscalatorTest : public ::testing::Test {
 protected:
     std::shared_ptr<sim::SimNotifications> centre = std::make_shared<sim::SimNotifications>();
     std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>();
-    NativeNotificationEscalator escalator{centre, desktop.get()};
+    AgentNotificationGateFake agentGate;
+    NativeNotificationEscalator escalator{centre, desktop.get(), agentGate};
 
     static NotificationEvent waiting() {
         return notice(QStringLiteral("Nicht eingefügt"), NotificationSeverity::warning,
@@ -169,8 +171,8 @@ TEST_F(NativeNotificationEscalatorTest, AgentItemsArePostedWhileValidAndNotMuted
     EXPECT_TRUE(centre->added.empty());
 
     bool muted = true;
-    escalator.agentIsMuted = [&] { return muted; };
-    escalator.agentItemStillValid = [&](QUuid id) { return id == i.id; };
+    agentGate.muted = [&] { return muted; };
+    agentGate.stillValid = [&](QUuid id) { return id == i.id; };
     notifyAgentItem(escalator, i);
     scheduler().settle();
     EXPECT_TRUE(centre->added.empty());
@@ -198,7 +200,7 @@ TEST_F(NativeNotificationEscalatorTest, TheCentreShowsOnlyWhatThisProgramPresent
     desktop->addApplication(42, QStringLiteral("editor"));
     ASSERT_TRUE(centre->presenter());
     bool muted = true;
-    escalator.agentIsMuted = [&] { return muted; };
+    agentGate.muted = [&] { return muted; };
     const NotificationRequest agent =
         agentNotificationRequest(item(AgentEventKind::question, QStringLiteral("grok")), {});
     const NotificationRequest notice = NativeNotificationEscalator::noticeRequest(QUuid::createUuid());
@@ -234,10 +236,16 @@ TEST_F(NativeNotificationEscalatorTest, ClicksOpenTheirTargetOrWaitForIt) {
     centre->click(QStringLiteral("Z"), {{QStringLiteral("agentItemId"), QStringLiteral("kein-uuid")}});
 
     std::vector<QUuid> opened;
-    escalator.setOnOpenAgentItem([&](QUuid id) { opened.push_back(id); });
+    QObject::connect(&escalator, &NativeNotificationEscalator::agentItemOpenRequested, &escalator,
+                     [&](QUuid id) { opened.push_back(id); });
+    escalator.deliverAgentItemClicks();
+    if (const auto waiting = escalator.takePendingAgentItem())
+        opened.push_back(*waiting);
     EXPECT_EQ(opened, std::vector<QUuid>{agentItem});
+    EXPECT_FALSE(escalator.takePendingAgentItem());
     int opens = 0;
-    escalator.setOnOpen([&] { ++opens; });
+    QObject::connect(&escalator, &NativeNotificationEscalator::openRequested, &escalator, [&] { ++opens; });
+    escalator.deliverNoticeClicks();
     EXPECT_TRUE(escalator.takePendingOpen());
     EXPECT_FALSE(escalator.takePendingOpen());
 

@@ -3,6 +3,7 @@
 #include "notices/NativeNotificationEscalator.h"
 #include "notices/NoticeFixtures.h"
 #include "platform/notifications/sim/SimNotifications.h"
+#include "support/AgentNotificationGateFake.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@ using namespace std::chrono_literals;
 class NotificationReporterTest : public ::testing::Test {
 protected:
     std::shared_ptr<sim::SimNotifications> centre = std::make_shared<sim::SimNotifications>();
-    NativeNotificationEscalator escalator{centre, nullptr};
+    AgentNotificationGateFake agentGate;
+    NativeNotificationEscalator escalator{centre, nullptr, agentGate};
     RecordingNoticePanel panel;
     NotificationReporter reporter{panel, escalator, true};
 

@@ -4,6 +4,7 @@
 #include "notices/NativeNotificationEscalator.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/notifications/linux/FreedesktopNotifications.h"
+#include "support/AgentNotificationGateFake.h"
 #include "support/TestEnvironment.h"
 
 #include <QDBusConnection>
@@ -100,7 +101,8 @@ TEST_F(FreedesktopNotificationsTest, EscalationPostsOnLockRetractsAndIgnoresFore
     startService();
     auto notifications = std::make_shared<FreedesktopNotifications>(QDBusConnection::sessionBus());
     auto desktop = std::make_shared<sim::SimDesktop>();
-    NativeNotificationEscalator escalator(notifications, desktop.get());
+    AgentNotificationGateFake agentGate;
+    NativeNotificationEscalator escalator(notifications, desktop.get(), agentGate);
 
     NotificationEvent waiting = NotificationEvent::make(
         NotificationRootCause::insertUnconfirmed, NotificationSeverity::warning,
@@ -126,7 +128,7 @@ TEST_F(FreedesktopNotificationsTest, EscalationPostsOnLockRetractsAndIgnoresFore
     item.eventKind = AgentEventKind::permission;
     item.adapter = QStringLiteral("codex");
     item.displayName = QStringLiteral("<b>fett</b> & <img src=x>");
-    escalator.agentItemStillValid = [](QUuid) { return true; };
+    agentGate.stillValid = [](QUuid) { return true; };
     notifyAgentItem(escalator, item);
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         scheduler().settle();
@@ -138,7 +140,9 @@ TEST_F(FreedesktopNotificationsTest, EscalationPostsOnLockRetractsAndIgnoresFore
 
     // A click from another connection on the bus is ignored; the service's own counts.
     std::vector<QUuid> opened;
-    escalator.setOnOpenAgentItem([&](QUuid id) { opened.push_back(id); });
+    QObject::connect(&escalator, &NativeNotificationEscalator::agentItemOpenRequested, &escalator,
+                     [&](QUuid id) { opened.push_back(id); });
+    escalator.deliverAgentItemClicks();
     QDBusConnection rogue =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("zv-test-rogue"));
     click(rogue, service.notes[1].id);

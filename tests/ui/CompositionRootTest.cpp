@@ -112,8 +112,7 @@ TEST(CompositionRoot, StartsEverythingAndStopsInReverseOrder) {
     EXPECT_FALSE(app->agentLoop().eingangAktiv());
 
     // The inbox joins dictated draft segments and finds a finished turn's closing question.
-    ASSERT_TRUE(app->agentInbox().entwurfVerbinden);
-    EXPECT_EQ(app->agentInbox().entwurfVerbinden(QStringLiteral("Erst"), QStringLiteral("  dann ")),
+    EXPECT_EQ(agentEntwurfVerbinden(QStringLiteral("Erst"), QStringLiteral("  dann ")),
               QStringLiteral("Erst dann"));
 
     const QStringList started = app->lifecycle();
@@ -168,8 +167,7 @@ TEST(CompositionRoot, AudioStartsOnThePlatformAndUndoesWhatACrashedRunLeftMuted)
     EXPECT_FALSE(app->userDefaults().arrayValue(silenced).has_value());
 
     // The inbox joins dictated draft segments and finds a finished turn's closing question.
-    ASSERT_TRUE(app->agentInbox().entwurfVerbinden);
-    EXPECT_EQ(app->agentInbox().entwurfVerbinden(QStringLiteral("Erst"), QStringLiteral("  dann ")),
+    EXPECT_EQ(agentEntwurfVerbinden(QStringLiteral("Erst"), QStringLiteral("  dann ")),
               QStringLiteral("Erst dann"));
 
     const QStringList started = app->lifecycle();
