@@ -688,22 +688,17 @@ void AgentLoopManager::moduswechselPlanen(Uebergang uebergang, bool bereinigen) 
 void AgentLoopManager::naechsterUebergang() {
     if (uebergaenge_.empty()) {
         transitionRunning_ = false;
-        for (auto& fertig : std::exchange(umschaltungFertig_, {}))
-            fertig();
+        const QPointer<AgentLoopManager> self(this);
+        for (int n = std::exchange(entfernenNachUmschaltung_, 0); n > 0 && self; --n)
+            integrationEntfernen();
+        if (self)
+            Q_EMIT umschaltungenFertig();
         return;
     }
     transitionRunning_ = true;
     const auto [uebergang, bereinigen] = uebergaenge_.front();
     uebergaenge_.pop_front();
     scope_.start(uebergangAusfuehren(uebergang, bereinigen));
-}
-
-void AgentLoopManager::wennUmschaltungFertig(std::function<void()> fertig) {
-    if (!transitionRunning_) {
-        fertig();
-        return;
-    }
-    umschaltungFertig_.push_back(std::move(fertig));
 }
 
 Task<void> AgentLoopManager::uebergangAusfuehren(Uebergang uebergang, bool bereinigen) {
@@ -845,10 +840,10 @@ void AgentLoopManager::integrationEntfernen(std::function<void()> fertig) {
 
 void AgentLoopManager::integrationEntfernenNachAbschalten() {
     letzterZustand_ = false;
-    wennUmschaltungFertig([self = QPointer<AgentLoopManager>(this)] {
-        if (self)
-            self->integrationEntfernen();
-    });
+    if (transitionRunning_)
+        ++entfernenNachUmschaltung_;
+    else
+        integrationEntfernen();
 }
 
 Task<void> AgentLoopManager::integrationenAbmelden(std::function<void()> fertig) {

@@ -191,8 +191,7 @@ public:
     // Lifecycle: started once at launch, follows "settings.agentModusAktiv" from then on.
     void inBetriebNehmen();
     void einstellungenGeaendert();
-    // Runs once the queued switch transitions have all finished (at once when none runs).
-    void wennUmschaltungFertig(std::function<void()> fertig);
+    // Whether queued switch transitions still run; umschaltungenFertig() follows their last.
     bool umschaltungLaeuft() const { return transitionRunning_; }
     void inboxLaden();
     void empfangBeenden();
@@ -417,6 +416,8 @@ Q_SIGNALS:
     void rundenStilleGewuenscht();
     // The loop shuts down: the silence ends at once.
     void rundenStilleBeendet();
+    // The queued switch transitions have all finished.
+    void umschaltungenFertig();
     void eingangAktivChanged();
     void empfaengerFehlerChanged();
     void gehalteneElementeChanged();
@@ -547,7 +548,8 @@ private:
     // Switch transitions run one after the other, in the order the switch changed.
     std::deque<std::pair<Uebergang, bool>> uebergaenge_;
     bool transitionRunning_ = false;
-    std::vector<std::function<void()>> umschaltungFertig_;
+    // Removals the settings page asked for while a transition ran; they follow its end.
+    int entfernenNachUmschaltung_ = 0;
 
     // Rejections already reported in this run, per tool and reason.
     std::set<QString> gemeldeteAblehnungen_;

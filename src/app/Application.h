@@ -172,7 +172,9 @@ class TelemetryContext;
 class TelemetryMilestones;
 class TelemetryUploader;
 class TextInserter;
+class ObservedUserInput;
 class TextModuleStarter;
+class TextModuleTemplateRenderer;
 class UpdaterController;
 class RequiredUpdateService;
 class RunningInstallationFacts;
@@ -539,6 +541,8 @@ private:
     std::shared_ptr<PasteboardSync> pasteboardSync_;
     std::unique_ptr<FieldPasteTargets> pasteTargets_; // outlives the inserter
     std::shared_ptr<TextInserter> textInserter_;
+    std::unique_ptr<TextModuleTemplateRenderer> textModuleRenderer_;
+    std::unique_ptr<ObservedUserInput> userInputCounters_;
     std::shared_ptr<TextModuleStarter> textModuleStarter_;
     std::unique_ptr<ConfirmCenter> confirmCenter_;
     std::unique_ptr<SelectionCapture> selectionCapture_;

@@ -39,12 +39,9 @@ void Application::startController() {
         std::make_unique<DictationPipeline>(controllerSeams_->seams(noticesStandIn_, formsStandIn_));
     controllerSeams_->agentMode->setController(controller_.get());
     noticeSurroundings_->attachPipeline(controller_.get());
-    assistant_->callbacks = controller_->makeAssistantCallbacks();
-    assistant_->presenter().onInsertAnswer =
-        [controller = QPointer(controller_.get())](const QString& text, std::function<void()> lateFailure) {
-            return controller ? controller->insertAnswer(text, std::move(lateFailure))
-                              : AnswerInsertResult::notInserted;
-        };
+    assistant_->setDictation(controller_->makeAssistantDictation());
+    controller_->connectAssistant(*assistant_);
+    assistant_->presenter().setInserter(controller_->makeAnswerInserter());
     // The stores (held weakly: the controller goes before them at the end) and the collaborators.
     ControllerLinks links;
     links.session = dictationSession_;

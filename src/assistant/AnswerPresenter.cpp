@@ -64,7 +64,8 @@ void AnswerPresenter::appendToQuestion(const QString& text) {
 }
 
 AnswerInsertResult AnswerPresenter::insertAnswer(const QString& text, std::function<void()> lateFailure) {
-    return onInsertAnswer ? onInsertAnswer(text, std::move(lateFailure)) : AnswerInsertResult::notInserted;
+    return inserter_ ? inserter_->insertAnswer(text, std::move(lateFailure))
+                     : AnswerInsertResult::notInserted;
 }
 
 } // namespace zv

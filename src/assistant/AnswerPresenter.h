@@ -8,11 +8,21 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 namespace zv {
 
 // The answer to a request to insert an answer at the cursor.
 enum class AnswerInsertResult { inserted, notInserted, busy };
+
+// What puts an answer at the cursor: the dictation's paste path.
+class AnswerInserter {
+public:
+    virtual ~AnswerInserter() = default;
+    // Nothing for an empty text, busy while a dictation runs, else pasted into the focused field;
+    // `lateFailure` runs when the paste is not taken up.
+    virtual AnswerInsertResult insertAnswer(const QString& text, std::function<void()> lateFailure) = 0;
+};
 
 class AnswerPresenter : public QObject {
     Q_OBJECT
@@ -25,8 +35,9 @@ public:
     bool inputFocused() const { return panel_ && inputFocused_; }
     void setInputFocused(bool focused) { inputFocused_ = focused; }
 
-    // Puts an answer at the cursor; unset, nothing is inserted.
-    std::function<AnswerInsertResult(const QString&, std::function<void()> lateFailure)> onInsertAnswer;
+    // What puts an answer at the cursor, joined once the dictation exists; until then nothing is
+    // inserted.
+    void setInserter(std::shared_ptr<AnswerInserter> inserter) { inserter_ = std::move(inserter); }
 
     // Shows the panel (again: only brings it forward).
     void show();
@@ -57,6 +68,7 @@ Q_SIGNALS:
     void resetRequested();
 
 private:
+    std::shared_ptr<AnswerInserter> inserter_;
     AnswerModel model_;
     bool panel_ = false;
     bool inputFocused_ = false;

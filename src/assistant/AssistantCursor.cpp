@@ -234,8 +234,7 @@ void AssistantCursorPresenter::present(const QRectF& newFrame, bool newAbove, bo
 
 bool AssistantCursorPresenter::showAtCaret(const AssistantCaretPoint& point, AssistantCursorState newState,
                                            LevelMeter* meter) {
-    const auto place = AssistantCursorRules::caretFrame(
-        point, screens ? screens() : std::vector<AssistantCursorRules::Screen>());
+    const auto place = AssistantCursorRules::caretFrame(point, allScreens());
     if (!place)
         return false;
     present(place->frame, place->above, false, newState, meter);
@@ -243,9 +242,9 @@ bool AssistantCursorPresenter::showAtCaret(const AssistantCaretPoint& point, Ass
 }
 
 bool AssistantCursorPresenter::showAtScreenBottom(AssistantCursorState newState, LevelMeter* meter) {
-    std::optional<QRectF> visibleFrame = screenUnderMouse ? screenUnderMouse() : std::nullopt;
-    if (!visibleFrame && screens) {
-        if (const auto all = screens(); !all.empty())
+    std::optional<QRectF> visibleFrame = screens_ ? screens_->screenUnderMouse() : std::nullopt;
+    if (!visibleFrame) {
+        if (const auto all = allScreens(); !all.empty())
             visibleFrame = all.front().visible;
     }
     if (!visibleFrame)
@@ -266,10 +265,7 @@ void AssistantCursorPresenter::showOutcome(AssistantCursorState outcome,
     if (!visible)
         return hide(true);
     if (!centered) {
-        const auto place =
-            point ? AssistantCursorRules::caretFrame(
-                        *point, screens ? screens() : std::vector<AssistantCursorRules::Screen>())
-                  : std::nullopt;
+        const auto place = point ? AssistantCursorRules::caretFrame(*point, allScreens()) : std::nullopt;
         if (!place)
             return hide(true);
         above = place->above;

@@ -102,6 +102,15 @@ private:
 
 // The badge beside the caret (or centred near the bottom of the screen): where it is and what it
 // shows. The window follows `panelShown`, `frame` and the published state.
+// The screens as the window layer sees them.
+class AssistantScreens {
+public:
+    virtual ~AssistantScreens() = default;
+    virtual std::vector<AssistantCursorRules::Screen> screens() const = 0;
+    // The visible frame of the screen under the mouse; none when unknown.
+    virtual std::optional<QRectF> screenUnderMouse() const = 0;
+};
+
 class AssistantCursorPresenter : public QObject {
     Q_OBJECT
     Q_PROPERTY(int state READ stateValue NOTIFY changed)
@@ -137,9 +146,9 @@ public:
     double iconWidth() const;
     bool hasLevelMeter() const { return levelMeter != nullptr; }
 
-    // The screens, and the visible frame of the one under the mouse (the window layer answers).
-    std::function<std::vector<AssistantCursorRules::Screen>()> screens;
-    std::function<std::optional<QRectF>()> screenUnderMouse;
+    // The screens, and the visible frame of the one under the mouse: the window layer answers
+    // while it is there (it outlives its joining, or leaves first); without it there are none.
+    void setScreens(const AssistantScreens* screens) { screens_ = screens; }
 
     bool showAtCaret(const AssistantCaretPoint& point, AssistantCursorState state, LevelMeter* meter);
     bool showAtScreenBottom(AssistantCursorState state, LevelMeter* meter);
@@ -157,6 +166,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    std::vector<AssistantCursorRules::Screen> allScreens() const {
+        return screens_ ? screens_->screens() : std::vector<AssistantCursorRules::Screen>();
+    }
+    const AssistantScreens* screens_ = nullptr;
     void present(const QRectF& frame, bool above, bool centered, AssistantCursorState state,
                  LevelMeter* meter);
 

@@ -74,8 +74,7 @@ void AssistantSessionController::handleAppActivation(std::int64_t pid) {
         return;
     if (cursorRequest_ && cursorRequest_->app.pid == pid)
         return;
-    if (callbacks.onCursorPlaceLost)
-        callbacks.onCursorPlaceLost();
+    Q_EMIT cursorPlaceLost();
 }
 
 void AssistantSessionController::setCursorBadgeState(AssistantCursorState state) {

@@ -27,7 +27,7 @@ bool AssistantSessionController::deliverAnswer(const PendingReplace& record) {
     }
     if (record.authEpoch != authEpoch_)
         return false;
-    if (!(callbacks.tokenProvider && callbacks.tokenProvider()))
+    if (!sessionToken())
         return false;
     bool fresh = true;
     if (presenter_.hasPanel()) {

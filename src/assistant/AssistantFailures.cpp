@@ -71,7 +71,7 @@ NotificationEvent AssistantSessionController::makeFailureNotice(const Failure& f
     const auto [title, detail] = failureNoticeTexts(failure);
     NotificationEvent event;
     event.id = QUuid::createUuid();
-    event.dictationID = callbacks.currentDictationID ? callbacks.currentDictationID() : std::nullopt;
+    event.dictationID = dictation_ ? dictation_->currentDictationID() : std::nullopt;
     event.rootCause =
         blocked ? NotificationRootCause::assistantBlocked : NotificationRootCause::assistantFailed;
     event.kind = NotificationKind::generic;
@@ -103,11 +103,10 @@ AssistantSessionController::handleRequestFailure(const Failure& failure, const Q
                                                  std::function<void()> retry) {
     using namespace detail_AssistantFailures;
     qCInfo(lcAssistant).noquote() << QStringLiteral("Assistent fehlgeschlagen: %1").arg(description(failure));
-    if (isUnauthorized(failure) || !callbacks.notify) {
-        if (callbacks.reportError)
-            callbacks.reportError(asAPIError(failure), failureMessage(failure), token);
+    if (isUnauthorized(failure) || !(dictation_ && dictation_->postsNotices())) {
+        reportToDictation(asAPIError(failure), failureMessage(failure), token);
     } else {
-        callbacks.notify(makeFailureNotice(failure, std::move(retry)));
+        dictation_->notify(makeFailureNotice(failure, std::move(retry)));
     }
     return ProcessOutcome::AssistantFailed{failureStatusCode(failure)};
 }
@@ -117,8 +116,7 @@ void AssistantSessionController::presentPanelFailure(const Failure& failure, con
     using namespace detail_AssistantFailures;
     if (isUnauthorized(failure)) {
         presenter_.model().clearTransientState();
-        if (callbacks.reportError)
-            callbacks.reportError(asAPIError(failure), failureMessage(failure), token);
+        reportToDictation(asAPIError(failure), failureMessage(failure), token);
         return;
     }
     presenter_.model().showError(failureMessage(failure), offersRetry(failure) ? std::move(retry) : nullptr);
@@ -127,11 +125,10 @@ void AssistantSessionController::presentPanelFailure(const Failure& failure, con
 void AssistantSessionController::reportSessionFailureIfCurrent(const Failure& failure, const QString& token) {
     if (!detail_AssistantFailures::isUnauthorized(failure))
         return;
-    const auto current = callbacks.tokenProvider ? callbacks.tokenProvider() : std::nullopt;
+    const auto current = sessionToken();
     if (!current || *current != token)
         return;
-    if (callbacks.reportError)
-        callbacks.reportError(detail_AssistantFailures::asAPIError(failure), failureMessage(failure), token);
+    reportToDictation(detail_AssistantFailures::asAPIError(failure), failureMessage(failure), token);
 }
 
 } // namespace zv

@@ -53,8 +53,8 @@ void AssistantSessionController::askAboutSelection(const QString& question, cons
                                                    const std::optional<QString>& fachContext,
                                                    std::shared_ptr<AssistantCursorRequest> cursorRequest,
                                                    Done done) {
-    if (callbacks.markAssisting)
-        callbacks.markAssisting();
+    if (dictation_)
+        dictation_->markAssisting();
     pendingReplace_.reset();
     cursorQuestion_ = question;
     if (cursorStageActive_)
@@ -96,7 +96,7 @@ void AssistantSessionController::selectionRead(std::shared_ptr<SpokenFlow> flow,
     const auto& request = flow->cursorRequest;
     if (!request)
         return sendSelectionRequest(flow);
-    if (flow->fachContext || !(callbacks.fieldContextAllowed && callbacks.fieldContextAllowed())) {
+    if (flow->fachContext || !fieldContextAllowed()) {
         count(TelemetryCounter::assistantCursorDraftOff);
         return sendSelectionRequest(flow);
     }
@@ -112,8 +112,7 @@ void AssistantSessionController::selectionRead(std::shared_ptr<SpokenFlow> flow,
             (flow->dialogInPanel && flow->generation != self->contentGeneration_))
             return flow->finish(ProcessOutcome::AssistantAbandoned{});
         const auto& target = flow->cursorRequest->target;
-        if (!(self->callbacks.fieldContextAllowed && self->callbacks.fieldContextAllowed()) ||
-            !target->isStillCurrent(self->fields_))
+        if (!self->fieldContextAllowed() || !target->isStillCurrent(self->fields_))
             draft.reset();
         if (draft && !flow->selected && emptySelection(*target))
             flow->cursorTarget = target;
@@ -265,9 +264,8 @@ void AssistantSessionController::failSpoken(std::shared_ptr<SpokenFlow> flow, co
                                       (flow->dialogInPanel && flow->generation != contentGeneration_);
     if (stale) {
         const auto* api = std::get_if<APIError>(&failure);
-        if (api && api->isUnauthorized() && callbacks.tokenProvider &&
-            callbacks.tokenProvider() == flow->token && callbacks.reportError)
-            callbacks.reportError(*api, failureMessage(failure), flow->token);
+        if (api && api->isUnauthorized() && sessionToken() == flow->token)
+            reportToDictation(*api, failureMessage(failure), flow->token);
         return flow->finish(ProcessOutcome::AssistantAbandoned{});
     }
     endCursorSession(false);
@@ -295,8 +293,8 @@ void AssistantSessionController::askFollowUp(const QString& question, const QStr
                                              const std::optional<QString>& fachContext,
                                              std::shared_ptr<AssistantCursorRequest> cursorRequest,
                                              Done done) {
-    if (callbacks.markAssisting)
-        callbacks.markAssisting();
+    if (dictation_)
+        dictation_->markAssisting();
     auto flow = std::make_shared<SpokenFlow>();
     flow->question = question;
     flow->token = token;
@@ -306,8 +304,8 @@ void AssistantSessionController::askFollowUp(const QString& question, const QStr
     const bool panelDialog = presenter_.hasPanel() && !captureStageOpenedPanel_;
     const std::optional<QString> effective = panelDialog ? conversationFachContext_ : fachContext;
     const auto& request = flow->cursorRequest;
-    if (request && !effective && callbacks.fieldContextAllowed && callbacks.fieldContextAllowed() &&
-        request->target && request->target->isStillCurrent(fields_)) {
+    if (request && !effective && fieldContextAllowed() && request->target &&
+        request->target->isStillCurrent(fields_)) {
         const int generation = contentGeneration_;
         QPointer<AssistantSessionController> self(this);
         request->awaitDraft([self, flow, generation](std::optional<AssistantFieldContext> draft) {
@@ -315,8 +313,7 @@ void AssistantSessionController::askFollowUp(const QString& question, const QStr
                 return flow->finish(ProcessOutcome::AssistantAbandoned{});
             if (generation != self->contentGeneration_)
                 return flow->finish(ProcessOutcome::AssistantAbandoned{});
-            if (!(self->callbacks.fieldContextAllowed && self->callbacks.fieldContextAllowed()) ||
-                !flow->cursorRequest->target->isStillCurrent(self->fields_))
+            if (!self->fieldContextAllowed() || !flow->cursorRequest->target->isStillCurrent(self->fields_))
                 draft.reset();
             flow->fieldContext = std::move(draft);
             self->sendFollowUp(flow);

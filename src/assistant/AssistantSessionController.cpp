@@ -22,8 +22,8 @@ AssistantSessionController::AssistantSessionController(APIClient& api, FieldText
             return;
         if (self->cursorAwaitingFetch_)
             self->endCursorSession(false);
-        else if (self->callbacks.onCursorPlaceLost)
-            self->callbacks.onCursorPlaceLost();
+        else
+            Q_EMIT self->cursorPlaceLost();
     });
     connect(&presenter_, &AnswerPresenter::submitted, this, &AssistantSessionController::askTypedQuestion);
     connect(&presenter_, &AnswerPresenter::editFirstRequested, this,
@@ -50,7 +50,7 @@ void AssistantSessionController::startPanelQuestion(const QString& question,
     const QString trimmed = question.trimmed();
     if (trimmed.isEmpty())
         return;
-    const auto token = callbacks.tokenProvider ? callbacks.tokenProvider() : std::nullopt;
+    const auto token = sessionToken();
     if (!token)
         return;
     FollowUpRequest request;
@@ -88,7 +88,7 @@ void AssistantSessionController::editFirstQuestion(const QString& text) {
         request.fieldContext = lastOneShot_->fieldContext;
     }
     request.fachContext = rootFachContext_;
-    const auto token = callbacks.tokenProvider ? callbacks.tokenProvider() : std::nullopt;
+    const auto token = sessionToken();
     if (!token)
         return;
     request.requestID = detail_AssistantSessionController::newRequestID();
@@ -106,8 +106,7 @@ void AssistantSessionController::handlePanelClosed() {
     if (suppressPanelClosedCallback_)
         return;
     ++contentGeneration_;
-    if (callbacks.onPanelClosed)
-        callbacks.onPanelClosed();
+    Q_EMIT panelClosed();
 }
 
 std::optional<AssistantFieldContext>
@@ -115,7 +114,7 @@ AssistantSessionController::fieldContextToSend(const std::optional<QString>& fac
                                                const std::optional<AssistantFieldContext>& captured) const {
     if (fachContext)
         return std::nullopt;
-    return callbacks.fieldContextAllowed && callbacks.fieldContextAllowed() ? captured : std::nullopt;
+    return fieldContextAllowed() ? captured : std::nullopt;
 }
 
 void AssistantSessionController::showDialogPanel(bool hinted) {
@@ -143,8 +142,7 @@ void AssistantSessionController::runFollowUpRequest(FollowUpRequest request) {
                                            *answer);
                 self->conversation_.setLastActivity(request.sentAt);
                 self->showDialogPanel(false);
-                if (self->callbacks.onResultPresented)
-                    self->callbacks.onResultPresented();
+                Q_EMIT self->resultPresented();
                 return;
             }
             const Failure failure = answer.error();
@@ -215,14 +213,13 @@ void AssistantSessionController::runOneShotRequest(OneShotRequest request) {
                 self->presenter_.model().showAnswer(request.question, answer, result->checkHint);
                 self->presenter_.show();
             }
-            if (self->callbacks.onResultPresented)
-                self->callbacks.onResultPresented();
+            Q_EMIT self->resultPresented();
         });
 }
 
 void AssistantSessionController::restartOneShot(OneShotRequest captured) {
     captured.continuesDialog = captured.continuesDialog && captured.generation == contentGeneration_;
-    const auto token = callbacks.tokenProvider ? callbacks.tokenProvider() : std::nullopt;
+    const auto token = sessionToken();
     if (!token)
         return;
     presenter_.model().showThinking(captured.question);
@@ -245,7 +242,7 @@ std::function<void()> AssistantSessionController::retryAfterFailureNotice(OneSho
                                                 captured.requestID);
             continues = captured.continuesDialog && sameGeneration;
         }
-        const auto token = self->callbacks.tokenProvider ? self->callbacks.tokenProvider() : std::nullopt;
+        const auto token = self->sessionToken();
         if (!token)
             return;
         self->presenter_.model().showThinking(captured.question);
@@ -279,8 +276,7 @@ void AssistantSessionController::resetConversation() {
     captureStageActive_ = false;
     captureStageOpenedPanel_ = false;
     presenter_.startNewConversation();
-    if (callbacks.onConversationReset)
-        callbacks.onConversationReset();
+    Q_EMIT conversationReset();
 }
 
 bool AssistantSessionController::isAnswerInputFocused() const {

@@ -18,9 +18,9 @@
 //   AssistantCursorStage.cpp          the badge's stage at the cursor
 
 #include "assistant/AnswerPresenter.h"
-#include "assistant/AssistantCallbacks.h"
 #include "assistant/AssistantConversation.h"
 #include "assistant/AssistantCursor.h"
+#include "assistant/AssistantDictation.h"
 #include "models/Notification.h"
 #include "networking/APIError.h"
 #include "networking/LLMTypes.h"
@@ -84,8 +84,9 @@ public:
     AssistantSessionController(APIClient& api, FieldTextAccessor& fields, SelectionCapture& selection);
     ~AssistantSessionController() override;
 
-    // Installed by the application object from the dictation's results.
-    AssistantCallbacks callbacks;
+    // The dictation the assistant runs beside, joined by the application object once the dictation
+    // exists; until then there is no token, no field context and no notice.
+    void setDictation(std::shared_ptr<AssistantDictation> dictation) { dictation_ = std::move(dictation); }
     // Whether one of the app's own floating panels is the key window (the window layer answers).
     std::function<bool()> ownPanelIsKey;
 
@@ -165,7 +166,26 @@ public:
     static bool offersRetry(const Failure& failure);
     NotificationEvent makeFailureNotice(const Failure& failure, std::function<void()> retry) const;
 
+Q_SIGNALS:
+    // An answer was shown or inserted.
+    void resultPresented();
+    // The cursor badge lost its place: it moves to the bottom of the screen, else the question
+    // goes to the answer panel.
+    void cursorPlaceLost();
+    // The user closed the answer panel, or reset its conversation: a dictation staged for the
+    // panel ends.
+    void panelClosed();
+    void conversationReset();
+
 private:
+    std::optional<QString> sessionToken() const { return dictation_ ? dictation_->token() : std::nullopt; }
+    bool fieldContextAllowed() const { return dictation_ && dictation_->fieldContextAllowed(); }
+    void reportToDictation(const APIError& error, const QString& message,
+                           const std::optional<QString>& token) {
+        if (dictation_)
+            dictation_->reportError(error, message, token);
+    }
+
     struct FollowUpRequest {
         std::optional<AssistantFieldContext> fieldContext;
         QList<LLMMessage> messages;
@@ -232,6 +252,7 @@ private:
     std::optional<OneShot> lastOneShot_;
     std::optional<PendingReplace> pendingReplace_;
     std::optional<int> shownFallbackGeneration_;
+    std::shared_ptr<AssistantDictation> dictation_;
     int authEpoch_ = 0;
     int contentGeneration_ = 0;
     bool captureStageActive_ = false;

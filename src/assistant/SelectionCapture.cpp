@@ -108,8 +108,8 @@ void SelectionCapture::copySelection(Done done) {
     if (fields_.isSecureFieldFocused() ||
         (focused && fields_.isSecureElement(fields_.resolveWebAreaFocus(*focused))))
         return done(std::nullopt);
-    const bool gateOpen = pasteboardGate ? pasteboardGate() : sync_->mayUsePasteboard();
-    if (!gateOpen)
+    // Nothing is copied while a paste is not finished.
+    if (!sync_->mayUsePasteboard())
         return done(std::nullopt);
     if (!sync_->settlePendingRestore(pasteboard_))
         return done(std::nullopt);

@@ -42,10 +42,6 @@ public:
                      std::shared_ptr<PasteboardSync> sync);
     ~SelectionCapture();
 
-    // Asked before the copy touches the pasteboard: false while a paste is not finished. Unset,
-    // the pasteboard sync's own test decides.
-    std::function<bool()> pasteboardGate;
-
     // The selected text, trimmed and not empty, or nothing; may copy, so it answers later.
     void selectedText(Done done);
     // The same without the copy fallback.

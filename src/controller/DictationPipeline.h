@@ -135,6 +135,9 @@ class HistoryStore;
 class SessionStore;
 class SettingsStore;
 class StartFieldReturn;
+class AnswerInserter;
+class AssistantDictation;
+class AssistantSessionController;
 class TextModuleStarter;
 class UserDefaults;
 
@@ -200,7 +203,9 @@ public:
     // Where a session's, a text module's and the assistant's results go.
     void installResultCallbacks(DictationSession& session);
     void installTextModuleCallbacks(TextModuleStarter& starter);
-    AssistantCallbacks makeAssistantCallbacks();
+    std::shared_ptr<AssistantDictation> makeAssistantDictation();
+    std::shared_ptr<AnswerInserter> makeAnswerInserter();
+    void connectAssistant(AssistantSessionController& assistant);
     AnswerInsertResult insertAnswer(const QString& text, std::function<void()> lateFailure);
     // The delivery's questions about the application a dictation stops in, answered from the
     // current dictation, and the insert after a click into the application `fields` names.

@@ -82,8 +82,16 @@ void DictationPipeline::installTextModuleCallbacks(TextModuleStarter& starter) {
     results().installTextModuleCallbacks(starter);
 }
 
-AssistantCallbacks DictationPipeline::makeAssistantCallbacks() {
-    return results().makeAssistantCallbacks();
+std::shared_ptr<AssistantDictation> DictationPipeline::makeAssistantDictation() {
+    return results().makeAssistantDictation();
+}
+
+std::shared_ptr<AnswerInserter> DictationPipeline::makeAnswerInserter() {
+    return results().makeAnswerInserter();
+}
+
+void DictationPipeline::connectAssistant(AssistantSessionController& assistant) {
+    results().connectAssistant(assistant);
 }
 
 AnswerInsertResult DictationPipeline::insertAnswer(const QString& text, std::function<void()> lateFailure) {

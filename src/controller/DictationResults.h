@@ -9,7 +9,7 @@
 // (ResultSteps, answered by the controller); calls the assistant, panel, audio and front-app seams.
 
 #include "assistant/AnswerPresenter.h"
-#include "assistant/AssistantCallbacks.h"
+#include "assistant/AssistantDictation.h"
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
 #include "controller/ControllerPart.h"
@@ -27,6 +27,7 @@
 
 namespace zv {
 
+class AssistantSessionController;
 class RecoveryOffers;
 class RescueFlow;
 class ReturnHoldWindow;
@@ -81,11 +82,18 @@ public:
     // The session's result and notice peers (each holds this part weakly), and the closures
     // handed to the assistant and the text-module starter.
     void installResultCallbacks(DictationSession& target);
-    AssistantCallbacks makeAssistantCallbacks();
+    std::shared_ptr<AssistantDictation> makeAssistantDictation();
+    // The answer panel's inserts (held weakly) go through insertAnswer.
+    std::shared_ptr<AnswerInserter> makeAnswerInserter();
+    // What the assistant tells: an answer shown, the cursor badge's place lost, the panel closed
+    // or reset.
+    void connectAssistant(AssistantSessionController& assistant);
     // The answer panel's insert button: nothing for an empty text, busy while a dictation runs,
     // else pasted into the focused field; `lateFailure` when the paste is not taken up.
     AnswerInsertResult insertAnswer(const QString& text, std::function<void()> lateFailure);
     void installTextModuleCallbacks(TextModuleStarter& starter);
+    // What the starter asks and has done (holds this part weakly).
+    std::shared_ptr<TextModuleDelivery> makeTextModuleDelivery();
     // A dictation or the delivery of its text is under way: a text module waits.
     bool isTextModuleDeliveryPending();
     TextInserter::Outcome insertForTextModule(const QString& text, const TargetApplication& app,
@@ -139,6 +147,9 @@ private:
     // The session's peers this part installs.
     class SessionResultsPeer;
     class SessionNoticesPeer;
+    class AssistantPeer;
+    class AnswerInsertPeer;
+    class TextModulePeer;
 
     void handleSessionResult(const DictationResult& result);
     void handleSessionAnswer(const DictationResult& result);

@@ -4,6 +4,8 @@
 
 #include "controller/DictationResults.h"
 
+#include "assistant/AssistantSessionController.h"
+
 #include "controller/RecoveryOffers.h"
 
 #include "diagnostics/ZVDiag.h"
@@ -105,55 +107,73 @@ void DictationResults::installResultCallbacks(DictationSession& target) {
                      Qt::UniqueConnection);
 }
 
-AssistantCallbacks DictationResults::makeAssistantCallbacks() {
-    QPointer<DictationResults> self(this);
-    AssistantCallbacks callbacks;
-    callbacks.markAssisting = [self] {
-        if (!self)
+// The assistant's questions, answered from the dictation's results while they live.
+class DictationResults::AssistantPeer final : public AssistantDictation {
+public:
+    explicit AssistantPeer(DictationResults* results) : self_(results) {}
+
+    void markAssisting() override {
+        if (!self_)
             return;
-        if (const auto s = self->links().session.lock())
+        if (const auto s = self_->links().session.lock())
             s->markAssisting();
-    };
-    callbacks.reportError = [self](const APIError& error, const QString& message,
-                                   const std::optional<QString>& token) {
-        if (self)
-            self->reportAssistantError(error, message, token);
-    };
-    callbacks.tokenProvider = [self]() -> std::optional<QString> {
-        if (!self || !self->links().store || !self->links().store->session())
+    }
+    void reportError(const APIError& error, const QString& message,
+                     const std::optional<QString>& token) override {
+        if (self_)
+            self_->reportAssistantError(error, message, token);
+    }
+    std::optional<QString> token() const override {
+        if (!self_ || !self_->links().store || !self_->links().store->session())
             return std::nullopt;
-        return self->links().store->session()->token;
-    };
-    callbacks.notify = [self](const NotificationEvent& e) {
-        if (self)
-            self->seams().notices.post(e);
-    };
-    callbacks.currentDictationID = [self]() -> std::optional<QUuid> {
-        if (!self)
+        return self_->links().store->session()->token;
+    }
+    bool postsNotices() const override { return true; }
+    void notify(const NotificationEvent& e) override {
+        if (self_)
+            self_->seams().notices.post(e);
+    }
+    std::optional<QUuid> currentDictationID() const override {
+        if (!self_)
             return std::nullopt;
-        const auto s = self->links().session.lock();
+        const auto s = self_->links().session.lock();
         return s ? s->currentDictationID() : std::nullopt;
-    };
-    callbacks.onResultPresented = [self] {
-        if (self)
-            Q_EMIT self->assistantAnswered();
-    };
-    callbacks.onCursorPlaceLost = [self] {
-        if (self)
-            self->handleCursorPlaceLost();
-    };
-    callbacks.fieldContextAllowed = [self] {
-        return self && self->links().settings && self->links().settings->fieldContextEnabled();
-    };
-    callbacks.onPanelClosed = [self] {
-        if (self)
-            self->endPanelDictation(false);
-    };
-    callbacks.onConversationReset = [self] {
-        if (self)
-            self->endPanelDictation(true);
-    };
-    return callbacks;
+    }
+    bool fieldContextAllowed() const override {
+        return self_ && self_->links().settings && self_->links().settings->fieldContextEnabled();
+    }
+
+private:
+    QPointer<DictationResults> self_;
+};
+
+std::shared_ptr<AssistantDictation> DictationResults::makeAssistantDictation() {
+    return std::make_shared<AssistantPeer>(this);
+}
+
+class DictationResults::AnswerInsertPeer final : public AnswerInserter {
+public:
+    explicit AnswerInsertPeer(DictationResults* results) : self_(results) {}
+    AnswerInsertResult insertAnswer(const QString& text, std::function<void()> lateFailure) override {
+        return self_ ? self_->insertAnswer(text, std::move(lateFailure)) : AnswerInsertResult::notInserted;
+    }
+
+private:
+    QPointer<DictationResults> self_;
+};
+
+std::shared_ptr<AnswerInserter> DictationResults::makeAnswerInserter() {
+    return std::make_shared<AnswerInsertPeer>(this);
+}
+
+void DictationResults::connectAssistant(AssistantSessionController& assistant) {
+    connect(&assistant, &AssistantSessionController::resultPresented, this,
+            &DictationResults::assistantAnswered);
+    connect(&assistant, &AssistantSessionController::cursorPlaceLost, this,
+            &DictationResults::handleCursorPlaceLost);
+    connect(&assistant, &AssistantSessionController::panelClosed, this, [this] { endPanelDictation(false); });
+    connect(&assistant, &AssistantSessionController::conversationReset, this,
+            [this] { endPanelDictation(true); });
 }
 
 void DictationResults::handleCursorPlaceLost() {
@@ -183,25 +203,35 @@ void DictationResults::endPanelDictation(bool reset) {
                   false);
 }
 
-void DictationResults::installTextModuleCallbacks(TextModuleStarter& starter) {
-    QPointer<DictationResults> self(this);
-    starter.deliveryPending = [self] { return self && self->isTextModuleDeliveryPending(); };
-    starter.insert = [self](const QString& text, const TargetApplication& app,
-                            std::function<bool()> stillValid, std::function<void()> lost) {
-        if (!self)
+// The text-module starter's questions and actions, answered by the results while they live.
+class DictationResults::TextModulePeer final : public TextModuleDelivery {
+public:
+    explicit TextModulePeer(DictationResults* results) : self_(results) {}
+    bool deliveryPending() override { return self_ && self_->isTextModuleDeliveryPending(); }
+    TextInserter::Outcome insert(const QString& text, const TargetApplication& app,
+                                 std::function<bool()> stillValid, std::function<void()> lost) override {
+        if (!self_)
             return TextInserter::Outcome::skipped;
-        return self->insertForTextModule(text, app, std::move(stillValid), std::move(lost));
-    };
-    starter.presentCard = [self](const QString& text, const QString& title,
-                                 const std::optional<QString>& detail,
-                                 const std::optional<QUuid>& dictationID) {
-        if (self)
-            self->presentTextModuleCard(text, title, detail, dictationID);
-    };
-    starter.onFinished = [self](const TextModule& module, const TextModuleStarter::Outcome& outcome) {
-        if (self)
-            self->noteTextModuleFinished(module, outcome);
-    };
+        return self_->insertForTextModule(text, app, std::move(stillValid), std::move(lost));
+    }
+    void presentCard(const QString& text, const QString& title, const std::optional<QString>& detail,
+                     const std::optional<QUuid>& dictationID) override {
+        if (self_)
+            self_->presentTextModuleCard(text, title, detail, dictationID);
+    }
+
+private:
+    QPointer<DictationResults> self_;
+};
+
+std::shared_ptr<TextModuleDelivery> DictationResults::makeTextModuleDelivery() {
+    return std::make_shared<TextModulePeer>(this);
+}
+
+void DictationResults::installTextModuleCallbacks(TextModuleStarter& starter) {
+    starter.setDelivery(makeTextModuleDelivery());
+    connect(&starter, &TextModuleStarter::finished, this, &DictationResults::noteTextModuleFinished,
+            Qt::UniqueConnection);
 }
 
 bool DictationResults::isTextModuleDeliveryPending() {

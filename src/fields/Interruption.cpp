@@ -58,6 +58,14 @@ bool UserInputObserver::Snapshot::unchangedSince(const Snapshot& baseline) const
 UserInputObserver::UserInputObserver(std::shared_ptr<InputState> inputState)
     : input_(std::move(inputState)) {}
 
+UserInputSnapshot ObservedUserInput::inputSnapshot() const {
+    const UserInputObserver* observer = UserInputObserver::shared();
+    if (!observer)
+        return UserInputSnapshot{};
+    const UserInputObserver::Snapshot s = observer->snapshot();
+    return UserInputSnapshot{s.keys, s.clicks, s.generation, s.observing};
+}
+
 UserInputObserver* UserInputObserver::shared() {
     return detail_Interruption::sharedObserver;
 }

@@ -4,6 +4,7 @@
 // and the counters of the user's own key presses and clicks.
 
 #include "foundation/Cancellable.h"
+#include "paste/TextModule.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/inputstate/InputState.h"
 #include "platform/workspace/Workspace.h"
@@ -74,6 +75,12 @@ private:
     std::uint64_t keys_ = 0;
     std::uint64_t generation_ = 0;
     bool tapActive_ = false;
+};
+
+// The counters of the observer the application object installed; none installed: not observed.
+class ObservedUserInput final : public UserInputCounters {
+public:
+    UserInputSnapshot inputSnapshot() const override;
 };
 
 } // namespace zv

@@ -6,13 +6,13 @@
 namespace zv {
 
 std::shared_ptr<PastePromise> PastePromise::create(const QString& text, bool markup,
-                                                   const InlineMarkup& converter) {
-    const bool converts = markup && converter.available() &&
-                          (text.contains(QLatin1Char('*')) || text.contains(QStringLiteral("<u>")));
-    QString plain = converts ? converter.plainText(text) : text;
+                                                   const InlineMarkup* converter) {
+    const bool converts =
+        markup && converter && (text.contains(QLatin1Char('*')) || text.contains(QStringLiteral("<u>")));
+    QString plain = converts ? converter->plainText(text) : text;
     std::optional<QString> html;
     if (converts)
-        html = converter.html(text);
+        html = converter->html(text);
     return std::shared_ptr<PastePromise>(
         new PastePromise(std::move(plain), QString::fromStdString(makeUuidText()), std::move(html)));
 }

@@ -3,6 +3,7 @@
 // asks for it, and the first request proves that the target pasted.
 
 #include "platform/pasteboard/Pasteboard.h"
+#include "text/InlineMarkupConverter.h"
 
 #include <QString>
 
@@ -13,20 +14,13 @@
 
 namespace zv {
 
-// Conversion of the program's inline markup (bold, italic, underline) to plain text and HTML.
-struct InlineMarkup {
-    std::function<QString(const QString&)> plainText;
-    std::function<QString(const QString&)> html;
-    bool available() const { return plainText && html; }
-};
-
 class PastePromise final : public PasteboardDataProvider {
 public:
     // The plain text is `text`, unless `markup` is set and the text holds "*" or "<u>": then the
     // plain text and the HTML are the markup's conversions. Without a converter the text is
     // pasted as it is.
     static std::shared_ptr<PastePromise> create(const QString& text, bool markup,
-                                                const InlineMarkup& converter);
+                                                const InlineMarkup* converter);
 
     const QString plain;
     const QString id;

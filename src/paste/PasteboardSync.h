@@ -18,6 +18,14 @@ namespace zv {
 
 class KeySynth;
 
+// The paste that may still wait for its first fetch, as other pasteboard users ask it.
+class PasteboardForeignUse {
+public:
+    virtual ~PasteboardForeignUse() = default;
+    // Ends a paste still waiting for its first fetch; false while the pasteboard is not free yet.
+    virtual bool finishPendingPaste() = 0;
+};
+
 class PasteboardSync {
 public:
     // One entry per item, in the pasteboard's order; empty for an empty pasteboard.
@@ -49,9 +57,12 @@ public:
     void postCommandChord(KeyCode key) const;
 
     // Asked by other pasteboard users before they touch the pasteboard: false while a paste still
-    // waits for its first fetch. Unset counts as true.
-    std::function<bool()> prepareForForeignUse;
-    bool mayUsePasteboard() const { return !prepareForForeignUse || prepareForForeignUse(); }
+    // waits for its first fetch. Without a paste (or once it is gone) the pasteboard is free.
+    void setForeignUse(std::weak_ptr<PasteboardForeignUse> paste) { foreignUse_ = std::move(paste); }
+    bool mayUsePasteboard() const {
+        const std::shared_ptr<PasteboardForeignUse> paste = foreignUse_.lock();
+        return !paste || paste->finishPendingPaste();
+    }
 
     // Microphone access: on this platform access is granted; `onGranted` runs on the main queue.
     static void requestMicrophoneAccess(std::function<void()> onGranted, std::function<void()> onDenied);
@@ -60,6 +71,7 @@ public:
     static std::pair<bool, qint64> write(const Snapshot& snapshot, Pasteboard& pasteboard);
 
 private:
+    std::weak_ptr<PasteboardForeignUse> foreignUse_;
     struct KeptBackup {
         std::weak_ptr<Pasteboard> pasteboard;
         Snapshot snapshot;

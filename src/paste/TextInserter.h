@@ -24,7 +24,9 @@ namespace zv {
 // An insert that put its text on the pasteboard reports its paste through the signals below, each
 // naming the insert's number; connect to them before inserting (a target may fetch during
 // insert()), with followNextPaste() or through nextAttempt() and nextAttemptScope().
-class TextInserter : public QObject, public std::enable_shared_from_this<TextInserter> {
+class TextInserter : public QObject,
+                     public PasteboardForeignUse,
+                     public std::enable_shared_from_this<TextInserter> {
     Q_OBJECT
 
 public:
@@ -71,7 +73,8 @@ public:
                                                 QString bundleIdentifier, const PasteTargets& targets);
     ~TextInserter() override;
 
-    InlineMarkup markup;
+    // The inline markup's conversions (they outlive the inserter); none: texts paste as they are.
+    const InlineMarkup* markup = nullptr;
     const PasteTargets& targets() const { return targets_; }
 
     // `check`, when given, is asked once, during the call.
@@ -82,7 +85,7 @@ public:
     // can still report, and goes at once with an insert that does not reach the paste.
     QObject* nextAttemptScope();
     bool isPasteboardSettled();
-    bool finishPendingPaste();
+    bool finishPendingPaste() override;
     void flushPending();
     void clearPending();
     bool isBoundApplicationFrontmost(const std::optional<TargetApplication>& application) const;

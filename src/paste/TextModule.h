@@ -32,4 +32,12 @@ struct UserInputSnapshot {
     bool operator==(const UserInputSnapshot&) const = default;
 };
 
+// Where the user-input counters are read now.
+class UserInputCounters {
+public:
+    virtual ~UserInputCounters() = default;
+    // Until the key tap is joined, input counts as not observed.
+    virtual UserInputSnapshot inputSnapshot() const = 0;
+};
+
 } // namespace zv

@@ -20,8 +20,9 @@ bool unchanged(const UserInputSnapshot& baseline, const UserInputSnapshot& now) 
 
 } // namespace detail_TextModuleStarter
 
-std::shared_ptr<TextModuleStarter> TextModuleStarter::create() {
-    return std::shared_ptr<TextModuleStarter>(new TextModuleStarter);
+std::shared_ptr<TextModuleStarter> TextModuleStarter::create(const TextModuleRenderer& renderer,
+                                                             const UserInputCounters& input) {
+    return std::shared_ptr<TextModuleStarter>(new TextModuleStarter(renderer, input));
 }
 
 QString TextModuleStarter::cardTitle() {
@@ -78,14 +79,14 @@ void TextModuleStarter::poll(const std::shared_ptr<Request>& request, std::int64
 }
 
 void TextModuleStarter::card(const Request& request, const QString& text, const QString& detail) {
-    presentCard(text, cardTitle(), detail, request.dictationID);
-    onFinished(request.module, Card{detail});
+    presentCard(text, detail, request.dictationID);
+    Q_EMIT finished(request.module, Card{detail});
 }
 
 void TextModuleStarter::perform(const std::shared_ptr<Request>& request) {
     using detail_TextModuleStarter::text;
     const QString& body = request->module.bodySource;
-    const auto rendered = render(body);
+    const auto rendered = renderer_.render(body);
     if (!rendered)
         return card(*request, body,
                     QCoreApplication::translate("TextModuleStarter", "Der Baustein ist beschädigt."));
@@ -95,7 +96,7 @@ void TextModuleStarter::perform(const std::shared_ptr<Request>& request) {
     if (!request->target)
         return card(*request, body,
                     QCoreApplication::translate("TextModuleStarter", "Kein Textfeld ist aktiv."));
-    const UserInputSnapshot current = inputSnapshot();
+    const UserInputSnapshot current = input_.inputSnapshot();
     if (!detail_TextModuleStarter::unchanged(request->inputBaseline, current))
         return card(
             *request, body,
@@ -112,21 +113,22 @@ void TextModuleStarter::perform(const std::shared_ptr<Request>& request) {
             return false;
         if (!request->target->check || !request->target->check())
             return false;
-        const UserInputSnapshot fresh = self->inputSnapshot();
+        const UserInputSnapshot fresh = self->input_.inputSnapshot();
         return fresh.observing && fresh.keys == current.keys && fresh.clicks == current.clicks &&
                fresh.generation == current.generation;
     };
     auto pasteLost = [weakSelf, request, lost, renderedText = *rendered] {
         *lost = true;
         if (const auto self = weakSelf.lock())
-            self->presentCard(renderedText, cardTitle(), std::nullopt, request->dictationID);
+            self->presentCard(renderedText, std::nullopt, request->dictationID);
     };
-    const auto outcome = insert(*rendered, request->target->app, stillValid, pasteLost);
+    const auto outcome = delivery_ ? delivery_->insert(*rendered, request->target->app, stillValid, pasteLost)
+                                   : TextInserter::Outcome::skipped;
     if (outcome != TextInserter::Outcome::pasted)
         return card(*request, *rendered,
                     QCoreApplication::translate("TextModuleStarter", "Kein Textfeld ist aktiv."));
     if (!*lost)
-        onFinished(request->module, Inserted{});
+        Q_EMIT finished(request->module, Inserted{});
 }
 
 } // namespace zv

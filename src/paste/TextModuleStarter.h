@@ -2,12 +2,13 @@
 // Inserts a spoken text module into the field where the dictation started, through the paste
 // path, once any earlier delivery is done and nothing has moved since the command was spoken.
 // Whenever it does not insert it shows a card with the module's text, so the user can still use
-// it. Owns no pasteboard, field or UI code: all of that comes through the hooks. Main thread only.
+// it. Owns no pasteboard, field or UI code: all of that comes through its peers. Main thread only.
 
 #include "foundation/Cancellable.h"
 #include "paste/TextInserter.h"
 #include "paste/TextModule.h"
 
+#include <QObject>
 #include <QUuid>
 
 #include <functional>
@@ -17,7 +18,29 @@
 
 namespace zv {
 
-class TextModuleStarter : public std::enable_shared_from_this<TextModuleStarter> {
+// A module's template as the plain text it inserts.
+class TextModuleRenderer {
+public:
+    virtual ~TextModuleRenderer() = default;
+    // None when the template does not parse.
+    virtual std::optional<QString> render(const QString& bodySource) const = 0;
+};
+
+// The dictation a module waits for and goes through: its paste path and its cards.
+class TextModuleDelivery {
+public:
+    virtual ~TextModuleDelivery() = default;
+    // A dictation or the delivery of its text is under way: the module waits.
+    virtual bool deliveryPending() = 0;
+    // Pastes `text` into `app` while `stillValid` holds; `lost` when the paste is not taken up.
+    virtual TextInserter::Outcome insert(const QString& text, const TargetApplication& app,
+                                         std::function<bool()> stillValid, std::function<void()> lost) = 0;
+    virtual void presentCard(const QString& text, const QString& title, const std::optional<QString>& detail,
+                             const std::optional<QUuid>& dictationID) = 0;
+};
+
+class TextModuleStarter : public QObject, public std::enable_shared_from_this<TextModuleStarter> {
+    Q_OBJECT
 public:
     static constexpr qsizetype kMaximumLength = 32768;
     static constexpr std::chrono::milliseconds kDeliveryPoll{50};
@@ -46,27 +69,13 @@ public:
         std::function<bool()> stillValid;
     };
 
-    static std::shared_ptr<TextModuleStarter> create();
+    // Both outlive the starter.
+    static std::shared_ptr<TextModuleStarter> create(const TextModuleRenderer& renderer,
+                                                     const UserInputCounters& input);
 
-    // Hooks the owner installs.
-    std::function<bool()> deliveryPending = [] { return false; };
-    std::function<TextInserter::Outcome(const QString& text, const TargetApplication& app,
-                                        std::function<bool()> stillValid, std::function<void()> lost)>
-        insert = [](const QString&, const TargetApplication&, std::function<bool()>, std::function<void()>) {
-            return TextInserter::Outcome::skipped;
-        };
-    std::function<void(const QString& text, const QString& title, const std::optional<QString>& detail,
-                       const std::optional<QUuid>& dictationID)>
-        presentCard =
-            [](const QString&, const QString&, const std::optional<QString>&, const std::optional<QUuid>&) {};
-    std::function<void(const TextModule&, const Outcome&)> onFinished = [](const TextModule&,
-                                                                           const Outcome&) {};
-    // The module's template parsed and rendered as plain text; none when it does not parse.
-    std::function<std::optional<QString>(const QString& bodySource)> render = [](const QString&) {
-        return std::optional<QString>();
-    };
-    // The current user-input counters; until the key tap is joined, input counts as not observed.
-    std::function<UserInputSnapshot()> inputSnapshot = [] { return UserInputSnapshot{}; };
+    // The dictation, joined once it exists; until then nothing waits, nothing is pasted and no
+    // card shows.
+    void setDelivery(std::shared_ptr<TextModuleDelivery> delivery) { delivery_ = std::move(delivery); }
 
     double deliveryWait = 10.0;
 
@@ -78,14 +87,28 @@ public:
 
     static QString cardTitle();
 
+Q_SIGNALS:
+    // A start ended: inserted, or shown as a card (with the reason).
+    void finished(const zv::TextModule& module, const zv::TextModuleStarter::Outcome& outcome);
+
 private:
-    TextModuleStarter() = default;
+    TextModuleStarter(const TextModuleRenderer& renderer, const UserInputCounters& input)
+        : renderer_(renderer), input_(input) {}
+    bool deliveryPending() const { return delivery_ && delivery_->deliveryPending(); }
+    void presentCard(const QString& text, const std::optional<QString>& detail,
+                     const std::optional<QUuid>& dictationID) const {
+        if (delivery_)
+            delivery_->presentCard(text, cardTitle(), detail, dictationID);
+    }
     void run(const std::shared_ptr<Request>& request, std::int64_t generation);
     void poll(const std::shared_ptr<Request>& request, std::int64_t generation, Duration waitStart,
               double wait);
     void perform(const std::shared_ptr<Request>& request);
     void card(const Request& request, const QString& text, const QString& detail);
 
+    const TextModuleRenderer& renderer_;
+    const UserInputCounters& input_;
+    std::shared_ptr<TextModuleDelivery> delivery_;
     std::int64_t generation_ = 0;
     std::optional<std::int64_t> openGeneration_;
 };

@@ -1,10 +1,15 @@
 #include "stores/LibraryTextModules.h"
 
-#include "paste/TextModuleStarter.h"
 #include "stores/TextModuleCommandRules.h"
+#include "stores/TextModuleRules.h"
 #include "stores/TextModuleStore.h"
 
 namespace zv {
+
+std::optional<QString> TextModuleTemplateRenderer::render(const QString& bodySource) const {
+    const auto document = TextModuleDocument::parse(bodySource);
+    return document ? std::optional(document->previewText()) : std::nullopt;
+}
 
 bool LibraryTextModules::usable() const {
     return store_ && store_->isLoaded();

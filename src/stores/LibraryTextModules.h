@@ -3,6 +3,7 @@
 // module command over the switched-on modules, recording a module's use, a new generation for the
 // module starter, and the module names the speech stream is told to expect.
 
+#include "paste/TextModuleStarter.h"
 #include "stores/TextModuleSeam.h"
 #include <QStringList>
 #include <memory>
@@ -10,8 +11,13 @@
 
 namespace zv {
 
-class TextModuleStarter;
 class TextModuleStore;
+
+// A module's template parsed by the library's rules and rendered as the plain text it inserts.
+class TextModuleTemplateRenderer final : public TextModuleRenderer {
+public:
+    std::optional<QString> render(const QString& bodySource) const override;
+};
 
 // The text-module library as the controller uses it.
 class LibraryTextModules final : public TextModuleSeam {

@@ -155,3 +155,12 @@ bool containsMarkup(const QString& text) {
 }
 
 } // namespace zv::InlineMarkupConverter
+
+namespace zv {
+
+const InlineMarkupConversion& InlineMarkupConversion::instance() {
+    static const InlineMarkupConversion conversion;
+    return conversion;
+}
+
+} // namespace zv

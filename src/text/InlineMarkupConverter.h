@@ -24,3 +24,24 @@ QString html(const QString& text);
 bool containsMarkup(const QString& text);
 
 } // namespace zv::InlineMarkupConverter
+
+namespace zv {
+
+// Conversion of the inline markup to plain text and HTML, as a paste is handed it.
+class InlineMarkup {
+public:
+    virtual ~InlineMarkup() = default;
+    virtual QString plainText(const QString& text) const = 0;
+    virtual QString html(const QString& text) const = 0;
+};
+
+// This converter's own conversions.
+class InlineMarkupConversion final : public InlineMarkup {
+public:
+    QString plainText(const QString& text) const override { return InlineMarkupConverter::plainText(text); }
+    QString html(const QString& text) const override { return InlineMarkupConverter::html(text); }
+    // The one instance (it holds nothing).
+    static const InlineMarkupConversion& instance();
+};
+
+} // namespace zv

@@ -59,11 +59,17 @@ TEST(AssistantBadge, PlaceBesideTheCaret) {
 class AssistantBadgePresenter : public ::testing::Test {
 protected:
     AssistantBadgePresenter() {
-        badge.screens = [] { return kScreens; };
-        badge.screenUnderMouse = [] { return std::optional(kScreens[0].visible); };
+        badge.setScreens(&screens);
         QObject::connect(&badge, &AssistantCursorPresenter::hiddenByScreenChange,
                          [this] { ++screensChanged; });
     }
+    struct Screens final : AssistantScreens {
+        std::vector<Screen> all = kScreens;
+        std::optional<QRectF> underMouse = kScreens[0].visible;
+        std::vector<Screen> screens() const override { return all; }
+        std::optional<QRectF> screenUnderMouse() const override { return underMouse; }
+    };
+    Screens screens;
     AssistantCursorPresenter badge;
     int screensChanged = 0;
 };
@@ -120,8 +126,8 @@ TEST_F(AssistantBadgePresenter, CentredBadgeReservesTheBottomAndIgnoresTheCaretO
     EXPECT_FALSE(badge.visible);
     EXPECT_EQ(badge.reservedBottomHeight(), 0); // while fading
 
-    badge.screenUnderMouse = nullptr;
-    badge.screens = [] { return std::vector<Screen>(); };
+    screens.underMouse.reset();
+    screens.all.clear();
     EXPECT_FALSE(badge.showAtScreenBottom(State::listening, nullptr));
 }
 

@@ -50,19 +50,12 @@ protected:
         selection = std::make_unique<SelectionCapture>(*fx, board, sync);
         client = std::make_unique<APIClient>(server.routerURL());
         assistant = std::make_unique<AssistantSessionController>(*client, *fx, *selection);
-        assistant->callbacks.tokenProvider = [this] { return token; };
-        assistant->callbacks.fieldContextAllowed = [this] { return fieldContextAllowed; };
-        assistant->callbacks.notify = [this](const NotificationEvent& e) { notices.push_back(e); };
-        assistant->callbacks.reportError = [this](const APIError& e, const QString& message,
-                                                  const std::optional<QString>& t) {
-            reported.push_back({e, message, t});
-        };
-        assistant->callbacks.onPanelClosed = [this] { ++panelClosed; };
-        assistant->callbacks.onCursorPlaceLost = [this] { ++placeLost; };
-        assistant->cursor().screens = [] {
-            return std::vector<AssistantCursorRules::Screen>{
-                {QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875)}};
-        };
+        assistant->setDictation(std::make_shared<Dictation>(*this));
+        QObject::connect(assistant.get(), &AssistantSessionController::panelClosed,
+                         [this] { ++panelClosed; });
+        QObject::connect(assistant.get(), &AssistantSessionController::cursorPlaceLost,
+                         [this] { ++placeLost; });
+        assistant->cursor().setScreens(&screens);
     }
     void TearDown() override {
         scheduler().advance(std::chrono::seconds(5));
@@ -76,6 +69,21 @@ protected:
         APIError error;
         QString message;
         std::optional<QString> token;
+    };
+    // The dictation beside the assistant, answered from the fixture's fields.
+    struct Dictation final : AssistantDictation {
+        explicit Dictation(AssistantFixture& f) : f(f) {}
+        AssistantFixture& f;
+        void markAssisting() override {}
+        void reportError(const APIError& e, const QString& message,
+                         const std::optional<QString>& t) override {
+            f.reported.push_back({e, message, t});
+        }
+        std::optional<QString> token() const override { return f.token; }
+        bool postsNotices() const override { return f.noticesReach; }
+        void notify(const NotificationEvent& e) override { f.notices.push_back(e); }
+        std::optional<QUuid> currentDictationID() const override { return std::nullopt; }
+        bool fieldContextAllowed() const override { return f.fieldContextAllowed; }
     };
 
     // Asks about the selection and pumps until the outcome arrives.
@@ -112,9 +120,18 @@ protected:
     std::shared_ptr<PasteboardSync> sync = std::make_shared<PasteboardSync>(keys);
     std::unique_ptr<SelectionCapture> selection;
     std::unique_ptr<APIClient> client;
+    // One screen of 1440 × 900; where the mouse is is not known.
+    struct Screens final : AssistantScreens {
+        std::vector<AssistantCursorRules::Screen> screens() const override {
+            return {{QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875)}};
+        }
+        std::optional<QRectF> screenUnderMouse() const override { return std::nullopt; }
+    } screens;
     std::unique_ptr<AssistantSessionController> assistant;
     std::optional<QString> token = QStringLiteral("tok-1");
     bool fieldContextAllowed = true;
+    // False: no notice reporter, so failures go to the dictation's error report.
+    bool noticesReach = true;
     std::vector<NotificationEvent> notices;
     std::vector<Reported> reported;
     int panelClosed = 0;

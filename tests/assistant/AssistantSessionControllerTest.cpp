@@ -131,7 +131,7 @@ TEST_F(AssistantSessionControllerTest, RefusedTokenGoesToTheSignInHandlingNotToA
     EXPECT_EQ(reported[0].token, QStringLiteral("tok-1"));
 
     // Without a notice reporter every failure goes there with its message.
-    assistant->callbacks.notify = nullptr;
+    noticesReach = false;
     server.queue("llm", HttpReply::json(500, llmError(QStringLiteral("x"))));
     ask(QStringLiteral("Frage"));
     ASSERT_EQ(reported.size(), 2U);

@@ -77,7 +77,11 @@ TEST_F(SelectionCaptureTest, PasswordFieldsAndAPendingPasteAreNeverCopiedFrom) {
     EXPECT_FALSE(**box);
 
     focusEmptyField();
-    selection->pasteboardGate = [] { return false; };
+    struct PasteStillWaiting final : PasteboardForeignUse {
+        bool finishPendingPaste() override { return false; }
+    };
+    const auto waiting = std::make_shared<PasteStillWaiting>();
+    sync->setForeignUse(waiting);
     box = read();
     ASSERT_TRUE(box->has_value());
     EXPECT_FALSE(**box);

@@ -10,7 +10,7 @@ class AssistantCallbacksTest : public CoreFixture {};
 
 TEST_F(AssistantCallbacksTest, ALostCursorPlaceMovesTheBadgeOrHandsTheQuestionToThePanel) {
     configure();
-    auto callbacks = test::results(c).makeAssistantCallbacks();
+    DictationResults& results = test::results(c);
     std::vector<bool> restarts, handOvers;
     bool restartWorks = true;
     fakes.assistant.on.restartCursorStageAtScreen = [&](bool listening) {
@@ -21,19 +21,19 @@ TEST_F(AssistantCallbacksTest, ALostCursorPlaceMovesTheBadgeOrHandsTheQuestionTo
         handOvers.push_back(listening);
     };
 
-    callbacks.onCursorPlaceLost();
+    results.handleCursorPlaceLost();
     EXPECT_TRUE(restarts.empty()) << "only a dictation with a cursor stage reacts";
 
     session->setPhase(DictationSession::Phase::recording);
     test::admissionWrites(current(c)).setCursorStage(true);
-    callbacks.onCursorPlaceLost();
+    results.handleCursorPlaceLost();
     EXPECT_EQ(restarts, std::vector<bool>{true});
     EXPECT_TRUE(current(c).cursorStage());
     EXPECT_TRUE(handOvers.empty());
 
     restartWorks = false;
     session->setPhase(DictationSession::Phase::finalizing);
-    callbacks.onCursorPlaceLost();
+    results.handleCursorPlaceLost();
     EXPECT_EQ(handOvers, std::vector<bool>{false});
     EXPECT_FALSE(current(c).cursorStage());
     EXPECT_TRUE(current(c).assistantStage());
@@ -41,32 +41,32 @@ TEST_F(AssistantCallbacksTest, ALostCursorPlaceMovesTheBadgeOrHandsTheQuestionTo
 
 TEST_F(AssistantCallbacksTest, ClosingOrResettingThePanelEndsADictationStagedForIt) {
     configure();
-    auto callbacks = test::results(c).makeAssistantCallbacks();
+    DictationResults& results = test::results(c);
     session->setPhase(DictationSession::Phase::recording);
-    callbacks.onPanelClosed();
+    results.endPanelDictation(false);
     EXPECT_EQ(session->phase(), DictationSession::Phase::recording) << "nothing staged for the panel";
 
     test::admissionWrites(current(c)).setOutputMode(DictationOutputMode::panelLive);
-    callbacks.onConversationReset();
+    results.endPanelDictation(true);
     EXPECT_EQ(session->phase(), DictationSession::Phase::recording)
         << "a reset ends only the assistant stage";
-    callbacks.onPanelClosed();
+    results.endPanelDictation(false);
     EXPECT_EQ(current(c).outputMode(), DictationOutputMode::standard);
     EXPECT_NE(session->phase(), DictationSession::Phase::recording);
 
     session->setPhase(DictationSession::Phase::rescuing);
     test::admissionWrites(current(c)).setAssistantStage(true);
-    callbacks.onConversationReset();
+    results.endPanelDictation(true);
     EXPECT_TRUE(current(c).assistantStage()) << "a rescue is never cancelled from the panel";
 }
 
 TEST_F(AssistantCallbacksTest, FieldContextFollowsTheSetting) {
     configure();
-    auto callbacks = test::results(c).makeAssistantCallbacks();
+    const auto dictation = test::results(c).makeAssistantDictation();
     settings->setFieldContextEnabled(false);
-    EXPECT_FALSE(callbacks.fieldContextAllowed());
+    EXPECT_FALSE(dictation->fieldContextAllowed());
     settings->setFieldContextEnabled(true);
-    EXPECT_TRUE(callbacks.fieldContextAllowed());
+    EXPECT_TRUE(dictation->fieldContextAllowed());
 }
 
 } // namespace zv::test

@@ -108,8 +108,7 @@ TEST(ControllerHelpers, TelemetryContextEndsWithTheDictation) {
 using TextModuleCallbacks = test::FlowFixture;
 
 TEST_F(TextModuleCallbacks, InsertionsOfAnEarlierEpochAndPendingPastesAreHonoured) {
-    auto starter = TextModuleStarter::create();
-    test::results(c).installTextModuleCallbacks(*starter);
+    const auto starter = test::results(c).makeTextModuleDelivery();
     EXPECT_FALSE(starter->deliveryPending());
 
     // While the paste waits for the field to fetch it, nothing else may start delivering.
@@ -145,28 +144,28 @@ TEST_F(TextModuleCallbacks, InsertionsOfAnEarlierEpochAndPendingPastesAreHonoure
     std::vector<QUuid> used;
     fakes.textModules.on.recordTextModuleUse = [&](const QUuid& id, WallTime) { used.push_back(id); };
     const TextModule module{QUuid::createUuid(), QStringLiteral("Gruß")};
-    starter->onFinished(module, TextModuleStarter::Card{QStringLiteral("busy")});
-    starter->onFinished(module, TextModuleStarter::Inserted{});
+    test::results(c).noteTextModuleFinished(module, TextModuleStarter::Card{QStringLiteral("busy")});
+    test::results(c).noteTextModuleFinished(module, TextModuleStarter::Inserted{});
     EXPECT_EQ(used, std::vector<QUuid>{module.id});
 }
 
 TEST_F(TextModuleCallbacks, AssistantCallbacksFollowTheSession) {
-    const auto callbacks = test::results(c).makeAssistantCallbacks();
-    EXPECT_EQ(callbacks.tokenProvider(), QStringLiteral("tok-1"));
+    const auto dictation = test::results(c).makeAssistantDictation();
+    EXPECT_EQ(dictation->token(), QStringLiteral("tok-1"));
     ASSERT_NO_FATAL_FAILURE(startRecording(request()));
-    callbacks.markAssisting();
+    dictation->markAssisting();
     EXPECT_EQ(session->phase(), DictationSession::Phase::recording);
-    EXPECT_EQ(callbacks.currentDictationID(), session->currentDictationID());
-    callbacks.onResultPresented();
+    EXPECT_EQ(dictation->currentDictationID(), session->currentDictationID());
+    Q_EMIT test::results(c).assistantAnswered();
     EXPECT_EQ(c.assistantResultTick(), 1);
 
     // Only the service's refusal of the token ends the sign-in.
-    callbacks.reportError(APIError::server("quota", 429), QStringLiteral("Kontingent erschöpft"),
-                          QStringLiteral("tok-1"));
+    dictation->reportError(APIError::server("quota", 429), QStringLiteral("Kontingent erschöpft"),
+                           QStringLiteral("tok-1"));
     EXPECT_EQ(session->errorMessage(), QStringLiteral("Kontingent erschöpft"));
     test::scheduler().settle();
     EXPECT_TRUE(store->session());
-    callbacks.reportError(APIError::unauthorized(), QStringLiteral("x"), QStringLiteral("tok-1"));
+    dictation->reportError(APIError::unauthorized(), QStringLiteral("x"), QStringLiteral("tok-1"));
     EXPECT_EQ(session->errorMessage(), QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden."));
     test::scheduler().settle();
     EXPECT_FALSE(store->session());

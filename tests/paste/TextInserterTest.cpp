@@ -287,13 +287,16 @@ TEST(TextInserter, NoRestoreWithoutAskingAndTheTextStaysAsRealData) {
 }
 
 TEST(PastePromise, FirstFetchOnceAndFlavours) {
-    InlineMarkup markup{
-        [](const QString& t) { return QString(t).remove(u'*'); },
-        [](const QString& t) { return u"<strong>%1</strong>"_s.arg(QString(t).remove(u'*')); }};
-    const auto withMarkup = PastePromise::create(u"**fett**"_s, true, markup);
+    struct Markup final : InlineMarkup {
+        QString plainText(const QString& t) const override { return QString(t).remove(u'*'); }
+        QString html(const QString& t) const override {
+            return u"<strong>%1</strong>"_s.arg(QString(t).remove(u'*'));
+        }
+    } markup;
+    const auto withMarkup = PastePromise::create(u"**fett**"_s, true, &markup);
     EXPECT_EQ(withMarkup->plain, u"fett"_s);
     EXPECT_EQ(withMarkup->html, u"<strong>fett</strong>"_s);
-    const auto without = PastePromise::create(u"**fett**"_s, false, markup);
+    const auto without = PastePromise::create(u"**fett**"_s, false, &markup);
     EXPECT_EQ(without->plain, u"**fett**"_s);
     EXPECT_FALSE(without->html);
 

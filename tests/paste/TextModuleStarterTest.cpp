@@ -14,8 +14,8 @@ struct Card {
     bool operator==(const Card&) const = default;
 };
 
-struct Fixture {
-    std::shared_ptr<Starter> starter = Starter::create();
+// The starter's renderer, input counters and dictation in one, answered from the fields below.
+struct Fixture final : TextModuleRenderer, UserInputCounters, TextModuleDelivery {
     bool pending = false;
     UserInputSnapshot input{.keys = 10, .clicks = 2, .generation = 1, .observing = true};
     std::vector<Card> cards;
@@ -24,26 +24,13 @@ struct Fixture {
     std::function<bool()> insertValidity;
     std::function<void()> lost;
     TextInserter::Outcome insertOutcome = TextInserter::Outcome::pasted;
-
-    Fixture() {
-        starter->deliveryPending = [this] { return pending; };
-        starter->inputSnapshot = [this] { return input; };
-        // A tiny template language: "[[x" never closes; "[[Name]]" renders as "[Name]".
-        starter->render = [](const QString& body) -> std::optional<QString> {
-            if (body.count(u"[["_s) != body.count(u"]]"_s))
-                return std::nullopt;
-            return QString(body).replace(u"[["_s, u"["_s).replace(u"]]"_s, u"]"_s);
-        };
-        starter->presentCard = [this](const QString& text, const QString& title,
-                                      const std::optional<QString>& detail, const std::optional<QUuid>&) {
-            EXPECT_EQ(title, u"Textbaustein nicht eingefügt"_s);
-            cards.push_back({text, detail});
-        };
-        starter->onFinished = [this](const TextModule&, const Starter::Outcome& outcome) {
-            outcomes.push_back(outcome);
-        };
-        starter->insert = [this](const QString& text, const TargetApplication&, std::function<bool()> valid,
-                                 std::function<void()> onLost) {
+    // False: a renderer that renders nothing.
+    bool rendererJoined = true;
+    std::function<bool()> deliveryCheck = [this] { return pending; };
+    std::function<TextInserter::Outcome(const QString&, const TargetApplication&, std::function<bool()>,
+                                        std::function<void()>)>
+        insertion = [this](const QString& text, const TargetApplication&, std::function<bool()> valid,
+                           std::function<void()> onLost) {
             insertValidity = valid;
             lost = onLost;
             if (!valid())
@@ -51,6 +38,32 @@ struct Fixture {
             inserted.push_back(text);
             return insertOutcome;
         };
+    std::shared_ptr<Starter> starter = Starter::create(*this, *this);
+
+    Fixture() {
+        starter->setDelivery(std::shared_ptr<TextModuleDelivery>(this, [](TextModuleDelivery*) {}));
+        QObject::connect(
+            starter.get(), &Starter::finished,
+            [this](const TextModule&, const Starter::Outcome& outcome) { outcomes.push_back(outcome); });
+    }
+    ~Fixture() override { starter->setDelivery(nullptr); }
+
+    // A tiny template language: "[[x" never closes; "[[Name]]" renders as "[Name]".
+    std::optional<QString> render(const QString& body) const override {
+        if (!rendererJoined || body.count(u"[["_s) != body.count(u"]]"_s))
+            return std::nullopt;
+        return QString(body).replace(u"[["_s, u"["_s).replace(u"]]"_s, u"]"_s);
+    }
+    UserInputSnapshot inputSnapshot() const override { return input; }
+    bool deliveryPending() override { return deliveryCheck(); }
+    TextInserter::Outcome insert(const QString& text, const TargetApplication& app,
+                                 std::function<bool()> valid, std::function<void()> onLost) override {
+        return insertion(text, app, std::move(valid), std::move(onLost));
+    }
+    void presentCard(const QString& text, const QString& title, const std::optional<QString>& detail,
+                     const std::optional<QUuid>&) override {
+        EXPECT_EQ(title, u"Textbaustein nicht eingefügt"_s);
+        cards.push_back({text, detail});
     }
 
     Starter::Request request(const QString& body = u"Hallo [[Name]]"_s, bool fieldOk = true) const {
@@ -88,7 +101,7 @@ TEST(TextModuleStarter, WaitsForAnEarlierDeliveryInFiftyMillisecondSteps) {
     Fixture f;
     f.pending = true;
     int asked = 0;
-    f.starter->deliveryPending = [&] {
+    f.deliveryCheck = [&] {
         ++asked;
         return f.pending;
     };
@@ -176,7 +189,7 @@ TEST(TextModuleStarter, GuardsShowACardWithTheirReason) {
         {"paste refused",
          [](Fixture& f, auto&) { f.insertOutcome = TextInserter::Outcome::recoveryRequiredNoTarget; },
          u"Hallo [Name]"_s, "Kein Textfeld ist aktiv."},
-        {"unjoined renderer", [](Fixture& f, auto&) { f.starter->render = Starter::create()->render; }, body,
+        {"unjoined renderer", [](Fixture& f, auto&) { f.rendererJoined = false; }, body,
          "Der Baustein ist beschädigt."},
     };
     for (const auto& c : cases) {
@@ -200,8 +213,8 @@ TEST(TextModuleStarter, GuardsShowACardWithTheirReason) {
 // A key pressed after the checks but before the paste makes the paste path refuse.
 TEST(TextModuleStarter, ValidityCallbackSeesInputAfterTheChecks) {
     Fixture f;
-    f.starter->insert = [&f](const QString&, const TargetApplication&, std::function<bool()> valid,
-                             std::function<void()>) {
+    f.insertion = [&f](const QString&, const TargetApplication&, std::function<bool()> valid,
+                       std::function<void()>) {
         EXPECT_TRUE(valid());
         ++f.input.keys;
         return valid() ? TextInserter::Outcome::pasted : TextInserter::Outcome::recoveryRequiredTargetChanged;

@@ -70,9 +70,13 @@ TEST(ClipboardPromise, XclipFetchesThePromiseAndTheUserClipboardReturns) {
 
     auto events = std::make_shared<sim::SimKeyEvents>();
     auto inserter = inserterInto(board, events);
-    inserter->markup = {
-        [](const QString& t) { return QString(t).remove(u'*'); },
-        [](const QString& t) { return QString(t).replace(u"**fett**"_s, u"<strong>fett</strong>"_s); }};
+    struct Markup final : InlineMarkup {
+        QString plainText(const QString& t) const override { return QString(t).remove(u'*'); }
+        QString html(const QString& t) const override {
+            return QString(t).replace(u"**fett**"_s, u"<strong>fett</strong>"_s);
+        }
+    } markup;
+    inserter->markup = &markup;
     int fetched = 0;
     TextInserter::Request request;
     request.text = u"**fett** und gut"_s;

@@ -179,7 +179,12 @@ TEST_F(AgentLoopWiring, NotificationsFollowTheSettingCarryTheSessionNameAndLeave
     // The settings page's removal: the switch goes off, then the integrations are removed.
     defaults().setBool(QStringLiteral("settings.agentModusAktiv"), false);
     bool removed = false;
-    loop().wennUmschaltungFertig([&] { loop().integrationEntfernen([&] { removed = true; }); });
+    const auto entfernen = [&] { loop().integrationEntfernen([&] { removed = true; }); };
+    if (loop().umschaltungLaeuft())
+        QObject::connect(&loop(), &AgentLoopManager::umschaltungenFertig, &loop(), entfernen,
+                         Qt::SingleShotConnection);
+    else
+        entfernen();
     ASSERT_TRUE(scheduler().pumpUntil([&] { return removed; }, std::chrono::seconds(30)));
     EXPECT_TRUE(app->agentInbox().items().isEmpty());
     EXPECT_FALSE(centre->isDelivered(request.identifier)) << "the wiped item's notification is withdrawn";

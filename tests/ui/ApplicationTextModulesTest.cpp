@@ -77,15 +77,23 @@ TEST(ApplicationTextModules, AStartReadsTheUsersInputCounters) {
     observer->noteTap(true);
     TextModuleStarter& starter = app->textModuleStarter();
     std::vector<TextModuleStarter::Outcome> outcomes;
-    starter.onFinished = [&](const TextModule&, const TextModuleStarter::Outcome& o) {
-        outcomes.push_back(o);
+    QObject::connect(&starter, &TextModuleStarter::finished,
+                     [&](const TextModule&, const TextModuleStarter::Outcome& o) { outcomes.push_back(o); });
+    // A dictation that pastes at once and shows no cards.
+    struct Pasting final : TextModuleDelivery {
+        std::vector<QString> inserted;
+        bool deliveryPending() override { return false; }
+        TextInserter::Outcome insert(const QString& text, const TargetApplication&, std::function<bool()>,
+                                     std::function<void()>) override {
+            inserted.push_back(text);
+            return TextInserter::Outcome::pasted;
+        }
+        void presentCard(const QString&, const QString&, const std::optional<QString>&,
+                         const std::optional<QUuid>&) override {}
     };
-    std::vector<QString> inserted;
-    starter.insert = [&](const QString& text, const TargetApplication&, std::function<bool()>,
-                         std::function<void()>) {
-        inserted.push_back(text);
-        return TextInserter::Outcome::pasted;
-    };
+    const auto pasting = std::make_shared<Pasting>();
+    starter.setDelivery(pasting);
+    std::vector<QString>& inserted = pasting->inserted;
     auto request = [&] {
         TextModuleStarter::Request r;
         r.module.title = QStringLiteral("Abschluss");

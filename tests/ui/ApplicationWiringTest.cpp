@@ -246,8 +246,8 @@ TEST(ApplicationWiring, PasteAsksTheFieldLayerAboutTheFocusedElement) {
     EXPECT_EQ(access.frontmostOtherApplication(), std::nullopt);
 
     // Marked-up dictations paste and show without their marks.
-    ASSERT_TRUE(app->textInserter().markup.available());
-    EXPECT_EQ(app->textInserter().markup.plainText(QStringLiteral("a **b**")), QStringLiteral("a b"));
+    ASSERT_TRUE(app->textInserter().markup);
+    EXPECT_EQ(app->textInserter().markup->plainText(QStringLiteral("a **b**")), QStringLiteral("a b"));
     ASSERT_TRUE(HistoryRowModel::markupPlainText);
     EXPECT_EQ(HistoryRowModel::markupPlainText(QStringLiteral("*c*")), QStringLiteral("c"));
 

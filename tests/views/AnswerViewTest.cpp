@@ -201,12 +201,19 @@ TEST_F(AnswerViewTest, InsertFeedbackFollowsTheLatestClick) {
     using F = AnswerInsertAction;
     std::vector<AnswerInsertResult> answers;
     std::vector<std::function<void()>> lateFailures;
-    presenter.onInsertAnswer = [&](const QString&, std::function<void()> late) {
-        lateFailures.push_back(std::move(late));
-        const auto r = answers.front();
-        answers.erase(answers.begin());
-        return r;
+    struct Inserter final : AnswerInserter {
+        std::vector<AnswerInsertResult>& answers;
+        std::vector<std::function<void()>>& lateFailures;
+        Inserter(std::vector<AnswerInsertResult>& a, std::vector<std::function<void()>>& l)
+            : answers(a), lateFailures(l) {}
+        AnswerInsertResult insertAnswer(const QString&, std::function<void()> late) override {
+            lateFailures.push_back(std::move(late));
+            const auto r = answers.front();
+            answers.erase(answers.begin());
+            return r;
+        }
     };
+    presenter.setInserter(std::make_shared<Inserter>(answers, lateFailures));
     AnswerInsertAction insert;
     insert.setView(&view);
 

@@ -19,15 +19,8 @@ double primaryHeight() {
 
 AssistantBadgeWindow::AssistantBadgeWindow(AssistantCursorPresenter& presenter, WindowFactory factory,
                                            ScreenUnderMouse screenUnderMouse)
-    : presenter_(&presenter), factory_(std::move(factory)) {
-    presenter.screens = [] {
-        std::vector<AssistantCursorRules::Screen> out;
-        const double h = detail_AssistantBadgeWindow::primaryHeight();
-        for (const QScreen* screen : QGuiApplication::screens())
-            out.push_back({flippedRect(screen->geometry(), h), flippedRect(screen->availableGeometry(), h)});
-        return out;
-    };
-    presenter.screenUnderMouse = std::move(screenUnderMouse);
+    : presenter_(&presenter), factory_(std::move(factory)), screenUnderMouse_(std::move(screenUnderMouse)) {
+    presenter.setScreens(this);
     connect(&presenter, &AssistantCursorPresenter::changed, this, &AssistantBadgeWindow::follow);
     auto changed = [this] {
         if (presenter_)
@@ -42,10 +35,20 @@ AssistantBadgeWindow::AssistantBadgeWindow(AssistantCursorPresenter& presenter, 
 }
 
 AssistantBadgeWindow::~AssistantBadgeWindow() {
-    if (presenter_) {
-        presenter_->screens = nullptr;
-        presenter_->screenUnderMouse = nullptr;
-    }
+    if (presenter_)
+        presenter_->setScreens(nullptr);
+}
+
+std::vector<AssistantCursorRules::Screen> AssistantBadgeWindow::screens() const {
+    std::vector<AssistantCursorRules::Screen> out;
+    const double h = detail_AssistantBadgeWindow::primaryHeight();
+    for (const QScreen* screen : QGuiApplication::screens())
+        out.push_back({flippedRect(screen->geometry(), h), flippedRect(screen->availableGeometry(), h)});
+    return out;
+}
+
+std::optional<QRectF> AssistantBadgeWindow::screenUnderMouse() const {
+    return screenUnderMouse_ ? screenUnderMouse_() : std::nullopt;
 }
 
 void AssistantBadgeWindow::follow() {

@@ -3,6 +3,7 @@
 // screen, at the presenter's frame, never focused and letting every click through. It also
 // answers the presenter's questions about the screens and reports screen changes.
 
+#include "assistant/AssistantCursor.h"
 #include "components/LevelBars.h"
 
 #include <QObject>
@@ -20,7 +21,7 @@ namespace zv {
 
 class AssistantCursorPresenter;
 
-class AssistantBadgeWindow : public QObject {
+class AssistantBadgeWindow : public QObject, public AssistantScreens {
     Q_OBJECT
 
 public:
@@ -32,6 +33,9 @@ public:
     ~AssistantBadgeWindow() override;
 
     QQuickWindow* window() const { return window_.get(); }
+    // The desktop's screens, flipped to the badge's coordinates, and the one under the mouse.
+    std::vector<AssistantCursorRules::Screen> screens() const override;
+    std::optional<QRectF> screenUnderMouse() const override;
     // What the badge's level bars read: the presenter's meter while it holds one.
     LevelSource* levelSource() { return &level_; }
 
@@ -40,6 +44,7 @@ private:
 
     QPointer<AssistantCursorPresenter> presenter_;
     WindowFactory factory_;
+    ScreenUnderMouse screenUnderMouse_;
     std::unique_ptr<QQuickWindow> window_;
     LevelSource level_;
 };
