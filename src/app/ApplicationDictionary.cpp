@@ -40,8 +40,7 @@ void Application::startDictionary() {
         .defaults = defaults_, .fields = fields_.get(), .ownPID = QCoreApplication::applicationPid()});
     const QPointer<AutoDictionaryObserver> observer(autoDictionary_.get());
     const QPointer<SettingsStore> settings(settings_.get());
-    autoDictionary_->configure(dictionary_.get(), session_.get(),
-                               [settings] { return settings && settings->autoDictionaryLearning(); });
+    autoDictionary_->configure(dictionary_.get(), session_.get(), settings_.get());
     QObject::connect(dictionary_.get(), &DictionaryStore::forgotten, autoDictionary_.get(),
                      [observer](const QString& word) {
                          if (observer)

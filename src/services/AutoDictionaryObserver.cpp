@@ -84,10 +84,10 @@ Duration AutoDictionaryObserver::now() const {
 }
 
 void AutoDictionaryObserver::configure(DictionaryStore* dictionary, SessionStore* session,
-                                       std::function<bool()> isLearningEnabled) {
+                                       SettingsStore* settings) {
     dictionary_ = dictionary;
     session_ = session;
-    isLearningEnabled_ = std::move(isLearningEnabled);
+    settings_ = settings;
     if (!authObserver_)
         authObserver_ = NotificationCenter::defaultCenter().addObserver(
             SettingsStore::authDidClearNotification, this, [this](const QVariantMap& info) {
@@ -102,7 +102,7 @@ std::optional<qint64> AutoDictionaryObserver::signedInUser() const {
 }
 
 bool AutoDictionaryObserver::learningOn() const {
-    return isLearningEnabled_ && isLearningEnabled_();
+    return settings_ && settings_->autoDictionaryLearning();
 }
 
 std::optional<std::int64_t> AutoDictionaryObserver::frontmost() const {

@@ -35,6 +35,7 @@ namespace zv {
 class DictionaryStore;
 class DispatchQueue;
 class SessionStore;
+class SettingsStore;
 class UserDefaults;
 
 namespace detail_AutoDictionaryObserver {
@@ -93,9 +94,9 @@ public:
     explicit AutoDictionaryObserver(Setup setup);
     ~AutoDictionaryObserver() override;
 
-    // Holds both stores weakly and registers for the sign-out notice. Once at start-up.
-    void configure(DictionaryStore* dictionary, SessionStore* session,
-                   std::function<bool()> isLearningEnabled);
+    // Holds the stores weakly (learning is on while the settings say so) and registers for the
+    // sign-out notice. Once at start-up.
+    void configure(DictionaryStore* dictionary, SessionStore* session, SettingsStore* settings);
 
     void begin(const QString& delivered, std::int64_t appPID, const QString& dictationID,
                const QString& language);
@@ -168,7 +169,7 @@ private:
     std::shared_ptr<DispatchQueue> diffQueue_;
     QPointer<DictionaryStore> dictionary_;
     QPointer<SessionStore> session_;
-    std::function<bool()> isLearningEnabled_;
+    QPointer<SettingsStore> settings_;
     quint64 authObserver_ = 0;
 
     std::optional<Observation> current_;

@@ -30,7 +30,7 @@ struct Fixture : test::DictionaryStoreFixture {
     std::unique_ptr<FieldTextAccessor> fields;
     std::unique_ptr<AutoDictionaryObserver> observer;
     sim::SimDesktop::Id window = 0, field = 0;
-    bool enabled = true;
+    std::unique_ptr<SettingsStore> settings;
 
     void SetUp() override {
         desktop = std::make_shared<sim::SimDesktop>(1);
@@ -43,7 +43,8 @@ struct Fixture : test::DictionaryStoreFixture {
         makeStore();
         observer = std::make_unique<AutoDictionaryObserver>(
             AutoDictionaryObserver::Setup{.defaults = defaults, .fields = fields.get(), .ownPID = 1});
-        observer->configure(store.get(), session.get(), [this] { return enabled; });
+        settings = std::make_unique<SettingsStore>(*defaults);
+        observer->configure(store.get(), session.get(), settings.get());
     }
     void TearDown() override {
         observer.reset();
@@ -232,10 +233,10 @@ TEST_F(AutoDictionaryObserverTest, BlocksAndEachDeliveryOfOneDictationExtendsThe
     observer->begin(QStringLiteral("Hallo"), 1, QStringLiteral("D3"), QStringLiteral("de"));
     EXPECT_FALSE(observer->isObserving());
     // Off or signed out: nothing starts.
-    enabled = false;
+    settings->setAutoDictionaryLearning(false);
     deliver(QStringLiteral("Hallo"), QStringLiteral("D4"));
     EXPECT_FALSE(observer->isObserving());
-    enabled = true;
+    settings->setAutoDictionaryLearning(true);
     // Another application's delivery closes the running watch without a final read.
     deliver(QStringLiteral("Hallo Welt"), QStringLiteral("D5"));
     desktop->addApplication(200, QStringLiteral("org.example.Notes"));

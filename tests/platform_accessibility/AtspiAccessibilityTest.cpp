@@ -22,6 +22,7 @@
 #include "services/AutoDictionaryObserver.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
@@ -553,7 +554,8 @@ TEST_F(AtspiTest, ACorrectionTypedIntoTheFieldReachesTheLearningCheck) {
     dictionary.configure(session.get(), nullptr);
     AutoDictionaryObserver observer(
         AutoDictionaryObserver::Setup{.defaults = defaults, .fields = &fx, .ownPID = 1});
-    observer.configure(&dictionary, session.get(), [] { return true; });
+    SettingsStore settings(*defaults);
+    observer.configure(&dictionary, session.get(), &settings);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return dictionary.runningTasks() == 0; }));
 
     // The delivery, as the paste left it: the text with the caret at its end.
