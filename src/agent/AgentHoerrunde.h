@@ -128,7 +128,7 @@ public:
         virtual void vorlesenStoppen() = 0;
         // Starts the agent capture; after true: the handlers hear each segment, each voice
         // detection and, once, the end of the capture, whatever ended it.
-        virtual bool starteAufnahme(AgentDiktat::Aufnahme aufnahme) = 0;
+        virtual bool starteAufnahme(std::shared_ptr<AgentAufnahmeHoerer> hoerer) = 0;
         virtual void stoppeAufnahme() = 0;
         // Delivers a reply (a permission's choice id decides it) and reports once how.
         virtual void senden(const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
@@ -209,6 +209,7 @@ Q_SIGNALS:
     void gelesenGemeldet(const QUuid& id, std::optional<quint64> fingerabdruck);
 
 private:
+    class Hoerer;
     struct Endbefehl {
         bool senden = false;
         bool pause = false;

@@ -8,6 +8,28 @@
 
 namespace zv {
 
+// What the capture of one listening run hears, for as long as the round lives.
+class AgentHoerrunde::Hoerer final : public AgentAufnahmeHoerer {
+public:
+    Hoerer(AgentHoerrunde* runde, int lauf) : runde_(runde), lauf_(lauf) {}
+    void text(const QString& text) override {
+        if (runde_)
+            runde_->segmentErhalten(text, lauf_);
+    }
+    void aktivitaet() override {
+        if (runde_)
+            runde_->sprachAktivitaet(lauf_);
+    }
+    void ende() override {
+        if (runde_)
+            runde_->aufnahmeEnde(lauf_, false);
+    }
+
+private:
+    QPointer<AgentHoerrunde> runde_;
+    int lauf_;
+};
+
 void AgentHoerrunde::beginnen(const AgentInboxItem& item) {
     const QUuid id = item.id;
     nachgeholt_.remove(id);
@@ -179,19 +201,7 @@ void AgentHoerrunde::zuhoeren(const QUuid& id, bool nachfrage, int lauf) {
     setZustand(Zustand::hoert(id));
 
     const QPointer<AgentHoerrunde> self(this);
-    const bool gestartet =
-        umgebung_.starteAufnahme(AgentDiktat::Aufnahme{[self, lauf](const QString& text) {
-                                                           if (self)
-                                                               self->segmentErhalten(text, lauf);
-                                                       },
-                                                       [self, lauf] {
-                                                           if (self)
-                                                               self->sprachAktivitaet(lauf);
-                                                       },
-                                                       [self, lauf] {
-                                                           if (self)
-                                                               self->aufnahmeEnde(lauf, false);
-                                                       }});
+    const bool gestartet = umgebung_.starteAufnahme(std::make_shared<Hoerer>(this, lauf));
     if (!self || lauf_ != lauf)
         return;
     if (!gestartet) {

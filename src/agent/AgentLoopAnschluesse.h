@@ -10,20 +10,23 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
 
+// What a voice-round capture hears: recognised text, speech activity, its end.
+class AgentAufnahmeHoerer {
+public:
+    virtual ~AgentAufnahmeHoerer() = default;
+    virtual void text(const QString& text) = 0;
+    virtual void aktivitaet() = 0;
+    virtual void ende() = 0;
+};
+
 // The dictation pipeline, as far as an agent voice capture needs it.
 class AgentDiktat {
 public:
-    // The three handlers of a voice-round capture: recognised text, speech activity, end.
-    struct Aufnahme {
-        std::function<void(const QString&)> onText;
-        std::function<void()> onActivity;
-        std::function<void()> onEnded;
-    };
-
     virtual ~AgentDiktat() = default;
     // The controller exists.
     virtual bool vorhanden() const = 0;
@@ -31,10 +34,11 @@ public:
     virtual bool kannAufnahmeStarten() const = 0;
     // Starts a voice-round capture when dictation is enabled, a signed-in session exists, the
     // session is idle, no agent capture runs or waits and no own input panel is visible; the
-    // handlers become the pending capture, recording failures stay silent and `funkAusgabeOffen`
+    // listener hears the pending capture, recording failures stay silent and `funkAusgabeOffen`
     // tells the start that the headset's output is still open. True when the capture runs or still
     // waits to start; false when refused (nothing changed) or when the start dropped it.
-    virtual bool rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) = 0;
+    virtual bool rundenAufnahmeStarten(std::shared_ptr<AgentAufnahmeHoerer> hoerer,
+                                       bool funkAusgabeOffen) = 0;
     virtual void aufnahmeStoppen() = 0;
     // An agent capture runs or waits to start.
     virtual bool aufnahmeLaeuft() const = 0;

@@ -67,7 +67,7 @@ public:
     void vorlesen(const QString& text, std::optional<QUuid> itemId, std::optional<QString> sprache,
                   std::function<void(bool)> fertig) override;
     void vorlesenStoppen() override;
-    bool starteAufnahme(AgentDiktat::Aufnahme aufnahme) override;
+    bool starteAufnahme(std::shared_ptr<AgentAufnahmeHoerer> hoerer) override;
     void stoppeAufnahme() override;
     void senden(const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
                 std::function<void(AgentHoerrunde::Zustellung)> fertig) override;
@@ -195,11 +195,11 @@ void AgentLoopManager::Rundenumgebung::vorlesenStoppen() {
         m_.vorleser_->stoppen();
 }
 
-bool AgentLoopManager::Rundenumgebung::starteAufnahme(AgentDiktat::Aufnahme aufnahme) {
+bool AgentLoopManager::Rundenumgebung::starteAufnahme(std::shared_ptr<AgentAufnahmeHoerer> hoerer) {
     if (!m_.diktat_.vorhanden() || m_.store_->pausiert())
         return false;
     const bool ausgabeOffen = m_.vorleser_ && m_.vorleser_->ausgabeNochOffen();
-    return m_.diktat_.rundenAufnahmeStarten(std::move(aufnahme), ausgabeOffen);
+    return m_.diktat_.rundenAufnahmeStarten(std::move(hoerer), ausgabeOffen);
 }
 
 void AgentLoopManager::Rundenumgebung::stoppeAufnahme() {

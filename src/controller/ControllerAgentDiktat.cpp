@@ -20,7 +20,8 @@ bool ControllerAgentDiktat::kannAufnahmeStarten() const {
     return controller_ && controller_->agentCaptureCanStart();
 }
 
-bool ControllerAgentDiktat::rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) {
+bool ControllerAgentDiktat::rundenAufnahmeStarten(std::shared_ptr<AgentAufnahmeHoerer> hoerer,
+                                                  bool funkAusgabeOffen) {
     DictationPipeline* c = controller_.data();
     if (!c || !c->isEnabled())
         return false;
@@ -31,9 +32,9 @@ bool ControllerAgentDiktat::rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAu
         c->isOwnInputPanelVisible())
         return false;
     s->setAufnahmeFehlerLeise(true);
-    c->beginAgentCapture(
-        {std::move(aufnahme.onText), std::move(aufnahme.onActivity), std::move(aufnahme.onEnded)},
-        funkAusgabeOffen, true);
+    c->beginAgentCapture({[hoerer](const QString& text) { hoerer->text(text); },
+                          [hoerer] { hoerer->aktivitaet(); }, [hoerer] { hoerer->ende(); }},
+                         funkAusgabeOffen, true);
     return controller_ && (controller_->agentCaptureRunning() || controller_->agentCapturePending());
 }
 

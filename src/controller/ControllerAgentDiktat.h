@@ -19,7 +19,7 @@ public:
 
     bool vorhanden() const override;
     bool kannAufnahmeStarten() const override;
-    bool rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) override;
+    bool rundenAufnahmeStarten(std::shared_ptr<AgentAufnahmeHoerer> hoerer, bool funkAusgabeOffen) override;
     void aufnahmeStoppen() override;
     bool aufnahmeLaeuft() const override;
     bool ansageBeginnt() override;

@@ -63,14 +63,14 @@ struct Rundenwelt : test::LeereHoerrundeUmgebung {
                   std::function<void(bool)> fertig) override {
         reden.append({text, item, std::move(fertig)});
     }
-    bool starteAufnahme(AgentDiktat::Aufnahme aufnahme) override {
+    bool starteAufnahme(std::shared_ptr<AgentAufnahmeHoerer> hoerer) override {
         if (!startGelingt)
             return false;
         ++aufnahmen;
         laeuft = true;
-        onText = std::move(aufnahme.onText);
-        onSpeech = std::move(aufnahme.onActivity);
-        onEnd = std::move(aufnahme.onEnded);
+        onText = [hoerer](const QString& text) { hoerer->text(text); };
+        onSpeech = [hoerer] { hoerer->aktivitaet(); };
+        onEnd = [hoerer] { hoerer->ende(); };
         return true;
     }
     // The capture ends asynchronously, as the real one does.

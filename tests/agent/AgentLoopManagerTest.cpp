@@ -1488,11 +1488,11 @@ struct FakeDiktat final : AgentDiktat {
     int starts = 0;
     int stopps = 0;
     bool funkOffen = false;
-    Aufnahme aufnahme;
+    std::shared_ptr<AgentAufnahmeHoerer> aufnahme;
 
     bool vorhanden() const override { return true; }
     bool kannAufnahmeStarten() const override { return frei && !laeuft; }
-    bool rundenAufnahmeStarten(Aufnahme a, bool funk) override {
+    bool rundenAufnahmeStarten(std::shared_ptr<AgentAufnahmeHoerer> a, bool funk) override {
         if (!kannAufnahmeStarten())
             return false;
         ++starts;
@@ -1505,8 +1505,8 @@ struct FakeDiktat final : AgentDiktat {
         ++stopps;
         if (!std::exchange(laeuft, false))
             return;
-        if (auto ende = std::exchange(aufnahme.onEnded, nullptr))
-            MainQueue::instance().post(std::move(ende));
+        if (auto hoerer = std::exchange(aufnahme, nullptr))
+            MainQueue::instance().post([hoerer] { hoerer->ende(); });
     }
     bool aufnahmeLaeuft() const override { return laeuft; }
     bool ansageBeginnt() override { return laeuft; }
@@ -1523,8 +1523,8 @@ struct FakeDiktat final : AgentDiktat {
     bool mikrofonLebt() const override { return laeuft; }
     void sage(const QString& text) {
         ASSERT_TRUE(laeuft);
-        aufnahme.onActivity();
-        aufnahme.onText(text);
+        aufnahme->aktivitaet();
+        aufnahme->text(text);
         test::scheduler().settle();
     }
 };

@@ -22,7 +22,7 @@ struct LeereHoerrundeUmgebung : AgentHoerrunde::Umgebung {
         fertig(false);
     }
     void vorlesenStoppen() override {}
-    bool starteAufnahme(AgentDiktat::Aufnahme) override { return false; }
+    bool starteAufnahme(std::shared_ptr<AgentAufnahmeHoerer>) override { return false; }
     void stoppeAufnahme() override {}
     void senden(const AgentInboxItem&, const QString&, std::optional<QString>,
                 std::function<void(Runde::Zustellung)> fertig) override {

@@ -17,8 +17,8 @@ struct AgentDiktatWeiche final : AgentDiktat {
     void verbinden(std::shared_ptr<AgentDiktat> diktat) { ziel = std::move(diktat); }
     bool vorhanden() const override { return ziel && ziel->vorhanden(); }
     bool kannAufnahmeStarten() const override { return ziel && ziel->kannAufnahmeStarten(); }
-    bool rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) override {
-        return ziel && ziel->rundenAufnahmeStarten(std::move(aufnahme), funkAusgabeOffen);
+    bool rundenAufnahmeStarten(std::shared_ptr<AgentAufnahmeHoerer> hoerer, bool funkAusgabeOffen) override {
+        return ziel && ziel->rundenAufnahmeStarten(std::move(hoerer), funkAusgabeOffen);
     }
     void aufnahmeStoppen() override {
         if (ziel)
