@@ -16,7 +16,6 @@
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
-#include "notices/NativeNotificationEscalator.h"
 #include "stores/SettingsKeys.h"
 
 #include <QCoreApplication>
@@ -752,8 +751,7 @@ Task<void> AgentLoopManager::agentModusEin() {
                                "erneut ein."));
         co_return;
     }
-    if (escalator_)
-        escalator_->requestAuthorizationOnce();
+    Q_EMIT benachrichtigungenGebraucht();
     store_->setCodexNachrichtMoeglich(istInstalliert(integrationen.codex().status()));
     if (istInstalliert(integrationen.codex().status()))
         scope_.start(codexNachrichtPruefen());
@@ -828,8 +826,7 @@ void AgentLoopManager::integrationEntfernen(std::function<void()> fertig) {
     if (defaults_)
         for (const char* adapter : {"claude_code", "codex", "grok"})
             defaults_->remove(QStringLiteral("agent.letzteMeldung.") + QLatin1String(adapter));
-    if (escalator_)
-        escalator_->withdraw(geloescht);
+    Q_EMIT benachrichtigungenZurueckziehen(geloescht);
     persistenzGeladen_ = false;
     gemeldeteElemente_.clear();
     store_->drainPersistence([self = QPointer<AgentLoopManager>(this), fertig = std::move(fertig)]() mutable {

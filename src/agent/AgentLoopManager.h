@@ -39,7 +39,6 @@ class AgentIntegrations;
 class AgentVorleser;
 class DispatchQueue;
 class MicrophoneOccupancy;
-class NativeNotificationEscalator;
 class SettingsStore;
 class UserDefaults;
 
@@ -339,7 +338,6 @@ public:
     // The agent shortcut: the first open request, or no item.
     void panelPerTaste();
     const std::optional<QUuid>& wartenderPanelFokus() const { return wartenderPanelFokus_; }
-    void eskalationAnbinden(NativeNotificationEscalator* escalator);
     // What the desktop notifications ask before an agent item is posted or shown in front: a
     // pause mutes them; an item is notifiable while it is in the inbox, agent mode is ready and
     // it is not muted.
@@ -416,6 +414,10 @@ Q_SIGNALS:
     void rundenStilleGewuenscht();
     // The loop shuts down: the silence ends at once.
     void rundenStilleBeendet();
+    // Agent mode came on: the desktop is asked once for permission to post notifications.
+    void benachrichtigungenGebraucht();
+    // The integrations were removed: the notifications of the wiped items go from the desktop.
+    void benachrichtigungenZurueckziehen(const QList<QUuid>& ids);
     // The queued switch transitions have all finished.
     void umschaltungenFertig();
     void eingangAktivChanged();
@@ -540,7 +542,6 @@ private:
     QPointer<SettingsStore> settings_;
     AgentLinkOeffner* linkOeffner_ = nullptr;
     QPointer<MicrophoneOccupancy> mikrofonBelegung_;
-    QPointer<NativeNotificationEscalator> escalator_;
     bool mikrofonWacheLaeuft_ = false;
     std::optional<QString> mikrofonBelegtVon_;
     std::optional<QUuid> wartenderPanelFokus_;

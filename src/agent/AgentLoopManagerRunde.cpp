@@ -11,7 +11,6 @@
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
-#include "notices/NativeNotificationEscalator.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
 
@@ -515,10 +514,6 @@ void AgentLoopManager::panelPerTaste() {
         return;
     const QList<AgentInboxItem> offen = store_->offeneAnliegen();
     panelOeffnen(offen.isEmpty() ? std::nullopt : std::optional(offen.front().id));
-}
-
-void AgentLoopManager::eskalationAnbinden(NativeNotificationEscalator* escalator) {
-    escalator_ = escalator;
 }
 
 bool AgentLoopManager::agentNotificationsMuted() const {

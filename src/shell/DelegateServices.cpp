@@ -110,7 +110,12 @@ void ApplicationDelegateAgentNotices::setAgentItemHandler(std::function<void(QUu
 void ApplicationDelegateAgentNotices::agentLoopAttachAndStart() {
     if (!loop_)
         return;
-    loop_->eskalationAnbinden(escalator_);
+    if (escalator_) {
+        QObject::connect(loop_, &AgentLoopManager::benachrichtigungenGebraucht, escalator_,
+                         &NativeNotificationEscalator::requestAuthorizationOnce, Qt::UniqueConnection);
+        QObject::connect(loop_, &AgentLoopManager::benachrichtigungenZurueckziehen, escalator_,
+                         &NativeNotificationEscalator::withdraw, Qt::UniqueConnection);
+    }
     loop_->inBetriebNehmen();
 }
 

@@ -1,6 +1,6 @@
 #include "notices/NativeNotificationEscalator.h"
-#include "agent/AgentNotice.h"
 #include "foundation/MainQueue.h"
+#include "notices/AgentNotice.h"
 #include "notices/NoticeFixtures.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/notifications/sim/SimNotifications.h"

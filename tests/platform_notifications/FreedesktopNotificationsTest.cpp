@@ -1,6 +1,6 @@
 #include "platform_notifications/FreedesktopNotificationsTest.h"
 
-#include "agent/AgentNotice.h"
+#include "notices/AgentNotice.h"
 #include "notices/NativeNotificationEscalator.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/notifications/linux/FreedesktopNotifications.h"

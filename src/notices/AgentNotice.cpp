@@ -1,4 +1,4 @@
-#include "agent/AgentNotice.h"
+#include "notices/AgentNotice.h"
 
 #include "notices/NativeNotificationEscalator.h"
 
