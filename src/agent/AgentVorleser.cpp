@@ -84,8 +84,9 @@ QString agentHexDigest(const QByteArray& bytes) {
     return sha256Hex(bytes);
 }
 
-AgentVorleser::AgentVorleser(Umgebung umgebung, AgentDienstZugang& zugang)
-    : umgebung_(std::move(umgebung)), zugang_(zugang), wiedergabePegel_(std::make_shared<LevelMeter>()) {
+AgentVorleser::AgentVorleser(Umgebung umgebung, AgentDienstZugang& zugang, const AgentAusgabeGeraete& ausgabe)
+    : umgebung_(std::move(umgebung)), zugang_(zugang), ausgabe_(ausgabe),
+      wiedergabePegel_(std::make_shared<LevelMeter>()) {
     if (!umgebung_.strom.ausgabeEnde)
         umgebung_.strom.ausgabeEnde = std::make_shared<AgentAusgabeEnde>();
     if (umgebung_.synthesizer) {
@@ -267,8 +268,7 @@ void AgentVorleser::synthEnde(quint64 utterance, bool fertig) {
 }
 
 void AgentVorleser::beenden(bool fertig) {
-    letzteAusgabe_ = LetzteAusgabe{Scheduler::current().uptime(),
-                                   umgebung_.standardAusgabe ? umgebung_.standardAusgabe() : std::nullopt};
+    letzteAusgabe_ = LetzteAusgabe{Scheduler::current().uptime(), ausgabe_.standardAusgabe()};
     auto abschluss = std::move(abschluss_);
     abschluss_ = nullptr;
     setzeElement(std::nullopt);
@@ -280,9 +280,7 @@ void AgentVorleser::stoppen() {
     ++stoppZaehler_;
     const bool sprichtSystem = utterance_ && umgebung_.synthesizer && umgebung_.synthesizer->isSpeaking();
     if (strom_ || sprichtSystem)
-        letzteAusgabe_ =
-            LetzteAusgabe{Scheduler::current().uptime(),
-                          umgebung_.standardAusgabe ? umgebung_.standardAusgabe() : std::nullopt};
+        letzteAusgabe_ = LetzteAusgabe{Scheduler::current().uptime(), ausgabe_.standardAusgabe()};
     auto abschluss = std::move(abschluss_);
     abschluss_ = nullptr;
     utterance_ = 0;
@@ -344,8 +342,7 @@ bool AgentVorleser::ausgabeNochOffen() const {
         return false;
     if (Scheduler::current().uptime() - letzteAusgabe_->ende >= std::chrono::milliseconds(1500))
         return false;
-    const std::optional<QString> jetzt =
-        umgebung_.standardAusgabe ? umgebung_.standardAusgabe() : std::nullopt;
+    const std::optional<QString> jetzt = ausgabe_.standardAusgabe();
     return jetzt && *jetzt == *letzteAusgabe_->geraet;
 }
 

@@ -7,6 +7,7 @@
 // the last output ended, and recognises the language an item is read in. One per process, on
 // the main thread.
 
+#include "agent/AgentAusgabeGeraete.h"
 #include "agent/AgentDienstZugang.h"
 #include "agent/AgentStimmenStrom.h"
 #include "base/Clock.h"
@@ -62,8 +63,6 @@ public:
         AgentStimmenStrom::Umgebung strom;
         std::shared_ptr<SpeechSynthesizer> synthesizer;
         std::shared_ptr<LanguageRecognizer> sprachen;
-        // The identifier of the default output device now; none when unknown.
-        std::function<std::optional<QString>()> standardAusgabe;
         // The folder of the clip disk cache; empty: none.
         QString cacheOrdner;
         // Where shipped clips are looked up (a resource prefix such as ":/agent-clips/").
@@ -71,8 +70,8 @@ public:
     };
 
     // The session's token: without one only the system voice speaks; a token the service refused
-    // with 401 is reported there. It outlives the reader.
-    AgentVorleser(Umgebung umgebung, AgentDienstZugang& zugang);
+    // with 401 is reported there. It and the output devices outlive the reader.
+    AgentVorleser(Umgebung umgebung, AgentDienstZugang& zugang, const AgentAusgabeGeraete& ausgabe);
     ~AgentVorleser() override;
 
     // True only while a dictation that takes over the audio stops the reader.
@@ -151,6 +150,7 @@ private:
 
     Umgebung umgebung_;
     AgentDienstZugang& zugang_;
+    const AgentAusgabeGeraete& ausgabe_;
     std::optional<QUuid> liestElement_;
     std::shared_ptr<LevelMeter> wiedergabePegel_;
     QHash<QString, QByteArray> kurzansagen_;

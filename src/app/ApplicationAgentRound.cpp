@@ -50,18 +50,14 @@ void Application::startReadAloud(const ApplicationPaths& paths) {
     umgebung.strom = {platform_.streamPlayback, vorleserNetwork_.get(), service_.baseUrl};
     umgebung.synthesizer = platform_.speech;
     umgebung.sprachen = platform_.language;
-    // The default output now: the controller's view of it follows every change the sound server
-    // reports, so the reader compares the device of its last output with the one in use.
-    umgebung.standardAusgabe = [this]() -> std::optional<QString> {
-        if (controllerSeams_ && controllerSeams_->audio)
-            return controllerSeams_->audio->defaultOutputUID();
-        return std::nullopt;
-    };
     umgebung.cacheOrdner = paths.cachesDirectory() + QStringLiteral("/ansagen");
     // The reader-aloud and the short spoken versions ask the service with the session's token
     // and report a refused one to it.
     agentDienstZugang_ = std::make_unique<AgentSitzungsZugang>(session_.get());
-    vorleser_ = std::make_unique<AgentVorleser>(std::move(umgebung), *agentDienstZugang_);
+    // The default output now: the dictation audio's view of it follows every change the sound
+    // server reports, so the reader compares the device of its last output with the one in use.
+    vorleser_ =
+        std::make_unique<AgentVorleser>(std::move(umgebung), *agentDienstZugang_, *controllerSeams_->audio);
     agentSprechfassungsDienst_ = std::make_unique<AgentSprechfassungsDienst>(*client_);
     agentLoop_->sprechfassungen().anschliessen(*agentSprechfassungsDienst_, *agentDienstZugang_);
     started(QStringLiteral("reader-aloud"), [this] {

@@ -3,6 +3,7 @@
 // audio, the tones and the refusal sound, and the microphone a start picks (the lid, a dictation
 // device's own).
 
+#include "agent/AgentAusgabeGeraete.h"
 #include "base/Clock.h"
 #include "devices/DictationAudioSeam.h"
 #include "foundation/Cancellable.h"
@@ -17,7 +18,7 @@ class OtherAudioControl;
 class SoundServer;
 class TonePlayer;
 
-class DictationAudio final : public AudioSeam {
+class DictationAudio final : public AudioSeam, public AgentAusgabeGeraete {
 public:
     // The refusal sound is quieter than the tones.
     static constexpr float kRefusalVolume = 0.28f;
@@ -44,6 +45,8 @@ public:
     bool isDefaultOutputWireless() const override;
     // The default output's identifier as the sound server last reported it; none when unknown.
     std::optional<QString> defaultOutputUID() const;
+    // The same, for the reader-aloud.
+    std::optional<QString> standardAusgabe() const override { return defaultOutputUID(); }
 
     // Plays the tones and the refusal sound once at volume 0, so that the first real one starts
     // without the output's wake-up delay.

@@ -1548,6 +1548,10 @@ struct FakePresenter final : AgentPanelAnschluss {
 // A reader-aloud that speaks with the simulated system voice only (no token).
 struct SimVorleser {
     test::AgentZugang zugang;
+    // The default output is not known.
+    struct OhneAusgabe final : AgentAusgabeGeraete {
+        std::optional<QString> standardAusgabe() const override { return std::nullopt; }
+    } ausgabe;
     std::shared_ptr<sim::SimSpeechSynthesizer> synth = std::make_shared<sim::SimSpeechSynthesizer>();
     std::unique_ptr<AgentVorleser> reader;
     SimVorleser() {
@@ -1557,7 +1561,7 @@ struct SimVorleser {
         u.synthesizer = synth;
         // No shipped clips: every text is spoken by the system voice, where the steps are read off.
         u.clipOrdner.clear();
-        reader = std::make_unique<AgentVorleser>(std::move(u), zugang);
+        reader = std::make_unique<AgentVorleser>(std::move(u), zugang, ausgabe);
     }
     // Ends the utterance being spoken and returns its text.
     QString sprichZuEnde() {

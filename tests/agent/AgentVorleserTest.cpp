@@ -318,6 +318,11 @@ protected:
     std::shared_ptr<sim::SimLanguageRecognizer> languages = std::make_shared<sim::SimLanguageRecognizer>();
     std::optional<QString> token = QStringLiteral("tok-1");
     std::optional<QString> device = QStringLiteral("speakers");
+    struct Ausgabe final : AgentAusgabeGeraete {
+        explicit Ausgabe(const std::optional<QString>& device) : device(device) {}
+        const std::optional<QString>& device;
+        std::optional<QString> standardAusgabe() const override { return device; }
+    } ausgabe{device};
     QString cache = makeTempDir(QStringLiteral("ansagen"));
     QString clips = makeTempDir(QStringLiteral("clips")) + QLatin1Char('/');
     // The session: the token above, which a test may change, and the refused ones kept.
@@ -333,8 +338,7 @@ protected:
 
     void SetUp() override {
         reader = std::make_unique<AgentVorleser>(
-            AgentVorleser::Umgebung{umgebung(), synth, languages, [this] { return device; }, cache, clips},
-            zugang);
+            AgentVorleser::Umgebung{umgebung(), synth, languages, cache, clips}, zugang, ausgabe);
     }
     std::function<void(bool)> record() {
         return [this](bool ok) { done.push_back(ok); };
