@@ -148,8 +148,7 @@ QList<QUuid> AgentInboxStore::nachholenAbschliessen(const std::optional<QList<QU
     return withDraft;
 }
 
-AgentNachholPlan
-AgentInboxStore::nachholenBeginnen(const std::function<bool(const AgentInboxItem&)>& stummTest) {
+AgentNachholPlan AgentInboxStore::nachholenBeginnen() {
     using namespace detail_AgentInboxPause;
     std::optional<QString> preferred;
     if (nachholVorrang_) {
@@ -164,8 +163,8 @@ AgentInboxStore::nachholenBeginnen(const std::function<bool(const AgentInboxItem
         const AgentInboxItem& item = items_[i];
         if (item.nachholen != true)
             continue;
-        const bool excluded = (stummTest && stummTest(item)) ||
-                              (item.snoozedUntil && *item.snoozedUntil > now) || !qualifies(item);
+        const bool excluded =
+            istStumm(item) || (item.snoozedUntil && *item.snoozedUntil > now) || !qualifies(item);
         if (excluded) {
             dropped.append(item.id);
             continue;

@@ -144,7 +144,7 @@ public:
     void zumNachholenVormerken(const QList<QUuid>& ids, const std::optional<QUuid>& vorrang = std::nullopt);
     void nachholenAktualisieren(const QUuid& id, std::optional<quint64> fingerabdruck);
     QList<QUuid> nachholenAbschliessen(const std::optional<QList<QUuid>>& ids = std::nullopt);
-    AgentNachholPlan nachholenBeginnen(const std::function<bool(const AgentInboxItem&)>& stummTest);
+    AgentNachholPlan nachholenBeginnen();
     AgentNachholUebersicht nachholUebersicht() const;
     QList<QUuid> offeneEntwuerfe() const;
     void entwurfAnhaengen(const QUuid& id, const QString& segment);

@@ -461,9 +461,10 @@ private:
     void fristTimerStarten();
     // Every second on the main queue while `this` lives: `pruefen`.
     Cancellable sekundenTakt(void (AgentLoopManager::*pruefen)());
-    // Supersedes the waiting permission requests of the session and adapter that `betrifft` names.
-    void freigabenUeberholenWo(const QString& sessionId, const QString& adapter,
-                               const std::function<bool(const OffeneFrage&)>& betrifft);
+    // The waiting permission requests of the session and adapter, and superseding those `nonces`
+    // names.
+    QList<OffeneFrage> wartendeFreigaben(const QString& sessionId, const QString& adapter) const;
+    void freigabenUeberholt(const QStringList& nonces);
     void antwortErgebnis(const QUuid& itemId, const QString& text, const std::optional<QString>& adapter,
                          bool ok, const std::function<void(bool)>& fertig);
     void nonceGedaechtnisKuerzen();

@@ -154,29 +154,37 @@ void AgentLoopManager::freigabeAnfrage(const QByteArray& payload, const QString&
 
 void AgentLoopManager::freigabenUeberholen(const QString& sessionId, const QString& adapter,
                                            bool nurHauptagent) {
-    freigabenUeberholenWo(sessionId, adapter, [nurHauptagent](const OffeneFrage& frage) {
-        return !nurHauptagent || !frage.agentId;
-    });
+    QStringList betroffen;
+    for (const OffeneFrage& frage : wartendeFreigaben(sessionId, adapter))
+        if (!nurHauptagent || !frage.agentId)
+            betroffen.append(frage.nonce);
+    freigabenUeberholt(betroffen);
 }
 
 void AgentLoopManager::aeltereFreigabenUeberholen(const QString& sessionId, const QString& adapter,
                                                   const std::optional<QString>& agentId, quint64 jetzt) {
-    freigabenUeberholenWo(sessionId, adapter, [&agentId, jetzt](const OffeneFrage& frage) {
-        return frage.agentId == agentId &&
-               frage.eingang + detail_AgentLoopManagerHalten::kUeberholAlter <= jetzt;
-    });
+    QStringList betroffen;
+    for (const OffeneFrage& frage : wartendeFreigaben(sessionId, adapter))
+        if (frage.agentId == agentId &&
+            frage.eingang + detail_AgentLoopManagerHalten::kUeberholAlter <= jetzt)
+            betroffen.append(frage.nonce);
+    freigabenUeberholt(betroffen);
 }
 
-void AgentLoopManager::freigabenUeberholenWo(const QString& sessionId, const QString& adapter,
-                                             const std::function<bool(const OffeneFrage&)>& betrifft) {
-    QStringList betroffen;
+QList<OffeneFrage> AgentLoopManager::wartendeFreigaben(const QString& sessionId,
+                                                       const QString& adapter) const {
+    QList<OffeneFrage> out;
     for (const OffeneFrage& frage : std::as_const(offeneFragen_)) {
-        if (frage.sessionId != sessionId || !betrifft(frage))
+        if (frage.sessionId != sessionId)
             continue;
         const std::optional<AgentInboxItem> item = store_->element(frage.itemId);
         if (item && item->eventKind == AgentEventKind::permission && item->adapter == adapter)
-            betroffen.append(frage.nonce);
+            out.append(frage);
     }
+    return out;
+}
+
+void AgentLoopManager::freigabenUeberholt(const QStringList& betroffen) {
     for (const QString& nonce : betroffen) {
         const auto it = offeneFragen_.constFind(nonce);
         if (it == offeneFragen_.cend())
@@ -521,10 +529,7 @@ void AgentLoopManager::pauseUmschaltenManuell() {
 }
 
 void AgentLoopManager::nachholenStarten(bool ansageAuchOhneNeues, bool mitAnsage) {
-    const AgentNachholPlan plan =
-        store_->nachholenBeginnen([self = QPointer<AgentLoopManager>(this)](const AgentInboxItem& item) {
-            return self && self->store_->istStumm(item);
-        });
+    const AgentNachholPlan plan = store_->nachholenBeginnen();
     for (const QUuid& id : plan.verworfeneEntwuerfe)
         entwurfUebergeben(id);
     if (!freisprechen() || !agentModusBereit()) {

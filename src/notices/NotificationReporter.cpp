@@ -98,12 +98,12 @@ void NotificationReporter::report(NotificationEvent event, bool select) {
     // 4. Supersede.
     if (!event.supersedes.empty()) {
         bool removed = false;
-        removeWhere(
-            [&](const Entry& e) {
-                return !e.event.dataAtRisk && std::find(event.supersedes.begin(), event.supersedes.end(),
-                                                        e.event.id) != event.supersedes.end();
-            },
-            removed);
+        std::vector<QUuid> superseded;
+        for (const Entry& e : entries_)
+            if (!e.event.dataAtRisk && std::find(event.supersedes.begin(), event.supersedes.end(),
+                                                 e.event.id) != event.supersedes.end())
+                superseded.push_back(e.event.id);
+        removeEntries(superseded, removed);
     }
     // 5. Target.
     auto target = std::find_if(entries_.begin(), entries_.end(),
@@ -275,7 +275,11 @@ void NotificationReporter::scheduleExpiry() {
 void NotificationReporter::expire() {
     const Duration cutoff = now() + std::chrono::milliseconds(20);
     bool removed = false;
-    removeWhere([&](const Entry& e) { return e.deadline && *e.deadline <= cutoff; }, removed);
+    std::vector<QUuid> due;
+    for (const Entry& e : entries_)
+        if (e.deadline && *e.deadline <= cutoff)
+            due.push_back(e.event.id);
+    removeEntries(due, removed);
     if (!removed)
         scheduleExpiry();
     else
@@ -321,13 +325,9 @@ void NotificationReporter::select(const QUuid& id) {
 
 // ---- Removals ----
 
-void NotificationReporter::removeWhere(const std::function<bool(const Entry&)>& pred, bool& removed) {
-    std::vector<QUuid> gone;
+void NotificationReporter::removeEntries(const std::vector<QUuid>& gone, bool& removed) {
     std::erase_if(entries_, [&](const Entry& e) {
-        if (!pred(e))
-            return false;
-        gone.push_back(e.event.id);
-        return true;
+        return std::find(gone.begin(), gone.end(), e.event.id) != gone.end();
     });
     for (const QUuid& id : gone)
         escalator_.retract(id);
@@ -347,29 +347,32 @@ void NotificationReporter::dismiss(const QUuid& id) {
 void NotificationReporter::clearConnectionNotices(std::optional<quint64> revision) {
     const quint64 upTo = revision.value_or(revision_);
     bool removed = false;
-    removeWhere(
-        [&](const Entry& e) {
-            return inConnectionGroup(e.event.rootCause) && !e.event.dataAtRisk && e.revision <= upTo;
-        },
-        removed);
+    std::vector<QUuid> connection;
+    for (const Entry& e : entries_)
+        if (inConnectionGroup(e.event.rootCause) && !e.event.dataAtRisk && e.revision <= upTo)
+            connection.push_back(e.event.id);
+    removeEntries(connection, removed);
     refresh();
 }
 
 void NotificationReporter::resolveKind(const QString& key) {
     bool removed = false;
-    removeWhere([&](const Entry& e) { return noticeKey(e.event) == key; }, removed);
+    std::vector<QUuid> ofKind;
+    for (const Entry& e : entries_)
+        if (noticeKey(e.event) == key)
+            ofKind.push_back(e.event.id);
+    removeEntries(ofKind, removed);
     if (removed)
         refresh();
 }
 
 void NotificationReporter::dictationReset(const std::optional<QUuid>& dictationID) {
     bool removed = false;
-    removeWhere(
-        [&](const Entry& e) {
-            return e.event.lifecycle == NotificationLifecycle::inProgress &&
-                   e.event.dictationID != dictationID;
-        },
-        removed);
+    std::vector<QUuid> others;
+    for (const Entry& e : entries_)
+        if (e.event.lifecycle == NotificationLifecycle::inProgress && e.event.dictationID != dictationID)
+            others.push_back(e.event.id);
+    removeEntries(others, removed);
     if (dictationID)
         activeDictation_ = ActiveDictation{*dictationID, false};
     else
@@ -379,12 +382,11 @@ void NotificationReporter::dictationReset(const std::optional<QUuid>& dictationI
 
 void NotificationReporter::dictationEnded(const std::optional<QUuid>& dictationID) {
     bool removed = false;
-    removeWhere(
-        [&](const Entry& e) {
-            return e.event.lifecycle == NotificationLifecycle::inProgress &&
-                   e.event.dictationID == dictationID;
-        },
-        removed);
+    std::vector<QUuid> ended;
+    for (const Entry& e : entries_)
+        if (e.event.lifecycle == NotificationLifecycle::inProgress && e.event.dictationID == dictationID)
+            ended.push_back(e.event.id);
+    removeEntries(ended, removed);
     if (activeDictation_ && dictationID && activeDictation_->id == *dictationID &&
         !activeDictation_->draining)
         activeDictation_->draining = true;

@@ -74,7 +74,8 @@ private:
     void refresh();
     void scheduleExpiry();
     void expire();
-    void removeWhere(const std::function<bool(const Entry&)>& pred, bool& removed);
+    // Takes the entries with these ids out (their desktop notifications go too).
+    void removeEntries(const std::vector<QUuid>& ids, bool& removed);
     static void pause(Entry& e, Duration now);
     static void resume(Entry& e, Duration now);
 

@@ -518,7 +518,7 @@ TEST(AgentInboxStore, PauseCatchUpAndDrafts) {
     store->pauseBeenden();
     EXPECT_FALSE(store->pausiert());
     EXPECT_EQ(env.defaults.boolValue(QStringLiteral("agent.panelPausiert")), false);
-    const auto plan = store->nachholenBeginnen([](const AgentInboxItem&) { return false; });
+    const auto plan = store->nachholenBeginnen();
     EXPECT_EQ(plan.lesen, (QList<QUuid>{other.id, question.id})); // the priority session first
     EXPECT_EQ(plan.verworfeneEntwuerfe, QList<QUuid>{done.id});
     EXPECT_FALSE(store->element(answered.id)->nachholen);
