@@ -406,8 +406,7 @@ EditCommandExecutor::performOnMarkers(EditCommandAction action, QStringList argu
     if (!caretAndLength)
         co_return generic();
     FieldEditSession session;
-    FieldTextAccessor* fx = &fx_;
-    session.target = FieldEditTarget{element, [fx, capability] { return capability.isStillCurrent(*fx); }};
+    session.target = FieldEditTarget{element, capability, &fx_};
     session.deadline = Scheduler::current().uptime() + FieldEditSession::kLifetime;
     session.documentLength = caretAndLength->second.raw;
     const std::int64_t caret = caretAndLength->first.raw;
@@ -539,7 +538,7 @@ Task<bool> EditCommandExecutor::replaceMarkerRange(AXElement element, std::int64
         session->result = {FieldEditResult::Done{}};
         co_return true;
     }
-    if (session->target.revalidate && !session->target.revalidate()) {
+    if (!session->target.stillCurrent()) {
         session->result = {FieldEditResult::FailedPossiblyChanged{step + QStringLiteral("_reval_type")}};
         co_return false;
     }

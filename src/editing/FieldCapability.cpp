@@ -108,7 +108,7 @@ bool FieldEditSession::mayProceed(const QString& step) {
         result.value = FieldEditResult::RefusedUnchanged{QStringLiteral("session_deadline_") + step};
         return false;
     }
-    if (target.revalidate && !target.revalidate()) {
+    if (!target.stillCurrent()) {
         result.value = FieldEditResult::RefusedUnchanged{QStringLiteral("session_reval_") + step};
         return false;
     }

@@ -68,7 +68,10 @@ struct FieldCapability {
 
 struct FieldEditTarget {
     AXElement element;
-    std::function<bool()> revalidate;
+    // What the field was classified as, read again before each step (no field layer: always).
+    FieldCapability capability;
+    FieldTextAccessor* fields = nullptr;
+    bool stillCurrent() const { return !fields || capability.isStillCurrent(*fields); }
 };
 
 struct FieldEditResult {

@@ -80,17 +80,18 @@ TEST_F(FieldCapabilityTest, StaysCurrentOnlyForTheSameFieldInFront) {
 }
 
 TEST_F(FieldCapabilityTest, ASessionStepsOnlyBeforeItsDeadlineAndWhileCurrent) {
-    bool current = true;
+    // The field stops being current when the focus moves to another one.
+    const auto other = desktop->addTextField(window, QString());
     FieldEditSession session;
-    session.target = {el(field), [&] { return current; }};
+    session.target = {el(field), Cap::classify(*fx), fx.get()};
     session.deadline = scheduler().clock().uptime() + FieldEditSession::kLifetime;
     EXPECT_TRUE(session.mayProceed(QStringLiteral("x")));
-    current = false;
+    desktop->focus(other);
     EXPECT_FALSE(session.mayProceed(QStringLiteral("marker_set")));
     EXPECT_EQ(
         session.result,
         (FieldEditResult{FieldEditResult::RefusedUnchanged{QStringLiteral("session_reval_marker_set")}}));
-    current = true;
+    desktop->focus(field);
     scheduler().advance(FieldEditSession::kLifetime);
     EXPECT_FALSE(session.mayProceed(QStringLiteral("marker_set")));
     EXPECT_EQ(
