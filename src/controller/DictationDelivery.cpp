@@ -41,13 +41,6 @@ using Reason = TelemetryEvent::TerminalReason;
 using Degradation = TelemetryEvent::Degradation;
 using Card = TelemetryEvent::CardCause;
 
-// The caret's neighbourhood and the focused element, read in one trip to the field layer.
-struct FieldRead {
-    std::optional<CaretContext> caret;
-    std::optional<AXElement> focused;
-    bool web = false;
-};
-
 constexpr auto kFieldReadBudget = std::chrono::milliseconds(250);
 constexpr auto kPasteOutcomeTimeout = std::chrono::milliseconds(1500);
 
@@ -211,18 +204,16 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
         return;
     }
 
-    // 3. One read of the field: caret neighbourhood, focused element, web content.
-    FieldRead read;
+    // 3. One read of the field: caret neighbourhood, focused element, web content; the paste's
+    // checks share it.
+    InsertionFieldRead read;
     FieldTextAccessor* fx = fields();
     if (fx) {
         FieldTextAccessor* accessor = fx;
-        read = fx->snapshotRead<FieldRead>(kFieldReadBudget, [accessor] {
-                     FieldRead r;
-                     r.caret = caretContext(*accessor);
-                     r.focused = accessor->focusedElement();
-                     r.web = r.focused && accessor->isWebContent(*r.focused);
-                     return r;
-                 }).value_or(FieldRead{});
+        read = fx->snapshotRead<InsertionFieldRead>(kFieldReadBudget, [accessor] {
+                     return readFieldForInsertion(*accessor);
+                 }).value_or(InsertionFieldRead{});
+        fx->keepPasteTarget(read.pasteTarget);
     }
     const std::optional<CaretContext>& caret = read.caret;
     bool newlineGuard = false;

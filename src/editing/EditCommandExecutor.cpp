@@ -382,9 +382,18 @@ void EditCommandExecutor::recordOwnInsert(const QString& text) {
     installMonitorIfNeeded();
     InsertRecord record;
     record.text = text;
-    record.element = fx_.focusedElement();
-    if (record.element)
-        record.commandElement = fx_.resolveWebAreaFocus(*record.element);
+    // The paste that just went out checked the focus a moment ago: its read tells where the text
+    // went.
+    std::optional<bool> webArea;
+    if (auto pasted = fx_.takeCheckedPasteTarget()) {
+        record.element = pasted->focus;
+        record.commandElement = pasted->element;
+        webArea = pasted->role == QStringLiteral("AXWebArea");
+    } else {
+        record.element = fx_.focusedElement();
+        if (record.element)
+            record.commandElement = fx_.resolveWebAreaFocus(*record.element);
+    }
     const auto front = fx_.workspace().frontmostApplication();
     if (front)
         record.frontmostPID = front->pid;
@@ -392,7 +401,8 @@ void EditCommandExecutor::recordOwnInsert(const QString& text) {
         record.commandElement == lastAnchorWrite->element)
         lastAnchorWrite.reset();
     record.commandElementIsWebArea =
-        record.commandElement && FieldCapability::isWebAreaRole(fx_, *record.commandElement);
+        record.commandElement &&
+        (webArea ? *webArea : FieldCapability::isWebAreaRole(fx_, *record.commandElement));
     appendRecord(std::move(record));
 }
 

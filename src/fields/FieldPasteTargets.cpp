@@ -14,11 +14,12 @@ bool FieldPasteTargets::accessibilityTrusted() const {
 }
 
 // Without trust the focus cannot be read; secure input switched on is then the only sign. The
-// secure check reads the focus; the writable-target check right after it takes that read.
+// secure check and the writable-target check right after it share one read of the focus: the
+// delivery's read of the field just before, or the secure check's own.
 bool FieldPasteTargets::secureTarget() const {
     if (!fields_.ax().isProcessTrusted())
         return input_ && input_->isSecureEventInputEnabled();
-    const auto target = fields_.readPasteTarget();
+    const auto target = fields_.confirmPasteTarget();
     return target && fields_.isSecureElement(*target);
 }
 

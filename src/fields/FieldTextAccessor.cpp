@@ -1,6 +1,7 @@
 #include "fields/FieldTextAccessor.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace zv::detail_FieldTextAccessor {
 
@@ -139,6 +140,13 @@ AXResult FieldTextAccessor::attributeWithError(const AXElement& e, const QString
     if (!readPermitted())
         return {ax::kCannotComplete, {}};
     return ax_->copyAttribute(e, attribute);
+}
+
+std::vector<AXResult> FieldTextAccessor::attributesWithError(const AXElement& e,
+                                                             const QStringList& attributes) {
+    if (!readPermitted())
+        return std::vector<AXResult>(std::size_t(attributes.size()), AXResult{ax::kCannotComplete, {}});
+    return ax_->copyMultipleAttributes(e, attributes);
 }
 
 std::optional<AXValue> FieldTextAccessor::attribute(const AXElement& e, const QString& attribute) {
@@ -390,49 +398,82 @@ bool FieldTextAccessor::isSecureElement(const AXElement& e) {
 }
 
 bool FieldTextAccessor::isSecureElement(const PasteTarget& target) {
-    return target.role == detail_FieldTextAccessor::kSecure ||
-           stringAttribute(target.element, detail_FieldTextAccessor::kSubrole) ==
-               detail_FieldTextAccessor::kSecure;
+    if (target.role == detail_FieldTextAccessor::kSecure)
+        return true;
+    if (target.subrole) {
+        const QString* subrole = target.subrole->value.get<QString>();
+        return target.subrole->ok() && subrole && *subrole == detail_FieldTextAccessor::kSecure;
+    }
+    return stringAttribute(target.element, detail_FieldTextAccessor::kSubrole) ==
+           detail_FieldTextAccessor::kSecure;
+}
+
+std::pair<std::optional<QString>, AXResult> FieldTextAccessor::roleAndSubrole(const AXElement& e) {
+    std::vector<AXResult> r =
+        attributesWithError(e, {detail_FieldTextAccessor::kRole, detail_FieldTextAccessor::kSubrole});
+    std::optional<QString> role;
+    if (r[0].ok() && r[0].value.get<QString>())
+        role = *r[0].value.get<QString>();
+    return {role, std::move(r[1])};
 }
 
 std::optional<FieldTextAccessor::PasteTarget> FieldTextAccessor::readPasteTarget() {
     std::optional<PasteTarget> target;
     if (const auto focused = focusedElement()) {
-        // The web-area descent, reading each element's role once; the last role read is the
-        // resolved element's unless the descent stopped at an element it could not step past.
+        // The web-area descent, reading each element's role (with its subrole) once; the last
+        // role read is the resolved element's unless the descent stopped at an element it could
+        // not step past.
         AXElement current = *focused;
-        std::optional<QString> role = stringAttribute(current, detail_FieldTextAccessor::kRole);
+        auto [role, subrole] = roleAndSubrole(current);
         for (int i = 0; i < 3 && role == detail_FieldTextAccessor::kWebArea && readPermitted(); ++i) {
             auto next = attribute(current, detail_FieldTextAccessor::kFocusedUIElement);
             if (!next || !next->get<AXElement>() || *next->get<AXElement>() == current)
                 break;
             current = adopt(*next->get<AXElement>());
-            role = stringAttribute(current, detail_FieldTextAccessor::kRole);
+            std::tie(role, subrole) = roleAndSubrole(current);
         }
-        target = PasteTarget{current, role, *focused};
+        target = PasteTarget{current, role, *focused, subrole};
     }
     keptPasteTarget_ = std::pair(target, Scheduler::current().uptime());
     return target;
 }
 
-std::optional<FieldTextAccessor::PasteTarget> FieldTextAccessor::takePasteTarget() {
-    auto kept = std::exchange(keptPasteTarget_, std::nullopt);
+void FieldTextAccessor::keepPasteTarget(std::optional<PasteTarget> target) {
+    keptPasteTarget_ = std::pair(std::move(target), Scheduler::current().uptime());
+}
+
+std::optional<FieldTextAccessor::PasteTarget> FieldTextAccessor::confirmPasteTarget() {
     const Duration now = Scheduler::current().uptime();
-    if (kept && now >= kept->second && now - kept->second <= kPasteTargetReuse) {
+    if (keptPasteTarget_ && now >= keptPasteTarget_->second &&
+        now - keptPasteTarget_->second <= kPasteTargetReuse) {
         // The focus may have moved since: the read serves only while it is still on the same
         // element, which the focus question alone tells (no role or web-area reads again).
         const auto focused = focusedElement();
-        if (!kept->first && !focused)
+        const auto& kept = keptPasteTarget_->first;
+        if (!kept && !focused)
             return std::nullopt;
-        if (kept->first && focused && *focused == kept->first->focus)
-            return kept->first;
-        auto fresh = readPasteTarget();
-        keptPasteTarget_.reset();
-        return fresh;
+        if (kept && focused && *focused == kept->focus)
+            return kept;
     }
-    auto fresh = readPasteTarget();
+    return readPasteTarget();
+}
+
+std::optional<FieldTextAccessor::PasteTarget> FieldTextAccessor::takePasteTarget() {
+    auto target = confirmPasteTarget();
     keptPasteTarget_.reset();
-    return fresh;
+    if (target)
+        checkedPasteTarget_ = std::pair(*target, Scheduler::current().uptime());
+    else
+        checkedPasteTarget_.reset();
+    return target;
+}
+
+std::optional<FieldTextAccessor::PasteTarget> FieldTextAccessor::takeCheckedPasteTarget() {
+    auto checked = std::exchange(checkedPasteTarget_, std::nullopt);
+    const Duration now = Scheduler::current().uptime();
+    if (checked && now >= checked->second && now - checked->second <= kPasteTargetReuse)
+        return checked->first;
+    return std::nullopt;
 }
 
 bool FieldTextAccessor::isSecureFieldFocused() {
@@ -445,8 +486,13 @@ bool FieldTextAccessor::isSecureFieldFocused() {
 }
 
 bool FieldTextAccessor::isWebContent(const AXElement& e) {
-    if (readPermitted() &&
-        stringAttribute(e, detail_FieldTextAccessor::kRole) == detail_FieldTextAccessor::kWebArea)
+    if (!readPermitted())
+        return false;
+    return isWebContent(e, stringAttribute(e, detail_FieldTextAccessor::kRole));
+}
+
+bool FieldTextAccessor::isWebContent(const AXElement& e, const std::optional<QString>& role) {
+    if (readPermitted() && role == detail_FieldTextAccessor::kWebArea)
         return true;
     if (!readPermitted())
         return false;

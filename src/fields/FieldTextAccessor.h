@@ -107,6 +107,8 @@ public:
     std::optional<QString> stringAttribute(const AXElement& e, const QString& attribute);
     std::optional<AXValue> attribute(const AXElement& e, const QString& attribute);
     AXResult attributeWithError(const AXElement& e, const QString& attribute);
+    // Several attributes of one element, asked together (one exchange where the platform allows).
+    std::vector<AXResult> attributesWithError(const AXElement& e, const QStringList& attributes);
     std::optional<std::int64_t> integerAttribute(const AXElement& e, const QString& attribute);
     std::optional<AXValue> parameterizedValue(const AXElement& e, const QString& attribute,
                                               const AXValue& parameter);
@@ -134,6 +136,8 @@ public:
     bool isSecureElement(const AXElement& e);
     bool isSecureFieldFocused();
     bool isWebContent(const AXElement& e);
+    // The same, with the element's role already read (none: it could not be read).
+    bool isWebContent(const AXElement& e, const std::optional<QString>& role);
     bool hasEditableAncestor(const AXElement& e);
     bool hasTextEvidence(const AXElement& e, const std::optional<QString>& role);
     bool isTextFieldCandidate(const AXElement& e);
@@ -160,13 +164,23 @@ public:
         std::optional<QString> role;
         // The element that had the focus (the web area, where the read stepped past one).
         AXElement focus;
+        // The element's subrole, where it was read together with the role.
+        std::optional<AXResult> subrole;
     };
     // Reads the focus afresh (none: no element has the focus) and keeps the read for the next
     // check of the same paste.
     std::optional<PasteTarget> readPasteTarget();
-    // The read kept by readPasteTarget() when it was made a moment ago and the focus is still
-    // where it was read (one question), handed over once; otherwise a fresh read.
+    // Keeps a read of the focus made just before the paste (the delivery's read of the field) for
+    // the paste's checks; main thread.
+    void keepPasteTarget(std::optional<PasteTarget> target);
+    // The kept read when it was made a moment ago and the focus is still where it was read (one
+    // question); it stays kept for the next check. Otherwise a fresh read, kept.
+    std::optional<PasteTarget> confirmPasteTarget();
+    // The same, handed over once: the last check of a paste takes it.
     std::optional<PasteTarget> takePasteTarget();
+    // The read the last check of a paste took, when that was a moment ago; handed over once. The
+    // ledger of the app's own inserts records the element the paste went to from it.
+    std::optional<PasteTarget> takeCheckedPasteTarget();
     bool isSecureElement(const PasteTarget& target);
     // How long a paste's read of the focus serves its next check: the checks run one after the
     // other, well within this.
@@ -187,6 +201,10 @@ private:
     std::shared_ptr<DispatchQueue> snapshot_, prewarm_, learning_;
     // The paste's last read of the focus and when it was made (main thread only).
     std::optional<std::pair<std::optional<PasteTarget>, Duration>> keptPasteTarget_;
+    // The read the paste's last check took, and when (main thread only).
+    std::optional<std::pair<PasteTarget, Duration>> checkedPasteTarget_;
+    // The role and subrole of one element, asked together.
+    std::pair<std::optional<QString>, AXResult> roleAndSubrole(const AXElement& e);
 };
 
 // ---- templates ----

@@ -539,7 +539,7 @@ FieldContext fieldContext(FieldTextAccessor& fx, int nb, int na, std::optional<A
 }
 
 std::optional<CaretContext> caretContext(FieldTextAccessor& fx) {
-    auto focused = fx.focusedElement();
+    const auto focused = fx.focusedElement();
     std::optional<QString> value;
     std::optional<AXRange> range;
     if (focused) {
@@ -547,6 +547,37 @@ std::optional<CaretContext> caretContext(FieldTextAccessor& fx) {
         if (value)
             range = fx.selectedRange(*focused);
     }
+    return caretContext(fx, focused, value, range);
+}
+
+InsertionFieldRead readFieldForInsertion(FieldTextAccessor& fx) {
+    InsertionFieldRead read;
+    read.focused = fx.focusedElement();
+    std::optional<QString> role, value;
+    std::optional<AXRange> range;
+    std::optional<AXResult> subrole;
+    if (read.focused) {
+        std::vector<AXResult> r = fx.attributesWithError(
+            *read.focused, {QStringLiteral("AXRole"), QStringLiteral("AXSubrole"), QStringLiteral("AXValue"),
+                            QStringLiteral("AXSelectedTextRange")});
+        if (r[0].ok() && r[0].value.get<QString>())
+            role = *r[0].value.get<QString>();
+        subrole = std::move(r[1]);
+        if (r[2].ok() && r[2].value.get<QString>())
+            value = *r[2].value.get<QString>();
+        if (value && r[3].ok() && r[3].value.get<AXRange>())
+            range = *r[3].value.get<AXRange>();
+    }
+    read.caret = caretContext(fx, read.focused, value, range);
+    read.web = read.focused && fx.isWebContent(*read.focused, role);
+    if (read.focused && role != QLatin1String("AXWebArea"))
+        read.pasteTarget = FieldTextAccessor::PasteTarget{*read.focused, role, *read.focused, subrole};
+    return read;
+}
+
+std::optional<CaretContext> caretContext(FieldTextAccessor& fx, const std::optional<AXElement>& focused,
+                                         const std::optional<QString>& value,
+                                         const std::optional<AXRange>& range) {
     if (focused && value && range) {
         const QString& v = *value;
         if (range->location < 0 || range->location > std::numeric_limits<std::int64_t>::max() - range->length)
@@ -638,9 +669,14 @@ std::optional<CaretContext> caretContext(FieldTextAccessor& fx) {
         return detail_InsertionTarget::contextFrom(fieldtext::graphemes(v.left(s)),
                                                    fieldtext::graphemes(v.mid(e)));
     }
+    // A caller already on the snapshot queue reads here: a read posted to the queue it holds
+    // would only wait out its budget.
     FieldTextAccessor* accessor = &fx;
-    auto read = fx.snapshotRead<FieldContext>(
-        std::chrono::milliseconds(150), [accessor] { return fieldContext(*accessor, 24, 16, std::nullopt); });
+    auto read = fx.snapshotQueue()->isCurrent()
+                    ? std::optional(fieldContext(fx, 24, 16, std::nullopt))
+                    : fx.snapshotRead<FieldContext>(std::chrono::milliseconds(150), [accessor] {
+                          return fieldContext(*accessor, 24, 16, std::nullopt);
+                      });
     if (!read || (!read->before && !read->after))
         return std::nullopt;
     return detail_InsertionTarget::contextFrom(

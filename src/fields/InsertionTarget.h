@@ -92,6 +92,22 @@ std::optional<QString> markerTextAfter(FieldTextAccessor& fx, const AXElement& e
 WebAreaContext webAreaContext(FieldTextAccessor& fx, const AXElement& e, int before, int after);
 FieldContext fieldContext(FieldTextAccessor& fx, int before, int after, std::optional<AXElement> required);
 std::optional<CaretContext> caretContext(FieldTextAccessor& fx);
+// The same from a read of the focused element's value and selection already made.
+std::optional<CaretContext> caretContext(FieldTextAccessor& fx, const std::optional<AXElement>& focused,
+                                         const std::optional<QString>& value,
+                                         const std::optional<AXRange>& range);
+
+// What a paste's delivery reads of the focused field before it composes the text: the caret's
+// neighbourhood, the element, whether it is web content, and that read as the paste's checks can
+// share it (none for a web area: the checks step past it). The element's role, subrole, value and
+// selection are asked together.
+struct InsertionFieldRead {
+    std::optional<CaretContext> caret;
+    std::optional<AXElement> focused;
+    bool web = false;
+    std::optional<FieldTextAccessor::PasteTarget> pasteTarget;
+};
+InsertionFieldRead readFieldForInsertion(FieldTextAccessor& fx);
 
 // Text helpers shared with the other field code.
 namespace fieldtext {

@@ -1,6 +1,7 @@
 #include "EditFixture.h"
 
 #include "diagnostics/ZVDiag.h"
+#include "fields/FieldPasteTargets.h"
 
 namespace zv::test {
 
@@ -36,6 +37,30 @@ TEST_F(InsertMemoryTest, KeepsTheTenNewestInserts) {
     exec->amendLastInsert(QStringLiteral("10 und mehr"));
     EXPECT_EQ(exec->lastOwnInsert(),
               (EditCommandExecutor::LastInsert{QStringLiteral("10 und mehr"), el(field), 100}));
+}
+
+// An insert recorded right after a paste's checks is where the paste went, as those checks read
+// it; without a paste a moment before, the focus is read.
+TEST_F(InsertMemoryTest, AnInsertRightAfterAPasteIsRecordedWhereThePasteWent) {
+    const auto other = desktop->addTextField(window, QString(), QStringLiteral("AXTextArea"));
+    FieldPasteTargets targets(*fx, nullptr);
+    EXPECT_FALSE(targets.secureTarget());
+    EXPECT_EQ(targets.focusedTarget(), TextTargetVerdict::textTarget);
+    desktop->focus(other);
+    desktop->clearCalls();
+    exec->recordOwnInsert(QStringLiteral("Hallo"));
+    ASSERT_TRUE(exec->lastOwnInsert());
+    EXPECT_EQ(exec->lastOwnInsert()->element, el(field));
+    EXPECT_TRUE(desktop->calls().filter(QStringLiteral("AX")).isEmpty())
+        << desktop->calls().join(u',').toStdString();
+
+    exec->recordOwnInsert(QStringLiteral("Welt"));
+    EXPECT_EQ(exec->lastOwnInsert()->element, el(other));
+    targets.focusedTarget();
+    scheduler().advance(FieldTextAccessor::kPasteTargetReuse + std::chrono::milliseconds(1));
+    desktop->focus(field);
+    exec->recordOwnInsert(QStringLiteral("!"));
+    EXPECT_EQ(exec->lastOwnInsert()->element, el(field));
 }
 
 TEST_F(InsertMemoryTest, OnlyTheUsersOwnInputCountsAsActivity) {

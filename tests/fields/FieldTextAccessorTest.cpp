@@ -1,5 +1,8 @@
 #include "FieldFixture.h"
 
+#include "fields/FieldPasteTargets.h"
+#include "fields/InsertionTarget.h"
+
 namespace zv::test {
 
 using FieldTextAccessorTest = FieldFixture;
@@ -150,6 +153,58 @@ TEST_F(FieldTextAccessorTest, PasteChecksShareOneReadOfTheFocus) {
     const auto late = fx->takePasteTarget();
     ASSERT_TRUE(late);
     EXPECT_EQ(late->element, el(password));
+}
+
+// The delivery reads the field once before composing (role, subrole, value and selection asked
+// together); the paste's two checks take that read while the focus stays on its element, asking
+// only the focus, and the ledger of own inserts records where the paste went from the last check.
+TEST_F(FieldTextAccessorTest, TheDeliveryReadServesThePasteChecksAndTheLedger) {
+    desktop->setSelection(field, 5, 0);
+    desktop->clearCalls();
+    const InsertionFieldRead read = readFieldForInsertion(*fx);
+    ASSERT_TRUE(read.caret);
+    EXPECT_EQ(read.caret->before, QStringLiteral("o"));
+    EXPECT_EQ(read.focused, el(field));
+    EXPECT_FALSE(read.web);
+    ASSERT_TRUE(read.pasteTarget);
+    EXPECT_EQ(read.pasteTarget->element, el(field));
+    EXPECT_EQ(desktop->calls().filter(QStringLiteral("get AXRole")).size(), 1)
+        << desktop->calls().join(u',').toStdString();
+
+    FieldPasteTargets targets(*fx, nullptr);
+    fx->keepPasteTarget(read.pasteTarget);
+    desktop->clearCalls();
+    EXPECT_FALSE(targets.secureTarget());
+    EXPECT_EQ(targets.focusedTarget(), TextTargetVerdict::textTarget);
+    for (const char* read : {"get AXRole", "get AXSubrole", "get AXValue", "get AXSelectedTextRange"})
+        EXPECT_TRUE(desktop->calls().filter(QLatin1String(read)).isEmpty())
+            << read << ": " << desktop->calls().join(u',').toStdString();
+    const auto pasted = fx->takeCheckedPasteTarget();
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->focus, el(field));
+    EXPECT_FALSE(fx->takeCheckedPasteTarget());
+
+    // A password field read before composing is still one for the checks.
+    const auto password = desktop->addTextField(window, QString(), QStringLiteral("AXSecureTextField"));
+    desktop->focus(password);
+    fx->keepPasteTarget(readFieldForInsertion(*fx).pasteTarget);
+    EXPECT_TRUE(targets.secureTarget());
+
+    // The focus moved after the read: the checks read it afresh.
+    fx->keepPasteTarget(readFieldForInsertion(*fx).pasteTarget);
+    desktop->focus(field);
+    EXPECT_FALSE(targets.secureTarget());
+    EXPECT_EQ(targets.focusedTarget(), TextTargetVerdict::textTarget);
+
+    // A web area's read is not kept: the checks step past it themselves.
+    const auto web = desktop->addWebArea(window, QStringLiteral("https://a.example"));
+    desktop->set(web, QStringLiteral("AXFocusedUIElement"), el(password));
+    desktop->focus(web);
+    const InsertionFieldRead webRead = readFieldForInsertion(*fx);
+    EXPECT_TRUE(webRead.web);
+    EXPECT_FALSE(webRead.pasteTarget);
+    fx->keepPasteTarget(webRead.pasteTarget);
+    EXPECT_TRUE(targets.secureTarget());
 }
 
 TEST_F(FieldTextAccessorTest, StringForRangeFallsBackToSmallValuesOnly) {

@@ -197,6 +197,12 @@ TEST_F(InsertionTargetTest, CaretContextSkipsBlanksAndFallsBack) {
     ASSERT_TRUE(ctx);
     EXPECT_EQ(ctx->lastNonSpaceBefore, QStringLiteral("."));
     EXPECT_EQ(ctx->after, QStringLiteral(" "));
+    // So it does when the caret is read on the snapshot queue itself, as the delivery reads it.
+    FieldTextAccessor* accessor = fx.get();
+    const auto onQueue = fx->snapshotRead<std::optional<CaretContext>>(
+        std::chrono::milliseconds(250), [accessor] { return caretContext(*accessor); });
+    ASSERT_TRUE(onQueue);
+    EXPECT_EQ(*onQueue, ctx);
 }
 
 TEST(InsertionTargetAnchor, TextFormsRoundTrip) {

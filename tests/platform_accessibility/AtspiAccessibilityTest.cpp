@@ -105,6 +105,9 @@ public:
     AXResult copyAttribute(const AXElement& e, const QString& a) override {
         return real_.copyAttribute(e, a);
     }
+    std::vector<AXResult> copyMultipleAttributes(const AXElement& e, const QStringList& a) override {
+        return real_.copyMultipleAttributes(e, a);
+    }
     AXResult copyParameterizedAttribute(const AXElement& e, const QString& a, const AXValue& p) override {
         return real_.copyParameterizedAttribute(e, a, p);
     }
@@ -303,6 +306,23 @@ TEST_F(AtspiTest, ReadsAndWritesATextFieldButNeverAPassword) {
               AXValue(QStringLiteral("ell")));
     EXPECT_EQ(ax->isAttributeSettable(*field, QStringLiteral("AXValue")).value, AXValue(true));
     EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXWindow")).ok(), true);
+    // Asked together, each attribute answers as it does alone.
+    const QStringList together{QStringLiteral("AXRole"),
+                               QStringLiteral("AXSubrole"),
+                               QStringLiteral("AXValue"),
+                               QStringLiteral("AXNumberOfCharacters"),
+                               QStringLiteral("AXSelectedTextRange"),
+                               QStringLiteral("AXTitle")};
+    const auto each = [&](const AXElement& e) {
+        std::vector<AXResult> alone;
+        for (const QString& attribute : together)
+            alone.push_back(ax->copyAttribute(e, attribute));
+        return alone;
+    };
+    const std::vector<AXResult> alone = each(*field);
+    EXPECT_EQ(ax->copyMultipleAttributes(*field, together), alone);
+    EXPECT_EQ(ax->copyMultipleAttributes(*field, together.mid(0, 5)),
+              std::vector<AXResult>(alone.begin(), alone.begin() + 5));
 
     EXPECT_EQ(ax->setAttribute(*field, QStringLiteral("AXValue"), QStringLiteral("Grüße")), ax::kSuccess);
     EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXValue")).value, AXValue(QStringLiteral("Grüße")));
@@ -316,6 +336,12 @@ TEST_F(AtspiTest, ReadsAndWritesATextFieldButNeverAPassword) {
     auto password = child(app, QStringLiteral("AXSecureTextField"));
     ASSERT_TRUE(password);
     EXPECT_FALSE(ax->copyAttribute(*password, QStringLiteral("AXValue")).ok());
+    const std::vector<AXResult> secret =
+        ax->copyMultipleAttributes(*password, {QStringLiteral("AXRole"), QStringLiteral("AXValue"),
+                                               QStringLiteral("AXNumberOfCharacters")});
+    EXPECT_EQ(secret[0].value, AXValue(QStringLiteral("AXSecureTextField")));
+    EXPECT_EQ(secret[1].error, ax::kNoValue);
+    EXPECT_EQ(secret[2].error, ax::kNoValue);
     EXPECT_NE(ax->setAttribute(*password, QStringLiteral("AXValue"), QStringLiteral("x")), ax::kSuccess);
     EXPECT_EQ(ax->isAttributeSettable(*password, QStringLiteral("AXValue")).value, AXValue(false));
 }

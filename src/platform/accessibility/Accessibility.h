@@ -131,6 +131,10 @@ public:
     virtual void setMessagingTimeout(const AXElement& element, Duration timeout) = 0;
 
     virtual AXResult copyAttribute(const AXElement& element, const QString& attribute) = 0;
+    // Several attributes of one element, each answered as copyAttribute answers it, in one exchange
+    // with the element's application where the platform can ask them together.
+    virtual std::vector<AXResult> copyMultipleAttributes(const AXElement& element,
+                                                         const QStringList& attributes) = 0;
     virtual AXResult copyParameterizedAttribute(const AXElement& element, const QString& attribute,
                                                 const AXValue& parameter) = 0;
     // value: a bool

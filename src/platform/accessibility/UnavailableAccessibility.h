@@ -15,6 +15,9 @@ public:
     }
     void setMessagingTimeout(const AXElement&, Duration) override {}
     AXResult copyAttribute(const AXElement&, const QString&) override { return {ax::kAPIDisabled, {}}; }
+    std::vector<AXResult> copyMultipleAttributes(const AXElement&, const QStringList& attributes) override {
+        return std::vector<AXResult>(std::size_t(attributes.size()), AXResult{ax::kAPIDisabled, {}});
+    }
     AXResult copyParameterizedAttribute(const AXElement&, const QString&, const AXValue&) override {
         return {ax::kAPIDisabled, {}};
     }

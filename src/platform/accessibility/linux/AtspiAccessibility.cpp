@@ -251,18 +251,6 @@ struct AtspiAccessibility::Impl {
         return bits;
     }
 
-    // The role and the states of one element, asked together.
-    std::pair<std::optional<uint>, std::optional<std::uint64_t>> roleAndStates(const AXElement& e,
-                                                                               int* error) {
-        const std::vector<Reply> r = callAll(
-            {{e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetRole"), {}},
-             stateQuestion(e)});
-        *error = r[0].error;
-        if (r[0].error != ax::kSuccess || r[0].args.isEmpty())
-            return {std::nullopt, std::nullopt};
-        return {r[0].args[0].toUInt(), stateBits(r[1])};
-    }
-
     Reply property(const AXElement& e, const QString& iface, const QString& name) {
         Reply r = call(e.service, e.path, QStringLiteral("org.freedesktop.DBus.Properties"),
                        QStringLiteral("Get"), {iface, name});
@@ -589,17 +577,19 @@ struct AtspiAccessibility::Impl {
 
     // Selection in UTF-16 units. The text, the selections and the caret are asked together; the
     // first selection's answer counts only when there is one, the caret's only when there is none.
-    AXResult selection(const AXElement& e) {
+    static std::vector<Question> selectionQuestions(const AXElement& e) {
         using detail_AtspiAccessibility::kText;
-        const std::vector<Reply> r =
-            callAll({{e.service, e.path, kText, QStringLiteral("GetText"), {0, -1}},
-                     {e.service, e.path, kText, QStringLiteral("GetNSelections"), {}},
-                     {e.service, e.path, kText, QStringLiteral("GetSelection"), {0}},
-                     {e.service,
-                      e.path,
-                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                      QStringLiteral("Get"),
-                      {kText, QStringLiteral("CaretOffset")}}});
+        return {{e.service, e.path, kText, QStringLiteral("GetText"), {0, -1}},
+                {e.service, e.path, kText, QStringLiteral("GetNSelections"), {}},
+                {e.service, e.path, kText, QStringLiteral("GetSelection"), {0}},
+                {e.service,
+                 e.path,
+                 QStringLiteral("org.freedesktop.DBus.Properties"),
+                 QStringLiteral("Get"),
+                 {kText, QStringLiteral("CaretOffset")}}};
+    }
+    // The selection from the replies to selectionQuestions(), in their order.
+    static AXResult selectionFrom(const Reply* r) {
         const Reply& text = r[0];
         if (text.error != ax::kSuccess || text.args.isEmpty())
             return {text.error == ax::kAttributeUnsupported ? ax::kNoValue : text.error, {}};
@@ -607,10 +597,10 @@ struct AtspiAccessibility::Impl {
         const Reply& n = r[1];
         std::int64_t start = -1, end = -1;
         if (n.error == ax::kSuccess && !n.args.isEmpty() && n.args[0].toInt() > 0) {
-            const Reply& s = r[2];
-            if (s.error == ax::kSuccess && s.args.size() >= 2) {
-                start = s.args[0].toInt();
-                end = s.args[1].toInt();
+            const Reply& sel = r[2];
+            if (sel.error == ax::kSuccess && sel.args.size() >= 2) {
+                start = sel.args[0].toInt();
+                end = sel.args[1].toInt();
             }
         }
         if (start < 0) {
@@ -624,6 +614,55 @@ struct AtspiAccessibility::Impl {
         const auto a = detail_AtspiAccessibility::toUtf16(value, start);
         const auto b = detail_AtspiAccessibility::toUtf16(value, end);
         return {ax::kSuccess, AXRange{a, b - a}};
+    }
+    AXResult selection(const AXElement& e) {
+        const std::vector<Reply> r = callAll(selectionQuestions(e));
+        return selectionFrom(r.data());
+    }
+
+    // "AXRole" or "AXSubrole" from the replies to GetRole and GetState; nothing when the answer
+    // needs the element's parent too (a filler or panel may be its application's window).
+    std::optional<AXResult> roleAnswer(const Reply& role, const Reply& state, const QString& attribute,
+                                       bool appRoot) {
+        using namespace detail_AtspiAccessibility;
+        if (role.error != ax::kSuccess || role.args.isEmpty())
+            return AXResult{role.error, {}};
+        const uint r = role.args[0].toUInt();
+        const std::optional<std::uint64_t> s = stateBits(state);
+        if (s && (*s & (1ull << StateDefunct)))
+            return AXResult{ax::kInvalidUIElement, {}};
+        if (attribute == QLatin1String("AXSubrole"))
+            return AXResult{ax::kNoValue, {}};
+        if (!appRoot && (r == RoleFiller || r == RolePanel))
+            return std::nullopt;
+        return AXResult{ax::kSuccess, axRole(r, s.value_or(0), appRoot)};
+    }
+
+    AXResult roleWithParent(const AXElement& e, const Reply& role, const Reply& state,
+                            const QString& attribute, bool appRoot) {
+        using namespace detail_AtspiAccessibility;
+        if (auto answer = roleAnswer(role, state, attribute, appRoot))
+            return *answer;
+        // A top-level container of an application is its window, whatever role the toolkit gave it.
+        auto p = property(e, kAccessible, QStringLiteral("Parent"));
+        if (p.error == ax::kSuccess && !p.args.isEmpty() &&
+            readRef(p.args[0].value<QDBusArgument>()).path == kRootPath)
+            return {ax::kSuccess, QStringLiteral("AXWindow")};
+        return {ax::kSuccess, axRole(role.args[0].toUInt(), stateBits(state).value_or(0), appRoot)};
+    }
+
+    // A field's text from the reply to GetText, unless the role says it is a password field (or
+    // cannot be read): the text of such a field is never handed out.
+    static AXResult textAnswer(const Reply& role, const Reply& text, bool length) {
+        if (role.error != ax::kSuccess || role.args.isEmpty() ||
+            role.args[0].toUInt() == detail_AtspiAccessibility::RolePasswordText)
+            return {ax::kNoValue, {}};
+        if (text.error != ax::kSuccess || text.args.isEmpty())
+            return {text.error == ax::kAttributeUnsupported ? ax::kNoValue : text.error, {}};
+        const QString value = text.args[0].toString();
+        if (length)
+            return {ax::kSuccess, std::int64_t(value.size())};
+        return {ax::kSuccess, value};
     }
 };
 
@@ -678,21 +717,9 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
     const bool appRoot = e.path == kRootPath;
     int error = 0;
     if (attribute == QLatin1String("AXRole") || attribute == QLatin1String("AXSubrole")) {
-        auto [r, s] = d->roleAndStates(e, &error);
-        if (!r)
-            return {error, {}};
-        if (s && (*s & (1ull << StateDefunct)))
-            return {ax::kInvalidUIElement, {}};
-        if (attribute == QLatin1String("AXSubrole"))
-            return {ax::kNoValue, {}};
-        // A top-level container of an application is its window, whatever role the toolkit gave it.
-        if (!appRoot && (*r == RoleFiller || *r == RolePanel)) {
-            auto p = d->property(e, kAccessible, QStringLiteral("Parent"));
-            if (p.error == ax::kSuccess && !p.args.isEmpty() &&
-                readRef(p.args[0].value<QDBusArgument>()).path == kRootPath)
-                return {ax::kSuccess, QStringLiteral("AXWindow")};
-        }
-        return {ax::kSuccess, d->axRole(*r, s.value_or(0), appRoot)};
+        const std::vector<Impl::Reply> r = d->callAll(
+            {{e.service, e.path, kAccessible, QStringLiteral("GetRole"), {}}, Impl::stateQuestion(e)});
+        return d->roleWithParent(e, r[0], r[1], attribute, appRoot);
     }
     if (attribute == QLatin1String("AXValue")) {
         if (d->isSecret(e))
@@ -803,6 +830,52 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
         return {ax::kSuccess, *it};
     }
     return {ax::kAttributeUnsupported, {}};
+}
+
+std::vector<AXResult> AtspiAccessibility::copyMultipleAttributes(const AXElement& e,
+                                                                 const QStringList& attributes) {
+    using namespace detail_AtspiAccessibility;
+    static const QStringList together{QStringLiteral("AXRole"), QStringLiteral("AXSubrole"),
+                                      QStringLiteral("AXValue"), QStringLiteral("AXNumberOfCharacters"),
+                                      QStringLiteral("AXSelectedTextRange")};
+    const bool batched = !e.service.startsWith(QLatin1String("atspi:")) &&
+                         std::all_of(attributes.begin(), attributes.end(),
+                                     [](const QString& a) { return together.contains(a); });
+    if (!batched || !d->connection()) {
+        std::vector<AXResult> out;
+        for (const QString& attribute : attributes)
+            out.push_back(copyAttribute(e, attribute));
+        return out;
+    }
+    d->takeAskedFocus();
+    const auto wants = [&attributes](std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(),
+                           [&attributes](const char* n) { return attributes.contains(QLatin1String(n)); });
+    };
+    // The role comes first (the text reads need it too), then the selection's questions, whose
+    // first is the text; without a selection the text alone.
+    std::vector<Impl::Question> questions{{e.service, e.path, kAccessible, QStringLiteral("GetRole"), {}},
+                                          Impl::stateQuestion(e)};
+    const bool selection = wants({"AXSelectedTextRange"});
+    if (selection) {
+        const auto more = Impl::selectionQuestions(e);
+        questions.insert(questions.end(), more.begin(), more.end());
+    } else if (wants({"AXValue", "AXNumberOfCharacters"})) {
+        questions.push_back({e.service, e.path, kText, QStringLiteral("GetText"), {0, -1}});
+    }
+    const std::vector<Impl::Reply> r = d->callAll(questions);
+    const bool appRoot = e.path == kRootPath;
+    std::vector<AXResult> out;
+    out.reserve(std::size_t(attributes.size()));
+    for (const QString& attribute : attributes) {
+        if (attribute == QLatin1String("AXRole") || attribute == QLatin1String("AXSubrole"))
+            out.push_back(d->roleWithParent(e, r[0], r[1], attribute, appRoot));
+        else if (attribute == QLatin1String("AXSelectedTextRange"))
+            out.push_back(Impl::selectionFrom(&r[2]));
+        else
+            out.push_back(Impl::textAnswer(r[0], r[2], attribute == QLatin1String("AXNumberOfCharacters")));
+    }
+    return out;
 }
 
 AXResult AtspiAccessibility::copyParameterizedAttribute(const AXElement& e, const QString& attribute,

@@ -24,6 +24,9 @@ public:
     AXElement application(std::int64_t pid) override;
     void setMessagingTimeout(const AXElement& element, Duration timeout) override;
     AXResult copyAttribute(const AXElement& element, const QString& attribute) override;
+    // The role, subrole, value, length and selection of a field are asked in one round trip.
+    std::vector<AXResult> copyMultipleAttributes(const AXElement& element,
+                                                 const QStringList& attributes) override;
     AXResult copyParameterizedAttribute(const AXElement& element, const QString& attribute,
                                         const AXValue& parameter) override;
     AXResult isAttributeSettable(const AXElement& element, const QString& attribute) override;

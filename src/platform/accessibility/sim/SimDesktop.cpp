@@ -641,6 +641,29 @@ AXResult SimDesktop::copyAttribute(const AXElement& element, const QString& attr
     return readLocked(*n, attribute);
 }
 
+std::vector<AXResult> SimDesktop::copyMultipleAttributes(const AXElement& element,
+                                                         const QStringList& attributes) {
+    for (const QString& attribute : attributes)
+        note(QStringLiteral("get ") + attribute);
+    if (!delayFor(element))
+        return std::vector<AXResult>(std::size_t(attributes.size()), AXResult{ax::kCannotComplete, {}});
+    std::lock_guard lock(mutex_);
+    std::vector<AXResult> out;
+    out.reserve(std::size_t(attributes.size()));
+    Node* n = element == systemWide() ? nullptr : nodeLocked(element);
+    for (const QString& attribute : attributes) {
+        if (!trusted_)
+            out.push_back({ax::kAPIDisabled, {}});
+        else if (element == systemWide())
+            out.push_back(systemReadLocked(attribute));
+        else if (!n || !n->alive)
+            out.push_back({ax::kInvalidUIElement, {}});
+        else
+            out.push_back(readLocked(*n, attribute));
+    }
+    return out;
+}
+
 AXResult SimDesktop::copyParameterizedAttribute(const AXElement& element, const QString& attribute,
                                                 const AXValue& parameter) {
     note(QStringLiteral("param ") + attribute);

@@ -116,6 +116,9 @@ public:
     AXElement application(std::int64_t pid) override;
     void setMessagingTimeout(const AXElement& element, Duration timeout) override;
     AXResult copyAttribute(const AXElement& element, const QString& attribute) override;
+    // Noted as one "get" per attribute; the application's latency is waited out once.
+    std::vector<AXResult> copyMultipleAttributes(const AXElement& element,
+                                                 const QStringList& attributes) override;
     AXResult copyParameterizedAttribute(const AXElement& element, const QString& attribute,
                                         const AXValue& parameter) override;
     AXResult isAttributeSettable(const AXElement& element, const QString& attribute) override;
