@@ -125,13 +125,22 @@ void DictationSession::acceptFinalText() {
         changePhase(Phase::refining);
         auto cancelled = std::make_shared<bool>(false);
         processTask_ = cancelled;
+        // An outcome that arrives later on the main thread (the service's answer) is taken at
+        // once; one given while process() still runs waits for the call to return.
+        auto calling = std::make_shared<bool>(true);
         results().process(makeResult(DictationResult::Kind::text, finalText), cancelled,
-                          [w = weak(), cancelled](DictationProcessOutcome outcome) {
+                          [w = weak(), cancelled, calling](DictationProcessOutcome outcome) {
+                              if (!*calling && MainQueue::instance().isCurrent()) {
+                                  if (auto self = w.lock())
+                                      self->processOutcome(outcome, cancelled);
+                                  return;
+                              }
                               MainQueue::instance().post([w, cancelled, outcome] {
                                   if (auto self = w.lock())
                                       self->processOutcome(outcome, cancelled);
                               });
                           });
+        *calling = false;
         return;
     }
     if (finalText.isEmpty())
