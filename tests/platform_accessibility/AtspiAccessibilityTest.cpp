@@ -323,6 +323,10 @@ TEST_F(AtspiTest, ReadsAndWritesATextFieldButNeverAPassword) {
     EXPECT_EQ(ax->copyMultipleAttributes(*field, together), alone);
     EXPECT_EQ(ax->copyMultipleAttributes(*field, together.mid(0, 5)),
               std::vector<AXResult>(alone.begin(), alone.begin() + 5));
+    // The attribute names asked right after such a read are those asked alone.
+    const AXResult names = ax->attributeNames(*field);
+    ax->copyMultipleAttributes(*field, together.mid(0, 5));
+    EXPECT_EQ(ax->attributeNames(*field), names);
 
     EXPECT_EQ(ax->setAttribute(*field, QStringLiteral("AXValue"), QStringLiteral("Grüße")), ax::kSuccess);
     EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXValue")).value, AXValue(QStringLiteral("Grüße")));

@@ -445,9 +445,31 @@ struct AtspiAccessibility::Impl {
     }
     std::optional<AXElement> takeAskedFocus() {
         std::lock_guard lock(askedFocusMutex);
+        askedNames.reset();
         if (!askedFocus || askedFocus->second != std::this_thread::get_id())
             return std::nullopt;
         return std::exchange(askedFocus, std::nullopt)->first;
+    }
+
+    // An element's role and interfaces, asked with its other attributes, for the very next
+    // question of the same thread when that asks its attribute names (a field's read is followed
+    // by the question whether it is web content); any other question in between drops them.
+    struct AskedNames {
+        AXElement element;
+        Reply role, interfaces;
+        std::thread::id thread;
+    };
+    std::optional<AskedNames> askedNames; // guarded by askedFocusMutex
+    void keepAskedNames(const AXElement& e, const Reply& role, const Reply& interfaces) {
+        std::lock_guard lock(askedFocusMutex);
+        askedNames = AskedNames{e, role, interfaces, std::this_thread::get_id()};
+    }
+    std::optional<std::pair<Reply, Reply>> takeAskedNames(const AXElement& e) {
+        std::lock_guard lock(askedFocusMutex);
+        auto kept = std::exchange(askedNames, std::nullopt);
+        if (!kept || kept->thread != std::this_thread::get_id() || !(kept->element == e))
+            return std::nullopt;
+        return std::pair(kept->role, kept->interfaces);
     }
 
     // The focused element below `root`, searched breadth-first within a visit budget. A program
@@ -856,6 +878,11 @@ std::vector<AXResult> AtspiAccessibility::copyMultipleAttributes(const AXElement
     // first is the text; without a selection the text alone.
     std::vector<Impl::Question> questions{{e.service, e.path, kAccessible, QStringLiteral("GetRole"), {}},
                                           Impl::stateQuestion(e)};
+    // The interfaces come along with the role: the attribute names asked next need nothing more.
+    const bool role = wants({"AXRole"});
+    if (role)
+        questions.push_back({e.service, e.path, kAccessible, QStringLiteral("GetInterfaces"), {}});
+    const std::size_t texts = questions.size();
     const bool selection = wants({"AXSelectedTextRange"});
     if (selection) {
         const auto more = Impl::selectionQuestions(e);
@@ -865,15 +892,18 @@ std::vector<AXResult> AtspiAccessibility::copyMultipleAttributes(const AXElement
     }
     const std::vector<Impl::Reply> r = d->callAll(questions);
     const bool appRoot = e.path == kRootPath;
+    if (role)
+        d->keepAskedNames(e, r[0], r[2]);
     std::vector<AXResult> out;
     out.reserve(std::size_t(attributes.size()));
     for (const QString& attribute : attributes) {
         if (attribute == QLatin1String("AXRole") || attribute == QLatin1String("AXSubrole"))
             out.push_back(d->roleWithParent(e, r[0], r[1], attribute, appRoot));
         else if (attribute == QLatin1String("AXSelectedTextRange"))
-            out.push_back(Impl::selectionFrom(&r[2]));
+            out.push_back(Impl::selectionFrom(&r[texts]));
         else
-            out.push_back(Impl::textAnswer(r[0], r[2], attribute == QLatin1String("AXNumberOfCharacters")));
+            out.push_back(
+                Impl::textAnswer(r[0], r[texts], attribute == QLatin1String("AXNumberOfCharacters")));
     }
     return out;
 }
@@ -929,14 +959,16 @@ AXResult AtspiAccessibility::isAttributeSettable(const AXElement& e, const QStri
 }
 
 AXResult AtspiAccessibility::attributeNames(const AXElement& e) {
+    const auto kept = d->takeAskedNames(e);
     d->takeAskedFocus();
     if (!d->connection())
         return {ax::kAPIDisabled, {}};
     using detail_AtspiAccessibility::kAccessible;
     // The role (whether the element is there at all) and the interfaces, asked together.
     const std::vector<Impl::Reply> r =
-        d->callAll({{e.service, e.path, kAccessible, QStringLiteral("GetRole"), {}},
-                    {e.service, e.path, kAccessible, QStringLiteral("GetInterfaces"), {}}});
+        kept ? std::vector<Impl::Reply>{kept->first, kept->second}
+             : d->callAll({{e.service, e.path, kAccessible, QStringLiteral("GetRole"), {}},
+                           {e.service, e.path, kAccessible, QStringLiteral("GetInterfaces"), {}}});
     if (r[0].error != ax::kSuccess || r[0].args.isEmpty())
         return {r[0].error, {}};
     AXValue::Array names;
