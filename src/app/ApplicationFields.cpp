@@ -17,7 +17,9 @@ void Application::startFields() {
                                                   platform_.inputState);
     accessibilityWaker_ = std::make_shared<AccessibilityWaker>(*fields_);
     AccessibilityWaker* waker = accessibilityWaker_.get();
-    fields_->requestAccessibilityWake = [waker](const RunningApplication& app) { waker->request(app); };
+    QObject::connect(
+        fields_.get(), &FieldTextAccessor::accessibilityWakeRequested, fields_.get(),
+        [waker](const RunningApplication& app) { waker->request(app); }, Qt::DirectConnection);
     FieldTextAccessor::setShared(fields_.get());
     // The first accessibility call opens the connection to the accessibility bus (an address asked
     // of the session bus, then a handshake): made once at start on the queue of the start's field
@@ -33,7 +35,7 @@ void Application::startFields() {
         FieldTextAccessor::setShared(nullptr);
         accessibilityWaker_->restoreAll();
         frontmostContext_.reset();
-        fields_->requestAccessibilityWake = nullptr;
+        QObject::disconnect(fields_.get(), &FieldTextAccessor::accessibilityWakeRequested, nullptr, nullptr);
         accessibilityWaker_.reset();
         fields_.reset();
     });

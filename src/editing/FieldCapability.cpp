@@ -80,8 +80,7 @@ FieldCapability FieldCapability::classify(FieldTextAccessor& fx) {
         if (const auto app = ws.runningApplication(pid)) {
             // Asleep applications expose their text only after being asked; a later dictation
             // may then find the markers.
-            if (fx.requestAccessibilityWake)
-                fx.requestAccessibilityWake(*app);
+            fx.requestAccessibilityWake(*app);
             c.fieldClass = Undetermined{};
         }
     }

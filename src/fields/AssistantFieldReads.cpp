@@ -474,8 +474,39 @@ std::vector<AXElement> defaultNeighborWalk(const AXElement& start, const std::ve
     return found;
 }
 
+std::optional<AXElement> AccessibilityNeighborTree::parent(const AXElement& e) const {
+    return fx_.elementAttribute(e, QStringLiteral("AXParent"));
+}
+std::optional<QString> AccessibilityNeighborTree::role(const AXElement& e) const {
+    return fx_.stringAttribute(e, QStringLiteral("AXRole"));
+}
+std::optional<QString> AccessibilityNeighborTree::subrole(const AXElement& e) const {
+    return fx_.stringAttribute(e, QStringLiteral("AXSubrole"));
+}
+std::optional<std::vector<AXElement>> AccessibilityNeighborTree::children(const AXElement& e, int max) const {
+    return childElements(fx_, e, max);
+}
+std::optional<AXElement> AccessibilityNeighborTree::editableAncestor(const AXElement& e) const {
+    return fx_.elementAttribute(e, QStringLiteral("AXEditableAncestor"));
+}
+std::optional<bool> AccessibilityNeighborTree::editableArea(const AXElement& e) const {
+    return editableAreaTest(fx_, e);
+}
+bool AccessibilityNeighborTree::readableField(const AXElement& e) const {
+    return fx_.isTextFieldCandidate(e);
+}
+bool AccessibilityNeighborTree::equal(const AXElement& a, const AXElement& b) const {
+    return a == b;
+}
+QSet<QString> AccessibilityNeighborTree::editableRoles() const {
+    return roles::editable();
+}
+QSet<QString> AccessibilityNeighborTree::singleLineRoles() const {
+    return roles::singleLine();
+}
+
 std::optional<std::vector<AssistantDraftText::Other>>
-otherTexts(FieldTextAccessor& fx, const SelectionTarget& target, bool option, const NeighborWalk& walk) {
+otherTexts(FieldTextAccessor& fx, const SelectionTarget& target, bool option, const NeighborWalk* walk) {
     if (!target.isStillCurrent(fx))
         return std::nullopt;
     const auto e = assistantElement(fx, target);
@@ -486,21 +517,11 @@ otherTexts(FieldTextAccessor& fx, const SelectionTarget& target, bool option, co
         if (auto a = fx.elementAttribute(*e, QString::fromLatin1(name)))
             startSet.push_back(*a);
     }
-    NeighborTree tree;
-    tree.parent = [&fx](const AXElement& x) { return fx.elementAttribute(x, QStringLiteral("AXParent")); };
-    tree.role = [&fx](const AXElement& x) { return fx.stringAttribute(x, QStringLiteral("AXRole")); };
-    tree.subrole = [&fx](const AXElement& x) { return fx.stringAttribute(x, QStringLiteral("AXSubrole")); };
-    tree.children = [&fx](const AXElement& x, int m) { return childElements(fx, x, m); };
-    tree.editableAncestor = [&fx](const AXElement& x) {
-        return fx.elementAttribute(x, QStringLiteral("AXEditableAncestor"));
-    };
-    tree.editableArea = [&fx](const AXElement& x) { return editableAreaTest(fx, x); };
-    tree.readableField = [&fx](const AXElement& x) { return fx.isTextFieldCandidate(x); };
-    tree.equal = [](const AXElement& a, const AXElement& b) { return a == b; };
-    tree.editableRoles = roles::editable();
-    tree.singleLineRoles = roles::singleLine();
-    const auto found = (walk ? walk : NeighborWalk(defaultNeighborWalk))(
-        *e, startSet, tree, option, assistant::kVisitBudget, assistant::kResultLimit);
+    const AccessibilityNeighborTree tree(fx);
+    const auto found =
+        walk ? walk->walk(*e, startSet, tree, option, assistant::kVisitBudget, assistant::kResultLimit)
+             : defaultNeighborWalk(*e, startSet, tree, option, assistant::kVisitBudget,
+                                   assistant::kResultLimit);
 
     std::vector<AssistantDraftText::Other> others;
     int budget = assistant::kOthersBudget;

@@ -76,24 +76,47 @@ inline constexpr std::int64_t kMaxMarkerLength = (std::int64_t(1) << 40) - 1;
 
 // The accessibility tree as the neighbour walk sees it.
 struct NeighborTree {
-    std::function<std::optional<AXElement>(const AXElement&)> parent;
-    std::function<std::optional<QString>(const AXElement&)> role;
-    std::function<std::optional<QString>(const AXElement&)> subrole;
-    std::function<std::optional<std::vector<AXElement>>(const AXElement&, int)> children;
-    std::function<std::optional<AXElement>(const AXElement&)> editableAncestor;
-    std::function<std::optional<bool>(const AXElement&)> editableArea;
-    std::function<bool(const AXElement&)> readableField;
-    std::function<bool(const AXElement&, const AXElement&)> equal;
-    QSet<QString> editableRoles;
-    QSet<QString> singleLineRoles;
+    virtual ~NeighborTree() = default;
+    virtual std::optional<AXElement> parent(const AXElement& e) const = 0;
+    virtual std::optional<QString> role(const AXElement& e) const = 0;
+    virtual std::optional<QString> subrole(const AXElement& e) const = 0;
+    virtual std::optional<std::vector<AXElement>> children(const AXElement& e, int max) const = 0;
+    virtual std::optional<AXElement> editableAncestor(const AXElement& e) const = 0;
+    virtual std::optional<bool> editableArea(const AXElement& e) const = 0;
+    virtual bool readableField(const AXElement& e) const = 0;
+    virtual bool equal(const AXElement& a, const AXElement& b) const = 0;
+    virtual QSet<QString> editableRoles() const = 0;
+    virtual QSet<QString> singleLineRoles() const = 0;
+};
+
+// The tree read through the field accessor.
+class AccessibilityNeighborTree final : public NeighborTree {
+public:
+    explicit AccessibilityNeighborTree(FieldTextAccessor& fx) : fx_(fx) {}
+    std::optional<AXElement> parent(const AXElement& e) const override;
+    std::optional<QString> role(const AXElement& e) const override;
+    std::optional<QString> subrole(const AXElement& e) const override;
+    std::optional<std::vector<AXElement>> children(const AXElement& e, int max) const override;
+    std::optional<AXElement> editableAncestor(const AXElement& e) const override;
+    std::optional<bool> editableArea(const AXElement& e) const override;
+    bool readableField(const AXElement& e) const override;
+    bool equal(const AXElement& a, const AXElement& b) const override;
+    QSet<QString> editableRoles() const override;
+    QSet<QString> singleLineRoles() const override;
+
+private:
+    FieldTextAccessor& fx_;
 };
 
 // Finds the readable text fields around `start` (never one of `startSet`), in visiting order,
 // visiting at most `budget` elements and answering at most `limit`. `option` is the caller's
 // and passed through untouched.
-using NeighborWalk =
-    std::function<std::vector<AXElement>(const AXElement& start, const std::vector<AXElement>& startSet,
-                                         const NeighborTree& tree, bool option, int budget, int limit)>;
+struct NeighborWalk {
+    virtual ~NeighborWalk() = default;
+    virtual std::vector<AXElement> walk(const AXElement& start, const std::vector<AXElement>& startSet,
+                                        const NeighborTree& tree, bool option, int budget,
+                                        int limit) const = 0;
+};
 
 // The walk used when the assistant gives none: up through the parents, each ancestor's subtree
 // in child order, skipping what lies inside an editable area of the start set.
@@ -109,8 +132,9 @@ std::optional<AXElement> assistantElement(FieldTextAccessor& fx, const Selection
 std::optional<AssistantCaretPoint> assistantCaretPoint(FieldTextAccessor& fx, const SelectionTarget& target);
 std::optional<AssistantDraftText> assistantDraftText(FieldTextAccessor& fx, const SelectionTarget& target);
 std::optional<AssistantDraftText> currentDraftText(FieldTextAccessor& fx, const SelectionTarget& target);
-std::optional<std::vector<AssistantDraftText::Other>>
-otherTexts(FieldTextAccessor& fx, const SelectionTarget& target, bool option, const NeighborWalk& walk = {});
+std::optional<std::vector<AssistantDraftText::Other>> otherTexts(FieldTextAccessor& fx,
+                                                                 const SelectionTarget& target, bool option,
+                                                                 const NeighborWalk* walk = nullptr);
 std::optional<DraftAround> draftAround(FieldTextAccessor& fx, const AXElement& e, const QString& role);
 std::optional<QString> assistantLabel(FieldTextAccessor& fx, const AXElement& e);
 std::pair<QString, bool> fieldTextForAssistant(FieldTextAccessor& fx, const AXElement& e);

@@ -329,8 +329,7 @@ std::pair<std::optional<AXElement>, QString> FieldTextAccessor::focusForContext(
     std::optional<AXElement> found;
     if (auto front = workspace_->frontmostApplication(); front && front->pid != own) {
         if (Scheduler::current().uptime() >= deadline) {
-            if (requestAccessibilityWake)
-                requestAccessibilityWake(*front);
+            requestAccessibilityWake(*front);
             suffix = QStringLiteral("_dl_wake");
         } else {
             const AXElement app = adopt(ax_->application(front->pid));
@@ -340,8 +339,7 @@ std::pair<std::optional<AXElement>, QString> FieldTextAccessor::focusForContext(
                     found = adopt(*f.value.get<AXElement>());
             }
             if (!found) {
-                if (requestAccessibilityWake)
-                    requestAccessibilityWake(*front);
+                requestAccessibilityWake(*front);
                 suffix = QStringLiteral("_wake");
             }
         }

@@ -70,7 +70,8 @@ Q_SIGNALS:
 };
 } // namespace detail_FieldTextAccessor
 
-class FieldTextAccessor {
+class FieldTextAccessor : public QObject {
+    Q_OBJECT
 public:
     FieldTextAccessor(std::shared_ptr<Accessibility> accessibility, std::shared_ptr<Workspace> workspace,
                       std::shared_ptr<InputState> inputState);
@@ -190,8 +191,12 @@ public:
     std::optional<QString> learningText(const LearningReadPermit& permit, std::int64_t pid,
                                         std::int64_t windowBase);
     void prewarmSafari(const RunningApplication& app);
-    // Set by the page-identity code: asks a sleeping application to expose its interface.
-    std::function<void(const RunningApplication&)> requestAccessibilityWake;
+    // Asks a sleeping application to expose its interface (the page-identity code does it). Any
+    // thread; listeners are called on the asking thread.
+    void requestAccessibilityWake(const RunningApplication& app) { Q_EMIT accessibilityWakeRequested(app); }
+
+Q_SIGNALS:
+    void accessibilityWakeRequested(const RunningApplication& app);
 
 private:
     std::shared_ptr<Accessibility> ax_;

@@ -153,8 +153,7 @@ void FrontmostContextReader::prewarm() {
             activateAccessibility(app);
     }
     if (const auto front = fx_.workspace().frontmostApplication()) {
-        if (fx_.requestAccessibilityWake)
-            fx_.requestAccessibilityWake(*front);
+        fx_.requestAccessibilityWake(*front);
         fx_.prewarmSafari(*front);
     }
     if (!observer_)
@@ -166,8 +165,7 @@ void FrontmostContextReader::applicationActivated(std::int64_t pid) {
     const auto app = fx_.workspace().runningApplication(pid);
     if (!app)
         return;
-    if (fx_.requestAccessibilityWake)
-        fx_.requestAccessibilityWake(*app);
+    fx_.requestAccessibilityWake(*app);
     fx_.prewarmSafari(*app);
     if (map_.browsers.contains(app->bundleId))
         activateAccessibility(*app);

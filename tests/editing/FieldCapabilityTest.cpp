@@ -25,7 +25,8 @@ TEST_F(FieldCapabilityTest, ClassifiesWhatACommandMayTouch) {
     desktop->addApplication(1, QStringLiteral("at.qelto.zelvan.zodi"));
     const auto own = desktop->addTextField(desktop->addWindow(1), QString());
     QStringList woken;
-    fx->requestAccessibilityWake = [&](const RunningApplication& app) { woken << app.bundleId; };
+    QObject::connect(fx.get(), &FieldTextAccessor::accessibilityWakeRequested,
+                     [&](const RunningApplication& app) { woken << app.bundleId; });
 
     struct Case {
         const char* name;

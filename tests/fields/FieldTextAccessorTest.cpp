@@ -52,7 +52,8 @@ TEST_F(FieldTextAccessorTest, FocusForContextNamesEveryFailedStep) {
     EXPECT_EQ(fx->focusForContext().second, QStringLiteral("self_app"));
     // The front application has no focused element: both error numbers, then the wake request.
     int wakes = 0;
-    fx->requestAccessibilityWake = [&](const RunningApplication&) { ++wakes; };
+    QObject::connect(fx.get(), &FieldTextAccessor::accessibilityWakeRequested,
+                     [&](const RunningApplication&) { ++wakes; });
     desktop->setFrontmost(100);
     desktop->setFocusedElement(100, 0);
     auto [e, text] = fx->focusForContext();
