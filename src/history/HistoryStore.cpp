@@ -151,18 +151,17 @@ void HistoryStore::markStorageUnavailable(const std::optional<QString>& source) 
     setStorageIssue(StorageIssue::unavailable);
 }
 
-void HistoryStore::revalidateUnconfirmedSources(std::function<void()> done) {
-    scope_.start(runRevalidate(std::move(done)));
+void HistoryStore::revalidateUnconfirmedSources() {
+    scope_.start(runRevalidate());
 }
 
-Task<> HistoryStore::runRevalidate(std::function<void()> done) {
+Task<> HistoryStore::runRevalidate() {
     if (storageIssue_ == StorageIssue::unavailable) {
         if (!unconfirmedSources_.isEmpty()) {
             AudioFileStore* files = audioStore_.get();
             auto job = [files, sources = unconfirmedSources_] { return files->missingFiles(sources); };
             auto missing = co_await onQueue(audioStore_->ioQueue(), std::move(job));
             if (!missing) {
-                detail_HistoryStore::call(done);
                 co_return;
             }
             for (const QString& url : *missing)
@@ -172,7 +171,6 @@ Task<> HistoryStore::runRevalidate(std::function<void()> done) {
             setStorageIssue(resetNoticeOpen_ ? std::optional(StorageIssue::recoveredAfterReset)
                                              : std::nullopt);
     }
-    detail_HistoryStore::call(done);
 }
 
 void HistoryStore::hasEntry(const QString& recordingURL, std::function<void(std::optional<bool>)> done) {
@@ -234,11 +232,11 @@ void HistoryStore::pruneModelCache() {
         it = keep.contains(it.key()) ? std::next(it) : modelByID_.erase(it);
 }
 
-void HistoryStore::reloadRecent(std::function<void()> done) {
-    scope_.start(runReload(std::move(done)));
+void HistoryStore::reloadRecent() {
+    scope_.start(runReload());
 }
 
-Task<> HistoryStore::runReload(std::function<void()> done) {
+Task<> HistoryStore::runReload() {
     std::vector<DictationRecord> records;
     if (db_) {
         HistoryDatabase* db = db_.get();
@@ -255,17 +253,15 @@ Task<> HistoryStore::runReload(std::function<void()> done) {
     setRecent(std::move(rows));
     setCanLoadMore(records.size() == std::size_t(kPageSize));
     pruneModelCache();
-    detail_HistoryStore::call(done);
 }
 
-void HistoryStore::refreshLifetime(std::function<void()> done) {
-    scope_.start(runRefreshLifetime(std::move(done)));
+void HistoryStore::refreshLifetime() {
+    scope_.start(runRefreshLifetime());
 }
 
-Task<> HistoryStore::runRefreshLifetime(std::function<void()> done) {
+Task<> HistoryStore::runRefreshLifetime() {
     if (!db_) {
         setLifetime({});
-        detail_HistoryStore::call(done);
         co_return;
     }
     HistoryDatabase* db = db_.get();
@@ -274,7 +270,6 @@ Task<> HistoryStore::runRefreshLifetime(std::function<void()> done) {
     if (!stats)
         co_return;
     setLifetime(*stats);
-    detail_HistoryStore::call(done);
 }
 
 // ---- list operations ----
@@ -498,7 +493,7 @@ Task<bool> HistoryStore::record(RecordState state, std::function<void(bool)> don
             unconfirmedSources_.remove(*source);
             if (fromRecovery)
                 recovery_->remove(working.id, false);
-            co_await runRevalidate({});
+            co_await runRevalidate();
             co_return end(true);
         }
     }
@@ -560,8 +555,8 @@ Task<bool> HistoryStore::record(RecordState state, std::function<void(bool)> don
     }
     if (source)
         unconfirmedSources_.remove(*source);
-    co_await runRevalidate({});
-    co_await runRefreshLifetime({});
+    co_await runRevalidate();
+    co_await runRefreshLifetime();
     if (stale())
         co_return end(false);
 
@@ -595,11 +590,11 @@ Task<bool> HistoryStore::record(RecordState state, std::function<void(bool)> don
 
 // ---- deleting entries ----
 
-void HistoryStore::deleteEntry(const QString& id, std::function<void()> done) {
-    scope_.start(runDeleteEntry(id, std::move(done)));
+void HistoryStore::deleteEntry(const QString& id) {
+    scope_.start(runDeleteEntry(id));
 }
 
-Task<> HistoryStore::runDeleteEntry(QString id, std::function<void()> done) {
+Task<> HistoryStore::runDeleteEntry(QString id) {
     QStringList names;
     if (db_) {
         HistoryDatabase* db = db_.get();
@@ -610,7 +605,6 @@ Task<> HistoryStore::runDeleteEntry(QString id, std::function<void()> done) {
         if (!result->ok) {
             qCWarning(lcHistoryStore).noquote()
                 << QStringLiteral("Einzel-Löschen fehlgeschlagen (DB-Fehler) – Eintrag bleibt sichtbar.");
-            detail_HistoryStore::call(done);
             co_return;
         }
         names = result->audioURLs;
@@ -634,7 +628,6 @@ Task<> HistoryStore::runDeleteEntry(QString id, std::function<void()> done) {
     if (const Row row = modelByID_.value(id); row && row->isSelected())
         row->setSelected(false);
     modelByID_.remove(id);
-    detail_HistoryStore::call(done);
 }
 
 void HistoryStore::deleteSelected() {
@@ -676,7 +669,7 @@ Task<> HistoryStore::runDeleteSelected(QStringList ids) {
     clearSelection();
     for (const QString& id : ids)
         modelByID_.remove(id);
-    co_await runReload({});
+    co_await runReload();
 }
 
 // ---- wipe ----
@@ -775,8 +768,8 @@ std::optional<WallTime> HistoryStore::recoveryCutoff() const {
     return detail_HistoryStore::now() - std::max<std::chrono::seconds>(*period, std::chrono::seconds(604800));
 }
 
-void HistoryStore::applyRetention(std::function<void()> done) {
-    scope_.start(runRetention(std::move(done)));
+void HistoryStore::applyRetention() {
+    scope_.start(runRetention());
 }
 
 void HistoryStore::scheduleThrottledRetention() {
@@ -799,7 +792,7 @@ void HistoryStore::dropPurgedSearchResults(WallTime cutoff,
     setSearchResults(std::move(rows));
 }
 
-Task<> HistoryStore::runRetention(std::function<void()> done) {
+Task<> HistoryStore::runRetention() {
     if (!settings_)
         co_return;
     const HistoryRetention general = settings_->transcriptRetention();
@@ -866,8 +859,7 @@ Task<> HistoryStore::runRetention(std::function<void()> done) {
     co_await purgeExpiredRecoveryItems();
     co_await purgeExpiredUnreadableRecordings();
     if (changed)
-        co_await runReload({});
-    detail_HistoryStore::call(done);
+        co_await runReload();
 }
 
 Task<> HistoryStore::purgeExpiredRecoveryItems() {
@@ -930,9 +922,9 @@ Task<> HistoryStore::performStartupMaintenance() {
         if (complete)
             defaults_->remove(kWipePendingKey);
     }
-    co_await runRetention({});
-    co_await runRefreshLifetime({});
-    co_await runReload({});
+    co_await runRetention();
+    co_await runRefreshLifetime();
+    co_await runReload();
     if (db_) {
         HistoryDatabase* db = db_.get();
         auto job = [db] { return db->allAudioURLs(); };

@@ -153,7 +153,7 @@ public:
 
     // Storage bookkeeping.
     void markStorageUnavailable(const std::optional<QString>& source);
-    void revalidateUnconfirmedSources(std::function<void()> done = {});
+    void revalidateUnconfirmedSources();
     // Whether the history holds the recording's dictation: none on a database error.
     void hasEntry(const QString& recordingURL, std::function<void(std::optional<bool>)> done);
 
@@ -161,8 +161,8 @@ public:
     Row rowModel(const DictationRecord& record);
     Row model(const QString& id) const;
     void pruneModelCache();
-    void reloadRecent(std::function<void()> done = {});
-    void refreshLifetime(std::function<void()> done = {});
+    void reloadRecent();
+    void refreshLifetime();
 
     // List operations.
     void loadMore();
@@ -175,7 +175,7 @@ public:
     void recordDictation(DictationInput input, std::function<void(bool)> done = {});
 
     // Deleting entries.
-    void deleteEntry(const QString& id, std::function<void()> done = {});
+    void deleteEntry(const QString& id);
     void deleteSelected();
 
     // Wiping the whole history.
@@ -198,7 +198,7 @@ public:
                            std::function<void(std::optional<HistoryDatabase::ComparisonStages>)> done);
 
     // Retention.
-    void applyRetention(std::function<void()> done = {});
+    void applyRetention();
     void scheduleThrottledRetention();
     std::optional<WallTime> recoveryCutoff() const;
 
@@ -233,15 +233,15 @@ private:
 
     Task<> runSearch(QString text, std::uint64_t generation);
     Task<> runLoadMore(Row last);
-    Task<> runReload(std::function<void()> done);
-    Task<> runRefreshLifetime(std::function<void()> done);
-    Task<> runRevalidate(std::function<void()> done);
+    Task<> runReload();
+    Task<> runRefreshLifetime();
+    Task<> runRevalidate();
     Task<> runHasEntry(QString url, std::function<void(std::optional<bool>)> done);
-    Task<> runDeleteEntry(QString id, std::function<void()> done);
+    Task<> runDeleteEntry(QString id);
     Task<> runDeleteSelected(QStringList ids);
     Task<bool> performWipe();
     Task<> runWipe(bool removeMarkerOnSuccess, std::function<void()> done);
-    Task<> runRetention(std::function<void()> done);
+    Task<> runRetention();
     Task<> purgeExpiredRecoveryItems();
     Task<> purgeExpiredUnreadableRecordings();
     Task<> performStartupMaintenance();
