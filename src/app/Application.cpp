@@ -403,8 +403,9 @@ void Application::startStores(const ApplicationPaths& paths) {
         });
 
     account_ = std::make_unique<AccountStore>(*client_, *defaults_);
+    dictionaryLearning_ = std::make_unique<SettingsDictionaryLearning>();
     dictionary_ = std::make_unique<DictionaryStore>(
-        DictionaryStore::Setup{.defaults = defaults_, .client = client_.get()});
+        DictionaryStore::Setup{.defaults = defaults_, .client = client_.get()}, *dictionaryLearning_);
     // The account and the dictionary follow the session once the stored one has been read from
     // the keychain (bound earlier, the dictionary would take the moment before for a sign-out).
     session_->restore([session = QPointer<SessionStore>(session_.get()),
@@ -415,11 +416,11 @@ void Application::startStores(const ApplicationPaths& paths) {
         if (session && dictionary)
             dictionary->configure(session, account);
     });
-    started(QStringLiteral("account"), [this] {
-        gate_->setRecheck({});
-        account_.reset();
+    started(QStringLiteral("account"), [this] { account_.reset(); });
+    started(QStringLiteral("dictionary"), [this] {
+        dictionary_.reset();
+        dictionaryLearning_.reset();
     });
-    started(QStringLiteral("dictionary"), [this] { dictionary_.reset(); });
 }
 
 // The announcements, the account messages and the settings telemetry.
@@ -436,20 +437,16 @@ void Application::startAccountMessages() {
                          &AnnouncementService::settingsChanged);
     started(QStringLiteral("announcements"), [this] { announcements_.reset(); });
 
-    APIClient* client = client_.get();
-    accountMessages_ = std::make_unique<AccountMessageStore>(
-        *defaults_,
-        [client](const QString& token, Completion<AccountMessagesResponse> done) {
-            client->fetchMessages(token, std::move(done));
-        },
-        [client](const QString& key, const QString& token, Completion<void> done) {
-            client->acknowledgeMessage(key, token, std::move(done));
-        });
+    accountMessageRoutes_ = std::make_unique<ClientAccountMessageRoutes>(*client_);
+    accountMessages_ = std::make_unique<AccountMessageStore>(*defaults_, *accountMessageRoutes_);
     connectAccountMessages(*accountMessages_, session_.get(), account_.get());
     if (announcements_)
         QObject::connect(announcements_.get(), &AnnouncementService::revisionChanged, accountMessages_.get(),
                          &AccountMessageStore::announcementsChanged);
-    started(QStringLiteral("account messages"), [this] { accountMessages_.reset(); });
+    started(QStringLiteral("account messages"), [this] {
+        accountMessages_.reset();
+        accountMessageRoutes_.reset();
+    });
 
     SettingsTelemetry::Config settingsTelemetryConfig;
     settingsTelemetryConfig.buffer = [weak = std::weak_ptr<TelemetryBuffer>(telemetryBuffer_)] {

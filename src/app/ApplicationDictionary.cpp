@@ -20,9 +20,7 @@ namespace zv {
 
 void Application::startDictionary() {
     const QPointer<DictionaryStore> dictionary(dictionary_.get());
-    dictionary_->learningEnabled = [settings = QPointer<SettingsStore>(settings_.get())] {
-        return settings && settings->autoDictionaryLearning();
-    };
+    dictionaryLearning_->attach(settings_.get());
     QObject::connect(history_.get(), &HistoryStore::recorded, history_.get(),
                      [dictionary](const QString& raw, const QString& finalText,
                                   const std::optional<QString>& dictationID) {
@@ -32,8 +30,8 @@ void Application::startDictionary() {
     started(QStringLiteral("dictionary learning"), [this] {
         if (history_)
             QObject::disconnect(history_.get(), &HistoryStore::recorded, nullptr, nullptr);
-        if (dictionary_)
-            dictionary_->learningEnabled = nullptr;
+        if (dictionaryLearning_)
+            dictionaryLearning_->attach(nullptr);
     });
 
     autoDictionary_ = std::make_unique<AutoDictionaryObserver>(AutoDictionaryObserver::Setup{

@@ -222,16 +222,14 @@ void Application::addStoreBootSteps(Bootstrap& boot) {
     boot.add(QStringLiteral("store bindings"), [settings, session] {
         if (!settings)
             return;
-        TesterAccessInputs tester;
-        tester.observeSession = [session](QObject* context,
-                                          std::function<void(const std::optional<Session>&)> deliver) {
-            if (session)
-                observe(session.data(), &SessionStore::session, &SessionStore::sessionChanged, context,
-                        std::move(deliver));
-        };
+        if (session)
+            observe(session.data(), &SessionStore::session, &SessionStore::sessionChanged, settings.data(),
+                    [settings](const std::optional<Session>& value) {
+                        if (settings)
+                            settings->testerSessionChanged(value);
+                    });
         // The account publishes no tester entitlement yet: the gate opens through the session alone.
-        tester.observeTesterEntitled = [](QObject*, std::function<void(bool)> deliver) { deliver(false); };
-        settings->bindTesterAccess(std::move(tester));
+        settings->testerAccountEntitlementChanged(false);
     });
     boot.add(QStringLiteral("confirmed account deletion"), [session, delegate] {
         auto complete = [session] {
@@ -323,10 +321,8 @@ void Application::addDeviceAndAgentBootSteps(Bootstrap& boot) {
                          });
     });
     boot.add(QStringLiteral("update gates"), updatesBootstrapStep(QStringLiteral("update gates")));
-    boot.add(QStringLiteral("compatibility recheck"), [this, session, account] {
-        installCompatibilityRecheck(
-            *gate_, [session] { return session && session->isSignedIn(); }, *account_, *client_);
-    });
+    boot.add(QStringLiteral("compatibility recheck"),
+             [this] { installCompatibilityRecheck(*gate_, *session_, *account_, *client_); });
     boot.add(QStringLiteral("required updates"), updatesBootstrapStep(QStringLiteral("required updates")));
     boot.add(QStringLiteral("launch gate"), updatesBootstrapStep(QStringLiteral("launch gate")));
     boot.add(QStringLiteral("update launch gate"),

@@ -123,8 +123,8 @@ void AppCompatibilityGate::scheduleRecheck() {
     recheckTimer_ = Scheduler::current().after(MainQueue::instance(), kRecheckInterval, [self] {
         if (!self || !self->recheckRunning_)
             return;
-        if (self->isBlocked_ && self->recheck_)
-            self->recheck_();
+        if (self->isBlocked_)
+            Q_EMIT self->recheckDue();
         if (self->recheckRunning_)
             self->scheduleRecheck();
     });

@@ -62,8 +62,6 @@ public:
     const std::optional<QString>& requiredVersion() const { return requiredVersion_; }
     QString requiredVersionText() const { return requiredVersion_.value_or(QString()); }
 
-    // Main thread: the application's recheck action.
-    void setRecheck(std::function<void()> recheck) { recheck_ = std::move(recheck); }
     bool isRechecking() const { return recheckRunning_; }
 
 Q_SIGNALS:
@@ -72,6 +70,8 @@ Q_SIGNALS:
     void hardBlockReceived(const QString& own, const QString& min);
     void isBlockedChanged(bool blocked);
     void requiredVersionChanged();
+    // Every recheck interval while blocked (main thread): time to ask the service again.
+    void recheckDue();
 
 private:
     void publish(qint64 sequence, bool blocked, std::optional<QString> requiredVersion);
@@ -85,7 +85,6 @@ private:
     bool isBlocked_ = false;
     std::optional<QString> requiredVersion_;
     qint64 publishedSequence_ = 0;
-    std::function<void()> recheck_;
     bool recheckRunning_ = false;
     Cancellable recheckTimer_;
 };

@@ -22,8 +22,8 @@ QStringList sorted(const QSet<QString>& set) {
 }
 } // namespace detail_AccountMessageStore
 
-AccountMessageStore::AccountMessageStore(UserDefaults& defaults, Fetch fetch, Acknowledge acknowledge)
-    : defaults_(defaults), fetch_(std::move(fetch)), acknowledge_(std::move(acknowledge)) {}
+AccountMessageStore::AccountMessageStore(UserDefaults& defaults, AccountMessageRoutes& routes)
+    : defaults_(defaults), routes_(routes) {}
 
 AccountMessageStore::~AccountMessageStore() = default;
 
@@ -101,56 +101,57 @@ void AccountMessageStore::acknowledgeNext(QString token, qint64 generation, QSet
         return fetchMessages(std::move(token), generation, std::move(snapshot), std::move(finish));
     const QString key = keys.takeFirst();
     QPointer<AccountMessageStore> self(this);
-    acknowledge_(key, token,
-                 [self, key, token, generation, snapshot, keys, finish](std::expected<void, APIError> r) {
-                     if (!self)
-                         return finish();
-                     if (!r) {
-                         self->handleError(r.error(), token, generation);
-                         return finish();
-                     }
-                     if (self->generation_ != generation)
-                         return finish();
-                     self->acknowledged_.remove(key);
-                     self->savePendingAcknowledgements();
-                     self->acknowledgeNext(token, generation, snapshot, keys, finish);
-                 });
+    routes_.acknowledgeMessage(
+        key, token, [self, key, token, generation, snapshot, keys, finish](std::expected<void, APIError> r) {
+            if (!self)
+                return finish();
+            if (!r) {
+                self->handleError(r.error(), token, generation);
+                return finish();
+            }
+            if (self->generation_ != generation)
+                return finish();
+            self->acknowledged_.remove(key);
+            self->savePendingAcknowledgements();
+            self->acknowledgeNext(token, generation, snapshot, keys, finish);
+        });
 }
 
 void AccountMessageStore::fetchMessages(QString token, qint64 generation, QSet<QString> snapshot,
                                         std::function<void()> finish) {
     QPointer<AccountMessageStore> self(this);
-    fetch_(token, [self, token, generation, snapshot, finish](APIResult<AccountMessagesResponse> r) {
-        if (!self)
-            return finish();
-        AccountMessageStore& s = *self;
-        if (!r) {
-            s.handleError(r.error(), token, generation);
-            return finish();
-        }
-        if (s.generation_ != generation)
-            return finish();
-        std::optional<AccountMessage> next;
-        // A message that may not be shown now (not yet begun, expired, another app version)
-        // does not hold back the ones after it.
-        const auto now = Scheduler::current().wallNow();
-        const QString version = AppCompatibilityGate::currentAppVersion();
-        for (const AccountMessage& m : r->messages)
-            if (m.isValid() && !s.acknowledged_.contains(m.id) && m.content.isEligible(now, version)) {
-                next = m;
-                break;
+    routes_.fetchMessages(
+        token, [self, token, generation, snapshot, finish](APIResult<AccountMessagesResponse> r) {
+            if (!self)
+                return finish();
+            AccountMessageStore& s = *self;
+            if (!r) {
+                s.handleError(r.error(), token, generation);
+                return finish();
             }
-        s.setPending(next);
-        for (const QString& id : r->dismissedAnnouncements)
-            s.dismissedAnnouncements_.insert(id);
-        if (s.userID_)
-            s.defaults_.set(dismissedAnnouncementsKey(*s.userID_),
-                            detail_AccountMessageStore::sorted(s.dismissedAnnouncements_));
-        Q_EMIT s.dismissedAnnouncementsChanged();
-        if (!s.acknowledged_.isEmpty() && s.acknowledged_ != snapshot)
-            return s.performRefresh(token, generation, finish);
-        finish();
-    });
+            if (s.generation_ != generation)
+                return finish();
+            std::optional<AccountMessage> next;
+            // A message that may not be shown now (not yet begun, expired, another app version)
+            // does not hold back the ones after it.
+            const auto now = Scheduler::current().wallNow();
+            const QString version = AppCompatibilityGate::currentAppVersion();
+            for (const AccountMessage& m : r->messages)
+                if (m.isValid() && !s.acknowledged_.contains(m.id) && m.content.isEligible(now, version)) {
+                    next = m;
+                    break;
+                }
+            s.setPending(next);
+            for (const QString& id : r->dismissedAnnouncements)
+                s.dismissedAnnouncements_.insert(id);
+            if (s.userID_)
+                s.defaults_.set(dismissedAnnouncementsKey(*s.userID_),
+                                detail_AccountMessageStore::sorted(s.dismissedAnnouncements_));
+            Q_EMIT s.dismissedAnnouncementsChanged();
+            if (!s.acknowledged_.isEmpty() && s.acknowledged_ != snapshot)
+                return s.performRefresh(token, generation, finish);
+            finish();
+        });
 }
 
 void AccountMessageStore::handleError(const APIError& error, const QString& token, qint64 generation) {

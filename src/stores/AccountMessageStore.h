@@ -3,7 +3,7 @@
 // acknowledgements until the service has accepted them (kept per user across restarts), and keeps
 // the announcement cards this user dismissed. Main thread only.
 
-#include "networking/APIClient.h"
+#include "networking/AccountMessageRoutes.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -28,10 +28,8 @@ class AccountMessageStore : public QObject {
     Q_PROPERTY(
         QSet<QString> dismissedAnnouncements READ dismissedAnnouncements NOTIFY dismissedAnnouncementsChanged)
 public:
-    using Fetch = std::function<void(const QString& token, Completion<AccountMessagesResponse> done)>;
-    using Acknowledge = std::function<void(const QString& key, const QString& token, Completion<void> done)>;
-
-    AccountMessageStore(UserDefaults& defaults, Fetch fetch, Acknowledge acknowledge);
+    // `routes` outlives the store.
+    AccountMessageStore(UserDefaults& defaults, AccountMessageRoutes& routes);
     ~AccountMessageStore() override;
 
     // Entry points for the peers this store does not own; the application object connects them
@@ -70,8 +68,7 @@ private:
     void postRefresh();
 
     UserDefaults& defaults_;
-    Fetch fetch_;
-    Acknowledge acknowledge_;
+    AccountMessageRoutes& routes_;
     std::optional<qint64> userID_;
     std::optional<QString> token_;
     qint64 generation_ = 0;

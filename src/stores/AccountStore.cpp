@@ -232,16 +232,13 @@ void AccountStore::deleteAccount(std::function<void()> done) {
     });
 }
 
-void installCompatibilityRecheck(AppCompatibilityGate& gate, std::function<bool()> isSignedIn,
+void installCompatibilityRecheck(AppCompatibilityGate& gate, const AccountSession& session,
                                  AccountStore& account, APIClient& client) {
-    QPointer<AccountStore> weakAccount(&account);
-    gate.setRecheck([isSignedIn = std::move(isSignedIn), weakAccount, &client] {
-        if (isSignedIn && isSignedIn()) {
-            if (weakAccount)
-                weakAccount->refreshUsage();
-        } else {
+    QObject::connect(&gate, &AppCompatibilityGate::recheckDue, &account, [&session, &account, &client] {
+        if (session.accountSession())
+            account.refreshUsage();
+        else
             client.probeUsage();
-        }
     });
 }
 

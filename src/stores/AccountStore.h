@@ -103,7 +103,8 @@ private:
 class AppCompatibilityGate;
 // While the app is blocked, the gate's recheck refreshes the usage when someone is signed in and
 // otherwise sends the unauthenticated usage probe; either answer can lift the block.
-void installCompatibilityRecheck(AppCompatibilityGate& gate, std::function<bool()> isSignedIn,
+// `session` outlives `account`.
+void installCompatibilityRecheck(AppCompatibilityGate& gate, const AccountSession& session,
                                  AccountStore& account, APIClient& client);
 
 } // namespace zv

@@ -46,14 +46,8 @@ auto cachedValue(const UserDefaults& defaults, const QString& key, Decode decode
 
 } // namespace detail_DictionaryStore
 
-DictionaryStore::DictionaryStore(Setup setup)
-    : defaults_(std::move(setup.defaults)), client_(setup.client), now_(std::move(setup.now)),
-      random_(std::move(setup.random)) {
-    if (!random_)
-        random_ = [](double lo, double hi) {
-            return lo + QRandomGenerator::global()->generateDouble() * (hi - lo);
-        };
-}
+DictionaryStore::DictionaryStore(Setup setup, DictionaryLearningEnvironment& environment)
+    : defaults_(std::move(setup.defaults)), client_(setup.client), environment_(environment) {}
 
 DictionaryStore::~DictionaryStore() {
     if (authObserver_)
@@ -63,7 +57,7 @@ DictionaryStore::~DictionaryStore() {
 }
 
 WallTime DictionaryStore::learningNow() const {
-    return storedDictionaryDate(now_ ? now_() : Scheduler::current().wallNow());
+    return storedDictionaryDate(environment_.now());
 }
 
 // ---- published state ----

@@ -15,6 +15,7 @@
 #include "networking/APIClient.h"
 #include "networking/DictionaryTypes.h"
 #include "stores/DictionaryLearning.h"
+#include "stores/DictionaryLearningEnvironment.h"
 #include "stores/DictionaryWordList.h"
 
 #include <QCoreApplication>
@@ -88,10 +89,6 @@ public:
     struct Setup {
         std::shared_ptr<UserDefaults> defaults;
         APIClient* client = nullptr;
-        // The learning clock; the scheduler's wall clock when unset.
-        std::function<WallTime()> now;
-        // A uniform draw from a closed range (retry delays); the system's generator when unset.
-        std::function<double(double, double)> random;
     };
 
     // Cache keys.
@@ -131,7 +128,7 @@ public:
     static constexpr int kPushWaitPolls = 100;
     static constexpr Duration kPushWaitPoll = std::chrono::milliseconds(50);
 
-    explicit DictionaryStore(Setup setup);
+    DictionaryStore(Setup setup, DictionaryLearningEnvironment& environment);
     ~DictionaryStore() override;
 
     // Binds the store to the session (current value first, then every change of token) and to
@@ -147,9 +144,6 @@ public:
     const std::optional<QString>& learningError() const { return learningError_; }
     const std::optional<QString>& syncError() const { return syncError_; }
     bool isLoading() const { return isLoading_; }
-
-    // `learningEnabled` missing or false: learning is off.
-    std::function<bool()> learningEnabled;
 
     // Editing by hand.
     EntryOutcome addWord(const QString& term);
@@ -326,8 +320,7 @@ private:
 
     std::shared_ptr<UserDefaults> defaults_;
     APIClient* client_;
-    std::function<WallTime()> now_;
-    std::function<double(double, double)> random_;
+    DictionaryLearningEnvironment& environment_;
 
     Words words_;
     QList<ReplacementRule> replacements_;

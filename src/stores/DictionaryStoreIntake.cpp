@@ -35,7 +35,7 @@ LearningObservationKey heldKey(const HeldCorrection& h) {
 } // namespace detail_DictionaryStoreIntake
 
 bool DictionaryStore::learningOn() const {
-    return learningEnabled && learningEnabled();
+    return environment_.learningEnabled();
 }
 
 void DictionaryStore::submitCorrections(const QString& before, const QString& after, const QString& language,

@@ -282,7 +282,8 @@ Task<> DictionaryStore::runLearningQueue(qint64 generation) {
             co_return;
         }
         const int allowed = DictionaryLearning::isLearningBusy(error) ? 3 : 1;
-        const auto delay = DictionaryLearning::learningRetryDelay(error, random_);
+        const auto delay = DictionaryLearning::learningRetryDelay(
+            error, [this](double lo, double hi) { return environment_.uniform(lo, hi); });
         const Duration wait = delay ? fromSeconds(*delay) : Duration::zero();
         if (job.attempts < allowed && delay &&
             (learningNow() - job.createdAt) + wait + kLearningRequestTimeout <= kLearningBudget) {

@@ -35,14 +35,6 @@ using StyleValues = QHash<QString, bool>;                         // writing-sty
 using ModuleRetentionMap = QHash<QString, ModuleRetentionChoice>; // module slug -> retention choice
 using ShortcutEntry = std::pair<std::optional<DictationShortcut>, DictationShortcut::Slot>;
 
-// The two published inputs of the tester gate. Each call subscribes `deliver` to the current value
-// and to every later one (as zv::observe does); the subscription ends with `context`.
-struct TesterAccessInputs {
-    std::function<void(QObject* context, std::function<void(const std::optional<Session>&)> deliver)>
-        observeSession;
-    std::function<void(QObject* context, std::function<void(bool)> deliver)> observeTesterEntitled;
-};
-
 class SettingsStore : public QObject, public AnnouncementSettings {
     Q_OBJECT
     Q_PROPERTY(DictationShortcut primaryShortcut READ primaryShortcut WRITE setPrimaryShortcut NOTIFY
@@ -396,8 +388,11 @@ public:
     bool voiceEditCommandsEnabled(bool live) const;
     static QStringList uniqueLanguages(const QStringList& languages);
 
-    // Tester gate. Binding twice does nothing.
-    void bindTesterAccess(TesterAccessInputs inputs);
+    // The two published inputs of the tester gate, fed with the current value and then every
+    // change: the signed-in session (its role) and the account's tester entitlement. Both must have
+    // arrived once before the gate decides; equal results in a row are dropped.
+    void testerSessionChanged(const std::optional<Session>& session);
+    void testerAccountEntitlementChanged(bool entitled);
     void refreshTesterAccess();
 
     // Writing styles.
@@ -498,6 +493,7 @@ private:
                                       const std::vector<ShortcutEntry>& existing);
     void handleAuthDidClear(const QVariantMap& userInfo);
     void receiveTesterEntitlement(bool entitled);
+    void combineTesterInputs();
 
     template <class T> bool publish(T& field, const T& value, void (SettingsStore::*changed)()) {
         if (field == value)
@@ -593,7 +589,7 @@ private:
     bool testerUIActive_{};
 
     std::optional<NotificationCenter::Token> authClearObserver_;
-    std::unique_ptr<QObject> testerCancellable_;
+    std::optional<bool> testerByRole_, testerByAccount_, testerLastResult_;
     bool testerAccessRevoked_ = false; // access was granted during this run and then taken away
     bool isReloadingSwitches_ = false;
     bool suppressTranslationExplicitMark_ = false;

@@ -152,37 +152,24 @@ void SettingsStore::setTesterViewAsUser(bool value) {
     refreshTesterAccess();
 }
 
-void SettingsStore::bindTesterAccess(TesterAccessInputs inputs) {
-    if (testerCancellable_)
+void SettingsStore::testerSessionChanged(const std::optional<Session>& session) {
+    testerByRole_ = detail_SettingsStoreRules::roleGrantsTesterAccess(session);
+    combineTesterInputs();
+}
+
+void SettingsStore::testerAccountEntitlementChanged(bool entitled) {
+    testerByAccount_ = entitled;
+    combineTesterInputs();
+}
+
+void SettingsStore::combineTesterInputs() {
+    if (!testerByRole_ || !testerByAccount_)
         return;
-    testerCancellable_ = std::make_unique<QObject>();
-    // Both inputs must have published once before a result goes out; equal results in a row are dropped.
-    struct Combined {
-        std::optional<bool> role;
-        std::optional<bool> account;
-        std::optional<bool> last;
-    };
-    auto state = std::make_shared<Combined>();
-    QPointer<SettingsStore> self(this);
-    auto emitResult = [state, self] {
-        if (!state->role || !state->account)
-            return;
-        const bool result = *state->role || *state->account;
-        if (state->last == result)
-            return;
-        state->last = result;
-        if (self)
-            self->receiveTesterEntitlement(result);
-    };
-    inputs.observeSession(testerCancellable_.get(),
-                          [state, emitResult](const std::optional<Session>& session) {
-                              state->role = detail_SettingsStoreRules::roleGrantsTesterAccess(session);
-                              emitResult();
-                          });
-    inputs.observeTesterEntitled(testerCancellable_.get(), [state, emitResult](bool entitled) {
-        state->account = entitled;
-        emitResult();
-    });
+    const bool result = *testerByRole_ || *testerByAccount_;
+    if (testerLastResult_ == result)
+        return;
+    testerLastResult_ = result;
+    receiveTesterEntitlement(result);
 }
 
 void SettingsStore::receiveTesterEntitlement(bool entitled) {

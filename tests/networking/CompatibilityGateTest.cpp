@@ -88,7 +88,7 @@ TEST(CompatibilityGateTest, PolicyIgnoresWhenOpen) {
 TEST(CompatibilityGateTest, RecheckRunsEvery300SecondsWhileBlocked) {
     AppCompatibilityGate gate;
     int runs = 0;
-    gate.setRecheck([&] { ++runs; });
+    QObject::connect(&gate, &AppCompatibilityGate::recheckDue, [&] { ++runs; });
     gate.observe(QStringLiteral("usage"), 426, {}, 0);
     test::scheduler().settle();
     test::scheduler().advance(std::chrono::seconds(299));

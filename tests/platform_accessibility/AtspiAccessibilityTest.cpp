@@ -24,6 +24,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "support/ServiceFixture.h"
+#include "support/TestDictionaryLearning.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
 
@@ -579,8 +580,9 @@ TEST_F(AtspiTest, ACorrectionTypedIntoTheFieldReachesTheLearningCheck) {
     auto defaults = std::make_shared<UserDefaults>(makeTempDir() + QStringLiteral("/defaults.plist"));
     auto session = makeTestSessionStore(keyStore, *defaults, client);
     signInTestUser(*session, QStringLiteral("tok-A"), 7);
-    DictionaryStore dictionary(DictionaryStore::Setup{.defaults = defaults, .client = &client});
-    dictionary.learningEnabled = [] { return true; };
+    test::TestDictionaryLearning learning;
+    learning.learning = true;
+    DictionaryStore dictionary(DictionaryStore::Setup{.defaults = defaults, .client = &client}, learning);
     dictionary.configure(session.get(), nullptr);
     AutoDictionaryObserver observer(
         AutoDictionaryObserver::Setup{.defaults = defaults, .fields = &fx, .ownPID = 1});

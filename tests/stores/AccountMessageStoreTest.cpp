@@ -38,6 +38,7 @@ struct Fixture : ::testing::Test {
     KeychainStore keys{keychain, QStringLiteral("svc")};
     UserDefaults defaults{test::makeTempDir() + QStringLiteral("/d.plist")};
     std::unique_ptr<SessionStore> session;
+    ClientAccountMessageRoutes messageRoutes{client};
     std::unique_ptr<AccountMessageStore> store;
 
     void SetUp() override {
@@ -50,9 +51,7 @@ struct Fixture : ::testing::Test {
             SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
         session->restore();
         test::scheduler().settle();
-        store = std::make_unique<AccountMessageStore>(
-            defaults, [this](const QString& t, auto done) { client.fetchMessages(t, done); },
-            [this](const QString& k, const QString& t, auto done) { client.acknowledgeMessage(k, t, done); });
+        store = std::make_unique<AccountMessageStore>(defaults, messageRoutes);
         connectAccountMessages(*store, session.get(), nullptr);
         server.on("messages/acknowledge", test::HttpReply::json(200, R"({"success":true})"));
     }

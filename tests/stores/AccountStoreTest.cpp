@@ -267,8 +267,7 @@ TEST_F(AccountStoreTest, SignOutDuringDeletionPublishesNothing) {
 TEST_F(AccountStoreTest, CompatibilityRecheckRefreshesOrProbes) {
     server.on("usage", test::HttpReply::json(200, R"({"success":true,"email":"e","display_name":"d"})"));
     attachAndSettle();
-    installCompatibilityRecheck(
-        gate, [s = session.get()] { return s->isSignedIn(); }, *account, client);
+    installCompatibilityRecheck(gate, *session, *account, client);
     gate.observe(QStringLiteral("usage"), 426, {}, 0);
     test::scheduler().settle();
     const int before = server.count("usage");

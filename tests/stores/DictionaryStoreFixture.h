@@ -45,7 +45,7 @@ struct DictionaryDiagFile {
     }
 };
 
-struct DictionaryStoreFixture : ::testing::Test {
+struct DictionaryStoreFixture : ::testing::Test, DictionaryLearningEnvironment {
     ServiceFixture server;
     AppCompatibilityGate gate;
     APIClient client{server.routerURL(), &gate};
@@ -59,6 +59,10 @@ struct DictionaryStoreFixture : ::testing::Test {
     double retryDelay = 5;
     // Added to the scheduler's wall clock for the store's learning clock (a job's age).
     Duration clockOffset{};
+    // The store's learning environment.
+    WallTime now() const override { return scheduler().clock().wall() + clockOffset; }
+    double uniform(double, double) override { return retryDelay; }
+    bool learningEnabled() const override { return learning; }
     QList<DictionaryLearningBatch> learned;
 
     void TearDown() override {
@@ -70,11 +74,7 @@ struct DictionaryStoreFixture : ::testing::Test {
 
     void makeStore(bool configure = true) {
         store = std::make_unique<DictionaryStore>(
-            DictionaryStore::Setup{.defaults = defaults,
-                                   .client = &client,
-                                   .now = [this] { return scheduler().clock().wall() + clockOffset; },
-                                   .random = [this](double, double) { return retryDelay; }});
-        store->learningEnabled = [this] { return learning; };
+            DictionaryStore::Setup{.defaults = defaults, .client = &client}, *this);
         QObject::connect(store.get(), &DictionaryStore::learned,
                          [this](const DictionaryLearningBatch& batch) { learned << batch; });
         if (configure) {

@@ -17,11 +17,8 @@ protected:
         std::function<void(bool)> account;
     };
     TesterFeeds bindTester(SettingsStore& s) {
-        auto feeds = std::make_shared<TesterFeeds>();
-        s.bindTesterAccess({[feeds](QObject*, auto deliver) { feeds->session = std::move(deliver); },
-                            [feeds](QObject*, auto deliver) { feeds->account = std::move(deliver); }});
-        return {[feeds](const std::optional<Session>& v) { feeds->session(v); },
-                [feeds](bool v) { feeds->account(v); }};
+        return {[&s](const std::optional<Session>& v) { s.testerSessionChanged(v); },
+                [&s](bool v) { s.testerAccountEntitlementChanged(v); }};
     }
     static Session sessionWithRole(const QString& role) {
         return Session{QStringLiteral("t"), std::nullopt, UserProfile{1, 2, {}, {}, role}};

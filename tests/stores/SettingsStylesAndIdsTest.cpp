@@ -10,8 +10,8 @@ namespace Key = SettingsKey;
 class SettingsStyles : public SettingsFixture {
 protected:
     void openTesterGate(SettingsStore& s) {
-        s.bindTesterAccess({[](QObject*, auto deliver) { deliver(std::nullopt); },
-                            [](QObject*, auto deliver) { deliver(true); }});
+        s.testerSessionChanged(std::nullopt);
+        s.testerAccountEntitlementChanged(true);
         ASSERT_TRUE(s.testerUIActive());
     }
 };

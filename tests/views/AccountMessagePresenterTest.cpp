@@ -46,7 +46,7 @@ AccountMessage message(const QString& id, const QJsonObject& content) {
     return parsed.value_or(AccountMessage{});
 }
 
-struct MessagePresenter : ::testing::Test {
+struct MessagePresenter : ::testing::Test, AccountMessageRoutes {
     UserDefaults defaults{makeTempDir() + QStringLiteral("/d.plist")};
     AppRouter router;
     ConfirmCenter confirm;
@@ -77,6 +77,20 @@ struct MessagePresenter : ::testing::Test {
         announcements.reset();
     }
 
+    // The service's message routes.
+    void fetchMessages(const QString&, Completion<AccountMessagesResponse> done) override {
+        if (holdFetch)
+            heldFetches.push_back(std::move(done));
+        else
+            done(response);
+    }
+    void acknowledgeMessage(const QString& key, const QString&, Completion<void> done) override {
+        acknowledged.push_back(key);
+        // The service no longer lists an acknowledged message.
+        std::erase_if(response.messages, [&](const AccountMessage& m) { return m.id == key; });
+        done({});
+    }
+
     void make(const QJsonArray& cards = {}) {
         defaults.set(
             AnnouncementService::kCachedPayloadKey,
@@ -84,20 +98,7 @@ struct MessagePresenter : ::testing::Test {
         announcements = std::make_unique<AnnouncementService>(defaults, AnnouncementService::Config{},
                                                               test::plainAnnouncementSettings());
         announcements->start();
-        messages = std::make_unique<AccountMessageStore>(
-            defaults,
-            [this](const QString&, Completion<AccountMessagesResponse> done) {
-                if (holdFetch)
-                    heldFetches.push_back(std::move(done));
-                else
-                    done(response);
-            },
-            [this](const QString& key, const QString&, Completion<void> done) {
-                acknowledged.push_back(key);
-                // The service no longer lists an acknowledged message.
-                std::erase_if(response.messages, [&](const AccountMessage& m) { return m.id == key; });
-                done({});
-            });
+        messages = std::make_unique<AccountMessageStore>(defaults, *this);
         messages->applySession(7, QStringLiteral("tok"));
         scheduler().settle();
         AccountMessagePresenter::Inputs in;

@@ -14,6 +14,8 @@
 #include "stores/DictionaryStore.h"
 #include "stores/SettingsStore.h"
 #include "support/SetupPracticeFakes.h"
+#include "support/TelemetrySinkFake.h"
+#include "support/TestDictionaryLearning.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +56,9 @@ struct Card : ::testing::Test {
     SettingsStore settings{*defaults};
     ConfirmCenter confirm;
     AppRouter router;
-    DictionaryStore dictionary{DictionaryStore::Setup{.defaults = defaults}};
+    test::TestDictionaryLearning learning;
+    DictionaryStore dictionary{DictionaryStore::Setup{.defaults = defaults}, learning};
+    test::TelemetrySinkFake telemetrySink;
     std::shared_ptr<FakeDriver> mic = std::make_shared<FakeDriver>();
     std::shared_ptr<FakeDriver> foot = std::make_shared<FakeDriver>();
     DictationDeviceController devices{{mic, foot},
