@@ -32,7 +32,7 @@ void Application::startControllerCore() {
         *network = QObject::connect(networkMonitor_.get(), &NetworkRecoveryMonitor::availabilityChanged, c,
                                     [c](bool online) { c->noteNetworkAvailability(online); });
     // Clean-up requests report their outcome to the diagnostic log.
-    client_->setCleanupTelemetry(diagnosticsCleanupTelemetry());
+    client_->setCleanupTelemetry(&diagnosticsCleanupTelemetry());
 
     auto activation = std::make_shared<QMetaObject::Connection>();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -46,7 +46,7 @@ void Application::startControllerCore() {
         QObject::disconnect(*activation);
         QObject::disconnect(*network);
         if (client_)
-            client_->setCleanupTelemetry({});
+            client_->setCleanupTelemetry(nullptr);
     });
 }
 

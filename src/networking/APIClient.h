@@ -145,7 +145,8 @@ public:
                            Completion<LLMCleanupResponse> done);
     // Refines a finished transcript within its length-dependent deadline.
     CallHandle cleanupTranscript(const CleanupRequest& request, Completion<QString> done);
-    void setCleanupTelemetry(CleanupTelemetry telemetry) { cleanupTelemetry_ = std::move(telemetry); }
+    // Where clean-ups report their outcome (none: not reported); it outlives its use here.
+    void setCleanupTelemetry(CleanupTelemetry* telemetry) { cleanupTelemetry_ = telemetry; }
     void setMarkerReplacer(DictationMarkerReplacer replacer) { markerReplacer_ = std::move(replacer); }
 
     // Dictionary.
@@ -170,7 +171,7 @@ private:
     AppCompatibilityGate* gate_;
     std::unique_ptr<QNetworkAccessManager> network_;
     std::shared_ptr<int> completedCalls_ = std::make_shared<int>(0);
-    CleanupTelemetry cleanupTelemetry_;
+    CleanupTelemetry* cleanupTelemetry_ = nullptr;
     DictationMarkerReplacer markerReplacer_;
 };
 

@@ -7,8 +7,9 @@
 
 namespace zv {
 
-// Captures the envelope when a clean-up starts; counts and records its deadline or answer.
-CleanupTelemetry diagnosticsCleanupTelemetry();
+// Captures the envelope when a clean-up starts; counts and records its deadline or answer through
+// the diagnostic log. Lives for the whole process.
+CleanupTelemetry& diagnosticsCleanupTelemetry();
 // Records a newly received 426 block.
 void recordHardBlock(const QString& own, const QString& min);
 

@@ -114,7 +114,7 @@ CallHandle APIClient::cleanupTranscript(const CleanupRequest& request, Completio
         CallHandle abort;
     };
     auto race = std::make_shared<Race>();
-    CleanupRecorder record = cleanupTelemetry_ ? cleanupTelemetry_() : CleanupRecorder();
+    std::shared_ptr<CleanupReport> record = cleanupTelemetry_ ? cleanupTelemetry_->begin() : nullptr;
     const QString dictated = markerReplacer_ ? markerReplacer_(request.transcript) : request.transcript;
     const auto seconds = cleanupDeadlineSeconds(request.transcript);
     const auto sdid = request.sourceDictationId;
@@ -124,7 +124,7 @@ CallHandle APIClient::cleanupTranscript(const CleanupRequest& request, Completio
                 return;
             race->finished = true;
             if (record)
-                record(CleanupEvent::Deadline, sdid);
+                record->ended(CleanupEvent::Deadline, sdid);
             if (race->abort)
                 race->abort();
             done(std::unexpected(APIError::transport()));
@@ -139,7 +139,7 @@ CallHandle APIClient::cleanupTranscript(const CleanupRequest& request, Completio
                                   if (!answer)
                                       return done(std::unexpected(answer.error()));
                                   if (record)
-                                      record(CleanupEvent::Responded, sdid);
+                                      record->ended(CleanupEvent::Responded, sdid);
                                   done(chooseCleanupResult(*answer, dictated, promptID));
                               });
     return [race] {

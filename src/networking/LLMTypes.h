@@ -8,6 +8,7 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
@@ -92,11 +93,17 @@ double cleanupDeadlineSeconds(const QString& transcript);
 QString chooseCleanupResult(const LLMCleanupResponse& answer, const QString& transcript,
                             const QString& promptID);
 
-// Telemetry of clean-ups. `begin` runs before the request and captures the envelope the call's
-// events carry; the recorder it returns reports the deadline or an answer for that call.
+// Telemetry of clean-ups. `begin` runs before the request and captures what the call's events
+// carry; the report it returns tells the deadline or an answer for that call.
 enum class CleanupEvent { Deadline, Responded };
-using CleanupRecorder = std::function<void(CleanupEvent, const std::optional<QString>& sourceDictationId)>;
-using CleanupTelemetry = std::function<CleanupRecorder()>;
+struct CleanupReport {
+    virtual ~CleanupReport() = default;
+    virtual void ended(CleanupEvent event, const std::optional<QString>& sourceDictationId) = 0;
+};
+struct CleanupTelemetry {
+    virtual ~CleanupTelemetry() = default;
+    virtual std::shared_ptr<CleanupReport> begin() = 0;
+};
 
 // Replaces dictation markers by their text (installed by the dictation session; identity until then).
 using DictationMarkerReplacer = std::function<QString(const QString&)>;

@@ -21,21 +21,25 @@ QString contentOf(const test::HttpRequest& r) {
         .toString();
 }
 
-struct Fixture : ::testing::Test {
+struct Fixture : ::testing::Test, CleanupTelemetry {
     test::ServiceFixture server;
     AppCompatibilityGate gate;
     APIClient client{server.routerURL(), &gate};
     QStringList events;
 
-    void SetUp() override {
-        client.setCleanupTelemetry([this] {
-            return [this](CleanupEvent e, const std::optional<QString>& sdid) {
-                events << (e == CleanupEvent::Deadline ? QStringLiteral("deadline:")
-                                                       : QStringLiteral("responded:")) +
-                              sdid.value_or(QString());
-            };
-        });
-    }
+    // Each clean-up's outcome, as "deadline:<sdid>" or "responded:<sdid>".
+    struct Report final : CleanupReport {
+        QStringList& events;
+        explicit Report(QStringList& e) : events(e) {}
+        void ended(CleanupEvent e, const std::optional<QString>& sdid) override {
+            events << (e == CleanupEvent::Deadline ? QStringLiteral("deadline:")
+                                                   : QStringLiteral("responded:")) +
+                          sdid.value_or(QString());
+        }
+    };
+    std::shared_ptr<CleanupReport> begin() override { return std::make_shared<Report>(events); }
+
+    void SetUp() override { client.setCleanupTelemetry(this); }
 };
 } // namespace detail_LLMRoutesTest
 
