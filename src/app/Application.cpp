@@ -306,7 +306,7 @@ void Application::startTelemetry(const ApplicationPaths& paths, const QString& r
 
     const QString diagnostics = paths.supportSubfolder(QStringLiteral("Diagnostics"));
     TelemetryBuffer::Config bufferConfig;
-    bufferConfig.path = [diagnostics] { return diagnostics + QStringLiteral("/dq.sqlite"); };
+    bufferConfig.path = diagnostics + QStringLiteral("/dq.sqlite");
     bufferConfig.defaults = defaults_;
     bufferConfig.reportSelfFailure = [] { ZVDiag::shared().recordSelfFailure(); };
     telemetryBuffer_ = TelemetryBuffer::create(std::move(bufferConfig));
@@ -320,12 +320,8 @@ void Application::startTelemetry(const ApplicationPaths& paths, const QString& r
 
     ZVDiag::Config diagConfig;
     diagConfig.folder = [paths] { return paths.supportSubfolder(QStringLiteral("Diagnostics")); };
-    diagConfig.buffer = [weak = std::weak_ptr<TelemetryBuffer>(telemetryBuffer_)] { return weak.lock(); };
-    diagConfig.scheduleIdleFlush = [] {
-        if (TelemetryUploader* uploader = TelemetryUploader::shared())
-            uploader->scheduleIdleFlush();
-    };
-    diag_ = std::make_unique<ZVDiag>(std::move(diagConfig));
+    // Events go to the installed buffer, and each stored one asks the installed uploader to send.
+    diag_ = std::make_unique<ZVDiag>(std::move(diagConfig), installedTelemetryRoute());
     started(QStringLiteral("diagnostic log"), installed(diag_));
 
     TelemetryUploader::Config uploaderConfig;
@@ -334,16 +330,11 @@ void Application::startTelemetry(const ApplicationPaths& paths, const QString& r
     uploader_ = std::make_unique<TelemetryUploader>(std::move(uploaderConfig));
     started(QStringLiteral("telemetry uploader"), installed(uploader_));
 
-    milestones_ = std::make_unique<TelemetryMilestones>(
-        defaults_,
-        [diag = diag_.get()](const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope,
-                             std::function<void()> committed, std::function<void()> dropped) {
-            diag->record(event, envelope, std::move(committed), std::move(dropped));
-        });
+    milestones_ = std::make_unique<TelemetryMilestones>(defaults_, *diag_);
     started(QStringLiteral("telemetry milestones"), installed(milestones_));
 
-    hangProbe_ = std::make_unique<HangProbe>(HangProbe::Config{
-        defaults_, [diagnostics] { return diagnostics + QStringLiteral("/HangProbe.log"); }});
+    hangProbe_ = std::make_unique<HangProbe>(
+        HangProbe::Config{defaults_, diagnostics + QStringLiteral("/HangProbe.log")});
     hangProbe_->startIfEnabled();
     started(QStringLiteral("hang probe"), installed(hangProbe_));
 }
@@ -449,17 +440,9 @@ void Application::startAccountMessages() {
     });
 
     SettingsTelemetry::Config settingsTelemetryConfig;
-    settingsTelemetryConfig.buffer = [weak = std::weak_ptr<TelemetryBuffer>(telemetryBuffer_)] {
-        return weak.lock();
-    };
-    settingsTelemetryConfig.dictationActive = [uploader = uploader_.get()] {
-        return uploader->dictationActive();
-    };
-    settingsTelemetryConfig.scheduleIdleFlush = [uploader = uploader_.get()] {
-        uploader->scheduleIdleFlush();
-    };
     settingsTelemetryConfig.diag = diag_.get();
-    settingsTelemetry_ = std::make_unique<SettingsTelemetry>(std::move(settingsTelemetryConfig));
+    settingsTelemetry_ =
+        std::make_unique<SettingsTelemetry>(std::move(settingsTelemetryConfig), installedTelemetryRoute());
     settingsTelemetrySubscription_ =
         connectSettingsTelemetry(*settingsTelemetry_, *settings_, *platform_.loginItem);
     {

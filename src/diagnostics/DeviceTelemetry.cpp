@@ -12,25 +12,26 @@ namespace zv {
 namespace detail_DeviceTelemetry {
 std::mutex rejectionLock;
 std::set<QString> rejectionMemory;
+
+// The diagnostic log installed at the time of each report (ZVDiag::shared()).
+class SharedDiagSink final : public TelemetrySink {
+public:
+    void record(const TelemetryEvent& event) override { ZVDiag::shared().record(event); }
+    void count(TelemetryCounter counter) override { ZVDiag::shared().count(counter); }
+};
 } // namespace detail_DeviceTelemetry
 
 DeviceTelemetry& DeviceTelemetry::shared() {
-    static const std::shared_ptr<DeviceTelemetry> instance = create(
-        [](double seconds, std::function<void()> work) {
-            Scheduler::current().after(MainQueue::instance(), fromSeconds(seconds), std::move(work));
-        },
-        [](const TelemetryEvent& event) { ZVDiag::shared().record(event); },
-        [](TelemetryCounter counter) { ZVDiag::shared().count(counter); });
+    static auto* sink = new detail_DeviceTelemetry::SharedDiagSink(); // kept for the process
+    static const std::shared_ptr<DeviceTelemetry> instance = create(*sink);
     return *instance;
 }
 
-std::shared_ptr<DeviceTelemetry> DeviceTelemetry::create(Schedule schedule, Send send, Count count) {
-    return std::shared_ptr<DeviceTelemetry>(
-        new DeviceTelemetry(std::move(schedule), std::move(send), std::move(count)));
+std::shared_ptr<DeviceTelemetry> DeviceTelemetry::create(TelemetrySink& sink) {
+    return std::shared_ptr<DeviceTelemetry>(new DeviceTelemetry(sink));
 }
 
-DeviceTelemetry::DeviceTelemetry(Schedule schedule, Send send, Count count)
-    : schedule_(std::move(schedule)), send_(std::move(send)), count_(std::move(count)) {}
+DeviceTelemetry::DeviceTelemetry(TelemetrySink& sink) : sink_(sink) {}
 
 void DeviceTelemetry::recordRejectedPress(TelemetryEvent::DeviceClass device,
                                           TelemetryEvent::DeviceAction action,
@@ -42,7 +43,7 @@ void DeviceTelemetry::recordRejectedPress(TelemetryEvent::DeviceClass device,
     }
     pending_[key] = 1;
     std::weak_ptr<DeviceTelemetry> weak = weak_from_this();
-    schedule_(kDebounceSeconds, [weak, key] {
+    Scheduler::current().after(MainQueue::instance(), fromSeconds(kDebounceSeconds), [weak, key] {
         if (auto self = weak.lock())
             self->flushRejected(key);
     });
@@ -54,7 +55,7 @@ void DeviceTelemetry::flushRejected(const PendingKey& key) {
         return;
     const std::int64_t presses = it->second;
     pending_.erase(it);
-    send_(TelemetryEvent::DevicePressRejected{key.device, key.action, key.why, presses});
+    sink_.record(TelemetryEvent::DevicePressRejected{key.device, key.action, key.why, presses});
 }
 
 std::optional<TelemetryEvent::AgentTool> agentToolFromName(const std::optional<QString>& name) {

@@ -5,6 +5,7 @@
 
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
+#include "diagnostics/TelemetrySink.h"
 
 #include <functional>
 #include <map>
@@ -24,30 +25,25 @@ public:
         TelemetryEvent::DeviceRejection why;
         auto operator<=>(const PendingKey&) const = default;
     };
-    // Runs work on the main thread after a delay in seconds.
-    using Schedule = std::function<void(double seconds, std::function<void()> work)>;
-    using Send = std::function<void(const TelemetryEvent&)>;
-    using Count = std::function<void(TelemetryCounter)>;
-
     static constexpr double kDebounceSeconds = 10.0;
 
     static DeviceTelemetry& shared();
-    static std::shared_ptr<DeviceTelemetry> create(Schedule schedule, Send send, Count count);
+    // Events and counts go to `sink`, which outlives the front end; the window's report is a
+    // timer of the current scheduler on the main queue.
+    static std::shared_ptr<DeviceTelemetry> create(TelemetrySink& sink);
 
     // Main thread.
     void recordRejectedPress(TelemetryEvent::DeviceClass device, TelemetryEvent::DeviceAction action,
                              TelemetryEvent::DeviceRejection why);
     void flushRejected(const PendingKey& key);
 
-    void send(const TelemetryEvent& event) const { send_(event); }
-    void count(TelemetryCounter counter) const { count_(counter); }
+    void send(const TelemetryEvent& event) const { sink_.record(event); }
+    void count(TelemetryCounter counter) const { sink_.count(counter); }
 
 private:
-    DeviceTelemetry(Schedule schedule, Send send, Count count);
+    explicit DeviceTelemetry(TelemetrySink& sink);
     std::map<PendingKey, std::int64_t> pending_;
-    Schedule schedule_;
-    Send send_;
-    Count count_;
+    TelemetrySink& sink_;
 };
 
 // "claude_code", "codex", "grok"; anything else gives nothing.

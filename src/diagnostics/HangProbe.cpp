@@ -47,8 +47,6 @@ HangProbe* HangProbe::shared() {
 HangProbe::HangProbe(Config config) : config_(std::move(config)) {
     if (!config_.defaults)
         config_.defaults = telemetryDefaults();
-    if (!config_.logPath)
-        config_.logPath = [] { return ZVDiag::defaultFolder() + QStringLiteral("/HangProbe.log"); };
 }
 
 HangProbe::~HangProbe() {
@@ -205,7 +203,8 @@ void HangProbe::flush(bool final) {
 
 QString HangProbe::logPath() {
     if (!logPath_) {
-        logPath_ = config_.logPath();
+        logPath_ =
+            config_.logPath ? *config_.logPath : ZVDiag::defaultFolder() + QStringLiteral("/HangProbe.log");
         if (!logPath_->isEmpty()) {
             const int fd = ::open(QFile::encodeName(*logPath_).constData(),
                                   O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -39,7 +39,8 @@ public:
     };
     struct Config {
         std::shared_ptr<UserDefaults> defaults; // default: the telemetry defaults
-        std::function<QString()> logPath;       // empty: no log; default: Diagnostics/HangProbe.log
+        // Empty: no log; none: "HangProbe.log" in the diagnostics folder, resolved at first use.
+        std::optional<QString> logPath;
     };
 
     static constexpr const char kEnabledKey[] = "dev.hangProbe.enabled";

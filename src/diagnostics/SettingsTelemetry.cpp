@@ -308,19 +308,8 @@ SettingsTelemetry* SettingsTelemetry::shared() {
     return SharedInstance<SettingsTelemetry>::get();
 }
 
-SettingsTelemetry::SettingsTelemetry(Config config) : config_(std::move(config)) {
-    if (!config_.buffer)
-        config_.buffer = [] { return TelemetryBuffer::sharedPointer(); };
-    if (!config_.dictationActive)
-        config_.dictationActive = [] {
-            const TelemetryUploader* uploader = TelemetryUploader::shared();
-            return uploader && uploader->dictationActive();
-        };
-    if (!config_.scheduleIdleFlush)
-        config_.scheduleIdleFlush = [] {
-            if (TelemetryUploader* uploader = TelemetryUploader::shared())
-                uploader->scheduleIdleFlush();
-        };
+SettingsTelemetry::SettingsTelemetry(Config config, TelemetryRoute& telemetry)
+    : config_(std::move(config)), telemetry_(telemetry) {
     if (!config_.diag)
         config_.diag = &ZVDiag::shared();
     if (config_.appVersion.isEmpty())
@@ -361,7 +350,7 @@ void SettingsTelemetry::signal() {
 void SettingsTelemetry::evaluate() {
     if (!snapshot_)
         return;
-    if (config_.dictationActive()) {
+    if (telemetry_.dictationActive()) {
         if (!retryScheduled_) {
             retryScheduled_ = true;
             // Cancelled by the destructor: the timer must not outlive the object it calls.
@@ -375,11 +364,11 @@ void SettingsTelemetry::evaluate() {
     const auto snapshot = snapshot_(TelemetryBuffer::nowMs());
     if (!snapshot)
         return;
-    std::shared_ptr<TelemetryBuffer> buffer = config_.buffer();
+    std::shared_ptr<TelemetryBuffer> buffer = telemetry_.buffer();
     if (!buffer)
         return;
     ZVDiag* diag = config_.diag;
-    auto idle = config_.scheduleIdleFlush;
+    TelemetryRoute* idle = &telemetry_;
     buffer->insertSettings(snapshot->fingerprint, snapshot->timestamp, snapshot->body, kHeartbeatMs,
                            [diag, idle, fp = snapshot->fingerprint, n = snapshot->entryCount,
                             dev = snapshot->deviationCount](bool kept) {
@@ -389,8 +378,7 @@ void SettingsTelemetry::evaluate() {
                                          {{QStringLiteral("dev"), QString::number(dev)},
                                           {QStringLiteral("fp"), fp},
                                           {QStringLiteral("n"), QString::number(n)}});
-                               if (idle)
-                                   idle();
+                               idle->scheduleIdleFlush();
                            });
 }
 

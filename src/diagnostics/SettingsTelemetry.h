@@ -5,6 +5,7 @@
 // last kept one is 30 days old.
 
 #include "base/Clock.h"
+#include "diagnostics/TelemetryRoute.h"
 #include "foundation/Cancellable.h"
 #include "models/Language.h"
 
@@ -50,10 +51,7 @@ public:
     static constexpr qsizetype kMaxBodyBytes = 32768;
 
     struct Config {
-        std::function<std::shared_ptr<TelemetryBuffer>()> buffer; // default: the shared buffer
-        std::function<bool()> dictationActive;                    // default: the shared uploader's flag
-        std::function<void()> scheduleIdleFlush;                  // default: the shared uploader
-        ZVDiag* diag = nullptr;                                   // default: the shared log
+        ZVDiag* diag = nullptr; // default: the shared log
         LanguageEnvironment languages = LanguageEnvironment::fromSystem();
         QString appVersion; // default: the envelope's values
         QString build;
@@ -61,7 +59,9 @@ public:
 
     // The instance the application object installed (SharedInstance<SettingsTelemetry>), or null.
     static SettingsTelemetry* shared();
-    explicit SettingsTelemetry(Config config);
+    // Snapshots go to `telemetry`'s buffer, never while it reports a dictation, and each kept one
+    // asks its uploader for a send shortly after.
+    SettingsTelemetry(Config config, TelemetryRoute& telemetry);
     ~SettingsTelemetry();
 
     // How the settings read now (a snapshot of the settings store, set by the application object,
@@ -89,6 +89,7 @@ private:
     void evaluate();
 
     Config config_;
+    TelemetryRoute& telemetry_;
     SnapshotSource snapshot_;
     Cancellable debounce_;
     Cancellable retry_;

@@ -111,8 +111,6 @@ std::shared_ptr<TelemetryBuffer> TelemetryBuffer::create(Config config) {
 TelemetryBuffer::TelemetryBuffer(Config config)
     : config_(std::move(config)),
       queue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.telemetry"))) {
-    if (!config_.path)
-        config_.path = [] { return ZVDiag::defaultFolder() + QStringLiteral("/dq.sqlite"); };
     if (!config_.defaults)
         config_.defaults = telemetryDefaults();
     if (config_.appVersion.isEmpty())
@@ -122,7 +120,8 @@ TelemetryBuffer::TelemetryBuffer(Config config)
 TelemetryBuffer::~TelemetryBuffer() = default;
 
 void TelemetryBuffer::open() {
-    const QString path = config_.path();
+    const QString path =
+        (config_.path ? *config_.path : ZVDiag::defaultFolder() + QStringLiteral("/dq.sqlite"));
     if (!path.isEmpty()) {
         SqliteOpenOptions options;
         options.setup = [](SqliteDatabase& db) {
@@ -505,7 +504,8 @@ bool TelemetryBuffer::wipe() {
 
 bool TelemetryBuffer::wipeOnQueue() {
     // A damaged file set aside holds the same kind of rows: it goes with them.
-    const QString path = config_.path();
+    const QString path =
+        (config_.path ? *config_.path : ZVDiag::defaultFolder() + QStringLiteral("/dq.sqlite"));
     const bool asideRemoved = path.isEmpty() || SqliteDatabase::removeSetAside(path);
     if (db_) {
         if (!db_->exec(QStringLiteral("BEGIN;")))

@@ -56,9 +56,9 @@ public:
     static constexpr const char kSelfFailKey[] = "diagnostics.selfFailPending";
 
     struct Config {
-        // The database file; empty when it cannot be resolved. Default: "dq.sqlite" in the
-        // diagnostics folder.
-        std::function<QString()> path;
+        // The database file; empty when it cannot be resolved. None: "dq.sqlite" in the
+        // diagnostics folder, resolved at each open.
+        std::optional<QString> path;
         std::shared_ptr<UserDefaults> defaults; // default: telemetryDefaults()
         // Records the event that reports an earlier failure to store (called on the queue).
         std::function<void()> reportSelfFailure;

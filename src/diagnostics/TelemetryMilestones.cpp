@@ -12,8 +12,8 @@ TelemetryMilestones* TelemetryMilestones::shared() {
     return SharedInstance<TelemetryMilestones>::get();
 }
 
-TelemetryMilestones::TelemetryMilestones(std::shared_ptr<UserDefaults> defaults, Report report)
-    : defaults_(std::move(defaults)), report_(std::move(report)) {}
+TelemetryMilestones::TelemetryMilestones(std::shared_ptr<UserDefaults> defaults, TelemetryRecorder& recorder)
+    : defaults_(std::move(defaults)), recorder_(recorder) {}
 
 QString TelemetryMilestones::onboardingKey(const QString& stepRawValue) {
     return QStringLiteral("onboard.") + stepRawValue;
@@ -45,7 +45,7 @@ bool TelemetryMilestones::reportOnce(const TelemetryEvent& event, const QString&
         std::lock_guard lock(*mutex);
         reserved->erase(key);
     };
-    report_(event, envelope, std::move(committed), std::move(dropped));
+    recorder_.record(event, envelope, std::move(committed), std::move(dropped));
     return true;
 }
 

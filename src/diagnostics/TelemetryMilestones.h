@@ -4,6 +4,7 @@
 // a row that could not be stored releases it for a later attempt.
 
 #include "diagnostics/TelemetryContext.h"
+#include "diagnostics/TelemetryRecorder.h"
 
 #include <QString>
 
@@ -20,15 +21,13 @@ struct TelemetryEvent;
 
 class TelemetryMilestones {
 public:
-    using Report = std::function<void(const TelemetryEvent&, const std::optional<TelemetryEnvelope>&,
-                                      std::function<void()> committed, std::function<void()> dropped)>;
-
     static constexpr const char kListKey[] = "diagnostics.milestones";
     static constexpr const char kFirstDictation[] = "first_dictation";
 
     // The instance the application object installed (SharedInstance<TelemetryMilestones>), or null.
     static TelemetryMilestones* shared();
-    TelemetryMilestones(std::shared_ptr<UserDefaults> defaults, Report report);
+    // Events go to `recorder`, which outlives the milestones.
+    TelemetryMilestones(std::shared_ptr<UserDefaults> defaults, TelemetryRecorder& recorder);
 
     // True when the event was handed on; false when the milestone was or is being reported.
     bool reportOnce(const TelemetryEvent& event, const QString& key,
@@ -41,7 +40,7 @@ private:
     QStringList storedList() const;
 
     std::shared_ptr<UserDefaults> defaults_;
-    Report report_;
+    TelemetryRecorder& recorder_;
     std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();
     std::shared_ptr<std::set<QString>> reserved_ = std::make_shared<std::set<QString>>();
 };

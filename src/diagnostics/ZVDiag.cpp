@@ -99,14 +99,15 @@ bool DiagKeyLess::operator()(const QString& a, const QString& b) const {
 ZVDiag& ZVDiag::shared() {
     if (ZVDiag* installed = SharedInstance<ZVDiag>::get())
         return *installed;
-    static ZVDiag* unconfigured = new ZVDiag(Config{[] { return QString(); }}); // kept for the process
+    static ZVDiag* unconfigured =
+        new ZVDiag(Config{[] { return QString(); }}, noTelemetryRoute()); // kept for the process
     return *unconfigured;
 }
 
-ZVDiag::ZVDiag() : ZVDiag(Config{}) {}
+ZVDiag::ZVDiag() : ZVDiag(Config{}, noTelemetryRoute()) {}
 
-ZVDiag::ZVDiag(Config config)
-    : config_(std::move(config)),
+ZVDiag::ZVDiag(Config config, TelemetryRoute& telemetry)
+    : config_(std::move(config)), telemetry_(telemetry),
       ioQueue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.diag-io"))) {
     if (!config_.folder)
         config_.folder = &ZVDiag::defaultFolder;
@@ -212,13 +213,12 @@ void ZVDiag::record(const TelemetryEvent& event, const std::optional<TelemetryEn
                                 Scheduler::current().wallNow().time_since_epoch())
                                 .count();
 
-    std::shared_ptr<TelemetryBuffer> buffer = config_.buffer ? config_.buffer() : nullptr;
+    std::shared_ptr<TelemetryBuffer> buffer = telemetry_.buffer();
     if (buffer) {
-        auto onCommitted = [committed = std::move(committed), idle = config_.scheduleIdleFlush] {
+        auto onCommitted = [committed = std::move(committed), telemetry = &telemetry_] {
             if (committed)
                 committed();
-            if (idle)
-                idle();
+            telemetry->scheduleIdleFlush();
         };
         buffer->insertEvent(ts, int(category) + 1, toRaw(code), std::move(packed), std::move(env),
                             std::move(onCommitted), std::move(dropped));
@@ -236,7 +236,7 @@ void ZVDiag::record(const TelemetryEvent& event, const std::optional<TelemetryEn
 }
 
 void ZVDiag::count(TelemetryCounter counter) {
-    if (std::shared_ptr<TelemetryBuffer> buffer = config_.buffer ? config_.buffer() : nullptr)
+    if (std::shared_ptr<TelemetryBuffer> buffer = telemetry_.buffer())
         buffer->increment(counter);
     switch (counter) {
     case TelemetryCounter::insertNoTarget:

@@ -8,6 +8,8 @@
 #include "diagnostics/DiagCategory.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryContext.h"
+#include "diagnostics/TelemetryRecorder.h"
+#include "diagnostics/TelemetryRoute.h"
 
 #include <QObject>
 #include <QString>
@@ -33,7 +35,7 @@ struct DiagKeyLess {
 
 using DiagFields = std::map<QString, QString, DiagKeyLess>;
 
-class ZVDiag : public QObject {
+class ZVDiag : public QObject, public TelemetryRecorder {
     Q_OBJECT
 public:
     using Category = DiagCategory;
@@ -45,10 +47,6 @@ public:
         // only. Default: the application support folder's "Diagnostics".
         std::function<QString()> folder;
         std::int64_t maxFileBytes = kDefaultMaxFileBytes;
-        // Where recorded events and counts are buffered; none drops them (after the log line).
-        std::function<std::shared_ptr<TelemetryBuffer>()> buffer;
-        // Asks the uploader for a send shortly after a stored event.
-        std::function<void()> scheduleIdleFlush;
     };
 
     // The instance the application object installed (SharedInstance<ZVDiag>); before that, and
@@ -56,9 +54,12 @@ public:
     // only and events are dropped.
     static ZVDiag& shared();
 
+    // Keeps no telemetry (noTelemetryRoute) and writes to the default folder.
     ZVDiag();
-    explicit ZVDiag(Config config);
-    ~ZVDiag();
+    // Recorded events and counts go to `telemetry`'s buffer (none drops them, after the log line),
+    // and each stored event asks its uploader for a send shortly after.
+    ZVDiag(Config config, TelemetryRoute& telemetry);
+    ~ZVDiag() override;
     ZVDiag(const ZVDiag&) = delete;
     ZVDiag& operator=(const ZVDiag&) = delete;
 
@@ -70,7 +71,7 @@ public:
     // Telemetry: a log line with the readable values, then a buffered row with the packed ones.
     // Exactly one of `committed` / `dropped` runs, on the buffer's queue. Never blocks.
     void record(const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope = std::nullopt,
-                std::function<void()> committed = {}, std::function<void()> dropped = {});
+                std::function<void()> committed = {}, std::function<void()> dropped = {}) override;
     // Adds one to today's counter; a few counters also raise a client-issue event.
     void count(TelemetryCounter counter);
     // Reports that an earlier event could not be stored.
@@ -106,6 +107,7 @@ private:
     void writeLine(WallTime time, const QString& body);
 
     Config config_;
+    TelemetryRoute& telemetry_;
     std::shared_ptr<DispatchQueue> ioQueue_;
     bool fileUnusableReported_ = false; // I/O queue only
 };

@@ -4,6 +4,7 @@
 // telemetry buffer in a temporary folder. Seams to collaborators built elsewhere record calls.
 
 #include "../paste/PasteFixture.h"
+#include "support/BufferTelemetryRoute.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 
@@ -29,17 +30,18 @@ struct DiagFolder {
         std::make_shared<UserDefaults>(dir + QStringLiteral("/defaults"));
     std::shared_ptr<TelemetryBuffer> buffer = [this] {
         TelemetryBuffer::Config c;
-        c.path = [d = dir] { return d + QStringLiteral("/dq.sqlite"); };
+        c.path = dir + QStringLiteral("/dq.sqlite");
         c.defaults = defaults;
         c.appVersion = QStringLiteral("1.0");
         return TelemetryBuffer::create(std::move(c));
     }();
+    test::BufferTelemetryRoute telemetryRoute{buffer};
     ZVDiag diag{[this] {
-        ZVDiag::Config c;
-        c.folder = [d = dir] { return d; };
-        c.buffer = [b = buffer] { return b; };
-        return c;
-    }()};
+                    ZVDiag::Config c;
+                    c.folder = [d = dir] { return d; };
+                    return c;
+                }(),
+                telemetryRoute};
     SharedInstance<ZVDiag>::Scope installed{&diag};
 
     // The lines of diag.log whose body starts with `prefix` ("insert.boundary_probe").

@@ -6,18 +6,16 @@
 #include "devices/SpeechMikeController.h"
 #include "diagnostics/DeviceTelemetry.h"
 #include "foundation/MainQueue.h"
+#include "support/TelemetrySinkFake.h"
 
 namespace zv::test {
 
 class DeviceController : public DeviceFixture {
 protected:
     void SetUp() override {
-        telemetry = DeviceTelemetry::create(
-            [this](double seconds, std::function<void()> work) {
-                scheduler().after(MainQueue::instance(), fromSeconds(seconds), std::move(work));
-            },
-            [this](const TelemetryEvent& e) { events.push_back(e); },
-            [this](TelemetryCounter c) { counters.push_back(toRaw(c)); });
+        sink.onRecord = [this](const TelemetryEvent& e) { events.push_back(e); };
+        sink.onCount = [this](TelemetryCounter c) { counters.push_back(toRaw(c)); };
+        telemetry = DeviceTelemetry::create(sink);
         controller = std::make_unique<DictationDeviceController>(bus, telemetry);
         controller->bind(&settings, phase);
         controller->startDrivers();
@@ -25,6 +23,7 @@ protected:
     }
     std::vector<TelemetryEvent> events;
     QStringList counters;
+    TelemetrySinkFake sink;
     std::shared_ptr<DeviceTelemetry> telemetry;
     std::unique_ptr<DictationDeviceController> controller;
 };

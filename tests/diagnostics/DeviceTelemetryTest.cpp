@@ -4,6 +4,7 @@
 #include "fields/FieldNavigationOutcome.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "support/TelemetrySinkFake.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +30,14 @@ using detail_DeviceTelemetryTest::Sent;
 TEST(DeviceTelemetryTest, RefusedPressesAreFoldedPerKindAndWindow) {
     const auto start = test::scheduler().uptime();
     std::vector<Sent> sent;
-    auto telemetry = DeviceTelemetry::create(
-        [](double s, std::function<void()> work) {
-            Scheduler::current().after(MainQueue::instance(), fromSeconds(s), std::move(work));
-        },
-        [&](const TelemetryEvent& e) {
-            const auto& p = std::get<E::DevicePressRejected>(e.payload);
-            sent.push_back(
-                {p.why, p.presses,
-                 std::chrono::duration_cast<std::chrono::seconds>(test::scheduler().uptime() - start)});
-        },
-        [](TelemetryCounter) {});
+    test::TelemetrySinkFake sink;
+    sink.onRecord = [&](const TelemetryEvent& e) {
+        const auto& p = std::get<E::DevicePressRejected>(e.payload);
+        sent.push_back(
+            {p.why, p.presses,
+             std::chrono::duration_cast<std::chrono::seconds>(test::scheduler().uptime() - start)});
+    };
+    auto telemetry = DeviceTelemetry::create(sink);
     auto press = [&](E::DeviceRejection why) {
         telemetry->recordRejectedPress(E::DeviceClass::foot, E::DeviceAction::start, why);
     };

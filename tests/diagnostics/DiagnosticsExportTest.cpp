@@ -15,7 +15,7 @@ namespace zv {
 
 TEST(DiagnosticsExportText, HeaderAndLenientlyDecodedLogs) {
     const QString dir = test::makeTempDir(QStringLiteral("export"));
-    ZVDiag diag(ZVDiag::Config{[dir] { return dir; }, ZVDiag::kDefaultMaxFileBytes, {}, {}});
+    ZVDiag diag(ZVDiag::Config{[dir] { return dir; }, ZVDiag::kDefaultMaxFileBytes}, noTelemetryRoute());
     auto exported = [&] {
         QString text;
         diag.exportText([&](QString t) { text = std::move(t); });
@@ -117,7 +117,8 @@ TEST(DiagnosticsExport, TheSaveDialogFiltersByTheProposedNamesExtension) {
         QString name, label, filter;
     } cases[] = {
         {QStringLiteral("ZelvanVoice-Diagnose.txt"), QStringLiteral("Text"), QStringLiteral("Text | *.txt")},
-        {QStringLiteral("ZelvanVoice 2026-12-20 06.25.m4a"), QStringLiteral("M4A"), QStringLiteral("M4A | *.m4a")},
+        {QStringLiteral("ZelvanVoice 2026-12-20 06.25.m4a"), QStringLiteral("M4A"),
+         QStringLiteral("M4A | *.m4a")},
         {QStringLiteral("Aufnahme"), QStringLiteral("MPEG-4-Audio"), QString()},
     };
     for (const auto& c : cases) {

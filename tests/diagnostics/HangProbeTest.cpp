@@ -16,7 +16,7 @@ struct ProbeFixture : ::testing::Test {
     std::shared_ptr<UserDefaults> defaults =
         std::make_shared<UserDefaults>(dir + QStringLiteral("/defaults"));
     QString path = dir + QStringLiteral("/HangProbe.log");
-    HangProbe probe{HangProbe::Config{defaults, [p = path] { return p; }}};
+    HangProbe probe{HangProbe::Config{defaults, path}};
 
     void busy(std::chrono::milliseconds d) {
         probe.afterWaiting();

@@ -8,6 +8,7 @@
 #include "stores/SettingsSnapshotSource.h"
 #include "stores/SettingsStore.h"
 #include "stores/StoreWiring.h"
+#include "support/BufferTelemetryRoute.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -111,22 +112,20 @@ struct SnapshotFixture : ::testing::Test {
     SettingsStore store{defaults, languages};
     sim::SimLoginItem loginItem;
     std::shared_ptr<TelemetryBuffer> buffer = makeBuffer();
-    ZVDiag diag{ZVDiag::Config{[d = dir] { return d; }, ZVDiag::kDefaultMaxFileBytes, {}, {}}};
+    ZVDiag diag{ZVDiag::Config{[d = dir] { return d; }, ZVDiag::kDefaultMaxFileBytes}, noTelemetryRoute()};
     std::atomic<bool> dictation{false};
     std::atomic<int> idleFlushes{0};
-    SettingsTelemetry telemetry{makeConfig()};
+    test::BufferTelemetryRoute route{buffer, &idleFlushes, &dictation};
+    SettingsTelemetry telemetry{makeConfig(), route};
 
     std::shared_ptr<TelemetryBuffer> makeBuffer() {
         TelemetryBuffer::Config c;
-        c.path = [d = dir] { return d + QStringLiteral("/dq.sqlite"); };
+        c.path = dir + QStringLiteral("/dq.sqlite");
         c.defaults = std::make_shared<UserDefaults>(dir + QStringLiteral("/telemetry-defaults"));
         return TelemetryBuffer::create(std::move(c));
     }
     SettingsTelemetry::Config makeConfig() {
         SettingsTelemetry::Config c;
-        c.buffer = [this] { return buffer; };
-        c.dictationActive = [this] { return dictation.load(); };
-        c.scheduleIdleFlush = [this] { ++idleFlushes; };
         c.diag = &diag;
         c.languages = languages;
         c.appVersion = QStringLiteral("4.0");

@@ -30,7 +30,7 @@ struct BufferFixture : ::testing::Test {
 
     std::shared_ptr<TelemetryBuffer> make(const QString& path) {
         TelemetryBuffer::Config c;
-        c.path = [path] { return path; };
+        c.path = path;
         c.defaults = defaults;
         c.reportSelfFailure = [this] { ++selfFailureReports; };
         c.appVersion = QStringLiteral("2.4.0");

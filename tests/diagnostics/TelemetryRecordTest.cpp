@@ -5,6 +5,8 @@
 
 #include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
+#include "support/BufferTelemetryRoute.h"
+#include "support/TelemetryRecorderFake.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -28,11 +30,12 @@ struct RecordFixture : ::testing::Test {
         std::make_shared<UserDefaults>(dir + QStringLiteral("/defaults"));
     std::shared_ptr<TelemetryBuffer> buffer = makeBuffer();
     std::atomic<int> idleFlushes{0};
-    ZVDiag diag{makeConfig()};
+    test::BufferTelemetryRoute telemetry{buffer, &idleFlushes};
+    ZVDiag diag{makeConfig(), telemetry};
 
     std::shared_ptr<TelemetryBuffer> makeBuffer() {
         TelemetryBuffer::Config c;
-        c.path = [d = dir] { return d + QStringLiteral("/dq.sqlite"); };
+        c.path = dir + QStringLiteral("/dq.sqlite");
         c.defaults = defaults;
         c.appVersion = QStringLiteral("1.0");
         return TelemetryBuffer::create(std::move(c));
@@ -40,8 +43,6 @@ struct RecordFixture : ::testing::Test {
     ZVDiag::Config makeConfig() {
         ZVDiag::Config c;
         c.folder = [d = dir] { return d; };
-        c.buffer = [this] { return buffer; };
-        c.scheduleIdleFlush = [this] { ++idleFlushes; };
         return c;
     }
     std::vector<TelemetryBuffer::Row> rows() {
@@ -128,13 +129,14 @@ TEST_F(RecordFixture, WithoutBufferTheEventIsDroppedAfterItsLogLine) {
 
 TEST_F(RecordFixture, MilestonesAreReportedOnceAndRetriedAfterALostRow) {
     bool failNext = false;
-    TelemetryMilestones milestones(
-        defaults, [&](const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& env,
-                      std::function<void()> committed, std::function<void()> dropped) {
-            if (failNext)
-                return dropped();
-            diag.record(event, env, std::move(committed), std::move(dropped));
-        });
+    test::TelemetryRecorderFake recorder([&](const TelemetryEvent& event,
+                                             const std::optional<TelemetryEnvelope>& env,
+                                             std::function<void()> committed, std::function<void()> dropped) {
+        if (failNext)
+            return dropped();
+        diag.record(event, env, std::move(committed), std::move(dropped));
+    });
+    TelemetryMilestones milestones(defaults, recorder);
     const QString key = QLatin1String(TelemetryMilestones::kFirstDictation);
     EXPECT_TRUE(milestones.reportOnce(E::MsFirstDictationOk{}, key));
     EXPECT_FALSE(milestones.reportOnce(E::MsFirstDictationOk{}, key)); // still in flight
@@ -153,7 +155,8 @@ TEST_F(RecordFixture, MilestonesAreReportedOnceAndRetriedAfterALostRow) {
               (QStringList{key, step}));
 
     // A later run reads the stored list.
-    TelemetryMilestones nextRun(defaults, [&](auto&&...) { ADD_FAILURE() << "reported again"; });
+    test::TelemetryRecorderFake failing([&](auto&&...) { ADD_FAILURE() << "reported again"; });
+    TelemetryMilestones nextRun(defaults, failing);
     EXPECT_FALSE(nextRun.reportOnce(E::MsFirstDictationOk{}, key));
 }
 
@@ -163,13 +166,14 @@ TEST(TelemetryMilestonesRace, ConcurrentReportersHandOnOneEventPerKeyAndKeepEver
     std::mutex mutex;
     std::map<QString, int> handedOn;
     std::vector<std::function<void()>> pending; // rows still on their way to the buffer
-    TelemetryMilestones milestones(defaults,
-                                   [&](const TelemetryEvent& event, const std::optional<TelemetryEnvelope>&,
-                                       std::function<void()> committed, std::function<void()>) {
-                                       std::lock_guard lock(mutex);
-                                       ++handedOn[rawValue(std::get<E::MsOnboardStep>(event.payload).step)];
-                                       pending.push_back(std::move(committed));
-                                   });
+    test::TelemetryRecorderFake recorder([&](const TelemetryEvent& event,
+                                             const std::optional<TelemetryEnvelope>&,
+                                             std::function<void()> committed, std::function<void()>) {
+        std::lock_guard lock(mutex);
+        ++handedOn[rawValue(std::get<E::MsOnboardStep>(event.payload).step)];
+        pending.push_back(std::move(committed));
+    });
+    TelemetryMilestones milestones(defaults, recorder);
     const std::vector<E::OnboardingStep> steps{E::OnboardingStep::permissions,   E::OnboardingStep::micTest,
                                                E::OnboardingStep::language2,     E::OnboardingStep::powerKey,
                                                E::OnboardingStep::demoDictation, E::OnboardingStep::finish};

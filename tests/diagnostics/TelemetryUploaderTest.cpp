@@ -49,7 +49,7 @@ struct UploaderFixture : ::testing::Test {
 
     std::shared_ptr<TelemetryBuffer> makeBuffer() {
         TelemetryBuffer::Config c;
-        c.path = [d = dir] { return d + QStringLiteral("/dq.sqlite"); };
+        c.path = dir + QStringLiteral("/dq.sqlite");
         c.defaults = defaults;
         c.appVersion = QStringLiteral("3.1.0");
         return TelemetryBuffer::create(std::move(c));

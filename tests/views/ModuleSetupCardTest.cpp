@@ -61,10 +61,7 @@ struct Card : ::testing::Test {
     test::TelemetrySinkFake telemetrySink;
     std::shared_ptr<FakeDriver> mic = std::make_shared<FakeDriver>();
     std::shared_ptr<FakeDriver> foot = std::make_shared<FakeDriver>();
-    DictationDeviceController devices{{mic, foot},
-                                      DeviceTelemetry::create([](double, std::function<void()>) {},
-                                                              [](const TelemetryEvent&) {},
-                                                              [](TelemetryCounter) {})};
+    DictationDeviceController devices{{mic, foot}, DeviceTelemetry::create(telemetrySink)};
     ModuleViews views{ModuleViewStores{&settings, &confirm, &router, &devices, nullptr, nullptr}};
     // The controller's side of the practice.
     RecordingSetupPractice practice;

@@ -10,6 +10,7 @@
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
 #include "support/PermissionFakes.h"
+#include "support/TelemetryRecorderFake.h"
 #include "support/TestEnvironment.h"
 #include "views/onboarding/OnboardingFlowModel.h"
 #include "views/onboarding/PermissionsStepModel.h"
@@ -36,12 +37,13 @@ struct Flow {
     FakeDictation dictation;
     sim::SimLoginItem loginItem;
     QStringList reported;
-    TelemetryMilestones milestones{
-        defaults, [this](const TelemetryEvent& e, const std::optional<TelemetryEnvelope>&,
-                         std::function<void()> committed, std::function<void()>) {
-            reported.push_back(rawValue(std::get<TelemetryEvent::MsOnboardStep>(e.payload).step));
-            committed();
-        }};
+    test::TelemetryRecorderFake recorder{[this](const TelemetryEvent& e,
+                                                const std::optional<TelemetryEnvelope>&,
+                                                std::function<void()> committed, std::function<void()>) {
+        reported.push_back(rawValue(std::get<TelemetryEvent::MsOnboardStep>(e.payload).step));
+        committed();
+    }};
+    TelemetryMilestones milestones{defaults, recorder};
     int completions = 0;
     NotificationCenter::Token observer = NotificationCenter::defaultCenter().addObserver(
         SettingsStore::onboardingDidCompleteNotification, nullptr, [this](const auto&) { ++completions; });

@@ -20,6 +20,7 @@
 #include "support/LevelProbeFakes.h"
 #include "support/PermissionFakes.h"
 #include "support/SessionFakes.h"
+#include "support/TelemetrySinkFake.h"
 #include "support/TestEnvironment.h"
 #include "views/onboarding/OnboardingStepServices.h"
 
@@ -85,8 +86,7 @@ protected:
         defaults = std::make_unique<UserDefaults>(makeTempDir(QStringLiteral("onboarding")) +
                                                   QStringLiteral("/defaults.json"));
         settings = std::make_unique<SettingsStore>(*defaults);
-        telemetry = DeviceTelemetry::create([](double, std::function<void()>) {},
-                                            [](const TelemetryEvent&) {}, [](TelemetryCounter) {});
+        telemetry = DeviceTelemetry::create(telemetrySink);
         devices = std::make_unique<DictationDeviceController>(
             std::vector<std::shared_ptr<DictationDeviceDriver>>{first, second}, telemetry);
         devices->bind(settings.get(), nullptr);
@@ -117,6 +117,7 @@ protected:
     std::unique_ptr<SettingsStore> settings;
     std::shared_ptr<ScriptedDeviceDriver> first = std::make_shared<ScriptedDeviceDriver>();
     std::shared_ptr<ScriptedDeviceDriver> second = std::make_shared<ScriptedDeviceDriver>();
+    test::TelemetrySinkFake telemetrySink;
     std::shared_ptr<DeviceTelemetry> telemetry;
     std::unique_ptr<DictationDeviceController> devices;
     std::shared_ptr<DictationSession> session;

@@ -1,0 +1,20 @@
+#pragma once
+// Records a telemetry event; exactly one of `committed` / `dropped` runs once it was stored or
+// could not be (on the buffer's queue). Never blocks.
+
+#include "diagnostics/TelemetryContext.h"
+
+#include <functional>
+#include <optional>
+
+namespace zv {
+
+struct TelemetryEvent;
+
+struct TelemetryRecorder {
+    virtual ~TelemetryRecorder() = default;
+    virtual void record(const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope,
+                        std::function<void()> committed, std::function<void()> dropped) = 0;
+};
+
+} // namespace zv
