@@ -528,10 +528,8 @@ void Application::startAudio(const ApplicationPaths& paths) {
     otherAudioControl_->launchRestore();
     started(QStringLiteral("other audio control"), [this] { otherAudioControl_.reset(); });
 
-    otherAudioSilencer_ = std::make_unique<OtherAudioSilencer>(
-        *defaults_, platform_.soundServer, [control = QPointer<OtherAudioControl>(otherAudioControl_.get())] {
-            return control ? control->lastRouteLabel() : QStringLiteral("none");
-        });
+    otherAudioSilencer_ =
+        std::make_unique<OtherAudioSilencer>(*defaults_, platform_.soundServer, *otherAudioControl_);
     otherAudioSilencer_->launchRestore();
     started(QStringLiteral("other audio silencer"), [this] {
         // A hold still in place (or being built) is undone before the process ends.

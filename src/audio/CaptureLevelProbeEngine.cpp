@@ -4,9 +4,12 @@
 
 namespace zv {
 
+// The engine its reports reach while a capture of it runs; null before the first start and once it
+// is gone. Levels and failures are read through cells of their own, so a failure's listener never
+// runs under the lock the audio thread reads levels through.
 struct CaptureLevelProbeEngine::Hooks {
-    CaptureCell<std::function<void(float)>> level;
-    CaptureCell<std::function<void(int)>> failure;
+    CaptureCell<LevelProbeEngine*> level;
+    CaptureCell<LevelProbeEngine*> failure;
 };
 
 CaptureLevelProbeEngine::CaptureLevelProbeEngine(std::shared_ptr<AudioCapture> audio,
@@ -14,18 +17,18 @@ CaptureLevelProbeEngine::CaptureLevelProbeEngine(std::shared_ptr<AudioCapture> a
     : hooks_(std::make_shared<Hooks>()), engine_(CaptureEngine::create(std::move(audio), diagnostics)) {
     engine_->setEmitGate(false);
     engine_->onLevel = [hooks = hooks_](float level) {
-        hooks->level.with([level](const std::function<void(float)>& fn) {
-            if (fn)
-                fn(level);
+        hooks->level.with([level](LevelProbeEngine* probe) {
+            if (probe)
+                Q_EMIT probe->level(level);
         });
     };
     QObject::connect(
         engine_.get(), &CaptureEngine::captureFailed, engine_.get(),
         [hooks = hooks_](CaptureFailure, std::int64_t token) {
-            // Taken out of the cell first: the probe's hook posts to the main thread and must not
-            // run under the lock the audio thread reads levels through.
-            if (auto fn = hooks->failure.get())
-                fn(int(token));
+            hooks->failure.with([token](LevelProbeEngine* probe) {
+                if (probe)
+                    Q_EMIT probe->captureFailed(int(token));
+            });
         },
         Qt::DirectConnection);
 }
@@ -38,8 +41,8 @@ CaptureLevelProbeEngine::~CaptureLevelProbeEngine() {
 
 void CaptureLevelProbeEngine::start(std::optional<QString> deviceUID, int token,
                                     std::function<void(bool ok)> done) {
-    hooks_->level.set(onLevel);
-    hooks_->failure.set(onCaptureFailure);
+    hooks_->level.set(this);
+    hooks_->failure.set(this);
     engine_->start(std::move(deviceUID), token, [done = std::move(done)](CaptureResult result) {
         if (done)
             done(result.has_value());

@@ -7,19 +7,24 @@
 namespace zv {
 
 MicLevelProbe::MicLevelProbe(std::unique_ptr<LevelProbeEngine> engine) : engine_(std::move(engine)) {
-    // The level callback holds the meter, never the probe: it runs on the capture thread.
-    engine_->onLevel = [meter = meter_](float level) { meter->set(level); };
-    engine_->onCaptureFailure = [self = QPointer(this)](int token) {
-        MainQueue::instance().post([self, token] {
-            if (self)
-                self->onFailure(token);
-        });
-    };
+    // The level listener holds the meter, never the probe: it runs on the capture thread.
+    connect(
+        engine_.get(), &LevelProbeEngine::level, engine_.get(),
+        [meter = meter_](float level) { meter->set(level); }, Qt::DirectConnection);
+    connect(
+        engine_.get(), &LevelProbeEngine::captureFailed, engine_.get(),
+        [self = QPointer(this)](int token) {
+            MainQueue::instance().post([self, token] {
+                if (self)
+                    self->onFailure(token);
+            });
+        },
+        Qt::DirectConnection);
 }
 
 MicLevelProbe::~MicLevelProbe() {
-    engine_->onLevel = nullptr;
-    engine_->onCaptureFailure = nullptr;
+    disconnect(engine_.get(), &LevelProbeEngine::level, nullptr, nullptr);
+    disconnect(engine_.get(), &LevelProbeEngine::captureFailed, nullptr, nullptr);
 }
 
 void MicLevelProbe::start(std::optional<QString> deviceUID) {

@@ -15,19 +15,21 @@
 
 namespace zv {
 
-// What the probe needs of a capture engine. Every answer may come from any thread; the probe
-// brings it to the main thread itself.
-class LevelProbeEngine {
+// What the probe needs of a capture engine. Every answer and signal may come from any thread
+// (connect with Qt::DirectConnection); the probe brings it to the main thread itself.
+class LevelProbeEngine : public QObject {
+    Q_OBJECT
 public:
-    virtual ~LevelProbeEngine() = default;
-    // The smoothed input level 0…1, from the capture thread.
-    std::function<void(float level)> onLevel;
-    // A capture failure with the start token of the capture that failed.
-    std::function<void(int token)> onCaptureFailure;
     // Starts on `deviceUID` (nullopt = system default); the completion tells success. A start that
     // a stop overtook completes with failure.
     virtual void start(std::optional<QString> deviceUID, int token, std::function<void(bool ok)> done) = 0;
     virtual void stop(std::function<void()> done) = 0;
+
+Q_SIGNALS:
+    // The smoothed input level 0…1, from the capture thread.
+    void level(float level);
+    // A capture failure with the start token of the capture that failed.
+    void captureFailed(int token);
 };
 
 class MicLevelProbe : public QObject {

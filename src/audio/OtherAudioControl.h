@@ -9,6 +9,7 @@
 // Main thread only. The sound server answers asynchronously, so every operation takes an
 // optional completion; state changes happen in the order the calls were made.
 
+#include "audio/OutputRoute.h"
 #include "platform/audio/SoundServer.h"
 
 #include <QObject>
@@ -23,7 +24,7 @@ namespace zv {
 
 class UserDefaults;
 
-class OtherAudioControl : public QObject {
+class OtherAudioControl : public QObject, public OutputRoute {
 public:
     static constexpr const char kDidMuteOutputKey[] = "otherAudio.didMuteOutput";
     static constexpr const char kPendingUnmuteUIDsKey[] = "otherAudio.pendingUnmuteUIDs";
@@ -58,7 +59,7 @@ public:
     // "none", "wireless" or "wired" (an unknown transport counts as wired).
     void outputRouteLabel(std::function<void(QString)> done);
     // The label of the last look at the default output ("none" before the first).
-    QString lastRouteLabel() const { return lastRouteLabel_; }
+    QString lastRouteLabel() const override { return lastRouteLabel_; }
     void defaultOutputInfo(std::function<void(OutputInfo)> done);
     void defaultOutputIdentity(std::function<void(OutputIdentity)> done);
     void isDefaultOutputRunningSomewhere(std::function<void(bool)> done);

@@ -369,11 +369,8 @@ struct OtherAudioSilencer::Work : std::enable_shared_from_this<Work> {
 };
 
 OtherAudioSilencer::OtherAudioSilencer(UserDefaults& defaults, std::shared_ptr<SoundServer> server,
-                                       std::function<QString()> routeLabel)
-    : work_(std::make_shared<Work>(defaults, std::move(server))), routeLabel_(std::move(routeLabel)) {
-    if (!routeLabel_)
-        routeLabel_ = [] { return QStringLiteral("none"); };
-}
+                                       const OutputRoute& route)
+    : work_(std::make_shared<Work>(defaults, std::move(server))), route_(route) {}
 
 OtherAudioSilencer::~OtherAudioSilencer() {
     watchNewStreams(false);
@@ -386,7 +383,7 @@ void OtherAudioSilencer::hold(std::function<void(bool)> done) {
     active_ = true;
     const int generation = ++generation_;
     waiting_ = std::move(done);
-    const QString out = routeLabel_();
+    const QString out = route_.lastRouteLabel();
     work_->setWanted(true);
     watchNewStreams(true);
     work_->enqueue([work = work_, out, self = QPointer(this), generation](std::function<void()> next) {
@@ -427,7 +424,7 @@ void OtherAudioSilencer::release() {
     active_ = false;
     ++generation_;
     waiting_ = nullptr;
-    const QString out = routeLabel_();
+    const QString out = route_.lastRouteLabel();
     work_->setWanted(false);
     watchNewStreams(false);
     work_->enqueue(
@@ -440,7 +437,7 @@ void OtherAudioSilencer::releaseWaiting() {
     active_ = false;
     ++generation_;
     waiting_ = nullptr;
-    const QString out = routeLabel_();
+    const QString out = route_.lastRouteLabel();
     work_->setWanted(false);
     watchNewStreams(false);
     auto latch = std::make_shared<Latch>(1);

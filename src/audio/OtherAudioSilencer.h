@@ -13,6 +13,7 @@
 // queue "at.qelto.zelvan.zodi.fremdton-sperre". Every build, failure and release leaves one
 // field record in the log and the diagnostic log.
 
+#include "audio/OutputRoute.h"
 #include "base/Clock.h"
 #include "diagnostics/ZVDiag.h"
 #include "platform/audio/SoundServer.h"
@@ -36,9 +37,8 @@ public:
     enum class Result { Holding, Failed, Unwanted };
     struct Work;
 
-    // `routeLabel` tells the output route ("wireless", "wired", "none") for the records.
-    OtherAudioSilencer(UserDefaults& defaults, std::shared_ptr<SoundServer> server,
-                       std::function<QString()> routeLabel);
+    // `route` tells the output route for the records; it outlives the silencer.
+    OtherAudioSilencer(UserDefaults& defaults, std::shared_ptr<SoundServer> server, const OutputRoute& route);
     ~OtherAudioSilencer() override;
 
     // Requests the hold. Ignored (completion dropped uncalled) while a request is active.
@@ -62,7 +62,7 @@ private:
     void watchNewStreams(bool on);
 
     std::shared_ptr<Work> work_;
-    std::function<QString()> routeLabel_;
+    const OutputRoute& route_;
     bool used_ = false;
     bool active_ = false;
     int generation_ = 0;

@@ -51,19 +51,19 @@ TEST_F(Probe, SameDeviceAgainDoesNothing) {
 TEST_F(Probe, SwitchHoldsTheMeterAtZeroUntilCaptureRunsAgain) {
     probe.start(QStringLiteral("a"));
     finishStart(0, true);
-    engine->onLevel(0.7f);
+    Q_EMIT engine->level(0.7f);
     EXPECT_FLOAT_EQ(level(), 0.7f);
 
     probe.start(QStringLiteral("b"));
     EXPECT_EQ(level(), 0.0f);
-    engine->onLevel(0.6f); // late report of the old capture
+    Q_EMIT engine->level(0.6f); // late report of the old capture
     EXPECT_EQ(level(), 0.0f);
     finishStop(0);
     ASSERT_EQ(engine->starts.size(), 2u);
     EXPECT_EQ(engine->starts[1].uid, QStringLiteral("b"));
     EXPECT_EQ(engine->starts[1].token, probe.generation());
     finishStart(1, true);
-    engine->onLevel(0.4f);
+    Q_EMIT engine->level(0.4f);
     EXPECT_FLOAT_EQ(level(), 0.4f);
 }
 
@@ -75,7 +75,7 @@ TEST_F(Probe, StopDuringASwitchPreventsTheRestart) {
     finishStop(0);
     EXPECT_EQ(engine->starts.size(), 1u);
     EXPECT_FALSE(probe.isRunning());
-    engine->onLevel(0.9f);
+    Q_EMIT engine->level(0.9f);
     EXPECT_EQ(level(), 0.0f) << "levels after a stop do not move the meter";
 }
 
@@ -86,12 +86,12 @@ TEST_F(Probe, FailuresStopOnlyTheCurrentCapture) {
     probe.start(QStringLiteral("b"));
     finishStop(0);
     finishStart(1, true);
-    engine->onCaptureFailure(oldToken);
+    Q_EMIT engine->captureFailed(oldToken);
     scheduler().settle();
     EXPECT_TRUE(probe.isRunning()) << "a failure of the earlier capture is ignored";
 
-    engine->onLevel(0.5f);
-    engine->onCaptureFailure(engine->starts[1].token);
+    Q_EMIT engine->level(0.5f);
+    Q_EMIT engine->captureFailed(engine->starts[1].token);
     scheduler().settle();
     EXPECT_FALSE(probe.isRunning());
     EXPECT_EQ(probe.currentUID(), std::nullopt);
@@ -107,7 +107,7 @@ TEST_F(Probe, FailedStartStopsAndANewStartIsAFirstStart) {
     ASSERT_EQ(engine->starts.size(), 2u);
     EXPECT_TRUE(engine->stops.empty());
     finishStart(1, true);
-    engine->onLevel(0.3f);
+    Q_EMIT engine->level(0.3f);
     EXPECT_FLOAT_EQ(level(), 0.3f);
 
     // A start that a stop overtook fails with a token that is no longer current.

@@ -1,6 +1,7 @@
 #include "audio/OtherAudioSilencer.h"
 
 #include "OtherAudioFixture.h"
+#include "support/FixedOutputRoute.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,11 @@ using Op = sim::SimSoundServer::Op;
 
 struct Silencer : ::testing::Test {
     test::SoundWorld world;
+    test::FixedOutputRoute route{QStringLiteral("wired")};
     std::unique_ptr<OtherAudioSilencer> silencer = make();
 
     std::unique_ptr<OtherAudioSilencer> make() {
-        return std::make_unique<OtherAudioSilencer>(*world.defaults, world.server,
-                                                    [] { return QStringLiteral("wired"); });
+        return std::make_unique<OtherAudioSilencer>(*world.defaults, world.server, route);
     }
     void SetUp() override {
         world.server->putPlayingStream({10, 1, 900, QStringLiteral("Musik"), {}});

@@ -6,6 +6,7 @@
 #include "foundation/UserDefaults.h"
 #include "platform/audio/linux/PulseSoundServer.h"
 #include "platform/audio/sim/SimSoundServer.h"
+#include "support/FixedOutputRoute.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -142,7 +143,8 @@ TEST_F(Pulse, OtherProgramIsSilencedDuringAHoldThenRestored) {
     ASSERT_TRUE(eventually([&] { return playingStreamOf(player.pid()).has_value(); }));
 
     UserDefaults defaults(test::makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults.json"));
-    OtherAudioSilencer silencer(defaults, server, [] { return QStringLiteral("wired"); });
+    test::FixedOutputRoute route{QStringLiteral("wired")};
+    OtherAudioSilencer silencer(defaults, server, route);
     std::optional<bool> held;
     silencer.hold([&](bool ok) { held = ok; });
     scheduler().pumpUntil([&] { return held.has_value(); });
@@ -168,7 +170,8 @@ TEST_F(Pulse, VoiceRoundKeeperSilencesOtherProgramsUntilTheRoundGoesQuiet) {
     ASSERT_TRUE(eventually([&] { return playingStreamOf(player.pid()).has_value(); }));
 
     UserDefaults defaults(test::makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults.json"));
-    OtherAudioSilencer silencer(defaults, server, [] { return QStringLiteral("wired"); });
+    test::FixedOutputRoute route{QStringLiteral("wired")};
+    OtherAudioSilencer silencer(defaults, server, route);
     bool spricht = true;
     bool rundeOffen = true;
     std::optional<bool> gehalten;
