@@ -7,6 +7,7 @@
 #include "fields/Interruption.h"
 #include "foundation/AppInfo.h"
 #include "paste/KeySynth.h"
+#include "paste/NavigationKeySynth.h"
 #include "paste/PasteboardSync.h"
 #include "paste/TextInserter.h"
 #include "paste/TextModuleStarter.h"
@@ -53,14 +54,8 @@ void Application::startPaste() {
     });
 
     // Moving between fields presses Tab (Shift-Tab backwards) once, as our own event.
-    FieldNavigation::setChordPoster([weakSynth = std::weak_ptr<KeySynth>(keySynth_)](NavigationChord chord) {
-        const auto synth = weakSynth.lock();
-        return synth && synth->postKeyChord(keys::Tab,
-                                            chord == NavigationChord::shiftTab ? ChordModifier::Shift
-                                                                               : ChordModifier::None,
-                                            1);
-    });
-    started(QStringLiteral("field navigation keys"), [] { FieldNavigation::setChordPoster(nullptr); });
+    FieldNavigation::installKeys(std::make_shared<NavigationKeySynth>(keySynth_));
+    started(QStringLiteral("field navigation keys"), [] { FieldNavigation::installKeys(nullptr); });
 }
 
 } // namespace zv

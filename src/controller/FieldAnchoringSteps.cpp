@@ -130,7 +130,7 @@ void FieldAnchoring::endFieldNavigation(bool countExpired) {
         state_.fieldStepPoll->cancel();
     state_.fieldStepPoll.reset();
     if (state_.fieldNavigation)
-        state_.fieldNavigation->onInterrupt = nullptr;
+        QObject::disconnect(state_.fieldNavigation.get(), &FieldNavigation::interrupted, this, nullptr);
     if (state_.fieldNavigationTask) {
         // The step task may still be suspended inside this navigation's move: it keeps it.
         state_.fieldNavigationTask->cancelled = true;
@@ -336,11 +336,8 @@ Task<> FieldAnchoring::runAXAnchorStep(std::shared_ptr<AnchorWork> work, std::sh
             reportFieldNavigationFailure();
             co_return;
         }
-        QPointer<FieldAnchoring> self(this);
-        navigation->onInterrupt = [self] {
-            if (self)
-                self->endFieldNavigation(true);
-        };
+        QObject::connect(navigation.get(), &FieldNavigation::interrupted, this,
+                         [this] { endFieldNavigation(true); });
         state_.fieldNavigation = std::move(navigation);
         state_.navigationAnchor = anchor;
         state_.pendingFieldSteps = count;
@@ -392,11 +389,9 @@ void FieldAnchoring::fieldStepFromDevice(bool forward, std::function<void(Reject
             reportFieldNavigationFailure();
             return;
         }
-        QPointer<FieldAnchoring> self(this);
-        state_.fieldNavigation->onInterrupt = [self] {
-            if (self)
-                self->endFieldNavigation(true);
-        };
+        QObject::disconnect(state_.fieldNavigation.get(), &FieldNavigation::interrupted, this, nullptr);
+        QObject::connect(state_.fieldNavigation.get(), &FieldNavigation::interrupted, this,
+                         [this] { endFieldNavigation(true); });
         state_.pendingFieldStepDeadline = Scheduler::current().uptime() + std::chrono::seconds(10);
     }
     state_.pendingFieldSteps += forward ? 1 : -1;

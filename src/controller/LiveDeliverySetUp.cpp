@@ -180,7 +180,7 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
                 r->focusRevoked->raise();
             }
         };
-        restore->startFieldReturn->onInterrupt = cancel;
+        QObject::connect(restore->startFieldReturn.get(), &StartFieldReturn::interrupted, cancel);
         live::StartFieldReturnAction action;
         // The coordinator keeps the return alive through its closures.
         action.restore = [self, restore](std::function<void(bool)> done) {

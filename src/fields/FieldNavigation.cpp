@@ -11,9 +11,9 @@ inline const std::array<const char*, 10> kOutcomeTexts = {
 
 enum class PageState { ok, moved, pageChanged, unreadable };
 
-inline std::function<bool(NavigationChord)>& chordPoster() {
-    static std::function<bool(NavigationChord)> poster;
-    return poster;
+inline std::shared_ptr<NavigationKeys>& installedKeys() {
+    static std::shared_ptr<NavigationKeys> keys;
+    return keys;
 }
 
 // Everything a check on an accessibility queue needs, by value.
@@ -185,24 +185,26 @@ std::unique_ptr<FieldNavigation> FieldNavigation::begin(FieldTextAccessor& fx) {
     return std::make_unique<FieldNavigation>(fx, *app, s.page, s.element, s.text);
 }
 
-void FieldNavigation::setChordPoster(std::function<bool(NavigationChord)> poster) {
-    detail_FieldNavigation::chordPoster() = std::move(poster);
+void FieldNavigation::installKeys(std::shared_ptr<NavigationKeys> keys) {
+    detail_FieldNavigation::installedKeys() = std::move(keys);
+}
+
+bool FieldNavigation::postKeyChord(NavigationChord chord) {
+    return keys_ && keys_->postChord(chord);
 }
 
 FieldNavigation::FieldNavigation(FieldTextAccessor& fx, RunningApplication app, StartFieldPage page,
                                  AXElement origin, bool originIsText)
     : fx_(fx), app_(std::move(app)), page_(std::move(page)), origin_(origin), current_(origin),
-      tapGeneration_(PhysicalModifiers::shared().resets()) {
-    if (const auto& poster = detail_FieldNavigation::chordPoster())
-        postKeyChord = poster;
+      keys_(detail_FieldNavigation::installedKeys()), tapGeneration_(PhysicalModifiers::shared().resets()) {
     if (originIsText)
         lastText_ = origin;
     std::shared_ptr<Interruption> interruption = interruption_;
     QPointer<FieldNavigation> self(this);
     lifecycle_ = std::make_unique<LifecycleWatch>(fx_.workspace(), fx_.accessibility(), [interruption, self] {
         interruption->raise();
-        if (self && self->onInterrupt)
-            self->onInterrupt();
+        if (self)
+            Q_EMIT self->interrupted();
     });
     const std::int64_t pid = app_.pid;
     activation_ = connect(&fx_.workspace(), &Workspace::applicationActivated, this,
@@ -220,8 +222,7 @@ void FieldNavigation::interrupt() {
     if (interruption_->isRaised())
         return;
     interruption_->raise();
-    if (onInterrupt)
-        onInterrupt();
+    Q_EMIT interrupted();
 }
 
 bool FieldNavigation::isInterrupted() const {

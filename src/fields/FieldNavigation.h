@@ -40,6 +40,13 @@ private:
 // A key chord the navigation posts, by meaning.
 enum class NavigationChord { tab, shiftTab };
 
+// Posts the navigation's chords to the front application.
+struct NavigationKeys {
+    virtual ~NavigationKeys() = default;
+    // False when the chord could not be posted.
+    virtual bool postChord(NavigationChord chord) = 0;
+};
+
 class FieldNavigation : public QObject {
     Q_OBJECT
 public:
@@ -61,16 +68,21 @@ public:
     const AXElement& current() const { return current_; }
     const std::optional<AXElement>& lastText() const { return lastText_; }
 
-    std::function<void()> onInterrupt;
-    // Posts the chord to the front application; false when it could not. Refuses until the
-    // key synthesiser is wired in.
-    std::function<bool(NavigationChord)> postKeyChord = [](NavigationChord) { return false; };
-    // What each new navigation posts its chords with; unset, new navigations refuse. Main thread.
-    static void setChordPoster(std::function<bool(NavigationChord)> poster);
+    // Posts the chord to the front application; false when it could not (refused while the
+    // navigation has no keys).
+    bool postKeyChord(NavigationChord chord);
+    // The keys this navigation posts with in place of the installed ones.
+    void setKeys(std::shared_ptr<NavigationKeys> keys) { keys_ = std::move(keys); }
+    // What each new navigation posts its chords with; none: new navigations refuse. Main thread.
+    static void installKeys(std::shared_ptr<NavigationKeys> keys);
 
     FieldNavigation(FieldTextAccessor& fx, RunningApplication app, StartFieldPage page, AXElement origin,
                     bool originIsText);
     ~FieldNavigation() override;
+
+Q_SIGNALS:
+    // A lifecycle event of the front application, or the navigation was interrupted.
+    void interrupted();
 
 private:
     enum class Step { text, skip, boundary, moved, pageChanged, appEnded, unreadable };
@@ -93,6 +105,7 @@ private:
     std::optional<AXElement> lastText_;
     std::vector<AXElement> visited_;
     std::shared_ptr<Interruption> interruption_ = std::make_shared<Interruption>();
+    std::shared_ptr<NavigationKeys> keys_;
     std::unique_ptr<LifecycleWatch> lifecycle_;
     QMetaObject::Connection activation_;
     std::uint64_t tapGeneration_ = 0;

@@ -104,8 +104,8 @@ StartFieldReturn::StartFieldReturn(FieldTextAccessor& fx, Source source) : fx_(f
     QPointer<StartFieldReturn> self(this);
     lifecycle_ = std::make_unique<LifecycleWatch>(fx_.workspace(), fx_.accessibility(), [interruption, self] {
         interruption->raise();
-        if (self && self->onInterrupt)
-            self->onInterrupt();
+        if (self)
+            Q_EMIT self->interrupted();
     });
 }
 
@@ -115,8 +115,7 @@ void StartFieldReturn::interrupt() {
     if (interruption_->isRaised())
         return;
     interruption_->raise();
-    if (onInterrupt)
-        onInterrupt();
+    Q_EMIT interrupted();
 }
 
 bool StartFieldReturn::guardFails() {

@@ -64,10 +64,12 @@ public:
     const std::optional<StartFieldBaseline>& restoreBaseline() const { return restoreBaseline_; }
     std::shared_ptr<Interruption> interruption() const { return interruption_; }
 
-    // Called for every lifecycle event and once when lost accessibility trust first interrupts.
-    std::function<void()> onInterrupt;
     // Whether one of this application's own panels has the keyboard (set by the owner).
     std::function<bool()> ownPanelIsKey;
+
+Q_SIGNALS:
+    // For every lifecycle event, and once when lost accessibility trust first interrupts.
+    void interrupted();
 
 private:
     void interrupt();

@@ -22,20 +22,32 @@ protected:
         PhysicalModifiers::shared().noteFlags(0);
         FieldFixture::TearDown();
     }
+    // Keys that move the focus through `order` as the application would.
+    struct OrderKeys final : NavigationKeys {
+        FieldNavigationTest& t;
+        explicit OrderKeys(FieldNavigationTest& test) : t(test) {}
+        bool postChord(NavigationChord chord) override {
+            t.chords.push_back(chord);
+            auto at = std::find(t.order.begin(), t.order.end(), t.position);
+            if (at == t.order.end())
+                return true;
+            const std::size_t i = std::size_t(at - t.order.begin());
+            t.position = chord == NavigationChord::tab ? t.order[(i + 1) % t.order.size()]
+                                                       : t.order[(i + t.order.size() - 1) % t.order.size()];
+            t.desktop->setFocusedElement(100, t.position);
+            return true;
+        }
+    };
+    // Keys that answer `posted` and move nothing.
+    struct FixedKeys final : NavigationKeys {
+        bool posted;
+        explicit FixedKeys(bool answer) : posted(answer) {}
+        bool postChord(NavigationChord) override { return posted; }
+    };
     std::unique_ptr<FieldNavigation> start() {
         auto nav = FieldNavigation::begin(*fx);
         if (nav)
-            nav->postKeyChord = [this](NavigationChord chord) {
-                chords.push_back(chord);
-                auto at = std::find(order.begin(), order.end(), position);
-                if (at == order.end())
-                    return true;
-                const std::size_t i = std::size_t(at - order.begin());
-                position = chord == NavigationChord::tab ? order[(i + 1) % order.size()]
-                                                         : order[(i + order.size() - 1) % order.size()];
-                desktop->setFocusedElement(100, position);
-                return true;
-            };
+            nav->setKeys(std::make_shared<OrderKeys>(*this));
         return nav;
     }
     FieldNavigation::Result run(FieldNavigation& nav, bool forward = true) {
@@ -115,15 +127,15 @@ TEST_F(FieldNavigationTest, UserInterferenceAndRefusals) {
     EXPECT_EQ(run(*nav).outcome, O::keyHeld);
     PhysicalModifiers::shared().noteFlags(0);
     // No key synthesiser: nothing was posted, nothing moved.
-    nav->postKeyChord = [](NavigationChord) { return false; };
+    nav->setKeys(std::make_shared<FixedKeys>(false));
     EXPECT_EQ(run(*nav), (FieldNavigation::Result{O::noChange, 0, true}));
     // A Tab that moves nothing.
-    nav->postKeyChord = [](NavigationChord) { return true; };
+    nav->setKeys(std::make_shared<FixedKeys>(true));
     EXPECT_EQ(run(*nav), (FieldNavigation::Result{O::noChange, 1, true}));
     // Another application comes forward: interrupted for good.
     desktop->addApplication(200, QStringLiteral("org.example.Other"));
     int interrupts = 0;
-    nav->onInterrupt = [&] { ++interrupts; };
+    QObject::connect(nav.get(), &FieldNavigation::interrupted, [&] { ++interrupts; });
     desktop->setFrontmost(200);
     scheduler().settle();
     desktop->setFrontmost(100);

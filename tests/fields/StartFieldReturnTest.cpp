@@ -94,7 +94,7 @@ TEST_F(StartFieldReturnTest, GivesUpWhenTheApplicationWillNotComeForward) {
 
 TEST_F(StartFieldReturnTest, ALockedScreenInterrupts) {
     int calls = 0;
-    ret->onInterrupt = [&] { ++calls; };
+    QObject::connect(ret.get(), &StartFieldReturn::interrupted, [&] { ++calls; });
     desktop->setWriteError(app, QStringLiteral("AXFrontmost"), ax::kCannotComplete);
     std::optional<bool> done;
     scope.start(detail_StartFieldReturnTest::perform(ret.get(), false, &done));
