@@ -37,14 +37,17 @@ void Application::startHistory(const ApplicationPaths& paths) {
     HistoryRowModel::markupPlainText = &InlineMarkupConverter::plainText;
 
     // The recovery scan counts from the file queue; the count is made on the main thread while
-    // the diagnostic log still exists.
+    // the history and the diagnostic log still exist.
     auto alive = std::make_shared<bool>(true);
-    history_->audioStore().countTelemetry = [alive, diag = diag_.get()](const QString&) {
-        MainQueue::instance().post([alive, diag] {
-            if (*alive && diag)
-                diag->count(TelemetryCounter::audioRecoveryUnreadable);
-        });
-    };
+    QObject::connect(
+        &history_->audioStore(), &AudioFileStore::telemetryCounted, history_.get(),
+        [alive, diag = diag_.get()](const QString&) {
+            MainQueue::instance().post([alive, diag] {
+                if (*alive && diag)
+                    diag->count(TelemetryCounter::audioRecoveryUnreadable);
+            });
+        },
+        Qt::DirectConnection);
     history_->audioStore().scheduleLegacyCleanup();
     history_->setCleanupClient(client_.get());
 

@@ -494,9 +494,8 @@ AudioFileStore::RecoveryScan AudioFileStore::scanForRecovery(std::optional<std::
                 const bool marked = ::lgetxattr(enc(path).constData(), attr.constData(), &value, 1) >= 0;
                 if (!marked) {
                     const char one = 0x01;
-                    if (::lsetxattr(enc(path).constData(), attr.constData(), &one, 1, 0) == 0 &&
-                        countTelemetry)
-                        countTelemetry(QStringLiteral("audio_recovery_unreadable"));
+                    if (::lsetxattr(enc(path).constData(), attr.constData(), &one, 1, 0) == 0)
+                        Q_EMIT telemetryCounted(QStringLiteral("audio_recovery_unreadable"));
                 }
             }
             scan.unreadable.push_back({path, entry.created.value_or(entry.modified.value_or(scanTime))});

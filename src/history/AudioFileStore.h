@@ -15,6 +15,7 @@
 #include "foundation/MainQueue.h"
 #include "history/RescueContext.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -30,7 +31,8 @@ namespace zv {
 
 class AudioFiles;
 
-class AudioFileStore {
+class AudioFileStore : public QObject {
+    Q_OBJECT
 public:
     // The recorder's file queue: captures are written, copied and removed on the same queue.
     static constexpr const char* kQueueLabel = kAudioIoQueueLabel;
@@ -85,8 +87,6 @@ public:
     // Whether only this instance of the app runs; legacy captures are removed at start only then.
     // Without an answer nobody's files are touched.
     std::function<bool()> isSoleInstance;
-    // Counts a telemetry counter once ("audio_recovery_unreadable").
-    std::function<void(const QString& counter)> countTelemetry;
     // Removes the legacy captures when isSoleInstance says so; call once after setting it.
     void scheduleLegacyCleanup();
 
@@ -132,6 +132,10 @@ public:
     bool exportRecording(const QString& recordingURL, const QString& destination);
     // True when the file is a regular file that opens as audio with at least one frame.
     bool opensAsAudio(const QString& path);
+
+Q_SIGNALS:
+    // A telemetry counter to count once ("audio_recovery_unreadable"), from the file queue.
+    void telemetryCounted(const QString& counter);
 
 private:
     QStringList captureFiles(const QSet<QString>& dictationIDs);

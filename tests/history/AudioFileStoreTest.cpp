@@ -37,7 +37,8 @@ struct Fixture {
         store = std::make_unique<AudioFileStore>(
             AudioFileStore::Folders{support, QStringLiteral("at.qelto.test"), legacy, test::makeTempDir()},
             queue, files);
-        store->countTelemetry = [this](const QString& counter) { counted << counter; };
+        QObject::connect(store.get(), &AudioFileStore::telemetryCounted,
+                         [this](const QString& counter) { counted << counter; });
     }
     template <class F> auto onQueue(F fn) {
         return *queue->sync([&] { return fn(*store); });
