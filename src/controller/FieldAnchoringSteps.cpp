@@ -88,13 +88,13 @@ void FieldAnchoring::requestFieldStep(bool forward) {
         watch->interruption = std::make_shared<Interruption>();
         QPointer<FieldAnchoring> self(this);
         std::weak_ptr<Interruption> raised = watch->interruption;
-        watch->watch =
-            std::make_unique<LifecycleWatch>(fx().workspace(), fx().accessibility(), [self, raised] {
-                if (const auto i = raised.lock())
-                    i->raise();
-                if (self)
-                    self->endAnchorWork();
-            });
+        watch->watch = std::make_unique<LifecycleWatch>(fx().workspace(), fx().accessibility());
+        QObject::connect(watch->watch.get(), &LifecycleWatch::sessionLeft, [self, raised] {
+            if (const auto i = raised.lock())
+                i->raise();
+            if (self)
+                self->endAnchorWork();
+        });
         state_.anchorStepWatch = std::move(watch);
     }
     state_.pendingAnchorSteps += step;

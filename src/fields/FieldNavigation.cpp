@@ -199,12 +199,10 @@ FieldNavigation::FieldNavigation(FieldTextAccessor& fx, RunningApplication app, 
       keys_(detail_FieldNavigation::installedKeys()), tapGeneration_(PhysicalModifiers::shared().resets()) {
     if (originIsText)
         lastText_ = origin;
-    std::shared_ptr<Interruption> interruption = interruption_;
-    QPointer<FieldNavigation> self(this);
-    lifecycle_ = std::make_unique<LifecycleWatch>(fx_.workspace(), fx_.accessibility(), [interruption, self] {
-        interruption->raise();
-        if (self)
-            Q_EMIT self->interrupted();
+    lifecycle_ = std::make_unique<LifecycleWatch>(fx_.workspace(), fx_.accessibility());
+    connect(lifecycle_.get(), &LifecycleWatch::sessionLeft, this, [this] {
+        interruption_->raise();
+        Q_EMIT interrupted();
     });
     const std::int64_t pid = app_.pid;
     activation_ = connect(&fx_.workspace(), &Workspace::applicationActivated, this,

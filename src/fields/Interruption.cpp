@@ -3,6 +3,7 @@
 #include "foundation/MainQueue.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace zv::detail_Interruption {
 inline UserInputObserver* sharedObserver = nullptr;
@@ -19,27 +20,21 @@ bool Interruption::isRaised() const {
     return raised_;
 }
 
-LifecycleWatch::LifecycleWatch(Workspace& workspace, std::shared_ptr<Accessibility> accessibility,
-                               std::function<void()> onEvent)
-    : handler_(std::make_shared<std::function<void()>>(std::move(onEvent))) {
-    std::weak_ptr<std::function<void()>> weak = handler_;
-    auto fire = [weak] {
-        if (auto h = weak.lock())
-            (*h)();
-    };
+LifecycleWatch::LifecycleWatch(Workspace& workspace, std::shared_ptr<Accessibility> accessibility) {
     for (auto signal : {&Workspace::willSleep, &Workspace::screensDidSleep,
                         &Workspace::sessionDidResignActive, &Workspace::screenLocked})
-        connections_.push_back(QObject::connect(&workspace, signal, &workspace, fire, Qt::QueuedConnection));
+        connections_.push_back(QObject::connect(
+            &workspace, signal, this, [this] { Q_EMIT sessionLeft(); }, Qt::QueuedConnection));
     // The permission may be withdrawn: look again a moment later, when the change has settled.
     std::weak_ptr<Accessibility> ax = accessibility;
     connections_.push_back(
-        QObject::connect(&workspace, &Workspace::accessibilityApiChanged, &workspace, [this, weak, ax] {
-            pending_.push_back(MainQueue::instance().asyncAfter(std::chrono::milliseconds(200), [weak, ax] {
-                auto h = weak.lock();
-                auto a = ax.lock();
-                if (h && (!a || !a->isProcessTrusted()))
-                    (*h)();
-            }));
+        QObject::connect(&workspace, &Workspace::accessibilityApiChanged, this, [this, ax] {
+            pending_.push_back(MainQueue::instance().asyncAfter(
+                std::chrono::milliseconds(200), [self = QPointer<LifecycleWatch>(this), ax] {
+                    auto a = ax.lock();
+                    if (self && (!a || !a->isProcessTrusted()))
+                        Q_EMIT self->sessionLeft();
+                }));
         }));
 }
 

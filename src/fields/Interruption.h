@@ -10,6 +10,7 @@
 #include "platform/workspace/Workspace.h"
 
 #include <QMetaObject>
+#include <QObject>
 
 #include <functional>
 #include <memory>
@@ -29,19 +30,19 @@ private:
     bool raised_ = false;
 };
 
-// Calls `onEvent` on the main queue whenever the session stops being the user's; removes its
-// observers when destroyed.
-class LifecycleWatch {
+// Signals on the main queue whenever the session stops being the user's; removes its observers
+// when destroyed.
+class LifecycleWatch : public QObject {
+    Q_OBJECT
 public:
-    LifecycleWatch(Workspace& workspace, std::shared_ptr<Accessibility> accessibility,
-                   std::function<void()> onEvent);
-    ~LifecycleWatch();
-    LifecycleWatch(const LifecycleWatch&) = delete;
-    LifecycleWatch& operator=(const LifecycleWatch&) = delete;
+    LifecycleWatch(Workspace& workspace, std::shared_ptr<Accessibility> accessibility);
+    ~LifecycleWatch() override;
+
+Q_SIGNALS:
+    void sessionLeft();
 
 private:
     std::vector<QMetaObject::Connection> connections_;
-    std::shared_ptr<std::function<void()>> handler_;
     std::vector<Cancellable> pending_;
 };
 

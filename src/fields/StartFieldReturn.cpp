@@ -100,12 +100,10 @@ std::function<std::optional<bool>()> StartFieldReturn::pageGuard(FieldTextAccess
 StartFieldReturn::StartFieldReturn(FieldTextAccessor& fx, Source source) : fx_(fx), s_(std::move(source)) {
     if (!s_.stillValid)
         s_.stillValid = [] { return true; };
-    std::shared_ptr<Interruption> interruption = interruption_;
-    QPointer<StartFieldReturn> self(this);
-    lifecycle_ = std::make_unique<LifecycleWatch>(fx_.workspace(), fx_.accessibility(), [interruption, self] {
-        interruption->raise();
-        if (self)
-            Q_EMIT self->interrupted();
+    lifecycle_ = std::make_unique<LifecycleWatch>(fx_.workspace(), fx_.accessibility());
+    connect(lifecycle_.get(), &LifecycleWatch::sessionLeft, this, [this] {
+        interruption_->raise();
+        Q_EMIT interrupted();
     });
 }
 

@@ -189,7 +189,8 @@ TEST_F(StartFieldTest, InterruptionAndLifecycle) {
 
     int events = 0;
     {
-        LifecycleWatch watch(*desktop, desktop, [&] { ++events; });
+        LifecycleWatch watch(*desktop, desktop);
+        QObject::connect(&watch, &LifecycleWatch::sessionLeft, [&] { ++events; });
         Q_EMIT desktop->willSleep();
         Q_EMIT desktop->screenLocked();
         scheduler().settle();
