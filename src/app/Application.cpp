@@ -326,8 +326,7 @@ void Application::startTelemetry(const ApplicationPaths& paths, const QString& r
 
     TelemetryUploader::Config uploaderConfig;
     uploaderConfig.endpoint = routerURL + QStringLiteral("?r=diag");
-    uploaderConfig.buffer = [weak = std::weak_ptr<TelemetryBuffer>(telemetryBuffer_)] { return weak.lock(); };
-    uploader_ = std::make_unique<TelemetryUploader>(std::move(uploaderConfig));
+    uploader_ = std::make_unique<TelemetryUploader>(std::move(uploaderConfig), installedTelemetryRoute());
     started(QStringLiteral("telemetry uploader"), installed(uploader_));
 
     milestones_ = std::make_unique<TelemetryMilestones>(defaults_, *diag_);
@@ -379,19 +378,17 @@ void Application::startStores(const ApplicationPaths& paths) {
         return keychain->isMemoryOnly();
     };
     session_ = std::make_unique<SessionStore>(std::move(sessionDeps));
-    started(QStringLiteral("session"), [this] { session_.reset(); });
+    // The uploader sends the stored session's token with an idle flush.
+    uploader_->setStoredToken(session_.get());
+    started(QStringLiteral("session"), [this] {
+        uploader_->setStoredToken(nullptr);
+        session_.reset();
+    });
     // A secure store found unusable later than at start (a write to a locked keyring) warns too.
     QObject::connect(platform_.keychain.get(), &FallbackKeychain::memoryOnlyStarted, session_.get(),
                      &SessionStore::credentialsWentMemoryOnly);
     QObject::connect(platform_.keychain.get(), &Keychain::waitsForUserChanged, session_.get(),
                      &SessionStore::setWaitsForKeychain);
-    // The uploader sends the stored session's token with an idle flush.
-    uploader_->setStoredTokenProvider(
-        [session = QPointer<SessionStore>(session_.get())]() -> std::optional<QString> {
-            if (session && session->session())
-                return session->session()->token;
-            return std::nullopt;
-        });
 
     account_ = std::make_unique<AccountStore>(*client_, *defaults_);
     dictionaryLearning_ = std::make_unique<SettingsDictionaryLearning>();

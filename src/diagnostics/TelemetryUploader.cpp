@@ -89,11 +89,9 @@ TelemetryUploader* TelemetryUploader::shared() {
     return SharedInstance<TelemetryUploader>::get();
 }
 
-TelemetryUploader::TelemetryUploader(Config config)
-    : config_(std::move(config)),
+TelemetryUploader::TelemetryUploader(Config config, const TelemetryRoute& telemetry)
+    : config_(std::move(config)), telemetry_(telemetry),
       queue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.telemetry-up"))) {
-    if (!config_.buffer)
-        config_.buffer = [] { return TelemetryBuffer::sharedPointer(); };
     if (config_.appVersion.isEmpty())
         config_.appVersion = TelemetryFixedValues::process().appVersion;
 }
@@ -115,9 +113,8 @@ void TelemetryUploader::setEndpoint(const QString& endpoint) {
     config_.endpoint = endpoint;
 }
 
-void TelemetryUploader::setStoredTokenProvider(std::function<std::optional<QString>()> provider) {
-    std::lock_guard lock(configMutex_);
-    config_.storedToken = std::move(provider);
+void TelemetryUploader::setStoredToken(const StoredSessionToken* source) {
+    storedToken_->store(source);
 }
 
 void TelemetryUploader::setDictationActive(bool active) {
@@ -131,7 +128,7 @@ bool TelemetryUploader::dictationActive() const {
 }
 
 QString TelemetryUploader::installationID() const {
-    return config_.installationID ? config_.installationID() : zv::installationID();
+    return config_.installationID ? *config_.installationID : zv::installationID();
 }
 
 void TelemetryUploader::flush(std::optional<QString> bearerToken) {
@@ -145,17 +142,17 @@ void TelemetryUploader::scheduleIdleFlush() {
         idleFlushPending_ = true;
         Scheduler::current().after(*queue_, std::chrono::seconds(1), [this] {
             idleFlushPending_ = false;
-            std::function<std::optional<QString>()> provider;
-            {
-                std::lock_guard lock(configMutex_);
-                provider = config_.storedToken;
-            }
             // The session lives on the main thread: its token is read there, never from this queue.
             std::optional<QString> token;
-            if (provider)
+            if (storedToken_->load()) {
+                auto read = [source = storedToken_]() -> std::optional<QString> {
+                    const StoredSessionToken* current = source->load();
+                    return current ? current->storedSessionToken() : std::nullopt;
+                };
                 token = MainQueue::instance()
-                            .hop<std::optional<QString>>(kStoredTokenBudget, std::move(provider))
+                            .hop<std::optional<QString>>(kStoredTokenBudget, std::move(read))
                             .value_or(std::nullopt);
+            }
             runCycle(token);
         });
     });
@@ -164,7 +161,7 @@ void TelemetryUploader::scheduleIdleFlush() {
 void TelemetryUploader::runCycle(const std::optional<QString>& token) {
     if (inFlight_ || dictationActive())
         return;
-    std::shared_ptr<TelemetryBuffer> buffer = config_.buffer();
+    std::shared_ptr<TelemetryBuffer> buffer = telemetry_.buffer();
     if (!buffer)
         return;
     inFlight_ = true;

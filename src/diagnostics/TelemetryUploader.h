@@ -6,6 +6,8 @@
 // given up after five refusals so that it cannot block everything behind it.
 
 #include "base/Clock.h"
+#include "diagnostics/StoredSessionToken.h"
+#include "diagnostics/TelemetryRoute.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -46,12 +48,9 @@ public:
     // cycle goes without one.
     static constexpr Duration kStoredTokenBudget = std::chrono::seconds(2);
     struct Config {
-        QString endpoint; // the service's diagnostics route; nothing is sent without one
-        std::function<std::shared_ptr<TelemetryBuffer>()> buffer; // default: the shared buffer
-        // The stored session's bearer token, read on the main thread when an idle flush runs.
-        std::function<std::optional<QString>()> storedToken;
-        QString appVersion; // "X-App-Version"; default: the envelope's application version
-        std::function<QString()> installationID; // default: the stored installation id
+        QString endpoint;                      // the service's diagnostics route; nothing is sent without one
+        QString appVersion;                    // "X-App-Version"; default: the envelope's application version
+        std::optional<QString> installationID; // none: the stored installation id at each send
         Duration requestTimeout = std::chrono::seconds(60);
         // A request that receives nothing for this long is given up as well.
         Duration idleTimeout = std::chrono::seconds(20);
@@ -59,7 +58,8 @@ public:
 
     // The uploader the application object installed (SharedInstance<TelemetryUploader>), or null.
     static TelemetryUploader* shared();
-    explicit TelemetryUploader(Config config);
+    // Sends what `telemetry`'s buffer holds; `telemetry` outlives the uploader.
+    TelemetryUploader(Config config, const TelemetryRoute& telemetry);
     ~TelemetryUploader();
     TelemetryUploader(const TelemetryUploader&) = delete;
     TelemetryUploader& operator=(const TelemetryUploader&) = delete;
@@ -73,7 +73,9 @@ public:
     bool dictationActive() const;
 
     void setEndpoint(const QString& endpoint);
-    void setStoredTokenProvider(std::function<std::optional<QString>()> provider);
+    // Main thread. Where an idle flush reads the stored session's token, on the main thread; none
+    // (and before the first call): without a token. Cleared before `source` goes.
+    void setStoredToken(const StoredSessionToken* source);
 
     // A bearer token travels only encrypted; plain http is accepted for this machine alone.
     static bool mayCarryToken(const QUrl& url);
@@ -96,6 +98,10 @@ private:
     struct PendingReply;
 
     Config config_;
+    const TelemetryRoute& telemetry_;
+    // Written on the main thread and asked there; shared with token reads still on their way.
+    std::shared_ptr<std::atomic<const StoredSessionToken*>> storedToken_ =
+        std::make_shared<std::atomic<const StoredSessionToken*>>(nullptr);
     std::shared_ptr<DispatchQueue> queue_;
     mutable std::mutex configMutex_;
     mutable std::mutex dictationMutex_;

@@ -4,6 +4,7 @@
 // rule, signs out without waiting for the service, and ends every session through one clear that
 // the other stores listen to. Main thread only.
 
+#include "diagnostics/StoredSessionToken.h"
 #include "models/Session.h"
 #include "networking/KeychainStore.h"
 #include "stores/AccountSession.h"
@@ -22,7 +23,7 @@ class APIClient;
 class UserDefaults;
 struct AuthResponse;
 
-class SessionStore : public QObject, public AccountSession {
+class SessionStore : public QObject, public AccountSession, public StoredSessionToken {
     Q_OBJECT
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY sessionChanged)
     Q_PROPERTY(bool isRedeeming READ isRedeeming NOTIFY isRedeemingChanged)
@@ -95,6 +96,10 @@ public:
     std::optional<Session> accountSession() const override { return session_; }
     int accountDeletionsInFlight() const override { return deletionRequestsInFlight; }
     void adjustAccountDeletionsInFlight(int delta) override { deletionRequestsInFlight += delta; }
+    // The telemetry's view of this session.
+    std::optional<QString> storedSessionToken() const override {
+        return session_ ? std::optional(session_->token) : std::nullopt;
+    }
 
     static inline const QString kProfileKey = QStringLiteral("session.profile");
     static inline const QString kExpiresAtKey = QStringLiteral("session.expiresAt");

@@ -5,6 +5,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
 #include "persistence/SqliteDatabase.h"
+#include "support/BufferTelemetryRoute.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonArray>
@@ -25,6 +26,18 @@ struct UploaderFixture : ::testing::Test {
     std::shared_ptr<TelemetryBuffer> buffer = makeBuffer();
     std::optional<QString> storedToken;
     std::vector<bool> tokenReadOnMain; // per read of the stored token: whether the main thread made it
+    // The stored session's token, as the session store hands it over.
+    struct TokenSource final : StoredSessionToken {
+        const std::optional<QString>& token;
+        std::vector<bool>& readOnMain;
+        TokenSource(const std::optional<QString>& t, std::vector<bool>& r) : token(t), readOnMain(r) {}
+        std::optional<QString> storedSessionToken() const override {
+            readOnMain.push_back(MainQueue::instance().isCurrent());
+            return token;
+        }
+    };
+    TokenSource tokenSource{storedToken, tokenReadOnMain};
+    test::BufferTelemetryRoute route{buffer};
     std::unique_ptr<TelemetryUploader> uploader;
 
     void SetUp() override {
@@ -33,14 +46,10 @@ struct UploaderFixture : ::testing::Test {
         QUrl endpoint = service.routerUrl();
         endpoint.setQuery(QStringLiteral("r=diag"));
         c.endpoint = endpoint.toString();
-        c.buffer = [this] { return buffer; };
-        c.storedToken = [this] {
-            tokenReadOnMain.push_back(MainQueue::instance().isCurrent());
-            return storedToken;
-        };
         c.appVersion = QStringLiteral("3.1.0");
-        c.installationID = [] { return QStringLiteral("CURRENT-IID"); };
-        uploader = std::make_unique<TelemetryUploader>(std::move(c));
+        c.installationID = QStringLiteral("CURRENT-IID");
+        uploader = std::make_unique<TelemetryUploader>(std::move(c), route);
+        uploader->setStoredToken(&tokenSource);
     }
     void TearDown() override {
         uploader.reset();
