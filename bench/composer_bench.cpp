@@ -7,6 +7,7 @@
 #include "../tests/support/ControllerState.h"
 #include "../tests/support/FakePasteTargets.h"
 #include "controller/DictationPipeline.h"
+#include "diagnostics/TelemetryRoute.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/SharedInstance.h"
@@ -40,7 +41,8 @@ static void BM_ComposeInsertionUpToInserter(benchmark::State& state) {
     using namespace zv;
     using namespace zv::detail_composer_bench;
     const QString folder = QDir::home().filePath(QStringLiteral("diag"));
-    ZVDiag diag(ZVDiag::Config{[folder] { return folder; }, ZVDiag::kDefaultMaxFileBytes});
+    ZVDiag diag(ZVDiag::Config{[folder] { return folder; }, ZVDiag::kDefaultMaxFileBytes},
+                noTelemetryRoute());
     SharedInstance<ZVDiag>::Scope installed(&diag);
 
     auto desktop = std::make_shared<sim::SimDesktop>(1);

@@ -3,6 +3,7 @@
 
 #include "diagnostics/TelemetryBuffer.h"
 #include "diagnostics/TelemetryEvent.h"
+#include "diagnostics/TelemetryRoute.h"
 #include "diagnostics/ZVDiag.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
@@ -23,17 +24,30 @@ QString folder() {
     return dir.path();
 }
 
+// The events go to the benchmark's own buffer; nothing is sent.
+class BenchRoute final : public zv::TelemetryRoute {
+public:
+    explicit BenchRoute(std::shared_ptr<zv::TelemetryBuffer> buffer) : buffer_(std::move(buffer)) {}
+    std::shared_ptr<zv::TelemetryBuffer> buffer() const override { return buffer_; }
+    void scheduleIdleFlush() override {}
+    bool dictationActive() const override { return false; }
+
+private:
+    std::shared_ptr<zv::TelemetryBuffer> buffer_;
+};
+
 zv::ZVDiag& diag() {
     // The unified-log copy goes to stderr here; keep the figures readable.
     QLoggingCategory::setFilterRules(QStringLiteral("at.qelto.zelvan.zodi.Diag.info=false"));
     static auto buffer = [] {
         zv::TelemetryBuffer::Config c;
-        c.path = [] { return folder() + QStringLiteral("/dq.sqlite"); };
+        c.path = folder() + QStringLiteral("/dq.sqlite");
         c.defaults = std::make_shared<zv::UserDefaults>(folder() + QStringLiteral("/defaults"));
         return zv::TelemetryBuffer::create(std::move(c));
     }();
-    static zv::ZVDiag instance(zv::ZVDiag::Config{
-        [] { return folder(); }, zv::ZVDiag::kDefaultMaxFileBytes, [] { return buffer; }, {}});
+    static BenchRoute route(buffer);
+    static zv::ZVDiag instance(zv::ZVDiag::Config{[] { return folder(); }, zv::ZVDiag::kDefaultMaxFileBytes},
+                               route);
     return instance;
 }
 
@@ -112,8 +126,8 @@ namespace zv::detail_diag_bench {
 
 // The same call with the file work taken away: what remains is the hand-over itself.
 void BM_DiagLogWithoutFiles(benchmark::State& state) {
-    static zv::ZVDiag quiet(
-        zv::ZVDiag::Config{[] { return QString(); }, zv::ZVDiag::kDefaultMaxFileBytes, {}, {}});
+    static zv::ZVDiag quiet(zv::ZVDiag::Config{[] { return QString(); }, zv::ZVDiag::kDefaultMaxFileBytes},
+                            zv::noTelemetryRoute());
     for (auto _ : state)
         quiet.log(zv::DiagCategory::app, QStringLiteral("tick"));
     quiet.waitForIo();

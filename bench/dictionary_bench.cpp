@@ -6,6 +6,7 @@
 // the ratio of the p50s to the encoding, and p95 as a share of one 60 Hz frame (16.7 ms).
 
 #include "devservice/DevService.h"
+#include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 #include "networking/APIClient.h"
 #include "networking/AccountTypes.h"
@@ -125,6 +126,14 @@ DictionaryResponse response(const WL::Words& words, const QSet<QString>& blocked
 }
 
 // A signed-in store whose pulls never answer, so that only what the benchmark does changes it.
+// The scheduler's wall clock, the middle of each retry range, and learning as the benchmark sets it.
+struct BenchLearning final : DictionaryLearningEnvironment {
+    bool learning = false;
+    WallTime now() const override { return Scheduler::current().wallNow(); }
+    double uniform(double lo, double hi) override { return (lo + hi) / 2; }
+    bool learningEnabled() const override { return learning; }
+};
+
 struct World {
     dev::DevService service;
     APIClient client;
@@ -132,6 +141,7 @@ struct World {
     KeychainStore keys{keychain, QStringLiteral("at.qelto.zelvan.zodi.bench")};
     std::shared_ptr<UserDefaults> defaults;
     std::unique_ptr<SessionStore> session;
+    BenchLearning learning;
     std::unique_ptr<DictionaryStore> store;
 
     World() : client((service.start(), service.routerUrl().toString())) {
@@ -158,7 +168,7 @@ struct World {
         while (!stored)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         store = std::make_unique<DictionaryStore>(
-            DictionaryStore::Setup{.defaults = defaults, .client = &client});
+            DictionaryStore::Setup{.defaults = defaults, .client = &client}, learning);
         store->configure(session.get(), nullptr);
     }
 };
@@ -246,7 +256,7 @@ void BM_StaleRebase(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         world.store->adoptServerState(first, false);
-        world.store->learningEnabled = [] { return true; };
+        world.learning.learning = true;
         DictionaryStore::Candidates candidates;
         for (int i = 0; i < 20; ++i)
             candidates.append({QStringLiteral("c%1").arg(i), QStringLiteral("fach begriff %1").arg(i),

@@ -125,12 +125,15 @@ void runSide(Side& side, bool counted, int stretch) {
     Application app(options());
     HistoryStore& history = app.history();
     bool reloaded = false;
-    history.reloadRecent([&] { reloaded = true; });
+    const QMetaObject::Connection reload =
+        QObject::connect(&history, &HistoryStore::recentChanged, [&reloaded] { reloaded = true; });
+    history.reloadRecent();
     pumpUntil([&] {
         if (reloaded && history.canLoadMore() && !history.loadingMore())
             history.loadMore();
         return reloaded && !history.canLoadMore() && !history.loadingMore();
     });
+    QObject::disconnect(reload);
     if (static_cast<int>(history.recent().size()) != side.rows)
         qFatal("history_list_bench: %d rows loaded of %d", int(history.recent().size()), side.rows);
 
