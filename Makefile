@@ -10,19 +10,24 @@ WERROR ?= OFF
 ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan
 SANITIZER_DIR := $(CURDIR)/tools/sanitizers
-ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
+ASAN_ENV_WITH = ASAN_OPTIONS=detect_leaks=$(1):check_initialization_order=1 \
 	LSAN_OPTIONS=suppressions=$(SANITIZER_DIR)/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=suppressions=$(SANITIZER_DIR)/ubsan.supp:print_stacktrace=1:halt_on_error=1
-# Test programs the sanitizer run leaves out for now (see the file: it is meant to be empty).
+ASAN_ENV = $(call ASAN_ENV_WITH,1)
+# Test programs the sanitizer run takes without its leak checker for now (see the file: it is
+# meant to be empty).
 ASAN_PENDING := $(shell grep -v -e '^\#' -e '^ *$$' tools/sanitizers/asan-pending.txt 2>/dev/null | paste -sd'|')
 ASAN_CTEST_EXCLUDE := $(if $(ASAN_PENDING),-E '^($(ASAN_PENDING))$$')
-# More ctest arguments for the sanitizer run (CI leaves out the end-to-end tests: `-LE e2e`).
+# More ctest arguments for the sanitizer run (`-R '^test_models$$'` runs one program).
 ASAN_CTEST_ARGS ?=
 # ASAN_LOW_DISK=1 links, runs and removes the test programs a few at a time instead of keeping them
 # all (about 230 MB each); CI uses it (tools/sanitizers/run-low-disk.py).
 ASAN_LOW_DISK ?= 0
 # With ASAN_LOW_DISK=1, the number of test programs run at once (they wait more than they compute).
 ASAN_TEST_JOBS ?= $(JOBS)
+# With ASAN_LOW_DISK=1, ASAN_PHASE=build only compiles, ASAN_PHASE=test then links and runs the test
+# programs (CI times the two apart); empty does both.
+ASAN_PHASE ?=
 TSAN_ENV = TSAN_OPTIONS=suppressions=$(SANITIZER_DIR)/tsan.supp:halt_on_error=1:second_deadlock_stack=1
 
 .PHONY: deps configure build programs test test-e2e test-asan test-tsan run bench screenshots format clean
@@ -48,19 +53,24 @@ test-e2e: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zv_programs zv_e2e
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L e2e --no-tests=ignore
 
-# The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (CI too, but for the end-to-end tests), each test
-# program in one process (`ctest -R '^test_models$'` runs one).
+# Every target (programs, benchmarks, fuzz drivers, test programs) and the whole suite, the end-to-end
+# tests included, under AddressSanitizer + UndefinedBehaviorSanitizer, each test program in one
+# process (`ctest -R '^test_models$'` runs one). CI runs exactly this (with ASAN_LOW_DISK=1).
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DZV_SANITIZE=address,undefined \
 		-DZV_TESTS_PER_PROGRAM=ON -DZV_WERROR=$(WERROR) >/dev/null
 ifeq ($(ASAN_LOW_DISK),1)
 	@$(ASAN_ENV) python3 tools/sanitizers/run-low-disk.py $(ASAN_BUILD_DIR) --jobs $(JOBS) \
-		--test-jobs $(ASAN_TEST_JOBS) $(ASAN_CTEST_EXCLUDE) \
-		$(ASAN_CTEST_ARGS)
+		--test-jobs $(ASAN_TEST_JOBS) $(if $(ASAN_PHASE),--phase $(ASAN_PHASE)) \
+		$(if $(ASAN_PENDING),--no-leaks '$(ASAN_PENDING)') $(ASAN_CTEST_ARGS)
 else
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	@cd $(ASAN_BUILD_DIR) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 300 $(ASAN_CTEST_EXCLUDE) \
 		$(ASAN_CTEST_ARGS)
+ifneq ($(ASAN_PENDING),)
+	@cd $(ASAN_BUILD_DIR) && $(call ASAN_ENV_WITH,0) ctest --output-on-failure -j $(JOBS) --timeout 300 \
+		-R '^($(ASAN_PENDING))$$' $(ASAN_CTEST_ARGS)
+endif
 endif
 
 # The whole suite under ThreadSanitizer, for work on threads and queues.

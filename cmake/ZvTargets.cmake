@@ -4,13 +4,11 @@ set(ZV_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializ
 # In a unity batch GCC 12 takes the frames of coroutines whose locals are lambdas or file-local
 # types for header types without linkage; the warning says nothing about the code then.
 list(APPEND ZV_WARNINGS -Wno-subobject-linkage)
-if(ZV_SANITIZE)
-    # The sanitizers' instrumentation hides from GCC 12 which fields of an optional or variant are
-    # set, so it reports -Wmaybe-uninitialized in code that is fine in the normal build (which
-    # keeps the warning).
-    list(APPEND ZV_WARNINGS -Wno-maybe-uninitialized)
-endif()
 if(ZV_SANITIZE MATCHES "thread")
+    # The sanitizers' instrumentation hides from GCC 12 which fields of an optional or variant are
+    # set, so with the optimiser on it reports -Wmaybe-uninitialized in code that is fine in the
+    # normal build (which keeps the warning).
+    list(APPEND ZV_WARNINGS -Wno-maybe-uninitialized)
     # Qt's headers use a bare atomic fence (its global statics), which ThreadSanitizer cannot
     # follow; GCC says so in every file that includes them. It stays a warning with ZV_WERROR.
     list(APPEND ZV_WARNINGS -Wno-error=tsan)

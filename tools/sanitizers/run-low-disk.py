@@ -7,12 +7,20 @@ except the test programs first (libraries, objects, the programs tests start), t
 test programs one after another, runs each one's tests while the next is linked, and removes each
 program once its tests are done. At most `--test-jobs` programs exist at a time.
 
-    run-low-disk.py BUILD_DIR --jobs N [--test-jobs M] [ctest arguments that choose tests, e.g. -LE e2e]
+    run-low-disk.py BUILD_DIR --jobs N [--test-jobs M] [--phase build|test] [--no-leaks PATTERN]
+                    [ctest arguments that choose tests, e.g. -LE e2e]
 
 --jobs is the number of compiles and links at once. --test-jobs (by default --jobs) is the number
 of test processes run at once: a sanitized test spends most of its time waiting (for its windows,
 the X server, its helper programs) and uses less than half a processor, so more of them than
-there are processors keep the processors busy.
+there are processors keep the processors busy. A program whose tests must run alone (ctest's
+RUN_SERIAL: the end-to-end tests, which drive the programs against the wall clock) runs once the
+others are done, with nothing beside it.
+
+--phase build only compiles (everything but the test programs' links); --phase test then links
+and runs the test programs (what is left to build, the same as without --phase). --no-leaks
+names test programs (a regular expression matching the whole name) that run with the leak
+checker off (tools/sanitizers/asan-pending.txt).
 
 ctest runs with the environment this script is given (the sanitizer options). Exits non-zero
 when a build step or any test fails.
@@ -39,9 +47,13 @@ def ninja_targets(build):
 
 
 def chosen_tests(build, ctest_args):
+    """The chosen tests' names, and the names of those that must run alone."""
     out = subprocess.run(["ctest", "--show-only=json-v1", *ctest_args], cwd=build, check=True,
                          capture_output=True, text=True).stdout
-    return [test["name"] for test in json.loads(out)["tests"]]
+    tests = json.loads(out)["tests"]
+    serial = {test["name"] for test in tests
+              if any(p.get("name") == "RUN_SERIAL" and p.get("value") for p in test.get("properties", []))}
+    return [test["name"] for test in tests], serial
 
 
 def test_commands(build):
@@ -74,6 +86,8 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--test-jobs", type=int, default=0)
+    parser.add_argument("--phase", choices=["build", "test"])
+    parser.add_argument("--no-leaks", default="")
     args, ctest_args = parser.parse_known_args()
     build = os.path.realpath(args.build)
     jobs = max(1, args.jobs)
@@ -81,16 +95,21 @@ def main():
 
     targets = ninja_targets(build)
     linked = {p for p, rule in targets.items() if rule.startswith("CXX_EXECUTABLE_LINKER")}
+    serial = set()  # programs with a test that must run alone
+
     def grouped(args=ctest_args):
         groups = {}  # program -> names of its tests, in ctest's order
         alone = []  # tests that run no program of the build, or one built with the rest
         commands = test_commands(build)
-        for name in chosen_tests(build, args):
+        names, serial_names = chosen_tests(build, args)
+        for name in names:
             program = program_of(commands.get(name, []), build, linked)
             if program is None:
                 alone.append(name)
             else:
                 groups.setdefault(program, []).append(name)
+                if name in serial_names:
+                    serial.add(program)
         return groups, alone
 
     groups, _ = grouped()
@@ -129,16 +148,24 @@ def main():
         first.extend(i for i in inputs(program) if i not in groups)
     print(f"run-low-disk: building everything but {len(groups)} test programs", flush=True)
     subprocess.run(["ninja", "-C", build, f"-j{jobs}", *first], check=True)
+    if args.phase == "build":
+        return 0
 
     # Programs that list their tests once built (one test per process) are built above and
     # keep their programs; their tests are known only now.
     groups, alone = grouped()
     failed = []
 
-    def ctest(names, *more):
+    no_leaks = re.compile(f"^({args.no_leaks})$") if args.no_leaks else None
+
+    def ctest(names, *more, program=None):
         pattern = "^(" + "|".join(names) + ")$"
+        env = None
+        if program and no_leaks and no_leaks.match(os.path.basename(program)):
+            env = dict(os.environ)
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         return subprocess.run(["ctest", "--output-on-failure", "--timeout", "300", "-R", pattern,
-                               *more], cwd=build, capture_output=True, text=True)
+                               *more], cwd=build, capture_output=True, text=True, env=env)
 
     # Fixture set-ups are among these, so they run once, before the programs that need them.
     if alone:
@@ -167,7 +194,7 @@ def main():
     def run(program, names, count):
         started = time.monotonic()
         try:
-            result = ctest(names, "--fixture-exclude-setup", ".*", f"-j{count}")
+            result = ctest(names, "--fixture-exclude-setup", ".*", f"-j{count}", program=program)
         finally:
             give(count)
         os.remove(os.path.join(build, program))
@@ -180,7 +207,7 @@ def main():
 
     # The programs split into shards are the long ones: they start first, so that the short
     # ones fill the other cores meanwhile rather than leave a long one to end the run alone.
-    order = sorted(groups.items(), key=lambda item: -len(item[1]))
+    order = sorted(((p, n) for p, n in groups.items() if p not in serial), key=lambda item: -len(item[1]))
     with ThreadPoolExecutor(max_workers=test_jobs) as pool:
         running = []
         for program, names in order:
@@ -191,6 +218,11 @@ def main():
             running.append(pool.submit(run, program, names, count))
         for f in running:
             f.result()
+    # Then those that must run alone, one after another.
+    for program, names in groups.items():
+        if program in serial:
+            subprocess.run(["ninja", "-C", build, f"-j{jobs}", program], check=True)
+            run(program, names, 1)
 
     if failed:
         print("run-low-disk: failed: " + ", ".join(failed), flush=True)
