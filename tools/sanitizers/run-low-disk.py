@@ -17,8 +17,9 @@ there are processors keep the processors busy. A program whose tests must run al
 RUN_SERIAL: the end-to-end tests, which drive the programs against the wall clock) runs once the
 others are done, with nothing beside it.
 
---phase build only compiles (everything but the test programs' links); --phase test then links
-and runs the test programs (what is left to build, the same as without --phase). --no-leaks
+--phase build only compiles (everything but the links of the test programs and benchmarks);
+--phase test then links the benchmarks (removing each at once) and links and runs the test
+programs (what is left to build, the same as without --phase). --no-leaks
 names test programs (a regular expression matching the whole name) that run with the leak
 checker off (tools/sanitizers/asan-pending.txt).
 
@@ -135,17 +136,22 @@ def main():
                 found.append(text.lstrip("|").strip())
         return found
 
+    # The benchmarks are built so that they keep compiling and linking, but nothing here runs
+    # them: each is linked later, one at a time, and removed at once (a sanitized benchmark is
+    # about 450 MB).
+    benchmarks = sorted(p for p in linked if p.startswith("bench" + os.sep))
+    later = set(groups) | set(benchmarks)
     first, pending = [], ["all"]
     while pending:
         node = pending.pop()
         for child in inputs(node):
             if child == "all" or child.endswith("/all"):
                 pending.append(child)
-            elif child not in groups and child not in unchosen:
+            elif child not in later and child not in unchosen:
                 first.append(child)
-    # The test programs' own objects too, so that only their links are left for later.
-    for program in groups:
-        first.extend(i for i in inputs(program) if i not in groups)
+    # The test programs' and benchmarks' own objects too, so that only their links are left for later.
+    for program in later:
+        first.extend(i for i in inputs(program) if i not in later)
     print(f"run-low-disk: building everything but {len(groups)} test programs", flush=True)
     subprocess.run(["ninja", "-C", build, f"-j{jobs}", *first], check=True)
     if args.phase == "build":
@@ -216,6 +222,11 @@ def main():
             # Links run one at a time, so the build folder has one writer; tests run beside them.
             subprocess.run(["ninja", "-C", build, f"-j{jobs}", program], check=True)
             running.append(pool.submit(run, program, names, count))
+        # The benchmarks' links, beside the last test programs.
+        for program in benchmarks:
+            subprocess.run(["ninja", "-C", build, f"-j{jobs}", program], check=True)
+            os.remove(os.path.join(build, program))
+        print(f"run-low-disk: {len(benchmarks)} benchmarks linked (and removed)", flush=True)
         for f in running:
             f.result()
     # Then those that must run alone, one after another.
