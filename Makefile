@@ -24,6 +24,9 @@ ASAN_CTEST_ARGS ?=
 # all (about 230 MB each), and removes each benchmark once linked (about 450 MB); CI uses it
 # (tools/sanitizers/run-low-disk.py).
 ASAN_LOW_DISK ?= 0
+# The low-disk run (CI's) builds the benchmarks too, to keep them compiling; the other keeps every
+# program it links and leaves them out.
+ASAN_BENCH = $(if $(filter 1,$(ASAN_LOW_DISK)),ON,OFF)
 # With ASAN_LOW_DISK=1, the number of test programs run at once (they wait more than they compute).
 ASAN_TEST_JOBS ?= $(JOBS)
 # With ASAN_LOW_DISK=1, ASAN_PHASE=build only compiles, ASAN_PHASE=test then links and runs the test
@@ -54,12 +57,13 @@ test-e2e: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zv_programs zv_e2e
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L e2e --no-tests=ignore
 
-# Every target (programs, benchmarks, fuzz drivers, test programs) and the whole suite, the end-to-end
-# tests included, under AddressSanitizer + UndefinedBehaviorSanitizer, each test program in one
-# process (`ctest -R '^test_models$'` runs one). CI runs exactly this (with ASAN_LOW_DISK=1).
+# Every target (programs, fuzz drivers, test programs; the benchmarks with ASAN_LOW_DISK=1) and the
+# whole suite, the end-to-end tests included, under AddressSanitizer + UndefinedBehaviorSanitizer,
+# each test program in one process (`ctest -R '^test_models$'` runs one). CI runs exactly this,
+# with ASAN_LOW_DISK=1.
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DZV_SANITIZE=address,undefined \
-		-DZV_TESTS_PER_PROGRAM=ON -DZV_WERROR=$(WERROR) >/dev/null
+		-DZV_TESTS_PER_PROGRAM=ON -DZV_WERROR=$(WERROR) -DZV_BUILD_BENCH=$(ASAN_BENCH) >/dev/null
 ifeq ($(ASAN_LOW_DISK),1)
 	@$(ASAN_ENV) python3 tools/sanitizers/run-low-disk.py $(ASAN_BUILD_DIR) --jobs $(JOBS) \
 		--test-jobs $(ASAN_TEST_JOBS) $(if $(ASAN_PHASE),--phase $(ASAN_PHASE)) \
