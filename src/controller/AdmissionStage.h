@@ -24,7 +24,8 @@
 
 #include "audio/CaptureFailure.h"
 #include "controller/ControllerPart.h"
-#include "controller/ControllerSteps.h"
+#include "controller/ControllerTypes.h"
+#include "controller/FieldAnchoring.h"
 #include "controller/LiveSetUpSteps.h"
 #include "devices/DictationDevice.h"
 #include "diagnostics/TelemetryCodes.h"
@@ -72,14 +73,25 @@ public:
     virtual bool upgradeToAssistant() = 0;
 };
 
-class AdmissionStage : public ControllerPart, public StartSteps {
+// A dictation's start and the kind of the running one, as the results of a dictation ask them.
+class DictationStarts {
+public:
+    virtual ~DictationStarts() = default;
+    // A press that starts a dictation unless the admission refuses it (told through `reject`).
+    virtual bool beginDictation(bool hardwareTriggered, RejectCallback reject) = 0;
+    // The running dictation is a plain press-and-hold of the dictation key.
+    virtual bool isPlainHoldKeyDictation() const = 0;
+};
+
+class AdmissionStage : public ControllerPart, public DictationStarts {
     Q_OBJECT
 public:
     using Rejection = TelemetryEvent::DeviceRejection;
 
-    AdmissionStage(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
-                   LiveDictationDriver& live, LiveSetUpSteps& liveSetUp, DictationSounds& sounds,
-                   AgentVoiceCapture& agentCapture, AdmissionPipeline& pipeline);
+    // Every neighbour outlives the stage.
+    AdmissionStage(const ControllerContext& context, DictationRun& current, AnchoredField& anchoring,
+                   const NetworkReport& network, LiveDictationDriver& live, LiveSetUpSteps& liveSetUp,
+                   DictationSounds& sounds, AgentVoiceCapture& agentCapture, AdmissionPipeline& pipeline);
     ~AdmissionStage() override;
 
     // ---- Triggers ----
@@ -252,7 +264,7 @@ public:
     // one is, 2 nothing is in front.
     int emailStopAppState();
     // A dictation the hold key ended that is none of the assistant's, the agent's or a practice.
-    bool isPlainHoldKeyDictation() const;
+    bool isPlainHoldKeyDictation() const override;
 
     // ---- Switch ----
     void enable();
@@ -320,7 +332,8 @@ private:
     void endAtLimit(int limitSeconds);
     void warnBeforeLimit();
 
-    const ControllerSteps& steps_;
+    AnchoredField& anchoring_;
+    const NetworkReport& network_;
     LiveDictationDriver& live_;
     LiveSetUpSteps& liveSetUp_;
     DictationSounds& sounds_;

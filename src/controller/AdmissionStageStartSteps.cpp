@@ -224,7 +224,7 @@ void AdmissionStage::captureFieldContext(DictationConfig& config, const std::opt
 
 std::optional<AnchorOrder> AdmissionStage::prepareAnchorOrder(bool assistant, bool agentCapture,
                                                               const std::optional<QString>& practiceModule) {
-    const std::shared_ptr<FieldAnchor> anchor = steps_.anchoring->fieldAnchor();
+    const std::shared_ptr<FieldAnchor> anchor = anchoring_.fieldAnchor();
     if (!anchor || assistant || agentCapture || current().fnDemoUnlocked() || practiceModule ||
         current().demoRequiresSelection())
         return std::nullopt;
@@ -236,7 +236,7 @@ std::optional<AnchorOrder> AdmissionStage::prepareAnchorOrder(bool assistant, bo
 AnchorOrder AdmissionStage::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor) {
     using namespace detail_AdmissionStageStartSteps;
     // Whatever anchor action is still in flight belongs to the previous target.
-    steps_.anchoring->endAnchorWork();
+    anchoring_.endAnchorWork();
 
     AnchorOrder order;
     order.anchor = anchor;
@@ -244,7 +244,7 @@ AnchorOrder AdmissionStage::buildAnchorOrder(const std::shared_ptr<FieldAnchor>&
     bool extensionUnavailable = false;
     if (anchor->web) {
         const WebFieldAnchor web = *anchor->web;
-        if (web.state == WebFieldAnchor::State::ready && steps_.anchoring->isWebAnchorConnectionReady(web)) {
+        if (web.state == WebFieldAnchor::State::ready && anchoring_.isWebAnchorConnectionReady(web)) {
             auto writer = std::make_shared<WebFieldWriter>(web, links().browserBridge);
             const WebFieldWriter::StartContext start = writer->startContext();
             switch (start.kind) {
@@ -254,8 +254,8 @@ AnchorOrder AdmissionStage::buildAnchorOrder(const std::shared_ptr<FieldAnchor>&
                 order.webContext = start.context;
                 return order;
             case WebFieldWriter::StartContext::Kind::invalid:
-                steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, false);
-                steps_.anchoring->reportAnchorNotice(
+                anchoring_.releaseFieldAnchor(AnchorReleaseReason::lost, false);
+                anchoring_.reportAnchorNotice(
                     QCoreApplication::translate("DictationPipeline", "Verankerung gelöst"),
                     QCoreApplication::translate("DictationPipeline", "Das Feld ist nicht mehr verfügbar."),
                     true);
@@ -295,8 +295,8 @@ AnchorOrder AdmissionStage::buildAnchorOrder(const std::shared_ptr<FieldAnchor>&
     }
     logInsert(QStringLiteral("anchor_order"), {{QStringLiteral("focused"), QStringLiteral("0")},
                                                {QStringLiteral("check"), zv::toRaw(check)}});
-    steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, false);
-    steps_.anchoring->reportAnchorNotice(
+    anchoring_.releaseFieldAnchor(AnchorReleaseReason::lost, false);
+    anchoring_.reportAnchorNotice(
         QCoreApplication::translate("DictationPipeline", "Verankerung gelöst"),
         QCoreApplication::translate("DictationPipeline", "Das Feld ist nicht mehr verfügbar."), true);
     return order;
@@ -490,7 +490,7 @@ void AdmissionStage::refuseTrigger() {
 bool AdmissionStage::ensureNetworkAvailable(
     const std::function<void(TelemetryEvent::DeviceRejection)>& reject) {
     using namespace detail_AdmissionStageStartSteps;
-    const std::optional<bool> available = steps_.lifecycle->networkAvailable();
+    const std::optional<bool> available = network_.networkAvailable();
     if (available.value_or(true))
         return true;
     if (reject)

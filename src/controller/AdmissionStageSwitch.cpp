@@ -77,11 +77,11 @@ void AdmissionStage::disable() {
     seams().dictionary.cancelAutoDictionary();
     seams().dictionary.resetLearning();
     writes_.nextClickInsertionGeneration();
-    steps_.anchoring->endFieldNavigation(true);
+    anchoring_.endFieldNavigation(true);
     if (auto starter = links().textModuleStarter.lock())
         starter->cancel();
     live_.clearTextModuleStop();
-    steps_.anchoring->endAnchorWork();
+    anchoring_.endAnchorWork();
     live_.cancelLiveCoordinators(true);
     if (current().outputMode() == DictationOutputMode::liveCollection)
         writes_.setOutputMode(DictationOutputMode::standard);

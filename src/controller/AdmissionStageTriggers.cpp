@@ -28,11 +28,12 @@ double wallSeconds() {
 } // namespace detail_AdmissionStageTriggers
 
 AdmissionStage::AdmissionStage(const ControllerContext& context, DictationRun& current,
-                               const ControllerSteps& steps, LiveDictationDriver& live,
-                               LiveSetUpSteps& liveSetUp, DictationSounds& sounds,
+                               AnchoredField& anchoring, const NetworkReport& network,
+                               LiveDictationDriver& live, LiveSetUpSteps& liveSetUp, DictationSounds& sounds,
                                AgentVoiceCapture& agentCapture, AdmissionPipeline& pipeline)
-    : ControllerPart(context, current), steps_(steps), live_(live), liveSetUp_(liveSetUp), sounds_(sounds),
-      agentCapture_(agentCapture), pipeline_(pipeline), writes_(current) {}
+    : ControllerPart(context, current), anchoring_(anchoring), network_(network), live_(live),
+      liveSetUp_(liveSetUp), sounds_(sounds), agentCapture_(agentCapture), pipeline_(pipeline),
+      writes_(current) {}
 
 AdmissionStage::~AdmissionStage() {
     invalidateMaxDuration();

@@ -26,8 +26,8 @@ QString tr(const char* text) {
 } // namespace detail_CaptureProblems
 
 CaptureProblems::CaptureProblems(const ControllerContext& context, DictationRun& current,
-                                 const ControllerSteps& steps, CaptureProblemPipeline& pipeline)
-    : ControllerPart(context, current), steps_(steps), pipeline_(pipeline) {}
+                                 CaptureProblemPipeline& pipeline)
+    : ControllerPart(context, current), pipeline_(pipeline) {}
 
 void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
     using namespace detail_CaptureProblems;
@@ -55,7 +55,7 @@ void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
     const std::optional<QString> microphone =
         kind == Notice::barelyHeard ? microphoneName() : std::optional<QString>();
 
-    steps_.refusals->playRefusalTone();
+    Q_EMIT refused();
 
     const auto s = links().session.lock();
     NotificationRootCause cause = NotificationRootCause::noSpeechDetected;

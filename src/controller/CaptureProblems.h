@@ -2,14 +2,13 @@
 // Telling the user why a dictation gave no usable text (no sound, too short, too quiet, nothing
 // recognised), with the microphone's name and the notice's action, and the restart of the
 // application that waits until no dictation or delivery is in flight. No state of its own beyond
-// the waits it schedules. Asks the refusals (the refusal tone) and the controller
+// the waits it schedules. Tells of the refusal tone through its signal; asks the pipeline
 // (CaptureProblemPipeline: whether work is still in flight); calls the notice, navigation and
-// front-application seams.
+// front-application seams; answers the restart the results ask for (IdleRelaunch).
 
 #include "audio/CaptureFailure.h"
 #include "base/Clock.h"
 #include "controller/ControllerPart.h"
-#include "controller/ControllerSteps.h"
 
 #include <functional>
 #include <optional>
@@ -24,9 +23,18 @@ public:
     virtual bool workInFlight() const = 0;
 };
 
-class CaptureProblems : public ControllerPart {
+// The restart of the application once nothing is in flight, as a session's result asks for it.
+class IdleRelaunch {
 public:
-    CaptureProblems(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
+    virtual ~IdleRelaunch() = default;
+    // `done` hears whether the restart will happen.
+    virtual void relaunchWhenIdle(std::function<void(bool)> done) = 0;
+};
+
+class CaptureProblems : public ControllerPart, public IdleRelaunch {
+    Q_OBJECT
+public:
+    CaptureProblems(const ControllerContext& context, DictationRun& current,
                     CaptureProblemPipeline& pipeline);
 
     // The notice for `kind`, after the refusal tone.
@@ -36,12 +44,15 @@ public:
     std::optional<QString> microphoneName() const;
     // Restarts the application once nothing is in flight; false after 20 s, when a dictation runs,
     // or when the restart failed.
-    void relaunchWhenIdle(std::function<void(bool)> done);
+    void relaunchWhenIdle(std::function<void(bool)> done) override;
+
+Q_SIGNALS:
+    // A notice about a dictation without usable text follows: the refusal tone before it.
+    void refused();
 
 private:
     void relaunchPoll(Duration deadline, std::function<void(bool)> done);
 
-    const ControllerSteps& steps_;
     CaptureProblemPipeline& pipeline_;
 };
 

@@ -82,4 +82,13 @@ struct PendingPartialCard {
     std::function<std::optional<bool>()> knownIncomplete;
 };
 
+// The network monitor's last report, as the pipeline holds it: the start, the rescue and the
+// recovery list ask it.
+class NetworkReport {
+public:
+    virtual ~NetworkReport() = default;
+    // None before the first report.
+    virtual std::optional<bool> networkAvailable() const = 0;
+};
+
 } // namespace zv

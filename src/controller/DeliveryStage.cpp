@@ -18,24 +18,22 @@ bool promiseUnfetched(const TextInserter* inserter) {
 
 } // namespace detail_DeliveryStage
 
-DeliveryStage::DeliveryStage(const ControllerContext& context, DictationRun& current,
-                             const ControllerSteps& steps, RecoveryOffers& recovery)
-    : context_(context) {
-    state_.anchoring = std::make_unique<FieldAnchoring>(context, current, steps);
-    state_.live = std::make_unique<LiveDictationDriver>(context, current, steps);
-    state_.returnHold =
-        std::make_unique<ReturnHoldWindow>(context, current, static_cast<const DeliveryProgress&>(*this));
-    state_.delivery = std::make_unique<DictationDelivery>(context, current, steps, *state_.live,
-                                                          *state_.returnHold, recovery);
-    state_.liveSetUp = std::make_unique<LiveDeliverySetUp>(context, current, *state_.anchoring, progress(),
-                                                           *state_.live, *state_.delivery);
+DeliveryStage::State::State(const ControllerContext& context, DictationRun& current,
+                            const DeliveryProgress& progress, RecoveryOffers& recovery)
+    : anchoring(context, current, live, progress), live(context, current, anchoring),
+      returnHold(context, current, progress), delivery(context, current, live, returnHold, recovery),
+      liveSetUp(context, current, anchoring, progress, live, delivery) {}
 
-    LiveDictationDriver* live = state_.live.get();
+DeliveryStage::DeliveryStage(const ControllerContext& context, DictationRun& current,
+                             RecoveryOffers& recovery)
+    : context_(context), state_(context, current, *this, recovery) {
+    LiveDictationDriver* live = &state_.live;
     connect(live, &LiveDictationDriver::agentCaptureText, this, &DeliveryStage::agentCaptureText);
     connect(live, &LiveDictationDriver::agentCaptureActivity, this, &DeliveryStage::agentCaptureActivity);
     connect(live, &LiveDictationDriver::microphoneLive, this, &DeliveryStage::microphoneLive);
     connect(live, &LiveDictationDriver::captureClosed, this, &DeliveryStage::captureClosed);
-    DictationDelivery* delivery = state_.delivery.get();
+    connect(live, &LiveDictationDriver::refused, this, &DeliveryStage::refused);
+    DictationDelivery* delivery = &state_.delivery;
     connect(delivery, &DictationDelivery::partlyDelivered, this, &DeliveryStage::partlyDelivered);
     connect(delivery, &DictationDelivery::rescuedTextSaved, this, &DeliveryStage::rescuedTextSaved);
     connect(delivery, &DictationDelivery::agentCaptureText, this, &DeliveryStage::agentCaptureText);
@@ -48,14 +46,16 @@ DeliveryStage::DeliveryStage(const ControllerContext& context, DictationRun& cur
     connect(delivery, &DictationDelivery::recordingClockClosing, this, &DeliveryStage::recordingClockClosing);
     connect(delivery, &DictationDelivery::rescueIndicatorLatched, this,
             &DeliveryStage::rescueIndicatorLatched);
-    connect(state_.liveSetUp.get(), &LiveDeliverySetUp::commandsDecided, this,
-            &DeliveryStage::commandsDecided);
-    FieldAnchoring* anchoring = state_.anchoring.get();
+    connect(&state_.liveSetUp, &LiveDeliverySetUp::commandsDecided, this, &DeliveryStage::commandsDecided);
+    FieldAnchoring* anchoring = &state_.anchoring;
     connect(anchoring, &FieldAnchoring::fieldAnchorChanged, this, &DeliveryStage::fieldAnchorChanged);
     connect(anchoring, &FieldAnchoring::chromeExtensionStateChanged, this,
             &DeliveryStage::chromeExtensionStateChanged);
     connect(anchoring, &FieldAnchoring::safariExtensionStateChanged, this,
             &DeliveryStage::safariExtensionStateChanged);
+    connect(anchoring, &FieldAnchoring::refused, this, &DeliveryStage::refused);
+    connect(anchoring, &FieldAnchoring::accessibilityMissing, this, &DeliveryStage::accessibilityMissing);
+    connect(live, &LiveDictationDriver::webDeliveryForgotten, anchoring, &FieldAnchoring::forgetWebDelivery);
 }
 
 DeliveryStage::~DeliveryStage() = default;
@@ -67,15 +67,15 @@ bool DeliveryStage::deliveryInProgress() const {
         if (phase == P::finalizing || phase == P::refining || phase == P::assisting || phase == P::rescuing)
             return true;
     }
-    if (state_.live->anyCoordinatorBusy())
+    if (state_.live.anyCoordinatorBusy())
         return true;
     const TextInserter* inserter = context_.links().inserter.get();
     return detail_DeliveryStage::promiseUnfetched(inserter) && !inserter->pendingPromise()->timedOut();
 }
 
 void DeliveryStage::reportNotInserted(const QString& text) {
-    state_.delivery->reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
-                                       std::nullopt);
+    state_.delivery.reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
+                                      std::nullopt);
 }
 
 bool DeliveryStage::pasteGraceOpen() const {

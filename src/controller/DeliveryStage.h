@@ -3,15 +3,17 @@
 // owns the anchored field (FieldAnchoring), the live driver and the live delivery's set-up
 // (LiveDictationDriver, LiveDeliverySetUp), the final delivery (DictationDelivery) and the
 // return-hold window (ReturnHoldWindow), builds them in one place and wires them to one another.
-// It answers whether a dictation's text is still on its way (for the window, the anchor commands
-// and the results) and tells the rest of the dictation what happened through its signals: the
-// rescue and the recovery list hang off them. Asks the refusals through the controller's steps and
-// the recovery list for a kept recording.
+// It answers whether a dictation's text is still on its way (DeliveryProgress, for the window, the
+// anchor commands and the results) and tells the rest of the dictation what happened through its
+// signals: the rescue, the recovery list and the refusal tone hang off them. Asks the recovery list
+// for a kept recording.
 
 #include "controller/ControllerContext.h"
-#include "controller/ControllerSteps.h"
 #include "controller/DictationDelivery.h"
 #include "controller/DictationRun.h"
+#include "controller/FieldAnchoring.h"
+#include "controller/LiveDeliverySetUp.h"
+#include "controller/LiveDictationDriver.h"
 #include "controller/ReturnHoldWindow.h"
 
 #include <QObject>
@@ -22,18 +24,14 @@
 namespace zv {
 
 class DictationPipeline;
-class FieldAnchoring;
-class LiveDeliverySetUp;
-class LiveDictationDriver;
 class RecoveryOffers;
 
-class DeliveryStage final : public QObject, private DeliveryProgress, private DeliveryStateSteps {
+class DeliveryStage final : public QObject, private DeliveryProgress {
     Q_OBJECT
 
 public:
     // `recovery` outlives the stage.
-    DeliveryStage(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
-                  RecoveryOffers& recovery);
+    DeliveryStage(const ControllerContext& context, DictationRun& current, RecoveryOffers& recovery);
     ~DeliveryStage() override;
     DeliveryStage(const DeliveryStage&) = delete;
     DeliveryStage& operator=(const DeliveryStage&) = delete;
@@ -45,8 +43,8 @@ public:
     bool pasteGraceOpen() const override;
     // The notice about a text that did not reach its field, with its copy action.
     void reportNotInserted(const QString& text);
-    // The same answers, for the concerns that still ask through the controller's steps.
-    DeliveryStateSteps& progress() { return *this; }
+    // The same answers, for the results that hold back while a text is on its way.
+    const DeliveryProgress& progress() const { return *this; }
 
 Q_SIGNALS:
     // A partly inserted dictation's text is in: the recovery list's card about it.
@@ -79,24 +77,32 @@ Q_SIGNALS:
     void fieldAnchorChanged();
     void chromeExtensionStateChanged();
     void safariExtensionStateChanged();
+    // A command was refused: the refusal tone.
+    void refused();
+    // An anchor command needs Accessibility, which is missing.
+    void accessibilityMissing();
 
 private:
     // The controller still reaches the parts for its own operations.
     friend class DictationPipeline;
-    FieldAnchoring& anchoring() const { return *state_.anchoring; }
-    ReturnHoldWindow& returnHold() const { return *state_.returnHold; }
-    LiveDictationDriver& live() const { return *state_.live; }
-    LiveDeliverySetUp& liveSetUp() const { return *state_.liveSetUp; }
-    DictationDelivery& delivery() const { return *state_.delivery; }
+    FieldAnchoring& anchoring() { return state_.anchoring; }
+    ReturnHoldWindow& returnHold() { return state_.returnHold; }
+    LiveDictationDriver& live() { return state_.live; }
+    LiveDeliverySetUp& liveSetUp() { return state_.liveSetUp; }
+    DictationDelivery& delivery() { return state_.delivery; }
 
     const ControllerContext& context_;
-    // Built in this order and torn down in reverse: each part reaches only into those above it.
+    // Built in this order and torn down in reverse: each part reaches only into those above it,
+    // but for the anchoring, which asks the live driver below it which coordinators still deliver
+    // (never while they are built).
     struct State {
-        std::unique_ptr<FieldAnchoring> anchoring;
-        std::unique_ptr<LiveDictationDriver> live;
-        std::unique_ptr<ReturnHoldWindow> returnHold;
-        std::unique_ptr<DictationDelivery> delivery;
-        std::unique_ptr<LiveDeliverySetUp> liveSetUp;
+        State(const ControllerContext& context, DictationRun& current, const DeliveryProgress& progress,
+              RecoveryOffers& recovery);
+        FieldAnchoring anchoring;
+        LiveDictationDriver live;
+        ReturnHoldWindow returnHold;
+        DictationDelivery delivery;
+        LiveDeliverySetUp liveSetUp;
     };
     State state_;
     template <class Part> friend auto& test::stateOf(Part& part);

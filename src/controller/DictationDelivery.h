@@ -12,7 +12,7 @@
 // assistant, editing, telemetry, notice and navigation seams.
 
 #include "controller/ControllerPart.h"
-#include "controller/ControllerSteps.h"
+#include "controller/ControllerTypes.h"
 #include "delivery/LiveDeliveryTypes.h"
 #include "diagnostics/TelemetryContext.h"
 #include "diagnostics/TelemetryEvent.h"
@@ -142,8 +142,8 @@ public:
             postCommandRefusal;
     };
 
-    DictationDelivery(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
-                      LiveDictationDriver& live, ReturnHoldWindow& returnHold, RecoveryOffers& recovery);
+    DictationDelivery(const ControllerContext& context, DictationRun& current, LiveDictationDriver& live,
+                      ReturnHoldWindow& returnHold, RecoveryOffers& recovery);
 
     Hooks& hooks() { return state_.hooks; }
     const Hooks& hooks() const { return state_.hooks; }
@@ -293,7 +293,6 @@ private:
         ZVDiag::shared().log(category, event, fields);
     }
 
-    const ControllerSteps& steps_;
     LiveDictationDriver& live_;
     ReturnHoldWindow& returnHold_;
     RecoveryOffers& recovery_;

@@ -77,10 +77,9 @@ void DictationDelivery::PasteOutcomeLatch::resolve(Result value) {
 // ---- collaborators ----
 
 DictationDelivery::DictationDelivery(const ControllerContext& context, DictationRun& current,
-                                     const ControllerSteps& steps, LiveDictationDriver& live,
-                                     ReturnHoldWindow& returnHold, RecoveryOffers& recovery)
-    : ControllerPart(context, current), steps_(steps), live_(live), returnHold_(returnHold),
-      recovery_(recovery) {}
+                                     LiveDictationDriver& live, ReturnHoldWindow& returnHold,
+                                     RecoveryOffers& recovery)
+    : ControllerPart(context, current), live_(live), returnHold_(returnHold), recovery_(recovery) {}
 
 void DictationDelivery::resolveOpenPasteOutcomes() {
     for (const auto& [id, latch] : std::map(state_.openPasteOutcomes))

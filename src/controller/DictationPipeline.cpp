@@ -1,5 +1,4 @@
 #include "controller/DictationPipeline.h"
-#include "controller/ControllerHosts.h"
 
 #include "history/HistoryStore.h"
 #include "session/DictationSession.h"
@@ -9,57 +8,53 @@
 
 namespace zv {
 
-DictationPipeline::DictationPipeline(const ControllerSeams& seams)
-    : hosts_(std::make_unique<Hosts>(*this)), state_(seams) {
-    Hosts& h = *hosts_;
-    state_.steps = {nullptr, nullptr, &h.ownSteps, nullptr, &h.partNeeds};
-    state_.recovery = std::make_unique<RecoveryOffers>(context_, current_, state_.steps);
-    state_.deliveryStage =
-        std::make_unique<DeliveryStage>(context_, current_, state_.steps, *state_.recovery);
+DictationPipeline::State::RescueParts::RescueParts(const ControllerContext& context, DictationRun& current,
+                                                   DictationPipeline& pipeline)
+    : rescue(context, current, static_cast<RescuePipeline&>(pipeline), static_cast<NetworkReport&>(pipeline),
+             offers),
+      offers(context, current, static_cast<NetworkReport&>(pipeline), rescue) {}
+
+DictationPipeline::DictationPipeline(const ControllerSeams& seams) : state_(seams) {
+    const NetworkReport& network = *this;
+    state_.rescueParts = std::make_unique<State::RescueParts>(context_, current_, *this);
+    state_.deliveryStage = std::make_unique<DeliveryStage>(context_, current_, recovery());
     DeliveryStage& stage = *state_.deliveryStage;
-    state_.steps.anchoring = &stage.anchoring();
-    state_.steps.live = &stage.live();
-    state_.steps.deliveryState = &stage.progress();
     state_.watches = std::make_unique<LifecycleWatches>(context_, current_);
-    state_.rescue = std::make_unique<RescueFlow>(context_, current_, state_.steps, h.partNeeds,
-                                                 *state_.recovery, stage.returnHold());
-    state_.steps.recovery = state_.rescue.get();
-    state_.steps.rescue = state_.rescue.get();
-    state_.results = std::make_unique<DictationResults>(context_, current_, state_.steps, h.resultNeeds,
-                                                        stage.returnHold(), *state_.rescue, *state_.recovery);
     state_.sounds = std::make_unique<DictationSounds>(context_, current_);
     state_.agentCapture = std::make_unique<AgentVoiceCapture>(context_, current_, *state_.sounds);
     state_.admission = std::make_unique<AdmissionStage>(
-        context_, current_, state_.steps, stage.live(), stage.liveSetUp(), *state_.sounds,
+        context_, current_, stage.anchoring(), network, stage.live(), stage.liveSetUp(), *state_.sounds,
         *state_.agentCapture, static_cast<AdmissionPipeline&>(*this));
-    state_.steps.start = state_.admission.get();
     followAdmission();
     followWatches();
-    state_.captureProblems = std::make_unique<CaptureProblems>(context_, current_, state_.steps,
-                                                               static_cast<CaptureProblemPipeline&>(*this));
+    state_.captureProblems =
+        std::make_unique<CaptureProblems>(context_, current_, static_cast<CaptureProblemPipeline&>(*this));
+    state_.results = std::make_unique<DictationResults>(
+        context_, current_,
+        ResultPeers{*this, stage.live(), *state_.admission, *state_.captureProblems, stage.progress()},
+        stage.returnHold(), rescue(), recovery());
     state_.termination = std::make_unique<TerminationCleanup>(context_, current_);
     followTermination();
     followResults();
-    state_.wiring = std::make_unique<CollaboratorWiring>(
-        context_, current_,
-        WiringTargets{*state_.admission, *state_.watches, stage.anchoring(), *state_.results, *state_.rescue,
-                      *state_.recovery, stage.live()},
-        static_cast<WiringPipeline&>(*this));
+    followRescue();
+    state_.wiring = std::make_unique<CollaboratorWiring>(context_, current_,
+                                                         WiringTargets{*state_.admission, *state_.watches,
+                                                                       stage.anchoring(), *state_.results,
+                                                                       rescue(), recovery(), stage.live()},
+                                                         static_cast<WiringPipeline&>(*this));
     followWiring();
     followRunWrites();
 
     // What the delivery stage tells the rest of the dictation. The rescue and its cards hang off
     // what it delivered.
-    RescueFlow* rescue = state_.rescue.get();
-    QObject::connect(&stage, &DeliveryStage::partlyDelivered, this, [this](const PendingPartialCard& card) {
-        steps().recovery->reportIncompleteRecording(card);
-    });
+    RescueFlow* rescue = &this->rescue();
+    QObject::connect(&stage, &DeliveryStage::partlyDelivered, rescue, &RescueFlow::reportIncompleteRecording);
     QObject::connect(&stage, &DeliveryStage::rescuedTextSaved, rescue,
                      [rescue](const RescuedTextSaved& saved) {
                          rescue->followRescuePersistence(saved.audioURL, saved.persistence, saved.token,
                                                          saved.generation, saved.retain, saved.text);
                      });
-    QObject::connect(state_.recovery.get(), &RecoveryOffers::textNotInserted, &stage,
+    QObject::connect(&recovery(), &RecoveryOffers::textNotInserted, &stage,
                      &DeliveryStage::reportNotInserted);
     AgentVoiceCapture* agent = state_.agentCapture.get();
     QObject::connect(&stage, &DeliveryStage::agentCaptureText, agent, &AgentVoiceCapture::deliverText);
@@ -80,6 +75,13 @@ DictationPipeline::DictationPipeline(const ControllerSeams& seams)
                      &DictationPipeline::chromeExtensionStateChanged);
     QObject::connect(&stage, &DeliveryStage::safariExtensionStateChanged, this,
                      &DictationPipeline::safariExtensionStateChanged);
+    // Refusals end in the refusal tone, a command without Accessibility in its notice.
+    DictationSounds* sounds = state_.sounds.get();
+    QObject::connect(&stage, &DeliveryStage::refused, sounds, &DictationSounds::playRefusalTone);
+    QObject::connect(state_.captureProblems.get(), &CaptureProblems::refused, sounds,
+                     &DictationSounds::playRefusalTone);
+    QObject::connect(&stage, &DeliveryStage::accessibilityMissing, state_.admission.get(),
+                     &AdmissionStage::reportAccessibilityMissing);
 }
 
 DictationPipeline::~DictationPipeline() = default;
@@ -98,7 +100,8 @@ void DictationPipeline::followAdmission() {
         watches().checkAccessibility();
         sounds().warmUpAudioOnce();
         watches().watchTapHealth(true);
-        recovery().startCrashRecovery();
+        if (isConfigured() && current_.enabled())
+            recovery().startCrashRecovery();
         watches().startNetworkWatch();
     });
     QObject::connect(stage, &AdmissionStage::disableDropsWork, this, [this] {
@@ -159,6 +162,24 @@ void DictationPipeline::followWiring() {
         direct);
     QObject::connect(wiring, &CollaboratorWiring::dictationEnded, this,
                      &DictationPipeline::noteDictationEndForFeedback, direct);
+}
+
+void DictationPipeline::followRescue() {
+    RescueFlow* rescue = &this->rescue();
+    QObject::connect(rescue, &RescueFlow::rescueWorkChanged, this, &DictationPipeline::publishState);
+    QObject::connect(rescue, &RescueFlow::liveDecisionsDropped, this,
+                     [this] { liveDriver().cancelEpochDecisions(); });
+    QObject::connect(rescue, &RescueFlow::startTargetWanted, this, &DictationPipeline::noteRescueStartTarget);
+    QObject::connect(rescue, &RescueFlow::recoveredTextNotInserted, this,
+                     [this](const QString& text, const QUuid& dictationID) {
+                         delivery().reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt,
+                                                      dictationID, std::nullopt);
+                     });
+    QObject::connect(rescue, &RescueFlow::returnWindowClosed, this,
+                     [this](const QString& reason) { returnHold().close(reason, true); });
+    QObject::connect(rescue, &RescueFlow::returnWindowUsed, this, [this] { returnHold().markUsed(); });
+    QObject::connect(rescue, &RescueFlow::returnWindowSurvivesRelease, this,
+                     [this](bool survives) { returnHold().setSurvivesRescueRelease(survives); });
 }
 
 void DictationPipeline::followTermination() {

@@ -16,26 +16,30 @@
 //   DeliveryStage        owns the five delivery parts below, builds and wires them; answers whether
 //                        a text is on its way -> RecoveryOffers; its signals -> rescue, recovery
 //                        card, agent capture, tones, live pill, published state
-//     FieldAnchoring     anchored field, web anchors, field steps -> RefusalSteps, LiveDeliverySteps
+//     FieldAnchoring     anchored field, web anchors, field steps -> LiveDeliveries, DeliveryProgress
 //     LiveDeliverySetUp  coordinator peers, start-field return, block pastes -> LiveDictationDriver,
 //                        DictationDelivery
-//     LiveDictationDriver live reports and commands, coordinators by serial -> AnchoringSteps,
-//                        RefusalSteps
+//     LiveDictationDriver live reports and commands, coordinators by serial -> AnchoredField
 //     DictationDelivery  final paste, end record, not-inserted notice, indicators -> ReturnHoldWindow,
 //                        LiveDictationDriver, RecoveryOffers
 //     ReturnHoldWindow   the Return presses held back until the text is in
-//   DictationResults     final text processing and its route -> ReturnHoldWindow, RescueFlow, RecoveryOffers
-//   RescueFlow           broken-off streams, gap recordings, cards -> RecoveryOffers, ReturnHoldWindow
-//   RecoveryOffers       crash-left and kept recordings, restore, automatic attempt -> RescueSteps
+//   DictationResults     final text processing and its route -> ReturnHoldWindow, RescueFlow,
+//                        RecoveryOffers, ResultPeers (live driver, admission, capture problems,
+//                        delivery stage, pipeline)
+//   RescueFlow           broken-off streams, gap recordings, cards -> RecoveryOffers, RescuePipeline;
+//                        its signals -> live driver, return-hold window, delivery, published state
+//   RecoveryOffers       crash-left and kept recordings, restore, automatic attempt -> RescueWork
 //   AgentVoiceCapture    agent mode's capture request -> DictationSounds
 //   DictationSounds      ready/end/refusal tones, other audio's return, warm-up -> audio seam
-//   CaptureProblems      no-text notices, restart when idle -> RefusalSteps, CaptureProblemPipeline
+//   CaptureProblems      no-text notices, restart when idle -> CaptureProblemPipeline
 //   LifecycleWatches     permission, key-tap health and network watches; ReturnHoldWindow its window
 // Parts are built in the constructor with the context, the dictation run and the siblings they
-// call, and torn down in reverse; no part holds the controller. One concern asks another through
-// ControllerSteps or a part's host interface, which the controller answers with the adapters in
-// ControllerHosts.h; the peers (ControllerSeams) are given to the constructor. Tests build a part
-// alone.
+// call, and torn down in reverse; no part holds the controller. A part asks another through the
+// narrow interface the answering part declares in its own header, and the pipeline through the
+// interface the asking part declares (AdmissionPipeline, RescuePipeline, ResultPipeline, ...),
+// which the pipeline implements privately; what a part has to tell it signals, and the pipeline
+// connects it. The refusal tone and the network's last report (NetworkReport) are the pipeline's.
+// The peers (ControllerSeams) are given to the constructor. Tests build a part alone.
 
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
@@ -47,7 +51,6 @@
 #include "controller/CollaboratorWiring.h"
 #include "controller/ControllerContext.h"
 #include "controller/ControllerSeams.h"
-#include "controller/ControllerSteps.h"
 #include "controller/ControllerTypes.h"
 #include "controller/DeliveryStage.h"
 #include "controller/DictationDelivery.h"
@@ -144,7 +147,10 @@ class UserDefaults;
 class DictationPipeline : public QObject,
                           private AdmissionPipeline,
                           private CaptureProblemPipeline,
-                          private WiringPipeline {
+                          private WiringPipeline,
+                          private RescuePipeline,
+                          private ResultPipeline,
+                          private NetworkReport {
     Q_OBJECT
     // Published for views and menus; each notifies when it changes.
     Q_PROPERTY(zv::DictationSession::Phase phase READ phase NOTIFY phaseChanged)
@@ -335,7 +341,7 @@ private:
 public:
     // ---- Rescue after a stream loss (RescueFlow) ----
     // The network monitor's last report as the watch passed it on; none before the first.
-    std::optional<bool> networkAvailable() const { return state_.networkAvailable; }
+    std::optional<bool> networkAvailable() const override { return state_.networkAvailable; }
 
     // The session's stream was detached from the visible dictation: the maximum duration is armed
     // and the recording's sidecar written.
@@ -362,7 +368,7 @@ public:
     void transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done);
     // The account's usage refresh ended: it may prove the service for automatic recovery.
     void handleUsageRefreshEnded(double startedAt, bool succeeded);
-    void pasteRecoveredText(const QString& text, std::function<void(bool)> done);
+    void pasteRecoveredText(const QString& text, std::function<void(bool)> done) override;
     static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
                                      const QString& text);
 
@@ -419,7 +425,7 @@ public:
         return AdmissionStage::stripZodiMarkers(text, beforeCaret, limit);
     }
     void pauseFeedbackPrompt();
-    double recordedSeconds() const;
+    double recordedSeconds() const override;
     static bool isRescueStartTargetFrontmost(const RescueStartTarget& target, FieldTextAccessor& fields);
     static bool isRescueStartTargetStillValid(const RescueStartTarget& target, FieldTextAccessor& fields);
     QStringList replacementsEndingWithPeriod() const;
@@ -484,7 +490,7 @@ public:
                                const std::optional<QString>& target);
     void clearTelemetryContext();
     bool moduleForcesLiveStyle() const;
-    bool moduleForcesEnhancement() const;
+    bool moduleForcesEnhancement() const override;
 
 private:
     // The store accessors the operations read.
@@ -534,20 +540,15 @@ private:
     CaptureProblems& captureProblems() const { return *state_.captureProblems; }
 
     ReturnHoldWindow& returnHold() const { return state_.deliveryStage->returnHold(); }
-    // The adapters answering each part's host interface (ControllerHosts.h); built before the
-    // parts and gone after them.
-    struct OwnSteps;
-    struct PartNeeds;
-    struct ResultNeeds;
-    struct Hosts;
-    std::unique_ptr<Hosts> hosts_;
     // Follows what the results report: where a text goes and what it needs on its way.
     void followResults();
     // Remembers where a live dictation started, for a later delivery of a rescued text.
     void noteRescueStartTarget();
-    RescueFlow& rescue() const { return *state_.rescue; }
-    RecoveryOffers& recovery() const { return *state_.recovery; }
-    const ControllerSteps& steps() const { return state_.steps; }
+    RescueFlow& rescue() const { return state_.rescueParts->rescue; }
+    RecoveryOffers& recovery() const { return state_.rescueParts->offers; }
+    // Connects the rescue's signals to the live driver, the return-hold window, the delivery and
+    // the published state.
+    void followRescue();
     // Re-reads the published state and notifies what changed.
     void publishState();
     void showLivePill();
@@ -566,14 +567,17 @@ private:
         explicit State(const ControllerSeams& seams) : context(seams) {}
         ControllerContext context;
         DictationRun current;
-        ControllerSteps steps;
         // The anchored field, the live driver and set-up, the final delivery and the return hold;
         // built after the recovery list it asks, gone after every part.
         std::unique_ptr<DeliveryStage> deliveryStage;
         std::unique_ptr<LifecycleWatches> watches;
-        // Before the recovery list: it goes after it.
-        std::unique_ptr<RescueFlow> rescue;
-        std::unique_ptr<RecoveryOffers> recovery;
+        // The rescue and the recovery list ask each other: built together, the list goes first.
+        struct RescueParts {
+            RescueParts(const ControllerContext& context, DictationRun& current, DictationPipeline& pipeline);
+            RescueFlow rescue;
+            RecoveryOffers offers;
+        };
+        std::unique_ptr<RescueParts> rescueParts;
         std::unique_ptr<DictationResults> results;
         std::unique_ptr<DictationSounds> sounds;
         std::unique_ptr<AgentVoiceCapture> agentCapture;

@@ -28,7 +28,7 @@ void DictationPipeline::followRunWrites() {
                          admission->noteAssistantStage(false);
                          admission->noteCursorStage(false);
                      });
-    QObject::connect(state_.rescue.get(), &RescueFlow::collectionModeKept, admission,
+    QObject::connect(&rescue(), &RescueFlow::collectionModeKept, admission,
                      &AdmissionStage::noteCollectionModeKept);
     QObject::connect(state_.wiring.get(), &CollaboratorWiring::onboardingDemoReset, admission,
                      &AdmissionStage::forgetOnboardingDemoUnlock);

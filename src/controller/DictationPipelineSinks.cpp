@@ -28,8 +28,8 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
     if (links().history)
         links().history->recovery().setDictationIdle(phase == P::idle);
     if (phase == P::connecting || phase == P::recording) {
-        steps().anchoring->endFieldNavigation(true);
-        steps().anchoring->endAnchorWork();
+        anchoring().endFieldNavigation(true);
+        anchoring().endAnchorWork();
         // A new dictation: the service has to prove itself again before kept recordings go out.
         revokeRecoveryProof();
     }
@@ -154,7 +154,7 @@ QSet<std::uint64_t> DictationPipeline::dictationShortcutSignatures() const {
 void DictationPipeline::handleSignedInSessionChanged() {
     if (!links().store || !links().store->session()) {
         admission().forgetOnboardingDemoUnlock();
-        steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
+        anchoring().releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
     }
     applyEnableRule();
 }

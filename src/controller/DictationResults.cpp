@@ -3,6 +3,8 @@
 // the field and kept in the history. Also the assistant's answer and errors of a dictation.
 
 #include "controller/DictationResults.h"
+#include "controller/AdmissionStage.h"
+#include "controller/LiveDictationDriver.h"
 
 #include "controller/RecoveryOffers.h"
 #include "controller/RescueFlow.h"
@@ -31,11 +33,10 @@ using Kind = TelemetryEvent::DictationKind;
 
 } // namespace detail_DictationResults
 
-DictationResults::DictationResults(const ControllerContext& context, DictationRun& current,
-                                   const ControllerSteps& steps, ResultSteps& dictation,
+DictationResults::DictationResults(const ControllerContext& context, DictationRun& current, ResultPeers peers,
                                    ReturnHoldWindow& returnHold, RescueFlow& rescue, RecoveryOffers& recovery)
-    : ControllerPart(context, current), steps_(steps), dictation_(dictation), returnHold_(returnHold),
-      rescue_(rescue), recovery_(recovery), writes_(current) {}
+    : ControllerPart(context, current), peers_(peers), returnHold_(returnHold), rescue_(rescue),
+      recovery_(recovery), writes_(current) {}
 
 std::function<void(const QString&)> DictationResults::keptRecordingOffer() {
     return recovery_.keptRecordingOffer();
@@ -62,7 +63,7 @@ void DictationResults::handleSessionResult(const DictationResult& result) {
         result.captureFailure || (!backed && seams().audio.captureBlocker().has_value());
     CaptureTiming timing;
     timing.unknown = true;
-    if (dictation_.isPlainHoldKeyDictation()) {
+    if (peers_.starts.isPlainHoldKeyDictation()) {
         if (const auto& t = result.timings) {
             timing.unknown = false;
             timing.recordedSeconds = t->recordingSeconds;
@@ -82,7 +83,7 @@ void DictationResults::handleSessionResult(const DictationResult& result) {
 
     const DeliveryPlan plan =
         route(result, outcome(),
-              {current().agentCapture(), current().outputMode(), dictation_.liveTextModulesTaken(), kind});
+              {current().agentCapture(), current().outputMode(), peers_.live.liveTextModulesTaken(), kind});
     takeFromRun(outcome(), plan);
     carryOut(plan, result, partial);
 }

@@ -5,15 +5,16 @@
 // dropped when no audio backs it, acted on as a command, handed to an agent capture or the answer
 // panel, or delivered and kept. Owns the capture-notice count and the edit-command runner. Calls
 // the return-hold window, the rescue (for a partial card) and the recovery list (for a kept
-// recording); reports a failed clean-up (processingFailed) and asks the rest of the dictation
-// (ResultSteps, answered by the controller); calls the assistant, panel, audio and front-app seams.
+// recording); reports a failed clean-up (processingFailed); asks the live driver, the admission,
+// the capture problems, the delivery stage and the pipeline what each of them answers
+// (ResultPeers); calls the assistant, panel, audio and front-app seams.
 
 #include "assistant/AnswerPresenter.h"
 #include "assistant/AssistantDictation.h"
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
 #include "controller/ControllerPart.h"
-#include "controller/ControllerSteps.h"
+#include "controller/ControllerTypes.h"
 #include "controller/ResultRouting.h"
 #include "models/EditCommand.h"
 #include "paste/TextInserter.h"
@@ -32,22 +33,30 @@ class RecoveryOffers;
 class RescueFlow;
 class ReturnHoldWindow;
 
-// What the results ask of the dictation's stop, live delivery and module.
-class ResultSteps {
+class DeliveryProgress;
+class DictationStarts;
+class IdleRelaunch;
+class LiveCommandAnswers;
+
+// What the results ask of the pipeline.
+class ResultPipeline {
 public:
-    virtual ~ResultSteps() = default;
-    // The live stream's voice edit command in `text` (`raw`: the text before any replacement).
-    virtual std::optional<EditCommandRequest> resolveEditCommand(const QString& text, const QString& raw) = 0;
-    virtual std::optional<TextModuleCommand> matchTextModuleCommand(const QString& text,
-                                                                    const QString& raw) = 0;
-    // The live stream took text-module commands out of this dictation.
-    virtual bool liveTextModulesTaken() const = 0;
+    virtual ~ResultPipeline() = default;
+    // The dictation's text module insists on the clean-up.
     virtual bool moduleForcesEnhancement() const = 0;
-    // The live delivery collects the text as an assistant question.
-    virtual bool liveCollectsAssistantQuestion() const = 0;
-    virtual bool isPlainHoldKeyDictation() const = 0;
-    // The session asked for a relaunch of the app; `done` hears whether it will happen.
-    virtual void relaunchWhenIdle(std::function<void(bool)> done) = 0;
+};
+
+// Whom the results ask; each outlives them.
+struct ResultPeers {
+    ResultPipeline& pipeline;
+    // The live side: voice commands in the final text, text modules it took, an assistant question.
+    LiveCommandAnswers& live;
+    // The retry of a notice, and the kind of the running dictation.
+    DictationStarts& starts;
+    // The restart a session's result asks for.
+    IdleRelaunch& relaunch;
+    // Whether a text is still on its way to its field.
+    const DeliveryProgress& progress;
 };
 
 class DictationResults : public ControllerPart {
@@ -57,9 +66,8 @@ public:
     // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
     using EditCommandRunner = std::function<void(const EditCommandRequest&, std::function<void(int)> done)>;
 
-    DictationResults(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
-                     ResultSteps& dictation, ReturnHoldWindow& returnHold, RescueFlow& rescue,
-                     RecoveryOffers& recovery);
+    DictationResults(const ControllerContext& context, DictationRun& current, ResultPeers peers,
+                     ReturnHoldWindow& returnHold, RescueFlow& rescue, RecoveryOffers& recovery);
 
     // Whether the final text needs processing (an assistant answer or the clean-up); records what
     // the text is on the run.
@@ -160,8 +168,7 @@ private:
                     AssistantSeam::Done done);
     void plainProcessingRecord(const QString& text);
 
-    const ControllerSteps& steps_;
-    ResultSteps& dictation_;
+    ResultPeers peers_;
     ReturnHoldWindow& returnHold_;
     RescueFlow& rescue_;
     RecoveryOffers& recovery_;

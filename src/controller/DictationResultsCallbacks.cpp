@@ -2,7 +2,10 @@
 // the results. Each holds the results weakly and does nothing (or answers the empty value)
 // once they are gone; all run on the main thread.
 
+#include "controller/AdmissionStage.h"
+#include "controller/CaptureProblems.h"
 #include "controller/DictationResults.h"
+#include "controller/ReturnHoldWindow.h"
 
 #include "assistant/AssistantSessionController.h"
 
@@ -74,12 +77,12 @@ public:
             self_->seams().notices.dictationEnded(id);
     }
     bool canRetry() const override { return true; }
-    bool retry() override { return self_ && self_->steps_.start->beginDictation(false, nullptr); }
+    bool retry() override { return self_ && self_->peers_.starts.beginDictation(false, nullptr); }
     bool canRestart() const override { return true; }
     void restart(std::function<void(bool)> done) override {
         if (!self_)
             return done ? done(false) : void();
-        self_->dictation_.relaunchWhenIdle(std::move(done));
+        self_->peers_.relaunch.relaunchWhenIdle(std::move(done));
     }
     bool canOpenTranslationSettings() const override { return true; }
     void openTranslationSettings() override {
@@ -237,7 +240,7 @@ void DictationResults::installTextModuleCallbacks(TextModuleStarter& starter) {
 bool DictationResults::isTextModuleDeliveryPending() {
     if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
         return true;
-    if (steps_.deliveryState->deliveryInProgress())
+    if (peers_.progress.deliveryInProgress())
         return true;
     if (links().inserter && links().inserter->hasPendingGraceFlush())
         if (const auto& promise = links().inserter->pendingPromise(); promise && !promise->didFetch())

@@ -3,6 +3,7 @@
 // assistant answer or the language model's clean-up with the raw text as the fallback.
 
 #include "controller/DictationResults.h"
+#include "controller/LiveDictationDriver.h"
 
 #include "controller/FieldAnchoring.h"
 #include "controller/ReturnHoldWindow.h"
@@ -135,7 +136,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
         outcome().editCommand.reset();
         outcome().wasFieldDictation = false;
         outcome().rawResult = text;
-        outcome().wasAssistant = dictation_.liveCollectsAssistantQuestion();
+        outcome().wasAssistant = peers_.live.liveCollectsAssistantQuestion();
         return outcome().wasAssistant;
     case Mode::panelLive:
         outcome().editCommand.reset();
@@ -153,7 +154,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
 
     outcome().textModuleCommand.reset();
     if (!assistantFlag && !inField && !current().fnDemoUnlocked()) {
-        if (auto command = dictation_.matchTextModuleCommand(text, result.rawText)) {
+        if (auto command = peers_.live.finalTextModuleCommand(text, result.rawText)) {
             outcome().textModuleCommand = command;
             if (const auto* hit = std::get_if<TextModuleCommandCase::Hit>(&*command)) {
                 TextModuleStarter::Request request;
@@ -198,7 +199,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
                 current().record().editOverride &&
                 current().record().editOverride->editCommands() == EditCommandsOverride::off;
             if (!overrideOff) {
-                if (auto command = dictation_.resolveEditCommand(text, result.rawText)) {
+                if (auto command = peers_.live.finalEditCommand(text, result.rawText)) {
                     outcome().editCommand = command;
                     outcome().wasAssistant = false;
                     outcome().wasFieldDictation = false;
@@ -237,7 +238,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
     }
 
     if (links().settings->testerUIActive() && links().settings->enhancementLevel() == EnhancementLevel::none)
-        return dictation_.moduleForcesEnhancement();
+        return peers_.pipeline.moduleForcesEnhancement();
     return true;
 }
 

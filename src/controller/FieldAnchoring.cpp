@@ -2,6 +2,7 @@
 // step, and every way an anchor ends.
 
 #include "controller/FieldAnchoring.h"
+#include "controller/ReturnHoldWindow.h"
 
 #include "diagnostics/DeviceTelemetry.h"
 #include "diagnostics/ZVDiag.h"
@@ -58,9 +59,9 @@ QString toRaw(AnchorReleaseReason reason) {
     return {};
 }
 
-FieldAnchoring::FieldAnchoring(const ControllerContext& context, DictationRun& current,
-                               const ControllerSteps& steps)
-    : ControllerPart(context, current), steps_(steps) {}
+FieldAnchoring::FieldAnchoring(const ControllerContext& context, DictationRun& current, LiveDeliveries& live,
+                               const DeliveryProgress& progress)
+    : ControllerPart(context, current), live_(live), progress_(progress) {}
 
 FieldAnchoring::~FieldAnchoring() = default;
 
@@ -69,7 +70,7 @@ std::function<bool()> FieldAnchoring::ownPanelIsKeyCheck() const {
 }
 
 bool FieldAnchoring::deliveryBusy() const {
-    return steps_.deliveryState->deliveryInProgress() || steps_.deliveryState->pasteGraceOpen();
+    return progress_.deliveryInProgress() || progress_.pasteGraceOpen();
 }
 
 void FieldAnchoring::publishFieldAnchor(std::shared_ptr<FieldAnchor> anchor) {
@@ -106,7 +107,7 @@ bool FieldAnchoring::isReadyForAnchorCommand() {
 void FieldAnchoring::reportAnchorNotice(const QString& title, const std::optional<QString>& detail,
                                         bool failure) {
     if (failure)
-        steps_.refusals->playRefusalTone();
+        Q_EMIT refused();
     // Labels of other applications' fields and pages are outside text: the notice shows them as
     // plain text, never as formatted text.
     NotificationEvent n = NotificationEvent::make(
@@ -136,7 +137,7 @@ bool FieldAnchoring::anchorCommandAdmitted(
         return false;
     }
     if (current().needsAccessibility()) {
-        steps_.refusals->reportAccessibilityMissing();
+        Q_EMIT accessibilityMissing();
         if (reject)
             reject(R::noAx);
         return false;

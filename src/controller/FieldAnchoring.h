@@ -3,14 +3,15 @@
 // set. Owns the anchor and everything that keeps it: the commands that anchor, focus and release
 // it, the upgrade of a page field to a web anchor the browser extension writes into, the next and
 // previous field steps (which move the anchor while one is set), the releases a web delivery still
-// holds back, and the browser extensions' states. Asks the refusals (RefusalSteps), the live
-// delivery (LiveDeliverySteps) and the delivery's state (DeliveryStateSteps); answers what the
-// start, the live delivery and the lifecycle ask of the anchor (AnchoringSteps); calls the notice,
-// panel, editing and telemetry seams.
+// holds back, and the browser extensions' states. Asks the live deliveries which coordinators
+// still write (LiveDeliveries) and the delivery stage whether a text is on its way
+// (DeliveryProgress); answers what the start and the live delivery ask of the anchor
+// (AnchoredField); tells of a refusal and of missing Accessibility through its signals; calls the
+// notice, panel, editing and telemetry seams.
 
 #include "bridge/BrowserBridge.h"
 #include "controller/ControllerPart.h"
-#include "controller/ControllerSteps.h"
+#include "controller/ControllerTypes.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
 #include "fields/FieldAnchor.h"
@@ -32,14 +33,43 @@
 
 namespace zv {
 
-class FieldAnchoring : public ControllerPart, public AnchoringSteps {
+class DeliveryProgress;
+class LiveDeliveries;
+
+// Why an anchor ended: the user released it, its field was lost, its application ended, or the
+// user signed out.
+enum class AnchorReleaseReason { user, lost, appEnded, signedOut };
+QString toRaw(AnchorReleaseReason reason);
+
+// The anchored field, as the start and the live delivery ask it.
+class AnchoredField {
+public:
+    virtual ~AnchoredField() = default;
+    // The anchored field; none while no field is anchored.
+    virtual std::shared_ptr<FieldAnchor> fieldAnchor() const = 0;
+    // The anchor ends; `notify` tells the user (never for a sign-out).
+    virtual void releaseFieldAnchor(AnchorReleaseReason reason, bool notify) = 0;
+    // A notice about the anchor; a failure plays the refusal tone too.
+    virtual void reportAnchorNotice(const QString& title, const std::optional<QString>& detail,
+                                    bool failure) = 0;
+    // The running anchor attempt, focus or step stands down, and queued anchor steps are dropped.
+    virtual void endAnchorWork() = 0;
+    // The field navigation under way ends; `countExpired` counts its queued steps as expired.
+    virtual void endFieldNavigation(bool countExpired) = 0;
+    // The web anchor's bridge connection is switched on and ready.
+    virtual bool isWebAnchorConnectionReady(const WebFieldAnchor& web) = 0;
+};
+
+class FieldAnchoring : public ControllerPart, public AnchoredField {
     Q_OBJECT
 public:
     using Rejection = TelemetryEvent::DeviceRejection;
     enum class ChromeExtensionState { connected, disconnected, outdated };
     enum class SafariExtensionState { connected, disconnected, disabled, safariTooOld };
 
-    FieldAnchoring(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps);
+    // `live` and `progress` outlive the anchoring; they are not asked before the first command.
+    FieldAnchoring(const ControllerContext& context, DictationRun& current, LiveDeliveries& live,
+                   const DeliveryProgress& progress);
     ~FieldAnchoring() override;
 
     // The anchored field's length and selection, with the input-event count they were read at.
@@ -58,11 +88,13 @@ public:
     void endAnchorWork() override;
     void endFieldNavigation(bool countExpired) override;
     bool isWebAnchorConnectionReady(const WebFieldAnchor& web) override;
-    void noteWebDelivery(std::uint64_t coordinatorSerial, const WebFieldAnchor& web) override;
-    void forgetWebDelivery(std::uint64_t coordinatorSerial) override;
+    // A live delivery writes into `web`: its release waits until the delivery ends.
+    void noteWebDelivery(std::uint64_t coordinatorSerial, const WebFieldAnchor& web);
+    // The coordinator went without reporting its end: its target is forgotten, nothing is sent.
+    void forgetWebDelivery(std::uint64_t coordinatorSerial);
     // A coordinator's web delivery ended, or it was cancelled or destroyed: its entry goes, and
     // every deferred release no unfinished delivery still needs is sent.
-    void webDeliveryEnded(std::uint64_t coordinatorSerial) override;
+    void webDeliveryEnded(std::uint64_t coordinatorSerial);
 
     // Published: every dictation goes to this field while it is set. Re-publishing the same
     // anchor notifies too, so views see a changed web target.
@@ -117,6 +149,10 @@ public:
     static std::uint64_t inputEventCount(FieldTextAccessor& fields);
 
 Q_SIGNALS:
+    // A command was refused: the refusal tone.
+    void refused();
+    // A command needs Accessibility, which is missing: the notice about it.
+    void accessibilityMissing();
     void fieldAnchorChanged();
     void chromeExtensionStateChanged();
     void safariExtensionStateChanged();
@@ -203,7 +239,8 @@ private:
     std::vector<BrowserConnection> bridgeConnections() const;
     bool bridgeSwitchedOn() const;
 
-    const ControllerSteps& steps_;
+    LiveDeliveries& live_;
+    const DeliveryProgress& progress_;
     struct State {
         std::shared_ptr<FieldAnchor> fieldAnchor;
         std::optional<ChromeExtensionState> chromeExtensionState;

@@ -2,6 +2,7 @@
 // held key is in the way; while a field is anchored the steps move the anchor instead.
 
 #include "controller/FieldAnchoring.h"
+#include "controller/ReturnHoldWindow.h"
 
 #include "diagnostics/DeviceTelemetry.h"
 #include "diagnostics/ZVDiag.h"
@@ -104,12 +105,12 @@ void FieldAnchoring::requestFieldStep(bool forward) {
 bool FieldAnchoring::canContinueFieldNavigation() {
     const auto s = links().session.lock();
     return current().enabled() && s && s->phase() == DictationSession::Phase::idle &&
-           !steps_.deliveryState->deliveryInProgress() && !steps_.deliveryState->pasteGraceOpen() &&
-           !anyOwnPanelIsKey(seams()) && !current().needsAccessibility();
+           !progress_.deliveryInProgress() && !progress_.pasteGraceOpen() && !anyOwnPanelIsKey(seams()) &&
+           !current().needsAccessibility();
 }
 
 void FieldAnchoring::reportFieldNavigationFailure() {
-    steps_.refusals->playRefusalTone();
+    Q_EMIT refused();
     NotificationEvent n = NotificationEvent::make(
         NotificationRootCause::fieldNavigationFailed, NotificationSeverity::info,
         NotificationLifecycle::resolved, NotificationAutoDismiss{6.0}, ZVIcon::info,
@@ -161,8 +162,7 @@ void FieldAnchoring::runPendingFieldSteps() {
     }
     const int n = std::abs(state_.pendingFieldSteps);
     const bool forward = state_.pendingFieldSteps > 0;
-    const bool busy = phase != Phase::idle || steps_.deliveryState->deliveryInProgress() ||
-                      steps_.deliveryState->pasteGraceOpen();
+    const bool busy = phase != Phase::idle || progress_.deliveryInProgress() || progress_.pasteGraceOpen();
     if (Scheduler::current().uptime() > state_.pendingFieldStepDeadline && !busy && modifierKeyHeld()) {
         logInsert(QStringLiteral("field_nav"), {{QStringLiteral("result"), QStringLiteral("key_held")},
                                                 {QStringLiteral("strokes"), QStringLiteral("0")}});
@@ -292,8 +292,8 @@ void FieldAnchoring::runPendingAnchorSteps() {
         clearAnchorSteps();
         return;
     }
-    if (phase != Phase::idle || steps_.deliveryState->deliveryInProgress() ||
-        steps_.deliveryState->pasteGraceOpen() || modifierKeyHeld() || !state_.anchorStepWatch) {
+    if (phase != Phase::idle || progress_.deliveryInProgress() || progress_.pasteGraceOpen() ||
+        modifierKeyHeld() || !state_.anchorStepWatch) {
         QPointer<FieldAnchoring> self(this);
         state_.anchorStepPoll = Scheduler::current().after(MainQueue::instance(), kPollInterval, [self] {
             if (self)
@@ -367,7 +367,7 @@ void FieldAnchoring::fieldStepFromDevice(bool forward, std::function<void(Reject
     if (p == Phase::connecting || p == Phase::recording || p == Phase::cancelling)
         return tell(Rejection::busy);
     if (current().needsAccessibility()) {
-        steps_.refusals->reportAccessibilityMissing();
+        Q_EMIT accessibilityMissing();
         return tell(Rejection::noAx);
     }
     if (anyOwnPanelIsKey(seams()))

@@ -2,6 +2,7 @@
 // into, the requests that move and focus it, and the releases that drop its tags again.
 
 #include "controller/FieldAnchoring.h"
+#include "controller/LiveDictationDriver.h"
 
 #include "bridge/BrowserFrames.h"
 #include "bridge/WebFieldWriter.h"
@@ -180,7 +181,7 @@ bool FieldAnchoring::isWebAnchorConnectionReady(const WebFieldAnchor& web) {
 }
 
 bool FieldAnchoring::isWebAnchorInDelivery(const WebFieldAnchor& web) const {
-    for (const std::uint64_t serial : steps_.live->deliveringCoordinatorSerials()) {
+    for (const std::uint64_t serial : live_.deliveringCoordinatorSerials()) {
         const auto it = state_.webDeliveryTargets.find(serial);
         if (it != state_.webDeliveryTargets.end() && it->second.connectionID == web.connectionID &&
             it->second.run == web.run && it->second.token == web.token)

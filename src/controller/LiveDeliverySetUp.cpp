@@ -28,7 +28,7 @@ constexpr auto kOutputFieldBudget = std::chrono::milliseconds(100);
 } // namespace detail_LiveDeliverySetUp
 
 LiveDeliverySetUp::LiveDeliverySetUp(const ControllerContext& context, DictationRun& current,
-                                     FieldAnchoring& anchoring, const DeliveryStateSteps& progress,
+                                     FieldAnchoring& anchoring, const DeliveryProgress& progress,
                                      LiveDictationDriver& live, DictationDelivery& delivery)
     : ControllerPart(context, current), anchoring_(anchoring), progress_(progress), live_(live),
       delivery_(delivery) {}

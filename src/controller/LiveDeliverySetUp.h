@@ -11,8 +11,8 @@
 // whether a paste's grace is still open.
 
 #include "controller/ControllerPart.h"
-#include "controller/ControllerSteps.h"
 #include "controller/LiveSetUpSteps.h"
+#include "controller/ReturnHoldWindow.h"
 #include "delivery/DirectDictationPeers.h"
 #include "delivery/LiveDeliveryTypes.h"
 #include "fields/AnchorFocusReturn.h"
@@ -40,7 +40,7 @@ class LiveDeliverySetUp : public ControllerPart, public LiveSetUpSteps {
     Q_OBJECT
 public:
     LiveDeliverySetUp(const ControllerContext& context, DictationRun& current, FieldAnchoring& anchoring,
-                      const DeliveryStateSteps& progress, LiveDictationDriver& live,
+                      const DeliveryProgress& progress, LiveDictationDriver& live,
                       DictationDelivery& delivery);
     ~LiveDeliverySetUp() override;
 
@@ -135,7 +135,7 @@ private:
                              QString prefix, QString rest, std::function<void(bool, bool)> completion);
 
     FieldAnchoring& anchoring_;
-    const DeliveryStateSteps& progress_;
+    const DeliveryProgress& progress_;
     LiveDictationDriver& live_;
     DictationDelivery& delivery_;
     struct State {

@@ -33,8 +33,12 @@ bool acceptsCommandNow(const DirectDictationCoordinator& c) {
 } // namespace detail_LiveDictationDriver
 
 LiveDictationDriver::LiveDictationDriver(const ControllerContext& context, DictationRun& current,
-                                         const ControllerSteps& steps)
-    : ControllerPart(context, current), steps_(steps), writes_(current) {}
+                                         const AnchoredField& anchoring)
+    : ControllerPart(context, current), anchoring_(anchoring), writes_(current) {}
+
+bool LiveDictationDriver::liveCollectsAssistantQuestion() const {
+    return state_.coordinator && state_.coordinator->assistantCollecting;
+}
 
 // What the session reports while it records; holds the driver weakly.
 class LiveDictationDriver::LiveTextPeer : public SessionLiveText {

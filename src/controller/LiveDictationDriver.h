@@ -7,13 +7,14 @@
 // dictation's and every earlier one that may still deliver, by a serial number of its own, never
 // an address a later coordinator could reuse), the barrier queue, the decisions the coordinator
 // still holds, the field capability of the run and the generations its closures check.
-// Asks the refusals and the anchoring (RefusalSteps, AnchoringSteps); tells the agent capture and
-// the tones through its signals; calls the text-module, assistant, editing, front-application and
-// notice seams; answers LiveDeliverySteps.
+// Asks the anchoring for the anchored field (AnchoredField); tells the agent capture, the tones, the
+// refusal tone and the anchoring's web deliveries through its signals; calls the text-module,
+// assistant, editing, front-application and notice seams; answers which coordinators still deliver
+// (LiveDeliveries) and what a final text's processing asks of the live side (LiveCommandAnswers).
 
 #include "controller/ControllerPart.h"
-#include "controller/ControllerSteps.h"
 #include "controller/ControllerTypes.h"
+#include "controller/FieldAnchoring.h"
 #include "delivery/LiveDeliveryTypes.h"
 #include "editing/FieldCapability.h"
 #include "models/EditCommand.h"
@@ -38,12 +39,36 @@ namespace zv {
 class DictationSession;
 class DirectDictationCoordinator;
 
-class LiveDictationDriver : public ControllerPart, public LiveDeliverySteps {
+// The live coordinators that have not finished delivering, as the anchoring asks before it
+// releases a web field.
+class LiveDeliveries {
+public:
+    virtual ~LiveDeliveries() = default;
+    // Serial numbers of the live coordinators that have not finished delivering.
+    virtual std::vector<std::uint64_t> deliveringCoordinatorSerials() = 0;
+};
+
+// What the processing of a dictation's final text asks of its live side.
+class LiveCommandAnswers {
+public:
+    virtual ~LiveCommandAnswers() = default;
+    // The voice edit command in the final `text` (`raw`: the text before any replacement).
+    virtual std::optional<EditCommandRequest> finalEditCommand(const QString& text, const QString& raw) = 0;
+    virtual std::optional<TextModuleCommand> finalTextModuleCommand(const QString& text,
+                                                                    const QString& raw) = 0;
+    // The live stream took text-module commands out of this dictation.
+    virtual bool liveTextModulesTaken() const = 0;
+    // The live delivery collects the text as an assistant question.
+    virtual bool liveCollectsAssistantQuestion() const = 0;
+};
+
+class LiveDictationDriver : public ControllerPart, public LiveDeliveries, public LiveCommandAnswers {
     Q_OBJECT
 
 public:
+    // `anchoring` outlives the driver.
     LiveDictationDriver(const ControllerContext& context, DictationRun& current,
-                        const ControllerSteps& steps);
+                        const AnchoredField& anchoring);
 
     // ---- The session's live reports ----
     // Installs the session's live-text peer, which reports to this driver, held weakly.
@@ -96,14 +121,22 @@ public:
     // The field focused now, as a spoken text module's target; none when a read fails.
     std::optional<TextModuleStarter::StartField> captureStopFieldReturn();
     // The live stream took a text-module command.
-    bool liveTextModulesTaken() const { return !state_.epochTextModuleSeqs.empty(); }
+    bool liveTextModulesTaken() const override { return !state_.epochTextModuleSeqs.empty(); }
+    std::optional<EditCommandRequest> finalEditCommand(const QString& text, const QString& raw) override {
+        return resolveEditCommand(text, raw, false);
+    }
+    std::optional<TextModuleCommand> finalTextModuleCommand(const QString& text,
+                                                            const QString& raw) override {
+        return matchTextModuleCommand(text, raw);
+    }
+    bool liveCollectsAssistantQuestion() const override;
     // An add-to-dictionary command was taken out of the live text: the final delivery opens the
     // quick-dictionary panel. Used up by the reading.
     bool takeDictionaryPanel() { return std::exchange(state_.pendingDictionaryPanel, false); }
 
     // ---- Barrier decisions ----
     void decideEpochBarrier();
-    void cancelEpochDecisions() override;
+    void cancelEpochDecisions();
 
     // ---- The live coordinators ----
     // The running dictation's coordinator; the delivery resets it at the end.
@@ -114,6 +147,7 @@ public:
     // serial number.
     std::uint64_t adoptCoordinator(std::shared_ptr<DirectDictationCoordinator> c);
     std::shared_ptr<DirectDictationCoordinator> liveCoordinator(std::uint64_t serial) const;
+    // A coordinator destroyed without reporting its end is dropped here, and its web target with it.
     std::vector<std::uint64_t> deliveringCoordinatorSerials() override;
     // A coordinator still has text or a field step on its way.
     static bool coordinatorBusy(const DirectDictationCoordinator& coordinator);
@@ -141,6 +175,10 @@ Q_SIGNALS:
     void microphoneLive();
     // The capture closed: the end tone and the return of the other audio.
     void captureClosed();
+    // A command was refused: the refusal tone.
+    void refused();
+    // A coordinator went without reporting its end: the anchoring forgets its web target.
+    void webDeliveryForgotten(std::uint64_t coordinatorSerial);
 
 private:
     class LiveTextPeer;
@@ -150,7 +188,7 @@ private:
     // The stop of a still-recording session, on the main queue.
     std::function<void()> stopRecordingSessionOnMain();
 
-    const ControllerSteps& steps_;
+    const AnchoredField& anchoring_;
     struct State {
         std::shared_ptr<DirectDictationCoordinator> coordinator;
         std::uint64_t coordinatorSerial = 0;

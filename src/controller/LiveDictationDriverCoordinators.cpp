@@ -42,7 +42,7 @@ std::vector<std::uint64_t> LiveDictationDriver::deliveringCoordinatorSerials() {
         const auto coordinator = it->second.lock();
         if (!coordinator) {
             // A coordinator destroyed without reporting its end leaves no web target behind.
-            steps_.anchoring->forgetWebDelivery(it->first);
+            Q_EMIT webDeliveryForgotten(it->first);
             it = state_.deliveringCoordinators.erase(it);
             continue;
         }
@@ -83,7 +83,7 @@ EditCommandContext LiveDictationDriver::editCommandContext() {
     EditCommandContext context;
     if (state_.coordinator && state_.coordinator->targetBinding) {
         context.pathKey = state_.coordinator->targetBinding->app.bundleId;
-        if (const auto anchor = steps_.anchoring->fieldAnchor(); anchor && anchor->host())
+        if (const auto anchor = anchoring_.fieldAnchor(); anchor && anchor->host())
             *context.pathKey += QStringLiteral("|") + *anchor->host();
     }
     context.mode = current().editOverride() ? current().editOverride()->selectionPath() : std::nullopt;
@@ -155,7 +155,7 @@ live::InlineResult LiveDictationDriver::liveCommandResult(const EditCommandReque
 
 void LiveDictationDriver::postCommandRefusalNotice(const QString& title,
                                                    const std::optional<QString>& detail) {
-    steps_.refusals->playRefusalTone();
+    Q_EMIT refused();
     NotificationEvent e = NotificationEvent::make(NotificationRootCause::editCommandRefused,
                                                   NotificationSeverity::info, NotificationLifecycle::resolved,
                                                   NotificationAutoDismiss{6.0}, ZVIcon::info, title, detail);

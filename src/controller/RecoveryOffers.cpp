@@ -2,6 +2,7 @@
 // the automatic attempt, and rescued text. The restore itself is in RecoveryRestore.cpp.
 
 #include "controller/RecoveryOffers.h"
+#include "controller/RescueFlow.h"
 
 #include "audio/DictationRecorder.h"
 #include "diagnostics/ZVDiag.h"
@@ -66,8 +67,8 @@ NotificationEvent dictationNotFinished() {
 } // namespace detail_RecoveryOffers
 
 RecoveryOffers::RecoveryOffers(const ControllerContext& context, DictationRun& current,
-                               const ControllerSteps& steps)
-    : ControllerPart(context, current), steps_(steps) {}
+                               const NetworkReport& network, RescueWork& rescue)
+    : ControllerPart(context, current), network_(network), rescue_(rescue) {}
 
 RecoveryOffers::~RecoveryOffers() = default;
 
@@ -123,7 +124,7 @@ QString RecoveryOffers::recoveryGeneration() const {
 }
 
 bool RecoveryOffers::recordingInUse(const QString& url) const {
-    if (state_.offers.contains(url) || steps_.rescue->rescueHolds(url))
+    if (state_.offers.contains(url) || rescue_.rescueHolds(url))
         return true;
     // The running dictation's capture: its recorder writes there until the session is idle again.
     if (const auto running = links().session.lock();
@@ -141,14 +142,14 @@ void RecoveryOffers::dismissRecoveryNotice(const QString& id) {
 // ---- crash recovery ----
 
 void RecoveryOffers::startCrashRecovery() {
-    if (state_.didAttemptCrashRecovery || !steps_.lifecycle->wantsEnabled())
+    if (state_.didAttemptCrashRecovery)
         return;
     if (!links().history || !links().store || !links().store->session())
         return;
     state_.didAttemptCrashRecovery = true;
     DictationRecoveryStore& list = links().history->recovery();
     const QString generation = list.generation();
-    list.setOnline(steps_.lifecycle->networkAvailable().value_or(true));
+    list.setOnline(network_.networkAvailable().value_or(true));
 
     QPointer<RecoveryOffers> self(this);
     QObject::connect(&list, &DictationRecoveryStore::removed, this, [self](const QString& id) {
@@ -166,7 +167,7 @@ void RecoveryOffers::startCrashRecovery() {
     links().history->isRecoverySourceBusy = [self](const QString& url) {
         return self && self->recordingInUse(url);
     };
-    list.onReset = [self] { return self ? self->steps_.rescue->resetRescueWork() : QStringList(); };
+    list.onReset = [self] { return self ? self->rescue_.resetRescueWork() : QStringList(); };
 
     const Session signedIn = *links().store->session();
     const QString token = signedIn.token;
@@ -451,7 +452,7 @@ AutoRecoveryPolicy::Availability RecoveryOffers::autoRecoveryAvailability(const 
             return AutoRecoveryPolicy::Ready{item.id, item.candidate.createdAt};
         }
     }
-    if (state_.offers.contains(url) || steps_.rescue->rescueHolds(url))
+    if (state_.offers.contains(url) || rescue_.rescueHolds(url))
         return AutoRecoveryPolicy::Busy{};
     return AutoRecoveryPolicy::Gone{};
 }
@@ -509,7 +510,7 @@ void RecoveryOffers::noteRescueOutcome(const QString& url,
     if (wasPending || !state_.autoRecovery.isPending(url))
         return;
     state_.lastRecoveryNoteAt = detail_RecoveryOffers::uptimeSeconds();
-    if (schedule && steps_.lifecycle->networkAvailable() != false)
+    if (schedule && network_.networkAvailable() != false)
         requestUsageProof();
 }
 

@@ -4,12 +4,12 @@
 // there. Owns the offers, the crash recovery, the restore and the automatic attempt with its
 // policy. Every task re-checks the signed-in session and the list's generation after each wait, so
 // a sign-out, a disable or a wipe never lists or restores for the wrong account. Asks the rescue
-// (RescueSteps) which recordings it still holds and the controller (LifecycleSteps) whether it
-// wants to run; tells the delivery about text that missed its field (textNotInserted); calls the
-// notice, navigation and restore-service seams.
+// (RescueWork) which recordings it still holds and the pipeline (NetworkReport) whether the
+// network is there; tells the delivery about text that missed its field (textNotInserted); calls
+// the notice, navigation and restore-service seams.
 
 #include "controller/ControllerPart.h"
-#include "controller/ControllerSteps.h"
+#include "controller/ControllerTypes.h"
 #include "foundation/Task.h"
 #include "rescue/AutoRecoveryPolicy.h"
 
@@ -24,6 +24,7 @@ namespace zv {
 
 class DictationRecorder;
 class PendingWork;
+class RescueWork;
 
 class RecoveryOffers : public ControllerPart {
     Q_OBJECT
@@ -33,11 +34,13 @@ public:
     // handle leaves the task running (the part keeps it alive).
     using RecoveryTask = std::shared_ptr<TaskScope>;
 
-    RecoveryOffers(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps);
+    // `network` and `rescue` outlive the recovery list; the rescue is not asked while it is built.
+    RecoveryOffers(const ControllerContext& context, DictationRun& current, const NetworkReport& network,
+                   RescueWork& rescue);
     ~RecoveryOffers() override;
 
-    // Lists what a crash left behind, once while the controller wants to run and someone is signed
-    // in; wires the list's remove, restore, release and reset to this part.
+    // Lists what a crash left behind, once while someone is signed in (the pipeline asks it only
+    // while it wants to run); wires the list's remove, restore, release and reset to this part.
     void startCrashRecovery();
     // A disable: the offers end, the list empties and the next enable looks for crash leftovers again.
     void clearForDisable();
@@ -120,7 +123,8 @@ private:
     Task<> runListRescuedText(QString url, QString text, std::optional<QString> token,
                               std::optional<QString> generation);
 
-    const ControllerSteps& steps_;
+    const NetworkReport& network_;
+    RescueWork& rescue_;
     struct State {
         bool didAttemptCrashRecovery = false;
         RecoveryTask crashRecoveryTask; // the crash recovery, or the running restore

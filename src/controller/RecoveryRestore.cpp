@@ -4,6 +4,7 @@
 // generation changed or it was cancelled.
 
 #include "controller/RecoveryOffers.h"
+#include "controller/RescueFlow.h"
 
 #include "foundation/TaskAwaits.h"
 #include "history/HistoryStore.h"
@@ -138,13 +139,13 @@ void RecoveryOffers::transcribeKept(KeptTranscription job, std::function<void(Re
 bool RecoveryOffers::restoreRecording(const QString& id) {
     if (!links().history || !links().settings || !links().store || !links().store->session())
         return false;
-    if (steps_.lifecycle->networkAvailable() == false)
+    if (network_.networkAvailable() == false)
         return false;
     if (const auto running = links().session.lock();
         running && running->phase() != DictationSession::Phase::idle)
         return false;
     DictationRecoveryStore& list = links().history->recovery();
-    if (list.isClearing() || steps_.rescue->rescueRunning())
+    if (list.isClearing() || rescue_.rescueRunning())
         return false;
     if (std::any_of(list.items().begin(), list.items().end(),
                     [](const DictationRecoveryStore::Item& item) { return item.working; }))
@@ -269,7 +270,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
                                                                         std::int64_t(*error->status)});
             list.markAwaitingConnection(id);
         } else {
-            const bool offline = steps_.lifecycle->networkAvailable() == false;
+            const bool offline = network_.networkAvailable() == false;
             const QString text =
                 offline ? QCoreApplication::translate("DictationPipeline", "Keine Internetverbindung.")
                         : QCoreApplication::translate(
@@ -328,8 +329,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
     DictationRecoveryStore& list = links().history->recovery();
     const DictationRecoveryStore::Item* item = list.item(id);
     const QString earlier = item ? item->text : QString();
-    const bool incomplete =
-        (sidecar && sidecar->recordingIncomplete == true) || steps_.rescue->recordingHasGap(url);
+    const bool incomplete = (sidecar && sidecar->recordingIncomplete == true) || rescue_.recordingHasGap(url);
     if (incomplete) {
         const bool inserted = sidecar && sidecar->delivery == QStringLiteral("inserted");
         if (!inserted && !blank(earlier) && earlier != finalText)
@@ -340,7 +340,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
         entry.completed = true;
     });
     if (!incomplete && state_.autoRecoveryAttempt == url)
-        steps_.rescue->showCompletionCard(url, finalText);
+        rescue_.showCompletionCard(url, finalText);
 
     HistoryStore::DictationInput input;
     input.rawText = raw;

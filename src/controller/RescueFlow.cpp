@@ -4,7 +4,6 @@
 #include "controller/RescueFlow.h"
 
 #include "controller/RecoveryOffers.h"
-#include "controller/ReturnHoldWindow.h"
 #include "networking/APIClient.h"
 
 #include "audio/DictationRecorder.h"
@@ -140,7 +139,7 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
     std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)> foreground,
     std::function<RescueEndEmitter()> deferred) {
     using namespace detail_RescueFlow;
-    steps_.live->cancelEpochDecisions();
+    Q_EMIT liveDecisionsDropped();
     // Without a signed-in session, the stores or a recording file there is nothing to rescue:
     // the session ends the dictation as failed.
     if (!recorder || !links().store || !links().store->session() || !links().history || !links().settings ||
@@ -177,7 +176,8 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
         job->cleanupWanted = true;
     } else {
         job->enhancement = links().settings->enhancementLevel();
-        job->cleanupWanted = job->enhancement != EnhancementLevel::none || host_.moduleForcesEnhancement();
+        job->cleanupWanted =
+            job->enhancement != EnhancementLevel::none || pipeline_.moduleForcesEnhancement();
     }
     job->assistantRoute = current().forcedAssistant() || current().assistantUpgrade();
     job->style = links().settings->styleFlags(p.context);
@@ -188,7 +188,7 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
     job->precedingText = current().precedingContext();
     job->followingText = current().followingContext();
     job->moduleSlug = current().record().module;
-    job->recordingSeconds = host_.recordedSeconds();
+    job->recordingSeconds = pipeline_.recordedSeconds();
 
     const double now = uptimeSeconds();
     double budget = kForegroundBudget;
@@ -209,7 +209,7 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
     job->deferred = std::move(deferred);
 
     // Where a live dictation started: a later delivery may still put the text there.
-    host_.noteRescueStartTarget();
+    Q_EMIT startTargetWanted();
 
     const QString url = job->audioURL.value_or(QString());
     if (job->audioURL) {
@@ -226,7 +226,7 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
         older->cancel();
     }
     state_.rescueJobs[url] = delivery;
-    host_.rescueWorkChanged();
+    Q_EMIT rescueWorkChanged();
 
     QPointer<RescueFlow> self(this);
     job->textUpdate = [self, url](const QString& raw, const QString& text) {
@@ -272,7 +272,7 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
     };
     RescueDelivery::start<std::optional<RescueResult>>(delivery, std::move(work), std::move(onForeground),
                                                        std::move(onBackground), std::move(closing));
-    if (steps_.lifecycle->networkAvailable() == false) {
+    if (network_.networkAvailable() == false) {
         MainQueue::instance().post([weakDelivery] {
             if (auto d = weakDelivery.lock())
                 d->deferToBackground();
@@ -330,7 +330,7 @@ void RescueFlow::endRescueJob(const QString& url, const std::shared_ptr<RescueDe
     // A newer rescue of the same recording keeps its entry.
     if (auto it = state_.rescueJobs.find(url); it != state_.rescueJobs.end() && it->second == delivery)
         state_.rescueJobs.erase(it);
-    host_.rescueWorkChanged();
+    Q_EMIT rescueWorkChanged();
     recovery().scheduleAutoRecovery();
 }
 
@@ -560,13 +560,13 @@ void RescueFlow::finishRescueInForeground(std::shared_ptr<RescueJob> job,
     }
     const DictationOutputMode mode = current().outputMode();
     if (result && job->recorder && job->recorder->state().failed) {
-        returnHold().close(QStringLiteral("incomplete"), true);
-        returnHold().markUsed();
+        Q_EMIT returnWindowClosed(QStringLiteral("incomplete"));
+        Q_EMIT returnWindowUsed();
     }
     if (job->foreground)
         job->foreground(result, job->failure);
     if (cardSet) {
-        returnHold().markUsed();
+        Q_EMIT returnWindowUsed();
         if (mode == DictationOutputMode::liveCollection)
             Q_EMIT collectionModeKept();
         if (auto s = links().session.lock())
@@ -600,18 +600,18 @@ void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
             keepHold, text, true);
     const DictationOutputMode outputMode = current().outputMode();
     const bool survives = mode == Mode::inserted && keepHold;
-    returnHold().setSurvivesRescueRelease(survives);
+    Q_EMIT returnWindowSurvivesRelease(survives);
     if (job->deferred)
         job->deferredEnd = job->deferred();
-    returnHold().setSurvivesRescueRelease(false);
+    Q_EMIT returnWindowSurvivesRelease(false);
     if (mode != Mode::inserted)
         return;
     if (!keepHold)
-        returnHold().markUsed();
+        Q_EMIT returnWindowUsed();
     auto s = links().session.lock();
     if (!job->deferredEnd && (!s || s->phase() != DictationSession::Phase::idle)) {
         if (survives)
-            returnHold().close(QStringLiteral("not_delivered"), true);
+            Q_EMIT returnWindowClosed(QStringLiteral("not_delivered"));
         return;
     }
     const bool qualifies = rescueSalvageQualifies(*job);
@@ -663,7 +663,7 @@ Task<> RescueFlow::finishRescueInBackground(std::shared_ptr<RescueJob> job,
         links().history->recovery().markCompleted(*id, text);
         const bool writeFailed = job->recorder && job->recorder->state().failed;
         if (!listed)
-            host_.reportRecoveredNotInserted(text, QUuid::fromString(*id));
+            Q_EMIT recoveredTextNotInserted(text, QUuid::fromString(*id));
         else if (!writeFailed)
             showCompletionCard(url, text);
         if (job->deferredEnd)

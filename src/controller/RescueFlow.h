@@ -3,12 +3,13 @@
 // its text cleaned up within the foreground budget and delivered to the waiting field or, after a
 // deferral, into the history, the recovery list and a notice. Owns the running rescues, the
 // history records a rescued text still waits for, the recordings with a gap, the partial and
-// completion cards, and the recording sidecars it writes. Calls the recovery list (RecoveryOffers)
-// and the return-hold window (ReturnHoldWindow); asks the live delivery (LiveDeliverySteps), the
-// controller (LifecycleSteps, RescueHost) and the notice, flow and rescue-service seams.
+// completion cards, and the recording sidecars it writes. Calls the recovery list (RecoveryOffers);
+// asks the pipeline (NetworkReport, RescuePipeline) and the notice, flow and rescue-service seams;
+// tells the live delivery, the return-hold window, the delivery and the published state what it
+// did through its signals; answers what the recovery list asks of it (RescueWork).
 
 #include "controller/ControllerPart.h"
-#include "controller/ControllerSteps.h"
+#include "controller/ControllerTypes.h"
 #include "foundation/Task.h"
 #include "networking/LLMTypes.h"
 #include "rescue/RescueControllerTypes.h"
@@ -29,34 +30,43 @@ namespace zv {
 class DictationRecorder;
 class PendingWork;
 class RecoveryOffers;
-class ReturnHoldWindow;
 
-// What the rescue asks of the controller.
-class RescueHost {
+// What the rescue asks of the pipeline.
+class RescuePipeline {
 public:
-    virtual ~RescueHost() = default;
-    // The set of running rescues changed: the published state follows.
-    virtual void rescueWorkChanged() = 0;
+    virtual ~RescuePipeline() = default;
     // The dictation's text module insists on the clean-up.
     virtual bool moduleForcesEnhancement() const = 0;
     // Seconds the running dictation recorded.
     virtual double recordedSeconds() const = 0;
-    // Remembers where a live dictation started, for a later delivery of the rescued text.
-    virtual void noteRescueStartTarget() = 0;
-    // The notice about a rescued text that reached no field and no list row.
-    virtual void reportRecoveredNotInserted(const QString& text, const QUuid& dictationID) = 0;
     // Pastes a rescued text into the front application; `done` hears whether it went in.
     virtual void pasteRecoveredText(const QString& text, std::function<void(bool)> done) = 0;
 };
 
-class RescueFlow : public ControllerPart, public RescueSteps, public RecoveryListSteps {
+// The rescue's work on recordings, as the recovery list asks it.
+class RescueWork {
+public:
+    virtual ~RescueWork() = default;
+    // A rescue or the saving of its result still works on the recording.
+    virtual bool rescueHolds(const QString& url) const = 0;
+    virtual bool rescueRunning() const = 0;
+    // The recording has a gap: its text may be incomplete.
+    virtual bool recordingHasGap(const QString& url) const = 0;
+    virtual void showCompletionCard(const QString& url, const QString& text) = 0;
+    // Every rescue, recovery offer and restore stops; answers the recordings that work still held.
+    virtual QStringList resetRescueWork() = 0;
+};
+
+class RescueFlow : public ControllerPart, public RescueWork {
     Q_OBJECT
 public:
     // Sends the clean-up of a rescued text.
     using CleanupSender = std::function<CallHandle(const CleanupRequest&, Completion<QString>)>;
 
-    RescueFlow(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
-               RescueHost& host, RecoveryOffers& recovery, ReturnHoldWindow& returnHold);
+    // `pipeline`, `network` and `recovery` outlive the rescue; the recovery list is not asked while
+    // it is built.
+    RescueFlow(const ControllerContext& context, DictationRun& current, RescuePipeline& pipeline,
+               const NetworkReport& network, RecoveryOffers& recovery);
     ~RescueFlow() override;
 
     // Starts the rescue of the running dictation's recording; none without a signed-in session,
@@ -92,9 +102,9 @@ public:
     void markGapRecording(const QString& url);
     void reportPartialRecording(const QString& url);
 
-    // RecoveryListSteps
-    void reportIncompleteRecording(const PendingPartialCard& card) override;
-    // RescueSteps
+    // The card about a partly inserted dictation, once its text is in.
+    void reportIncompleteRecording(const PendingPartialCard& card);
+    // RescueWork
     bool rescueHolds(const QString& url) const override {
         return state_.rescueJobs.contains(url) || state_.rescuePersistenceTasks.contains(url);
     }
@@ -124,6 +134,21 @@ public:
 Q_SIGNALS:
     // A card of a collected dictation's rescue went up: the dictation stays in the collection mode.
     void collectionModeKept();
+    // The set of running rescues changed: the published state follows.
+    void rescueWorkChanged();
+    // A rescue starts: the live stream's voice-command candidates are dropped, a decision still
+    // pending is invalidated.
+    void liveDecisionsDropped();
+    // A rescue starts: where a live dictation started is kept, for a later delivery of its text.
+    void startTargetWanted();
+    // A rescued text reached no field and no list row: the notice about it.
+    void recoveredTextNotInserted(const QString& text, const QUuid& dictationID);
+    // The return-hold window closes for `reason` and lets the Return presses it held through.
+    void returnWindowClosed(const QString& reason);
+    // The dictation had its return-hold window.
+    void returnWindowUsed();
+    // While set, the end of a rescue keeps an open return-hold window (its text went in).
+    void returnWindowSurvivesRelease(bool survives);
 
 private:
     // What one rescue fixed at its start and what its work found out, shared by its handlers.
@@ -170,7 +195,6 @@ private:
     };
 
     RecoveryOffers& recovery() const { return recovery_; }
-    ReturnHoldWindow& returnHold() const { return returnHold_; }
     std::optional<RescueContext::Processing> makeRescueProcessing() const;
     void setDetachedDelivery(TelemetryEvent::DetachedDelivery delivery, const QString& url);
     void persistRescueJobID(const QString& jobID, const QString& url,
@@ -193,10 +217,9 @@ private:
                              QString text);
     void writeSidecar(const QString& url, std::function<void(RescueContext&)> update);
 
-    const ControllerSteps& steps_;
-    RescueHost& host_;
+    RescuePipeline& pipeline_;
+    const NetworkReport& network_;
     RecoveryOffers& recovery_;
-    ReturnHoldWindow& returnHold_;
     struct State {
         std::map<QString, std::shared_ptr<RescueDelivery>> rescueJobs;
         // History records of rescued or kept texts still being written, by recording.

@@ -31,10 +31,9 @@ bool hasVisibleText(const QString& text) {
 
 } // namespace detail_RescueFlowRecords
 
-RescueFlow::RescueFlow(const ControllerContext& context, DictationRun& current, const ControllerSteps& steps,
-                       RescueHost& host, RecoveryOffers& recovery, ReturnHoldWindow& returnHold)
-    : ControllerPart(context, current), steps_(steps), host_(host), recovery_(recovery),
-      returnHold_(returnHold) {}
+RescueFlow::RescueFlow(const ControllerContext& context, DictationRun& current, RescuePipeline& pipeline,
+                       const NetworkReport& network, RecoveryOffers& recovery)
+    : ControllerPart(context, current), pipeline_(pipeline), network_(network), recovery_(recovery) {}
 
 RescueFlow::~RescueFlow() = default;
 
@@ -62,7 +61,7 @@ QStringList RescueFlow::resetRescueWork() {
     // Copies: a cancelled delivery's handlers may edit the tables.
     for (const auto& [url, delivery] : std::exchange(state_.rescueJobs, {}))
         delivery->cancel();
-    host_.rescueWorkChanged();
+    Q_EMIT rescueWorkChanged();
     for (const auto& [url, persistence] : std::exchange(state_.rescuePersistenceTasks, {}))
         persistence->cancel();
     recovery().reset();
@@ -243,7 +242,7 @@ void RescueFlow::showCompletionCard(const QString& url, const QString& text) {
         text,
         [self, text](std::function<void(bool)> done) {
             if (self)
-                self->host_.pasteRecoveredText(text, std::move(done));
+                self->pipeline_.pasteRecoveredText(text, std::move(done));
             else if (done)
                 done(false);
         },

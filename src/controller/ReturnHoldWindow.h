@@ -16,11 +16,15 @@
 
 namespace zv {
 
-// Whether the dictation's text is still on its way to its field; the window waits for it.
+// Whether the dictation's text is still on its way to its field, as the delivery stage answers it:
+// the window waits for it, the anchor commands and the results hold back while it is.
 class DeliveryProgress {
 public:
     virtual ~DeliveryProgress() = default;
+    // The text of a dictation is on its way to its field.
     virtual bool deliveryInProgress() const = 0;
+    // A grace flush of a paste is scheduled and the field has not fetched the paste.
+    virtual bool pasteGraceOpen() const = 0;
 };
 
 class ReturnHoldWindow : public ControllerPart {

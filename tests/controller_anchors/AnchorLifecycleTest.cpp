@@ -72,7 +72,7 @@ public:
     std::unique_ptr<FieldTextAccessor> fx;
     std::shared_ptr<DictationSession> session;
     SeamFakes fakes; // declared before the controller: they outlive it
-    StepSpies spies;
+    PartSpies spies;
     std::unique_ptr<DictationPipeline> controller;
     sim::SimDesktop::Id field = 0;
     std::vector<NotificationEvent> notices;

@@ -7,6 +7,8 @@
 #include "support/TestEnvironment.h"
 
 #include "controller/FieldAnchoring.h"
+#include "controller/LiveDictationDriver.h"
+#include "controller/ReturnHoldWindow.h"
 #include "fields/FieldTextAccessor.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "session/DictationSession.h"
@@ -19,17 +21,14 @@ namespace detail_FieldAnchoringAloneTest {
 
 using Rejection = TelemetryEvent::DeviceRejection;
 
-// The refusals, the live delivery and the delivery's state as the anchoring asks them.
-struct Neighbours final : RefusalSteps, LiveDeliverySteps, DeliveryStateSteps {
+// The live delivery and the delivery's state as the anchoring asks them, and the refusals it tells.
+struct Neighbours final : LiveDeliveries, DeliveryProgress {
     int refusalTones = 0;
     int accessibilityAsks = 0;
     bool delivering = false;
     bool graceOpen = false;
     std::vector<std::uint64_t> serials;
-    void playRefusalTone() override { ++refusalTones; }
-    void reportAccessibilityMissing() override { ++accessibilityAsks; }
     std::vector<std::uint64_t> deliveringCoordinatorSerials() override { return serials; }
-    void cancelEpochDecisions() override {}
     bool deliveryInProgress() const override { return delivering; }
     bool pasteGraceOpen() const override { return graceOpen; }
 };
@@ -50,10 +49,10 @@ protected:
         context.setLinks(std::move(links));
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
         test::admissionWrites(current).setEnabled(true);
-        steps.refusals = &neighbours;
-        steps.live = &neighbours;
-        steps.deliveryState = &neighbours;
-        part = std::make_unique<FieldAnchoring>(context, current, steps);
+        part = std::make_unique<FieldAnchoring>(context, current, neighbours, neighbours);
+        QObject::connect(part.get(), &FieldAnchoring::refused, [this] { ++neighbours.refusalTones; });
+        QObject::connect(part.get(), &FieldAnchoring::accessibilityMissing,
+                         [this] { ++neighbours.accessibilityAsks; });
         QObject::connect(part.get(), &FieldAnchoring::fieldAnchorChanged, [this] { ++anchorChanges; });
     }
     void TearDown() override {
@@ -87,7 +86,6 @@ protected:
     ControllerContext context{fakes.seams()};
     DictationRun current;
     Neighbours neighbours;
-    ControllerSteps steps;
     std::unique_ptr<FieldAnchoring> part;
     std::vector<NotificationEvent> notices;
     int anchorChanges = 0;

@@ -3,10 +3,12 @@
 #include "../bridge/BridgeTestPeer.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/CoordinatorFakes.h"
 #include "support/SessionFakes.h"
 
 #include "bridge/BrowserBridge.h"
 #include "controller/DictationPipeline.h"
+#include "delivery/DirectDictationCoordinator.h"
 #include "fields/FieldTextAccessor.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "session/DictationSession.h"
@@ -150,7 +152,7 @@ public:
     std::unique_ptr<FieldTextAccessor> fx;
     std::shared_ptr<DictationSession> session;
     SeamFakes fakes; // declared before the controller: they outlive it
-    StepSpies spies;
+    PartSpies spies;
     std::unique_ptr<DictationPipeline> controller;
     std::shared_ptr<BrowserBridge> bridge;
     QString support;
@@ -318,7 +320,8 @@ TEST_F(WebAnchorTest, ReleasesAndTheDeferredReleaseAfterTheLastDelivery) {
 
     // A live delivery still writes to the field: the release waits for it, and is queued once.
     anchoringState(*controller).webDeliveryTargets[7] = web;
-    spies.on.deliveringCoordinatorSerials = [] { return std::vector<std::uint64_t>{7}; };
+    const auto writing = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
+    liveState(*controller).deliveringCoordinators[7] = writing;
     test::anchoring(*controller).toggleFieldAnchor(); // the anchored field again: released by the user
     EXPECT_FALSE(test::anchoring(*controller).fieldAnchor());
     EXPECT_EQ(notices.back().title, QStringLiteral("Verankerung gelöst"));

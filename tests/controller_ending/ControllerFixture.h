@@ -122,7 +122,7 @@ protected:
     std::unique_ptr<UserDefaults> settingsDefaults;
     std::unique_ptr<SettingsStore> settings;
     SeamFakes fakes; // declared before the controller: they outlive it
-    StepSpies spies;
+    PartSpies spies;
     DictationPipeline c{fakes.seams()};
 
     std::vector<NotificationEvent> notices;

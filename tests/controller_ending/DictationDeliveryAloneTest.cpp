@@ -2,7 +2,7 @@
 // a dictation without a live coordinator, and paste outcomes nobody waits for any longer.
 
 #include "support/CoordinatorFakes.h"
-#include "support/QuietControllerSteps.h"
+#include "support/QuietNeighbours.h"
 #include "support/TestEnvironment.h"
 
 #include "controller/DictationDelivery.h"
@@ -15,18 +15,17 @@ namespace zv {
 
 namespace detail_DictationDeliveryAloneTest {
 
-// The rest of the controller as the delivery and its siblings ask it.
-struct Neighbours final : test::QuietControllerSteps {};
+// The rest of the pipeline as the delivery and its siblings ask it.
+struct Neighbours final : test::QuietNeighbours {};
 
 class DictationDeliveryAlone : public ::testing::Test {
 protected:
     void SetUp() override {
         test::admissionWrites(current).setEnabled(true);
-        results = std::make_unique<DictationResults>(context, current, rig.steps, neighbours, *rig.hold,
+        results = std::make_unique<DictationResults>(context, current, neighbours.resultPeers(), *rig.hold,
                                                      *rig.rescue, *rig.recovery);
-        live = std::make_unique<LiveDictationDriver>(context, current, rig.steps);
-        part =
-            std::make_unique<DictationDelivery>(context, current, rig.steps, *live, *rig.hold, *rig.recovery);
+        live = std::make_unique<LiveDictationDriver>(context, current, neighbours);
+        part = std::make_unique<DictationDelivery>(context, current, *live, *rig.hold, *rig.recovery);
     }
     void TearDown() override {
         part.reset();

@@ -33,8 +33,9 @@ struct Host {
     }
 };
 
-// The anchoring as the coordinator list sees it: only the web deliveries it forgets count.
-struct Anchoring final : AnchoringSteps, RefusalSteps {
+// The anchoring as the coordinator list sees it: only the web deliveries the driver tells it to
+// forget count, and the refusal tones it asks for.
+struct Anchoring final : AnchoredField {
     std::vector<std::uint64_t> forgotten;
     int refusalTones = 0;
     std::shared_ptr<FieldAnchor> fieldAnchor() const override { return nullptr; }
@@ -43,11 +44,11 @@ struct Anchoring final : AnchoringSteps, RefusalSteps {
     void endAnchorWork() override {}
     void endFieldNavigation(bool) override {}
     bool isWebAnchorConnectionReady(const WebFieldAnchor&) override { return false; }
-    void noteWebDelivery(std::uint64_t, const WebFieldAnchor&) override {}
-    void forgetWebDelivery(std::uint64_t serial) override { forgotten.push_back(serial); }
-    void webDeliveryEnded(std::uint64_t) override {}
-    void playRefusalTone() override { ++refusalTones; }
-    void reportAccessibilityMissing() override {}
+    void listenTo(LiveDictationDriver& driver) {
+        QObject::connect(&driver, &LiveDictationDriver::webDeliveryForgotten,
+                         [this](std::uint64_t serial) { forgotten.push_back(serial); });
+        QObject::connect(&driver, &LiveDictationDriver::refused, [this] { ++refusalTones; });
+    }
 };
 
 class LiveDictationDriverAlone : public ::testing::Test {
@@ -56,16 +57,14 @@ protected:
         ControllerLinks links;
         links.session = session;
         context.setLinks(std::move(links));
-        steps.anchoring = &anchoring;
-        steps.refusals = &anchoring;
-        driver = std::make_unique<LiveDictationDriver>(context, current, steps);
+        driver = std::make_unique<LiveDictationDriver>(context, current, anchoring);
         host.listenTo(*driver);
+        anchoring.listenTo(*driver);
     }
 
     test::SeamFakes fakes;
     ControllerContext context{fakes.seams()};
     DictationRun current;
-    ControllerSteps steps;
     Host host;
     Anchoring anchoring;
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());

@@ -51,6 +51,7 @@ public:
     }
     using HotkeyFixture::wait;
     bool deliveryInProgress() const override { return delivering; }
+    bool pasteGraceOpen() const override { return false; }
     void pressReturn() {
         TapEvent e;
         e.type = TapEvent::Type::keyDown;

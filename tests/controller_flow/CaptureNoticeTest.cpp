@@ -43,7 +43,7 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.title);
         test::SeamFakes fakes;
-        test::StepSpies spies;
+        test::PartSpies spies;
         DictationPipeline c{fakes.seams()};
         spies.install(c);
         test::admissionWrites(test::current(c)).record().startToneAudible = true;

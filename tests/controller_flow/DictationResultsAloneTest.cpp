@@ -1,7 +1,7 @@
 // The results on their own, without a controller: what the processing decision asks of the live
 // delivery, the voice commands and the module, and that a text no audio backs goes nowhere.
 
-#include "support/QuietControllerSteps.h"
+#include "support/QuietNeighbours.h"
 #include "support/TestEnvironment.h"
 
 #include "foundation/UserDefaults.h"
@@ -13,13 +13,13 @@ namespace zv {
 
 namespace detail_DictationResultsAloneTest {
 
-// The rest of the controller as the results, the rescue and the recovery list ask it.
-struct Neighbours final : test::QuietControllerSteps {
+// The rest of the pipeline as the results, the rescue and the recovery list ask it.
+struct Neighbours final : test::QuietNeighbours {
     bool collectsQuestion = false;
     bool forcesEnhancement = false;
     std::optional<EditCommandRequest> editCommand;
     int routed = 0;
-    std::optional<EditCommandRequest> resolveEditCommand(const QString&, const QString&) override {
+    std::optional<EditCommandRequest> finalEditCommand(const QString&, const QString&) override {
         return editCommand;
     }
     bool moduleForcesEnhancement() const override { return forcesEnhancement; }
@@ -36,7 +36,7 @@ protected:
         links.settings = settings.get();
         context.setLinks(std::move(links));
         test::admissionWrites(current).setEnabled(true);
-        part = std::make_unique<DictationResults>(context, current, rig.steps, neighbours, *rig.hold,
+        part = std::make_unique<DictationResults>(context, current, neighbours.resultPeers(), *rig.hold,
                                                   *rig.rescue, *rig.recovery);
         const auto routed = [this] { ++neighbours.routed; };
         QObject::connect(part.get(), &DictationResults::agentCaptureFinished, routed);

@@ -164,7 +164,7 @@ protected:
     sim::SimDesktop::Id field = 0;
     PasteFixture paste;
     SeamFakes fakes; // declared before the controller: they outlive it
-    StepSpies spies;
+    PartSpies spies;
     DictationPipeline c{fakes.seams()};
 
     std::vector<NotificationEvent> posted;

@@ -72,7 +72,6 @@ struct RecoveryFixture {
         test::links(controller).history = history.get();
         test::links(controller).store = session.get();
         test::links(controller).settings = settings.get();
-        spies.on.wantsEnabled = [] { return true; };
         fakes.notices.on.postNotice = [this](const NotificationEvent& event) { notices.push_back(event); };
     }
     ~RecoveryFixture() {
@@ -160,7 +159,7 @@ struct RecoveryFixture {
     auto& recoveryState() { return test::stateOf(recovery()); }
 
     SeamFakes fakes; // declared before the controller: they outlive it
-    StepSpies spies;
+    PartSpies spies;
     DictationPipeline controller{fakes.seams()};
 };
 

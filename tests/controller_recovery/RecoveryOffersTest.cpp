@@ -6,6 +6,7 @@
 #include "support/ManualScheduler.h"
 
 #include "controller/RecoveryOffers.h"
+#include "controller/RescueFlow.h"
 #include "foundation/Scheduler.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,8 @@ namespace detail_RecoveryOffersTest {
 
 using namespace std::chrono_literals;
 
-// The rescue and the controller as the recovery list asks them.
-struct Neighbours final : RescueSteps, LifecycleSteps {
+// The rescue and the pipeline as the recovery list asks them.
+struct Neighbours final : RescueWork, NetworkReport {
     QStringList held;
     int resets = 0;
     bool rescueHolds(const QString& url) const override { return held.contains(url); }
@@ -28,7 +29,6 @@ struct Neighbours final : RescueSteps, LifecycleSteps {
         ++resets;
         return held;
     }
-    bool wantsEnabled() const override { return true; }
     std::optional<bool> networkAvailable() const override { return true; }
 };
 
@@ -36,9 +36,7 @@ class RecoveryOffersAlone : public ::testing::Test {
 protected:
     void SetUp() override {
         fakes.restore.on.autoRecoveryStartDelay = [] { return Duration(5s); };
-        steps.rescue = &neighbours;
-        steps.lifecycle = &neighbours;
-        part = std::make_unique<RecoveryOffers>(context, current, steps);
+        part = std::make_unique<RecoveryOffers>(context, current, neighbours, neighbours);
     }
     void TearDown() override { part.reset(); }
 
@@ -55,7 +53,6 @@ protected:
     ControllerContext context{fakes.seams()};
     DictationRun current;
     Neighbours neighbours;
-    ControllerSteps steps;
     std::unique_ptr<RecoveryOffers> part;
 };
 

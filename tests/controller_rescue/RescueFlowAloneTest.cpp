@@ -1,7 +1,7 @@
 // The rescue on its own, without a controller: what it refuses without the stores, and what a reset
 // or a lost network does to the rescues it holds.
 
-#include "support/QuietControllerSteps.h"
+#include "support/QuietNeighbours.h"
 
 #include "rescue/PendingWork.h"
 
@@ -11,8 +11,8 @@ namespace zv {
 
 namespace detail_RescueFlowAloneTest {
 
-// The controller and the live delivery as the rescue and the recovery list ask them.
-struct Neighbours final : test::QuietControllerSteps {
+// The pipeline as the rescue and the recovery list ask it, and what the rescue tells it.
+struct Neighbours final : test::QuietNeighbours {
     int workChanges = 0;
     int decisionsCancelled = 0;
     std::optional<bool> online;
@@ -28,7 +28,7 @@ protected:
     Neighbours neighbours;
     test::ControllerPartsRig rig{neighbours};
     test::SeamFakes& fakes = rig.fakes;
-    RescueFlow* part = rig.rescue.get();
+    RescueFlow* part = rig.rescue;
 };
 
 // Without a recording or the stores there is nothing to rescue; the live stream's command

@@ -174,7 +174,7 @@ struct Fixture : ::testing::Test {
     std::unique_ptr<SessionStore> session;
     std::unique_ptr<HistoryStore> history;
     test::SeamFakes fakes; // declared before the controller: they outlive it
-    test::StepSpies spies;
+    test::PartSpies spies;
     DictationPipeline controller{fakes.seams()};
     SessionSide side;
     std::vector<NotificationEvent> notices;

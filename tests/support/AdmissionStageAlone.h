@@ -1,7 +1,7 @@
 #pragma once
 // The admission stage on its own, without a controller: stand-ins for the pipeline's questions,
-// the live set-up, the network report and the refusals, with the real live driver, tones and agent
-// capture it holds. Counts the triggers it refused and the notices it posted.
+// the live set-up, the network report and the anchored field, with the real live driver, tones and
+// agent capture it holds. Counts the triggers it refused and the notices it posted.
 
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
@@ -14,7 +14,7 @@
 namespace zv::test {
 
 // What the stage asks of its neighbours, answered by the test.
-struct AdmissionNeighbours final : AdmissionPipeline, LiveSetUpSteps, LifecycleSteps, RefusalSteps {
+struct AdmissionNeighbours final : AdmissionPipeline, LiveSetUpSteps, NetworkReport, AnchoredField {
     std::optional<bool> network;
     int setUps = 0;
     bool configured() const override { return true; }
@@ -31,16 +31,18 @@ struct AdmissionNeighbours final : AdmissionPipeline, LiveSetUpSteps, LifecycleS
                                const std::shared_ptr<FieldAnchor>&) override {}
     void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>&,
                                       const std::optional<QString>&, const AnchorOrder&) override {}
-    bool wantsEnabled() const override { return true; }
     std::optional<bool> networkAvailable() const override { return network; }
-    void playRefusalTone() override {}
-    void reportAccessibilityMissing() override {}
+    // No field is anchored.
+    std::shared_ptr<FieldAnchor> fieldAnchor() const override { return nullptr; }
+    void releaseFieldAnchor(AnchorReleaseReason, bool) override {}
+    void reportAnchorNotice(const QString&, const std::optional<QString>&, bool) override {}
+    void endAnchorWork() override {}
+    void endFieldNavigation(bool) override {}
+    bool isWebAnchorConnectionReady(const WebFieldAnchor&) override { return false; }
 };
 
 struct AdmissionStageAlone {
     AdmissionStageAlone() {
-        steps.lifecycle = &neighbours;
-        steps.refusals = &neighbours;
         QObject::connect(&stage, &AdmissionStage::triggerRefused, [this] { ++refusedTriggers; });
         fakes.notices.on.postNotice = [this](const NotificationEvent& e) {
             noticeTitles << e.title.value_or(QString());
@@ -50,12 +52,12 @@ struct AdmissionStageAlone {
     SeamFakes fakes;
     ControllerContext context{fakes.seams()};
     DictationRun current;
-    ControllerSteps steps;
     AdmissionNeighbours neighbours;
-    LiveDictationDriver live{context, current, steps};
+    LiveDictationDriver live{context, current, neighbours};
     DictationSounds sounds{context, current};
     AgentVoiceCapture agentCapture{context, current, sounds};
-    AdmissionStage stage{context, current, steps, live, neighbours, sounds, agentCapture, neighbours};
+    AdmissionStage stage{context,    current, neighbours,   neighbours, live,
+                         neighbours, sounds,  agentCapture, neighbours};
     // Each refused trigger has cleared the chords and dropped a waiting agent capture.
     int refusedTriggers = 0;
     QStringList noticeTitles;

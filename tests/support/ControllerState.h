@@ -22,16 +22,16 @@ inline auto& deliveryParts(const DictationPipeline& controller) {
     return stateOf(*stateOf(controller).deliveryStage);
 }
 inline FieldAnchoring& anchoring(const DictationPipeline& controller) {
-    return *deliveryParts(controller).anchoring;
+    return deliveryParts(controller).anchoring;
 }
 inline DictationResults& results(const DictationPipeline& controller) {
     return *stateOf(controller).results;
 }
 inline DictationDelivery& delivery(const DictationPipeline& controller) {
-    return *deliveryParts(controller).delivery;
+    return deliveryParts(controller).delivery;
 }
 inline LiveDictationDriver& liveDriver(const DictationPipeline& controller) {
-    return *deliveryParts(controller).live;
+    return deliveryParts(controller).live;
 }
 inline LifecycleWatches& watches(const DictationPipeline& controller) {
     return *stateOf(controller).watches;
@@ -51,7 +51,7 @@ inline AgentVoiceCapture& agentCapture(const DictationPipeline& controller) {
     return *stateOf(controller).agentCapture;
 }
 inline LiveDeliverySetUp& liveSetUp(const DictationPipeline& controller) {
-    return *deliveryParts(controller).liveSetUp;
+    return deliveryParts(controller).liveSetUp;
 }
 inline CaptureProblems& captureProblems(const DictationPipeline& controller) {
     return *stateOf(controller).captureProblems;
@@ -63,7 +63,7 @@ inline DictationRun& current(DictationPipeline& controller) {
 
 // The return-hold window the controller owns.
 inline ReturnHoldWindow& returnHold(DictationPipeline& controller) {
-    return *deliveryParts(controller).returnHold;
+    return deliveryParts(controller).returnHold;
 }
 
 // The stores and collaborators the controller reaches, to change one of them.
@@ -73,12 +73,12 @@ inline ControllerLinks& links(DictationPipeline& controller) {
 
 // The recovery list the controller owns.
 inline RecoveryOffers& recoveryOffers(DictationPipeline& controller) {
-    return *stateOf(controller).recovery;
+    return stateOf(controller).rescueParts->offers;
 }
 
 // The rescue the controller owns, and its state.
 inline RescueFlow& rescueFlow(DictationPipeline& controller) {
-    return *stateOf(controller).rescue;
+    return stateOf(controller).rescueParts->rescue;
 }
 inline auto& rescueState(DictationPipeline& controller) {
     return stateOf(rescueFlow(controller));
@@ -99,7 +99,7 @@ inline auto& liveState(DictationPipeline& controller) {
     return stateOf(liveDriver(controller));
 }
 
-// The network monitor's last report as the controller holds it.
+// The network monitor's last report as the pipeline holds it.
 inline std::optional<bool>& network(DictationPipeline& controller) {
     return stateOf(controller).networkAvailable;
 }
@@ -109,61 +109,56 @@ inline auto& chordState(DictationPipeline& controller) {
     return stateOf(admission(controller)).chords;
 }
 
-// What the controller's concerns ask of one another.
-inline ControllerSteps& steps(DictationPipeline& controller) {
-    return stateOf(controller).steps;
+// The delivery stage, whose signals the rest of the dictation follows.
+inline DeliveryStage& deliveryStage(const DictationPipeline& controller) {
+    return *stateOf(controller).deliveryStage;
 }
 
-// Stands in for the steps one concern asks of another: a set hook answers in place of the
-// controller's own step, an unset one leaves it to the controller. Installed for its own lifetime;
-// it has to outlive the controller's last use of a step.
-struct StepSpies final : RecoveryListSteps, LiveDeliverySteps, RefusalSteps, RescueSteps, LifecycleSteps {
+// Hears what the pipeline's concerns tell one another, beside the pipeline's own handling: a set
+// hook hears each report. Installed for its own lifetime.
+struct PartSpies final {
     struct On {
         std::function<void(const PendingPartialCard&)> reportIncompleteRecording;
-        std::function<std::vector<std::uint64_t>()> deliveringCoordinatorSerials;
         std::function<void()> cancelEpochDecisions;
         std::function<void()> playRefusalTone;
         std::function<void()> reportAccessibilityMissing;
-        std::function<bool()> wantsEnabled;
     } on;
 
-    void install(DictationPipeline& controller) {
-        own = steps(controller);
-        steps(controller) = {this, this, this, this, this, own.start, own.anchoring, own.deliveryState};
+    PartSpies() = default;
+    PartSpies(const PartSpies&) = delete;
+    PartSpies& operator=(const PartSpies&) = delete;
+    ~PartSpies() {
+        for (const auto& c : connections)
+            QObject::disconnect(c);
     }
 
-    void reportIncompleteRecording(const PendingPartialCard& card) override {
-        on.reportIncompleteRecording ? on.reportIncompleteRecording(card)
-                                     : own.recovery->reportIncompleteRecording(card);
+    void install(DictationPipeline& controller) {
+        DeliveryStage& stage = deliveryStage(controller);
+        connections.push_back(
+            QObject::connect(&stage, &DeliveryStage::partlyDelivered, [this](const PendingPartialCard& card) {
+                if (on.reportIncompleteRecording)
+                    on.reportIncompleteRecording(card);
+            }));
+        connections.push_back(
+            QObject::connect(&rescueFlow(controller), &RescueFlow::liveDecisionsDropped, [this] {
+                if (on.cancelEpochDecisions)
+                    on.cancelEpochDecisions();
+            }));
+        const auto refused = [this] {
+            if (on.playRefusalTone)
+                on.playRefusalTone();
+        };
+        connections.push_back(QObject::connect(&stage, &DeliveryStage::refused, refused));
+        connections.push_back(
+            QObject::connect(&captureProblems(controller), &CaptureProblems::refused, refused));
+        connections.push_back(QObject::connect(&stage, &DeliveryStage::accessibilityMissing, [this] {
+            if (on.reportAccessibilityMissing)
+                on.reportAccessibilityMissing();
+        }));
     }
-    std::vector<std::uint64_t> deliveringCoordinatorSerials() override {
-        return on.deliveringCoordinatorSerials ? on.deliveringCoordinatorSerials()
-                                               : own.live->deliveringCoordinatorSerials();
-    }
-    void cancelEpochDecisions() override {
-        on.cancelEpochDecisions ? on.cancelEpochDecisions() : own.live->cancelEpochDecisions();
-    }
-    void playRefusalTone() override {
-        on.playRefusalTone ? on.playRefusalTone() : own.refusals->playRefusalTone();
-    }
-    void reportAccessibilityMissing() override {
-        on.reportAccessibilityMissing ? on.reportAccessibilityMissing()
-                                      : own.refusals->reportAccessibilityMissing();
-    }
-    bool rescueHolds(const QString& url) const override { return own.rescue->rescueHolds(url); }
-    bool rescueRunning() const override { return own.rescue->rescueRunning(); }
-    bool recordingHasGap(const QString& url) const override { return own.rescue->recordingHasGap(url); }
-    void showCompletionCard(const QString& url, const QString& text) override {
-        own.rescue->showCompletionCard(url, text);
-    }
-    QStringList resetRescueWork() override { return own.rescue->resetRescueWork(); }
-    bool wantsEnabled() const override {
-        return on.wantsEnabled ? on.wantsEnabled() : own.lifecycle->wantsEnabled();
-    }
-    std::optional<bool> networkAvailable() const override { return own.lifecycle->networkAvailable(); }
 
 private:
-    ControllerSteps own;
+    std::vector<QMetaObject::Connection> connections;
 };
 
 } // namespace zv::test
