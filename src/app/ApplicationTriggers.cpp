@@ -14,9 +14,8 @@
 namespace zv {
 
 void Application::startTriggers() {
-    // The delivery asks the controller's current dictation where a dictation stops, and inserts
-    // after a click into the application the field layer names.
-    controller_->answerStopTargetsFromCurrentDictation(fields_.get());
+    // The delivery inserts after a click into the application the field layer names.
+    controller_->installClickInsertion(fields_.get());
 
     // The global keys reach the controller through the callbacks its configuration installs; the
     // dictation devices through the entries the bootstrap gives them when it starts their drivers.

@@ -258,11 +258,6 @@ public:
     void stop(const std::function<void()>& finalStep);
     // The clean-up's context key, and the one sent on the wire (a letter only where wanted).
     void applyCleanupContext(const std::optional<QString>& key);
-    // A standard, fully enhanced dictation in an e-mail context.
-    bool isEmailStyleDictation() const;
-    // For an e-mail dictation: 0 the application of the stop is in front, 1 it is gone or another
-    // one is, 2 nothing is in front.
-    int emailStopAppState();
     // A dictation the hold key ended that is none of the assistant's, the agent's or a practice.
     bool isPlainHoldKeyDictation() const override;
 

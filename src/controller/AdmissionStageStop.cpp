@@ -25,10 +25,6 @@ constexpr Duration kStyleReadBudget = std::chrono::milliseconds(100);
 constexpr int kContextBefore = 1500;
 constexpr int kContextAfter = 300;
 
-inline bool singleLineSensitive(const std::optional<QString>& category) {
-    return category && *category == QLatin1String("email");
-}
-
 } // namespace detail_AdmissionStageStop
 
 void AdmissionStage::handleHoldKeyRelease(bool fromHotkey) {
@@ -223,7 +219,7 @@ void AdmissionStage::settleStyleStopContext(const std::optional<RunningApplicati
                            singleLine]() -> std::pair<std::optional<QString>, bool> {
             std::optional<QString> c = categoryOf(app);
             bool flag = singleLine;
-            if (readTarget && singleLineSensitive(c) && fa)
+            if (readTarget && isEmailCategory(c) && fa)
                 if (const auto t = captureInsertionTarget(*fa, app))
                     flag = t->singleLine;
             return {c, flag};
@@ -258,27 +254,6 @@ void AdmissionStage::applyCleanupContext(const std::optional<QString>& key) {
     if (key && *key == QLatin1String("email") && links().settings &&
         !links().settings->styleOption(StyleOption::letterFormat, StyleGroup::email))
         writes_.record().cleanupWireContext = QStringLiteral("default");
-}
-
-bool AdmissionStage::isEmailStyleDictation() const {
-    return current().outputMode() == DictationOutputMode::standard && !current().outcome().wasAssistant &&
-           !current().outcome().wasFieldDictation &&
-           current().outcome().appliedEnhancement == EnhancementLevel::full &&
-           detail_AdmissionStageStop::singleLineSensitive(current().record().cleanupWireContext);
-}
-
-int AdmissionStage::emailStopAppState() {
-    if (!isEmailStyleDictation() || !current().styleStopApplication())
-        return 0;
-    FieldTextAccessor* fa = fields();
-    if (!fa)
-        return 0;
-    if (fa->workspace().isTerminated(*current().styleStopApplication()))
-        return 1;
-    const std::optional<RunningApplication> front = fa->workspace().frontmostApplication();
-    if (!front)
-        return 2;
-    return front->pid == current().styleStopApplication()->pid ? 0 : 1;
 }
 
 bool AdmissionStage::isPlainHoldKeyDictation() const {

@@ -82,6 +82,12 @@ struct PendingPartialCard {
     std::function<std::optional<bool>()> knownIncomplete;
 };
 
+// The e-mail category of a field's application: its fields are single-line sensitive, and a
+// restyled result goes back only to the application it was dictated in.
+inline bool isEmailCategory(const std::optional<QString>& category) {
+    return category && *category == QLatin1String("email");
+}
+
 // The network monitor's last report, as the pipeline holds it: the start, the rescue and the
 // recovery list ask it.
 class NetworkReport {

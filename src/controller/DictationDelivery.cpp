@@ -134,10 +134,28 @@ DictationDelivery::currentRescueStartTarget(std::optional<RescueStartTarget> tar
     return target;
 }
 
+int DictationDelivery::styleStopTargetState() const {
+    const bool emailStyle = current().outputMode() == DictationOutputMode::standard &&
+                            !current().outcome().wasAssistant && !current().outcome().wasFieldDictation &&
+                            current().outcome().appliedEnhancement == EnhancementLevel::full &&
+                            isEmailCategory(current().record().cleanupWireContext);
+    if (!emailStyle || !current().styleStopApplication())
+        return 0;
+    FieldTextAccessor* fa = fields();
+    if (!fa)
+        return 0;
+    if (fa->workspace().isTerminated(*current().styleStopApplication()))
+        return 1;
+    const std::optional<RunningApplication> front = fa->workspace().frontmostApplication();
+    if (!front)
+        return 2;
+    return front->pid == current().styleStopApplication()->pid ? 0 : 1;
+}
+
 int DictationDelivery::targetGate(const std::optional<RescueStartTarget>& startTarget) {
     int gate = 0;
     if (current().outputMode() == DictationOutputMode::liveCollection && !current().outcome().wasAssistant) {
-        const auto app = state_.hooks.collectionStopApp ? state_.hooks.collectionStopApp() : std::nullopt;
+        const auto app = current().collectionStopApplication();
         FieldTextAccessor* fx = fields();
         if (!app || !fx) {
             gate = 2;
@@ -145,8 +163,8 @@ int DictationDelivery::targetGate(const std::optional<RescueStartTarget>& startT
             const std::optional<bool> away = isAppAwayFromFront(*fx, *app);
             gate = !away ? 2 : *away ? 1 : 0;
         }
-    } else if (state_.hooks.styleStopTargetState) {
-        gate = state_.hooks.styleStopTargetState();
+    } else {
+        gate = styleStopTargetState();
     }
     if (startTarget && !isRescueStartTargetUsable(*startTarget))
         gate = 1;
@@ -155,12 +173,11 @@ int DictationDelivery::targetGate(const std::optional<RescueStartTarget>& startT
 
 std::optional<RunningApplication>
 DictationDelivery::noticeApplication(const std::optional<RescueStartTarget>& startTarget) {
-    if (current().outputMode() == DictationOutputMode::liveCollection && state_.hooks.collectionStopApp)
-        if (auto app = state_.hooks.collectionStopApp())
+    if (current().outputMode() == DictationOutputMode::liveCollection)
+        if (auto app = current().collectionStopApplication())
             return app;
-    if (state_.hooks.styleStopApp)
-        if (auto app = state_.hooks.styleStopApp())
-            return app;
+    if (auto app = current().styleStopApplication())
+        return app;
     if (startTarget)
         return startTarget->app;
     return std::nullopt;
@@ -373,10 +390,10 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
                                    ? links().settings->clipboardRestoreDelay()
                                    : 0.5;
         std::optional<RunningApplication> target;
-        if (current().outputMode() == DictationOutputMode::liveCollection && state_.hooks.collectionStopApp)
-            target = state_.hooks.collectionStopApp();
-        else if (state_.hooks.styleStopApp)
-            target = state_.hooks.styleStopApp();
+        if (current().outputMode() == DictationOutputMode::liveCollection)
+            target = current().collectionStopApplication();
+        else
+            target = current().styleStopApplication();
         if (!target && startTarget)
             target = startTarget->app;
         if (target)
@@ -398,8 +415,8 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
         outcome = links().inserter->insert(std::move(request), startTarget || replacement ? &check : nullptr);
         if (outcome == TextInserter::Outcome::pasted &&
             current().outputMode() == DictationOutputMode::liveCollection &&
-            !current().outcome().wasAssistant && state_.hooks.noteCollectionTargetDrift)
-            state_.hooks.noteCollectionTargetDrift();
+            !current().outcome().wasAssistant)
+            noteCollectionDrift();
     }
 
     // 17.

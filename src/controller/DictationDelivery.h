@@ -4,8 +4,10 @@
 // (its last words, a held-back command, the text that missed its field), the one end record and
 // the trace upload, the notice about text that did not reach its field with its click-to-insert,
 // the indicators until the return to idle, and the hand-over to the history. Owns the open paste
-// outcomes, the start target of a rescued dictation, the recorder's hide timer and the hooks the
-// application object sets for the stop target. Calls the return-hold window, the rescue, the
+// outcomes, the start target of a rescued dictation, the recorder's hide timer and the click
+// insertion the application object sets. Reads where the dictation stopped from the current
+// dictation; tells of a refused held-back command through its signal. Calls the return-hold
+// window, the rescue, the
 // recovery list (for a kept recording) and tells the rescue and its cards through signals; asks the
 // live driver for the coordinator, the held-back panel and the edit context; tells the agent
 // capture, the live pill and the published state through its signals; calls the panels,
@@ -55,7 +57,17 @@ struct RescuedTextSaved {
     bool operator==(const RescuedTextSaved&) const = default;
 };
 
-class DictationDelivery : public ControllerPart {
+// A voice edit command held back until the end of its dictation, or all a dictation said, carried
+// out in its field.
+enum class HeldCommandResult { executed, refused, fieldUnclear };
+class HeldCommands {
+public:
+    virtual ~HeldCommands() = default;
+    virtual void runHeldCommand(EditCommandAction action, const QStringList& arguments,
+                                std::function<void(HeldCommandResult)> done) = 0;
+};
+
+class DictationDelivery : public ControllerPart, public HeldCommands {
     Q_OBJECT
 
 public:
@@ -108,7 +120,7 @@ public:
         bool deliveryAbandoned = false;
         std::optional<TelemetryEvent::DeliveryDetail> liveOutcome;
     };
-    enum class HeldCommandResult { executed, refused, fieldUnclear };
+    using HeldCommandResult = zv::HeldCommandResult;
     // The end-of-dictation record still open while a live delivery finishes, and the live-end
     // measurement taken at the close.
     struct LiveEndMeasurement {
@@ -126,20 +138,11 @@ public:
     };
 
     // Hooks the application object sets. `clickInsert` puts a text into the field in front (one
-    // of the app's own floating panels holds the keyboard); `styleStopTargetState` answers 0 in
-    // place, 1 away, 2 unknown for the stop application of a restyled result; the stop
-    // applications of a live-collection run and of a restyled result; the notice of a refused
-    // held-back command.
+    // of the app's own floating panels holds the keyboard).
     struct Hooks {
         std::function<void(const QString& text, bool rich, std::optional<TargetApplication>,
                            std::function<void(std::optional<TextInserter::Outcome>)>)>
             clickInsert;
-        std::function<int()> styleStopTargetState;
-        std::function<void()> noteCollectionTargetDrift;
-        std::function<std::optional<RunningApplication>()> collectionStopApp;
-        std::function<std::optional<RunningApplication>()> styleStopApp;
-        std::function<void(const QString& title, const std::optional<QString>& detail, int kind)>
-            postCommandRefusal;
     };
 
     DictationDelivery(const ControllerContext& context, DictationRun& current, LiveDictationDriver& live,
@@ -197,7 +200,7 @@ public:
                           std::optional<PendingPartialCard> partialCard,
                           const std::optional<QString>& audioURL);
     void runHeldCommand(EditCommandAction action, const QStringList& arguments,
-                        std::function<void(HeldCommandResult)> done);
+                        std::function<void(HeldCommandResult)> done) override;
     // (title, detail) of the notice about text that did not reach its field.
     static std::pair<std::optional<QString>, std::optional<QString>>
     pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder);
@@ -255,8 +258,14 @@ Q_SIGNALS:
     void recordingClockClosing(zv::WallTime now);
     // A rescue took the indicator over: the dictation's end leaves the answer panel to it.
     void rescueIndicatorLatched();
+    // The editor refused a held-back command (`kind` 0) or found its field unclear (1): the notice
+    // about it.
+    void heldCommandRefused(const QString& title, const std::optional<QString>& detail, int kind);
 
 private:
+    // A restyled e-mail result: 0 its stop application is in front (or it is none of those), 1 it
+    // is gone or another one is, 2 nothing is in front.
+    int styleStopTargetState() const;
     // Paste outcomes. The handlers of one insertion hold what they captured at composition.
     struct PasteHandlers {
         std::shared_ptr<PasteOutcomeLatch> latch;

@@ -87,8 +87,8 @@ void DictationDelivery::runHeldCommand(EditCommandAction action, const QStringLi
     auto answer = [self, done](std::optional<CommandRefusal> refusal) {
         if (!refusal || (refusal->kind != 0 && refusal->kind != 1))
             return done(HeldCommandResult::executed);
-        if (self && self->state_.hooks.postCommandRefusal)
-            self->state_.hooks.postCommandRefusal(refusal->title, refusal->detail, refusal->kind);
+        if (self)
+            Q_EMIT self->heldCommandRefused(refusal->title, refusal->detail, refusal->kind);
         done(refusal->kind == 0 ? HeldCommandResult::refused : HeldCommandResult::fieldUnclear);
     };
     if (!seams().editing.runsHeldCommands()) {

@@ -29,10 +29,11 @@ DictationPipeline::DictationPipeline(const ControllerSeams& seams) : state_(seam
     followWatches();
     state_.captureProblems =
         std::make_unique<CaptureProblems>(context_, current_, static_cast<CaptureProblemPipeline&>(*this));
-    state_.results = std::make_unique<DictationResults>(
-        context_, current_,
-        ResultPeers{*this, stage.live(), *state_.admission, *state_.captureProblems, stage.progress()},
-        stage.returnHold(), rescue(), recovery());
+    state_.results = std::make_unique<DictationResults>(context_, current_,
+                                                        ResultPeers{*this, stage.live(), *state_.admission,
+                                                                    *state_.captureProblems, stage.progress(),
+                                                                    stage.delivery()},
+                                                        stage.returnHold(), rescue(), recovery());
     state_.termination = std::make_unique<TerminationCleanup>(context_, current_);
     followTermination();
     followResults();

@@ -213,9 +213,9 @@ public:
     std::shared_ptr<AnswerInserter> makeAnswerInserter();
     void connectAssistant(AssistantSessionController& assistant);
     AnswerInsertResult insertAnswer(const QString& text, std::function<void()> lateFailure);
-    // The delivery's questions about the application a dictation stops in, answered from the
-    // current dictation, and the insert after a click into the application `fields` names.
-    void answerStopTargetsFromCurrentDictation(FieldTextAccessor* fields);
+    // The insert after a click into the application `fields` names, for the notice about a text
+    // that missed its field and for a recovered text.
+    void installClickInsertion(FieldTextAccessor* fields);
     // The voice edit commands run through the delivery's held command; their refusal is a notice.
     void runEditCommandsThroughDelivery();
 
@@ -473,7 +473,6 @@ public:
     void handleDiscardKey(std::int64_t token) { admission().handleDiscardKey(token); }
     void stop(const std::function<void()>& finalStep) { admission().stop(finalStep); }
     bool isPlainHoldKeyDictation() const { return admission().isPlainHoldKeyDictation(); }
-    int emailStopAppState() { return admission().emailStopAppState(); }
 
 private:
     double wallSeconds() const;

@@ -98,20 +98,9 @@ AnswerInsertResult DictationPipeline::insertAnswer(const QString& text, std::fun
     return results().insertAnswer(text, std::move(lateFailure));
 }
 
-void DictationPipeline::answerStopTargetsFromCurrentDictation(FieldTextAccessor* fieldAccess) {
+void DictationPipeline::installClickInsertion(FieldTextAccessor* fieldAccess) {
     const QPointer<DictationPipeline> self(this);
     DictationDelivery::Hooks& hooks = delivery().hooks();
-    hooks.collectionStopApp = [self]() -> std::optional<RunningApplication> {
-        return self ? self->current().collectionStopApplication() : std::nullopt;
-    };
-    hooks.styleStopApp = [self]() -> std::optional<RunningApplication> {
-        return self ? self->current().styleStopApplication() : std::nullopt;
-    };
-    hooks.styleStopTargetState = [self] { return self ? self->emailStopAppState() : 0; };
-    hooks.noteCollectionTargetDrift = [self] {
-        if (self)
-            self->delivery().noteCollectionDrift();
-    };
     hooks.clickInsert = [self, fieldAccess](const QString& text, bool rich,
                                             std::optional<TargetApplication> app,
                                             std::function<void(std::optional<TextInserter::Outcome>)> done) {
@@ -128,20 +117,9 @@ void DictationPipeline::answerStopTargetsFromCurrentDictation(FieldTextAccessor*
 }
 
 void DictationPipeline::runEditCommandsThroughDelivery() {
-    using Held = HeldCommandResult;
-    const QPointer<DictationPipeline> self(this);
-    delivery().hooks().postCommandRefusal = [self](const QString& title, const std::optional<QString>& detail,
-                                                   int) {
-        if (self)
-            self->liveDriver().postCommandRefusalNotice(title, detail);
-    };
-    results().setEditCommandRunner([self](const EditCommandRequest& request, std::function<void(int)> done) {
-        if (!self)
-            return done(1);
-        self->delivery().runHeldCommand(request.action, request.arguments, [done](Held result) {
-            done(result == Held::executed ? 0 : result == Held::refused ? 1 : 2);
-        });
-    });
+    QObject::connect(&delivery(), &DictationDelivery::heldCommandRefused, &liveDriver(),
+                     &LiveDictationDriver::postCommandRefusalNotice, Qt::UniqueConnection);
+    results().runEditCommandsThroughHeldCommands();
 }
 
 bool DictationPipeline::agentCaptureCanStart() const {

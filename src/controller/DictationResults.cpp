@@ -4,6 +4,7 @@
 
 #include "controller/DictationResults.h"
 #include "controller/AdmissionStage.h"
+#include "controller/DictationDelivery.h"
 #include "controller/LiveDictationDriver.h"
 
 #include "controller/RecoveryOffers.h"
@@ -37,6 +38,15 @@ DictationResults::DictationResults(const ControllerContext& context, DictationRu
                                    ReturnHoldWindow& returnHold, RescueFlow& rescue, RecoveryOffers& recovery)
     : ControllerPart(context, current), peers_(peers), returnHold_(returnHold), rescue_(rescue),
       recovery_(recovery), writes_(current) {}
+
+void DictationResults::runEditCommand(const EditCommandRequest& request, std::function<void(int)> done) {
+    if (!state_.runsEditCommands)
+        return done(1);
+    peers_.commands.runHeldCommand(
+        request.action, request.arguments, [done = std::move(done)](HeldCommandResult result) {
+            done(result == HeldCommandResult::executed ? 0 : result == HeldCommandResult::refused ? 1 : 2);
+        });
+}
 
 std::function<void(const QString&)> DictationResults::keptRecordingOffer() {
     return recovery_.keptRecordingOffer();
@@ -144,10 +154,7 @@ void DictationResults::carryOut(const DeliveryPlan& plan, const DictationResult&
                                          answer == 2 ? Reason::commandFieldUnclear : Reason::commandRefused,
                                          Kind::command);
         };
-        if (state_.runEditCommand)
-            state_.runEditCommand(edit->command, std::move(ended));
-        else
-            ended(1);
+        runEditCommand(edit->command, std::move(ended));
         return;
     }
     if (std::holds_alternative<DeliveryStep::AgentCapture>(plan.step)) {

@@ -35,6 +35,7 @@ class ReturnHoldWindow;
 
 class DeliveryProgress;
 class DictationStarts;
+class HeldCommands;
 class IdleRelaunch;
 class LiveCommandAnswers;
 
@@ -57,15 +58,14 @@ struct ResultPeers {
     IdleRelaunch& relaunch;
     // Whether a text is still on its way to its field.
     const DeliveryProgress& progress;
+    // The edit command that was all a dictation said.
+    HeldCommands& commands;
 };
 
 class DictationResults : public ControllerPart {
     Q_OBJECT
 
 public:
-    // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
-    using EditCommandRunner = std::function<void(const EditCommandRequest&, std::function<void(int)> done)>;
-
     DictationResults(const ControllerContext& context, DictationRun& current, ResultPeers peers,
                      ReturnHoldWindow& returnHold, RescueFlow& rescue, RecoveryOffers& recovery);
 
@@ -110,9 +110,11 @@ public:
                                const std::optional<QString>& detail, const std::optional<QUuid>& dictationID);
     void noteTextModuleFinished(const TextModule& module, const TextModuleStarter::Outcome& outcome);
 
-    // Unset, an edit command is refused.
-    void setEditCommandRunner(EditCommandRunner runner) { state_.runEditCommand = std::move(runner); }
-    const EditCommandRunner& editCommandRunner() const { return state_.runEditCommand; }
+    // From now on the edit command of a final text is carried out through the held commands;
+    // before, it is refused.
+    void runEditCommandsThroughHeldCommands() { state_.runsEditCommands = true; }
+    // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
+    void runEditCommand(const EditCommandRequest& request, std::function<void(int)> done);
 
     // A new dictation started: nothing is decided about its text yet.
     void startOutcome() { writes_.outcome() = DictationOutcome{}; }
@@ -175,7 +177,7 @@ private:
     struct State {
         // Counts dictations in a row without sound, for the whole run of the app.
         CaptureNoticePolicy captureNoticePolicy;
-        EditCommandRunner runEditCommand;
+        bool runsEditCommands = false;
     };
     State state_;
     // The run's outcome, which the results write.

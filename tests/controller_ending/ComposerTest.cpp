@@ -113,8 +113,9 @@ TEST_F(ControllerFixture, ComposerWithoutSettingsUsesItsDefaults) {
 
 TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
     // A restyled result whose stop application is no longer in front is not pasted.
-    test::delivery(c).hooks().styleStopTargetState = [] { return 1; };
-    test::delivery(c).hooks().styleStopApp = [this] { return desktop->runningApplication(200); };
+    test::resultsWrites(test::current(c)).outcome().appliedEnhancement = EnhancementLevel::full;
+    test::admissionWrites(test::current(c)).record().cleanupWireContext = QStringLiteral("email");
+    test::admissionWrites(test::current(c)).setStyleStopApplication(desktop->runningApplication(200));
     const qint64 count = paste.board->changeCount();
     test::delivery(c).composeInsertion(QStringLiteral("Text"), std::nullopt, false, std::nullopt, false);
     EXPECT_EQ(paste.board->changeCount(), count);
@@ -126,7 +127,6 @@ TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
 
     // A live-collection result without a stop target: unknown target, nothing pasted.
     notices.clear();
-    test::delivery(c).hooks().styleStopTargetState = {};
     test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::liveCollection);
     test::delivery(c).composeInsertion(QStringLiteral("Text"), std::nullopt, false, std::nullopt, false);
     EXPECT_EQ(paste.board->changeCount(), count);

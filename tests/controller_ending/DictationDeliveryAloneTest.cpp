@@ -50,9 +50,10 @@ TEST_F(DictationDeliveryAlone, AHeldCommandIsRunRefusedOrLeftUnclear) {
     int panels = 0;
     fakes.forms.on.showQuickDictionary = [&] { ++panels; };
     std::vector<std::pair<QString, int>> refusals;
-    part->hooks().postCommandRefusal = [&](const QString& title, const std::optional<QString>&, int kind) {
-        refusals.emplace_back(title, kind);
-    };
+    QObject::connect(part.get(), &DictationDelivery::heldCommandRefused,
+                     [&](const QString& title, const std::optional<QString>&, int kind) {
+                         refusals.emplace_back(title, kind);
+                     });
     std::vector<R> results;
     const auto record = [&](R r) { results.push_back(r); };
 

@@ -145,10 +145,9 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
             ran << toRaw(a);
             done(k.refusal);
         };
-        test::delivery(c).hooks().postCommandRefusal = [&](const QString& title,
-                                                           const std::optional<QString>&, int kind) {
-            posted << u"%1:%2"_s.arg(kind).arg(title);
-        };
+        const auto refusals = QObject::connect(&test::delivery(c), &DictationDelivery::heldCommandRefused,
+                                               [&](const QString& title, const std::optional<QString>&,
+                                                   int kind) { posted << u"%1:%2"_s.arg(kind).arg(title); });
         auto co = makeCoordinator();
         co->held = C::HeldCommand{u"rückgängig"_s, EditCommandRequest{k.action, {}}, std::nullopt};
         EXPECT_FALSE(test::delivery(c).deliverFinalText(co, false, std::nullopt, std::nullopt));
@@ -157,15 +156,15 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
         EXPECT_EQ(ran.size(), k.action == EditCommandAction::addToDictionary ? 0 : 1)
             << "adding to the dictionary never touches the field";
         EXPECT_TRUE(notices.empty());
+        QObject::disconnect(refusals);
     }
 
     // Without anything to carry a command out it is refused, not reported as done.
     QStringList posted;
     fakes.editing.on.reportCommandRefusal = nullptr;
-    test::delivery(c).hooks().postCommandRefusal = [&](const QString& title, const std::optional<QString>&,
-                                                       int kind) {
-        posted << u"%1:%2"_s.arg(kind).arg(title);
-    };
+    const auto refusals = QObject::connect(&test::delivery(c), &DictationDelivery::heldCommandRefused,
+                                           [&](const QString& title, const std::optional<QString>&,
+                                               int kind) { posted << u"%1:%2"_s.arg(kind).arg(title); });
     auto co = makeCoordinator();
     co->held = C::HeldCommand{u"rückgängig"_s, EditCommandRequest{EditCommandAction::undo, {}}, std::nullopt};
     EXPECT_FALSE(test::delivery(c).deliverFinalText(co, false, std::nullopt, std::nullopt));
@@ -176,6 +175,7 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
     inlineOnly->executedInlineCommand = true;
     EXPECT_FALSE(test::delivery(c).deliverFinalText(inlineOnly, false, std::nullopt, std::nullopt));
     EXPECT_TRUE(notices.empty());
+    QObject::disconnect(refusals);
 }
 
 TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {

@@ -11,6 +11,7 @@
 
 #include "controller/AdmissionStage.h"
 #include "controller/CaptureProblems.h"
+#include "controller/DictationDelivery.h"
 #include "controller/DictationResults.h"
 #include "controller/FieldAnchoring.h"
 #include "controller/LiveDictationDriver.h"
@@ -29,7 +30,8 @@ struct QuietNeighbours : ResultPipeline,
                          RescuePipeline,
                          NetworkReport,
                          DeliveryProgress,
-                         AnchoredField {
+                         AnchoredField,
+                         HeldCommands {
     // ResultPipeline, RescuePipeline
     bool moduleForcesEnhancement() const override { return false; }
 
@@ -69,12 +71,18 @@ struct QuietNeighbours : ResultPipeline,
     void endFieldNavigation(bool) override {}
     bool isWebAnchorConnectionReady(const WebFieldAnchor&) override { return false; }
 
+    // HeldCommands
+    void runHeldCommand(EditCommandAction, const QStringList&,
+                        std::function<void(HeldCommandResult)> done) override {
+        done(HeldCommandResult::refused);
+    }
+
     // What the rescue tells.
     virtual void rescueWorkChanged() {}
     virtual void cancelEpochDecisions() {}
 
     // Whom the results ask, all answered here.
-    ResultPeers resultPeers() { return ResultPeers{*this, *this, *this, *this, *this}; }
+    ResultPeers resultPeers() { return ResultPeers{*this, *this, *this, *this, *this, *this}; }
 };
 
 // The parts every part under test leans on, wired to `neighbours` as the pipeline wires them to

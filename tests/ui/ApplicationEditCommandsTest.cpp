@@ -61,12 +61,12 @@ struct EditApp {
 TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
     detail_ApplicationEditCommandsTest::EditApp f;
     DictationPipeline& c = f.controller();
-    ASSERT_TRUE(test::results(c).editCommandRunner());
+    ASSERT_TRUE(test::stateOf(test::results(c)).runsEditCommands);
 
     f.setText(QStringLiteral("Hallo Welt"), 6, 4);
     std::vector<int> answers;
-    test::results(c).editCommandRunner()({EditCommandAction::allCapsSelection, {}},
-                                         [&](int a) { answers.push_back(a); });
+    test::results(c).runEditCommand({EditCommandAction::allCapsSelection, {}},
+                                    [&](int a) { answers.push_back(a); });
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(answers, std::vector{0});
     EXPECT_EQ(f.text(), QStringLiteral("Hallo WELT"));
@@ -74,8 +74,8 @@ TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
 
     // Nothing selected: refused, with the executor's texts in the notice.
     f.setText(QStringLiteral("Hallo Welt"), 10, 0);
-    test::results(c).editCommandRunner()({EditCommandAction::deleteSelection, {}},
-                                         [&](int a) { answers.push_back(a); });
+    test::results(c).runEditCommand({EditCommandAction::deleteSelection, {}},
+                                    [&](int a) { answers.push_back(a); });
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(answers, (std::vector{0, 1}));
     EXPECT_EQ(f.text(), QStringLiteral("Hallo Welt"));
@@ -109,8 +109,8 @@ TEST(ApplicationEditCommands, ScratchThatRemovesTheInsertOfAFinishedDictation) {
     EXPECT_EQ(own->pid, 100);
 
     std::vector<int> answers;
-    test::results(c).editCommandRunner()({EditCommandAction::scratchThat, {}},
-                                         [&](int a) { answers.push_back(a); });
+    test::results(c).runEditCommand({EditCommandAction::scratchThat, {}},
+                                    [&](int a) { answers.push_back(a); });
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(answers, std::vector{0});
     EXPECT_EQ(f.text(), QStringLiteral("Liebe Anna,"));
@@ -121,8 +121,8 @@ TEST(ApplicationEditCommands, ScratchThatRemovesTheInsertOfAFinishedDictation) {
     editing.recordOwnInsert(QStringLiteral(" bis morgen."));
     editing.clearOwnInsertStack();
     EXPECT_FALSE(editing.lastOwnInsert());
-    test::results(c).editCommandRunner()({EditCommandAction::scratchThat, {}},
-                                         [&](int a) { answers.push_back(a); });
+    test::results(c).runEditCommand({EditCommandAction::scratchThat, {}},
+                                    [&](int a) { answers.push_back(a); });
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(answers, (std::vector{0, 1}));
     EXPECT_EQ(f.text(), QStringLiteral("Liebe Anna, bis morgen."));
