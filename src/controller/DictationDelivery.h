@@ -15,6 +15,7 @@
 
 #include "controller/ControllerPart.h"
 #include "controller/ControllerTypes.h"
+#include "controller/DictationResults.h"
 #include "delivery/LiveDeliveryTypes.h"
 #include "diagnostics/TelemetryContext.h"
 #include "diagnostics/TelemetryEvent.h"
@@ -55,16 +56,6 @@ struct RescuedTextSaved {
     bool retain = false;
     QString text;
     bool operator==(const RescuedTextSaved&) const = default;
-};
-
-// A voice edit command held back until the end of its dictation, or all a dictation said, carried
-// out in its field.
-enum class HeldCommandResult { executed, refused, fieldUnclear };
-class HeldCommands {
-public:
-    virtual ~HeldCommands() = default;
-    virtual void runHeldCommand(EditCommandAction action, const QStringList& arguments,
-                                std::function<void(HeldCommandResult)> done) = 0;
 };
 
 class DictationDelivery : public ControllerPart, public HeldCommands {

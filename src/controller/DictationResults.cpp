@@ -4,7 +4,6 @@
 
 #include "controller/DictationResults.h"
 #include "controller/AdmissionStage.h"
-#include "controller/DictationDelivery.h"
 #include "controller/LiveDictationDriver.h"
 
 #include "controller/RecoveryOffers.h"

@@ -35,9 +35,18 @@ class ReturnHoldWindow;
 
 class DeliveryProgress;
 class DictationStarts;
-class HeldCommands;
 class IdleRelaunch;
 class LiveCommandAnswers;
+
+// A voice edit command held back until the end of its dictation, or all a dictation said, carried
+// out in its field.
+enum class HeldCommandResult { executed, refused, fieldUnclear };
+class HeldCommands {
+public:
+    virtual ~HeldCommands() = default;
+    virtual void runHeldCommand(EditCommandAction action, const QStringList& arguments,
+                                std::function<void(HeldCommandResult)> done) = 0;
+};
 
 // What the results ask of the pipeline.
 class ResultPipeline {

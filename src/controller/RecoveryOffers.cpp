@@ -2,7 +2,6 @@
 // the automatic attempt, and rescued text. The restore itself is in RecoveryRestore.cpp.
 
 #include "controller/RecoveryOffers.h"
-#include "controller/RescueFlow.h"
 
 #include "audio/DictationRecorder.h"
 #include "diagnostics/ZVDiag.h"

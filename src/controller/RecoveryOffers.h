@@ -24,7 +24,20 @@ namespace zv {
 
 class DictationRecorder;
 class PendingWork;
-class RescueWork;
+
+// The rescue's work on recordings, as the recovery list asks it.
+class RescueWork {
+public:
+    virtual ~RescueWork() = default;
+    // A rescue or the saving of its result still works on the recording.
+    virtual bool rescueHolds(const QString& url) const = 0;
+    virtual bool rescueRunning() const = 0;
+    // The recording has a gap: its text may be incomplete.
+    virtual bool recordingHasGap(const QString& url) const = 0;
+    virtual void showCompletionCard(const QString& url, const QString& text) = 0;
+    // Every rescue, recovery offer and restore stops; answers the recordings that work still held.
+    virtual QStringList resetRescueWork() = 0;
+};
 
 class RecoveryOffers : public ControllerPart {
     Q_OBJECT

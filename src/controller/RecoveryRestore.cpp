@@ -4,7 +4,6 @@
 // generation changed or it was cancelled.
 
 #include "controller/RecoveryOffers.h"
-#include "controller/RescueFlow.h"
 
 #include "foundation/TaskAwaits.h"
 #include "history/HistoryStore.h"

@@ -10,6 +10,7 @@
 
 #include "controller/ControllerPart.h"
 #include "controller/ControllerTypes.h"
+#include "controller/RecoveryOffers.h"
 #include "foundation/Task.h"
 #include "networking/LLMTypes.h"
 #include "rescue/RescueControllerTypes.h"
@@ -29,7 +30,6 @@ namespace zv {
 
 class DictationRecorder;
 class PendingWork;
-class RecoveryOffers;
 
 // What the rescue asks of the pipeline.
 class RescuePipeline {
@@ -41,20 +41,6 @@ public:
     virtual double recordedSeconds() const = 0;
     // Pastes a rescued text into the front application; `done` hears whether it went in.
     virtual void pasteRecoveredText(const QString& text, std::function<void(bool)> done) = 0;
-};
-
-// The rescue's work on recordings, as the recovery list asks it.
-class RescueWork {
-public:
-    virtual ~RescueWork() = default;
-    // A rescue or the saving of its result still works on the recording.
-    virtual bool rescueHolds(const QString& url) const = 0;
-    virtual bool rescueRunning() const = 0;
-    // The recording has a gap: its text may be incomplete.
-    virtual bool recordingHasGap(const QString& url) const = 0;
-    virtual void showCompletionCard(const QString& url, const QString& text) = 0;
-    // Every rescue, recovery offer and restore stops; answers the recordings that work still held.
-    virtual QStringList resetRescueWork() = 0;
 };
 
 class RescueFlow : public ControllerPart, public RescueWork {
