@@ -361,9 +361,7 @@ RescueFlow::RescueCleanupCall RescueFlow::cleanupRescuedText(const RescueJob& jo
         call.work->finish(bool(result));
     };
     CallHandle handle;
-    if (state_.sendCleanup)
-        handle = state_.sendCleanup(request, done);
-    else if (APIClient* client = APIClient::shared())
+    if (APIClient* client = context().api())
         handle = client->cleanupTranscript(request, done);
     else
         done(std::unexpected(APIError{}));

@@ -46,9 +46,6 @@ public:
 class RescueFlow : public ControllerPart, public RescueWork {
     Q_OBJECT
 public:
-    // Sends the clean-up of a rescued text.
-    using CleanupSender = std::function<CallHandle(const CleanupRequest&, Completion<QString>)>;
-
     // `pipeline`, `network` and `recovery` outlive the rescue; the recovery list is not asked while
     // it is built.
     RescueFlow(const ControllerContext& context, DictationRun& current, RescuePipeline& pipeline,
@@ -63,8 +60,6 @@ public:
         std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>
             foreground,
         std::function<RescueEndEmitter()> deferred);
-    // The clean-up goes through `send` instead of the shared API client.
-    void setCleanupSender(CleanupSender send) { state_.sendCleanup = std::move(send); }
     // The network went away: every running rescue goes on in the background.
     void deferToBackground();
     // A rescue is running in front or in the background.
@@ -218,8 +213,6 @@ private:
         std::optional<QString> lastInterruption;
         // Dictation ids whose completion card was shown.
         QSet<QString> completionCardShown;
-        // Unset: the shared API client.
-        CleanupSender sendCleanup;
     };
     State state_;
     // Last: its frames go first when the part is destroyed.

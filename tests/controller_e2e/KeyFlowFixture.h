@@ -26,9 +26,6 @@ protected:
                                                  return h->audioStore().makeCaptureURL(user);
                                              },
                                              {}});
-        test::rescueFlow(c).setCleanupSender([this](const CleanupRequest& r, Completion<QString> done) {
-            return client.cleanupTranscript(r, std::move(done));
-        });
 
         // The dictation key, as the application wires it.
         userDefaults.set(QStringLiteral("hasCompletedOnboarding"), true);

@@ -100,10 +100,7 @@ struct Fixture : ::testing::Test {
         test::links(controller).history = history.get();
         test::links(controller).settings = settings.get();
         test::links(controller).rescueService = &service;
-        test::rescueFlow(controller)
-            .setCleanupSender([this](const CleanupRequest& r, Completion<QString> done) {
-                return client.cleanupTranscript(r, std::move(done));
-            });
+        test::links(controller).api = &client;
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
         test::admissionWrites(test::current(controller)).record().editLangMain = QStringLiteral("de");
     }
