@@ -10,8 +10,9 @@
 //                        subscriptions -> the parts each belongs to (results: the session's
 //                        notice and result peers), WiringPipeline; its signals -> the controller
 //   AdmissionStage       triggers and chords, admission, start, stop, the enable switch and the
-//                        maximum duration -> LiveDictationDriver, LiveSetUpSteps, DictationSounds,
-//                        AgentVoiceCapture, AdmissionPipeline; its signals -> the controller
+//                        maximum duration -> AnchoredField, NetworkReport, LiveDictationDriver,
+//                        LiveSetUpSteps, DictationSounds, AgentVoiceCapture, AdmissionPipeline;
+//                        its signals -> the controller
 //   TerminationCleanup   the machine put right before the process ends; its signals -> the controller
 //   DeliveryStage        owns the five delivery parts below, builds and wires them; answers whether
 //                        a text is on its way -> RecoveryOffers; its signals -> rescue, recovery
@@ -20,25 +21,28 @@
 //     LiveDeliverySetUp  coordinator peers, start-field return, block pastes -> LiveDictationDriver,
 //                        DictationDelivery
 //     LiveDictationDriver live reports and commands, coordinators by serial -> AnchoredField
-//     DictationDelivery  final paste, end record, not-inserted notice, indicators -> ReturnHoldWindow,
-//                        LiveDictationDriver, RecoveryOffers
+//     DictationDelivery  final paste, end record, not-inserted notice, indicators, held commands
+//                        -> ReturnHoldWindow, LiveDictationDriver, RecoveryOffers
 //     ReturnHoldWindow   the Return presses held back until the text is in
 //   DictationResults     final text processing and its route -> ReturnHoldWindow, RescueFlow,
 //                        RecoveryOffers, ResultPeers (live driver, admission, capture problems,
 //                        delivery stage, pipeline)
 //   RescueFlow           broken-off streams, gap recordings, cards -> RecoveryOffers, RescuePipeline;
 //                        its signals -> live driver, return-hold window, delivery, published state
-//   RecoveryOffers       crash-left and kept recordings, restore, automatic attempt -> RescueWork
+//   RecoveryOffers       crash-left and kept recordings, restore, automatic attempt -> RescueWork,
+//                        NetworkReport
 //   AgentVoiceCapture    agent mode's capture request -> DictationSounds
 //   DictationSounds      ready/end/refusal tones, other audio's return, warm-up -> audio seam
 //   CaptureProblems      no-text notices, restart when idle -> CaptureProblemPipeline
 //   LifecycleWatches     permission, key-tap health and network watches; ReturnHoldWindow its window
 // Parts are built in the constructor with the context, the dictation run and the siblings they
-// call, and torn down in reverse; no part holds the controller. A part asks another through the
-// narrow interface the answering part declares in its own header, and the pipeline through the
-// interface the asking part declares (AdmissionPipeline, RescuePipeline, ResultPipeline, ...),
-// which the pipeline implements privately; what a part has to tell it signals, and the pipeline
-// connects it. The refusal tone and the network's last report (NetworkReport) are the pipeline's.
+// call, and torn down in reverse; no part holds the controller. A part asks another through a
+// narrow interface the answering part implements, declared in the answerer's header (or in the
+// asker's, where the answerer already includes it: RescueWork, HeldCommands), and the pipeline
+// through the interface the asking part declares (AdmissionPipeline, RescuePipeline,
+// ResultPipeline, ...), which the pipeline implements privately; what a part has to tell it
+// signals, and the pipeline connects it. The refusal tone and the network's last report
+// (NetworkReport) are the pipeline's.
 // The peers (ControllerSeams) are given to the constructor. Tests build a part alone.
 
 #include "audio/CaptureBlocker.h"

@@ -39,7 +39,7 @@ class IdleRelaunch;
 class LiveCommandAnswers;
 
 // A voice edit command held back until the end of its dictation, or all a dictation said, carried
-// out in its field.
+// out in its field by the delivery, as the results ask it.
 enum class HeldCommandResult { executed, refused, fieldUnclear };
 class HeldCommands {
 public:
