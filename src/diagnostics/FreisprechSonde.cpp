@@ -122,15 +122,15 @@ void FreisprechSonde::nachErlaubnis(int lauf, bool erlaubt) {
         return;
     }
 
-    std::shared_ptr<OnDeviceRecognitionTask> aufgabe =
-        umgebung_.erkenner->start(locale, [self = QPointer(this), lauf](const QString& text) {
-            if (self && self->lauf_ == lauf && self->laeuft_)
-                self->auswerten(text);
-        });
+    std::shared_ptr<OnDeviceRecognitionTask> aufgabe = umgebung_.erkenner->start(locale);
     if (!aufgabe) {
         beenden(tr("On-Device nicht verfügbar."));
         return;
     }
+    connect(aufgabe.get(), &OnDeviceRecognitionTask::transcribed, this, [this, lauf](const QString& text) {
+        if (lauf_ == lauf && laeuft_)
+            auswerten(text);
+    });
     // The tap's buffers go to the recognition, nothing else.
     if (const AudioEngineResult tapped = engine->installTap(
             kPufferFrames, [aufgabe](const AudioTapBuffer& buffer) { aufgabe->append(buffer); });

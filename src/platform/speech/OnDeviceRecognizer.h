@@ -9,6 +9,7 @@
 #include "platform/PlatformChoice.h"
 #include "platform/audio/AudioCapture.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -25,15 +26,20 @@ enum class SpeechRecognizerSupport {
     onDevice,      // it recognises on this machine
 };
 
-class OnDeviceRecognitionTask {
+class OnDeviceRecognitionTask : public QObject {
+    Q_OBJECT
 public:
-    virtual ~OnDeviceRecognitionTask() = default;
+    ~OnDeviceRecognitionTask() override = default;
     // One microphone buffer; called on the audio thread.
     virtual void append(const AudioTapBuffer& buffer) = 0;
     // No more audio follows; the task may still deliver a last result.
     virtual void endAudio() = 0;
     // No result is delivered after this call.
     virtual void cancel() = 0;
+
+Q_SIGNALS:
+    // The whole transcription so far, on the main queue after each change; errors deliver nothing.
+    void transcribed(const QString& transcription);
 };
 
 class OnDeviceRecognizer {
@@ -44,11 +50,10 @@ public:
     virtual void requestAuthorization(std::function<void(SpeechAuthorization)> answer) = 0;
     // `locale` as "de-DE" or "en-US".
     virtual SpeechRecognizerSupport support(const QString& locale) const = 0;
-    // Starts an on-device recognition with partial results. `onResult` runs on the main queue with
-    // the whole transcription so far; errors deliver nothing. No task when recognition on this
-    // machine is not offered for the language.
-    virtual std::shared_ptr<OnDeviceRecognitionTask> start(const QString& locale,
-                                                           std::function<void(const QString&)> onResult) = 0;
+    // Starts an on-device recognition with partial results, reported by the task's `transcribed`
+    // (never inside this call). No task when recognition on this machine is not offered for the
+    // language.
+    virtual std::shared_ptr<OnDeviceRecognitionTask> start(const QString& locale) = 0;
 };
 
 std::shared_ptr<OnDeviceRecognizer> makeOnDeviceRecognizer(PlatformChoice choice);

@@ -16,10 +16,7 @@ public:
     SpeechRecognizerSupport support(const QString&) const override {
         return SpeechRecognizerSupport::unavailable;
     }
-    std::shared_ptr<OnDeviceRecognitionTask> start(const QString&,
-                                                   std::function<void(const QString&)>) override {
-        return nullptr;
-    }
+    std::shared_ptr<OnDeviceRecognitionTask> start(const QString&) override { return nullptr; }
 };
 
 } // namespace zv

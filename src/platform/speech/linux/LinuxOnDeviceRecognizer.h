@@ -17,10 +17,7 @@ public:
     SpeechRecognizerSupport support(const QString&) const override {
         return SpeechRecognizerSupport::withoutDevice;
     }
-    std::shared_ptr<OnDeviceRecognitionTask> start(const QString&,
-                                                   std::function<void(const QString&)>) override {
-        return nullptr;
-    }
+    std::shared_ptr<OnDeviceRecognitionTask> start(const QString&) override { return nullptr; }
 };
 
 } // namespace zv

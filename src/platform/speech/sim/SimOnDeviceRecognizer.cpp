@@ -7,8 +7,8 @@ namespace zv::sim {
 void SimOnDeviceRecognizer::Task::deliver(const QString& transcription) {
     MainQueue::instance().async([weak = weak_from_this(), transcription] {
         const std::shared_ptr<Task> task = weak.lock();
-        if (task && !task->cancelled_ && task->onResult_)
-            task->onResult_(transcription);
+        if (task && !task->cancelled_)
+            Q_EMIT task->transcribed(transcription);
     });
 }
 
@@ -22,12 +22,11 @@ SpeechRecognizerSupport SimOnDeviceRecognizer::support(const QString& locale) co
     return it == perLocale_.end() ? support_ : it->second;
 }
 
-std::shared_ptr<OnDeviceRecognitionTask>
-SimOnDeviceRecognizer::start(const QString& locale, std::function<void(const QString&)> onResult) {
+std::shared_ptr<OnDeviceRecognitionTask> SimOnDeviceRecognizer::start(const QString& locale) {
     if (support(locale) != SpeechRecognizerSupport::onDevice)
         return nullptr;
     startedLocales_.push_back(locale);
-    lastTask_ = std::make_shared<Task>(std::move(onResult));
+    lastTask_ = std::make_shared<Task>();
     return lastTask_;
 }
 

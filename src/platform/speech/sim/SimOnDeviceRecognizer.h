@@ -14,7 +14,6 @@ class SimOnDeviceRecognizer final : public OnDeviceRecognizer {
 public:
     class Task final : public OnDeviceRecognitionTask, public std::enable_shared_from_this<Task> {
     public:
-        explicit Task(std::function<void(const QString&)> onResult) : onResult_(std::move(onResult)) {}
         void append(const AudioTapBuffer& buffer) override { frames_ += buffer.frames; }
         void endAudio() override { ended_ = true; }
         void cancel() override { cancelled_ = true; }
@@ -26,7 +25,6 @@ public:
         void deliver(const QString& transcription);
 
     private:
-        std::function<void(const QString&)> onResult_;
         std::atomic<std::uint64_t> frames_{0};
         std::atomic<bool> ended_{false};
         std::atomic<bool> cancelled_{false};
@@ -34,8 +32,7 @@ public:
 
     void requestAuthorization(std::function<void(SpeechAuthorization)> answer) override;
     SpeechRecognizerSupport support(const QString& locale) const override;
-    std::shared_ptr<OnDeviceRecognitionTask> start(const QString& locale,
-                                                   std::function<void(const QString&)> onResult) override;
+    std::shared_ptr<OnDeviceRecognitionTask> start(const QString& locale) override;
 
     void setAuthorization(SpeechAuthorization status) { authorization_ = status; }
     // Support for every language not set on its own.
