@@ -60,11 +60,13 @@ std::vector<float> AgentPcmZerleger::zerlegen(const QByteArray& chunk) {
 }
 
 // The smoothed level, shared with the output's audio thread.
-struct AgentStimmenStrom::PegelZustand {
+struct AgentStimmenStrom::PegelZustand final : StreamTap {
     std::mutex mutex;
     float wert = 0;
     bool aktiv = true;
     std::shared_ptr<LevelMeter> meter;
+
+    void tapped(const float* samples, int n) override { messen(samples, n); }
 
     void messen(const float* samples, int n) {
         if (n <= 0 || !samples)
@@ -105,9 +107,9 @@ AgentStimmenStrom::~AgentStimmenStrom() {
 bool AgentStimmenStrom::engineStarten() {
     if (!umgebung_.ausgabe)
         return false;
-    std::function<void(const float*, int)> tap;
+    std::shared_ptr<StreamTap> tap;
     if (pegel_->meter)
-        tap = [pegel = pegel_](const float* samples, int n) { pegel->messen(samples, n); };
+        tap = pegel_;
     QPointer<AgentStimmenStrom> self(this);
     ausgabe_ = umgebung_.ausgabe->makeOutput(kAgentStimmeRate, std::move(tap), [self] {
         MainQueue::instance().post([self] {

@@ -64,8 +64,12 @@ protected:
 
 TEST_F(SpeechOutput, StreamedBuffersReachTheSinkAndAreReportedHeard) {
     QtStreamPlayback playback;
-    std::atomic<int> tapped{0};
-    auto out = playback.makeOutput(24000, [&](const float*, int n) { tapped += n; }, {});
+    struct CountingTap final : StreamTap {
+        void tapped(const float*, int n) override { count += n; }
+        std::atomic<int> count{0};
+    };
+    auto tap = std::make_shared<CountingTap>();
+    auto out = playback.makeOutput(24000, tap, {});
     ASSERT_TRUE(out->start().has_value());
     std::vector<float> tone(7200);
     for (std::size_t i = 0; i < tone.size(); ++i)
@@ -76,7 +80,7 @@ TEST_F(SpeechOutput, StreamedBuffersReachTheSinkAndAreReportedHeard) {
     out->play();
     EXPECT_GT(loudest(), 1000);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return heard.load() == 2; }));
-    EXPECT_GE(tapped.load(), 14400);
+    EXPECT_GE(tap->count.load(), 14400);
     out->stop();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Output of audio that arrives while it plays: mono float buffers at a fixed rate queued on a
-// player behind each other, each reported once it has been heard. An optional tap sees the
+// player behind each other, each reported once it has been heard. An optional tap is told the
 // player's output (silence between buffers included); `onConfigurationChange` tells that the
 // outputs changed (a device plugged in or removed) and the output is no longer where it was.
 
@@ -14,6 +14,13 @@
 #include <vector>
 
 namespace zv {
+
+// Told the player's output in blocks of at most 1024 samples, on the audio thread.
+class StreamTap {
+public:
+    virtual ~StreamTap() = default;
+    virtual void tapped(const float* samples, int count) = 0;
+};
 
 class StreamOutput {
 public:
@@ -36,10 +43,9 @@ public:
 class StreamPlayback {
 public:
     virtual ~StreamPlayback() = default;
-    // A mono output at `sampleRate`. `tap` (may be empty) runs on the audio thread with blocks of at
-    // most 1024 samples of the player's output; `onConfigurationChange` may run on any thread.
-    virtual std::unique_ptr<StreamOutput> makeOutput(int sampleRate,
-                                                     std::function<void(const float*, int)> tap,
+    // A mono output at `sampleRate`, told to `tap` when one is given (the output shares it with
+    // its audio thread); `onConfigurationChange` may run on any thread.
+    virtual std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap,
                                                      std::function<void()> onConfigurationChange) = 0;
 };
 

@@ -45,7 +45,7 @@ void StreamPullSource::pull(float* out, std::int64_t frames) {
         if (playing_) {
             position_ += frames;
             for (std::int64_t at = 0; tap_ && at < frames; at += 1024)
-                tap_(out + at, int(std::min<std::int64_t>(1024, frames - at)));
+                tap_->tapped(out + at, int(std::min<std::int64_t>(1024, frames - at)));
         }
         const std::int64_t heardUpTo = position_ - buffered_.load();
         while (!fed_.empty() && fed_.front().first <= heardUpTo) {
@@ -62,7 +62,7 @@ namespace detail_QtStreamPlayback {
 
 class Output final : public StreamOutput {
 public:
-    Output(std::shared_ptr<EventLoopQueue> queue, int sampleRate, std::function<void(const float*, int)> tap,
+    Output(std::shared_ptr<EventLoopQueue> queue, int sampleRate, std::shared_ptr<StreamTap> tap,
            std::function<void()> onChange)
         : rate_(sampleRate), source_(std::make_shared<StreamPullSource>(std::move(tap))),
           host_(std::move(queue), std::move(onChange)) {}
@@ -70,10 +70,11 @@ public:
     ~Output() override { source_->clear(); }
 
     std::expected<void, QString> start() override {
-        auto started = host_.start(rate_, 1, [source = source_](float* out, std::int64_t frames, std::int64_t held) {
-            source->setBufferedFrames(held);
-            source->pull(out, frames);
-        });
+        auto started =
+            host_.start(rate_, 1, [source = source_](float* out, std::int64_t frames, std::int64_t held) {
+                source->setBufferedFrames(held);
+                source->pull(out, frames);
+            });
         if (started)
             running_ = true;
         return started;
@@ -107,8 +108,7 @@ QtStreamPlayback::QtStreamPlayback()
 
 QtStreamPlayback::~QtStreamPlayback() = default;
 
-std::unique_ptr<StreamOutput> QtStreamPlayback::makeOutput(int sampleRate,
-                                                           std::function<void(const float*, int)> tap,
+std::unique_ptr<StreamOutput> QtStreamPlayback::makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap,
                                                            std::function<void()> onConfigurationChange) {
     return std::make_unique<detail_QtStreamPlayback::Output>(sinkQueue_, sampleRate, std::move(tap),
                                                              std::move(onConfigurationChange));

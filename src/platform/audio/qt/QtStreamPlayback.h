@@ -1,6 +1,7 @@
 #pragma once
 // Stream output through Qt Multimedia: the sink host pulls float samples from the queued buffers
-// (silence when none is queued or the player is stopped). A buffer counts as heard once the sink has played past its last sample.
+// (silence when none is queued or the player is stopped). A buffer counts as heard once the sink has played
+// past its last sample.
 
 #include "platform/audio/StreamPlayback.h"
 
@@ -15,7 +16,7 @@ class EventLoopQueue;
 // What the output's owner and the sink's thread share.
 class StreamPullSource {
 public:
-    explicit StreamPullSource(std::function<void(const float*, int)> tap) : tap_(std::move(tap)) {}
+    explicit StreamPullSource(std::shared_ptr<StreamTap> tap) : tap_(std::move(tap)) {}
 
     void schedule(std::vector<float> samples, std::function<void()> played);
     void setPlaying(bool playing);
@@ -30,7 +31,7 @@ private:
         std::size_t next = 0;
         std::function<void()> played;
     };
-    std::function<void(const float*, int)> tap_;
+    std::shared_ptr<StreamTap> tap_;
     std::mutex mutex_;
     std::deque<Buffer> queued_;
     // Buffers fed whole, with the output position at which their last sample was fed.
@@ -45,7 +46,7 @@ public:
     QtStreamPlayback();
     ~QtStreamPlayback() override;
 
-    std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::function<void(const float*, int)> tap,
+    std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap,
                                              std::function<void()> onConfigurationChange) override;
 
 private:

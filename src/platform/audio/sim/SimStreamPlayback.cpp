@@ -8,7 +8,7 @@
 namespace zv::sim {
 
 SimStreamOutput::SimStreamOutput(std::shared_ptr<SimStreamState> state, int sampleRate,
-                                 std::function<void(const float*, int)> tap, std::function<void()> onChange)
+                                 std::shared_ptr<StreamTap> tap, std::function<void()> onChange)
     : state_(std::move(state)), rate_(std::max(1, sampleRate)), tap_(std::move(tap)),
       onChange_(std::move(onChange)) {
     state_->outputs.push_back(this);
@@ -63,7 +63,7 @@ void SimStreamOutput::playNext() {
         auto [samples, played] = std::move(queued_.front());
         queued_.pop_front();
         for (std::size_t at = 0; tap_ && at < samples.size(); at += 1024)
-            tap_(samples.data() + at, int(std::min<std::size_t>(1024, samples.size() - at)));
+            tap_->tapped(samples.data() + at, int(std::min<std::size_t>(1024, samples.size() - at)));
         state_->heard.insert(state_->heard.end(), samples.begin(), samples.end());
         if (played)
             played();
@@ -72,8 +72,7 @@ void SimStreamOutput::playNext() {
     });
 }
 
-std::unique_ptr<StreamOutput> SimStreamPlayback::makeOutput(int sampleRate,
-                                                            std::function<void(const float*, int)> tap,
+std::unique_ptr<StreamOutput> SimStreamPlayback::makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap,
                                                             std::function<void()> onConfigurationChange) {
     ++made;
     return std::make_unique<SimStreamOutput>(state, sampleRate, std::move(tap),

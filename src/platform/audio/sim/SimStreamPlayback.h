@@ -23,8 +23,8 @@ struct SimStreamState {
 
 class SimStreamOutput final : public StreamOutput {
 public:
-    SimStreamOutput(std::shared_ptr<SimStreamState> state, int sampleRate,
-                    std::function<void(const float*, int)> tap, std::function<void()> onChange);
+    SimStreamOutput(std::shared_ptr<SimStreamState> state, int sampleRate, std::shared_ptr<StreamTap> tap,
+                    std::function<void()> onChange);
     ~SimStreamOutput() override;
 
     std::expected<void, QString> start() override;
@@ -45,7 +45,7 @@ private:
 
     std::shared_ptr<SimStreamState> state_;
     int rate_;
-    std::function<void(const float*, int)> tap_;
+    std::shared_ptr<StreamTap> tap_;
     std::function<void()> onChange_;
     std::deque<std::pair<std::vector<float>, std::function<void()>>> queued_;
     bool running_ = false;
@@ -57,7 +57,7 @@ private:
 
 class SimStreamPlayback final : public StreamPlayback {
 public:
-    std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::function<void(const float*, int)> tap,
+    std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap,
                                              std::function<void()> onConfigurationChange) override;
 
     std::shared_ptr<SimStreamState> state = std::make_shared<SimStreamState>();
