@@ -30,7 +30,13 @@ void diag(const QString& event, const DiagFields& fields = {}) {
 } // namespace detail_OtherAudioControl
 
 OtherAudioControl::OtherAudioControl(UserDefaults& defaults, std::shared_ptr<SoundServer> server)
-    : defaults_(defaults), server_(std::move(server)) {}
+    : defaults_(defaults), server_(std::move(server)) {
+    if (server_)
+        connect(server_.get(), &SoundServer::changed, this, [this](SoundServer::Watch what) {
+            if (what == SoundServer::Watch::Sinks && watchId_)
+                onDevicesChanged();
+        });
+}
 
 OtherAudioControl::~OtherAudioControl() {
     removeReappearListener();
@@ -396,10 +402,7 @@ void OtherAudioControl::updateReappearListener() {
 void OtherAudioControl::installReappearListener() {
     if (watchId_)
         return;
-    watchId_ = server_->watch(SoundServer::Watch::Sinks, [self = QPointer(this)] {
-        if (self)
-            self->onDevicesChanged();
-    });
+    watchId_ = server_->watch(SoundServer::Watch::Sinks);
     if (!watchId_)
         qCInfo(lcOtherAudio).noquote()
             << QStringLiteral("Wiederauftauch-Listener nicht registriert: %1").arg(-1);

@@ -370,7 +370,14 @@ struct OtherAudioSilencer::Work : std::enable_shared_from_this<Work> {
 
 OtherAudioSilencer::OtherAudioSilencer(UserDefaults& defaults, std::shared_ptr<SoundServer> server,
                                        const OutputRoute& route)
-    : work_(std::make_shared<Work>(defaults, std::move(server))), route_(route) {}
+    : work_(std::make_shared<Work>(defaults, std::move(server))), route_(route) {
+    if (work_->server)
+        connect(work_->server.get(), &SoundServer::changed, this, [this](SoundServer::Watch what) {
+            if (what != SoundServer::Watch::PlayingStreams || !watchId_)
+                return;
+            work_->enqueue([w = work_](std::function<void()> next) { w->catchUp(std::move(next)); });
+        });
+}
 
 OtherAudioSilencer::~OtherAudioSilencer() {
     watchNewStreams(false);
@@ -487,10 +494,7 @@ void OtherAudioSilencer::watchNewStreams(bool on) {
     }
     if (watchId_)
         return;
-    watchId_ = work_->server->watch(SoundServer::Watch::PlayingStreams, [work = std::weak_ptr<Work>(work_)] {
-        if (auto w = work.lock())
-            w->enqueue([w](std::function<void()> next) { w->catchUp(std::move(next)); });
-    });
+    watchId_ = work_->server->watch(SoundServer::Watch::PlayingStreams);
 }
 
 } // namespace zv

@@ -55,10 +55,14 @@ TonePlayer* playTone(DictationTones* tones, bool start) {
 DictationAudio::DictationAudio(OtherAudioControl* audio, DictationTones* tones, AudioInputDevices* inputs,
                                std::shared_ptr<SoundServer> server)
     : audio_(audio), tones_(tones), inputs_(inputs), server_(std::move(server)) {
-    if (server_ && audio_)
+    if (server_ && audio_) {
         for (auto what : {SoundServer::Watch::Sinks, SoundServer::Watch::PlayingStreams})
-            if (const std::uint64_t id = server_->watch(what, [this] { refreshOutput(); }))
+            if (const std::uint64_t id = server_->watch(what))
                 watches_.push_back(id);
+        if (!watches_.empty())
+            serverChanged_ = QObject::connect(server_.get(), &SoundServer::changed,
+                                              [this](SoundServer::Watch) { refreshOutput(); });
+    }
     refreshOutput();
 }
 
@@ -156,6 +160,7 @@ void DictationAudio::playEndTone() {
 DictationAudio::~DictationAudio() {
     if (warmUpRestore_)
         warmUpRestore_->cancel();
+    QObject::disconnect(serverChanged_);
     for (const std::uint64_t id : watches_)
         server_->unwatch(id);
 }

@@ -7,6 +7,9 @@
 #include "base/Clock.h"
 #include "devices/DictationAudioSeam.h"
 #include "foundation/Cancellable.h"
+
+#include <QObject>
+
 #include <memory>
 #include <vector>
 
@@ -91,6 +94,7 @@ private:
     std::shared_ptr<SoundServer> server_;
     std::shared_ptr<OutputView> output_ = std::make_shared<OutputView>();
     std::vector<std::uint64_t> watches_;
+    QMetaObject::Connection serverChanged_;
 };
 
 } // namespace zv

@@ -9,6 +9,7 @@
 #include "foundation/Executor.h"
 #include "platform/PlatformChoice.h"
 
+#include <QObject>
 #include <QString>
 
 #include <atomic>
@@ -74,7 +75,8 @@ struct SoundStream {
     bool operator==(const SoundStream&) const = default;
 };
 
-class SoundServer : public std::enable_shared_from_this<SoundServer> {
+class SoundServer : public QObject, public std::enable_shared_from_this<SoundServer> {
+    Q_OBJECT
 public:
     using Done = std::function<void(SoundResult<void>)>;
     template <class T> using Answer = std::function<void(SoundResult<T>)>;
@@ -82,7 +84,7 @@ public:
     // How long a call may take before it completes with TimedOut.
     static constexpr Duration kCallBound = std::chrono::seconds(3);
 
-    virtual ~SoundServer() = default;
+    ~SoundServer() override = default;
 
     // This process as the server would name it in a stream's pid.
     virtual qint64 ownProcessId() const = 0;
@@ -99,10 +101,14 @@ public:
     virtual void recordingStreams(Executor& on, Answer<std::vector<SoundStream>> done) = 0;
 
     enum class Watch { Sinks, PlayingStreams };
-    // Calls `changed` on the main thread whenever devices (or playing streams) come, go or change.
-    // Answers a non-zero watch id, or 0 when the server cannot be watched.
-    virtual std::uint64_t watch(Watch what, std::function<void()> changed) = 0;
+    // Starts watching devices (or playing streams): while any watch of that kind stands, `changed`
+    // is emitted on the main thread whenever they come, go or change. Answers a non-zero watch id,
+    // or 0 when the server cannot be watched.
+    virtual std::uint64_t watch(Watch what) = 0;
     virtual void unwatch(std::uint64_t id) = 0;
+
+Q_SIGNALS:
+    void changed(zv::SoundServer::Watch what);
 };
 
 std::shared_ptr<SoundServer> makeSoundServer(PlatformChoice choice);

@@ -26,7 +26,7 @@ public:
     void recordingStreams(Executor& on, Answer<std::vector<SoundStream>> done) override {
         refuse(on, std::move(done));
     }
-    std::uint64_t watch(Watch, std::function<void()>) override { return 0; }
+    std::uint64_t watch(Watch) override { return 0; }
     void unwatch(std::uint64_t) override {}
 
 private:

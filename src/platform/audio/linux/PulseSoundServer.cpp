@@ -258,30 +258,13 @@ void PulseSoundServer::onServerEvent(int facility) {
         what = Watch::PlayingStreams;
     else
         return;
-    std::vector<std::uint64_t> ids;
-    {
-        std::lock_guard lock(watchMutex_);
-        for (const auto& [id, entry] : watchers_)
-            if (entry.first == what)
-                ids.push_back(id);
-    }
-    if (ids.empty())
+    if (!isWatched(what))
         return;
-    MainQueue::instance().post([weak = std::weak_ptr<SoundServer>(weak_from_this()), ids] {
+    MainQueue::instance().post([weak = std::weak_ptr<SoundServer>(weak_from_this()), what] {
         auto self = std::static_pointer_cast<PulseSoundServer>(weak.lock());
-        if (!self)
-            return;
-        for (std::uint64_t id : ids) {
-            std::function<void()> fn;
-            {
-                std::lock_guard lock(self->watchMutex_);
-                auto it = self->watchers_.find(id);
-                if (it == self->watchers_.end())
-                    continue;
-                fn = it->second.second;
-            }
-            fn();
-        }
+        // Unwatched by now: nobody waits for it any more.
+        if (self && self->isWatched(what))
+            Q_EMIT self->changed(what);
     });
 }
 
@@ -442,14 +425,19 @@ void PulseSoundServer::recordingStreams(Executor& on, Answer<std::vector<SoundSt
     });
 }
 
-std::uint64_t PulseSoundServer::watch(Watch what, std::function<void()> changed) {
+bool PulseSoundServer::isWatched(Watch what) const {
+    std::lock_guard lock(watchMutex_);
+    return std::ranges::any_of(watchers_, [what](const auto& entry) { return entry.second == what; });
+}
+
+std::uint64_t PulseSoundServer::watch(Watch what) {
     if (!loop_)
         return 0;
     std::uint64_t id;
     {
         std::lock_guard lock(watchMutex_);
         id = nextWatch_++;
-        watchers_[id] = {what, std::move(changed)};
+        watchers_[id] = what;
     }
     // Connect now, so that events flow before the first query.
     run([](pa_context*) {});

@@ -30,13 +30,14 @@ public:
     void playingStreams(Executor& on, Answer<std::vector<SoundStream>> done) override;
     void setStreamMute(std::uint32_t stream, bool muted, Executor& on, Done done) override;
     void recordingStreams(Executor& on, Answer<std::vector<SoundStream>> done) override;
-    std::uint64_t watch(Watch what, std::function<void()> changed) override;
+    std::uint64_t watch(Watch what) override;
     void unwatch(std::uint64_t id) override;
 
     // Loop-thread plumbing, public for the C callbacks.
     using ContextJob = std::function<void(pa_context*)>; // nullptr: no connection
     void onContextState();
     void onServerEvent(int facility);
+    bool isWatched(Watch what) const;
 
 private:
     PulseSoundServer();
@@ -50,9 +51,9 @@ private:
     std::vector<ContextJob> pending_;                  // loop lock
     std::set<detail_PulseSoundServer::Pending*> live_; // loop lock: requests the server has not answered
 
-    std::mutex watchMutex_;
+    mutable std::mutex watchMutex_;
     std::uint64_t nextWatch_ = 1;
-    std::map<std::uint64_t, std::pair<Watch, std::function<void()>>> watchers_;
+    std::map<std::uint64_t, Watch> watchers_;
 };
 
 } // namespace zv

@@ -2,6 +2,8 @@
 
 #include "foundation/MainQueue.h"
 
+#include <algorithm>
+
 namespace zv::sim {
 
 template <class T>
@@ -97,12 +99,12 @@ void SimSoundServer::recordingStreams(Executor& on, Answer<std::vector<SoundStre
         call->finish(recording_);
 }
 
-std::uint64_t SimSoundServer::watch(Watch what, std::function<void()> changed) {
+std::uint64_t SimSoundServer::watch(Watch what) {
     std::lock_guard lock(mutex_);
     if (watchRefused_)
         return 0;
     const std::uint64_t id = nextWatch_++;
-    watchers_[id] = {what, std::move(changed)};
+    watchers_[id] = what;
     return id;
 }
 
@@ -111,26 +113,25 @@ void SimSoundServer::unwatch(std::uint64_t id) {
     watchers_.erase(id);
 }
 
+bool SimSoundServer::isWatched(Watch what) const {
+    return std::ranges::any_of(watchers_, [what](const auto& entry) { return entry.second == what; });
+}
+
 void SimSoundServer::notify(Watch what) {
-    for (const auto& [id, entry] : watchers_) {
-        if (entry.first != what)
-            continue;
-        // Delivered like the server's events: later, on the main thread, unless unwatched by then.
-        MainQueue::instance().post([self = std::weak_ptr<SoundServer>(weak_from_this()), id = id] {
-            auto server = std::static_pointer_cast<SimSoundServer>(self.lock());
-            if (!server)
+    if (!isWatched(what))
+        return;
+    // Delivered like the server's events: later, on the main thread, unless unwatched by then.
+    MainQueue::instance().post([self = std::weak_ptr<SoundServer>(weak_from_this()), what] {
+        auto server = std::static_pointer_cast<SimSoundServer>(self.lock());
+        if (!server)
+            return;
+        {
+            std::lock_guard lock(server->mutex_);
+            if (!server->isWatched(what))
                 return;
-            std::function<void()> fn;
-            {
-                std::lock_guard lock(server->mutex_);
-                auto it = server->watchers_.find(id);
-                if (it == server->watchers_.end())
-                    return;
-                fn = it->second.second;
-            }
-            fn();
-        });
-    }
+        }
+        Q_EMIT server->changed(what);
+    });
 }
 
 void SimSoundServer::setOwnProcessId(qint64 pid) {

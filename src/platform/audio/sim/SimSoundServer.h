@@ -30,7 +30,7 @@ public:
     void playingStreams(Executor& on, Answer<std::vector<SoundStream>> done) override;
     void setStreamMute(std::uint32_t stream, bool muted, Executor& on, Done done) override;
     void recordingStreams(Executor& on, Answer<std::vector<SoundStream>> done) override;
-    std::uint64_t watch(Watch what, std::function<void()> changed) override;
+    std::uint64_t watch(Watch what) override;
     void unwatch(std::uint64_t id) override;
 
     // --- the simulated world ---
@@ -66,6 +66,8 @@ public:
 private:
     template <class T> bool begin(Op op, Executor& on, Answer<T>& done, std::shared_ptr<SoundCall<T>>& call);
     void notify(Watch what);
+    // Caller holds the mutex.
+    bool isWatched(Watch what) const;
 
     mutable std::recursive_mutex mutex_;
     qint64 ownPid_ = 4242;
@@ -81,7 +83,7 @@ private:
     bool hung_ = false;
     bool watchRefused_ = false;
     std::uint64_t nextWatch_ = 1;
-    std::map<std::uint64_t, std::pair<Watch, std::function<void()>>> watchers_;
+    std::map<std::uint64_t, Watch> watchers_;
 };
 
 } // namespace zv::sim
