@@ -94,18 +94,24 @@ void rewriteShortcuts(WriterControl& control, GlobalHotkeyMonitor& monitor, cons
         control.rewrites.fetch_add(1, std::memory_order_relaxed);
         monitor.setShortcuts(dictation, i % 2 ? std::optional(quick) : std::nullopt, TriggerMode::hold);
         monitor.setQuickShortcut(i % 2 ? std::nullopt : std::optional(quick));
-        monitor.setAssistantShortcut(
-            DictationShortcut{std::uint16_t(49), std::uint64_t(0x40000) << (i % 2), false, QStringLiteral("a")});
+        monitor.setAssistantShortcut(DictationShortcut{std::uint16_t(49), std::uint64_t(0x40000) << (i % 2),
+                                                       false, QStringLiteral("a")});
     }
 }
+
+// No key counts as our own and the telemetry goes nowhere: the benchmark measures the key path.
+struct QuietPeer final : HotkeyMonitorPeer {
+    bool isOwnInjection(const TapEvent&) const override { return false; }
+    void telemetry(const TelemetryEvent&) override {}
+};
 
 void run(benchmark::State& state, Case which) {
     QLoggingCategory::setFilterRules(QStringLiteral("at.qelto.zelvan.zodi.*=false"));
     auto tap = std::make_shared<sim::SimEventTap>();
     GlobalHotkeyMonitor::Config config;
     config.tap = tap;
-    config.telemetry = [](const TelemetryEvent&) {};
-    auto monitor = GlobalHotkeyMonitor::create(config);
+    QuietPeer peer;
+    auto monitor = GlobalHotkeyMonitor::create(config, peer);
     const DictationShortcut dictation{std::uint16_t(2), 0x100000, false, QStringLiteral("⌘D")};
     const DictationShortcut quick{std::uint16_t(96), 0, false, QStringLiteral("F5")};
     monitor->setShortcuts(dictation, std::nullopt, TriggerMode::hold);

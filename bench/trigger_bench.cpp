@@ -125,8 +125,12 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
     auto tap = std::make_shared<sim::SimEventTap>();
     GlobalHotkeyMonitor::Config config;
     config.tap = tap;
-    config.telemetry = [](const TelemetryEvent&) {};
-    auto monitor = GlobalHotkeyMonitor::create(config);
+    // No key counts as our own and the telemetry goes nowhere.
+    struct QuietPeer final : HotkeyMonitorPeer {
+        bool isOwnInjection(const TapEvent&) const override { return false; }
+        void telemetry(const TelemetryEvent&) override {}
+    } hotkeyPeer;
+    auto monitor = GlobalHotkeyMonitor::create(config, hotkeyPeer);
     links.hotkey = monitor;
     controller.setLinks(links);
     std::vector<double> press, snapshot;

@@ -9,6 +9,7 @@
 
 #include "app/ServiceConfig.h"
 #include "audio/NormalisedPlayback.h"
+#include "hotkeys/HotkeyMonitorPeer.h"
 #include "models/Language.h"
 #include "platform/Platform.h"
 
@@ -534,6 +535,7 @@ private:
     std::unique_ptr<ServiceComparisonSource> comparisonSource_;
     // Players are made between the start of "normalised playback" and its stop.
     bool playbackOpen_ = false;
+    SystemHotkeyPeer hotkeyPeer_;
     std::shared_ptr<GlobalHotkeyMonitor> hotkeys_;
     std::unique_ptr<QObject> hotkeySubscription_;
     std::unique_ptr<FieldTextAccessor> fields_;

@@ -20,14 +20,7 @@ namespace zv {
 void Application::startHotkeys() {
     GlobalHotkeyMonitor::Config config;
     config.tap = platform_.eventTap;
-    config.isOwnInjection = [](const TapEvent& event) {
-        RawKeyEvent raw;
-        raw.userData = static_cast<std::uint64_t>(event.sourceUserData);
-        raw.sourcePid = event.sourcePid;
-        raw.sourceState = event.sourceStateId;
-        return isOwnEvent(raw);
-    };
-    hotkeys_ = GlobalHotkeyMonitor::create(std::move(config));
+    hotkeys_ = GlobalHotkeyMonitor::create(std::move(config), hotkeyPeer_);
     // The tap keeps the physical modifiers and the user's typing counters current for the field
     // layer, which is started first and so outlives the tap thread.
     UserInputObserver* userInput = userInput_.get();

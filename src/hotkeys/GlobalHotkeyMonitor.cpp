@@ -12,12 +12,13 @@
 
 namespace zv {
 
-std::shared_ptr<GlobalHotkeyMonitor> GlobalHotkeyMonitor::create(Config config) {
-    return std::shared_ptr<GlobalHotkeyMonitor>(new GlobalHotkeyMonitor(std::move(config)));
+std::shared_ptr<GlobalHotkeyMonitor> GlobalHotkeyMonitor::create(Config config, HotkeyMonitorPeer& peer) {
+    return std::shared_ptr<GlobalHotkeyMonitor>(new GlobalHotkeyMonitor(std::move(config), peer));
 }
 
-GlobalHotkeyMonitor::GlobalHotkeyMonitor(Config config)
-    : config_(std::move(config)), tapTable_(std::make_unique<SnapshotMailbox<Snapshot>>(Snapshot{})),
+GlobalHotkeyMonitor::GlobalHotkeyMonitor(Config config, HotkeyMonitorPeer& peer)
+    : config_(std::move(config)), peer_(peer),
+      tapTable_(std::make_unique<SnapshotMailbox<Snapshot>>(Snapshot{})),
       tapKeys_(std::make_unique<KeyIndex>()), master_(std::make_shared<ShortcutMaster>()) {}
 
 GlobalHotkeyMonitor::~GlobalHotkeyMonitor() {
@@ -63,10 +64,7 @@ void GlobalHotkeyMonitor::postMain(std::function<void(GlobalHotkeyMonitor&)> job
 }
 
 void GlobalHotkeyMonitor::telemetry(const TelemetryEvent& event) {
-    if (config_.telemetry)
-        config_.telemetry(event);
-    else
-        DeviceTelemetry::shared().send(event);
+    peer_.telemetry(event);
 }
 
 const GlobalHotkeyMonitor::Snapshot& GlobalHotkeyMonitor::tapShortcuts() {

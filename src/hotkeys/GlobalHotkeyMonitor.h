@@ -8,6 +8,7 @@
 // application and posts them again once the text is in.
 
 #include "diagnostics/TelemetryEvent.h"
+#include "hotkeys/HotkeyMonitorPeer.h"
 #include "models/DictationShortcut.h"
 #include "platform/events/KeyEvents.h"
 #include "platform/eventtap/EventTap.h"
@@ -56,15 +57,12 @@ public:
 
     struct Config {
         std::shared_ptr<EventTap> tap;
-        // Whether a marked event came from our own key injection; unset, no event counts as ours.
-        std::function<bool(const TapEvent&)> isOwnInjection;
-        // Telemetry; unset, the process-wide device telemetry.
-        std::function<void(const TelemetryEvent&)> telemetry;
     };
 
     struct TapRun;
 
-    static std::shared_ptr<GlobalHotkeyMonitor> create(Config config);
+    // `peer` outlives the monitor.
+    static std::shared_ptr<GlobalHotkeyMonitor> create(Config config, HotkeyMonitorPeer& peer);
     ~GlobalHotkeyMonitor();
     GlobalHotkeyMonitor(const GlobalHotkeyMonitor&) = delete;
     GlobalHotkeyMonitor& operator=(const GlobalHotkeyMonitor&) = delete;
@@ -193,7 +191,7 @@ private:
         std::optional<std::int64_t> pendingSoloDiscard;
     };
 
-    explicit GlobalHotkeyMonitor(Config config);
+    GlobalHotkeyMonitor(Config config, HotkeyMonitorPeer& peer);
 
     // Main-thread delivery of a callback with the monitor still alive.
     void postMain(std::function<void(GlobalHotkeyMonitor&)> job);
@@ -262,6 +260,7 @@ private:
     double eventNow() const;
 
     Config config_;
+    HotkeyMonitorPeer& peer_;
     // The happenedAt of the event the tap thread is handling; 0 between events.
     double eventAt_ = 0;
     // Shortcut writers change the master copy under its lock and publish an immutable copy to

@@ -215,7 +215,7 @@ bool GlobalHotkeyMonitor::isOwnEvent(TapRun& run, const TapEvent& event) {
         return true;
     }
     // Anyone can write our marker into an event; only our own injection makes it ours.
-    if (event.sourceUserData == kTapOwnEventMarker && config_.isOwnInjection && config_.isOwnInjection(event))
+    if (event.sourceUserData == kTapOwnEventMarker && peer_.isOwnInjection(event))
         return true;
     return false;
 }

@@ -9,6 +9,7 @@
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "platform/eventtap/sim/SimEventTap.h"
 #include "platform/microphone/sim/SimMicrophonePermission.h"
+#include "support/HotkeyPeerFakes.h"
 #include "support/TapKeys.h"
 
 namespace zv::test {
@@ -36,8 +37,7 @@ protected:
         };
         GlobalHotkeyMonitor::Config config;
         config.tap = tap;
-        config.telemetry = [](const TelemetryEvent&) {};
-        monitor = GlobalHotkeyMonitor::create(config);
+        monitor = GlobalHotkeyMonitor::create(config, hotkeyPeer);
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
                          [this](std::int64_t token) { c.handleHoldKeyPress(token); });
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released,
@@ -94,6 +94,7 @@ protected:
     }
 
     std::shared_ptr<sim::SimEventTap> tap = std::make_shared<sim::SimEventTap>();
+    test::FakeHotkeyPeer hotkeyPeer;
     std::shared_ptr<GlobalHotkeyMonitor> monitor;
     std::shared_ptr<sim::SimMicrophonePermission> micPermission =
         std::make_shared<sim::SimMicrophonePermission>();

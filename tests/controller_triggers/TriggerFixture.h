@@ -23,6 +23,7 @@
 #include "stream/StreamingClient.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/HotkeyPeerFakes.h"
 #include "support/ManualScheduler.h"
 #include "support/ServiceFixture.h"
 #include "support/SessionFakes.h"
@@ -67,8 +68,7 @@ public:
 
         GlobalHotkeyMonitor::Config config;
         config.tap = tap;
-        config.telemetry = [](const TelemetryEvent&) {};
-        monitor = GlobalHotkeyMonitor::create(config);
+        monitor = GlobalHotkeyMonitor::create(config, hotkeyPeer);
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed, [this](std::int64_t token) {
             keyCalls << QStringLiteral("press");
             c.handleHoldKeyPress(token);
@@ -143,6 +143,7 @@ public:
     std::shared_ptr<AudioFiles> files = makeAudioFiles(PlatformChoice::Real);
     std::shared_ptr<DictationSession> session;
 
+    test::FakeHotkeyPeer hotkeyPeer;
     std::shared_ptr<sim::SimEventTap> tap = std::make_shared<sim::SimEventTap>();
     std::shared_ptr<GlobalHotkeyMonitor> monitor;
     std::shared_ptr<sim::SimMicrophonePermission> micPermission =

@@ -140,7 +140,7 @@ TEST_F(TapLifecycle, WorkQueuedWhenTheMonitorGoesEndsWithTheTap) {
     EXPECT_FALSE(tap->hasLiveSession());
     GlobalHotkeyMonitor::Config config;
     config.tap = tap;
-    monitor = GlobalHotkeyMonitor::create(config); // for the fixture's tear-down
+    monitor = GlobalHotkeyMonitor::create(config, peer); // for the fixture's tear-down
 }
 
 using TapStages = HotkeyFixture;

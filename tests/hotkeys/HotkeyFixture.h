@@ -3,6 +3,7 @@
 
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "platform/eventtap/sim/SimEventTap.h"
+#include "support/HotkeyPeerFakes.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
@@ -46,9 +47,7 @@ protected:
     void SetUp() override {
         GlobalHotkeyMonitor::Config config;
         config.tap = tap;
-        config.telemetry = [this](const TelemetryEvent& e) { telemetry.push_back(e); };
-        config.isOwnInjection = [this](const TapEvent&) { return ownInjection.load(); };
-        monitor = GlobalHotkeyMonitor::create(config);
+        monitor = GlobalHotkeyMonitor::create(config, peer);
         GlobalHotkeyMonitor* m = monitor.get();
         QObject::connect(
             m, &GlobalHotkeyMonitor::userKeyDown, m, [this] { ++userKeys; }, Qt::DirectConnection);
@@ -150,11 +149,12 @@ protected:
         return n;
     }
 
+    test::FakeHotkeyPeer peer;
     std::shared_ptr<sim::SimEventTap> tap = std::make_shared<sim::SimEventTap>();
     std::shared_ptr<GlobalHotkeyMonitor> monitor;
     QStringList calls;
-    std::vector<TelemetryEvent> telemetry;
-    std::atomic<bool> ownInjection{false};
+    std::vector<TelemetryEvent>& telemetry = peer.sent;
+    std::atomic<bool>& ownInjection = peer.ownInjection;
     std::atomic<int> userKeys{0};
     std::atomic<std::uint64_t> physicalFlags{0};
     std::atomic<int> physicalResets{0};

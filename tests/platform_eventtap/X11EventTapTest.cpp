@@ -10,6 +10,7 @@
 #include "platform/eventtap/EventTap.h"
 #include "platform/inputstate/linux/X11InputState.h"
 #include "stores/SettingsKeys.h"
+#include "support/HotkeyPeerFakes.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
@@ -181,14 +182,21 @@ bool showActive(KeyWindow& window) {
 GlobalHotkeyMonitor::Config realTapConfig(const std::shared_ptr<EventTap>& tap) {
     GlobalHotkeyMonitor::Config config;
     config.tap = tap;
-    config.telemetry = [](const TelemetryEvent&) {};
     return config;
+}
+
+// A peer that keeps the telemetry to itself; with `systemAnswer`, our own posted keys are known as ours.
+test::FakeHotkeyPeer& quietPeer(bool systemAnswer = false) {
+    static test::FakeHotkeyPeer plain;
+    static test::FakeHotkeyPeer ownKeys(true);
+    return systemAnswer ? ownKeys : plain;
 }
 
 // The monitor made of `config`: `live` follows whether its tap runs.
 std::shared_ptr<GlobalHotkeyMonitor> realTapMonitor(GlobalHotkeyMonitor::Config config,
-                                                    std::atomic<bool>& live) {
-    auto monitor = GlobalHotkeyMonitor::create(std::move(config));
+                                                    std::atomic<bool>& live,
+                                                    HotkeyMonitorPeer& peer = quietPeer()) {
+    auto monitor = GlobalHotkeyMonitor::create(std::move(config), peer);
     QObject::connect(
         monitor.get(), &GlobalHotkeyMonitor::tapStateChanged, monitor.get(),
         [&live](bool active) { live = active; }, Qt::DirectConnection);
@@ -446,14 +454,8 @@ TEST(X11EventTap, OwnPostedKeysAreNotTheUsersInput) {
     std::atomic<bool> live{false};
     std::atomic<int> userKeys{0};
     GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap);
-    config.isOwnInjection = [](const TapEvent& event) {
-        RawKeyEvent raw;
-        raw.userData = std::uint64_t(event.sourceUserData);
-        raw.sourcePid = event.sourcePid;
-        raw.sourceState = event.sourceStateId;
-        return isOwnEvent(raw);
-    };
-    auto monitor = detail_X11EventTapTest::realTapMonitor(config, live);
+    auto monitor =
+        detail_X11EventTapTest::realTapMonitor(config, live, detail_X11EventTapTest::quietPeer(true));
     detail_X11EventTapTest::countUserKeys(*monitor, userKeys);
     monitor->setShortcuts(DictationShortcut{keys::F5, 0, false, QStringLiteral("F5")}, std::nullopt,
                           TriggerMode::toggle);
