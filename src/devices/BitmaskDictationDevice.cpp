@@ -131,8 +131,6 @@ BitmaskDictationDevice::~BitmaskDictationDevice() {
     // The manager's callbacks hold only the HID side and a weak driver; closing stops them.
     if (manager_)
         manager_->close();
-    if (auto session = dictation_.lock(); session && phaseSubscription_)
-        session->unsubscribe(*phaseSubscription_);
 }
 
 QString BitmaskDictationDevice::queueLabel() const {
@@ -159,12 +157,9 @@ void BitmaskDictationDevice::bind(SettingsStore* settings, std::shared_ptr<Dicta
     settings_ = settings;
     dictation_ = session;
     intents_.followTriggerMode(settings);
-    std::weak_ptr<BitmaskDictationDevice> weak = weak_from_this();
     if (session)
-        phaseSubscription_ = session->subscribe([weak](DictationPhaseFeed::Phase phase) {
-            if (auto self = weak.lock())
-                self->phaseChanged(phase);
-        });
+        observe(session.get(), &DictationPhaseFeed::phase, &DictationPhaseFeed::phaseChanged, this,
+                [this](DictationPhaseFeed::Phase phase) { phaseChanged(phase); });
     if (settings)
         observe(settings, &SettingsStore::speechMikeEnabled, &SettingsStore::speechMikeEnabledChanged, this,
                 [this](bool enabled) {

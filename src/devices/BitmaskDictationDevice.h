@@ -92,7 +92,6 @@ private:
     bool bound_ = false;
     QPointer<SettingsStore> settings_;
     std::weak_ptr<DictationPhaseFeed> dictation_;
-    std::optional<DictationPhaseFeed::Subscription> phaseSubscription_;
     std::uint16_t lastMask_ = 0;
     std::optional<std::uint8_t> lastLedState_;
 };

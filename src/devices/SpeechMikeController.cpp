@@ -90,8 +90,6 @@ SpeechMikeController::~SpeechMikeController() {
         manager_->close();
     for (auto& [code, p] : pending_)
         p.timer.cancel();
-    if (auto session = dictation_.lock(); session && phaseSubscription_)
-        session->unsubscribe(*phaseSubscription_);
 }
 
 void SpeechMikeController::bind(SettingsStore* settings, std::shared_ptr<DictationPhaseFeed> session) {
@@ -101,12 +99,9 @@ void SpeechMikeController::bind(SettingsStore* settings, std::shared_ptr<Dictati
     settings_ = settings;
     dictation_ = session;
     intents_.followTriggerMode(settings);
-    std::weak_ptr<SpeechMikeController> weak = weak_from_this();
     if (session)
-        phaseSubscription_ = session->subscribe([weak](DictationPhaseFeed::Phase phase) {
-            if (auto self = weak.lock())
-                self->updateLights(phase);
-        });
+        observe(session.get(), &DictationPhaseFeed::phase, &DictationPhaseFeed::phaseChanged, this,
+                [this](DictationPhaseFeed::Phase phase) { updateLights(phase); });
     if (settings)
         observe(settings, &SettingsStore::speechMikeEnabled, &SettingsStore::speechMikeEnabledChanged, this,
                 [this](bool enabled) { enabledChanged(enabled); });

@@ -115,7 +115,6 @@ private:
     bool bound_ = false;
     QPointer<SettingsStore> settings_;
     std::weak_ptr<DictationPhaseFeed> dictation_;
-    std::optional<DictationPhaseFeed::Subscription> phaseSubscription_;
     bool isPowerMic_ = false;
     std::uint16_t deviceCode_ = 0;
     std::uint16_t sliderMask_ = 0;
