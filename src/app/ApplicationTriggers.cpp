@@ -35,14 +35,15 @@ void Application::startTriggers() {
             QObject::disconnect(keys, &GlobalHotkeyMonitor::fieldKeyPressed, nullptr, nullptr);
         }
         if (devices_) {
-            devices_->onPress = {};
-            QObject::disconnect(devices_.get(), &DictationDeviceController::released, nullptr, nullptr);
-            QObject::disconnect(devices_.get(), &DictationDeviceController::stopPressed, nullptr, nullptr);
-            devices_->onAssistant = {};
-            devices_->onNextField = {};
-            devices_->onPreviousField = {};
-            devices_->onAnchorToggle = {};
-            devices_->onAnchorFocus = {};
+            DictationDeviceController* devices = devices_.get();
+            QObject::disconnect(devices, &DictationDeviceController::recordPressed, nullptr, nullptr);
+            QObject::disconnect(devices, &DictationDeviceController::released, nullptr, nullptr);
+            QObject::disconnect(devices, &DictationDeviceController::stopPressed, nullptr, nullptr);
+            QObject::disconnect(devices, &DictationDeviceController::assistantPressed, nullptr, nullptr);
+            QObject::disconnect(devices, &DictationDeviceController::nextFieldPressed, nullptr, nullptr);
+            QObject::disconnect(devices, &DictationDeviceController::previousFieldPressed, nullptr, nullptr);
+            QObject::disconnect(devices, &DictationDeviceController::anchorTogglePressed, nullptr, nullptr);
+            QObject::disconnect(devices, &DictationDeviceController::anchorFocusPressed, nullptr, nullptr);
         }
         if (controller_) {
             ControllerLinks links = controller_->links();

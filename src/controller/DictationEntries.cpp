@@ -87,13 +87,14 @@ std::optional<bool> DictationUpdateGateInputs::historyHasPendingWork() const {
 void connectDictationDevices(DictationDeviceController& devices, DictationPipeline* target) {
     const QPointer<DictationPipeline> controller(target);
     DictationDeviceController* device = &devices;
-    devices.onPress = [controller](std::optional<DictationDeviceProduct> product,
-                                   DictationDeviceController::PressCompletion answer) {
-        if (controller)
-            controller->deviceRecordPressed(product, std::move(answer));
-        else if (answer)
-            answer(TelemetryEvent::DeviceRejection::signedOut);
-    };
+    QObject::connect(&devices, &DictationDeviceController::recordPressed, &devices,
+                     [controller](std::optional<DictationDeviceProduct> product,
+                                  DictationDeviceController::PressCompletion answer) {
+                         if (controller)
+                             controller->deviceRecordPressed(product, std::move(answer));
+                         else if (answer)
+                             answer(TelemetryEvent::DeviceRejection::signedOut);
+                     });
     if (target) {
         QObject::connect(&devices, &DictationDeviceController::released, target, [controller] {
             if (controller)
@@ -104,37 +105,42 @@ void connectDictationDevices(DictationDeviceController& devices, DictationPipeli
                 controller->handleHoldKeyRelease(false);
         });
     }
-    devices.onAssistant = [controller, device](std::optional<DictationDeviceProduct> product,
-                                               DictationDeviceController::RejectCompletion answer) {
-        if (!controller) {
-            if (answer)
-                answer(TelemetryEvent::DeviceRejection::signedOut);
-            return;
-        }
-        DictationPipeline::RejectCallback forward =
-            [answer](std::optional<TelemetryEvent::DeviceRejection> why) {
-                if (why && answer)
-                    answer(*why);
-            };
-        if (controller->deviceAssistantPressed(product, std::move(forward)))
-            device->releaseTakenOverByAssistant();
-    };
-    devices.onNextField = [controller](DictationDeviceController::RejectCompletion answer) {
-        if (controller)
-            controller->fieldStepFromDevice(true, std::move(answer));
-    };
-    devices.onPreviousField = [controller](DictationDeviceController::RejectCompletion answer) {
-        if (controller)
-            controller->fieldStepFromDevice(false, std::move(answer));
-    };
-    devices.onAnchorToggle = [controller](DictationDeviceController::RejectCompletion answer) {
-        if (controller)
-            controller->toggleFieldAnchorFromDevice(std::move(answer));
-    };
-    devices.onAnchorFocus = [controller](DictationDeviceController::RejectCompletion answer) {
-        if (controller)
-            controller->focusFieldAnchorFromDevice(std::move(answer));
-    };
+    QObject::connect(&devices, &DictationDeviceController::assistantPressed, &devices,
+                     [controller, device](std::optional<DictationDeviceProduct> product,
+                                          DictationDeviceController::RejectCompletion answer) {
+                         if (!controller) {
+                             if (answer)
+                                 answer(TelemetryEvent::DeviceRejection::signedOut);
+                             return;
+                         }
+                         DictationPipeline::RejectCallback forward =
+                             [answer](std::optional<TelemetryEvent::DeviceRejection> why) {
+                                 if (why && answer)
+                                     answer(*why);
+                             };
+                         if (controller->deviceAssistantPressed(product, std::move(forward)))
+                             device->releaseTakenOverByAssistant();
+                     });
+    QObject::connect(&devices, &DictationDeviceController::nextFieldPressed, &devices,
+                     [controller](DictationDeviceController::RejectCompletion answer) {
+                         if (controller)
+                             controller->fieldStepFromDevice(true, std::move(answer));
+                     });
+    QObject::connect(&devices, &DictationDeviceController::previousFieldPressed, &devices,
+                     [controller](DictationDeviceController::RejectCompletion answer) {
+                         if (controller)
+                             controller->fieldStepFromDevice(false, std::move(answer));
+                     });
+    QObject::connect(&devices, &DictationDeviceController::anchorTogglePressed, &devices,
+                     [controller](DictationDeviceController::RejectCompletion answer) {
+                         if (controller)
+                             controller->toggleFieldAnchorFromDevice(std::move(answer));
+                     });
+    QObject::connect(&devices, &DictationDeviceController::anchorFocusPressed, &devices,
+                     [controller](DictationDeviceController::RejectCompletion answer) {
+                         if (controller)
+                             controller->focusFieldAnchorFromDevice(std::move(answer));
+                     });
 }
 
 } // namespace zv

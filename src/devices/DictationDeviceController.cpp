@@ -84,12 +84,10 @@ void DictationDeviceController::wire(const std::shared_ptr<DictationDeviceDriver
         ++self->recordPressCount_;
         Q_EMIT self->recordPressCountChanged();
         self->telemetry_->count(TelemetryCounter::devPressStart);
-        if (!self->onPress)
-            return;
         const auto driver = weakDriver.lock();
         const std::int64_t generation = driver ? driver->intents().pressGeneration : 0;
         const auto product = driver ? driver->connectedProduct() : std::nullopt;
-        self->onPress(product, [self, id, weakDriver, generation](std::optional<Rejection> why) {
+        Q_EMIT self->recordPressed(product, [self, id, weakDriver, generation](std::optional<Rejection> why) {
             if (auto d = weakDriver.lock(); d && d->intents().pressGeneration == generation)
                 d->intents().clearPressState();
             if (self && why)
@@ -102,34 +100,33 @@ void DictationDeviceController::wire(const std::shared_ptr<DictationDeviceDriver
         if (!self)
             return;
         self->telemetry_->count(TelemetryCounter::devPressAssistant);
-        if (!self->onAssistant)
-            return;
         const auto driver = weakDriver.lock();
-        self->onAssistant(driver ? driver->connectedProduct() : std::nullopt, [self, id](Rejection why) {
-            if (self)
-                self->reportRejection(id, A::assistant, why);
-        });
+        Q_EMIT self->assistantPressed(driver ? driver->connectedProduct() : std::nullopt,
+                                      [self, id](Rejection why) {
+                                          if (self)
+                                              self->reportRejection(id, A::assistant, why);
+                                      });
     });
-    auto field = [self, id](std::function<void(RejectCompletion)> DictationDeviceController::*entry) {
-        return [self, id, entry] {
+    auto field = [self, id](void (DictationDeviceController::*request)(RejectCompletion)) {
+        return [self, id, request] {
             if (!self)
                 return;
             self->telemetry_->count(TelemetryCounter::devPressField);
-            if (const auto& fn = (*self).*entry)
-                fn([self, id](Rejection why) {
-                    if (self)
-                        self->reportRejection(id, A::field, why);
-                });
+            Q_EMIT((*self).*request)
+            ([self, id](Rejection why) {
+                if (self)
+                    self->reportRejection(id, A::field, why);
+            });
         };
     };
     connect(&intents, &DictationDeviceIntents::nextFieldPressed, this,
-            field(&DictationDeviceController::onNextField));
+            field(&DictationDeviceController::nextFieldPressed));
     connect(&intents, &DictationDeviceIntents::previousFieldPressed, this,
-            field(&DictationDeviceController::onPreviousField));
+            field(&DictationDeviceController::previousFieldPressed));
     connect(&intents, &DictationDeviceIntents::anchorTogglePressed, this,
-            field(&DictationDeviceController::onAnchorToggle));
+            field(&DictationDeviceController::anchorTogglePressed));
     connect(&intents, &DictationDeviceIntents::anchorFocusPressed, this,
-            field(&DictationDeviceController::onAnchorFocus));
+            field(&DictationDeviceController::anchorFocusPressed));
     QObject::connect(&intents, &DictationDeviceIntents::disabledPressed, this,
                      [self, id](DictationDeviceAction action) {
                          if (self)

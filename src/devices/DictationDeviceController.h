@@ -1,8 +1,8 @@
 #pragma once
 // The one object through which the rest of the system meets dictation devices: it owns the
 // drivers (handheld microphones, PowerMic III, foot controls), binds them to the settings and the
-// dictation's phase, forwards their intents to its own callbacks (which the application object
-// connects to the dictation pipeline), merges their state for the views and records device
+// dictation's phase, announces their intents as signals (which the application object connects
+// to the dictation pipeline), merges their state for the views and records device
 // telemetry: connections, presses, refused presses, mode problems and devices lost mid-recording.
 // Main thread.
 
@@ -32,15 +32,6 @@ public:
     // Called with a reason when the press was refused, without one when it was used otherwise.
     using PressCompletion = std::function<void(std::optional<Rejection>)>;
     using RejectCompletion = std::function<void(Rejection)>;
-
-    // Requests that wait for the dictation's answer: a refusal is counted against the device.
-
-    std::function<void(std::optional<DictationDeviceProduct>, PressCompletion)> onPress;
-    std::function<void(std::optional<DictationDeviceProduct>, RejectCompletion)> onAssistant;
-    std::function<void(RejectCompletion)> onNextField;
-    std::function<void(RejectCompletion)> onPreviousField;
-    std::function<void(RejectCompletion)> onAnchorToggle;
-    std::function<void(RejectCompletion)> onAnchorFocus;
 
     // The handheld microphone driver, then the PowerMic III and the foot controls.
     DictationDeviceController(std::shared_ptr<HidSystem> hid, std::shared_ptr<DeviceTelemetry> telemetry);
@@ -80,6 +71,16 @@ Q_SIGNALS:
     void released();
     // A device's stop button.
     void stopPressed();
+    // Requests that wait for the dictation's answer, passed along with them: a refusal is counted
+    // against the device. Without a listener a request goes unanswered.
+    void recordPressed(std::optional<zv::DictationDeviceProduct> product,
+                       zv::DictationDeviceController::PressCompletion answer);
+    void assistantPressed(std::optional<zv::DictationDeviceProduct> product,
+                          zv::DictationDeviceController::RejectCompletion answer);
+    void nextFieldPressed(zv::DictationDeviceController::RejectCompletion answer);
+    void previousFieldPressed(zv::DictationDeviceController::RejectCompletion answer);
+    void anchorTogglePressed(zv::DictationDeviceController::RejectCompletion answer);
+    void anchorFocusPressed(zv::DictationDeviceController::RejectCompletion answer);
 
 private:
     void wire(const std::shared_ptr<DictationDeviceDriver>& driver);

@@ -71,11 +71,12 @@ TEST_F(DeviceController, ModeProblemIsSentOncePerConnection) {
 TEST_F(DeviceController, PressesReachTheEntriesAndRefusalsClearTheDevice) {
     std::vector<std::optional<DictationDeviceProduct>> pressed;
     std::vector<DictationDeviceController::PressCompletion> completions;
-    controller->onPress = [&](std::optional<DictationDeviceProduct> product,
-                              DictationDeviceController::PressCompletion done) {
-        pressed.push_back(product);
-        completions.push_back(std::move(done));
-    };
+    QObject::connect(
+        controller.get(), &DictationDeviceController::recordPressed,
+        [&](std::optional<DictationDeviceProduct> product, DictationDeviceController::PressCompletion done) {
+            pressed.push_back(product);
+            completions.push_back(std::move(done));
+        });
     int releases = 0;
     QObject::connect(controller.get(), &DictationDeviceController::released, [&] { ++releases; });
     auto mic = bus->plug(powerMicIIIIdentity());
