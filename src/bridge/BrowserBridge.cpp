@@ -77,15 +77,8 @@ void BrowserSourceDeleter::operator()(QSocketNotifier* source) const {
 // ---- BrowserBridge --------------------------------------------------------------------------
 
 BrowserBridge::BrowserBridge(Config config) {
-    if (!config.checks.verifyChromePeer || !config.checks.verifySafariRelay) {
-        const BrowserPeerVerifier verifier = BrowserPeerVerifier::forInstalledApp();
-        if (!config.checks.verifyChromePeer)
-            config.checks.verifyChromePeer = [verifier](int fd) { return verifier.verifyChromePeer(fd); };
-        if (!config.checks.verifySafariRelay)
-            config.checks.verifySafariRelay = [verifier](int fd, const QString& id) {
-                return verifier.verifySafariRelay(fd, id);
-            };
-    }
+    if (!config.checks)
+        config.checks = std::make_shared<BrowserPeerVerifier>(BrowserPeerVerifier::forInstalledApp());
     core_ = std::make_shared<BrowserBridgeCore>(std::move(config));
 }
 
@@ -333,7 +326,7 @@ void BrowserBridgeCore::acceptChrome() {
             ::close(fd);
             continue;
         }
-        const auto pids = config.checks.verifyChromePeer ? config.checks.verifyChromePeer(fd) : std::nullopt;
+        const auto pids = config.checks->verifyChromePeer(fd);
         if (!pids) {
             diagnostic("peer_rejected", BrowserKind::chrome);
             ::close(fd);

@@ -12,6 +12,7 @@
 // scheduler timer on the bridge queue.
 
 #include "bridge/BrowserBridgeTypes.h"
+#include "bridge/BrowserPeerChecks.h"
 
 #include <QJsonObject>
 
@@ -33,21 +34,15 @@ public:
     using SafariSend = std::function<bool(const QByteArray& message)>;
     using Completion = std::function<void(BrowserSendResult)>;
 
-    // The checks on the process at the other end of an accepted socket (real ones by default).
-    struct PeerChecks {
-        // The companion's and its browser's process ids, or none when the peer is refused.
-        std::function<std::optional<std::pair<std::int32_t, std::int32_t>>(int fd)> verifyChromePeer;
-        // True when the relay peer is this app's Safari handler for `expectedIdentifier`.
-        std::function<bool(int fd, const QString& expectedIdentifier)> verifySafariRelay;
-    };
-
     struct Config {
         std::optional<QString> bundleIdentifier;
         // The app's application support folder; agent/browser.sock lives below it.
         QString applicationSupport;
         EventHandler onEvent;
         SafariSend safariSend; // none: the Safari listener cannot start
-        PeerChecks checks;
+        // The checks on the process at the other end of an accepted socket; none: the real ones
+        // for the installed app.
+        std::shared_ptr<const BrowserPeerChecks> checks;
     };
 
     // Creates both queues and empty tables; opens nothing.

@@ -73,8 +73,8 @@ void BrowserBridgeCore::acceptRelays() {
         if (fd < 0)
             return;
         const bool admitted =
-            relays.size() < kMaxRelays && config.bundleIdentifier && config.checks.verifySafariRelay &&
-            config.checks.verifySafariRelay(fd, *config.bundleIdentifier + QStringLiteral(".safari"));
+            relays.size() < kMaxRelays && config.bundleIdentifier &&
+            config.checks->verifySafariRelay(fd, *config.bundleIdentifier + QStringLiteral(".safari"));
         if (!admitted) {
             diagnostic("relay_rejected", BrowserKind::safari);
             ::close(fd);

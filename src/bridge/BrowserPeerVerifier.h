@@ -5,6 +5,8 @@
 // of the root-owned browser images named in the build. Process identities (pid, parent, start
 // time) are read again after the checks, so a process that exits or is replaced meanwhile fails.
 
+#include "bridge/BrowserPeerChecks.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +26,7 @@ struct ProcessIdentity {
     bool operator==(const ProcessIdentity&) const = default;
 };
 
-class BrowserPeerVerifier {
+class BrowserPeerVerifier final : public BrowserPeerChecks {
 public:
     struct Config {
         QString companionPath;     // the zelvan-agent beside the app
@@ -43,8 +45,8 @@ public:
     bool runsTrustedBrowser(pid_t pid) const;
 
     // (companion pid, browser pid), or none.
-    std::optional<std::pair<std::int32_t, std::int32_t>> verifyChromePeer(int fd) const;
-    bool verifySafariRelay(int fd, const QString& expectedIdentifier) const;
+    std::optional<std::pair<std::int32_t, std::int32_t>> verifyChromePeer(int fd) const override;
+    bool verifySafariRelay(int fd, const QString& expectedIdentifier) const override;
 
     const Config& config() const { return config_; }
 

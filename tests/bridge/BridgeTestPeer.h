@@ -195,16 +195,21 @@ private:
 };
 
 // Admits every peer of the same user, as the real checks would for the right programs.
-inline BrowserBridge::PeerChecks sameUserChecks() {
-    BrowserBridge::PeerChecks c;
-    c.verifyChromePeer = [](int fd) -> std::optional<std::pair<std::int32_t, std::int32_t>> {
+class SameUserPeerChecks : public BrowserPeerChecks {
+public:
+    std::optional<std::pair<std::int32_t, std::int32_t>> verifyChromePeer(int fd) const override {
         const auto cred = wire::agentPeerCredentials(fd);
         if (!cred || cred->uid != ::geteuid())
             return std::nullopt;
         return std::pair{std::int32_t(cred->pid), std::int32_t(4242)};
-    };
-    c.verifySafariRelay = [](int fd, const QString&) { return wire::agentPeerIstGleicherNutzer(fd); };
-    return c;
+    }
+    bool verifySafariRelay(int fd, const QString&) const override {
+        return wire::agentPeerIstGleicherNutzer(fd);
+    }
+};
+
+inline std::shared_ptr<const BrowserPeerChecks> sameUserChecks() {
+    return std::make_shared<SameUserPeerChecks>();
 }
 
 } // namespace zv::test

@@ -56,7 +56,7 @@ public:
         fx.reset();
     }
 
-    void startBridge(BrowserBridge::PeerChecks checks = sameUserChecks()) {
+    void startBridge(std::shared_ptr<const BrowserPeerChecks> checks = sameUserChecks()) {
         BrowserBridge::Config c;
         c.bundleIdentifier = QStringLiteral("at.qelto.zelvan.zodi");
         c.applicationSupport = support;
@@ -256,16 +256,15 @@ TEST_F(WebAnchorTest, DecisionTableForOneExtension) {
 
 TEST_F(WebAnchorTest, SeveralExtensionsAndAnUnverifiedPeer) {
     // The third connection is refused by the peer check: it never becomes a candidate.
-    auto accepted = std::make_shared<int>(0);
-    BrowserBridge::PeerChecks checks = sameUserChecks();
-    const auto sameUser = checks.verifyChromePeer;
-    checks.verifyChromePeer = [accepted,
-                               sameUser](int fd) -> std::optional<std::pair<std::int32_t, std::int32_t>> {
-        if (++*accepted > 2)
-            return std::nullopt;
-        return sameUser(fd);
+    struct FirstTwoChecks final : SameUserPeerChecks {
+        std::optional<std::pair<std::int32_t, std::int32_t>> verifyChromePeer(int fd) const override {
+            if (++accepted > 2)
+                return std::nullopt;
+            return SameUserPeerChecks::verifyChromePeer(fd);
+        }
+        mutable int accepted = 0;
     };
-    startBridge(checks);
+    startBridge(std::make_shared<FirstTwoChecks>());
     auto first = readyPeer();
     auto second = readyPeer();
     BridgeTestPeer intruder(support + QStringLiteral("/agent/browser.sock"));

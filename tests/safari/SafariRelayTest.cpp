@@ -258,7 +258,6 @@ TEST(SafariRelay, TheAppTakesTheRelayedHelloFromTheRealHandler) {
     std::vector<BrowserBridgeEvent> events;
     BrowserPeerVerifier::Config vc;
     vc.safariHandlerPath = detail_SafariRelayTest::handlerBinary();
-    const BrowserPeerVerifier verifier(vc);
     BrowserBridge::Config config;
     config.bundleIdentifier = QStringLiteral("at.qelto.zelvan.zodi");
     config.safariSend = [](const QByteArray&) { return true; };
@@ -266,10 +265,18 @@ TEST(SafariRelay, TheAppTakesTheRelayedHelloFromTheRealHandler) {
         std::lock_guard lock(mutex);
         events.push_back(e);
     };
-    config.checks.verifyChromePeer = [](int) { return std::nullopt; };
-    config.checks.verifySafariRelay = [verifier](int fd, const QString& id) {
-        return verifier.verifySafariRelay(fd, id);
+    // The real relay check; no Chrome peer passes.
+    struct SafariOnlyChecks final : BrowserPeerChecks {
+        explicit SafariOnlyChecks(BrowserPeerVerifier v) : verifier(std::move(v)) {}
+        std::optional<std::pair<std::int32_t, std::int32_t>> verifyChromePeer(int) const override {
+            return std::nullopt;
+        }
+        bool verifySafariRelay(int fd, const QString& id) const override {
+            return verifier.verifySafariRelay(fd, id);
+        }
+        BrowserPeerVerifier verifier;
     };
+    config.checks = std::make_shared<SafariOnlyChecks>(BrowserPeerVerifier(vc));
     BrowserBridge bridge(std::move(config));
     ASSERT_TRUE(bridge.startSafari(c.folder));
 
