@@ -81,10 +81,12 @@ CaptureEngine::CaptureEngine(std::shared_ptr<AudioCapture> audio, CaptureDiagnos
 }
 
 CaptureEngine::~CaptureEngine() {
-    if (deviceListenerRegistered_)
-        audio_->setDeviceListener({});
+    if (deviceListenerRegistered_) {
+        audio_->unwatchDevices();
+        QObject::disconnect(deviceWatch_);
+    }
     if (engine_) {
-        engine_->setConfigurationChangeHandler({});
+        QObject::disconnect(configWatch_);
         if (tapInstalled_)
             engine_->removeTap();
         if (engine_->isRunning())

@@ -276,6 +276,8 @@ private:
     std::uint64_t pinSetUptimeNs_ = 0;
     bool deviceListenerRegistered_ = false;
     bool configObserverRegistered_ = false;
+    QMetaObject::Connection deviceWatch_;
+    QMetaObject::Connection configWatch_;
     bool configChangePending_ = false;
     std::int64_t configChangeToken_ = 0;
     std::int64_t deviceChangeGeneration_ = 0;

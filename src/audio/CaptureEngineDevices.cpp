@@ -161,14 +161,19 @@ std::optional<AudioStreamFormat> CaptureEngine::inputStreamFormat() const {
 void CaptureEngine::registerDeviceListeners() {
     std::weak_ptr<CaptureEngine> weak = weak_from_this();
     std::weak_ptr<DispatchQueue> queue = controlQueue_;
-    const AudioStatus status = audio_->setDeviceListener([weak, queue] {
-        if (auto q = queue.lock())
-            q->async([weak] {
-                if (auto self = weak.lock())
-                    self->scheduleDeviceChange();
-            });
-    });
+    deviceWatch_ = QObject::connect(
+        audio_.get(), &AudioCapture::devicesChanged, audio_.get(),
+        [weak, queue] {
+            if (auto q = queue.lock())
+                q->async([weak] {
+                    if (auto self = weak.lock())
+                        self->scheduleDeviceChange();
+                });
+        },
+        Qt::DirectConnection);
+    const AudioStatus status = audio_->watchDevices();
     if (status != 0) {
+        QObject::disconnect(deviceWatch_);
         qCInfo(lcAudio).noquote()
             << QStringLiteral("Geräte-Listener (%1) nicht registriert: %2").arg(0).arg(status);
         return;
@@ -179,7 +184,8 @@ void CaptureEngine::registerDeviceListeners() {
 void CaptureEngine::removeDeviceListeners() {
     if (!deviceListenerRegistered_)
         return;
-    audio_->setDeviceListener({});
+    audio_->unwatchDevices();
+    QObject::disconnect(deviceWatch_);
     deviceListenerRegistered_ = false;
 }
 
@@ -190,20 +196,23 @@ void CaptureEngine::registerConfigObserver() {
     std::weak_ptr<CaptureEngine> weak = weak_from_this();
     std::weak_ptr<DispatchQueue> queue = controlQueue_;
     const AudioInputEngine* platformEngine = engine_.get();
-    engine_->setConfigurationChangeHandler([weak, queue, token, platformEngine] {
-        if (auto q = queue.lock())
-            q->async([weak, token, platformEngine] {
-                if (auto self = weak.lock())
-                    self->noteConfigurationChange(token, platformEngine);
-            });
-    });
+    configWatch_ = QObject::connect(
+        engine_.get(), &AudioInputEngine::configurationChanged, engine_.get(),
+        [weak, queue, token, platformEngine] {
+            if (auto q = queue.lock())
+                q->async([weak, token, platformEngine] {
+                    if (auto self = weak.lock())
+                        self->noteConfigurationChange(token, platformEngine);
+                });
+        },
+        Qt::DirectConnection);
     configObserverRegistered_ = true;
 }
 
 void CaptureEngine::removeConfigObserver() {
     ++configChangeToken_;
-    if (configObserverRegistered_ && engine_)
-        engine_->setConfigurationChangeHandler({});
+    if (configObserverRegistered_)
+        QObject::disconnect(configWatch_);
     configObserverRegistered_ = false;
     configChangePending_ = false;
 }

@@ -10,6 +10,7 @@
 #include "platform/PlatformChoice.h"
 #include "platform/audio/AudioInputDevice.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -59,9 +60,10 @@ struct AudioBackendException {
 using AudioEngineFailure = std::variant<AudioBackendError, AudioBackendException>;
 using AudioEngineResult = std::expected<void, AudioEngineFailure>;
 
-class AudioInputEngine {
+class AudioInputEngine : public QObject {
+    Q_OBJECT
 public:
-    virtual ~AudioInputEngine() = default;
+    ~AudioInputEngine() override = default;
 
     // The input unit; without one nothing below the node can be read or pinned.
     virtual bool hasInputUnit() const = 0;
@@ -86,14 +88,16 @@ public:
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
 
-    // Called on any thread when the engine's configuration changed behind its back (it has then
-    // stopped). An empty function removes the handler.
-    virtual void setConfigurationChangeHandler(std::function<void()> handler) = 0;
+Q_SIGNALS:
+    // Emitted on any thread when the engine's configuration changed behind its back (it has then
+    // stopped): connect directly.
+    void configurationChanged();
 };
 
-class AudioCapture {
+class AudioCapture : public QObject {
+    Q_OBJECT
 public:
-    virtual ~AudioCapture() = default;
+    ~AudioCapture() override = default;
 
     // Every device with input streams, in the backend's order; nothing when the list is unreadable.
     virtual std::optional<std::vector<AudioInputDevice>> inputDevices() const = 0;
@@ -110,12 +114,17 @@ public:
     virtual std::optional<QString> manufacturer(std::uint32_t deviceId) const = 0;
     virtual std::optional<QString> modelUID(std::uint32_t deviceId) const = 0;
 
-    // Calls `listener` on a backend thread whenever the default input or the
-    // device list changed; an empty function removes it. Answers a status.
-    virtual AudioStatus setDeviceListener(std::function<void()> listener) = 0;
+    // Starts watching the default input and the device list: until unwatchDevices(),
+    // `devicesChanged` is emitted on a backend thread whenever either changed. Answers a status.
+    virtual AudioStatus watchDevices() = 0;
+    virtual void unwatchDevices() = 0;
 
     // A new engine object, not yet pinned or running; nothing when the backend cannot make one.
     virtual std::unique_ptr<AudioInputEngine> makeEngine() = 0;
+
+Q_SIGNALS:
+    // On a backend thread, while watched: connect directly.
+    void devicesChanged();
 };
 
 std::shared_ptr<AudioCapture> makeAudioCapture(PlatformChoice choice);

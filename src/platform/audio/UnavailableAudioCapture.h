@@ -33,7 +33,8 @@ public:
     }
     std::optional<QString> manufacturer(std::uint32_t) const override { return std::nullopt; }
     std::optional<QString> modelUID(std::uint32_t) const override { return std::nullopt; }
-    AudioStatus setDeviceListener(std::function<void()>) override { return 0; }
+    AudioStatus watchDevices() override { return 0; }
+    void unwatchDevices() override {}
     std::unique_ptr<AudioInputEngine> makeEngine() override { return nullptr; }
 };
 

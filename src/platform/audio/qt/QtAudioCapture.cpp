@@ -104,7 +104,6 @@ struct QtAudioCapture::Shared {
     mutable std::mutex mutex;
     std::map<QByteArray, std::uint32_t> ids;
     std::uint32_t nextId = 1;
-    std::function<void()> listener;
     std::unique_ptr<detail_QtAudioCapture::SourceWatch> watch;
 
     std::uint32_t idFor(const QByteArray& name) {
@@ -138,7 +137,6 @@ class Engine final : public AudioInputEngine {
 public:
     explicit Engine(std::shared_ptr<QtAudioCapture::Shared> shared) : shared_(std::move(shared)) {}
     ~Engine() override {
-        setConfigurationChangeHandler({});
         removeTap();
         stop();
     }
@@ -231,10 +229,6 @@ public:
         std::lock_guard lock(mutex_);
         return running_;
     }
-    void setConfigurationChangeHandler(std::function<void()> handler) override {
-        std::lock_guard lock(mutex_);
-        configHandler_ = std::move(handler);
-    }
 
 private:
     // Audio thread.
@@ -278,16 +272,13 @@ private:
     }
 
     void brokenOnThread() {
-        std::function<void()> handler;
         {
             std::lock_guard lock(mutex_);
             if (!running_)
                 return;
             running_ = false;
-            handler = configHandler_;
         }
-        if (handler)
-            handler();
+        Q_EMIT configurationChanged();
     }
 
     void readOnThread(QIODevice* io) {
@@ -319,7 +310,6 @@ private:
     std::uint32_t pinned_ = 0;
     AudioStreamFormat client_{};
     bool running_ = false;
-    std::function<void()> configHandler_;
     AudioTap tap_;
     std::uint32_t tapFrames_ = 0;
     // Audio thread only.
@@ -334,7 +324,7 @@ private:
 QtAudioCapture::QtAudioCapture() : d(std::make_shared<Shared>()) {}
 
 QtAudioCapture::~QtAudioCapture() {
-    setDeviceListener({});
+    unwatchDevices();
 }
 
 std::uint32_t QtAudioCapture::transportForSourceName(const QString& name) {
@@ -414,31 +404,23 @@ std::optional<QString> QtAudioCapture::modelUID(std::uint32_t) const {
     return std::nullopt;
 }
 
-AudioStatus QtAudioCapture::setDeviceListener(std::function<void()> listener) {
+void QtAudioCapture::unwatchDevices() {
     std::unique_ptr<detail_QtAudioCapture::SourceWatch> old;
     {
         std::lock_guard lock(d->mutex);
-        d->listener = std::move(listener);
-        if (!d->listener) {
-            old = std::move(d->watch);
-            return 0;
-        }
+        old = std::move(d->watch);
+    }
+    // Stopping the watch's loop outside the lock: no change is reported after this returns.
+}
+
+AudioStatus QtAudioCapture::watchDevices() {
+    {
+        std::lock_guard lock(d->mutex);
         if (d->watch)
             return 0;
     }
-    std::weak_ptr<Shared> weak = d;
-    auto watch = std::make_unique<detail_QtAudioCapture::SourceWatch>([weak] {
-        auto s = weak.lock();
-        if (!s)
-            return;
-        std::function<void()> fn;
-        {
-            std::lock_guard lock(s->mutex);
-            fn = s->listener;
-        }
-        if (fn)
-            fn();
-    });
+    // The watch's loop ends (unwatchDevices, the destructor) before this object does.
+    auto watch = std::make_unique<detail_QtAudioCapture::SourceWatch>([this] { Q_EMIT devicesChanged(); });
     if (!watch->ok())
         return detail_QtAudioCapture::kNoListener;
     std::lock_guard lock(d->mutex);

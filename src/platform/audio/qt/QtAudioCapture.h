@@ -27,7 +27,8 @@ public:
     activeSubDevices(std::uint32_t deviceId) const override;
     std::optional<QString> manufacturer(std::uint32_t deviceId) const override;
     std::optional<QString> modelUID(std::uint32_t deviceId) const override;
-    AudioStatus setDeviceListener(std::function<void()> listener) override;
+    AudioStatus watchDevices() override;
+    void unwatchDevices() override;
     std::unique_ptr<AudioInputEngine> makeEngine() override;
 
     // The transport code a source name implies.

@@ -21,7 +21,7 @@ struct SimAudioCapture::Shared {
     std::map<QString, AudioDevicePresence> otherPresence;
     std::optional<std::uint32_t> defaultInput = 0;
     bool listReadable = true;
-    std::function<void()> listener;
+    bool watched = false;
     int failStarts = 0;
     int throwStarts = 0;
     std::optional<AudioStatus> pinFailure;
@@ -175,22 +175,23 @@ public:
         running_ = false;
         timer_.cancel();
     }
-    void setConfigurationChangeHandler(std::function<void()> handler) {
+    // The engine object the platform hands out, which announces the changes; none once it is gone.
+    void setOwner(AudioInputEngine* owner) {
         std::lock_guard lock(mutex_);
-        configHandler_ = std::move(handler);
+        owner_ = owner;
     }
     void raiseConfigurationChange(bool stopsEngine) {
-        std::function<void()> handler;
+        AudioInputEngine* owner = nullptr;
         {
             std::lock_guard lock(mutex_);
             if (stopsEngine) {
                 running_ = false;
                 timer_.cancel();
             }
-            handler = configHandler_;
+            owner = owner_;
         }
-        if (handler)
-            handler();
+        if (owner)
+            Q_EMIT owner->configurationChanged();
     }
 
     void deliver(std::uint32_t forcedFrames, std::optional<std::uint64_t> hostTime, bool fromTimer) {
@@ -279,7 +280,7 @@ private:
     bool running_ = false;
     std::shared_ptr<AudioTap> tap_;
     std::uint32_t tapFrames_ = 0;
-    std::function<void()> configHandler_;
+    AudioInputEngine* owner_ = nullptr;
     Cancellable timer_;
     std::uint64_t phase_ = 0;
     std::int64_t bufferIndex_ = 0;
@@ -291,9 +292,9 @@ namespace detail_SimAudioCapture {
 
 class Handle final : public AudioInputEngine {
 public:
-    explicit Handle(std::shared_ptr<SimEngineImpl> impl) : impl_(std::move(impl)) {}
+    explicit Handle(std::shared_ptr<SimEngineImpl> impl) : impl_(std::move(impl)) { impl_->setOwner(this); }
     ~Handle() override {
-        impl_->setConfigurationChangeHandler({});
+        impl_->setOwner(nullptr);
         impl_->removeTap();
         impl_->stop();
     }
@@ -322,9 +323,6 @@ public:
     AudioEngineResult start() override { return impl_->start(); }
     void stop() override { impl_->stop(); }
     bool isRunning() const override { return impl_->running(); }
-    void setConfigurationChangeHandler(std::function<void()> h) override {
-        impl_->setConfigurationChangeHandler(std::move(h));
-    }
 
 private:
     std::shared_ptr<SimEngineImpl> impl_;
@@ -368,13 +366,13 @@ void SimAudioCapture::setDeviceListReadable(bool readable) {
 }
 
 void SimAudioCapture::notifyDeviceChange() {
-    std::function<void()> listener;
+    bool watched = false;
     {
         std::lock_guard lock(d->mutex);
-        listener = d->listener;
+        watched = d->watched;
     }
-    if (listener)
-        listener();
+    if (watched)
+        Q_EMIT devicesChanged();
 }
 
 void SimAudioCapture::raiseConfigurationChange(bool stopsEngine) {
@@ -429,7 +427,7 @@ int SimAudioCapture::startsAttempted() const {
 
 bool SimAudioCapture::hasDeviceListener() const {
     std::lock_guard lock(d->mutex);
-    return bool(d->listener);
+    return d->watched;
 }
 
 std::shared_ptr<SimAudioEngine> SimAudioCapture::lastEngine() const {
@@ -516,10 +514,15 @@ std::optional<QString> SimAudioCapture::modelUID(std::uint32_t id) const {
     return s ? s->model : std::nullopt;
 }
 
-AudioStatus SimAudioCapture::setDeviceListener(std::function<void()> listener) {
+AudioStatus SimAudioCapture::watchDevices() {
     std::lock_guard lock(d->mutex);
-    d->listener = std::move(listener);
+    d->watched = true;
     return 0;
+}
+
+void SimAudioCapture::unwatchDevices() {
+    std::lock_guard lock(d->mutex);
+    d->watched = false;
 }
 
 std::unique_ptr<AudioInputEngine> SimAudioCapture::makeEngine() {

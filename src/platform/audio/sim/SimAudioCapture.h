@@ -60,9 +60,9 @@ public:
     // A UID that some non-input device carries (for presence checks), or whose presence is unknown.
     void setOtherPresence(const QString& uid, AudioDevicePresence presence);
     void setDeviceListReadable(bool readable);
-    // Calls the registered device listener (default input or device list changed).
+    // Announces that the default input or the device list changed, while watched.
     void notifyDeviceChange();
-    // Calls every engine's configuration-change handler; the platform usually stops the engine
+    // Every engine announces a configuration change; the platform usually stops the engine
     // first, but the change an engine's own pinning provokes may leave it running.
     void raiseConfigurationChange(bool stopsEngine = true);
 
@@ -100,7 +100,8 @@ public:
     activeSubDevices(std::uint32_t deviceId) const override;
     std::optional<QString> manufacturer(std::uint32_t deviceId) const override;
     std::optional<QString> modelUID(std::uint32_t deviceId) const override;
-    AudioStatus setDeviceListener(std::function<void()> listener) override;
+    AudioStatus watchDevices() override;
+    void unwatchDevices() override;
     std::unique_ptr<AudioInputEngine> makeEngine() override;
 
 private:
