@@ -111,12 +111,16 @@ bool AgentStimmenStrom::engineStarten() {
     if (pegel_->meter)
         tap = pegel_;
     QPointer<AgentStimmenStrom> self(this);
-    ausgabe_ = umgebung_.ausgabe->makeOutput(kAgentStimmeRate, std::move(tap), [self] {
-        MainQueue::instance().post([self] {
-            if (self)
-                self->geraetGewechselt();
-        });
-    });
+    ausgabe_ = umgebung_.ausgabe->makeOutput(kAgentStimmeRate, std::move(tap));
+    connect(
+        ausgabe_.get(), &StreamOutput::configurationChanged, ausgabe_.get(),
+        [self] {
+            MainQueue::instance().post([self] {
+                if (self)
+                    self->geraetGewechselt();
+            });
+        },
+        Qt::DirectConnection);
     if (auto started = ausgabe_->start(); !started) {
         qCCritical(lcAgentStimme).noquote() << "Audio-Engine startet nicht:" << started.error();
         return false;

@@ -200,14 +200,20 @@ bool NormalisedPlayback::prepareGraph() {
         return false;
     const std::uint64_t generation = ++graphGeneration_;
     std::weak_ptr<NormalisedPlayback> weak = weak_from_this();
-    graph_ = output_->makeGraph(std::move(*source), gainDB_, [weak, generation] {
-        if (auto self = weak.lock())
-            self->queue_->post([weak, generation] {
-                if (auto self = weak.lock())
-                    self->handleConfigurationChange(generation);
-            });
-    });
-    return graph_ != nullptr;
+    graph_ = output_->makeGraph(std::move(*source), gainDB_);
+    if (!graph_)
+        return false;
+    QObject::connect(
+        graph_.get(), &AudioPlaybackGraph::configurationChanged, graph_.get(),
+        [weak, generation] {
+            if (auto self = weak.lock())
+                self->queue_->post([weak, generation] {
+                    if (auto self = weak.lock())
+                        self->handleConfigurationChange(generation);
+                });
+        },
+        Qt::DirectConnection);
+    return true;
 }
 
 void NormalisedPlayback::scheduleRemainder() {

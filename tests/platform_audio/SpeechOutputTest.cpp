@@ -69,7 +69,7 @@ TEST_F(SpeechOutput, StreamedBuffersReachTheSinkAndAreReportedHeard) {
         std::atomic<int> count{0};
     };
     auto tap = std::make_shared<CountingTap>();
-    auto out = playback.makeOutput(24000, tap, {});
+    auto out = playback.makeOutput(24000, tap);
     ASSERT_TRUE(out->start().has_value());
     std::vector<float> tone(7200);
     for (std::size_t i = 0; i < tone.size(); ++i)

@@ -327,7 +327,7 @@ TEST(PlatformSelection, UnavailableFacilitiesRefuseInsteadOfPretending) {
     ASSERT_TRUE(sinks);
     EXPECT_EQ(*sinks, std::unexpected(SoundServerError::Unavailable));
     EXPECT_EQ(p.tonePlayback->load(QStringLiteral(":/tones/x.wav"), 1.0f), nullptr);
-    EXPECT_FALSE(p.audioPlayback->makeGraph(nullptr, 0.0f, {})->start());
+    EXPECT_FALSE(p.audioPlayback->makeGraph(nullptr, 0.0f)->start());
     EXPECT_FALSE(p.audioFiles->openForReading(QStringLiteral("/nonexistent.m4a")));
 
     // No HID access: a manager fails to open (the drivers flag it), and the lid cannot be read.

@@ -1,12 +1,13 @@
 #pragma once
 // Output of a recording: one graph plays segments of a file through a fixed gain to the default
 // output, like a player feeding an equaliser whose only setting is its overall gain. A graph is
-// driven from one serial queue; `onConfigurationChange` tells that the outputs changed (a device
+// driven from one serial queue; its `configurationChanged` tells that the outputs changed (a device
 // plugged in or removed) and the owner rebuilds its graph.
 
 #include "platform/PlatformChoice.h"
 #include "platform/audiofile/AudioFile.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -17,9 +18,10 @@
 
 namespace zv {
 
-class AudioPlaybackGraph {
+class AudioPlaybackGraph : public QObject {
+    Q_OBJECT
 public:
-    virtual ~AudioPlaybackGraph() = default;
+    ~AudioPlaybackGraph() override = default;
 
     // Starts the output; may fail (no device, no sound server).
     virtual std::expected<void, QString> start() = 0;
@@ -35,16 +37,18 @@ public:
     virtual void stopPlayer() = 0;
     // Frames of the queued audio rendered since the player started, while it plays.
     virtual std::optional<std::int64_t> playerSampleTime() const = 0;
+
+Q_SIGNALS:
+    // The outputs changed; emitted on any thread: connect directly.
+    void configurationChanged();
 };
 
 class AudioPlayback {
 public:
     virtual ~AudioPlayback() = default;
     // A graph reading `source` (its own reader of the recording) at `gainDb`.
-    // `onConfigurationChange` may be called on any thread.
     virtual std::unique_ptr<AudioPlaybackGraph> makeGraph(std::unique_ptr<AudioFileReader> source,
-                                                          float gainDb,
-                                                          std::function<void()> onConfigurationChange) = 0;
+                                                          float gainDb) = 0;
 };
 
 std::shared_ptr<AudioPlayback> makeAudioPlayback(PlatformChoice choice);

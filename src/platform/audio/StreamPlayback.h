@@ -1,11 +1,12 @@
 #pragma once
 // Output of audio that arrives while it plays: mono float buffers at a fixed rate queued on a
 // player behind each other, each reported once it has been heard. An optional tap is told the
-// player's output (silence between buffers included); `onConfigurationChange` tells that the
+// player's output (silence between buffers included); `configurationChanged` tells that the
 // outputs changed (a device plugged in or removed) and the output is no longer where it was.
 
 #include "platform/PlatformChoice.h"
 
+#include <QObject>
 #include <QString>
 
 #include <expected>
@@ -22,9 +23,10 @@ public:
     virtual void tapped(const float* samples, int count) = 0;
 };
 
-class StreamOutput {
+class StreamOutput : public QObject {
+    Q_OBJECT
 public:
-    virtual ~StreamOutput() = default;
+    ~StreamOutput() override = default;
 
     // Starts the output device; may fail (no device, no sound server).
     virtual std::expected<void, QString> start() = 0;
@@ -38,15 +40,18 @@ public:
     virtual void stopPlayer() = 0;
     // Stops the device.
     virtual void stop() = 0;
+
+Q_SIGNALS:
+    // The outputs changed; emitted on any thread: connect directly.
+    void configurationChanged();
 };
 
 class StreamPlayback {
 public:
     virtual ~StreamPlayback() = default;
     // A mono output at `sampleRate`, told to `tap` when one is given (the output shares it with
-    // its audio thread); `onConfigurationChange` may run on any thread.
-    virtual std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap,
-                                                     std::function<void()> onConfigurationChange) = 0;
+    // its audio thread).
+    virtual std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap) = 0;
 };
 
 // Real: a Qt Multimedia sink on the default output.

@@ -21,8 +21,7 @@ public:
 
 class UnavailableAudioPlayback final : public AudioPlayback {
 public:
-    std::unique_ptr<AudioPlaybackGraph> makeGraph(std::unique_ptr<AudioFileReader>, float,
-                                                  std::function<void()>) override {
+    std::unique_ptr<AudioPlaybackGraph> makeGraph(std::unique_ptr<AudioFileReader>, float) override {
         return std::make_unique<UnavailableAudioPlaybackGraph>();
     }
 };

@@ -19,8 +19,7 @@ public:
 
 class UnavailableStreamPlayback final : public StreamPlayback {
 public:
-    std::unique_ptr<StreamOutput> makeOutput(int, std::shared_ptr<StreamTap>,
-                                             std::function<void()>) override {
+    std::unique_ptr<StreamOutput> makeOutput(int, std::shared_ptr<StreamTap>) override {
         return std::make_unique<UnavailableStreamOutput>();
     }
 };

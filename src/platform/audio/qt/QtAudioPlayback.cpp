@@ -71,10 +71,11 @@ namespace detail_QtAudioPlayback {
 
 class Graph final : public AudioPlaybackGraph {
 public:
-    Graph(std::shared_ptr<EventLoopQueue> queue, std::unique_ptr<AudioFileReader> reader, float gainDb,
-          std::function<void()> onChange)
-        : source_(std::make_shared<PlaybackPullSource>(std::move(reader), gainDb)),
-          host_(std::move(queue), std::move(onChange)) {}
+    Graph(std::shared_ptr<EventLoopQueue> queue, std::unique_ptr<AudioFileReader> reader, float gainDb)
+        : source_(std::make_shared<PlaybackPullSource>(std::move(reader), gainDb)), host_(std::move(queue)) {
+        connect(&host_, &QtSinkHost::outputsChanged, this, &AudioPlaybackGraph::configurationChanged,
+                Qt::DirectConnection);
+    }
 
     std::expected<void, QString> start() override {
         const AudioFileFormat format = source_->format();
@@ -125,10 +126,8 @@ QtAudioPlayback::QtAudioPlayback()
 QtAudioPlayback::~QtAudioPlayback() = default;
 
 std::unique_ptr<AudioPlaybackGraph> QtAudioPlayback::makeGraph(std::unique_ptr<AudioFileReader> source,
-                                                               float gainDb,
-                                                               std::function<void()> onConfigurationChange) {
-    return std::make_unique<detail_QtAudioPlayback::Graph>(sinkQueue_, std::move(source), gainDb,
-                                                           std::move(onConfigurationChange));
+                                                               float gainDb) {
+    return std::make_unique<detail_QtAudioPlayback::Graph>(sinkQueue_, std::move(source), gainDb);
 }
 
 } // namespace zv

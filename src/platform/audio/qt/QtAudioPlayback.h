@@ -48,8 +48,8 @@ public:
     QtAudioPlayback();
     ~QtAudioPlayback() override;
 
-    std::unique_ptr<AudioPlaybackGraph> makeGraph(std::unique_ptr<AudioFileReader> source, float gainDb,
-                                                  std::function<void()> onConfigurationChange) override;
+    std::unique_ptr<AudioPlaybackGraph> makeGraph(std::unique_ptr<AudioFileReader> source,
+                                                  float gainDb) override;
 
 private:
     std::shared_ptr<EventLoopQueue> sinkQueue_;

@@ -68,21 +68,35 @@ struct QtSinkHost::Objects {
     std::unique_ptr<QAudioSink> sink;
 };
 
-QtSinkHost::QtSinkHost(std::shared_ptr<EventLoopQueue> queue, std::function<void()> onOutputsChanged)
+// The sink thread announces through the host only while it lives: the destructor waits for an
+// announcement in progress and stops the later ones.
+struct QtSinkHost::Announcer {
+    std::mutex mutex;
+    QtSinkHost* host = nullptr;
+
+    void announce() {
+        std::lock_guard lock(mutex);
+        if (host)
+            Q_EMIT host->outputsChanged();
+    }
+};
+
+QtSinkHost::QtSinkHost(std::shared_ptr<EventLoopQueue> queue)
     : queue_(std::move(queue)), objects_(std::make_shared<Objects>()),
-      alive_(std::make_shared<std::atomic<bool>>(true)) {
-    queue_->post([objects = objects_, alive = alive_, onChange = std::move(onOutputsChanged)] {
+      announcer_(std::make_shared<Announcer>()) {
+    announcer_->host = this;
+    queue_->post([objects = objects_, announcer = announcer_] {
         objects->devices = std::make_unique<QMediaDevices>();
         QObject::connect(objects->devices.get(), &QMediaDevices::audioOutputsChanged, objects->devices.get(),
-                         [alive, onChange] {
-                             if (alive->load() && onChange)
-                                 onChange();
-                         });
+                         [announcer] { announcer->announce(); });
     });
 }
 
 QtSinkHost::~QtSinkHost() {
-    alive_->store(false);
+    {
+        std::lock_guard lock(announcer_->mutex);
+        announcer_->host = nullptr;
+    }
     queue_->post([objects = objects_] {
         if (objects->sink)
             objects->sink->stop();

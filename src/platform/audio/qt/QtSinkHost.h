@@ -1,10 +1,10 @@
 #pragma once
 // One float output through Qt Multimedia, shared by the playback of recordings and the stream
 // output: a QAudioSink on a thread with a Qt event loop pulls samples through a callback, and
-// the outputs changing (QMediaDevices) is reported as a configuration change. The Qt objects are
+// the outputs changing (QMediaDevices) is announced as `outputsChanged`. The Qt objects are
 // created, used and deleted on that thread; the host may go while they are still in use there.
 
-
+#include <QObject>
 #include <QString>
 
 #include <atomic>
@@ -17,13 +17,14 @@ namespace zv {
 
 class EventLoopQueue;
 
-class QtSinkHost {
+class QtSinkHost final : public QObject {
+    Q_OBJECT
 public:
     // Fills `frames` interleaved frames at `out`; `bufferedFrames` is what the output still holds.
     using Pull = std::function<void(float* out, std::int64_t frames, std::int64_t bufferedFrames)>;
 
-    QtSinkHost(std::shared_ptr<EventLoopQueue> queue, std::function<void()> onOutputsChanged);
-    ~QtSinkHost();
+    explicit QtSinkHost(std::shared_ptr<EventLoopQueue> queue);
+    ~QtSinkHost() override;
     QtSinkHost(const QtSinkHost&) = delete;
     QtSinkHost& operator=(const QtSinkHost&) = delete;
 
@@ -35,11 +36,16 @@ public:
     void suspend();
     void stop();
 
+Q_SIGNALS:
+    // On the sink thread, never once the host's destruction began: connect directly.
+    void outputsChanged();
+
 private:
     struct Objects;
+    struct Announcer;
     std::shared_ptr<EventLoopQueue> queue_;
     std::shared_ptr<Objects> objects_;
-    std::shared_ptr<std::atomic<bool>> alive_;
+    std::shared_ptr<Announcer> announcer_;
 };
 
 } // namespace zv

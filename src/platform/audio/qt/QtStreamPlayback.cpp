@@ -62,10 +62,12 @@ namespace detail_QtStreamPlayback {
 
 class Output final : public StreamOutput {
 public:
-    Output(std::shared_ptr<EventLoopQueue> queue, int sampleRate, std::shared_ptr<StreamTap> tap,
-           std::function<void()> onChange)
+    Output(std::shared_ptr<EventLoopQueue> queue, int sampleRate, std::shared_ptr<StreamTap> tap)
         : rate_(sampleRate), source_(std::make_shared<StreamPullSource>(std::move(tap))),
-          host_(std::move(queue), std::move(onChange)) {}
+          host_(std::move(queue)) {
+        connect(&host_, &QtSinkHost::outputsChanged, this, &StreamOutput::configurationChanged,
+                Qt::DirectConnection);
+    }
 
     ~Output() override { source_->clear(); }
 
@@ -108,10 +110,8 @@ QtStreamPlayback::QtStreamPlayback()
 
 QtStreamPlayback::~QtStreamPlayback() = default;
 
-std::unique_ptr<StreamOutput> QtStreamPlayback::makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap,
-                                                           std::function<void()> onConfigurationChange) {
-    return std::make_unique<detail_QtStreamPlayback::Output>(sinkQueue_, sampleRate, std::move(tap),
-                                                             std::move(onConfigurationChange));
+std::unique_ptr<StreamOutput> QtStreamPlayback::makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap) {
+    return std::make_unique<detail_QtStreamPlayback::Output>(sinkQueue_, sampleRate, std::move(tap));
 }
 
 } // namespace zv

@@ -46,8 +46,7 @@ public:
     QtStreamPlayback();
     ~QtStreamPlayback() override;
 
-    std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap,
-                                             std::function<void()> onConfigurationChange) override;
+    std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap) override;
 
 private:
     std::shared_ptr<EventLoopQueue> sinkQueue_;

@@ -102,7 +102,7 @@ struct Voices {
 class Mixer final : public std::enable_shared_from_this<Mixer> {
 public:
     Mixer()
-        : queue_(EventLoopQueue::create(QStringLiteral("at.qelto.zelvan.zodi.tones-out"))), host_(queue_, {}),
+        : queue_(EventLoopQueue::create(QStringLiteral("at.qelto.zelvan.zodi.tones-out"))), host_(queue_),
           voices_(std::make_shared<Voices>()) {}
     ~Mixer() { idleCheck_.cancel(); }
 
@@ -114,10 +114,12 @@ public:
             voice->position = 0;
         }
         if (!running_) {
-            const auto started =
-                host_.start(kRate, 1, [voices = voices_](float* out, std::int64_t frames, std::int64_t) {
+            const auto started = host_.start(
+                kRate, 1,
+                [voices = voices_](float* out, std::int64_t frames, std::int64_t) {
                     voices->pull(out, frames);
-                }, kBufferFrames);
+                },
+                kBufferFrames);
             // Without an output the tone stays unheard; the next play tries again.
             running_ = started.has_value();
         }
@@ -149,23 +151,23 @@ public:
 private:
     void suspendWhenIdle() {
         idleCheck_.cancel();
-        idleCheck_ = Scheduler::current().after(MainQueue::instance(), kIdleBeforeSuspend,
-                                                [weak = weak_from_this()] {
-                                                    auto self = weak.lock();
-                                                    if (!self)
-                                                        return;
-                                                    bool sounding = false;
-                                                    {
-                                                        std::lock_guard lock(self->voices_->mutex);
-                                                        sounding = !self->voices_->sounding.empty();
-                                                    }
-                                                    if (sounding) {
-                                                        self->suspendWhenIdle();
-                                                    } else {
-                                                        self->host_.suspend();
-                                                        self->running_ = false;
-                                                    }
-                                                });
+        idleCheck_ =
+            Scheduler::current().after(MainQueue::instance(), kIdleBeforeSuspend, [weak = weak_from_this()] {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                bool sounding = false;
+                {
+                    std::lock_guard lock(self->voices_->mutex);
+                    sounding = !self->voices_->sounding.empty();
+                }
+                if (sounding) {
+                    self->suspendWhenIdle();
+                } else {
+                    self->host_.suspend();
+                    self->running_ = false;
+                }
+            });
     }
 
     std::shared_ptr<EventLoopQueue> queue_;

@@ -9,9 +9,8 @@ namespace zv::sim {
 
 class SimAudioPlaybackGraph final : public AudioPlaybackGraph {
 public:
-    SimAudioPlaybackGraph(std::shared_ptr<SimAudioPlayback> owner, double sampleRate, float gainDb,
-                          std::function<void()> onChange)
-        : owner_(std::move(owner)), sampleRate_(sampleRate), gainDb_(gainDb), onChange_(std::move(onChange)) {
+    SimAudioPlaybackGraph(std::shared_ptr<SimAudioPlayback> owner, double sampleRate, float gainDb)
+        : owner_(std::move(owner)), sampleRate_(sampleRate), gainDb_(gainDb) {
         std::lock_guard lock(owner_->mutex_);
         owner_->live_.push_back(this);
         ++owner_->made_;
@@ -73,10 +72,7 @@ public:
         std::lock_guard lock(mutex_);
         return {gainDb_, running_, playing_, segments_};
     }
-    void notifyChange() const {
-        if (onChange_)
-            onChange_();
-    }
+    void notifyChange() { Q_EMIT configurationChanged(); }
 
 private:
     std::int64_t renderingSinceLocked() const {
@@ -94,7 +90,6 @@ private:
     std::shared_ptr<SimAudioPlayback> owner_;
     double sampleRate_;
     float gainDb_;
-    std::function<void()> onChange_;
     mutable std::mutex mutex_;
     bool running_ = false;
     bool playing_ = false;
@@ -105,11 +100,9 @@ private:
 };
 
 std::unique_ptr<AudioPlaybackGraph> SimAudioPlayback::makeGraph(std::unique_ptr<AudioFileReader> source,
-                                                                float gainDb,
-                                                                std::function<void()> onConfigurationChange) {
+                                                                float gainDb) {
     const double rate = source ? source->processingFormat().sampleRate : 16000;
-    return std::make_unique<SimAudioPlaybackGraph>(shared_from_this(), rate, gainDb,
-                                                   std::move(onConfigurationChange));
+    return std::make_unique<SimAudioPlaybackGraph>(shared_from_this(), rate, gainDb);
 }
 
 void SimAudioPlayback::setStartFailure(std::optional<QString> error) {

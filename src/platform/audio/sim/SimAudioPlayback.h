@@ -14,8 +14,8 @@ class SimAudioPlaybackGraph;
 
 class SimAudioPlayback final : public AudioPlayback, public std::enable_shared_from_this<SimAudioPlayback> {
 public:
-    std::unique_ptr<AudioPlaybackGraph> makeGraph(std::unique_ptr<AudioFileReader> source, float gainDb,
-                                                  std::function<void()> onConfigurationChange) override;
+    std::unique_ptr<AudioPlaybackGraph> makeGraph(std::unique_ptr<AudioFileReader> source,
+                                                  float gainDb) override;
 
     // Starts fail with `error` until cleared.
     void setStartFailure(std::optional<QString> error);

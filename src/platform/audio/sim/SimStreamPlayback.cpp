@@ -8,9 +8,8 @@
 namespace zv::sim {
 
 SimStreamOutput::SimStreamOutput(std::shared_ptr<SimStreamState> state, int sampleRate,
-                                 std::shared_ptr<StreamTap> tap, std::function<void()> onChange)
-    : state_(std::move(state)), rate_(std::max(1, sampleRate)), tap_(std::move(tap)),
-      onChange_(std::move(onChange)) {
+                                 std::shared_ptr<StreamTap> tap)
+    : state_(std::move(state)), rate_(std::max(1, sampleRate)), tap_(std::move(tap)) {
     state_->outputs.push_back(this);
 }
 
@@ -72,11 +71,9 @@ void SimStreamOutput::playNext() {
     });
 }
 
-std::unique_ptr<StreamOutput> SimStreamPlayback::makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap,
-                                                            std::function<void()> onConfigurationChange) {
+std::unique_ptr<StreamOutput> SimStreamPlayback::makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap) {
     ++made;
-    return std::make_unique<SimStreamOutput>(state, sampleRate, std::move(tap),
-                                             std::move(onConfigurationChange));
+    return std::make_unique<SimStreamOutput>(state, sampleRate, std::move(tap));
 }
 
 void SimStreamPlayback::changeConfiguration() const {

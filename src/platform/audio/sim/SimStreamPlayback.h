@@ -23,8 +23,7 @@ struct SimStreamState {
 
 class SimStreamOutput final : public StreamOutput {
 public:
-    SimStreamOutput(std::shared_ptr<SimStreamState> state, int sampleRate, std::shared_ptr<StreamTap> tap,
-                    std::function<void()> onChange);
+    SimStreamOutput(std::shared_ptr<SimStreamState> state, int sampleRate, std::shared_ptr<StreamTap> tap);
     ~SimStreamOutput() override;
 
     std::expected<void, QString> start() override;
@@ -35,10 +34,7 @@ public:
     void stop() override;
 
     bool playing() const { return playing_; }
-    void changeConfiguration() const {
-        if (onChange_)
-            onChange_();
-    }
+    void changeConfiguration() { Q_EMIT configurationChanged(); }
 
 private:
     void playNext();
@@ -46,7 +42,6 @@ private:
     std::shared_ptr<SimStreamState> state_;
     int rate_;
     std::shared_ptr<StreamTap> tap_;
-    std::function<void()> onChange_;
     std::deque<std::pair<std::vector<float>, std::function<void()>>> queued_;
     bool running_ = false;
     bool playing_ = false;
@@ -57,8 +52,7 @@ private:
 
 class SimStreamPlayback final : public StreamPlayback {
 public:
-    std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap,
-                                             std::function<void()> onConfigurationChange) override;
+    std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::shared_ptr<StreamTap> tap) override;
 
     std::shared_ptr<SimStreamState> state = std::make_shared<SimStreamState>();
     // Outputs refuse to start while set.

@@ -105,7 +105,7 @@ void FliteSpeechSynthesizer::play(quint64 id, std::vector<float> samples, int ra
         return;
     }
     QPointer<FliteSpeechSynthesizer> self(this);
-    output_ = playback_->makeOutput(rate, {}, {});
+    output_ = playback_->makeOutput(rate, nullptr);
     if (!output_->start()) {
         end(id, false);
         return;
