@@ -46,17 +46,10 @@ protected:
     std::shared_ptr<sim::SimHidDevice> plug(sim::SimHidDevice::Identity identity,
                                             std::map<int, QByteArray> answers) {
         auto dev = bus->plug(std::move(identity));
-        std::weak_ptr<sim::SimHidDevice> weak = dev;
-        std::weak_ptr<sim::SimHidBus> weakBus = bus;
-        dev->setResponder([weak, weakBus, answers](const QByteArray& wire) {
-            if (wire.size() != 2)
-                return;
-            const auto it = answers.find(quint8(wire[1]));
-            auto d = weak.lock();
-            auto b = weakBus.lock();
-            if (it != answers.end() && d && b)
-                b->input(d, it->second);
-        });
+        std::map<std::uint8_t, QByteArray> table;
+        for (const auto& [code, report] : answers)
+            table.emplace(std::uint8_t(code), report);
+        dev->setAnswers(std::move(table));
         settle();
         return dev;
     }

@@ -93,14 +93,19 @@ std::optional<std::int64_t> SimHidDevice::productID() const {
 HidStatus SimHidDevice::setOutputReport(std::uint8_t reportId, const QByteArray& data) {
     QByteArray wire(1, char(reportId));
     wire += data;
-    std::function<void(const QByteArray&)> responder;
+    std::optional<QByteArray> answer;
+    std::shared_ptr<SimHidBus> bus;
     {
         std::lock_guard lock(mutex_);
         written_.push_back(wire);
-        responder = responder_;
+        if (wire.size() == 2)
+            if (const auto it = answers_.find(std::uint8_t(wire[1])); it != answers_.end()) {
+                answer = it->second;
+                bus = bus_.lock();
+            }
     }
-    if (responder)
-        responder(wire);
+    if (answer && bus)
+        bus->input(shared_from_this(), *answer);
     return 0;
 }
 
@@ -114,9 +119,9 @@ void SimHidDevice::clearWritten() {
     written_.clear();
 }
 
-void SimHidDevice::setResponder(std::function<void(const QByteArray&)> responder) {
+void SimHidDevice::setAnswers(std::map<std::uint8_t, QByteArray> answers) {
     std::lock_guard lock(mutex_);
-    responder_ = std::move(responder);
+    answers_ = std::move(answers);
 }
 
 SimHidBus::SimHidBus() : d(std::make_shared<Shared>()) {}
@@ -128,6 +133,7 @@ std::unique_ptr<HidManager> SimHidBus::makeManager() {
 
 std::shared_ptr<SimHidDevice> SimHidBus::plug(SimHidDevice::Identity identity) {
     auto dev = std::make_shared<SimHidDevice>(std::move(identity));
+    dev->bus_ = weak_from_this();
     std::lock_guard lock(d->mutex);
     d->devices.push_back(dev);
     for (const auto& m : d->managers)

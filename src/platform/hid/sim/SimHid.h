@@ -4,13 +4,15 @@
 
 #include "platform/hid/HidManager.h"
 
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace zv::sim {
 
 class SimHidBus;
 
-class SimHidDevice final : public HidDevice {
+class SimHidDevice final : public HidDevice, public std::enable_shared_from_this<SimHidDevice> {
 public:
     struct Identity {
         std::int64_t vendorID = 0;
@@ -33,15 +35,17 @@ public:
     // Every report written so far, report ID first.
     std::vector<QByteArray> written() const;
     void clearWritten();
-    // Called with each written report (report ID first) on the writing thread; a script answers
-    // requests from here through SimHidBus::input.
-    void setResponder(std::function<void(const QByteArray& wire)> responder);
+    // The device's answers to requests: a written report of two bytes (report ID, request code)
+    // whose code is listed is answered at once, on the writing thread, with its input report.
+    void setAnswers(std::map<std::uint8_t, QByteArray> answers);
 
 private:
+    friend class SimHidBus;
     Identity identity_;
     mutable std::mutex mutex_;
     std::vector<QByteArray> written_;
-    std::function<void(const QByteArray&)> responder_;
+    std::map<std::uint8_t, QByteArray> answers_;
+    std::weak_ptr<SimHidBus> bus_;
 };
 
 class SimHidBus final : public HidSystem, public std::enable_shared_from_this<SimHidBus> {
