@@ -102,14 +102,14 @@ TEST(KeySynth, RefusedSourceOrEventPostsNothing) {
 
     Fixture g;
     // The Shift key-up cannot be made: the whole chord stays unposted.
-    g.events->setEventRefused([](const RawKeyEvent& e) { return e.code == keys::Shift && !e.down; });
+    g.events->setEventRefused(sim::SimKeyEvents::RefusedEvents{.code = keys::Shift, .down = false});
     g.synth.postKeyChord(keys::LeftArrow, ChordModifier::Shift, 2);
     EXPECT_TRUE(g.events->posted().empty());
     g.synth.typeText(u"ok"_s);
     EXPECT_EQ(g.trace(), (QStringList{u"u[ok]"_s, u"^0"_s}));
 
     Fixture h;
-    h.events->setEventRefused([](const RawKeyEvent& e) { return !e.unicode.isEmpty(); });
+    h.events->setEventRefused(sim::SimKeyEvents::RefusedEvents{.withText = true});
     h.synth.typeText(u"a\nb"_s);
     EXPECT_EQ(h.trace(), (QStringList{u"v56+S"_s, u"v36+S"_s, u"^36+S"_s, u"^56"_s}));
     EXPECT_TRUE(test::logged(u"Unicode-Tipp-Event konnte nicht erstellt werden."_s));

@@ -118,7 +118,7 @@ TEST(PasteboardSync, CommandChordIsFourMarkedEventsEightMillisecondsApart) {
 
     // One event that cannot be made: nothing at all.
     PasteFixture g;
-    g.events->setEventRefused([](const RawKeyEvent& e) { return e.code == keys::Command && !e.down; });
+    g.events->setEventRefused(sim::SimKeyEvents::RefusedEvents{.code = keys::Command, .down = false});
     g.sync->postCommandChord(keys::V);
     PasteFixture::advance(0.1);
     EXPECT_TRUE(g.events->posted().empty());

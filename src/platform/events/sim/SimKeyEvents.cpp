@@ -10,7 +10,7 @@ namespace zv::sim {
 struct SimKeyEvents::State {
     std::vector<RawKeyEvent> posted;
     bool sourcesRefused = false;
-    std::function<bool(const RawKeyEvent&)> eventRefused;
+    std::optional<SimKeyEvents::RefusedEvents> eventRefused;
     std::map<int, Handler> global;
     std::map<int, Handler> local;
     int nextMonitor = 0;
@@ -70,7 +70,7 @@ public:
             event.userData = userData;
             event.sourcePid = QCoreApplication::applicationPid();
             event.sourceState = kPrivateState;
-            if (state->eventRefused && state->eventRefused(event))
+            if (state->eventRefused && state->eventRefused->matches(event))
                 return false;
             made.push_back(std::move(event));
         }
@@ -87,7 +87,7 @@ public:
             return false;
         for (RawKeyEvent event : events) {
             event.userData = userData_;
-            if (state->eventRefused && state->eventRefused(event))
+            if (state->eventRefused && state->eventRefused->matches(event))
                 return false;
         }
         return true;
@@ -154,8 +154,8 @@ void SimKeyEvents::setSourcesRefused(bool refused) {
     state_->sourcesRefused = refused;
 }
 
-void SimKeyEvents::setEventRefused(std::function<bool(const RawKeyEvent&)> refused) {
-    state_->eventRefused = std::move(refused);
+void SimKeyEvents::setEventRefused(std::optional<RefusedEvents> refused) {
+    state_->eventRefused = refused;
 }
 
 void SimKeyEvents::deliverInput(const RawKeyEvent& event, bool ownWindow) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zv::sim {
@@ -29,8 +30,18 @@ public:
     void clearPosted();
     // No event source can be made while set.
     void setSourcesRefused(bool refused);
-    // Events for which this answers true cannot be made (their whole post is refused).
-    void setEventRefused(std::function<bool(const RawKeyEvent&)> refused);
+    // Which events cannot be made (their whole post is refused): those of `code` (any when
+    // unset) going `down` or up (either when unset), and with `withText` only Unicode typing events.
+    struct RefusedEvents {
+        std::optional<KeyCode> code;
+        std::optional<bool> down;
+        bool withText = false;
+        bool matches(const RawKeyEvent& event) const {
+            return (!code || event.code == *code) && (!down || event.down == *down) &&
+                   (!withText || !event.unicode.isEmpty());
+        }
+    };
+    void setEventRefused(std::optional<RefusedEvents> refused);
     // Input that did not come from this program's sources; `ownWindow` also reaches local monitors.
     void deliverInput(const RawKeyEvent& event, bool ownWindow = false);
     void setProcessName(qint64 pid, const QString& name);
