@@ -62,9 +62,14 @@ TEST(LinuxSystemInfo, TellsWhenOpenGLCouldOnlyBeDrawnInSoftware) {
         {withNode, true, false},         // a desktop with direct rendering
         {withNode, std::nullopt, false}, // no X server: the render node decides
     };
+    struct FixedProbe final : DirectRenderingProbe {
+        explicit FixedProbe(std::optional<bool> answer) : answer(answer) {}
+        std::optional<bool> directRendering() const override { return answer; }
+        std::optional<bool> answer;
+    };
     for (const Case& c : cases) {
         const LinuxSystemInfo info(QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent"), c.dri,
-                                   [&] { return c.direct; });
+                                   std::make_shared<FixedProbe>(c.direct));
         EXPECT_EQ(info.rendersInSoftware(), c.software)
             << c.dri.toStdString() << " direct " << (c.direct ? int(*c.direct) : -1);
     }

@@ -45,10 +45,8 @@ QHash<QString, QString> LinuxSystemInfo::parseOsRelease(const QByteArray& text) 
 }
 
 LinuxSystemInfo::LinuxSystemInfo(QString osReleasePath, QString dmiDirectory, QString driDirectory,
-                                 DirectRenderingProbe directRendering)
-    : driDirectory_(std::move(driDirectory)),
-      directRendering_(directRendering ? std::move(directRendering)
-                                       : DirectRenderingProbe(&x11OffersDirectRendering)) {
+                                 std::shared_ptr<const DirectRenderingProbe> directRendering)
+    : driDirectory_(std::move(driDirectory)), directRendering_(std::move(directRendering)) {
     const auto release = parseOsRelease(detail_LinuxSystemInfo::readSmall(osReleasePath));
     name_ = release.value(QStringLiteral("NAME"));
     version_ = release.value(QStringLiteral("VERSION_ID"));
@@ -67,7 +65,7 @@ bool LinuxSystemInfo::rendersInSoftware() const {
             .entryList({QStringLiteral("renderD*")}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     if (renderNodes.isEmpty())
         return true;
-    const std::optional<bool> direct = directRendering_();
+    const std::optional<bool> direct = directRendering_->directRendering();
     return direct.has_value() && !*direct;
 }
 

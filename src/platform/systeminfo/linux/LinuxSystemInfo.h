@@ -4,23 +4,34 @@
 
 #include <QHash>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
+
+// Whether the display server offers direct rendering; nullopt when no display server answers
+// (a Wayland session or none at all).
+class DirectRenderingProbe {
+public:
+    virtual ~DirectRenderingProbe() = default;
+    virtual std::optional<bool> directRendering() const = 0;
+};
+
+// Asks the X server named by the environment whether it offers DRI3 or DRI2.
+class X11DirectRenderingProbe final : public DirectRenderingProbe {
+public:
+    std::optional<bool> directRendering() const override;
+};
 
 // Reads os-release(5), the firmware's vendor and product name, and which graphics devices the
 // kernel offers (/dev/dri).
 class LinuxSystemInfo final : public SystemInfo {
 public:
-    // Whether the display server offers direct rendering; nullopt when no display server answers
-    // (a Wayland session or none at all).
-    using DirectRenderingProbe = std::function<std::optional<bool>()>;
-
     explicit LinuxSystemInfo(QString osReleasePath = QStringLiteral("/etc/os-release"),
                              QString dmiDirectory = QStringLiteral("/sys/class/dmi/id"),
                              QString driDirectory = QStringLiteral("/dev/dri"),
-                             DirectRenderingProbe directRendering = {});
+                             std::shared_ptr<const DirectRenderingProbe> directRendering =
+                                 std::make_shared<X11DirectRenderingProbe>());
     QString osName() const override { return name_; }
     QString osVersion() const override { return version_; }
     QString model() const override { return model_; }
@@ -35,10 +46,7 @@ private:
     QString version_;
     QString model_;
     QString driDirectory_;
-    DirectRenderingProbe directRendering_;
+    std::shared_ptr<const DirectRenderingProbe> directRendering_;
 };
-
-// Asks the X server named by the environment whether it offers DRI3 or DRI2; nullopt without one.
-std::optional<bool> x11OffersDirectRendering();
 
 } // namespace zv

@@ -4,7 +4,7 @@
 
 namespace zv {
 
-std::optional<bool> x11OffersDirectRendering() {
+std::optional<bool> X11DirectRenderingProbe::directRendering() const {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return std::nullopt;
