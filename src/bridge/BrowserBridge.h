@@ -27,12 +27,22 @@ namespace zv {
 
 class BrowserBridgeCore;
 
-class BrowserBridge {
+// Where requests to the browser extensions go: the bridge, or a stand-in.
+class BrowserRequests {
+public:
+    using Completion = std::function<void(BrowserSendResult)>;
+    virtual ~BrowserRequests() = default;
+    // Sends one request (the JSON text of one object) and reports the reply or a failure exactly
+    // once, on any thread; `completion` must only hand the result on.
+    virtual void send(const QByteArray& message, BrowserConnectionID to, double timeoutSeconds,
+                      Completion completion) = 0;
+};
+
+class BrowserBridge final : public BrowserRequests {
 public:
     using EventHandler = std::function<void(const BrowserBridgeEvent&)>;
     // Hands one JSON message to the Safari extension; true when it was taken.
     using SafariSend = std::function<bool(const QByteArray& message)>;
-    using Completion = std::function<void(BrowserSendResult)>;
 
     struct Config {
         std::optional<QString> bundleIdentifier;
@@ -49,7 +59,7 @@ public:
     explicit BrowserBridge(Config config);
     // Closes both listeners and every connection, ends pending requests with connectionLost and
     // removes the socket files it bound. No events are sent.
-    ~BrowserBridge();
+    ~BrowserBridge() override;
     BrowserBridge(const BrowserBridge&) = delete;
     BrowserBridge& operator=(const BrowserBridge&) = delete;
 
@@ -72,7 +82,7 @@ public:
     // once; `completion` runs on the bridge queue and must only hand the result on. A timeout that
     // is not a finite number in (0, 600] seconds fails with invalidRequest at once.
     void send(const QByteArray& message, BrowserConnectionID to, double timeoutSeconds,
-              Completion completion);
+              Completion completion) override;
 
     // The socket paths, none for a bundle identifier without one.
     static std::optional<QString> chromeSocketPath(const std::optional<QString>& bundleIdentifier,

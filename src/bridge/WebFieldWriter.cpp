@@ -126,14 +126,8 @@ bool isWhiteSpace(char32_t c) {
 
 } // namespace detail_WebFieldWriter
 
-WebFieldWriter::WebFieldWriter(WebFieldTarget target, Send send)
-    : target_(std::move(target)), send_(std::move(send)) {}
-
-WebFieldWriter::WebFieldWriter(WebFieldTarget target, std::shared_ptr<BrowserBridge> bridge)
-    : WebFieldWriter(std::move(target), [bridge](const QByteArray& message, BrowserConnectionID to,
-                                                 double timeout, BrowserBridge::Completion completion) {
-          bridge->send(message, to, timeout, std::move(completion));
-      }) {}
+WebFieldWriter::WebFieldWriter(WebFieldTarget target, std::shared_ptr<BrowserRequests> requests)
+    : target_(std::move(target)), requests_(std::move(requests)) {}
 
 QJsonObject WebFieldWriter::addressFields(const WebFieldTarget& t) {
     return QJsonObject{{QStringLiteral("token"), t.token},
@@ -246,7 +240,7 @@ void WebFieldWriter::write(const QString& text, const std::optional<WebContext>&
         deliver(r);
         return;
     }
-    send_(*request, connection(), 2.0, [deliver, started, safari](BrowserSendResult sent) {
+    requests_->send(*request, connection(), 2.0, [deliver, started, safari](BrowserSendResult sent) {
         const auto* failure = std::get_if<BrowserBridgeFailure>(&sent);
         WebWriteResult r =
             failure ? detail_WebFieldWriter::fromFailure(*failure)
@@ -265,7 +259,7 @@ void WebFieldWriter::readContext(std::function<void(StartContext)> done) const {
         deliver(StartContext::unavailable());
         return;
     }
-    send_(*request, connection(), contextTimeout(), [deliver](BrowserSendResult sent) {
+    requests_->send(*request, connection(), contextTimeout(), [deliver](BrowserSendResult sent) {
         if (std::holds_alternative<BrowserBridgeFailure>(sent))
             deliver(StartContext::unavailable());
         else
@@ -284,7 +278,7 @@ WebFieldWriter::StartContext WebFieldWriter::startContext() const {
     if (!request)
         return StartContext::unavailable();
     // The answer is taken on the bridge's side, not the main queue the caller is blocking.
-    send_(*request, connection(), contextTimeout(), [reply](BrowserSendResult sent) {
+    requests_->send(*request, connection(), contextTimeout(), [reply](BrowserSendResult sent) {
         StartContext value = StartContext::unavailable();
         if (const auto* message = std::get_if<BrowserMessage>(&sent))
             value = parseContextReply(JsonObjectReading::dictionary(message->data));

@@ -15,10 +15,6 @@ namespace zv {
 
 class WebFieldWriter {
 public:
-    // Sends one request to a connection and reports the reply or the failure once, on any thread.
-    using Send = std::function<void(const QByteArray& message, BrowserConnectionID to, double timeoutSeconds,
-                                    BrowserBridge::Completion completion)>;
-
     struct StartContext {
         enum class Kind { ok, invalid, unavailable };
         Kind kind = Kind::unavailable;
@@ -31,9 +27,8 @@ public:
         static StartContext unavailable() { return {Kind::unavailable, {}}; }
     };
 
-    WebFieldWriter(WebFieldTarget target, Send send);
-    // Sends through `bridge`, which the writer keeps alive.
-    WebFieldWriter(WebFieldTarget target, std::shared_ptr<BrowserBridge> bridge);
+    // Sends through `requests` (the browser bridge), which the writer keeps alive.
+    WebFieldWriter(WebFieldTarget target, std::shared_ptr<BrowserRequests> requests);
 
     // Blocks for at most 0.3 s (Safari) or 0.15 s (Chrome); a later answer is dropped.
     StartContext startContext() const;
@@ -61,7 +56,7 @@ private:
     double contextTimeout() const { return target_.safari ? 0.3 : 0.15; }
 
     WebFieldTarget target_;
-    Send send_;
+    std::shared_ptr<BrowserRequests> requests_;
 };
 
 } // namespace zv

@@ -28,17 +28,16 @@ QJsonObject obj(const char* text) {
 }
 
 // A bridge stand-in that records requests and answers with a scripted result.
-struct ScriptedSend {
+struct ScriptedSend final : BrowserRequests {
     std::vector<std::pair<QByteArray, double>> requests;
     std::optional<BrowserSendResult> answer; // none: never answers
-    WebFieldWriter::Send send() {
-        return
-            [this](const QByteArray& m, BrowserConnectionID, double timeout, BrowserBridge::Completion done) {
-                requests.emplace_back(m, timeout);
-                if (answer)
-                    done(*answer);
-            };
+    void send(const QByteArray& m, BrowserConnectionID, double timeout, Completion done) override {
+        requests.emplace_back(m, timeout);
+        if (answer)
+            done(*answer);
     }
+    // For a writer that does not outlive this stand-in.
+    std::shared_ptr<BrowserRequests> handle() { return {std::shared_ptr<void>(), this}; }
 };
 
 } // namespace detail_WebFieldWriterTest
@@ -106,7 +105,7 @@ TEST(WebFieldWriter, ContextRepliesAreClassified) {
 
 TEST(WebFieldWriter, WriteBuildsTheRequestMapsFailuresAndLogs) {
     ScriptedSend bridge;
-    WebFieldWriter writer(target(), bridge.send());
+    WebFieldWriter writer(target(), bridge.handle());
 
     // No context: not sent, nothing on the wire, nothing logged.
     std::optional<WebWriteResult> result;
@@ -179,7 +178,7 @@ TEST(WebFieldWriter, WriteBuildsTheRequestMapsFailuresAndLogs) {
 TEST(WebFieldWriter, StartContextWaitsItsBudgetOnly) {
     for (bool safari : {false, true}) {
         ScriptedSend bridge;
-        WebFieldWriter writer(target(safari), bridge.send());
+        WebFieldWriter writer(target(safari), bridge.handle());
         EXPECT_EQ(writer.startContext(), WebFieldWriter::StartContext::unavailable());
         ASSERT_EQ(bridge.requests.size(), 1u);
         EXPECT_EQ(bridge.requests[0].second, safari ? 0.3 : 0.15);
@@ -188,14 +187,14 @@ TEST(WebFieldWriter, StartContextWaitsItsBudgetOnly) {
     }
     ScriptedSend answering;
     answering.answer = BrowserMessage{R"({"result":"ok","before":"a","after":"b","selectionLength":0})"};
-    WebFieldWriter writer(target(), answering.send());
+    WebFieldWriter writer(target(), answering.handle());
     EXPECT_EQ(writer.startContext(),
               WebFieldWriter::StartContext::ok({QStringLiteral("a"), QStringLiteral("b"), 0}));
 }
 
 TEST(WebFieldWriter, FittingPrefixCutsOnScalarsAndWhiteSpace) {
     ScriptedSend bridge;
-    WebFieldWriter writer(target(true), bridge.send());
+    WebFieldWriter writer(target(true), bridge.handle());
     const WebContext context{QStringLiteral("before"), QString(), 0};
     EXPECT_EQ(writer.fittingPrefix(QStringLiteral("short text"), context), QStringLiteral("short text"));
 

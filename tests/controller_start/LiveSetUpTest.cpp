@@ -333,13 +333,17 @@ protected:
         order.anchor = anchor;
         order.transport = AnchorTransport::web;
         order.webContext = WebContext{u"Hallo"_s, QString(), 0};
-        order.writer =
-            std::make_shared<WebFieldWriter>(web, [this](const QByteArray& message, BrowserConnectionID,
-                                                         double, BrowserBridge::Completion done) {
-                sent.push_back(json::parseObject(message).value_or(QJsonObject()));
-                if (answer)
-                    answer(sent.back(), done);
-            });
+        // The extension's side: every request is kept, and answered by `answer` when set.
+        struct Extension final : BrowserRequests {
+            explicit Extension(WebDelivery& test) : test(test) {}
+            void send(const QByteArray& message, BrowserConnectionID, double, Completion done) override {
+                test.sent.push_back(json::parseObject(message).value_or(QJsonObject()));
+                if (test.answer)
+                    test.answer(test.sent.back(), done);
+            }
+            WebDelivery& test;
+        };
+        order.writer = std::make_shared<WebFieldWriter>(web, std::make_shared<Extension>(*this));
         return order;
     }
     std::shared_ptr<DirectDictationCoordinator> startWeb(const DictationPipeline::AnchorOrder& order) {
