@@ -80,7 +80,7 @@ void Application::startBridge(const ApplicationPaths& paths) {
     bridgeEvents_ = std::make_shared<BridgeEventRoute>();
     config.onEvent = [route = bridgeEvents_](const BrowserBridgeEvent& event) { route->deliver(event); };
     if (safariExtension)
-        config.safariSend = SafariExtensionAccess::sendOperation(platform_.safari);
+        config.safari = std::make_shared<SafariExtensionSender>(platform_.safari);
     browserBridge_ = std::make_shared<BrowserBridge>(std::move(config));
     started(QStringLiteral("browser bridge"), [this] {
         browserBridge_.reset();

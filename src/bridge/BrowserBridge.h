@@ -38,18 +38,24 @@ public:
                       Completion completion) = 0;
 };
 
+// The way to the Safari extension. Called on the bridge's queue.
+class SafariExtensionMessages {
+public:
+    virtual ~SafariExtensionMessages() = default;
+    // Hands one JSON message to the Safari extension; true when it was taken.
+    virtual bool sendToSafari(const QByteArray& message) = 0;
+};
+
 class BrowserBridge final : public BrowserRequests {
 public:
     using EventHandler = std::function<void(const BrowserBridgeEvent&)>;
-    // Hands one JSON message to the Safari extension; true when it was taken.
-    using SafariSend = std::function<bool(const QByteArray& message)>;
 
     struct Config {
         std::optional<QString> bundleIdentifier;
         // The app's application support folder; agent/browser.sock lives below it.
         QString applicationSupport;
         EventHandler onEvent;
-        SafariSend safariSend; // none: the Safari listener cannot start
+        std::shared_ptr<SafariExtensionMessages> safari; // none: the Safari listener cannot start
         // The checks on the process at the other end of an accepted socket; none: the real ones
         // for the installed app.
         std::shared_ptr<const BrowserPeerChecks> checks;

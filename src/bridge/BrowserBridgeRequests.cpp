@@ -92,7 +92,7 @@ void BrowserBridgeCore::enqueue(const std::shared_ptr<Peer>& peer, QJsonObject o
         return;
     }
     if (peer->browser == BrowserKind::safari) {
-        if (!config.safariSend || !config.safariSend(payload)) {
+        if (!config.safari || !config.safari->sendToSafari(payload)) {
             completion(BrowserBridgeFailure::connectionLostBeforeSend);
             return;
         }

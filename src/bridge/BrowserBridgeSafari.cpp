@@ -35,7 +35,7 @@ std::expected<void, BrowserBridgeStartError> BrowserBridgeCore::startSafari(cons
     if (safari.fd >= 0)
         return std::unexpected(BrowserBridgeStartError{C::alreadyRunning, 0});
     const auto path = BrowserBridge::safariSocketPath(config.bundleIdentifier, containerFolder);
-    if (!config.safariSend || !config.bundleIdentifier || !path)
+    if (!config.safari || !config.bundleIdentifier || !path)
         return std::unexpected(BrowserBridgeStartError{C::invalidBundle, 0});
     // The container is shared with the handler only: it must be ours and closed to everyone else.
     if (!wire::isPrivateFolder(QFile::encodeName(QDir::cleanPath(containerFolder)).toStdString()))
@@ -51,13 +51,13 @@ std::expected<void, BrowserBridgeStartError> BrowserBridgeCore::startSafari(cons
 }
 
 void BrowserBridgeCore::announceToSafari() {
-    if (safari.fd < 0 || !config.safariSend)
+    if (safari.fd < 0 || !config.safari)
         return;
     const auto payload =
         BrowserFrames::encodeObject(QJsonObject{{QStringLiteral("type"), QStringLiteral("hello")},
                                                 {QStringLiteral("instance"), QStringLiteral("*")}});
     if (payload)
-        config.safariSend(*payload);
+        config.safari->sendToSafari(*payload);
 }
 
 void BrowserBridgeCore::dropSafariConnections() {

@@ -75,15 +75,13 @@ void SafariExtensionAccess::safariDispatchCompletion(const std::optional<QString
                           {QStringLiteral("browser"), QStringLiteral("safari")}});
 }
 
-BrowserBridge::SafariSend SafariExtensionAccess::sendOperation(std::shared_ptr<SafariServices> safari) {
-    return [safari](const QByteArray& message) {
-        if (!safari || !canMessageSafariExtension(*safari))
-            return false;
-        const QJsonObject userInfo{{QStringLiteral("m"), QString::fromUtf8(message)}};
-        safari->dispatchMessage(QStringLiteral("zv"), QJsonDocument(userInfo).toJson(QJsonDocument::Compact),
-                                &SafariExtensionAccess::safariDispatchCompletion);
-        return true;
-    };
+bool SafariExtensionSender::sendToSafari(const QByteArray& message) {
+    if (!safari_ || !SafariExtensionAccess::canMessageSafariExtension(*safari_))
+        return false;
+    const QJsonObject userInfo{{QStringLiteral("m"), QString::fromUtf8(message)}};
+    safari_->dispatchMessage(QStringLiteral("zv"), QJsonDocument(userInfo).toJson(QJsonDocument::Compact),
+                             &SafariExtensionAccess::safariDispatchCompletion);
+    return true;
 }
 
 } // namespace zv

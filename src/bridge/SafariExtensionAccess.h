@@ -35,9 +35,17 @@ struct SafariExtensionAccess {
     static bool canMessageSafariExtension(const SafariServices& safari);
     // A failed dispatch is logged, nothing else.
     static void safariDispatchCompletion(const std::optional<QString>& error);
-    // The bridge's Safari send operation: a message named "zv" carrying the JSON text under "m",
-    // only while the extension can be messaged.
-    static BrowserBridge::SafariSend sendOperation(std::shared_ptr<SafariServices> safari);
+};
+
+// The bridge's way to the Safari extension: a message named "zv" carrying the JSON text under "m",
+// only while the extension can be messaged.
+class SafariExtensionSender final : public SafariExtensionMessages {
+public:
+    explicit SafariExtensionSender(std::shared_ptr<SafariServices> safari) : safari_(std::move(safari)) {}
+    bool sendToSafari(const QByteArray& message) override;
+
+private:
+    std::shared_ptr<SafariServices> safari_;
 };
 
 } // namespace zv

@@ -76,14 +76,20 @@ protected:
         c.bundleIdentifier = QStringLiteral("at.qelto.zelvan.zodi.dev");
         c.onEvent = log.handler();
         c.checks = test::sameUserChecks();
-        if (withSend)
-            c.safariSend = [this](const QByteArray& m) {
-                std::lock_guard lock(mutex);
-                if (refuseSend)
+        // The extension's side: keeps what it is sent, unless it refuses.
+        struct Extension final : SafariExtensionMessages {
+            explicit Extension(BrowserBridgeSafariTest& test) : test(test) {}
+            bool sendToSafari(const QByteArray& m) override {
+                std::lock_guard lock(test.mutex);
+                if (test.refuseSend)
                     return false;
-                sentToSafari.push_back(json::parseObject(m).value_or(QJsonObject()));
+                test.sentToSafari.push_back(json::parseObject(m).value_or(QJsonObject()));
                 return true;
-            };
+            }
+            BrowserBridgeSafariTest& test;
+        };
+        if (withSend)
+            c.safari = std::make_shared<Extension>(*this);
         return std::make_unique<BrowserBridge>(std::move(c));
     }
     QString socketPath() const { return container + QStringLiteral("/zodi-dev.sock"); }
@@ -376,10 +382,9 @@ TEST(SafariExtensionAccess, FactsAboutSafari) {
     EXPECT_FALSE(SafariExtensionAccess::safariExtensionBundleIdentifier(QStringLiteral("org.other")));
     EXPECT_FALSE(SafariExtensionAccess::safariExtensionBundleIdentifier(std::nullopt));
 
-    const std::pair<const char*, bool> versions[] = {
-        {"26.2", true},    {"26.2.1", true}, {"27", true},
-        {"27.0", true},    {"26", false},    {"26.1", false},
-        {"26.1.9", false}, {"18.6", false},  {"abc", false}};
+    const std::pair<const char*, bool> versions[] = {{"26.2", true},    {"26.2.1", true}, {"27", true},
+                                                     {"27.0", true},    {"26", false},    {"26.1", false},
+                                                     {"26.1.9", false}, {"18.6", false},  {"abc", false}};
     for (const auto& [v, ok] : versions)
         EXPECT_EQ(SafariExtensionAccess::versionSupportsExtension(QString::fromLatin1(v)), ok) << v;
 
@@ -406,7 +411,7 @@ TEST(SafariExtensionAccess, FactsAboutSafari) {
     safari.running = {s};
     safari.defaultBrowser = std::nullopt;
     safari.dispatchError = QStringLiteral("boom");
-    EXPECT_TRUE(SafariExtensionAccess::sendOperation(shared)(R"({"type":"hello"})"));
+    EXPECT_TRUE(SafariExtensionSender(shared).sendToSafari(R"({"type":"hello"})"));
     ASSERT_EQ(shared->messages().size(), 1u);
     EXPECT_EQ(shared->messages()[0].name, QStringLiteral("zv"));
     EXPECT_EQ(json::parseObject(shared->messages()[0].userInfo)->value(u"m").toString(),
@@ -414,7 +419,7 @@ TEST(SafariExtensionAccess, FactsAboutSafari) {
     scheduler().settle();
     EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral("dispatch_error")));
     shared->running.clear();
-    EXPECT_FALSE(SafariExtensionAccess::sendOperation(shared)(R"({"type":"hello"})"));
+    EXPECT_FALSE(SafariExtensionSender(shared).sendToSafari(R"({"type":"hello"})"));
 }
 
 TEST(SafariExtensionAccess, ContainerIsAPrivateFolderInTheRuntimeFolder) {

@@ -260,7 +260,10 @@ TEST(SafariRelay, TheAppTakesTheRelayedHelloFromTheRealHandler) {
     vc.safariHandlerPath = detail_SafariRelayTest::handlerBinary();
     BrowserBridge::Config config;
     config.bundleIdentifier = QStringLiteral("at.qelto.zelvan.zodi");
-    config.safariSend = [](const QByteArray&) { return true; };
+    struct TakesAll final : SafariExtensionMessages {
+        bool sendToSafari(const QByteArray&) override { return true; }
+    };
+    config.safari = std::make_shared<TakesAll>();
     config.onEvent = [&](const BrowserBridgeEvent& e) {
         std::lock_guard lock(mutex);
         events.push_back(e);
