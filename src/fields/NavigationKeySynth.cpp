@@ -1,4 +1,4 @@
-#include "paste/NavigationKeySynth.h"
+#include "fields/NavigationKeySynth.h"
 
 #include "paste/KeySynth.h"
 
