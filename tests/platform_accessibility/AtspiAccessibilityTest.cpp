@@ -197,13 +197,20 @@ TEST_F(AtspiTest, TheFirstUseSwitchesTheSessionsAccessibilityOn) {
 
 namespace detail_AtspiAccessibilityTest {
 
-// An application's root on the accessibility bus that counts what it is asked and answers
-// nothing useful.
+// An application's root on the accessibility bus that counts what it is asked, by whom, and answers
+// nothing useful. The registry's own questions (it looks at an application that was just embedded,
+// at its own pace) are not counted: only another program's are.
 class CountingApplication : public QDBusVirtualObject {
 public:
+    QString registry;
     int asked = 0;
+    QStringList questions;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        ++asked;
+        if (message.service() != registry) {
+            ++asked;
+            questions << message.service() + QLatin1Char(' ') + message.interface() + QLatin1Char('.') +
+                             message.member();
+        }
         connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), {}));
         return true;
     }
@@ -230,6 +237,14 @@ TEST_F(AtspiTest, TheFocusIsFoundWithoutAskingThisProgramsOwnApplication) {
     ASSERT_TRUE(own.isConnected());
     const QString root = QStringLiteral("/org/a11y/atspi/accessible/root");
     CountingApplication application;
+    QDBusMessage owner = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    owner.setArguments({QStringLiteral("org.a11y.atspi.Registry")});
+    const QDBusMessage registry = own.call(owner, QDBus::Block, 5000);
+    if (!registry.arguments().isEmpty())
+        application.registry = registry.arguments().first().toString();
+    ASSERT_FALSE(application.registry.isEmpty());
     ASSERT_TRUE(own.registerVirtualObject(root, &application));
     QDBusArgument plug;
     plug.beginStructure();
@@ -251,7 +266,7 @@ TEST_F(AtspiTest, TheFocusIsFoundWithoutAskingThisProgramsOwnApplication) {
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return flushed.isFinished(); }));
-    EXPECT_EQ(application.asked, 0);
+    EXPECT_EQ(application.asked, 0) << qPrintable(application.questions.join(QStringLiteral(", ")));
 }
 
 // The focus found last is asked first: once it has moved on, the next question finds where to.
