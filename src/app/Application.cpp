@@ -836,7 +836,9 @@ std::unique_ptr<QQuickWindow> Application::makeWindow(const QString& viewFile, c
     (void)interfaceFontFamily();
     // Qt 6.4 crashes when asked to create from a component that failed to load.
     QObject* object = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
-    auto* window = qobject_cast<QQuickWindow*>(object);
+    // Asked of the C++ type: qobject_cast would have the engine build the whole meta-object of the
+    // window's document (every property and function of it) before its first frame.
+    auto* window = dynamic_cast<QQuickWindow*>(object);
     if (!window) {
         delete object;
         qCCritical(lcApp).noquote() << viewFile << "konnte nicht erstellt werden:" << component.errorString();

@@ -11,14 +11,10 @@ Loader {
     property bool presented: false
     property Component popover
 
-    active: false
+    // Whether the popover has been made: from then on it stays.
+    property bool made: false
+
+    active: slot.presented || slot.made
     sourceComponent: slot.popover
-    onPresentedChanged: {
-        if (slot.presented)
-            slot.active = true;
-    }
-    Component.onCompleted: {
-        if (slot.presented)
-            slot.active = true;
-    }
+    onLoaded: slot.made = true
 }
