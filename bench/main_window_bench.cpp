@@ -1,7 +1,8 @@
 // The main window: from creating it to its first frame, 20 times, against a bare window in the
 // same run (goal: at most 4×); and the dictionary page scrolled through 2 000 words against 20
 // (goal: at most 2× per frame). Reports p50 and p95 of each and the ratios of the medians, and of
-// the main window apart the time until its objects are made and the time that drawing took.
+// the main window apart the time until its objects are made and the time that drawing took, and
+// the window opened at the account page, and what the start page costs over that one.
 
 #include "BenchStats.h"
 
@@ -81,7 +82,8 @@ FirstFrame showToFirstFrame(Application& app, const QUrl& url, const QByteArray&
         component.setData(data, url);
     std::unique_ptr<QObject> object(component.isReady() ? component.createWithInitialProperties(properties)
                                                         : nullptr);
-    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    // As the application asks it (see Application::makeWindow).
+    auto* window = dynamic_cast<QQuickWindow*>(object.get());
     if (!window)
         qFatal("main_window_bench: %s", qPrintable(component.errorString()));
     const double made = millisecondsSince(start);
@@ -109,7 +111,7 @@ void MainWindowAgainstBareWindow(benchmark::State& state) {
     const QVariantMap properties = mainWindowProperties(app, *root);
     const QByteArray bare("import QtQuick\nWindow { width: 1078; height: 740 }\n");
     const QUrl bareUrl(QStringLiteral("qrc:/bench/Bare.qml"));
-    std::vector<double> mainTimes, mainMade, mainDrawn, bareTimes;
+    std::vector<double> mainTimes, mainMade, mainDrawn, bareTimes, accountTimes;
     showToFirstFrame(app, mainUrl, {}, properties);
     showToFirstFrame(app, bareUrl, bare, {});
     for (auto _ : state) {
@@ -121,6 +123,14 @@ void MainWindowAgainstBareWindow(benchmark::State& state) {
             bareTimes.push_back(showToFirstFrame(app, bareUrl, bare, {}).total);
             QCoreApplication::processEvents();
         }
+        // The same window opened at the account page: what the start page costs over another
+        // page.
+        app.router().setSelectedTab(MainDestination::konto);
+        for (int i = 0; i < 20; ++i) {
+            accountTimes.push_back(showToFirstFrame(app, mainUrl, {}, properties).total);
+            QCoreApplication::processEvents();
+        }
+        app.router().setSelectedTab(MainDestination::start);
     }
     state.counters["main_p50_ms"] = percentile(mainTimes, 0.5);
     state.counters["main_p95_ms"] = percentile(mainTimes, 0.95);
@@ -129,6 +139,8 @@ void MainWindowAgainstBareWindow(benchmark::State& state) {
     state.counters["bare_p50_ms"] = percentile(bareTimes, 0.5);
     state.counters["bare_p95_ms"] = percentile(bareTimes, 0.95);
     state.counters["ratio_p50"] = percentile(mainTimes, 0.5) / percentile(bareTimes, 0.5);
+    state.counters["account_page_p50_ms"] = percentile(accountTimes, 0.5);
+    state.counters["start_over_account_p50_ms"] = percentile(mainTimes, 0.5) - percentile(accountTimes, 0.5);
     app.stop();
 }
 BENCHMARK(MainWindowAgainstBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
