@@ -218,6 +218,41 @@ Window {
     }
 }
 
+// A slot whose flag is already raised as it is made has its popover at once, and keeps it once
+// the flag goes down: the slot does not drop what it has made.
+TEST(AdaptivePopover, ASlotAskedFromTheStartKeepsItsPopover) {
+    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    QQmlComponent component(&app.qmlEngine());
+    component.setData(R"(
+import QtQuick
+import ZelvanVoice.Components
+Window {
+    width: 400; height: 300
+    property bool showing: true
+    property alias slot: slot
+    Item {
+        ZVPopoverSlot {
+            id: slot
+            presented: showing
+            popover: Item { objectName: "made" }
+        }
+    }
+}
+)",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QObject* slot = root->property("slot").value<QObject*>();
+    QObject* made = slot->property("item").value<QObject*>();
+    ASSERT_NE(made, nullptr) << "made as the slot is";
+    root->setProperty("showing", false);
+    scheduler().settle();
+    EXPECT_EQ(slot->property("item").value<QObject*>(), made);
+    root->setProperty("showing", true);
+    scheduler().settle();
+    EXPECT_EQ(slot->property("item").value<QObject*>(), made);
+}
+
 // A popover stays within its window and within the visible frame of the screen: an item at the
 // window's right edge, and one in a window that reaches past the screen's right edge, get their
 // popover slid back inside (4 from the edge), its arrow still over the item's centre.
