@@ -75,13 +75,14 @@ static void BM_ComposeInsertionUpToInserter(benchmark::State& state) {
     test::admissionWrites(test::current(c)).record().cleanupZodiMarkers = true;
     test::resultsWrites(test::current(c)).outcome().rawResult = QStringLiteral("und dann morgen");
 
+    const DictationResult result; // no session: nothing to end
     std::vector<double> compose, roundTrip;
     for (auto _ : state) {
         const auto t0 = WallClock::now();
         auto answer = fx.snapshotRead<int>(std::chrono::milliseconds(250), [] { return 1; });
         const auto t1 = WallClock::now();
         benchmark::DoNotOptimize(answer);
-        test::delivery(c).composeInsertion(QStringLiteral("Und dann morgen."), std::nullopt, false,
+        test::delivery(c).composeInsertion(result, QStringLiteral("Und dann morgen."), std::nullopt, false,
                                            std::nullopt, false);
         roundTrip.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         compose.push_back(std::chrono::duration<double, std::micro>(reached - t1).count());

@@ -102,11 +102,11 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
     deps.engine = engine;
     deps.streamUrl = *StreamingClient::streamUrl(service.baseUrl());
     deps.captureBlocker = [] { return std::optional<CaptureFailure>(); };
-    deps.diagnostics.log = [](DiagCategory, const QString&, const DiagFields&) {};
-    deps.diagnostics.record = [](const TelemetryEvent&, const std::optional<TelemetryEnvelope>&) {};
-    deps.diagnostics.count = [](TelemetryCounter) {};
-    deps.diagnostics.reportFirstDictation = [] {};
-    deps.diagnostics.envelope = [] { return TelemetryEnvelope{}; };
+    test::diagnosticsOf(deps).log = [](DiagCategory, const QString&, const DiagFields&) {};
+    test::diagnosticsOf(deps).record = [](const TelemetryEvent&, const std::optional<TelemetryEnvelope>&) {};
+    test::diagnosticsOf(deps).count = [](TelemetryCounter) {};
+    test::diagnosticsOf(deps).reportFirstDictation = [] {};
+    test::diagnosticsOf(deps).envelope = [] { return TelemetryEnvelope{}; };
     auto session = DictationSession::create(std::move(deps), test::unavailableSessionPeers());
 
     auto desktop = std::make_shared<sim::SimDesktop>(1);

@@ -124,12 +124,11 @@ QString DictationDelivery::seamCharacterClass(const std::optional<QString>& char
 }
 
 std::optional<DictationDelivery::RescueStartTarget>
-DictationDelivery::currentRescueStartTarget(std::optional<RescueStartTarget> target) const {
+DictationDelivery::currentRescueStartTarget(std::optional<RescueStartTarget> target,
+                                            const std::optional<QUuid>& dictationID) const {
     if (!target)
         return std::nullopt;
-    const auto s = links().session.lock();
-    const std::optional<QUuid> current = s ? s->currentDictationID() : std::nullopt;
-    if (target->dictationID != current)
+    if (target->dictationID != dictationID)
         return std::nullopt;
     return target;
 }
@@ -183,27 +182,24 @@ DictationDelivery::noticeApplication(const std::optional<RescueStartTarget>& sta
     return std::nullopt;
 }
 
-void DictationDelivery::emitGateEnd(int gate, TelemetryEvent::DictationKind kind) {
+void DictationDelivery::emitGateEnd(const DictationEnding& ending, int gate,
+                                    TelemetryEvent::DictationKind kind) {
     using namespace detail_DictationDelivery;
-    const auto s = links().session.lock();
-    if (!s)
-        return;
     if (gate == 1)
-        s->emitTerminalTelemetry(
-            Outcome::failed, Reason::insertFocusLost, TelemetryEvent::DictationKind::dictation, std::nullopt,
-            std::nullopt, TelemetryEvent::DeliveryDetail{Card::appChanged, std::nullopt, std::nullopt});
+        ending.write(Outcome::failed, Reason::insertFocusLost, TelemetryEvent::DictationKind::dictation,
+                     std::nullopt, std::nullopt,
+                     TelemetryEvent::DeliveryDetail{Card::appChanged, std::nullopt, std::nullopt});
     else
-        s->emitTerminalTelemetry(
-            Outcome::success, std::nullopt, kind, Degradation::clipboardOnly, std::nullopt,
-            TelemetryEvent::DeliveryDetail{Card::targetUnclear, std::nullopt, std::nullopt});
+        ending.write(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly, std::nullopt,
+                     TelemetryEvent::DeliveryDetail{Card::targetUnclear, std::nullopt, std::nullopt});
 }
 
-void DictationDelivery::composeInsertion(const QString& text, std::optional<RescueStartTarget> startTarget,
-                                         bool resultIsPartial, std::optional<PendingPartialCard> partialCard,
-                                         bool posthocTrace) {
+void DictationDelivery::composeInsertion(const DictationResult& result, const QString& text,
+                                         std::optional<RescueStartTarget> startTarget, bool resultIsPartial,
+                                         std::optional<PendingPartialCard> partialCard, bool posthocTrace) {
     using namespace detail_DictationDelivery;
-    const auto s = links().session.lock();
-    const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
+    const DictationEnding& ending = result.ending;
+    const std::optional<QUuid>& dictationID = result.dictationID;
     const TelemetryEvent::DictationKind kind = current().outcome().wasAssistant
                                                    ? TelemetryEvent::DictationKind::assistant
                                                    : TelemetryEvent::DictationKind::dictation;
@@ -216,7 +212,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
     if (const int gate = targetGate(startTarget); gate != 0) {
         reportNotInserted(text, rich ? std::optional(InlineMarkupConverter::plainText(text)) : std::nullopt,
                           rich, std::nullopt, std::nullopt, dictationID, noticeApplication(startTarget));
-        emitGateEnd(gate, TelemetryEvent::DictationKind::dictation);
+        emitGateEnd(ending, gate, TelemetryEvent::DictationKind::dictation);
         emptyOwnInsertStack();
         return;
     }
@@ -277,7 +273,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
     QString plain = rich ? InlineMarkupConverter::plainText(composed) : composed;
 
     // 8. Markers in the raw text mean the punctuation was spoken; then it stays.
-    const bool noMarkers = current().record().cleanupZodiMarkers == true && !(s && s->resultIsRescued()) &&
+    const bool noMarkers = current().record().cleanupZodiMarkers == true && !result.rescued &&
                            !current().outcome().rawResult.isEmpty() &&
                            !current().outcome().rawResult.contains(QStringLiteral("[[ZV-ZODI-"));
 
@@ -384,8 +380,8 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
         request.text = composed;
         request.markup = rich;
         request.restoreClipboard = links().settings ? links().settings->restoreClipboardAfterPaste() : true;
-        if (s && !s->sourceDictationId().isEmpty())
-            request.dictationID = s->sourceDictationId();
+        if (!result.sourceDictationId.isEmpty())
+            request.dictationID = result.sourceDictationId;
         request.restoreDelay = links().settings && links().settings->testerUIActive()
                                    ? links().settings->clipboardRestoreDelay()
                                    : 0.5;
@@ -421,7 +417,7 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
 
     // 17.
     if (posthocTrace) {
-        const DiagnosticsContext context = diagnosticsContext();
+        const DiagnosticsContext context = diagnosticsContext(result.diagClientRef);
         uploadDiagSegments({DiagSegment{kPosthocSegmentIndex, plain, std::nullopt}}, context.clientReference,
                            context.token);
     }
@@ -441,9 +437,9 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
     // 19. End telemetry, and for a paste the confirmation that completes it.
     if (outcome != TextInserter::Outcome::pasted) {
         if (secondGate != 0)
-            emitGateEnd(secondGate, kind);
+            emitGateEnd(ending, secondGate, kind);
         else
-            emitDeliveryEnd(outcome, kind);
+            emitDeliveryEnd(ending, outcome, kind);
         emptyOwnInsertStack();
         return;
     }
@@ -454,9 +450,11 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
         if (self)
             self->forgetPasteOutcome(id);
     };
-    DictationSession::InsertionEndEmitter endEvent = s ? s->freezeTerminal(kind) : nullptr;
-    latch->attach(endEvent ? std::function<void(PasteOutcomeLatch::Result)>(std::move(endEvent))
-                           : std::function<void(PasteOutcomeLatch::Result)>());
+    const PasteEnding endEvent = ending.freezeForPaste(kind);
+    latch->attach(endEvent
+                      ? std::function<void(PasteOutcomeLatch::Result)>(
+                            [endEvent](PasteOutcomeLatch::Result confirmed) { endEvent.confirm(confirmed); })
+                      : std::function<void(PasteOutcomeLatch::Result)>());
     std::weak_ptr<PasteOutcomeLatch> weakLatch = latch;
     Scheduler::current().after(MainQueue::instance(), kPasteOutcomeTimeout, [weakLatch] {
         if (auto l = weakLatch.lock())
@@ -477,9 +475,8 @@ void DictationDelivery::composeInsertion(const QString& text, std::optional<Resc
 
 // ---- endings without a field ----
 
-QString DictationDelivery::preparedSalvageTail() const {
-    const auto s = links().session.lock();
-    QString tail = s ? DictationMarkers::replace(s->lastSalvageTail()) : QString();
+QString DictationDelivery::preparedSalvageTail(const DictationResult& result) {
+    QString tail = DictationMarkers::replace(result.salvageTail);
     // Leading blanks go, a leading line break stays: it is part of what was said.
     qsizetype start = 0;
     while (start < tail.size() && tail.at(start).isSpace() &&
@@ -488,20 +485,21 @@ QString DictationDelivery::preparedSalvageTail() const {
     return tail.mid(start);
 }
 
-void DictationDelivery::finishAgentCapture(const std::optional<QString>& audioURL) {
-    const QString tail = preparedSalvageTail();
+void DictationDelivery::finishAgentCapture(const DictationResult& result) {
+    const std::optional<QString>& audioURL = result.audioFile;
+    const QString tail = preparedSalvageTail(result);
     const bool empty = QString(tail).remove(u' ').remove(u'\t').isEmpty();
     if (!empty)
         Q_EMIT agentCaptureText(tail);
     if (audioURL)
         discardRecording(*audioURL);
-    emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
+    emitDeliverySuccess(result.ending, TelemetryEvent::DictationKind::dictation);
 }
 
-void DictationDelivery::finishPanelLive(const QString& text, bool rescued,
-                                        const std::optional<QString>& audioURL) {
-    const auto s = links().session.lock();
-    QString delivered = rescued ? text : preparedSalvageTail();
+void DictationDelivery::finishPanelLive(const DictationResult& result, const QString& text) {
+    const bool rescued = result.rescued;
+    const std::optional<QString>& audioURL = result.audioFile;
+    QString delivered = rescued ? text : preparedSalvageTail(result);
     if (!rescued && QString(delivered).remove(u' ').remove(u'\t').isEmpty())
         delivered.clear();
     if (!delivered.isEmpty()) {
@@ -512,28 +510,24 @@ void DictationDelivery::finishPanelLive(const QString& text, bool rescued,
             if (front && fx && front->pid == fx->workspace().ownPid())
                 front.reset();
             const QString replaced = DictationMarkers::replace(delivered);
-            reportNotInserted(replaced, replaced, false, std::nullopt, std::nullopt,
-                              s ? s->currentDictationID() : std::nullopt, front);
+            reportNotInserted(replaced, replaced, false, std::nullopt, std::nullopt, result.dictationID,
+                              front);
         }
     }
-    if (s && s->epochModeActive() && s->epochCleanupPieces() >= 1 &&
-        s->epochCleanupPieces() == s->epochCleanupFallbacks())
+    if (result.textLeftUnprocessed())
         Q_EMIT textLeftUnprocessed();
     seams().assistant.endLiveDictation(true);
     if (audioURL)
         discardRecording(*audioURL);
-    emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
+    emitDeliverySuccess(result.ending, TelemetryEvent::DictationKind::dictation);
 }
 
 // ---- history ----
 
-double DictationDelivery::recordingDurationSeconds() const {
+double DictationDelivery::recordingDurationSeconds(const DictationResult& result) const {
     if (current().record().recordingDuration)
         return *current().record().recordingDuration;
-    const auto s = links().session.lock();
-    if (!s)
-        return 0;
-    if (const auto timings = s->captureTimings())
+    if (const auto& timings = result.timings)
         return timings->recordingSeconds;
     return 0;
 }
@@ -552,8 +546,10 @@ void DictationDelivery::discardDictationRecording(const QString& audioURL) {
     discardRecording(audioURL);
 }
 
-void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool resultIsPartial,
-                                      const std::optional<QString>& audioURL) {
+void DictationDelivery::saveToHistory(const DictationResult& result, const QString& text) {
+    const bool rescued = result.rescued;
+    const bool resultIsPartial = result.partial;
+    const std::optional<QString>& audioURL = result.audioFile;
     const auto s = links().session.lock();
     // 1.–2. Assistant answers, field dictations, partial results and empty texts leave no entry.
     const bool ownRun = current().outcome().wasAssistant || current().outcome().wasFieldDictation;
@@ -591,12 +587,9 @@ void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool re
     QString raw = current().outcome().rawResult;
     EnhancementLevel enhancement = current().outcome().appliedEnhancement;
     if (liveRaw) {
-        if (s && !s->rawFinalText().isEmpty())
-            raw = s->rawFinalText();
-        enhancement =
-            s && s->epochModeActive() && s->epochCleanupPieces() >= 1 && s->epochCleanupFallbacks() == 0
-                ? EnhancementLevel::full
-                : EnhancementLevel::none;
+        if (!result.rawText.isEmpty())
+            raw = result.rawText;
+        enhancement = result.epochTextCleaned() ? EnhancementLevel::full : EnhancementLevel::none;
     }
     raw = DictationMarkers::replace(raw);
 
@@ -610,15 +603,15 @@ void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool re
         HistoryStore::DictationInput& in = handover.input;
         in.rawText = raw;
         in.finalText = text;
-        in.durationSeconds = recordingDurationSeconds();
+        in.durationSeconds = recordingDurationSeconds(result);
         in.enhancement = enhancement;
         in.sourceRecording = audioURL;
         in.moduleSlug = current().record().module;
-        in.multilingualDetected = s && s->lastMultilingualDetected();
-        if (s && current().record().translationActive && links().settings)
+        in.multilingualDetected = result.multilingualDetected;
+        if (current().record().translationActive && links().settings)
             in.translationTarget = links().settings->translationTargetLanguage();
-        if (s && !s->sourceDictationId().isEmpty())
-            in.sourceDictationID = s->sourceDictationId();
+        if (!result.sourceDictationId.isEmpty())
+            in.sourceDictationID = result.sourceDictationId;
         in.comparison = comparison;
         // 5.
         if (current().record().fanoutCorrId) {
@@ -627,10 +620,10 @@ void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool re
         }
         in.createdAt = Scheduler::current().clock().wall();
         in.fromRecovery = rescued;
-        if (s && s->currentDictationID())
-            in.dictationIdentifier = detail_DictationDelivery::uuidText(*s->currentDictationID());
+        if (result.dictationID)
+            in.dictationIdentifier = detail_DictationDelivery::uuidText(*result.dictationID);
         handover.rescued = rescued;
-        handover.dictationID = s ? s->currentDictationID() : std::nullopt;
+        handover.dictationID = result.dictationID;
         // 9. Without settings only a rescued result is kept (see 3.).
         handover.keep = retention ? *retention != HistoryRetention::immediate : rescued;
         if (retention && rescued && *retention != HistoryRetention::immediate)

@@ -5,13 +5,13 @@
 // the trace upload, the notice about text that did not reach its field with its click-to-insert,
 // the indicators until the return to idle, and the hand-over to the history. Owns the open paste
 // outcomes, the start target of a rescued dictation, the recorder's hide timer and the click
-// insertion the application object sets. Reads where the dictation stopped from the current
-// dictation; tells of a refused held-back command through its signal. Calls the return-hold
-// window, the rescue, the
-// recovery list (for a kept recording) and tells the rescue and its cards through signals; asks the
-// live driver for the coordinator, the held-back panel and the edit context; tells the agent
-// capture, the live pill and the published state through its signals; calls the panels,
-// assistant, editing, telemetry, notice and navigation seams.
+// insertion the application object sets. Takes each routed result with its record (the
+// dictation's facts and its end record, which it writes) and reads where the dictation stopped
+// from the current dictation; tells of a refused held-back command through its signal. Calls the
+// return-hold window, the rescue, the recovery list (for a kept recording) and tells the rescue and its cards
+// through signals; asks the live driver for the coordinator, the held-back panel and the edit context; tells
+// the agent capture, the live pill and the published state through its signals; calls the panels, assistant,
+// editing, telemetry, notice and navigation seams.
 
 #include "controller/ControllerPart.h"
 #include "controller/ControllerTypes.h"
@@ -58,7 +58,7 @@ struct RescuedTextSaved {
     bool operator==(const RescuedTextSaved&) const = default;
 };
 
-class DictationDelivery : public ControllerPart, public HeldCommands {
+class DictationDelivery : public ControllerPart, public HeldCommands, public ResultDelivery {
     Q_OBJECT
 
 public:
@@ -143,10 +143,14 @@ public:
     const Hooks& hooks() const { return state_.hooks; }
 
     // End-of-dictation telemetry.
-    void emitDeliveryEnd(TextInserter::Outcome outcome, TelemetryEvent::DictationKind kind);
-    void emitDeliverySuccess(TelemetryEvent::DictationKind kind);
-    void emitLiveDeliveryEnd(const LiveDeliveryEnd& end);
-    DiagnosticsContext diagnosticsContext() const;
+    // Each writes the dictation's one end record, unless it was written before.
+    void emitDeliveryEnd(const DictationEnding& ending, TextInserter::Outcome outcome,
+                         TelemetryEvent::DictationKind kind);
+    void emitDeliverySuccess(const DictationEnding& ending, TelemetryEvent::DictationKind kind);
+    void emitLiveDeliveryEnd(const DictationEnding& ending, const LiveDeliveryEnd& end);
+    // The trace upload's reference and token for a dictation run under diagnostics (its
+    // `clientReference`), else none.
+    DiagnosticsContext diagnosticsContext(const std::optional<QString>& clientReference) const;
     void uploadDiagSegments(const QList<DiagSegment>& segments, const QString& clientReference,
                             const QString& token);
 
@@ -156,9 +160,9 @@ public:
                            const std::optional<QUuid>& dictationID, std::optional<RunningApplication> app);
 
     // Final insertion of a text that was not written live.
-    void composeInsertion(const QString& text, std::optional<RescueStartTarget> startTarget,
-                          bool resultIsPartial, std::optional<PendingPartialCard> partialCard,
-                          bool posthocTrace);
+    void composeInsertion(const DictationResult& result, const QString& text,
+                          std::optional<RescueStartTarget> startTarget, bool resultIsPartial,
+                          std::optional<PendingPartialCard> partialCard, bool posthocTrace);
     // Remembers where a live dictation started, for a later delivery of a rescued text.
     void noteRescueStartTarget(std::optional<RescueStartTarget> target) {
         state_.rescueStartTarget = std::move(target);
@@ -177,19 +181,19 @@ public:
     void scheduleRecorderHide();
 
     // Endings that put no text into a field.
-    void finishAgentCapture(const std::optional<QString>& audioURL);
-    void finishPanelLive(const QString& text, bool rescued, const std::optional<QString>& audioURL);
+    void finishAgentCapture(const DictationResult& result) override;
+    void finishPanelLive(const DictationResult& result, const QString& text) override;
 
     // History.
-    double recordingDurationSeconds() const;
-    void saveToHistory(const QString& text, bool rescued, bool resultIsPartial,
-                       const std::optional<QString>& audioURL);
+    double recordingDurationSeconds(const DictationResult& result) const;
+    // The result's `text` goes into the history (with its recording, where it is kept).
+    void saveToHistory(const DictationResult& result, const QString& text);
     void discardDictationRecording(const QString& audioURL);
 
     // Closes live output: true when the dictation is to be written to the history.
-    bool deliverFinalText(std::shared_ptr<DirectDictationCoordinator> coordinator, bool rescued,
-                          std::optional<PendingPartialCard> partialCard,
-                          const std::optional<QString>& audioURL);
+    bool deliverFinalText(const DictationResult& result,
+                          std::shared_ptr<DirectDictationCoordinator> coordinator, bool rescued,
+                          std::optional<PendingPartialCard> partialCard);
     void runHeldCommand(EditCommandAction action, const QStringList& arguments,
                         std::function<void(HeldCommandResult)> done) override;
     // (title, detail) of the notice about text that did not reach its field.
@@ -197,7 +201,7 @@ public:
     pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder);
     // The result's `text` goes into its field (live or by paste) and into the history.
     void routeStandardResult(const DictationResult& result, const QString& text,
-                             const std::optional<PendingPartialCard>& partial, bool posthoc);
+                             const std::optional<PendingPartialCard>& partial, bool posthoc) override;
 
     // The end of a live delivery: its report, the live-end event, the partial card, the trace
     // upload and the quick-dictionary panel.
@@ -276,16 +280,17 @@ private:
     static void handlePasteConfirmed(const PasteHandlers& h);
     void forgetPasteOutcome(std::uint64_t id);
     bool isRescueStartTargetUsable(const RescueStartTarget& target);
-    std::optional<RescueStartTarget> currentRescueStartTarget(std::optional<RescueStartTarget> target) const;
+    std::optional<RescueStartTarget> currentRescueStartTarget(std::optional<RescueStartTarget> target,
+                                                              const std::optional<QUuid>& dictationID) const;
     double uptimeSeconds() const;
     int targetGate(const std::optional<RescueStartTarget>& startTarget);
-    void emitGateEnd(int gate, TelemetryEvent::DictationKind kind);
+    void emitGateEnd(const DictationEnding& ending, int gate, TelemetryEvent::DictationKind kind);
     std::optional<RunningApplication> noticeApplication(const std::optional<RescueStartTarget>& startTarget);
     void emptyOwnInsertStack();
     void discardRecording(const QString& audioURL);
-    QString preparedSalvageTail() const;
+    static QString preparedSalvageTail(const DictationResult& result);
     void postNotInsertedLive(const DirectDictationCoordinator& coordinator, const live::Summary& summary,
-                             bool anchoredAllowed);
+                             bool anchoredAllowed, const std::optional<QUuid>& dictationID);
     bool liveDeliveryRunning() const;
     Task<> runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
                                std::function<void(std::optional<TextInserter::Outcome>)> done);

@@ -105,54 +105,50 @@ void DictationDelivery::emptyOwnInsertStack() {
 
 // ---- end-of-dictation telemetry ----
 
-void DictationDelivery::emitDeliveryEnd(TextInserter::Outcome outcome, TelemetryEvent::DictationKind kind) {
+void DictationDelivery::emitDeliveryEnd(const DictationEnding& ending, TextInserter::Outcome outcome,
+                                        TelemetryEvent::DictationKind kind) {
     using namespace detail_DictationDeliveryEnd;
-    const auto s = links().session.lock();
-    if (!s)
-        return;
+    const DictationEnding* s = &ending;
     using O = TextInserter::Outcome;
     switch (outcome) {
     case O::pasted:
-        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, std::nullopt, std::nullopt,
-                                 TelemetryEvent::DeliveryDetail{std::nullopt, std::nullopt,
-                                                                TelemetryEvent::DeliveryProof::unknown});
+        s->write(Outcome::success, std::nullopt, kind, std::nullopt, std::nullopt,
+                 TelemetryEvent::DeliveryDetail{std::nullopt, std::nullopt,
+                                                TelemetryEvent::DeliveryProof::unknown});
         return;
     case O::recoveryRequiredSecureTarget:
-        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly,
-                                 std::nullopt, card(Card::secure));
+        s->write(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly, std::nullopt,
+                 card(Card::secure));
         return;
     case O::recoveryRequiredNoAccessibility:
-        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardNoAx,
-                                 std::nullopt, card(Card::noAx));
+        s->write(Outcome::success, std::nullopt, kind, Degradation::clipboardNoAx, std::nullopt,
+                 card(Card::noAx));
         return;
     case O::skipped:
-        s->emitTerminalTelemetry(Outcome::failed, Reason::insertFail, kind);
+        s->write(Outcome::failed, Reason::insertFail, kind);
         return;
     case O::recoveryRequiredNoTarget:
-        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly,
-                                 std::nullopt, card(Card::noTarget));
+        s->write(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly, std::nullopt,
+                 card(Card::noTarget));
         return;
     case O::recoveryRequiredClipboard:
-        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly,
-                                 std::nullopt, card(Card::clipboard));
+        s->write(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly, std::nullopt,
+                 card(Card::clipboard));
         return;
     case O::recoveryRequiredTargetChanged:
-        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly,
-                                 std::nullopt, card(Card::appChanged));
+        s->write(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly, std::nullopt,
+                 card(Card::appChanged));
         return;
     }
 }
 
-void DictationDelivery::emitDeliverySuccess(TelemetryEvent::DictationKind kind) {
-    if (const auto s = links().session.lock())
-        s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::success, std::nullopt, kind);
+void DictationDelivery::emitDeliverySuccess(const DictationEnding& ending,
+                                            TelemetryEvent::DictationKind kind) {
+    ending.write(TelemetryEvent::DictationOutcome::success, std::nullopt, kind);
 }
 
-void DictationDelivery::emitLiveDeliveryEnd(const LiveDeliveryEnd& end) {
+void DictationDelivery::emitLiveDeliveryEnd(const DictationEnding& ending, const LiveDeliveryEnd& end) {
     using namespace detail_DictationDeliveryEnd;
-    const auto s = links().session.lock();
-    if (!s)
-        return;
     Outcome outcome = Outcome::success;
     std::optional<Reason> reason;
     std::optional<Degradation> degraded;
@@ -197,19 +193,18 @@ void DictationDelivery::emitLiveDeliveryEnd(const LiveDeliveryEnd& end) {
             break;
         }
     }
-    s->emitTerminalTelemetry(outcome, reason, TelemetryEvent::DictationKind::dictation, degraded,
-                             std::nullopt, end.liveOutcome);
+    ending.write(outcome, reason, TelemetryEvent::DictationKind::dictation, degraded, std::nullopt,
+                 end.liveOutcome);
 }
 
-DictationDelivery::DiagnosticsContext DictationDelivery::diagnosticsContext() const {
-    const auto s = links().session.lock();
-    if (!s || !s->diagActive() || s->diagClientRef().value_or(QString()).isEmpty() || !links().store ||
-        !links().store->session())
+DictationDelivery::DiagnosticsContext
+DictationDelivery::diagnosticsContext(const std::optional<QString>& clientReference) const {
+    if (clientReference.value_or(QString()).isEmpty() || !links().store || !links().store->session())
         return {};
     const QString& token = links().store->session()->token;
     if (token.isEmpty())
         return {};
-    return {*s->diagClientRef(), token};
+    return {*clientReference, token};
 }
 
 void DictationDelivery::uploadDiagSegments(const QList<DiagSegment>& segments, const QString& clientReference,

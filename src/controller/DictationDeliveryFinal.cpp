@@ -41,20 +41,13 @@ bool isBlankTail(const QString& text) {
 }
 
 // The report of a live delivery completes the end record frozen at the close, once.
-DictationDelivery::DeliveryReport deferredReport(std::weak_ptr<DictationSession> weakSession,
+DictationDelivery::DeliveryReport deferredReport(const DictationEnding& ending,
                                                  std::optional<FrozenTerminal> frozen) {
     if (!frozen)
         return {};
     auto once = std::make_shared<bool>(false);
-    return [weakSession, frozen = *frozen, once](auto outcome, auto reason, auto degraded, auto detail) {
-        if (const auto s = weakSession.lock()) {
-            s->emitAbandonedDelivery(frozen, outcome, reason, degraded, detail, once);
-            return;
-        }
-        // The session went first; the dictation still gets its one end record.
-        if (!std::exchange(*once, true))
-            ZVDiag::shared().record(
-                TelemetryEvent(frozen.abandonedDelivery(outcome, reason, degraded, detail)), frozen.envelope);
+    return [ending, frozen = *frozen, once](auto outcome, auto reason, auto degraded, auto detail) {
+        ending.writeAbandoned(frozen, outcome, reason, degraded, detail, once);
     };
 }
 
@@ -102,11 +95,10 @@ void DictationDelivery::runHeldCommand(EditCommandAction action, const QStringLi
 }
 
 void DictationDelivery::postNotInsertedLive(const DirectDictationCoordinator& coordinator,
-                                            const live::Summary& summary, bool anchoredAllowed) {
+                                            const live::Summary& summary, bool anchoredAllowed,
+                                            const std::optional<QUuid>& dictationID) {
     if (summary.collected.isEmpty())
         return;
-    const auto s = links().session.lock();
-    const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
     const auto [title, detail] = pasteOutcomeNoticeText(
         summary.hasUnconfirmedDelivery, anchoredAllowed && coordinator.explicitTarget, anchoredAllowed);
     const QString text = DictationMarkers::replace(summary.collected);
@@ -116,9 +108,9 @@ void DictationDelivery::postNotInsertedLive(const DirectDictationCoordinator& co
     reportNotInserted(text, text, false, title, detail, dictationID, app);
 }
 
-bool DictationDelivery::deliverFinalText(std::shared_ptr<DirectDictationCoordinator> coordinator,
-                                         bool rescued, std::optional<PendingPartialCard> partialCard,
-                                         const std::optional<QString>& audioURL) {
+bool DictationDelivery::deliverFinalText(const DictationResult& result,
+                                         std::shared_ptr<DirectDictationCoordinator> coordinator,
+                                         bool rescued, std::optional<PendingPartialCard> partialCard) {
     using namespace detail_DictationDeliveryFinal;
     using live::EndReason;
     using Outcome = TelemetryEvent::DictationOutcome;
@@ -127,17 +119,18 @@ bool DictationDelivery::deliverFinalText(std::shared_ptr<DirectDictationCoordina
     // 1.
     live_.coordinator().reset();
     const bool panelWanted = live_.takeDictionaryPanel();
-    const DiagnosticsContext context = diagnosticsContext();
+    const DiagnosticsContext context = diagnosticsContext(result.diagClientRef);
+    const DictationEnding& ending = result.ending;
+    const std::optional<QString>& audioURL = result.audioFile;
     std::optional<LiveEndMeasurement> measurement;
     std::optional<FrozenTerminal> deferredEnd;
     bool focusLostMark = false;
-    const auto s = links().session.lock();
     if (!coordinator)
         return true;
 
     // 2.
-    if (!rescued && s) {
-        const QString tail = DictationMarkers::replace(s->lastSalvageTail());
+    if (!rescued) {
+        const QString tail = DictationMarkers::replace(result.salvageTail);
         if (!isBlankTail(tail))
             coordinator->submitFinalText(tail);
     }
@@ -149,7 +142,7 @@ bool DictationDelivery::deliverFinalText(std::shared_ptr<DirectDictationCoordina
 
     const auto closing = [&] {
         QPointer<DictationDelivery> self(this);
-        const DeliveryReport report = deferredReport(links().session, deferredEnd);
+        const DeliveryReport report = deferredReport(ending, deferredEnd);
         if (coordinator->deliveryCompleted) {
             finishDirectDelivery(live::DeliveryOutcome::completed, report, focusLostMark, coordinator,
                                  measurement, self, rescued, partialCard, context, panelWanted);
@@ -162,37 +155,30 @@ bool DictationDelivery::deliverFinalText(std::shared_ptr<DirectDictationCoordina
                                  partialCard, context, panelWanted);
         });
     };
-    const auto commandSuccess = [this] {
-        if (const auto session = this->links().session.lock())
-            session->emitTerminalTelemetry(
-                Outcome::success, std::nullopt, Kind::command,
-                session->rescueActive() ? std::optional(TelemetryEvent::Degradation::rescued) : std::nullopt);
+    const auto commandSuccess = [&ending] {
+        ending.write(Outcome::success, std::nullopt, Kind::command,
+                     ending.rescueActive() ? std::optional(TelemetryEvent::Degradation::rescued)
+                                           : std::nullopt);
     };
 
     // 4. A command held back until the end.
     if (summary.heldCommand) {
         if (audioURL)
             discardDictationRecording(*audioURL);
-        std::weak_ptr<DictationSession> weakSession = s;
         runHeldCommand(
-            summary.heldCommand->action, summary.heldCommand->arguments,
-            [weakSession](HeldCommandResult result) {
-                const auto session = weakSession.lock();
-                if (!session)
-                    return;
+            summary.heldCommand->action, summary.heldCommand->arguments, [ending](HeldCommandResult result) {
                 switch (result) {
                 case HeldCommandResult::refused:
-                    session->emitTerminalTelemetry(
-                        Outcome::failed, TelemetryEvent::TerminalReason::commandRefused, Kind::command);
+                    ending.write(Outcome::failed, TelemetryEvent::TerminalReason::commandRefused,
+                                 Kind::command);
                     return;
                 case HeldCommandResult::fieldUnclear:
-                    session->emitTerminalTelemetry(
-                        Outcome::failed, TelemetryEvent::TerminalReason::commandFieldUnclear, Kind::command);
+                    ending.write(Outcome::failed, TelemetryEvent::TerminalReason::commandFieldUnclear,
+                                 Kind::command);
                     return;
                 case HeldCommandResult::executed:
-                    session->emitTerminalTelemetry(Outcome::success, std::nullopt, Kind::command,
-                                                   session->rescueActive()
-                                                       ? std::optional(TelemetryEvent::Degradation::rescued)
+                    ending.write(Outcome::success, std::nullopt, Kind::command,
+                                 ending.rescueActive() ? std::optional(TelemetryEvent::Degradation::rescued)
                                                        : std::nullopt);
                     return;
                 }
@@ -212,8 +198,7 @@ bool DictationDelivery::deliverFinalText(std::shared_ptr<DirectDictationCoordina
     }
 
     // 6. A text dictation.
-    if (s && s->epochModeActive() && s->epochCleanupPieces() >= 1 &&
-        s->epochCleanupPieces() == s->epochCleanupFallbacks())
+    if (result.textLeftUnprocessed())
         Q_EMIT textLeftUnprocessed();
     LiveDeliveryEnd end;
     end.endReason = LiveDeliveryEnd::EndReason(int(summary.endReason));
@@ -223,37 +208,35 @@ bool DictationDelivery::deliverFinalText(std::shared_ptr<DirectDictationCoordina
     end.liveOutcome = coordinator->liveOutcome();
     switch (summary.endReason) {
     case EndReason::normal:
-        if (s)
-            if (auto anchors = s->makeLiveEndAnchors())
-                measurement = LiveEndMeasurement{*anchors, TelemetryEnvelope::current()};
+        if (const auto& anchors = result.liveEndAnchors)
+            measurement = LiveEndMeasurement{*anchors, TelemetryEnvelope::current()};
         if (coordinator->deliveryCompleted)
-            emitLiveDeliveryEnd(end);
-        else if (s)
-            deferredEnd = s->freezeTerminalRecord();
+            emitLiveDeliveryEnd(ending, end);
+        else
+            deferredEnd = ending.freeze();
         break;
     case EndReason::focusLost:
         if (summary.startFieldPending) {
             // The return to the start field decides what reached the field.
-            if (s)
-                deferredEnd = s->freezeTerminalRecord();
+            deferredEnd = ending.freeze();
             focusLostMark = true;
         } else {
-            postNotInsertedLive(*coordinator, summary, true);
-            emitLiveDeliveryEnd(end);
+            postNotInsertedLive(*coordinator, summary, true, result.dictationID);
+            emitLiveDeliveryEnd(ending, end);
         }
         emptyOwnInsertStack();
         break;
     case EndReason::secureInput:
-        postNotInsertedLive(*coordinator, summary, false);
-        emitLiveDeliveryEnd(end);
+        postNotInsertedLive(*coordinator, summary, false, result.dictationID);
+        emitLiveDeliveryEnd(ending, end);
         emptyOwnInsertStack();
         break;
     case EndReason::fieldUnclear:
     case EndReason::noTarget:
     case EndReason::targetUnclear:
     case EndReason::notFetched:
-        postNotInsertedLive(*coordinator, summary, true);
-        emitLiveDeliveryEnd(end);
+        postNotInsertedLive(*coordinator, summary, true, result.dictationID);
+        emitLiveDeliveryEnd(ending, end);
         emptyOwnInsertStack();
         break;
     }
@@ -264,7 +247,6 @@ bool DictationDelivery::deliverFinalText(std::shared_ptr<DirectDictationCoordina
 void DictationDelivery::routeStandardResult(const DictationResult& result, const QString& text,
                                             const std::optional<PendingPartialCard>& partial, bool posthoc) {
     const bool rescued = result.rescued;
-    const std::optional<QString>& tempURL = result.audioFile;
     const bool resultIsPartial = result.partial;
     // The question collected for the assistant has been answered elsewhere by now.
     if (live_.coordinator() && live_.coordinator()->assistantCollecting)
@@ -273,7 +255,8 @@ void DictationDelivery::routeStandardResult(const DictationResult& result, const
     std::optional<RescueStartTarget> startTarget;
     bool handedToCoordinator = false;
     if (rescued) {
-        startTarget = currentRescueStartTarget(std::exchange(state_.rescueStartTarget, std::nullopt));
+        startTarget = currentRescueStartTarget(std::exchange(state_.rescueStartTarget, std::nullopt),
+                                               result.dictationID);
         if (live_.coordinator() && live_.coordinator()->webField().available()) {
             const bool rich =
                 current().outcome().richMarkupText && *current().outcome().richMarkupText == text;
@@ -287,15 +270,15 @@ void DictationDelivery::routeStandardResult(const DictationResult& result, const
 
     if (current().outputMode() == DictationOutputMode::direct && live_.coordinator() &&
         (!rescued || handedToCoordinator)) {
-        if (!deliverFinalText(live_.coordinator(), handedToCoordinator, partial, tempURL))
+        if (!deliverFinalText(result, live_.coordinator(), handedToCoordinator, partial))
             return;
     } else {
-        composeInsertion(text, startTarget, resultIsPartial, partial, posthoc);
+        composeInsertion(result, text, startTarget, resultIsPartial, partial, posthoc);
     }
 
     if (current().record().recordingStartedAt)
         Q_EMIT recordingClockClosing(Scheduler::current().clock().wall());
-    saveToHistory(text, rescued, resultIsPartial, tempURL);
+    saveToHistory(result, text);
 }
 
 // ---- the end of a live delivery ----

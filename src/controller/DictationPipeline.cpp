@@ -32,7 +32,7 @@ DictationPipeline::DictationPipeline(const ControllerSeams& seams) : state_(seam
     state_.results = std::make_unique<DictationResults>(context_, current_,
                                                         ResultPeers{*this, stage.live(), *state_.admission,
                                                                     *state_.captureProblems, stage.progress(),
-                                                                    stage.delivery()},
+                                                                    stage.delivery(), stage.delivery()},
                                                         stage.returnHold(), rescue(), recovery());
     state_.termination = std::make_unique<TerminationCleanup>(context_, current_);
     followTermination();

@@ -38,8 +38,8 @@
 // Parts are built in the constructor with the context, the dictation run and the siblings they
 // call, and torn down in reverse; no part holds the controller. A part asks another through a
 // narrow interface the answering part implements, declared in the answerer's header (or in the
-// asker's, where the answerer already includes it: RescueWork, HeldCommands), and the pipeline
-// through the interface the asking part declares (AdmissionPipeline, RescuePipeline,
+// asker's, where the answerer already includes it: RescueWork, HeldCommands, ResultDelivery), and
+// the pipeline through the interface the asking part declares (AdmissionPipeline, RescuePipeline,
 // ResultPipeline, ...), which the pipeline implements privately; what a part has to tell it
 // signals, and the pipeline connects it. The refusal tone and the network's last report
 // (NetworkReport) are the pipeline's.

@@ -26,11 +26,13 @@ void DictationPipeline::followResults() {
                      &DictationPipeline::incrementAssistantResultTick);
     QObject::connect(results, &DictationResults::captureProblemFound, state_.captureProblems.get(),
                      &CaptureProblems::report);
-    QObject::connect(results, &DictationResults::emptyPosthocSegmentDue, delivery, [delivery] {
-        const DiagnosticsContext context = delivery->diagnosticsContext();
-        delivery->uploadDiagSegments({DiagSegment{kPosthocSegmentIndex, QString(), std::nullopt}},
-                                     context.clientReference, context.token);
-    });
+    QObject::connect(results, &DictationResults::emptyPosthocSegmentDue, delivery,
+                     [delivery](const std::optional<QString>& clientReference) {
+                         const DiagnosticsContext context = delivery->diagnosticsContext(clientReference);
+                         delivery->uploadDiagSegments(
+                             {DiagSegment{kPosthocSegmentIndex, QString(), std::nullopt}},
+                             context.clientReference, context.token);
+                     });
     QObject::connect(results, &DictationResults::recordingDiscarded, delivery,
                      &DictationDelivery::discardDictationRecording);
     QObject::connect(
@@ -38,12 +40,6 @@ void DictationPipeline::followResults() {
         [live](const TextModuleCommand& command, const std::optional<TextModuleStarter::Request>& request) {
             live->handleTextModuleCommand(command, request, std::nullopt, {});
         });
-    QObject::connect(results, &DictationResults::agentCaptureFinished, delivery,
-                     &DictationDelivery::finishAgentCapture);
-    QObject::connect(results, &DictationResults::panelLiveFinished, delivery,
-                     &DictationDelivery::finishPanelLive);
-    QObject::connect(results, &DictationResults::standardResultReady, delivery,
-                     &DictationDelivery::routeStandardResult);
     QObject::connect(results, &DictationResults::textNotInserted, delivery,
                      [delivery](const QString& text, const QString& title,
                                 const std::optional<QString>& detail, const std::optional<QUuid>& dictationID,

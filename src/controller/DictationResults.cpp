@@ -101,6 +101,7 @@ void DictationResults::carryOut(const DeliveryPlan& plan, const DictationResult&
                                 const std::optional<PendingPartialCard>& partial) {
     using namespace detail_DictationResults;
     const std::optional<QString>& tempURL = result.audioFile;
+    const DictationEnding& ending = result.ending;
     const auto session = links().session.lock();
     const auto discard = [this, &tempURL] {
         if (tempURL && links().history)
@@ -112,60 +113,53 @@ void DictationResults::carryOut(const DeliveryPlan& plan, const DictationResult&
             ZVDiag::shared().log(DiagCategory::dictation, QStringLiteral("phantom_text_dropped"),
                                  {{QStringLiteral("len"),
                                    QString::number(fieldtext::graphemes(deliveredText(result)).size())}});
-            if (session)
-                session->emitTerminalTelemetry(Outcome::failed, Reason::emptyResult, Kind::dictation);
+            ending.write(Outcome::failed, Reason::emptyResult, Kind::dictation);
         } else {
             ZVDiag::shared().count(TelemetryCounter::dictationEmptyResult);
         }
         if (drop->uploadPosthoc)
-            Q_EMIT emptyPosthocSegmentDue();
+            Q_EMIT emptyPosthocSegmentDue(result.diagClientRef);
         if (drop->offerRecording && session && session->recordingEvidence(drop->keep, keptRecordingOffer()))
             return;
         return discard();
     }
     if (std::holds_alternative<DeliveryStep::DemoTriggerMissing>(plan.step)) {
         discard();
-        if (session)
-            session->emitTerminalTelemetry(Outcome::failed, Reason::emptyResult, Kind::dictation);
+        ending.write(Outcome::failed, Reason::emptyResult, Kind::dictation);
         return;
     }
     if (const auto* module = std::get_if<DeliveryStep::TextModule>(&plan.step)) {
         if (tempURL)
             Q_EMIT recordingDiscarded(*tempURL);
         Q_EMIT textModuleCommanded(module->command, module->request);
-        if (session)
-            session->emitTerminalTelemetry(Outcome::success, std::nullopt, Kind::command);
+        ending.write(Outcome::success, std::nullopt, Kind::command);
         return;
     }
     if (const auto* edit = std::get_if<DeliveryStep::EditCommand>(&plan.step)) {
         if (tempURL)
             Q_EMIT recordingDiscarded(*tempURL);
-        // The command may wait for the field; its end is reported for this dictation only.
-        const std::weak_ptr<DictationSession> weak = session;
-        auto ended = [weak, dictationID = result.dictationID](int answer) {
-            const auto s = weak.lock();
-            if (!s || s->currentDictationID() != dictationID)
-                return;
+        // The command may wait for the field; its end is this dictation's.
+        auto ended = [ending](int answer) {
             if (answer == 0)
-                s->emitTerminalTelemetry(Outcome::success, std::nullopt, Kind::command);
+                ending.write(Outcome::success, std::nullopt, Kind::command);
             else
-                s->emitTerminalTelemetry(Outcome::failed,
-                                         answer == 2 ? Reason::commandFieldUnclear : Reason::commandRefused,
-                                         Kind::command);
+                ending.write(Outcome::failed,
+                             answer == 2 ? Reason::commandFieldUnclear : Reason::commandRefused,
+                             Kind::command);
         };
         runEditCommand(edit->command, std::move(ended));
         return;
     }
     if (std::holds_alternative<DeliveryStep::AgentCapture>(plan.step)) {
-        Q_EMIT agentCaptureFinished(tempURL);
+        peers_.delivery.finishAgentCapture(result);
         return;
     }
     if (const auto* panel = std::get_if<DeliveryStep::PanelLive>(&plan.step)) {
-        Q_EMIT panelLiveFinished(panel->text, result.rescued, tempURL);
+        peers_.delivery.finishPanelLive(result, panel->text);
         return;
     }
     const auto& standard = std::get<DeliveryStep::Standard>(plan.step);
-    Q_EMIT standardResultReady(result, standard.text, partial, standard.posthoc);
+    peers_.delivery.routeStandardResult(result, standard.text, partial, standard.posthoc);
 }
 
 void DictationResults::handleSessionAnswer(const DictationResult& result) {
@@ -173,9 +167,8 @@ void DictationResults::handleSessionAnswer(const DictationResult& result) {
         links().history->audioStore().discardCapture(*result.audioFile);
     seams().assistant.presentDictatedAnswer(result.text);
     Q_EMIT assistantAnswered();
-    if (const auto s = links().session.lock())
-        s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::success, std::nullopt,
-                                 TelemetryEvent::DictationKind::assistant);
+    result.ending.write(TelemetryEvent::DictationOutcome::success, std::nullopt,
+                        TelemetryEvent::DictationKind::assistant);
 }
 
 void DictationResults::reportAssistantError(const APIError& error, const QString& message,

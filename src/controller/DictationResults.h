@@ -7,7 +7,9 @@
 // the return-hold window, the rescue (for a partial card) and the recovery list (for a kept
 // recording); reports a failed clean-up (processingFailed); asks the live driver, the admission,
 // the capture problems, the delivery stage and the pipeline what each of them answers
-// (ResultPeers); calls the assistant, panel, audio and front-app seams.
+// (ResultPeers), and hands the routed result, its record whole, to the delivery (ResultDelivery);
+// writes the end record of a result that ends here (a dropped text, a command, an answer); calls
+// the assistant, panel, audio and front-app seams.
 
 #include "assistant/AnswerPresenter.h"
 #include "assistant/AssistantDictation.h"
@@ -48,6 +50,18 @@ public:
                                 std::function<void(HeldCommandResult)> done) = 0;
 };
 
+// Where a routed result goes, with its whole record: into its field (live or by paste) and the
+// history, to an agent capture, or into the answer panel's question.
+class ResultDelivery {
+public:
+    virtual ~ResultDelivery() = default;
+    // `text` is the result's text as routed (the processed text where it was processed).
+    virtual void routeStandardResult(const DictationResult& result, const QString& text,
+                                     const std::optional<PendingPartialCard>& partial, bool posthoc) = 0;
+    virtual void finishAgentCapture(const DictationResult& result) = 0;
+    virtual void finishPanelLive(const DictationResult& result, const QString& text) = 0;
+};
+
 // What the results ask of the pipeline.
 class ResultPipeline {
 public:
@@ -69,6 +83,8 @@ struct ResultPeers {
     const DeliveryProgress& progress;
     // The edit command that was all a dictation said.
     HeldCommands& commands;
+    // Where the routed result goes.
+    ResultDelivery& delivery;
 };
 
 class DictationResults : public ControllerPart {
@@ -139,8 +155,9 @@ Q_SIGNALS:
     void assistantAnswered();
     // A capture that heard too little for its text.
     void captureProblemFound(zv::CaptureNoticePolicy::Notice kind);
-    // A diagnostics run that delivered nothing records its empty after-the-fact segment.
-    void emptyPosthocSegmentDue();
+    // A diagnostics run (its reference) that delivered nothing records its empty after-the-fact
+    // segment.
+    void emptyPosthocSegmentDue(const std::optional<QString>& clientReference);
     // The text was a command: the dictation's recording goes.
     void recordingDiscarded(const QString& audioURL);
     // The cursor stage's question moves on to the answer panel.
@@ -151,12 +168,6 @@ Q_SIGNALS:
     void cleanupContextRescued(const std::optional<QString>& context);
     void textModuleCommanded(const zv::TextModuleCommand& command,
                              const std::optional<zv::TextModuleStarter::Request>& request);
-    // Where the text goes: an agent capture, the answer panel, or its field (live or by paste)
-    // and the history.
-    void agentCaptureFinished(const std::optional<QString>& audioURL);
-    void panelLiveFinished(const QString& text, bool rescued, const std::optional<QString>& audioURL);
-    void standardResultReady(const zv::DictationResult& result, const QString& text,
-                             const std::optional<zv::PendingPartialCard>& partial, bool posthoc);
     // The notice about a text that did not reach its field, with its copy action.
     void textNotInserted(const QString& text, const QString& title, const std::optional<QString>& detail,
                          const std::optional<QUuid>& dictationID,

@@ -4,6 +4,7 @@
 // final segment of a live dictation.
 
 #include "audio/CaptureFailure.h"
+#include "session/DictationEnding.h"
 #include "session/DictationSessionTypes.h"
 
 #include <QString>
@@ -49,6 +50,24 @@ struct DictationResult {
     std::optional<QString> diagClientRef;
     bool multilingualDetected = false;
     std::optional<LiveEndAnchors> liveEndAnchors;
+    // How many pieces of an epoch dictation's text went out, and how many of them without their
+    // clean-up; none outside an epoch dictation.
+    struct EpochCleanup {
+        int pieces = 0;
+        int fallbacks = 0;
+        bool operator==(const EpochCleanup&) const = default;
+    };
+    std::optional<EpochCleanup> epochCleanup;
+    // Every piece went out without its clean-up, or every one with it.
+    bool textLeftUnprocessed() const {
+        return epochCleanup && epochCleanup->pieces >= 1 && epochCleanup->pieces == epochCleanup->fallbacks;
+    }
+    bool epochTextCleaned() const {
+        return epochCleanup && epochCleanup->pieces >= 1 && epochCleanup->fallbacks == 0;
+    }
+
+    // The dictation's one end record, for the stage that learns how it ended.
+    DictationEnding ending;
 
     bool operator==(const DictationResult&) const = default;
 };

@@ -47,23 +47,8 @@ std::shared_ptr<DictationSession> DictationSession::create(Dependencies dependen
 DictationSession::DictationSession(Dependencies dependencies)
     : deps_(std::move(dependencies)), engine_(deps_.engine),
       client_(std::make_unique<StreamingClient>(deps_.streamUrl)) {
-    Diagnostics& d = deps_.diagnostics;
-    if (!d.log)
-        d.log = [](DiagCategory c, const QString& e, const DiagFields& f) { ZVDiag::shared().log(c, e, f); };
-    if (!d.record)
-        d.record = [](const TelemetryEvent& e, const std::optional<TelemetryEnvelope>& env) {
-            ZVDiag::shared().record(e, env);
-        };
-    if (!d.count)
-        d.count = [](TelemetryCounter c) { ZVDiag::shared().count(c); };
-    if (!d.reportFirstDictation)
-        d.reportFirstDictation = [] {
-            if (TelemetryMilestones* milestones = TelemetryMilestones::shared())
-                milestones->reportOnce(TelemetryEvent(TelemetryEvent::MsFirstDictationOk{}),
-                                       QString::fromLatin1(TelemetryMilestones::kFirstDictation));
-        };
-    if (!d.envelope)
-        d.envelope = [] { return TelemetryEnvelope::current(); };
+    if (!deps_.diagnostics)
+        deps_.diagnostics = std::make_shared<SharedSessionDiagnostics>();
     if (!deps_.captureBlocker)
         deps_.captureBlocker = [] { return microphoneCaptureBlocker(); };
     sessionStartedAt_ = uptime();
@@ -304,11 +289,11 @@ void DictationSession::raiseStage(Stage atMost, Stage to) {
 }
 
 void DictationSession::log(DiagCategory category, const QString& event, const DiagFields& fields) const {
-    deps_.diagnostics.log(category, event, fields);
+    deps_.diagnostics->log(category, event, fields);
 }
 
 void DictationSession::count(TelemetryCounter counter) const {
-    deps_.diagnostics.count(counter);
+    deps_.diagnostics->count(counter);
 }
 
 void DictationSession::setErkennungAusgeblendet(bool blanked) {
@@ -453,6 +438,31 @@ std::optional<LiveEndAnchors> DictationSession::makeLiveEndAnchors() const {
     if (!isMeasuredDictation_ || !directMode_ || rescueActive_ || !stopRequestedAt_)
         return std::nullopt;
     return LiveEndAnchors{sourceDictationId_, *stopRequestedAt_, finalizeSentAt_, finalTextAcceptedAt_};
+}
+
+// --- the shared diagnostics ---
+
+void SharedSessionDiagnostics::log(DiagCategory category, const QString& event, const DiagFields& fields) {
+    ZVDiag::shared().log(category, event, fields);
+}
+
+void SharedSessionDiagnostics::record(const TelemetryEvent& event,
+                                      const std::optional<TelemetryEnvelope>& envelope) {
+    ZVDiag::shared().record(event, envelope);
+}
+
+void SharedSessionDiagnostics::count(TelemetryCounter counter) {
+    ZVDiag::shared().count(counter);
+}
+
+void SharedSessionDiagnostics::reportFirstDictation() {
+    if (TelemetryMilestones* milestones = TelemetryMilestones::shared())
+        milestones->reportOnce(TelemetryEvent(TelemetryEvent::MsFirstDictationOk{}),
+                               QString::fromLatin1(TelemetryMilestones::kFirstDictation));
+}
+
+TelemetryEnvelope SharedSessionDiagnostics::envelope() {
+    return TelemetryEnvelope::current();
 }
 
 // --- receiving messages ---

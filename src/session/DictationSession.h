@@ -21,6 +21,7 @@
 #include "session/DictationSessionPeers.h"
 #include "session/DictationSessionTypes.h"
 #include "session/RescueDelivery.h"
+#include "session/SessionDiagnostics.h"
 #include "stream/DictationConfig.h"
 #include "stream/LiveEpochLedger.h"
 #include "stream/OpusUplinkEncoder.h"
@@ -94,16 +95,6 @@ public:
         std::function<std::shared_ptr<SideRecording>(const std::optional<QString>& name)> makeRawDump;
     };
 
-    // Where the session writes diagnostic lines, counters and telemetry; the shared diagnostic log
-    // unless a test replaces them.
-    struct Diagnostics {
-        std::function<void(DiagCategory, const QString&, const DiagFields&)> log;
-        std::function<void(const TelemetryEvent&, const std::optional<TelemetryEnvelope>&)> record;
-        std::function<void(TelemetryCounter)> count;
-        std::function<void()> reportFirstDictation;
-        std::function<TelemetryEnvelope()> envelope;
-    };
-
     struct Dependencies {
         std::shared_ptr<CaptureEngine> engine;
         QUrl streamUrl;
@@ -120,12 +111,12 @@ public:
         // The speech-to-text mark stripper: dash cleaning, and punctuation stripping after words.
         std::function<QString(const QString&)> cleanDashes;
         std::function<QString(const QString&, const QStringList&)> stripMarks;
-        Diagnostics diagnostics;
+        // The shared diagnostic log when none.
+        std::shared_ptr<SessionDiagnostics> diagnostics;
     };
 
     using RescuedCallback = SessionRescue::Rescued;
     using RescueEndedCallback = SessionRescue::Ended;
-    using InsertionEndEmitter = std::function<void(std::optional<bool> confirmed)>;
 
     // The peers the session starts with, every one required; its owner replaces them with its own
     // when it takes the session over.
@@ -317,13 +308,6 @@ public:
                                std::optional<TelemetryEvent::DeliveryDetail> delivery = std::nullopt,
                                std::optional<TelemetryEvent::RescueFailure> rescue = std::nullopt,
                                std::optional<TelemetryEvent::AbortSource> abort = std::nullopt);
-    InsertionEndEmitter freezeTerminal(TelemetryEvent::DictationKind kind);
-    std::optional<FrozenTerminal> freezeTerminalRecord();
-    // The abandoned delivery of a frozen record, written once through this session's diagnostics.
-    void emitAbandonedDelivery(const FrozenTerminal& frozen, Outcome outcome, std::optional<Reason> reason,
-                               std::optional<TelemetryEvent::Degradation> degraded,
-                               std::optional<TelemetryEvent::DeliveryDetail> delivery,
-                               const std::shared_ptr<bool>& once);
 
     // Text cleaning of the engine's live text (also used for previews and salvage).
     QString cleanEngineText(const QString& text) const;
@@ -466,17 +450,14 @@ private:
     NotificationEvent captureFailureNotice(CaptureFailure failure);
 
     // telemetry
-    bool takeTerminalLatch();
+    // The end record of the dictation as the session knows it now.
+    DictationEnding ending() const;
     Stage raisedStage() const;
     std::optional<std::int64_t> recMs() const;
     std::optional<TelemetryEvent::DetachedInfo> detachedInfo() const;
     std::optional<TelemetryEvent::DictationBalance> balance() const;
     std::optional<std::int64_t> startMs() const;
     std::optional<QString> sdid() const;
-    void phasesAndStop(TelemetryEvent::DictationEnd& end, TelemetryEvent::DictationKind kind,
-                       std::optional<TelemetryEvent::Degradation> degraded) const;
-    void record(const TelemetryEvent::DictationEnd& end) const;
-    void reportFirstDictation() const;
     void recordCancel(TelemetryEvent::AbortSource source);
 
     Dependencies deps_;
@@ -607,7 +588,8 @@ private:
     bool resultIsPartial_ = false;
     bool isMeasuredDictation_ = false;
     std::optional<TelemetryEvent::DeviceTrigger> deviceTrigger_;
-    bool terminalEmitted_ = false;
+    // The current dictation's end record was written (shared with its endings).
+    std::shared_ptr<bool> endWritten_ = std::make_shared<bool>(false);
     Stage attemptStage_ = Stage::start;
     QString sourceDictationId_;
     std::optional<WallTime> stopRequestedAt_;

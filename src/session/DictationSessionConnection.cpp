@@ -343,19 +343,16 @@ void DictationSession::acceptRescuedResult(const RescueResult& result) {
 RescueEndEmitter DictationSession::endRescueWithoutText() {
     if (phase_ != Phase::rescuing)
         return {};
-    const std::optional<FrozenTerminal> frozen = freezeTerminalRecord();
+    const DictationEnding end = ending();
+    const std::optional<FrozenTerminal> frozen = end.freeze();
     RescueEndEmitter emitter;
-    if (frozen) {
-        auto fired = std::make_shared<bool>(false);
-        auto recordFn = deps_.diagnostics.record;
-        emitter = [frozen = *frozen, fired, recordFn](Outcome outcome, std::optional<Reason> reason,
-                                                      std::optional<TelemetryEvent::RescueFailure> failure,
-                                                      std::optional<std::int64_t> chars) {
-            if (std::exchange(*fired, true))
-                return;
-            recordFn(TelemetryEvent(frozen.rescueEnd(outcome, reason, failure, chars)), frozen.envelope);
+    if (frozen)
+        emitter = [end, frozen = *frozen,
+                   once = std::make_shared<bool>(false)](Outcome outcome, std::optional<Reason> reason,
+                                                         std::optional<TelemetryEvent::RescueFailure> failure,
+                                                         std::optional<std::int64_t> chars) {
+            end.writeRescueEnd(frozen, outcome, reason, failure, chars, once);
         };
-    }
     keyupCommittedSnapshot_.reset();
     rescueActive_ = false;
     setRecorder(nullptr);

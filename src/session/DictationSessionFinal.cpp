@@ -172,6 +172,9 @@ DictationResult DictationSession::makeResult(DictationResult::Kind kind, const Q
         r.diagClientRef = diagClientRef_;
     r.multilingualDetected = lastMultilingualDetected_;
     r.liveEndAnchors = makeLiveEndAnchors();
+    if (epochModeActive_)
+        r.epochCleanup = DictationResult::EpochCleanup{epochCleanupPieces_, epochCleanupFallbacks_};
+    r.ending = ending();
     return r;
 }
 

@@ -126,7 +126,7 @@ void DictationSession::start(StartRequest request) {
     notices().dictationReset(currentDictationID_);
 
     isMeasuredDictation_ = request.measured;
-    terminalEmitted_ = false;
+    endWritten_ = std::make_shared<bool>(false);
     attemptStage_ = Stage::start;
     sourceDictationId_ = request.sourceDictationId;
     deviceTrigger_ = request.deviceTrigger;

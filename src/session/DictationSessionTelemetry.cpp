@@ -13,14 +13,6 @@ std::int64_t roundedMs(Duration d) {
     return std::llround(std::chrono::duration<double, std::milli>(d).count());
 }
 
-std::int64_t tenMs(WallTime from, WallTime to) {
-    return telemetryTenMs(to - from);
-}
-
-bool allowsMilestone(std::optional<TelemetryEvent::Degradation> degraded) {
-    return !degraded || *degraded >= TelemetryEvent::Degradation::salvaged;
-}
-
 } // namespace detail_DictationSessionTelemetry
 
 std::int64_t telemetryTenMs(Duration d) {
@@ -101,14 +93,6 @@ FrozenTerminal::abandonedDelivery(TelemetryEvent::DictationOutcome outcome,
     return e;
 }
 
-bool DictationSession::takeTerminalLatch() {
-    if (terminalEmitted_)
-        return false;
-    terminalEmitted_ = true;
-    notices().dictationEnded(currentDictationID_);
-    return isMeasuredDictation_;
-}
-
 DictationSession::Stage DictationSession::raisedStage() const {
     if (captureStartRequested_ && engine_ &&
         engine_->sessionEvidence().signal != CaptureEvidence::Signal::noData &&
@@ -164,38 +148,32 @@ std::optional<QString> DictationSession::sdid() const {
     return sourceDictationId_.isEmpty() ? std::nullopt : std::optional(sourceDictationId_);
 }
 
-void DictationSession::phasesAndStop(TelemetryEvent::DictationEnd& end, TelemetryEvent::DictationKind kind,
-                                     std::optional<TelemetryEvent::Degradation> degraded) const {
-    using detail_DictationSessionTelemetry::tenMs;
-    if (kind != TelemetryEvent::DictationKind::dictation ||
-        !detail_DictationSessionTelemetry::allowsMilestone(degraded) || directMode_ || !stopRequestedAt_)
-        return;
-    const WallTime t = now();
-    end.stopMs = tenMs(*stopRequestedAt_, t);
-    if (rescueActive_)
-        return;
-    TelemetryEvent::PhaseMetrics p;
-    if (finalizeSentAt_)
-        p.tailMs = tenMs(*stopRequestedAt_, *finalizeSentAt_);
-    if (finalizeSentAt_ && finalTextAcceptedAt_)
-        p.sttFinalizeMs = tenMs(*finalizeSentAt_, *finalTextAcceptedAt_);
-    if (cleanupStartedAt_ && cleanupFinishedAt_) {
-        p.cleanupWaitMs = tenMs(*cleanupStartedAt_, *cleanupFinishedAt_);
-        p.postprocessMs = tenMs(*cleanupFinishedAt_, t);
-        p.keyupStreamFinal = keyupStreamFinal_;
-        if (keyupStreamFinal_ == true)
-            p.keyupTextUnchanged = keyupTextUnchanged_;
-        p.speculativeCleanup = TelemetryEvent::SpeculativeCleanup::off;
-    }
-    end.phases = p;
-}
-
-void DictationSession::record(const TelemetryEvent::DictationEnd& end) const {
-    deps_.diagnostics.record(TelemetryEvent(end), std::nullopt);
-}
-
-void DictationSession::reportFirstDictation() const {
-    deps_.diagnostics.reportFirstDictation();
+DictationEnding DictationSession::ending() const {
+    DictationEnding::Facts f;
+    f.dictationID = currentDictationID_;
+    f.measured = isMeasuredDictation_;
+    f.stage = attemptStage_;
+    f.heardAudio = captureStartRequested_ && engine_ &&
+                   engine_->sessionEvidence().signal != CaptureEvidence::Signal::noData;
+    f.signal = captureSignal();
+    f.assisting = phase_ == Phase::assisting;
+    f.rescueActive = rescueActive_;
+    f.directMode = directMode_;
+    f.sdid = sdid();
+    f.startMs = startMs();
+    f.recMs = recMs();
+    f.trigger = deviceTrigger_;
+    f.detached = detachedInfo();
+    f.balance = balance();
+    f.rescueWhy = rescueWhy_;
+    f.stopRequestedAt = stopRequestedAt_;
+    f.finalizeSentAt = finalizeSentAt_;
+    f.finalTextAcceptedAt = finalTextAcceptedAt_;
+    f.cleanupStartedAt = cleanupStartedAt_;
+    f.cleanupFinishedAt = cleanupFinishedAt_;
+    f.keyupStreamFinal = keyupStreamFinal_;
+    f.keyupTextUnchanged = keyupTextUnchanged_;
+    return DictationEnding(std::move(f), endWritten_, deps_.diagnostics, notices_);
 }
 
 void DictationSession::emitTerminalTelemetry(Outcome outcome, std::optional<Reason> reason,
@@ -205,149 +183,19 @@ void DictationSession::emitTerminalTelemetry(Outcome outcome, std::optional<Reas
                                              std::optional<TelemetryEvent::DeliveryDetail> delivery,
                                              std::optional<TelemetryEvent::RescueFailure> rescue,
                                              std::optional<TelemetryEvent::AbortSource> abort) {
-    if (!takeTerminalLatch())
+    if (!ending().write(outcome, reason, kind, degraded, serverCode, delivery, rescue, abort))
         return;
-    if (reason == Reason::session401 && phase_ == Phase::assisting)
-        kind = TelemetryEvent::DictationKind::assistant;
-    if (outcome == Outcome::success && !degraded && rescueActive_)
-        degraded = TelemetryEvent::Degradation::rescued;
     if (outcome == Outcome::success && attemptStage_ <= Stage::finalize)
         attemptStage_ = Stage::insert;
     attemptStage_ = raisedStage();
-    TelemetryEvent::DictationEnd e;
-    e.outcome = outcome;
-    e.stage = attemptStage_;
-    e.reason = reason;
-    e.kind = kind;
-    e.degraded = degraded;
-    e.serverCode = serverCode;
-    e.sdid = sdid();
-    if (outcome == Outcome::success)
-        phasesAndStop(e, kind, degraded);
-    e.startMs = startMs();
-    if (reason == Reason::emptyResult) {
-        const auto signal = captureStartRequested_ && engine_ ? engine_->sessionEvidence().signal
-                                                              : CaptureEvidence::Signal::noData;
-        e.capture = signal == CaptureEvidence::Signal::signal    ? TelemetryEvent::CaptureSignal::signal_
-                    : signal == CaptureEvidence::Signal::silence ? TelemetryEvent::CaptureSignal::silence
-                                                                 : TelemetryEvent::CaptureSignal::noData;
-    }
-    e.recMs = recMs();
-    e.trigger = deviceTrigger_;
-    e.delivery = delivery;
-    e.rescue = rescue;
-    e.detached = detachedInfo();
-    e.balance = balance();
-    e.abort = abort;
-    e.rescueWhy = rescueWhy_;
-    record(e);
-    if (outcome == Outcome::success && kind == TelemetryEvent::DictationKind::dictation &&
-        detail_DictationSessionTelemetry::allowsMilestone(degraded))
-        reportFirstDictation();
 }
 
 void DictationSession::recordCancel(TelemetryEvent::AbortSource source) {
     const TelemetryEvent::DictationKind kind = phase_ == Phase::assisting || assistantQuestion_
                                                    ? TelemetryEvent::DictationKind::assistant
                                                    : TelemetryEvent::DictationKind::dictation;
-    if (!takeTerminalLatch())
-        return;
-    if (attemptStage_ <= Stage::wsReady)
+    if (ending().writeCancel(source, kind) && attemptStage_ <= Stage::wsReady)
         attemptStage_ = raisedStage();
-    TelemetryEvent::DictationEnd e;
-    e.outcome = Outcome::userAbort;
-    e.stage = attemptStage_;
-    e.kind = kind;
-    e.sdid = sdid();
-    e.startMs = startMs();
-    e.recMs = recMs();
-    e.detached = detachedInfo();
-    e.balance = balance();
-    e.trigger = deviceTrigger_;
-    e.abort = source;
-    e.rescueWhy = rescueWhy_;
-    record(e);
-}
-
-DictationSession::InsertionEndEmitter DictationSession::freezeTerminal(TelemetryEvent::DictationKind kind) {
-    if (terminalEmitted_)
-        return {};
-    const Stage stage = raisedStage();
-    const std::optional<TelemetryEvent::Degradation> degraded =
-        rescueActive_ ? std::optional(TelemetryEvent::Degradation::rescued) : std::nullopt;
-    TelemetryEvent::DictationEnd base;
-    phasesAndStop(base, kind, degraded);
-    base.kind = kind;
-    base.degraded = degraded;
-    base.sdid = sdid();
-    base.startMs = startMs();
-    base.recMs = recMs();
-    base.trigger = deviceTrigger_;
-    base.detached = detachedInfo();
-    base.balance = balance();
-    base.rescueWhy = rescueWhy_;
-    const TelemetryEnvelope envelope = deps_.diagnostics.envelope();
-    if (!takeTerminalLatch())
-        return {};
-    auto fired = std::make_shared<bool>(false);
-    const Diagnostics diagnostics = deps_.diagnostics;
-    return [base, stage, envelope, fired, diagnostics](std::optional<bool> confirmed) {
-        if (std::exchange(*fired, true))
-            return;
-        TelemetryEvent::DictationEnd e = base;
-        if (confirmed != false) {
-            e.outcome = TelemetryEvent::DictationOutcome::success;
-            e.stage = Stage::insert;
-            e.delivery = TelemetryEvent::DeliveryDetail{std::nullopt, std::nullopt,
-                                                        confirmed ? TelemetryEvent::DeliveryProof::fetched
-                                                                  : TelemetryEvent::DeliveryProof::unknown};
-            diagnostics.record(TelemetryEvent(e), envelope);
-            if (e.kind == TelemetryEvent::DictationKind::dictation)
-                diagnostics.reportFirstDictation();
-            return;
-        }
-        e.outcome = TelemetryEvent::DictationOutcome::failed;
-        e.stage = stage;
-        e.reason = Reason::insertFail;
-        e.degraded.reset();
-        e.stopMs.reset();
-        e.phases.reset();
-        e.rescueWhy.reset();
-        e.delivery =
-            TelemetryEvent::DeliveryDetail{TelemetryEvent::CardCause::notFetched, std::nullopt, std::nullopt};
-        diagnostics.record(TelemetryEvent(e), envelope);
-    };
-}
-
-std::optional<FrozenTerminal> DictationSession::freezeTerminalRecord() {
-    if (terminalEmitted_)
-        return std::nullopt;
-    FrozenTerminal f;
-    f.envelope = deps_.diagnostics.envelope();
-    f.sdid = sdid();
-    f.startMs = startMs();
-    f.recMs = recMs();
-    f.stage = raisedStage();
-    f.trigger = deviceTrigger_;
-    f.detached = detachedInfo();
-    f.balance = balance().value_or(TelemetryEvent::DictationBalance{});
-    f.rescueWhy = rescueWhy_;
-    if (!takeTerminalLatch())
-        return std::nullopt;
-    return f;
-}
-
-void DictationSession::emitAbandonedDelivery(const FrozenTerminal& frozen, Outcome outcome,
-                                             std::optional<Reason> reason,
-                                             std::optional<TelemetryEvent::Degradation> degraded,
-                                             std::optional<TelemetryEvent::DeliveryDetail> delivery,
-                                             const std::shared_ptr<bool>& once) {
-    if (once && std::exchange(*once, true))
-        return;
-    deps_.diagnostics.record(TelemetryEvent(frozen.abandonedDelivery(outcome, reason, degraded, delivery)),
-                             frozen.envelope);
-    if (outcome == Outcome::success && detail_DictationSessionTelemetry::allowsMilestone(degraded))
-        reportFirstDictation();
 }
 
 } // namespace zv

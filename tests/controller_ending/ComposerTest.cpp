@@ -85,7 +85,8 @@ TEST_F(ControllerFixture, ComposerFitsTheTextToTheCaretAndLogsItsDecision) {
         test::resultsWrites(test::current(c)).outcome().rawResult = e.rawResult;
         const qsizetype before = diag.lines(QStringLiteral("insert.boundary_probe")).size();
 
-        test::delivery(c).composeInsertion(e.text, std::nullopt, false, std::nullopt, false);
+        test::delivery(c).composeInsertion(test::sessionResult(c), e.text, std::nullopt, false, std::nullopt,
+                                           false);
 
         EXPECT_EQ(fetchPaste(), e.pasted);
         const QStringList probes = diag.lines(QStringLiteral("insert.boundary_probe"));
@@ -101,7 +102,8 @@ TEST_F(ControllerFixture, ComposerWithoutSettingsUsesItsDefaults) {
     // No language: the continuation words of every language, no German comma or period rule;
     // restore delay 0.5 s whatever the tester setting would say.
     setField(QStringLiteral("see you,"));
-    test::delivery(c).composeInsertion(QStringLiteral("And then."), std::nullopt, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("And then."), std::nullopt,
+                                       false, std::nullopt, false);
     EXPECT_EQ(fetchPaste(), QStringLiteral(" and then."));
     ASSERT_TRUE(paste.inserter->pendingPromise());
     test::scheduler().advance(std::chrono::milliseconds(499));
@@ -117,7 +119,8 @@ TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
     test::admissionWrites(test::current(c)).record().cleanupWireContext = QStringLiteral("email");
     test::admissionWrites(test::current(c)).setStyleStopApplication(desktop->runningApplication(200));
     const qint64 count = paste.board->changeCount();
-    test::delivery(c).composeInsertion(QStringLiteral("Text"), std::nullopt, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Text"), std::nullopt, false,
+                                       std::nullopt, false);
     EXPECT_EQ(paste.board->changeCount(), count);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, QStringLiteral("Nicht eingefügt"));
@@ -128,7 +131,8 @@ TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
     // A live-collection result without a stop target: unknown target, nothing pasted.
     notices.clear();
     test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::liveCollection);
-    test::delivery(c).composeInsertion(QStringLiteral("Text"), std::nullopt, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Text"), std::nullopt, false,
+                                       std::nullopt, false);
     EXPECT_EQ(paste.board->changeCount(), count);
     EXPECT_EQ(notices.size(), 1u);
 
@@ -138,7 +142,8 @@ TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
     DictationPipeline::RescueStartTarget start;
     start.app = *desktop->runningApplication(200);
     desktop->terminate(200);
-    test::delivery(c).composeInsertion(QStringLiteral("Text"), start, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Text"), start, false,
+                                       std::nullopt, false);
     EXPECT_EQ(paste.board->changeCount(), count);
     EXPECT_EQ(notices.size(), 1u);
 }

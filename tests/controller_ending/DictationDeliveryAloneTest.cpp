@@ -80,7 +80,7 @@ TEST_F(DictationDeliveryAlone, ClosingWithoutACoordinatorTidiesUp) {
     fakes.forms.on.showQuickDictionary = [&] { ++panels; };
     live->coordinator() = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
     test::stateOf(*live).pendingDictionaryPanel = true;
-    EXPECT_TRUE(part->deliverFinalText(nullptr, false, std::nullopt, std::nullopt));
+    EXPECT_TRUE(part->deliverFinalText(DictationResult{}, nullptr, false, std::nullopt));
     EXPECT_FALSE(live->coordinator());
     EXPECT_FALSE(live->takeDictionaryPanel());
     EXPECT_EQ(panels, 0);

@@ -27,8 +27,8 @@ protected:
     void SetUp() override {
         SessionFixture::SetUp();
         makeSession([this](DictationSession::Dependencies& deps) {
-            deps.diagnostics.record = [this](const TelemetryEvent& e,
-                                             const std::optional<TelemetryEnvelope>& env) {
+            test::diagnosticsOf(deps).record = [this](const TelemetryEvent& e,
+                                                      const std::optional<TelemetryEnvelope>& env) {
                 diag.diag.record(e, env);
             };
         });
@@ -89,12 +89,13 @@ TEST_F(EndOfDictation, RacingEndingsLeaveOneRowInTheTelemetryBuffer) {
     std::vector<std::optional<QUuid>> ended;
     test::fakeOver<test::FakeSessionNotices>(*session).on.dictationEnded =
         [&](const std::optional<QUuid>& id) { ended.push_back(id); };
-    test::delivery(c).emitDeliveryEnd(TextInserter::Outcome::recoveryRequiredSecureTarget,
+    const DictationEnding ending = test::sessionResult(c).ending;
+    test::delivery(c).emitDeliveryEnd(ending, TextInserter::Outcome::recoveryRequiredSecureTarget,
                                       TelemetryEvent::DictationKind::dictation);
-    test::delivery(c).emitLiveDeliveryEnd({DictationPipeline::LiveDeliveryEnd::EndReason::focusLost});
-    test::delivery(c).emitDeliveryEnd(TextInserter::Outcome::pasted,
+    test::delivery(c).emitLiveDeliveryEnd(ending, {DictationPipeline::LiveDeliveryEnd::EndReason::focusLost});
+    test::delivery(c).emitDeliveryEnd(ending, TextInserter::Outcome::pasted,
                                       TelemetryEvent::DictationKind::dictation);
-    test::delivery(c).emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
+    test::delivery(c).emitDeliverySuccess(ending, TelemetryEvent::DictationKind::dictation);
     session->cancel(TelemetryEvent::AbortSource::quit, false);
     test::scheduler().settle();
     diag.buffer->sync([] {});
@@ -110,15 +111,18 @@ TEST_F(EndOfDictation, RacingEndingsLeaveOneRowInTheTelemetryBuffer) {
 TEST_F(EndOfDictation, DeliveryTracesGoToTheServiceOnlyWithAReference) {
     startConnected();
     ready(false);
-    EXPECT_EQ(test::delivery(c).diagnosticsContext(), DictationPipeline::DiagnosticsContext{});
-    test::delivery(c).uploadDiagSegments({{3, QStringLiteral("a"), std::nullopt}},
-                                         test::delivery(c).diagnosticsContext().clientReference,
-                                         test::delivery(c).diagnosticsContext().token);
+    EXPECT_EQ(test::delivery(c).diagnosticsContext(test::sessionResult(c).diagClientRef),
+              DictationPipeline::DiagnosticsContext{});
+    test::delivery(c).uploadDiagSegments(
+        {{3, QStringLiteral("a"), std::nullopt}},
+        test::delivery(c).diagnosticsContext(test::sessionResult(c).diagClientRef).clientReference,
+        test::delivery(c).diagnosticsContext(test::sessionResult(c).diagClientRef).token);
     ASSERT_TRUE(fixture.roundTrip());
     EXPECT_EQ(fixture.count("diag_trace"), 0);
 
     ready(true);
-    const DictationPipeline::DiagnosticsContext context = test::delivery(c).diagnosticsContext();
+    const DictationPipeline::DiagnosticsContext context =
+        test::delivery(c).diagnosticsContext(test::sessionResult(c).diagClientRef);
     EXPECT_EQ(context,
               (DictationPipeline::DiagnosticsContext{QStringLiteral("REF-1"), QStringLiteral("tok-1")}));
     test::delivery(c).uploadDiagSegments(
@@ -138,7 +142,8 @@ TEST_F(EndOfDictation, DeliveryTracesGoToTheServiceOnlyWithAReference) {
 
     // A whole final insertion traced after the fact.
     test::resultsWrites(test::current(c)).outcome().pendingDiagPosthocS4 = true;
-    test::delivery(c).composeInsertion(QStringLiteral("Tschüss"), std::nullopt, false, std::nullopt, true);
+    test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Tschüss"), std::nullopt, false,
+                                       std::nullopt, true);
     ASSERT_TRUE(pump([&] { return fixture.count("diag_trace") == 2; }));
     const QJsonObject posthoc = lastTrace().value(QStringLiteral("segments")).toArray().at(0).toObject();
     EXPECT_EQ(posthoc.value(QStringLiteral("seg_idx")).toInt(), 65535);

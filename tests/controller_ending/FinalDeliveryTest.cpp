@@ -57,7 +57,7 @@ TEST_F(FinalDelivery, TextThatDidNotReachTheFieldIsOfferedAgainAndUndoForgetsThe
     coordinator->submitStreamSegment(u"Welt und mehr"_s, 1);
     runOut();
 
-    EXPECT_TRUE(test::delivery(c).deliverFinalText(coordinator, false, std::nullopt, std::nullopt))
+    EXPECT_TRUE(test::delivery(c).deliverFinalText(test::sessionResult(c), coordinator, false, std::nullopt))
         << "the dictation still goes to the history";
     EXPECT_FALSE(test::liveState(c).coordinator);
     EXPECT_EQ(desktop->value(otherField), QString()) << "nothing was typed into the other application";
@@ -102,7 +102,7 @@ TEST_F(FinalDelivery, ClosingSpaceFollowsTesterModeOnlyWithSettings) {
             settings->setSpaceAfterInsert(k.spaceAfterInsert);
         }
         auto co = makeCoordinator();
-        test::delivery(c).deliverFinalText(co, false, std::nullopt, std::nullopt);
+        test::delivery(c).deliverFinalText(test::sessionResult(c), co, false, std::nullopt);
         EXPECT_EQ(co->finishAppendSpace, k.expected);
     }
 }
@@ -150,7 +150,7 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
                                                    int kind) { posted << u"%1:%2"_s.arg(kind).arg(title); });
         auto co = makeCoordinator();
         co->held = C::HeldCommand{u"rückgängig"_s, EditCommandRequest{k.action, {}}, std::nullopt};
-        EXPECT_FALSE(test::delivery(c).deliverFinalText(co, false, std::nullopt, std::nullopt));
+        EXPECT_FALSE(test::delivery(c).deliverFinalText(test::sessionResult(c), co, false, std::nullopt));
         EXPECT_EQ(posted, k.posted);
         EXPECT_EQ(panels, k.panels);
         EXPECT_EQ(ran.size(), k.action == EditCommandAction::addToDictionary ? 0 : 1)
@@ -167,13 +167,13 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
                                                int kind) { posted << u"%1:%2"_s.arg(kind).arg(title); });
     auto co = makeCoordinator();
     co->held = C::HeldCommand{u"rückgängig"_s, EditCommandRequest{EditCommandAction::undo, {}}, std::nullopt};
-    EXPECT_FALSE(test::delivery(c).deliverFinalText(co, false, std::nullopt, std::nullopt));
+    EXPECT_FALSE(test::delivery(c).deliverFinalText(test::sessionResult(c), co, false, std::nullopt));
     EXPECT_EQ(posted, QStringList{u"0:Befehl nicht ausgeführt"_s});
 
     // Only inline commands: no history, no notice.
     auto inlineOnly = makeCoordinator();
     inlineOnly->executedInlineCommand = true;
-    EXPECT_FALSE(test::delivery(c).deliverFinalText(inlineOnly, false, std::nullopt, std::nullopt));
+    EXPECT_FALSE(test::delivery(c).deliverFinalText(test::sessionResult(c), inlineOnly, false, std::nullopt));
     EXPECT_TRUE(notices.empty());
     QObject::disconnect(refusals);
 }

@@ -102,7 +102,10 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
             test::links(f.c).settings = f.settings.get();
         }
         const QString url = f.recording();
-        test::delivery(f.c).saveToHistory(k.text, k.rescued, k.partial, url);
+        DictationResult result = test::sessionResult(f.c, k.text, url);
+        result.rescued = k.rescued;
+        result.partial = k.partial;
+        test::delivery(f.c).saveToHistory(result, k.text);
         test::scheduler().settle();
         ASSERT_EQ(f.handovers.size(), k.stored ? 1u : 0u);
         if (k.stored) {
@@ -137,7 +140,8 @@ TEST(HistoryHandover, RawTextComparisonAndHintsOnce) {
     QStringList setups;
     f.fakes.navigation.on.onShowModuleSetup = [&](const QString& slug) { setups << slug; };
     const QString url = f.recording();
-    test::delivery(f.c).saveToHistory(QStringLiteral("Hallo Welt."), false, false, url);
+    test::delivery(f.c).saveToHistory(test::sessionResult(f.c, QStringLiteral("Hallo Welt."), url),
+                                      QStringLiteral("Hallo Welt."));
     ASSERT_EQ(f.handovers.size(), 1u);
     const HistoryStore::DictationInput& in = f.handovers[0].input;
     EXPECT_EQ(in.rawText, QStringLiteral("hallo welt."));
@@ -159,21 +163,25 @@ TEST(HistoryHandover, RawTextComparisonAndHintsOnce) {
     ASSERT_EQ(notices[0].actions.size(), 1u);
     notices[0].actions[0].perform([](bool) {});
     EXPECT_EQ(setups, QStringList{QStringLiteral("medical")});
-    test::delivery(f.c).saveToHistory(QStringLiteral("Noch einmal."), false, false, std::nullopt);
+    test::delivery(f.c).saveToHistory(test::sessionResult(f.c, QStringLiteral("Noch einmal."), std::nullopt),
+                                      QStringLiteral("Noch einmal."));
     EXPECT_EQ(notices.size(), 1u);
     EXPECT_FALSE(f.session->noticeMessage());
 
     // After the welcome: the retention line, once, and only when the recorder has no other line.
     f.defaults->setBool(QStringLiteral("welcomeShown.medical"), true);
     f.session->setNoticeMessage(QStringLiteral("Anderer Hinweis"));
-    test::delivery(f.c).saveToHistory(QStringLiteral("Drei."), false, false, std::nullopt);
+    test::delivery(f.c).saveToHistory(test::sessionResult(f.c, QStringLiteral("Drei."), std::nullopt),
+                                      QStringLiteral("Drei."));
     EXPECT_EQ(f.session->noticeMessage(), QStringLiteral("Anderer Hinweis"));
     f.session->setNoticeMessage(std::nullopt);
-    test::delivery(f.c).saveToHistory(QStringLiteral("Vier."), false, false, std::nullopt);
+    test::delivery(f.c).saveToHistory(test::sessionResult(f.c, QStringLiteral("Vier."), std::nullopt),
+                                      QStringLiteral("Vier."));
     ASSERT_TRUE(f.session->noticeMessage());
     EXPECT_TRUE(f.session->noticeMessage()->contains(QStringLiteral("begrenzt aufbewahrt")));
     f.session->setNoticeMessage(std::nullopt);
-    test::delivery(f.c).saveToHistory(QStringLiteral("Fünf."), false, false, std::nullopt);
+    test::delivery(f.c).saveToHistory(test::sessionResult(f.c, QStringLiteral("Fünf."), std::nullopt),
+                                      QStringLiteral("Fünf."));
     EXPECT_FALSE(f.session->noticeMessage());
     EXPECT_EQ(notices.size(), 1u);
 }

@@ -176,7 +176,7 @@ TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
     target->insertDelay = std::chrono::milliseconds(200);
     auto coordinator = test::liveState(c).coordinator;
     coordinator->submitStreamSegment(u"Hallo Welt"_s, 0);
-    EXPECT_TRUE(test::delivery(c).deliverFinalText(coordinator, false, std::nullopt, std::nullopt));
+    EXPECT_TRUE(test::delivery(c).deliverFinalText(test::sessionResult(c), coordinator, false, std::nullopt));
     ASSERT_FALSE(coordinator->deliveryCompleted);
     EXPECT_TRUE(endRecords().empty()) << "the outcome is not known yet";
 
@@ -186,7 +186,8 @@ TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
     EXPECT_EQ(endRecords()[0].outcome, TelemetryEvent::DictationOutcome::success);
 
     // A later ending of the same dictation writes nothing more.
-    test::delivery(c).emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
+    test::delivery(c).emitDeliverySuccess(test::sessionResult(c).ending,
+                                          TelemetryEvent::DictationKind::dictation);
     session->cancel(TelemetryEvent::AbortSource::quit, false);
     EXPECT_EQ(endRecords().size(), 1u);
 }

@@ -76,7 +76,8 @@ TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) 
     const DictationPipeline::PendingPartialCard card{QStringLiteral("/tmp/a.m4a"), false,
                                                      [] { return std::optional(true); }};
     setField(QStringLiteral("Gruß"));
-    test::delivery(c).composeInsertion(QStringLiteral("Und dann"), std::nullopt, false, card, false);
+    test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Und dann"), std::nullopt,
+                                       false, card, false);
     test::scheduler().advance(std::chrono::milliseconds(300));
     EXPECT_EQ(fetchPaste(), QStringLiteral(" und dann"));
     ASSERT_EQ(cards.size(), 1u);
@@ -99,7 +100,8 @@ TEST_F(ControllerFixture, LostPasteOffersTheTextAndALateFetchChangesNothing) {
         done(TextInserter::Outcome::pasted);
     };
     setField(QStringLiteral("Gruß"));
-    test::delivery(c).composeInsertion(QStringLiteral("Und dann"), std::nullopt, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Und dann"), std::nullopt,
+                                       false, std::nullopt, false);
     test::scheduler().advance(std::chrono::milliseconds(1001));
 
     ASSERT_EQ(notices.size(), 1u);
@@ -144,7 +146,8 @@ TEST_F(ControllerFixture, LostAssistantAnswerFallsBackToThePanelAndALateFetchWit
         panel << QStringLiteral("withdraw ") + r.answer;
     };
     setField(QStringLiteral("Frage:"));
-    test::delivery(c).composeInsertion(QStringLiteral("Zehn Uhr."), std::nullopt, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Zehn Uhr."), std::nullopt,
+                                       false, std::nullopt, false);
     EXPECT_EQ(c.assistantResultTick(), 1) << "the answer reached the field";
     test::scheduler().advance(std::chrono::milliseconds(1300));
     EXPECT_EQ(panel, QStringList{QStringLiteral("show Zehn Uhr.")});
@@ -159,7 +162,8 @@ TEST_F(ControllerFixture, GuardRefusesWhenTheUserMovedOnOrOwnPanelHasTheKeyboard
     DictationPipeline::RescueStartTarget start;
     start.app = *desktop->runningApplication(200);
     const qint64 count = paste.board->changeCount();
-    test::delivery(c).composeInsertion(QStringLiteral("Text"), start, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Text"), start, false,
+                                       std::nullopt, false);
     test::scheduler().advance(std::chrono::milliseconds(100));
     EXPECT_EQ(paste.pastes(), 0);
     ASSERT_EQ(notices.size(), 1u);
@@ -174,7 +178,8 @@ TEST_F(ControllerFixture, GuardRefusesWhenTheUserMovedOnOrOwnPanelHasTheKeyboard
     fakes.assistant.on.takePendingReplace = [&](const QString&) { return std::optional(replacement); };
     int shown = 0;
     fakes.assistant.on.deliverAnswer = [&](const AssistantReplacement&) { return ++shown, true; };
-    test::delivery(c).composeInsertion(QStringLiteral("Neu"), std::nullopt, false, std::nullopt, false);
+    test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Neu"), std::nullopt, false,
+                                       std::nullopt, false);
     test::scheduler().advance(std::chrono::milliseconds(100));
     EXPECT_EQ(paste.pastes(), 0);
     EXPECT_EQ(shown, 1) << "the answer goes to its panel instead";

@@ -24,6 +24,12 @@ struct Neighbours final : test::QuietNeighbours {
     }
     bool moduleForcesEnhancement() const override { return forcesEnhancement; }
     bool liveCollectsAssistantQuestion() const override { return collectsQuestion; }
+    void routeStandardResult(const DictationResult&, const QString&, const std::optional<PendingPartialCard>&,
+                             bool) override {
+        ++routed;
+    }
+    void finishAgentCapture(const DictationResult&) override { ++routed; }
+    void finishPanelLive(const DictationResult&, const QString&) override { ++routed; }
 };
 
 class DictationResultsAlone : public ::testing::Test {
@@ -38,10 +44,6 @@ protected:
         test::admissionWrites(current).setEnabled(true);
         part = std::make_unique<DictationResults>(context, current, neighbours.resultPeers(), *rig.hold,
                                                   *rig.rescue, *rig.recovery);
-        const auto routed = [this] { ++neighbours.routed; };
-        QObject::connect(part.get(), &DictationResults::agentCaptureFinished, routed);
-        QObject::connect(part.get(), &DictationResults::panelLiveFinished, routed);
-        QObject::connect(part.get(), &DictationResults::standardResultReady, routed);
     }
     void TearDown() override { part.reset(); }
 

@@ -31,11 +31,11 @@ protected:
         SessionFixture::SetUp();
         spies.install(c);
         makeSession([this](DictationSession::Dependencies& deps) {
-            deps.diagnostics.record = [this](const TelemetryEvent& e,
-                                             const std::optional<TelemetryEnvelope>& env) {
+            test::diagnosticsOf(deps).record = [this](const TelemetryEvent& e,
+                                                      const std::optional<TelemetryEnvelope>& env) {
                 diag.diag.record(e, env);
             };
-            deps.diagnostics.log = [this](DiagCategory cat, const QString& e, const DiagFields& f) {
+            test::diagnosticsOf(deps).log = [this](DiagCategory cat, const QString& e, const DiagFields& f) {
                 diag.diag.log(cat, e, f);
                 std::lock_guard lock(mutex);
                 lines.push_back({cat, e, f});

@@ -59,11 +59,12 @@ public:
         deps.recordingQueue = io;
         deps.audioFiles = files;
         deps.captureBlocker = [] { return std::optional<CaptureFailure>(); };
-        deps.diagnostics.log = [](DiagCategory, const QString&, const DiagFields&) {};
-        deps.diagnostics.record = [](const TelemetryEvent&, const std::optional<TelemetryEnvelope>&) {};
-        deps.diagnostics.count = [](TelemetryCounter) {};
-        deps.diagnostics.reportFirstDictation = [] {};
-        deps.diagnostics.envelope = [] { return TelemetryEnvelope{}; };
+        test::diagnosticsOf(deps).log = [](DiagCategory, const QString&, const DiagFields&) {};
+        test::diagnosticsOf(deps).record = [](const TelemetryEvent&,
+                                              const std::optional<TelemetryEnvelope>&) {};
+        test::diagnosticsOf(deps).count = [](TelemetryCounter) {};
+        test::diagnosticsOf(deps).reportFirstDictation = [] {};
+        test::diagnosticsOf(deps).envelope = [] { return TelemetryEnvelope{}; };
         session = DictationSession::create(std::move(deps), test::unavailableSessionPeers());
 
         GlobalHotkeyMonitor::Config config;

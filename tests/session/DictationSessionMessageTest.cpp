@@ -152,7 +152,7 @@ TEST_F(DictationSessionMessageTest, EveryEndReachesTheDictationEndObserverOfTheS
     QObject::connect(&diag, &ZVDiag::dictationEnded, [&](const TelemetryEvent& e) {
         observed.push_back(std::get<TelemetryEvent::DictationEnd>(e.payload));
     });
-    makeSession([](DictationSession::Dependencies& d) { d.diagnostics.record = nullptr; });
+    makeSession([](DictationSession::Dependencies& d) { test::diagnosticsOf(d).record = nullptr; });
     ASSERT_NO_FATAL_FAILURE(startConnected());
     advance(300ms);
     session->cancel(TelemetryEvent::AbortSource::shortPress, false);
@@ -164,6 +164,30 @@ TEST_F(DictationSessionMessageTest, EveryEndReachesTheDictationEndObserverOfTheS
     EXPECT_EQ(observed[0].abort, TelemetryEvent::AbortSource::shortPress);
     EXPECT_EQ(observed[0].stage, TelemetryEvent::DictationStage::firstAudio);
     EXPECT_EQ(observed[0].sdid, QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+}
+
+// The end record handed on with a result belongs to its own dictation: once the session has ended
+// it (a cancel) or moved on to the next one, writing it again writes nothing, and the next
+// dictation still writes its own.
+TEST_F(DictationSessionMessageTest, AnEndRecordHandedOnStaysWithItsDictation) {
+    ASSERT_NO_FATAL_FAILURE(startConnected());
+    const DictationEnding first = test::SessionProbe::resultOf(*session, {}).ending;
+    EXPECT_FALSE(first.isWritten());
+    session->cancel(TelemetryEvent::AbortSource::shortPress, false);
+    ASSERT_EQ(endRecords().size(), 1u);
+    EXPECT_TRUE(first.isWritten());
+    EXPECT_FALSE(first.write(TelemetryEvent::DictationOutcome::success, std::nullopt));
+
+    ASSERT_NO_FATAL_FAILURE(startConnected());
+    EXPECT_FALSE(first.write(TelemetryEvent::DictationOutcome::success, std::nullopt));
+    EXPECT_EQ(endRecords().size(), 1u) << "nothing of the first dictation lands on the second";
+    const DictationEnding second = test::SessionProbe::resultOf(*session, {}).ending;
+    EXPECT_TRUE(
+        second.write(TelemetryEvent::DictationOutcome::failed, TelemetryEvent::TerminalReason::insertFail));
+    session->cancel(TelemetryEvent::AbortSource::shortPress, false);
+    ASSERT_EQ(endRecords().size(), 2u);
+    EXPECT_EQ(endRecords()[1].outcome, TelemetryEvent::DictationOutcome::failed);
+    EXPECT_EQ(endRecords()[1].reason, TelemetryEvent::TerminalReason::insertFail);
 }
 
 TEST(DictationStartAdjustments, FieldContextCodecAndLiveCollection) {

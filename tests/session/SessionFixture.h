@@ -14,6 +14,7 @@
 #include "support/ManualScheduler.h"
 #include "support/ServiceFixture.h"
 #include "support/SessionFakes.h"
+#include "support/SessionProbe.h"
 #include "support/SilentCaptureDiagnostics.h"
 #include "support/TestEnvironment.h"
 
@@ -48,18 +49,19 @@ protected:
         deps.recordingQueue = io;
         deps.audioFiles = files;
         deps.captureBlocker = [] { return std::optional<CaptureFailure>(); };
-        deps.diagnostics.log = [this](DiagCategory c, const QString& e, const DiagFields& f) {
+        test::diagnosticsOf(deps).log = [this](DiagCategory c, const QString& e, const DiagFields& f) {
             std::lock_guard lock(mutex);
             lines.push_back({c, e, f});
         };
-        deps.diagnostics.record = [this](const TelemetryEvent& e, const std::optional<TelemetryEnvelope>&) {
+        test::diagnosticsOf(deps).record = [this](const TelemetryEvent& e,
+                                                  const std::optional<TelemetryEnvelope>&) {
             std::lock_guard lock(mutex);
             if (const auto* end = std::get_if<TelemetryEvent::DictationEnd>(&e.payload))
                 ends.push_back(*end);
         };
-        deps.diagnostics.count = [](TelemetryCounter) {};
-        deps.diagnostics.reportFirstDictation = [] {};
-        deps.diagnostics.envelope = [] { return TelemetryEnvelope{}; };
+        test::diagnosticsOf(deps).count = [](TelemetryCounter) {};
+        test::diagnosticsOf(deps).reportFirstDictation = [] {};
+        test::diagnosticsOf(deps).envelope = [] { return TelemetryEnvelope{}; };
         if (tweak)
             tweak(deps);
         session = DictationSession::create(std::move(deps), test::unavailableSessionPeers());

@@ -4,6 +4,7 @@
 
 #include "controller/DictationPipeline.h"
 #include "support/DictationRunWrites.h"
+#include "support/SessionProbe.h"
 
 namespace zv::test {
 
@@ -160,5 +161,16 @@ struct PartSpies final {
 private:
     std::vector<QMetaObject::Connection> connections;
 };
+
+// The record the pipeline's session would hand on now with `text` and the recording `audio` (its
+// end record shared with the session); an empty record without a session.
+inline DictationResult sessionResult(DictationPipeline& controller, const QString& text = {},
+                                     std::optional<QString> audio = std::nullopt) {
+    DictationResult result;
+    if (const auto s = links(controller).session.lock())
+        result = SessionProbe::resultOf(*s, text);
+    result.audioFile = std::move(audio);
+    return result;
+}
 
 } // namespace zv::test

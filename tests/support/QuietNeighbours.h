@@ -31,7 +31,8 @@ struct QuietNeighbours : ResultPipeline,
                          NetworkReport,
                          DeliveryProgress,
                          AnchoredField,
-                         HeldCommands {
+                         HeldCommands,
+                         ResultDelivery {
     // ResultPipeline, RescuePipeline
     bool moduleForcesEnhancement() const override { return false; }
 
@@ -77,12 +78,18 @@ struct QuietNeighbours : ResultPipeline,
         done(HeldCommandResult::refused);
     }
 
+    // ResultDelivery
+    void routeStandardResult(const DictationResult&, const QString&, const std::optional<PendingPartialCard>&,
+                             bool) override {}
+    void finishAgentCapture(const DictationResult&) override {}
+    void finishPanelLive(const DictationResult&, const QString&) override {}
+
     // What the rescue tells.
     virtual void rescueWorkChanged() {}
     virtual void cancelEpochDecisions() {}
 
     // Whom the results ask, all answered here.
-    ResultPeers resultPeers() { return ResultPeers{*this, *this, *this, *this, *this, *this}; }
+    ResultPeers resultPeers() { return ResultPeers{*this, *this, *this, *this, *this, *this, *this}; }
 };
 
 // The parts every part under test leans on, wired to `neighbours` as the pipeline wires them to

@@ -246,4 +246,39 @@ template <typename Fake> Fake& fakeOver(DictationSession& session) {
     return installOver(session, std::make_shared<Fake>());
 }
 
+// The session's diagnostics with a hook per member; an unset hook writes to the shared diagnostic
+// log as the program does.
+struct FakeSessionDiagnostics final : SessionDiagnostics {
+    struct On {
+        std::function<void(DiagCategory, const QString&, const DiagFields&)> log;
+        std::function<void(const TelemetryEvent&, const std::optional<TelemetryEnvelope>&)> record;
+        std::function<void(TelemetryCounter)> count;
+        std::function<void()> reportFirstDictation;
+        std::function<TelemetryEnvelope()> envelope;
+    } on;
+    void log(DiagCategory category, const QString& event, const DiagFields& fields) override {
+        on.log ? on.log(category, event, fields) : shared.log(category, event, fields);
+    }
+    void record(const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope) override {
+        on.record ? on.record(event, envelope) : shared.record(event, envelope);
+    }
+    void count(TelemetryCounter counter) override { on.count ? on.count(counter) : shared.count(counter); }
+    void reportFirstDictation() override {
+        on.reportFirstDictation ? on.reportFirstDictation() : shared.reportFirstDictation();
+    }
+    TelemetryEnvelope envelope() override { return on.envelope ? on.envelope() : shared.envelope(); }
+    SharedSessionDiagnostics shared;
+};
+
+// The hooks of the diagnostics the dependencies carry, a fake put there first when they carry
+// none (or another).
+inline FakeSessionDiagnostics::On& diagnosticsOf(DictationSession::Dependencies& deps) {
+    auto fake = std::dynamic_pointer_cast<FakeSessionDiagnostics>(deps.diagnostics);
+    if (!fake) {
+        fake = std::make_shared<FakeSessionDiagnostics>();
+        deps.diagnostics = fake;
+    }
+    return fake->on;
+}
+
 } // namespace zv::test
