@@ -101,7 +101,7 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
     DictationSession::Dependencies deps;
     deps.engine = engine;
     deps.streamUrl = *StreamingClient::streamUrl(service.baseUrl());
-    deps.captureBlocker = [] { return std::optional<CaptureFailure>(); };
+    deps.microphone = std::make_shared<test::FakeSessionMicrophone>();
     test::diagnosticsOf(deps).log = [](DiagCategory, const QString&, const DiagFields&) {};
     test::diagnosticsOf(deps).record = [](const TelemetryEvent&, const std::optional<TelemetryEnvelope>&) {};
     test::diagnosticsOf(deps).count = [](TelemetryCounter) {};

@@ -12,8 +12,6 @@
 #include "session/DictationSession.h"
 #include "session/SessionWithoutOwner.h"
 #include "stream/StreamingClient.h"
-#include "text/STTMarkStripper.h"
-#include "text/TextSeamRules.h"
 
 namespace zv::detail_ApplicationSession {
 
@@ -55,31 +53,20 @@ void Application::startDictationSession(const ApplicationPaths& paths) {
     deps.audioFiles = platform_.audioFiles;
     // The microphone's permission notice opens the desktop's privacy settings; a replaced program
     // file or a denied microphone blocks every capture.
-    deps.captureBlocker = [privacy = platform_.privacy.get()] { return microphoneCaptureBlocker(*privacy); };
-    deps.openMicrophonePrivacySettings = [privacy = platform_.privacy.get()] {
-        openMicrophonePrivacySettings(*privacy);
-    };
-    deps.continuationWords = [](const QString& language) {
-        QStringList words = TextSeamRules::continuationWords(language).values();
-        words.sort();
-        return words;
-    };
-    deps.cleanDashes = &STTMarkStripper::cleanEmDashes;
-    // A dictation takes the audio from the reader-aloud; a completion called from this stop can
-    // tell it was displaced.
-    deps.stopReadAloud = [this] {
-        if (!vorleser_)
-            return;
-        vorleser_->verdraengtDurchAufnahme = true;
-        vorleser_->stoppen();
-        vorleser_->verdraengtDurchAufnahme = false;
-    };
-    deps.stripMarks = [](const QString& text, const QStringList& words) {
-        const TextSeamRules::WordSet set(words.begin(), words.end());
-        return STTMarkStripper::strip(text, &set);
-    };
+    deps.microphone = std::make_shared<PrivacySettingsMicrophone>(*platform_.privacy);
+    deps.textRules = std::make_shared<SpeechTextRules>();
     // The controller installs its own peers when it takes the session over.
     dictationSession_ = SessionWithoutOwner::create(std::move(deps));
+    // A dictation takes the audio from the reader-aloud; a completion called from this stop can
+    // tell it was displaced.
+    QObject::connect(dictationSession_.get(), &DictationSession::readAloudDisplaced, dictationSession_.get(),
+                     [this] {
+                         if (!vorleser_)
+                             return;
+                         vorleser_->verdraengtDurchAufnahme = true;
+                         vorleser_->stoppen();
+                         vorleser_->verdraengtDurchAufnahme = false;
+                     });
 
     // Temporary capture files belong to the history's recording store, which sets newCaptureURL
     // while it exists; without it dictations run without a recording. Raw side recordings need

@@ -49,8 +49,10 @@ DictationSession::DictationSession(Dependencies dependencies)
       client_(std::make_unique<StreamingClient>(deps_.streamUrl)) {
     if (!deps_.diagnostics)
         deps_.diagnostics = std::make_shared<SharedSessionDiagnostics>();
-    if (!deps_.captureBlocker)
-        deps_.captureBlocker = [] { return microphoneCaptureBlocker(); };
+    if (!deps_.microphone)
+        deps_.microphone = std::make_shared<ProgramFileMicrophone>();
+    if (!deps_.textRules)
+        deps_.textRules = std::make_shared<EngineTextAsIs>();
     sessionStartedAt_ = uptime();
 }
 

@@ -22,6 +22,7 @@
 #include "session/DictationSessionTypes.h"
 #include "session/RescueDelivery.h"
 #include "session/SessionDiagnostics.h"
+#include "session/SessionSurroundings.h"
 #include "stream/DictationConfig.h"
 #include "stream/LiveEpochLedger.h"
 #include "stream/OpusUplinkEncoder.h"
@@ -101,16 +102,10 @@ public:
         std::shared_ptr<DispatchQueue> recordingQueue;
         std::shared_ptr<AudioFiles> audioFiles;
         OpusFrameEncoderFactory opusFactory = makeLibopusFrameEncoder;
-        // Why the microphone cannot work at all (a replaced program file), or none.
-        std::function<std::optional<CaptureFailure>()> captureBlocker;
-        std::function<void()> openMicrophonePrivacySettings;
-        // Stops a reply being read aloud: the recording displaces it.
-        std::function<void()> stopReadAloud;
-        // Words after which the engine's automatic punctuation is stripped, for a language.
-        std::function<QStringList(const QString& language)> continuationWords;
-        // The speech-to-text mark stripper: dash cleaning, and punctuation stripping after words.
-        std::function<QString(const QString&)> cleanDashes;
-        std::function<QString(const QString&, const QStringList&)> stripMarks;
+        // What blocks the microphone and its settings; only a replaced program file when none.
+        std::shared_ptr<SessionMicrophone> microphone;
+        // The engine's punctuation marks; its text as it comes when none.
+        std::shared_ptr<SessionTextRules> textRules;
         // The shared diagnostic log when none.
         std::shared_ptr<SessionDiagnostics> diagnostics;
     };
@@ -320,6 +315,8 @@ Q_SIGNALS:
     void finished(const zv::DictationResult& result);
     // A final segment of a live dictation whose segments are taken one by one.
     void segmentFinal(const zv::DictationSegment& segment);
+    // A dictation starts: a reply being read aloud stops, the recording displaces it.
+    void readAloudDisplaced();
     void phaseChanged();
     void previewTextChanged();
     void lastResultChanged();

@@ -125,7 +125,7 @@ void DictationSession::handleCaptureFailure(CaptureFailure failure, std::int64_t
 CaptureFailure DictationSession::reportCaptureFailure(CaptureFailure failure) {
     if (captureFailure_)
         return *captureFailure_;
-    if (const std::optional<CaptureFailure> blocker = deps_.captureBlocker())
+    if (const std::optional<CaptureFailure> blocker = deps_.microphone->captureBlocker())
         failure = *blocker;
     captureFailure_ = failure;
     log(DiagCategory::audio, QStringLiteral("capture_failure_notice"),
@@ -154,7 +154,8 @@ NotificationEvent DictationSession::captureFailureNotice(CaptureFailure failure)
         e.actions.push_back(NotificationAction::make(
             NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
             QCoreApplication::translate("DictationSession", "Systemeinstellungen öffnen"),
-            NotificationAction::openMicrophoneSettings(deps_.openMicrophonePrivacySettings)));
+            NotificationAction::openMicrophoneSettings(
+                [microphone = deps_.microphone] { microphone->openPrivacySettings(); })));
         return e;
     }
     e.dictationID = currentDictationID_;

@@ -23,15 +23,15 @@ QString trimBlanks(const QString& s) {
 } // namespace detail_DictationSessionFinal
 
 QString DictationSession::cleanEngineText(const QString& text) const {
-    auto dashes = [this](const QString& t) { return deps_.cleanDashes ? deps_.cleanDashes(t) : t; };
+    const SessionTextRules& rules = *deps_.textRules;
     if (autoPunctuationStripWords_) {
-        const QString base = keepEngineMarks_ ? text : dashes(text);
-        return deps_.stripMarks ? deps_.stripMarks(base, *autoPunctuationStripWords_) : base;
+        const QString base = keepEngineMarks_ ? text : rules.cleanDashes(text);
+        return rules.stripMarks(base, *autoPunctuationStripWords_);
     }
     if (keepEngineMarks_ || text.isEmpty())
         return text;
     static const QRegularExpression blanks(QStringLiteral("[ \\t]{2,}"));
-    return dashes(text).replace(blanks, QStringLiteral(" "));
+    return rules.cleanDashes(text).replace(blanks, QStringLiteral(" "));
 }
 
 QString DictationSession::currentSalvageText() const {

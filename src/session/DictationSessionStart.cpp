@@ -44,8 +44,7 @@ void DictationSession::start(StartRequest request) {
     captureStartWork_.reset();
     deferredMuteWork_.reset();
     captureStartRequested_ = false;
-    if (deps_.stopReadAloud)
-        deps_.stopReadAloud();
+    Q_EMIT readAloudDisplaced();
     {
         std::lock_guard lock(sharedLock_);
         shared_.erkennungAusgeblendet = false;
@@ -87,8 +86,7 @@ void DictationSession::start(StartRequest request) {
 
     keepEngineMarks_ = config.keepEngineMarks.value_or(false);
     if (config.punctuationMode == QLatin1String("removeAll"))
-        autoPunctuationStripWords_ =
-            deps_.continuationWords ? deps_.continuationWords(config.language.main) : QStringList();
+        autoPunctuationStripWords_ = deps_.textRules->continuationWords(config.language.main);
     else
         autoPunctuationStripWords_.reset();
 

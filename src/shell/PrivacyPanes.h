@@ -5,6 +5,7 @@
 #include "audio/CaptureFailure.h"
 #include "platform/microphone/MicrophonePermission.h"
 #include "platform/privacy/PrivacySettings.h"
+#include "session/SessionSurroundings.h"
 
 #include <QString>
 
@@ -24,6 +25,20 @@ void openMicrophonePrivacySettings(PrivacySettings& settings);
 std::optional<CaptureFailure>
 microphoneCaptureBlocker(const PrivacySettings& settings,
                          const QString& exeLink = QStringLiteral("/proc/self/exe"));
+
+// A dictation's microphone as the desktop's privacy settings decide it, opening them where the
+// microphone is allowed.
+class PrivacySettingsMicrophone final : public SessionMicrophone {
+public:
+    explicit PrivacySettingsMicrophone(PrivacySettings& privacy) : privacy_(privacy) {}
+    std::optional<CaptureFailure> captureBlocker() const override {
+        return microphoneCaptureBlocker(privacy_);
+    }
+    void openPrivacySettings() override { openMicrophonePrivacySettings(privacy_); }
+
+private:
+    PrivacySettings& privacy_;
+};
 
 // The two permissions dictation needs, as the settings and the first run ask for them.
 class PermissionAccess {

@@ -58,7 +58,7 @@ public:
         deps.streamUrl = *StreamingClient::streamUrl(QUrl(service.baseURL()));
         deps.recordingQueue = io;
         deps.audioFiles = files;
-        deps.captureBlocker = [] { return std::optional<CaptureFailure>(); };
+        deps.microphone = std::make_shared<test::FakeSessionMicrophone>();
         test::diagnosticsOf(deps).log = [](DiagCategory, const QString&, const DiagFields&) {};
         test::diagnosticsOf(deps).record = [](const TelemetryEvent&,
                                               const std::optional<TelemetryEnvelope>&) {};

@@ -35,7 +35,7 @@ TEST_F(DictationSessionCaptureTest, UnpluggingTheMicrophoneWhileRecordingFinalis
 
 TEST_F(DictationSessionCaptureTest, ABlockedMicrophoneRaisesTheBlockingNoticeEvenWhenNoticesAreSilenced) {
     makeSession([](DictationSession::Dependencies& d) {
-        d.captureBlocker = [] { return std::optional(CaptureFailure::permissionDenied); };
+        d.microphone = std::make_shared<test::FakeSessionMicrophone>(CaptureFailure::permissionDenied);
     });
     session->setAufnahmeFehlerLeise(true);
     auto r = request();

@@ -48,7 +48,7 @@ protected:
         deps.streamUrl = *StreamingClient::streamUrl(QUrl(fixture.baseURL()));
         deps.recordingQueue = io;
         deps.audioFiles = files;
-        deps.captureBlocker = [] { return std::optional<CaptureFailure>(); };
+        deps.microphone = std::make_shared<test::FakeSessionMicrophone>();
         test::diagnosticsOf(deps).log = [this](DiagCategory c, const QString& e, const DiagFields& f) {
             std::lock_guard lock(mutex);
             lines.push_back({c, e, f});

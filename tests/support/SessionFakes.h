@@ -246,6 +246,14 @@ template <typename Fake> Fake& fakeOver(DictationSession& session) {
     return installOver(session, std::make_shared<Fake>());
 }
 
+// A microphone that `blocker` blocks (none: nothing does), with no settings to open.
+struct FakeSessionMicrophone final : SessionMicrophone {
+    explicit FakeSessionMicrophone(std::optional<CaptureFailure> blocker = std::nullopt) : blocker(blocker) {}
+    std::optional<CaptureFailure> captureBlocker() const override { return blocker; }
+    void openPrivacySettings() override {}
+    std::optional<CaptureFailure> blocker;
+};
+
 // The session's diagnostics with a hook per member; an unset hook writes to the shared diagnostic
 // log as the program does.
 struct FakeSessionDiagnostics final : SessionDiagnostics {
