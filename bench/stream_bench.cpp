@@ -116,8 +116,9 @@ void BM_SessionFramePathToSocket(benchmark::State& state) {
     DictationSession::Dependencies deps;
     deps.engine = engine;
     deps.streamUrl = *StreamingClient::streamUrl(service.baseUrl());
-    deps.diagnostics.log = [](DiagCategory, const QString&, const DiagFields&) {};
-    deps.diagnostics.count = [](TelemetryCounter) {};
+    auto& diagnostics = test::diagnosticsOf(deps);
+    diagnostics.log = [](DiagCategory, const QString&, const DiagFields&) {};
+    diagnostics.count = [](TelemetryCounter) {};
     auto session = DictationSession::create(std::move(deps), test::unavailableSessionPeers());
     StreamingClient& client = session->client();
     client.beginSendEpoch();
