@@ -72,8 +72,8 @@ static void BM_ComposeInsertionUpToInserter(benchmark::State& state) {
     links.fieldAccess = &fx;
     links.inserter = inserter;
     c.setLinks(links);
-    test::admissionWrites(test::current(c)).record().cleanupZodiMarkers = true;
-    test::resultsWrites(test::current(c)).outcome().rawResult = QStringLiteral("und dann morgen");
+    test::admissionWrites(test::runs(c)).record().cleanupZodiMarkers = true;
+    test::resultsWrites(test::runs(c)).outcome().rawResult = QStringLiteral("und dann morgen");
 
     const DictationResult result; // no session: nothing to end
     std::vector<double> compose, roundTrip;

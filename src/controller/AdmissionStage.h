@@ -89,7 +89,7 @@ public:
     using Rejection = TelemetryEvent::DeviceRejection;
 
     // Every neighbour outlives the stage.
-    AdmissionStage(const ControllerContext& context, DictationRun& current, AnchoredField& anchoring,
+    AdmissionStage(const ControllerContext& context, DictationRuns& runs, AnchoredField& anchoring,
                    const NetworkReport& network, LiveDictationDriver& live, LiveSetUpSteps& liveSetUp,
                    DictationSounds& sounds, AgentVoiceCapture& agentCapture, AdmissionPipeline& pipeline);
     ~AdmissionStage() override;
@@ -369,7 +369,7 @@ private:
     };
     State state_;
     // The run's properties the admission writes.
-    DictationRun::AdmissionWrites writes_;
+    DictationRuns::AdmissionWrites writes_;
     template <class Part> friend auto& test::stateOf(Part& part);
 };
 

@@ -32,7 +32,7 @@ constexpr double kShortPressSeconds = 2.5;
 } // namespace detail_AdmissionStageChecks
 
 bool AdmissionStage::onboardingAllows() const {
-    if (current().fnDemoUnlocked())
+    if (runs().fnDemoUnlocked())
         return true;
     if (links().account)
         return links().account->hasCompletedOnboarding();
@@ -149,7 +149,7 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
         answer(Rejection::panel);
         return false;
     }
-    if (current().demoRequiresSelection()) {
+    if (runs().demoRequiresSelection()) {
         const std::optional<QString> selected = seams().assistant.readSelectedText();
         if (!selected || selected->trimmed().isEmpty()) {
             NotificationCenter::defaultCenter().post(
@@ -161,7 +161,7 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
     const std::optional<QString> contextKey = resolveContextKey();
     if (!ensureNetworkAvailable(rejectionSink(reject)))
         return true;
-    if (current().needsAccessibility())
+    if (runs().needsAccessibility())
         reportAccessibilityMissing();
     admitMicrophone(hardwareTriggered, std::move(reject), contextKey);
     return true;
@@ -171,7 +171,7 @@ void AdmissionStage::admitMicrophone(bool hardwareTriggered, RejectCallback reje
                                      std::optional<QString> contextKey) {
     if (!microphoneAuthorized(reject))
         return;
-    if (current().needsAccessibility()) {
+    if (runs().needsAccessibility()) {
         refuseStart(reject, Rejection::noAx);
         return;
     }
@@ -212,7 +212,7 @@ void AdmissionStage::runStartChecks(bool requireAccessibility, RejectCallback re
                                     std::optional<QString> contextKey) {
     if (!ensureNetworkAvailable(rejectionSink(reject)))
         return;
-    if (requireAccessibility && current().needsAccessibility())
+    if (requireAccessibility && runs().needsAccessibility())
         reportAccessibilityMissing();
     if (!microphoneAuthorized(reject))
         return;
@@ -220,7 +220,7 @@ void AdmissionStage::runStartChecks(bool requireAccessibility, RejectCallback re
         AdmissionStage::handleMicrophoneAccessAuthorized(this, true, rejectionSink(reject));
         return;
     }
-    if (requireAccessibility && current().needsAccessibility()) {
+    if (requireAccessibility && runs().needsAccessibility()) {
         refuseStart(reject, Rejection::noAx);
         return;
     }

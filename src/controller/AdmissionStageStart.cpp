@@ -117,8 +117,8 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
         practice = activePracticeModuleSlug();
     writes_.record().practiceModule = practice;
     writes_.record().isExercise =
-        practice.has_value() || current().fnDemoUnlocked() || current().demoRequiresSelection();
-    writes_.record().isOnboardingDemo = current().fnDemoUnlocked() || current().demoRequiresSelection();
+        practice.has_value() || runs().fnDemoUnlocked() || runs().demoRequiresSelection();
+    writes_.record().isOnboardingDemo = runs().fnDemoUnlocked() || runs().demoRequiresSelection();
 
     // C. Target and context.
     const std::optional<AnchorOrder> order = prepareAnchorOrder(assistant, agentCapture, practice);
@@ -155,7 +155,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     std::optional<StartFieldBinding> binding;
     bool wanted = false;
     if (directOutput || keyForcesLive || order) {
-        if (forcedAssistant || current().fnDemoUnlocked() || answerFocused || agentCapture)
+        if (forcedAssistant || runs().fnDemoUnlocked() || answerFocused || agentCapture)
             wanted = false;
         else
             wanted = liveAllowed || keyForcesLive || order.has_value();
@@ -252,10 +252,10 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     // G. Output mode.
     live_.resetPanelLiveDelivered();
     const bool offLive = (!directOutput && !runForcesLive && !keyForcesLive && !order) || assistant ||
-                         current().fnDemoUnlocked() || answerFocused ||
+                         runs().fnDemoUnlocked() || answerFocused ||
                          (!liveAllowed && !keyForcesLive && !order);
     if (offLive) {
-        writes_.setOutputMode(answerFocused && !assistant && !current().fnDemoUnlocked() &&
+        writes_.setOutputMode(answerFocused && !assistant && !runs().fnDemoUnlocked() &&
                                       !current().agentCapture()
                                   ? DictationOutputMode::panelLive
                                   : DictationOutputMode::standard);
@@ -337,7 +337,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
                 self->silenceOtherAudioIfWanted();
         };
     request.captureDuringTone = silence && tonePlayed && seams().audio.captureOrderKnown(inputDevice);
-    request.measured = !ownInput && !current().fnDemoUnlocked() && !current().demoRequiresSelection();
+    request.measured = !ownInput && !runs().fnDemoUnlocked() && !runs().demoRequiresSelection();
     s->setRawDumpEnabled(links().settings->testerUIActive() &&
                          links().settings->effectiveRetention(current().record().module) !=
                              HistoryRetention::immediate);

@@ -225,8 +225,8 @@ void AdmissionStage::captureFieldContext(DictationConfig& config, const std::opt
 std::optional<AnchorOrder> AdmissionStage::prepareAnchorOrder(bool assistant, bool agentCapture,
                                                               const std::optional<QString>& practiceModule) {
     const std::shared_ptr<FieldAnchor> anchor = anchoring_.fieldAnchor();
-    if (!anchor || assistant || agentCapture || current().fnDemoUnlocked() || practiceModule ||
-        current().demoRequiresSelection())
+    if (!anchor || assistant || agentCapture || runs().fnDemoUnlocked() || practiceModule ||
+        runs().demoRequiresSelection())
         return std::nullopt;
     if ((seams().assistant.isAnswerInputFocused()) || anyOwnInputPanelVisible(seams()))
         return std::nullopt;
@@ -315,8 +315,8 @@ std::optional<std::pair<QString, AXRange>> AdmissionStage::readAnchoredFieldStat
 // ---- Start preparations ----
 
 std::optional<QString> AdmissionStage::activePracticeModuleSlug() const {
-    if (current().practiceModuleSlug() && seams().frontApp.applicationActive())
-        return current().practiceModuleSlug();
+    if (runs().practiceModuleSlug() && seams().frontApp.applicationActive())
+        return runs().practiceModuleSlug();
     return std::nullopt;
 }
 
@@ -509,7 +509,7 @@ void AdmissionStage::handleMicrophoneAccessAuthorized(
     std::function<void(TelemetryEvent::DeviceRejection)> reject) {
     if (!owner)
         return;
-    if (requireAccessibility && owner->current().needsAccessibility()) {
+    if (requireAccessibility && owner->runs().needsAccessibility()) {
         if (reject)
             reject(TelemetryEvent::DeviceRejection::noAx);
         owner->refuseTrigger();

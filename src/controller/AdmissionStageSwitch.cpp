@@ -25,14 +25,14 @@ void AdmissionStage::applyEnableRule() {
             ? links().account->hasCompletedOnboarding()
             : links().defaults &&
                   links().defaults->boolValue(SettingsKey::hasCompletedOnboarding).value_or(false);
-    if (signedIn && (onboarded || current().fnDemoUnlocked()))
+    if (signedIn && (onboarded || runs().fnDemoUnlocked()))
         enable();
     else
         disable();
 }
 
 void AdmissionStage::setOnboardingDemoUnlocked(bool unlocked) {
-    if (unlocked == current().fnDemoUnlocked())
+    if (unlocked == runs().fnDemoUnlocked())
         return;
     writes_.setFnDemoUnlocked(unlocked);
     if (context().signedIn() && onboardingAllows())

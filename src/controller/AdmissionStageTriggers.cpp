@@ -27,13 +27,13 @@ double wallSeconds() {
 
 } // namespace detail_AdmissionStageTriggers
 
-AdmissionStage::AdmissionStage(const ControllerContext& context, DictationRun& current,
+AdmissionStage::AdmissionStage(const ControllerContext& context, DictationRuns& runs,
                                AnchoredField& anchoring, const NetworkReport& network,
                                LiveDictationDriver& live, LiveSetUpSteps& liveSetUp, DictationSounds& sounds,
                                AgentVoiceCapture& agentCapture, AdmissionPipeline& pipeline)
-    : ControllerPart(context, current), anchoring_(anchoring), network_(network), live_(live),
+    : ControllerPart(context, runs), anchoring_(anchoring), network_(network), live_(live),
       liveSetUp_(liveSetUp), sounds_(sounds), agentCapture_(agentCapture), pipeline_(pipeline),
-      writes_(current) {}
+      writes_(runs) {}
 
 AdmissionStage::~AdmissionStage() {
     invalidateMaxDuration();
@@ -83,7 +83,7 @@ void AdmissionStage::deviceRecordPressed(std::optional<DictationDeviceProduct> p
         return;
     }
     writes_.setHardwareStartProduct(product);
-    if (!current().needsAccessibility()) {
+    if (!runs().needsAccessibility()) {
         beginDictation(true, std::move(answer));
         return;
     }
@@ -140,7 +140,7 @@ bool AdmissionStage::deviceAssistantPressed(std::optional<DictationDeviceProduct
 }
 
 void AdmissionStage::showQuickDictionaryFromKey() {
-    if (current().enabled() && pipeline_.isIdle())
+    if (runs().enabled() && pipeline_.isIdle())
         seams().forms.showQuickDictionary();
 }
 

@@ -21,9 +21,9 @@ constexpr Duration kShowAfterPrompt = std::chrono::milliseconds(250);
 
 } // namespace detail_AgentVoiceCapture
 
-AgentVoiceCapture::AgentVoiceCapture(const ControllerContext& context, DictationRun& current,
+AgentVoiceCapture::AgentVoiceCapture(const ControllerContext& context, DictationRuns& runs,
                                      DictationSounds& sounds)
-    : ControllerPart(context, current), sounds_(sounds), writes_(current) {}
+    : ControllerPart(context, runs), sounds_(sounds), writes_(runs) {}
 
 AgentVoiceCapture::~AgentVoiceCapture() = default;
 

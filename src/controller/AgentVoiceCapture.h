@@ -25,7 +25,7 @@ public:
         std::function<void()> onEnded;
     };
 
-    AgentVoiceCapture(const ControllerContext& context, DictationRun& current, DictationSounds& sounds);
+    AgentVoiceCapture(const ControllerContext& context, DictationRuns& runs, DictationSounds& sounds);
     ~AgentVoiceCapture() override;
 
     // The session is idle and no capture runs or waits.
@@ -90,7 +90,7 @@ private:
     };
     State state_;
     // The run's property the capture writes.
-    DictationRun::AgentCaptureWrites writes_;
+    DictationRuns::AgentCaptureWrites writes_;
     template <class Part> friend auto& test::stateOf(Part& part);
 };
 

@@ -25,9 +25,9 @@ QString tr(const char* text) {
 
 } // namespace detail_CaptureProblems
 
-CaptureProblems::CaptureProblems(const ControllerContext& context, DictationRun& current,
+CaptureProblems::CaptureProblems(const ControllerContext& context, DictationRuns& runs,
                                  CaptureProblemPipeline& pipeline)
-    : ControllerPart(context, current), pipeline_(pipeline) {}
+    : ControllerPart(context, runs), pipeline_(pipeline) {}
 
 void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
     using namespace detail_CaptureProblems;

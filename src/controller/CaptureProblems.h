@@ -34,8 +34,7 @@ public:
 class CaptureProblems : public ControllerPart, public IdleRelaunch {
     Q_OBJECT
 public:
-    CaptureProblems(const ControllerContext& context, DictationRun& current,
-                    CaptureProblemPipeline& pipeline);
+    CaptureProblems(const ControllerContext& context, DictationRuns& runs, CaptureProblemPipeline& pipeline);
 
     // The notice for `kind`, after the refusal tone.
     void report(CaptureNoticePolicy::Notice kind);

@@ -39,9 +39,9 @@ void requireMainThread(const char* file, int line) {
 
 #define ZV_REQUIRE_MAIN() detail_CollaboratorWiring::requireMainThread(__FILE__, __LINE__)
 
-CollaboratorWiring::CollaboratorWiring(const ControllerContext& context, DictationRun& current,
+CollaboratorWiring::CollaboratorWiring(const ControllerContext& context, DictationRuns& runs,
                                        WiringTargets targets, WiringPipeline& pipeline)
-    : ControllerPart(context, current), targets_(targets), pipeline_(pipeline) {}
+    : ControllerPart(context, runs), targets_(targets), pipeline_(pipeline) {}
 
 CollaboratorWiring::~CollaboratorWiring() {
     // The observers hold the wiring weakly, but their tokens would outlive it otherwise.

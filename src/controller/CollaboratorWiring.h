@@ -52,7 +52,7 @@ struct WiringTargets {
 class CollaboratorWiring : public ControllerPart {
     Q_OBJECT
 public:
-    CollaboratorWiring(const ControllerContext& context, DictationRun& current, WiringTargets targets,
+    CollaboratorWiring(const ControllerContext& context, DictationRuns& runs, WiringTargets targets,
                        WiringPipeline& pipeline);
     ~CollaboratorWiring() override;
 

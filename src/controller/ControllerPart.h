@@ -1,8 +1,9 @@
 #pragma once
 // The base of the dictation pipeline's parts: each is built by the controller with the context it
-// reads (stores, collaborators, seams), the dictation run it shares, and references to the
-// siblings it calls; it keeps its own state private. A part reads the run's properties; the few
-// that own some of them build the run's writer for those in their constructor. Tests arrange a
+// reads (stores, collaborators, seams), the pipeline's runs it shares, and references to the
+// siblings it calls; it keeps its own state private. A part reads the current run's properties
+// and the switches and counters that outlive a run; the few that own some of them build the
+// writer for those in their constructor. Tests arrange a
 // part's state through test::stateOf(part).
 
 #include "controller/ControllerContext.h"
@@ -19,8 +20,7 @@ namespace zv {
 
 class ControllerPart : public QObject {
 public:
-    ControllerPart(const ControllerContext& context, DictationRun& current)
-        : context_(context), current_(current) {}
+    ControllerPart(const ControllerContext& context, DictationRuns& runs) : context_(context), runs_(runs) {}
     ControllerPart(const ControllerPart&) = delete;
     ControllerPart& operator=(const ControllerPart&) = delete;
 
@@ -28,8 +28,11 @@ protected:
     const ControllerContext& context() const { return context_; }
     const ControllerLinks& links() const { return context_.links(); }
     const ControllerSeams& seams() const { return context_.seams(); }
-    const DictationRun& current() const { return current_; }
-    const DictationRunRecord& run() const { return current_.record(); }
+    // The switches and counters of the pipeline's life, and the current run (the last one between
+    // dictations), read afresh at each call.
+    const DictationRuns& runs() const { return runs_; }
+    const DictationRun& current() const { return runs_.current(); }
+    const DictationRunRecord& run() const { return runs_.current().record(); }
     std::shared_ptr<DictationSession> session() const { return context_.session(); }
     SettingsStore* settings() const { return context_.settings(); }
     SessionStore* store() const { return context_.store(); }
@@ -38,7 +41,7 @@ protected:
 
 private:
     const ControllerContext& context_;
-    DictationRun& current_;
+    DictationRuns& runs_;
 };
 
 } // namespace zv

@@ -18,15 +18,14 @@ bool promiseUnfetched(const TextInserter* inserter) {
 
 } // namespace detail_DeliveryStage
 
-DeliveryStage::State::State(const ControllerContext& context, DictationRun& current,
+DeliveryStage::State::State(const ControllerContext& context, DictationRuns& runs,
                             const DeliveryProgress& progress, RecoveryOffers& recovery)
-    : anchoring(context, current, live, progress), live(context, current, anchoring),
-      returnHold(context, current, progress), delivery(context, current, live, returnHold, recovery),
-      liveSetUp(context, current, anchoring, progress, live, delivery) {}
+    : anchoring(context, runs, live, progress), live(context, runs, anchoring),
+      returnHold(context, runs, progress), delivery(context, runs, live, returnHold, recovery),
+      liveSetUp(context, runs, anchoring, progress, live, delivery) {}
 
-DeliveryStage::DeliveryStage(const ControllerContext& context, DictationRun& current,
-                             RecoveryOffers& recovery)
-    : context_(context), state_(context, current, *this, recovery) {
+DeliveryStage::DeliveryStage(const ControllerContext& context, DictationRuns& runs, RecoveryOffers& recovery)
+    : context_(context), state_(context, runs, *this, recovery) {
     LiveDictationDriver* live = &state_.live;
     connect(live, &LiveDictationDriver::agentCaptureText, this, &DeliveryStage::agentCaptureText);
     connect(live, &LiveDictationDriver::agentCaptureActivity, this, &DeliveryStage::agentCaptureActivity);

@@ -31,7 +31,7 @@ class DeliveryStage final : public QObject, private DeliveryProgress {
 
 public:
     // `recovery` outlives the stage.
-    DeliveryStage(const ControllerContext& context, DictationRun& current, RecoveryOffers& recovery);
+    DeliveryStage(const ControllerContext& context, DictationRuns& runs, RecoveryOffers& recovery);
     ~DeliveryStage() override;
     DeliveryStage(const DeliveryStage&) = delete;
     DeliveryStage& operator=(const DeliveryStage&) = delete;
@@ -96,7 +96,7 @@ private:
     // but for the anchoring, which asks the live driver below it which coordinators still deliver
     // (never while they are built).
     struct State {
-        State(const ControllerContext& context, DictationRun& current, const DeliveryProgress& progress,
+        State(const ControllerContext& context, DictationRuns& runs, const DeliveryProgress& progress,
               RecoveryOffers& recovery);
         FieldAnchoring anchoring;
         LiveDictationDriver live;

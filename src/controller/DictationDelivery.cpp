@@ -368,7 +368,7 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
         PasteHandlers h;
         h.latch = latch;
         h.delivery = this;
-        h.epoch = current().insertCallbackEpoch();
+        h.epoch = runs().insertCallbackEpoch();
         h.replacement = replacement;
         h.dictationID = dictationID;
         h.text = composed;

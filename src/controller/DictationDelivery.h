@@ -136,7 +136,7 @@ public:
             clickInsert;
     };
 
-    DictationDelivery(const ControllerContext& context, DictationRun& current, LiveDictationDriver& live,
+    DictationDelivery(const ControllerContext& context, DictationRuns& runs, LiveDictationDriver& live,
                       ReturnHoldWindow& returnHold, RecoveryOffers& recovery);
 
     Hooks& hooks() { return state_.hooks; }

@@ -77,10 +77,10 @@ TextInserter::Outcome DictationDelivery::insertAtFocus(const QString& text, bool
     request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
     request.boundApplication = app;
     QPointer<DictationDelivery> self(this);
-    const int epoch = current().insertCallbackEpoch();
+    const int epoch = runs().insertCallbackEpoch();
     followNextPaste(
         *links().inserter, {.notFetched = [self, epoch, text, markup](std::optional<TargetApplication>) {
-            if (!self || self->current().insertCallbackEpoch() != epoch)
+            if (!self || self->runs().insertCallbackEpoch() != epoch)
                 return;
             self->reportNotInserted(text, std::nullopt, markup,
                                     QCoreApplication::translate("DictationPipeline", "Nicht eingefügt"),
@@ -112,8 +112,8 @@ DictationDelivery::runInsertAfterClick(QString text, bool markup, std::optional<
     const std::optional<RunningApplication> front = ::zv::frontmostOtherApplication(*fa);
     const std::optional<AXElement> focused = fa->focusedElement();
     const bool textTarget = focused && fa->acceptsText(fa->resolveWebAreaFocus(*focused)).value_or(false);
-    const int epoch = current().insertCallbackEpoch();
-    const std::int64_t generation = current().clickInsertionGeneration();
+    const int epoch = runs().insertCallbackEpoch();
+    const std::int64_t generation = runs().clickInsertionGeneration();
 
     const auto usable = [fa](const std::optional<RunningApplication>& app) {
         return app && !fa->workspace().isTerminated(*app) && app->pid != fa->workspace().ownPid();
@@ -143,8 +143,8 @@ DictationDelivery::runInsertAfterClick(QString text, bool markup, std::optional<
     }
     const bool settled = co_await staysFrontmost(*fa, *target);
     auto again = links().session.lock();
-    if (!settled || current().insertCallbackEpoch() != epoch ||
-        current().clickInsertionGeneration() != generation || !again ||
+    if (!settled || runs().insertCallbackEpoch() != epoch ||
+        runs().clickInsertionGeneration() != generation || !again ||
         again->phase() != DictationSession::Phase::idle || liveDeliveryRunning()) {
         answer(std::nullopt);
         co_return;
@@ -175,9 +175,9 @@ DictationDelivery::runInsertAfterClick(QString text, bool markup, std::optional<
 
 void DictationDelivery::noteCollectionDrift() {
     FieldTextAccessor* fa = fields();
-    if (state_.driftNotedStop == current().collectionStopSerial() || !current().collectionStopTarget() || !fa)
+    if (state_.driftNotedStop == runs().collectionStopSerial() || !current().collectionStopTarget() || !fa)
         return;
-    state_.driftNotedStop = current().collectionStopSerial();
+    state_.driftNotedStop = runs().collectionStopSerial();
     std::optional<QString> id;
     if (auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
         id = s->sourceDictationId();

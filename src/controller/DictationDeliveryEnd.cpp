@@ -76,10 +76,10 @@ void DictationDelivery::PasteOutcomeLatch::resolve(Result value) {
 
 // ---- collaborators ----
 
-DictationDelivery::DictationDelivery(const ControllerContext& context, DictationRun& current,
+DictationDelivery::DictationDelivery(const ControllerContext& context, DictationRuns& runs,
                                      LiveDictationDriver& live, ReturnHoldWindow& returnHold,
                                      RecoveryOffers& recovery)
-    : ControllerPart(context, current), live_(live), returnHold_(returnHold), recovery_(recovery) {}
+    : ControllerPart(context, runs), live_(live), returnHold_(returnHold), recovery_(recovery) {}
 
 void DictationDelivery::resolveOpenPasteOutcomes() {
     for (const auto& [id, latch] : std::map(state_.openPasteOutcomes))
@@ -300,7 +300,7 @@ void DictationDelivery::handlePasteNotConfirmed(const PasteHandlers& h,
     if (h.latch)
         h.latch->resolve(false);
     DictationDelivery* c = h.delivery.data();
-    if (!c || c->current().insertCallbackEpoch() != h.epoch)
+    if (!c || c->runs().insertCallbackEpoch() != h.epoch)
         return;
     c->emptyOwnInsertStack();
     c->returnHold_.closeAfterFailedDelivery(h.dictationID);
@@ -325,7 +325,7 @@ void DictationDelivery::handlePasteNotConfirmed(const PasteHandlers& h,
 
 void DictationDelivery::handleLatePasteConfirmation(const PasteHandlers& h) {
     DictationDelivery* c = h.delivery.data();
-    if (!c || c->current().insertCallbackEpoch() != h.epoch || !h.replacement)
+    if (!c || c->runs().insertCallbackEpoch() != h.epoch || !h.replacement)
         return;
     if (c->state_.deferredAssistantFallback &&
         c->state_.deferredAssistantFallback->sameAnswer(*h.replacement)) {
@@ -339,7 +339,7 @@ void DictationDelivery::handlePasteConfirmed(const PasteHandlers& h) {
     if (h.latch)
         h.latch->resolve(true);
     DictationDelivery* c = h.delivery.data();
-    if (!c || c->current().insertCallbackEpoch() != h.epoch)
+    if (!c || c->runs().insertCallbackEpoch() != h.epoch)
         return;
     if (h.replacement)
         c->seams().assistant.confirmCursorPaste(*h.replacement);

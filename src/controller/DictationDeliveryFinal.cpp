@@ -71,7 +71,7 @@ DictationDelivery::pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool 
 void DictationDelivery::runHeldCommand(EditCommandAction action, const QStringList& arguments,
                                        std::function<void(HeldCommandResult)> done) {
     if (action == EditCommandAction::addToDictionary) {
-        if (current().enabled())
+        if (runs().enabled())
             seams().forms.showQuickDictionary();
         done(HeldCommandResult::executed);
         return;
@@ -362,7 +362,7 @@ void DictationDelivery::finishDirectDelivery(live::DeliveryOutcome outcome, cons
     for (const live::DiagS4& d : c->diagS4)
         segments << DiagSegment{int(d.segIdx), d.inserted, d.corrected};
     delivery->uploadDiagSegments(segments, context.clientReference, context.token);
-    if (panelWanted && outcome == live::DeliveryOutcome::completed && delivery->current().enabled())
+    if (panelWanted && outcome == live::DeliveryOutcome::completed && delivery->runs().enabled())
         delivery->seams().forms.showQuickDictionary();
 }
 

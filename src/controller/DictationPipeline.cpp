@@ -8,37 +8,37 @@
 
 namespace zv {
 
-DictationPipeline::State::RescueParts::RescueParts(const ControllerContext& context, DictationRun& current,
+DictationPipeline::State::RescueParts::RescueParts(const ControllerContext& context, DictationRuns& runs,
                                                    DictationPipeline& pipeline)
-    : rescue(context, current, static_cast<RescuePipeline&>(pipeline), static_cast<NetworkReport&>(pipeline),
+    : rescue(context, runs, static_cast<RescuePipeline&>(pipeline), static_cast<NetworkReport&>(pipeline),
              offers),
-      offers(context, current, static_cast<NetworkReport&>(pipeline), rescue) {}
+      offers(context, runs, static_cast<NetworkReport&>(pipeline), rescue) {}
 
 DictationPipeline::DictationPipeline(const ControllerSeams& seams) : state_(seams) {
     const NetworkReport& network = *this;
-    state_.rescueParts = std::make_unique<State::RescueParts>(context_, current_, *this);
-    state_.deliveryStage = std::make_unique<DeliveryStage>(context_, current_, recovery());
+    state_.rescueParts = std::make_unique<State::RescueParts>(context_, runs_, *this);
+    state_.deliveryStage = std::make_unique<DeliveryStage>(context_, runs_, recovery());
     DeliveryStage& stage = *state_.deliveryStage;
-    state_.watches = std::make_unique<LifecycleWatches>(context_, current_);
-    state_.sounds = std::make_unique<DictationSounds>(context_, current_);
-    state_.agentCapture = std::make_unique<AgentVoiceCapture>(context_, current_, *state_.sounds);
+    state_.watches = std::make_unique<LifecycleWatches>(context_, runs_);
+    state_.sounds = std::make_unique<DictationSounds>(context_, runs_);
+    state_.agentCapture = std::make_unique<AgentVoiceCapture>(context_, runs_, *state_.sounds);
     state_.admission = std::make_unique<AdmissionStage>(
-        context_, current_, stage.anchoring(), network, stage.live(), stage.liveSetUp(), *state_.sounds,
+        context_, runs_, stage.anchoring(), network, stage.live(), stage.liveSetUp(), *state_.sounds,
         *state_.agentCapture, static_cast<AdmissionPipeline&>(*this));
     followAdmission();
     followWatches();
     state_.captureProblems =
-        std::make_unique<CaptureProblems>(context_, current_, static_cast<CaptureProblemPipeline&>(*this));
-    state_.results = std::make_unique<DictationResults>(context_, current_,
+        std::make_unique<CaptureProblems>(context_, runs_, static_cast<CaptureProblemPipeline&>(*this));
+    state_.results = std::make_unique<DictationResults>(context_, runs_,
                                                         ResultPeers{*this, stage.live(), *state_.admission,
                                                                     *state_.captureProblems, stage.progress(),
                                                                     stage.delivery(), stage.delivery()},
                                                         stage.returnHold(), rescue(), recovery());
-    state_.termination = std::make_unique<TerminationCleanup>(context_, current_);
+    state_.termination = std::make_unique<TerminationCleanup>(context_, runs_);
     followTermination();
     followResults();
     followRescue();
-    state_.wiring = std::make_unique<CollaboratorWiring>(context_, current_,
+    state_.wiring = std::make_unique<CollaboratorWiring>(context_, runs_,
                                                          WiringTargets{*state_.admission, *state_.watches,
                                                                        stage.anchoring(), *state_.results,
                                                                        rescue(), recovery(), stage.live()},
@@ -101,7 +101,7 @@ void DictationPipeline::followAdmission() {
         watches().checkAccessibility();
         sounds().warmUpAudioOnce();
         watches().watchTapHealth(true);
-        if (isConfigured() && current_.enabled())
+        if (isConfigured() && runs_.enabled())
             recovery().startCrashRecovery();
         watches().startNetworkWatch();
     });

@@ -4,7 +4,8 @@
 // off. The application object creates exactly one for the whole run. It lives on the main thread.
 //
 // Map (part: what it owns -> whom it calls; each part's header says more):
-//   controller           context, dictation run, parts, published state; assistant stage,
+//   controller           context, dictation runs (the current run, the switches and counters
+//                        across runs), parts, published state; assistant stage,
 //                        insertion -> every part
 //   CollaboratorWiring   callbacks of key monitor, executor; the session's rescue peer; store
 //                        subscriptions -> the parts each belongs to (results: the session's
@@ -35,7 +36,7 @@
 //   DictationSounds      ready/end/refusal tones, other audio's return, warm-up -> audio seam
 //   CaptureProblems      no-text notices, restart when idle -> CaptureProblemPipeline
 //   LifecycleWatches     permission, key-tap health and network watches; ReturnHoldWindow its window
-// Parts are built in the constructor with the context, the dictation run and the siblings they
+// Parts are built in the constructor with the context, the dictation runs and the siblings they
 // call, and torn down in reverse; no part holds the controller. A part asks another through a
 // narrow interface the answering part implements, declared in the answerer's header (or in the
 // asker's, where the answerer already includes it: RescueWork, HeldCommands, ResultDelivery), and
@@ -183,8 +184,8 @@ public:
     std::optional<QString> signedInUserID() const { return context_.signedInUserID(); }
     // The peers it was built with.
     const ControllerSeams& seams() const { return context_.seams(); }
-    // The dictation run, read-only.
-    const DictationRun& current() const { return state_.current; }
+    // The current dictation run (the last one between dictations), read-only.
+    const DictationRun& current() const { return state_.runs.current(); }
     // ---- What the menus, the dictation devices, the settings and agent mode reach ----
     // The menu's and the field keys' commands.
     void toggleDictation();
@@ -227,7 +228,7 @@ public:
     bool agentCaptureCanStart() const;
     // Hands the request in and starts it; it runs (agentCaptureRunning) or waits for the start.
     void beginAgentCapture(AgentVoiceCapture::Request request, bool wirelessOutputOpen, bool listeningRound);
-    bool agentCaptureRunning() const { return state_.current.agentCapture(); }
+    bool agentCaptureRunning() const { return current().agentCapture(); }
     bool agentCapturePending() const;
     void stopAgentCapture();
     // A waiting request ends without a start (its onEnded runs) or is forgotten without it.
@@ -247,10 +248,10 @@ public:
     // Configured and enabled, with a session that is idle or only finishing a rescue: a key press
     // starts a dictation.
     bool canStartDictation() const;
-    bool isEnabled() const { return state_.current.enabled(); }
-    bool needsAccessibility() const { return state_.current.needsAccessibility(); }
+    bool isEnabled() const { return state_.runs.enabled(); }
+    bool needsAccessibility() const { return state_.runs.needsAccessibility(); }
     // A start needs selected text in the focused field (the assistant practice).
-    bool demoRequiresSelection() const { return state_.current.demoRequiresSelection(); }
+    bool demoRequiresSelection() const { return state_.runs.demoRequiresSelection(); }
     bool hasFieldAnchor() const { return anchoring().fieldAnchor() != nullptr; }
     // The anchored field's label; empty while no field is anchored.
     QString anchoredFieldLabel() const;
@@ -461,7 +462,7 @@ public:
     void setDemoRequiresSelection(bool required);
     // The module of a running setup practice: while set and the application is active, a
     // dictation that starts uses that module's specialty language.
-    const std::optional<QString>& practiceModuleSlug() const { return state_.current.practiceModuleSlug(); }
+    const std::optional<QString>& practiceModuleSlug() const { return state_.runs.practiceModuleSlug(); }
     void setPracticeModuleSlug(std::optional<QString> slug) {
         writes_.setPracticeModuleSlug(std::move(slug));
     }
@@ -511,7 +512,7 @@ private:
     // What the capture problems ask of the controller.
     bool workInFlight() const override { return hasPendingHistoryOrDelivery() || hasUnfinishedWork(); }
     // What the wiring asks of the controller.
-    bool quickDictionaryAllowed() const override { return current_.enabled() && isIdle(); }
+    bool quickDictionaryAllowed() const override { return runs_.enabled() && isIdle(); }
     // Connects the admission's signals to what follows them.
     void followAdmission();
     // Connects the termination's signals to the stages whose work ends.
@@ -569,14 +570,15 @@ private:
     struct State {
         explicit State(const ControllerSeams& seams) : context(seams) {}
         ControllerContext context;
-        DictationRun current;
+        // The current run and the switches and counters across runs.
+        DictationRuns runs;
         // The anchored field, the live driver and set-up, the final delivery and the return hold;
         // built after the recovery list it asks, gone after every part.
         std::unique_ptr<DeliveryStage> deliveryStage;
         std::unique_ptr<LifecycleWatches> watches;
         // The rescue and the recovery list ask each other: built together, the list goes first.
         struct RescueParts {
-            RescueParts(const ControllerContext& context, DictationRun& current, DictationPipeline& pipeline);
+            RescueParts(const ControllerContext& context, DictationRuns& runs, DictationPipeline& pipeline);
             RescueFlow rescue;
             RecoveryOffers offers;
         };
@@ -601,9 +603,9 @@ private:
     };
     State state_;
     ControllerContext& context_ = state_.context;
-    DictationRun& current_ = state_.current;
-    // The run's properties the pipeline itself writes.
-    DictationRun::PipelineWrites writes_{current_};
+    DictationRuns& runs_ = state_.runs;
+    // The switches the pipeline itself writes.
+    DictationRuns::PipelineWrites writes_{runs_};
     template <class Part> friend auto& test::stateOf(Part& part);
 };
 

@@ -11,11 +11,11 @@
 namespace zv {
 
 std::optional<std::optional<qsizetype>> DictationPipeline::upgradeRunningDictationToAssistant() {
-    if (current_.outputMode() == DictationOutputMode::panelLive)
+    if (current().outputMode() == DictationOutputMode::panelLive)
         return std::nullopt;
     const auto s = links().session.lock();
     std::optional<qsizetype> suffixStart;
-    if (current_.outputMode() == DictationOutputMode::direct) {
+    if (current().outputMode() == DictationOutputMode::direct) {
         if (!liveDriver().coordinator() || !liveDriver().coordinator()->beginAssistantCollecting())
             return std::nullopt;
         if (s && s->epochModeActive()) {
@@ -32,7 +32,7 @@ std::optional<std::optional<qsizetype>> DictationPipeline::upgradeRunningDictati
 
 void DictationPipeline::openAssistantStage() {
     const auto s = links().session.lock();
-    if (current_.assistantStage() || current_.cursorStage() || !s)
+    if (current().assistantStage() || current().cursorStage() || !s)
         return;
     seams().panels.hideRecorder();
     hideLivePill();
@@ -49,14 +49,14 @@ void DictationPipeline::openAssistantStage() {
 void DictationPipeline::showRecordingIndicator(bool assistant) {
     delivery().cancelRecorderHide();
     seams().panels.hideRecorder();
-    if (current_.agentCapture())
+    if (current().agentCapture())
         return;
-    if (current_.outputMode() == DictationOutputMode::panelLive) {
+    if (current().outputMode() == DictationOutputMode::panelLive) {
         seams().assistant.attachPanelLiveMeter();
         return;
     }
     if (!assistant) {
-        if (current_.outputMode() == DictationOutputMode::standard)
+        if (current().outputMode() == DictationOutputMode::standard)
             seams().panels.showRecorder();
         else
             showLivePill();
@@ -95,7 +95,7 @@ bool DictationPipeline::openAssistantCursorStage(bool listening, bool panelAllow
 bool DictationPipeline::assistantFieldContextAllowed() const {
     if (!links().settings || !links().settings->fieldContextEnabled())
         return false;
-    if (current_.record().contextKey && ContentModule::lookup(*current_.record().contextKey))
+    if (current().record().contextKey && ContentModule::lookup(*current().record().contextKey))
         return false;
     if (seams().assistant.answerPanelOpen() && !(seams().assistant.answerPanelOpenedByCapture()))
         return !(seams().assistant.conversationHasSpecialtyContext());

@@ -26,7 +26,7 @@ void DictationPipeline::configure(std::shared_ptr<DictationSession> dictation, S
     state_.wiring->wire();
 
     state_.lifecycle.configured = true;
-    if (current_.enabled())
+    if (runs_.enabled())
         enable();
 }
 

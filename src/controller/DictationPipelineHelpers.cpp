@@ -102,13 +102,13 @@ QJsonObject DictationPipeline::DiagUpload::toJson() const {
 
 bool DictationPipeline::moduleForcesLiveStyle() const {
     const ContentModule* module =
-        current_.record().module ? ContentModule::find(*current_.record().module) : nullptr;
+        current().record().module ? ContentModule::find(*current().record().module) : nullptr;
     return module && module->forcesLiveStyle;
 }
 
 bool DictationPipeline::moduleForcesEnhancement() const {
     const ContentModule* module =
-        current_.record().module ? ContentModule::find(*current_.record().module) : nullptr;
+        current().record().module ? ContentModule::find(*current().record().module) : nullptr;
     return module && module->forcesEnhancement;
 }
 

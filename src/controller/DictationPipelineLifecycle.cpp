@@ -6,7 +6,7 @@
 namespace zv {
 
 void DictationPipeline::setNeedsAccessibility(bool value) {
-    if (current_.needsAccessibility() == value)
+    if (runs_.needsAccessibility() == value)
         return;
     writes_.setNeedsAccessibility(value);
     Q_EMIT needsAccessibilityChanged();

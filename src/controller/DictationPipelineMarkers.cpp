@@ -38,8 +38,8 @@ void DictationPipeline::pauseFeedbackPrompt() {
 }
 
 double DictationPipeline::recordedSeconds() const {
-    if (current_.record().recordingDuration)
-        return *current_.record().recordingDuration;
+    if (current().record().recordingDuration)
+        return *current().record().recordingDuration;
     const auto s = links().session.lock();
     if (!s)
         return 0;

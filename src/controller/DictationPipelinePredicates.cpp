@@ -36,7 +36,7 @@ bool DictationPipeline::pasteGraceOpen() const {
 
 bool DictationPipeline::isIdle() const {
     const auto s = links().session.lock();
-    return current_.enabled() && (!s || s->phase() == DictationSession::Phase::idle) &&
+    return runs_.enabled() && (!s || s->phase() == DictationSession::Phase::idle) &&
            !deliveryInProgressNow() && !pasteGraceOpen() && !returnHold().isOpen() &&
            !translationRestartPending();
 }
@@ -83,7 +83,7 @@ bool DictationPipeline::isBusyForAutomaticUpdate() const {
     const auto s = links().session.lock();
     if (!s || s->phase() != DictationSession::Phase::idle)
         return true;
-    if (current_.agentCapture() || agentCapture().hasPending())
+    if (current().agentCapture() || agentCapture().hasPending())
         return true;
     if (hasPendingHistoryOrDelivery() || seams().assistant.answerPanelExists() || returnHold().isOpen() ||
         translationRestartPending())

@@ -16,7 +16,7 @@ DictationSession::Phase DictationPipeline::phase() const {
 bool DictationPipeline::canStartDictation() const {
     using P = DictationSession::Phase;
     const auto s = session();
-    if (!state_.lifecycle.configured || !current_.enabled() || !s)
+    if (!state_.lifecycle.configured || !runs_.enabled() || !s)
         return false;
     const P now = s->phase();
     return now == P::idle || now == P::rescuing;
@@ -54,7 +54,7 @@ void DictationPipeline::hideLivePill() {
 }
 
 void DictationPipeline::publishState() {
-    const Published now{phase(),           canStartDictation(), current_.enabled(),
+    const Published now{phase(),           canStartDictation(), runs_.enabled(),
                         livePillVisible(), lastTranscript(),    rescueInProgress()};
     const Published before = std::exchange(published_, now);
     if (now.phase != before.phase)

@@ -22,7 +22,7 @@ void DictationPipeline::handleStreamDetached() {
 void DictationPipeline::noteRescueStartTarget() {
     delivery().noteRescueStartTarget(std::nullopt);
     const auto& directCoordinator = liveDriver().coordinator();
-    if (current_.outputMode() != DictationOutputMode::direct || !directCoordinator ||
+    if (current().outputMode() != DictationOutputMode::direct || !directCoordinator ||
         !directCoordinator->targetBinding)
         return;
     const auto s = links().session.lock();

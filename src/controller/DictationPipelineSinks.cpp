@@ -33,7 +33,7 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
         // A new dictation: the service has to prove itself again before kept recordings go out.
         revokeRecoveryProof();
     }
-    if (!current_.enabled())
+    if (!runs_.enabled())
         return;
 
     if (phase == P::recording) {
@@ -51,7 +51,7 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
         if (!translationRestartPending()) {
             admission().clearTranslationRestart();
             if (auto monitor = links().hotkey.lock())
-                monitor->noteExternalEnd(current_.hotkeyToken());
+                monitor->noteExternalEnd(current().hotkeyToken());
         } else if (phase == P::idle) {
             scheduleTranslationRestart();
         }
@@ -83,7 +83,7 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
         delivery().showIndicator(phase);
     // An agent capture ends with its dictation: its text has been handed over by now, and the
     // agent loop waits for the end before it acts on what it asked for.
-    if (phase == P::idle && current_.agentCapture())
+    if (phase == P::idle && current().agentCapture())
         agentCapture().end();
 }
 

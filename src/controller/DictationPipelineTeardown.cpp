@@ -19,7 +19,7 @@ bool DictationPipeline::invokeOnWeakSelf(const QPointer<DictationPipeline>& self
 }
 
 void DictationPipeline::scheduleTranslationRestart() {
-    if (!current_.translationRestart() || current_.translationRestart()->task)
+    if (!current().translationRestart() || current().translationRestart()->task)
         return;
     Cancellable task;
     admission().setTranslationRestartTask(task);

@@ -33,10 +33,10 @@ using Kind = TelemetryEvent::DictationKind;
 
 } // namespace detail_DictationResults
 
-DictationResults::DictationResults(const ControllerContext& context, DictationRun& current, ResultPeers peers,
+DictationResults::DictationResults(const ControllerContext& context, DictationRuns& runs, ResultPeers peers,
                                    ReturnHoldWindow& returnHold, RescueFlow& rescue, RecoveryOffers& recovery)
-    : ControllerPart(context, current), peers_(peers), returnHold_(returnHold), rescue_(rescue),
-      recovery_(recovery), writes_(current) {}
+    : ControllerPart(context, runs), peers_(peers), returnHold_(returnHold), rescue_(rescue),
+      recovery_(recovery), writes_(runs) {}
 
 void DictationResults::runEditCommand(const EditCommandRequest& request, std::function<void(int)> done) {
     if (!state_.runsEditCommands)
@@ -60,7 +60,7 @@ void DictationResults::handleSessionFinished(const DictationResult& result) {
 
 void DictationResults::handleSessionResult(const DictationResult& result) {
     using namespace detail_DictationResults;
-    if (!current().enabled())
+    if (!runs().enabled())
         return;
     const std::optional<PendingPartialCard> pending = rescue_.takePendingPartialCard();
     const std::optional<PendingPartialCard> partial = result.partial ? pending : std::nullopt;

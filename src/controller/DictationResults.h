@@ -91,7 +91,7 @@ class DictationResults : public ControllerPart {
     Q_OBJECT
 
 public:
-    DictationResults(const ControllerContext& context, DictationRun& current, ResultPeers peers,
+    DictationResults(const ControllerContext& context, DictationRuns& runs, ResultPeers peers,
                      ReturnHoldWindow& returnHold, RescueFlow& rescue, RecoveryOffers& recovery);
 
     // Whether the final text needs processing (an assistant answer or the clean-up); records what
@@ -201,7 +201,7 @@ private:
     };
     State state_;
     // The run's outcome, which the results write.
-    DictationRun::ResultsWrites writes_;
+    DictationRuns::ResultsWrites writes_;
     DictationOutcome& outcome() const { return writes_.outcome(); }
     template <class Part> friend auto& test::stateOf(Part& part);
 };

@@ -253,7 +253,7 @@ TextInserter::Outcome DictationResults::insertForTextModule(const QString& text,
                                                             std::function<void()> lost) {
     if (!links().inserter)
         return TextInserter::Outcome::skipped;
-    const int epoch = current().insertCallbackEpoch();
+    const int epoch = runs().insertCallbackEpoch();
     // The clipboard settings are tester switches; without the tester interface the clipboard
     // always comes back after half a second.
     const bool tester = links().settings && links().settings->testerUIActive();
@@ -264,7 +264,7 @@ TextInserter::Outcome DictationResults::insertForTextModule(const QString& text,
     request.boundApplication = app;
     QPointer<DictationResults> self(this);
     followNextPaste(*links().inserter, {.notFetched = [self, epoch, lost](std::optional<TargetApplication>) {
-        if (self && self->current().insertCallbackEpoch() == epoch && lost)
+        if (self && self->runs().insertCallbackEpoch() == epoch && lost)
             lost();
     }});
     const detail_DictationResultsCallbacks::FunctionTargetCheck check(stillValid);

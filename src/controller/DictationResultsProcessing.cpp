@@ -153,7 +153,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
     }
 
     outcome().textModuleCommand.reset();
-    if (!assistantFlag && !inField && !current().fnDemoUnlocked()) {
+    if (!assistantFlag && !inField && !runs().fnDemoUnlocked()) {
         if (auto command = peers_.live.finalTextModuleCommand(text, result.rawText)) {
             outcome().textModuleCommand = command;
             if (const auto* hit = std::get_if<TextModuleCommandCase::Hit>(&*command)) {
@@ -184,7 +184,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
     bool processPlain = false;
     if (!assistantFlag) {
         if (inField) {
-            if (current().demoRequiresSelection()) {
+            if (runs().demoRequiresSelection()) {
                 outcome().demoTriggerMissing = true;
                 plainProcessingRecord(text);
                 return false;
@@ -193,7 +193,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
             outcome().wasFieldDictation = true;
             outcome().rawResult = text;
             processPlain = true;
-        } else if (!current().fnDemoUnlocked() && current().outputMode() != Mode::liveCollection &&
+        } else if (!runs().fnDemoUnlocked() && current().outputMode() != Mode::liveCollection &&
                    links().settings->voiceEditCommands()) {
             const bool overrideOff =
                 current().record().editOverride &&
@@ -225,7 +225,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
         const bool triggered = TriggerMatcher::match(text, links().settings->quickTriggers(),
                                                      links().settings->dialogTriggers(), positions)
                                    .has_value();
-        if (current().demoRequiresSelection() && !assistantFlag && !triggered) {
+        if (runs().demoRequiresSelection() && !assistantFlag && !triggered) {
             outcome().demoTriggerMissing = true;
             plainProcessingRecord(text);
             return false;

@@ -1,10 +1,10 @@
 #pragma once
 // One dictation as the pipeline's stages see it: its record, how its text goes out, the target and
-// keys it started with, what the stop found in front, and the pipeline's own switches. The pipeline
-// owns the one instance; every part reads it through `const DictationRun&`. Each property has one
-// writer: the stage (or pipeline-owned part) that holds the nested `...Writes` object with its
-// setter. A writer is constructible only by its owner, so a write from anywhere else does not
-// compile.
+// keys it started with, what the stop found in front. `DictationRuns` holds the current one and
+// the pipeline's own switches and counters, which run on across dictations. Every part reads both through
+// `const DictationRuns&`. Each property has one writer: the stage (or pipeline-owned part) that holds the
+// nested `DictationRuns::...Writes` object with its setter. A writer is constructible only by its owner, so a
+// write from anywhere else does not compile.
 
 #include "base/Clock.h"
 #include "devices/DictationDevice.h"
@@ -21,10 +21,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
 class DictationRun;
+class DictationRuns;
 class AdmissionStage;
 class AgentVoiceCapture;
 class DictationPipeline;
@@ -34,7 +36,7 @@ class LiveDictationDriver;
 
 namespace zv::test {
 // Builds a writer for a fixture that has no owning stage to hand it out (defined by the test support).
-template <class Writes> Writes writesFor(DictationRun& run);
+template <class Writes> Writes writesFor(DictationRuns& runs);
 } // namespace zv::test
 
 namespace zv {
@@ -60,7 +62,6 @@ class DictationRun : public QObject {
     Q_OBJECT
     // Written by the admission.
     Q_PROPERTY(zv::DictationRunRecord record READ record)
-    Q_PROPERTY(bool enabled READ enabled)
     Q_PROPERTY(zv::AnchorTransport anchorTransport READ anchorTransport)
     Q_PROPERTY(std::optional<std::int32_t> anchorPID READ anchorPID)
     Q_PROPERTY(std::optional<std::int64_t> hotkeyToken READ hotkeyToken)
@@ -74,43 +75,22 @@ class DictationRun : public QObject {
     Q_PROPERTY(std::optional<zv::RunningApplication> styleStopApplication READ styleStopApplication)
     Q_PROPERTY(std::optional<zv::TextModuleStarter::StartField> textModuleTarget READ textModuleTarget)
     Q_PROPERTY(std::function<bool()> textModuleAnchorGuard READ textModuleAnchorGuard)
-    Q_PROPERTY(std::uint64_t runSerial READ runSerial)
-    Q_PROPERTY(int insertCallbackEpoch READ insertCallbackEpoch)
-    Q_PROPERTY(int clickInsertionGeneration READ clickInsertionGeneration)
     Q_PROPERTY(zv::DictationOutputMode outputMode READ outputMode)
     Q_PROPERTY(bool assistantUpgrade READ assistantUpgrade)
     Q_PROPERTY(bool assistantStage READ assistantStage)
     Q_PROPERTY(bool cursorStage READ cursorStage)
     Q_PROPERTY(std::optional<zv::TranslationRestart> translationRestart READ translationRestart)
-    Q_PROPERTY(std::uint64_t collectionStopSerial READ collectionStopSerial)
-    Q_PROPERTY(bool fnDemoUnlocked READ fnDemoUnlocked)
     // Written by the results.
     Q_PROPERTY(zv::DictationOutcome outcome READ outcome)
     // Written by the agent capture.
     Q_PROPERTY(bool agentCapture READ agentCapture)
-    // Written by the pipeline.
-    Q_PROPERTY(bool needsAccessibility READ needsAccessibility)
-    Q_PROPERTY(bool demoRequiresSelection READ demoRequiresSelection)
-    Q_PROPERTY(std::optional<QString> practiceModuleSlug READ practiceModuleSlug)
     // Written by the live driver.
     Q_PROPERTY(std::optional<zv::TextModuleStop> textModuleStop READ textModuleStop)
     Q_PROPERTY(bool panelLiveDelivered READ panelLiveDelivered)
 
 public:
-    class AdmissionWrites;
-    class PipelineWrites;
-    class LiveDriverWrites;
-    class AgentCaptureWrites;
-    class ResultsWrites;
-
     DictationRun() = default;
 
-    // The controller's switches: enabled (the key tap runs), Accessibility missing, the
-    // onboarding's selection exercise and the module of a running setup practice.
-    bool enabled() const { return f_.enabled; }
-    bool needsAccessibility() const { return f_.needsAccessibility; }
-    bool demoRequiresSelection() const { return f_.demoRequiresSelection; }
-    const std::optional<QString>& practiceModuleSlug() const { return f_.practiceModuleSlug; }
     // The anchored target it started with.
     AnchorTransport anchorTransport() const { return f_.anchorTransport; }
     std::optional<std::int32_t> anchorPID() const { return f_.anchorPID; }
@@ -139,15 +119,10 @@ public:
     }
     const std::function<bool()>& textModuleAnchorGuard() const { return f_.textModuleAnchorGuard; }
     const std::optional<TextModuleStop>& textModuleStop() const { return f_.textModuleStop; }
-    // Closures handed out during a run check these: the run, and the insertions and click
-    // insertions of the controller's epoch (a disable moves them on).
-    std::uint64_t runSerial() const { return f_.runSerial; }
-    int insertCallbackEpoch() const { return f_.insertCallbackEpoch; }
-    int clickInsertionGeneration() const { return f_.clickInsertionGeneration; }
 
-    // The record of the dictation; a start replaces it whole.
+    // The record of the dictation.
     const DictationRunRecord& record() const { return f_.record; }
-    // What the processing of its final text decided; a start clears it.
+    // What the processing of its final text decided.
     const DictationOutcome& outcome() const { return f_.outcome; }
     // How its text goes out, and an agent capture instead of a dictation.
     DictationOutputMode outputMode() const { return f_.outputMode; }
@@ -160,15 +135,12 @@ public:
     const std::optional<TranslationRestart>& translationRestart() const { return f_.translationRestart; }
     // Live text reached the answer panel.
     bool panelLiveDelivered() const { return f_.panelLiveDelivered; }
-    // Counts the stops of collected dictations; each has its own stop target.
-    std::uint64_t collectionStopSerial() const { return f_.collectionStopSerial; }
-    // The onboarding's practice unlocked dictation.
-    bool fnDemoUnlocked() const { return f_.fnDemoUnlocked; }
 
     // A translation restart still counts while its task runs or its deadline lies ahead.
     bool translationRestartPending() const;
 
 private:
+    friend class DictationRuns;
     struct Fields {
         AnchorTransport anchorTransport = AnchorTransport::unavailable;
         std::optional<std::int32_t> anchorPID;
@@ -184,13 +156,6 @@ private:
         std::optional<TextModuleStarter::StartField> textModuleTarget;
         std::function<bool()> textModuleAnchorGuard;
         std::optional<TextModuleStop> textModuleStop;
-        std::uint64_t runSerial = 0;
-        int insertCallbackEpoch = 0;
-        int clickInsertionGeneration = 0;
-        bool enabled = false;
-        bool needsAccessibility = false;
-        bool demoRequiresSelection = false;
-        std::optional<QString> practiceModuleSlug;
         DictationOutputMode outputMode = DictationOutputMode::standard;
         bool agentCapture = false;
         bool assistantUpgrade = false;
@@ -198,132 +163,193 @@ private:
         bool cursorStage = false;
         std::optional<TranslationRestart> translationRestart;
         bool panelLiveDelivered = false;
-        std::uint64_t collectionStopSerial = 0;
-        bool fnDemoUnlocked = false;
         DictationOutcome outcome;
         DictationRunRecord record;
     };
     Fields f_;
 };
 
-// What the admission writes: the switch, the start's target, keys and context, the stop's looks.
-class DictationRun::AdmissionWrites {
+// The pipeline's runs: the current one, and what lives as long as the pipeline — the switches
+// (enabled, Accessibility missing, the onboarding's exercises) and the counters that closures
+// handed out during one dictation check in a later one.
+class DictationRuns : public QObject {
+    Q_OBJECT
+    // Written by the admission.
+    Q_PROPERTY(bool enabled READ enabled)
+    Q_PROPERTY(bool fnDemoUnlocked READ fnDemoUnlocked)
+    Q_PROPERTY(std::uint64_t runSerial READ runSerial)
+    Q_PROPERTY(int insertCallbackEpoch READ insertCallbackEpoch)
+    Q_PROPERTY(int clickInsertionGeneration READ clickInsertionGeneration)
+    Q_PROPERTY(std::uint64_t collectionStopSerial READ collectionStopSerial)
+    // Written by the pipeline.
+    Q_PROPERTY(bool needsAccessibility READ needsAccessibility)
+    Q_PROPERTY(bool demoRequiresSelection READ demoRequiresSelection)
+    Q_PROPERTY(std::optional<QString> practiceModuleSlug READ practiceModuleSlug)
+
 public:
-    void setEnabled(bool value) const { run_->f_.enabled = value; }
-    void setAnchorTransport(AnchorTransport value) const { run_->f_.anchorTransport = value; }
-    void setAnchorPID(std::optional<std::int32_t> value) const { run_->f_.anchorPID = value; }
-    void setHotkeyToken(std::optional<std::int64_t> value) const { run_->f_.hotkeyToken = value; }
+    class AdmissionWrites;
+    class PipelineWrites;
+    class LiveDriverWrites;
+    class AgentCaptureWrites;
+    class ResultsWrites;
+
+    DictationRuns() : current_(std::make_unique<DictationRun>()) {}
+
+    // The running dictation, or the last one until the next start.
+    const DictationRun& current() const { return *current_; }
+
+    // The controller's switches: enabled (the key tap runs), Accessibility missing, the
+    // onboarding's selection exercise and the module of a running setup practice.
+    bool enabled() const { return f_.enabled; }
+    bool needsAccessibility() const { return f_.needsAccessibility; }
+    bool demoRequiresSelection() const { return f_.demoRequiresSelection; }
+    const std::optional<QString>& practiceModuleSlug() const { return f_.practiceModuleSlug; }
+    // The onboarding's practice unlocked dictation.
+    bool fnDemoUnlocked() const { return f_.fnDemoUnlocked; }
+    // Closures handed out during a run check these: the run, and the insertions and click
+    // insertions of the controller's epoch (a disable moves them on).
+    std::uint64_t runSerial() const { return f_.runSerial; }
+    int insertCallbackEpoch() const { return f_.insertCallbackEpoch; }
+    int clickInsertionGeneration() const { return f_.clickInsertionGeneration; }
+    // Counts the stops of collected dictations; each has its own stop target.
+    std::uint64_t collectionStopSerial() const { return f_.collectionStopSerial; }
+
+private:
+    DictationRun::Fields& run() { return current_->f_; }
+
+    struct Fields {
+        bool enabled = false;
+        bool needsAccessibility = false;
+        bool demoRequiresSelection = false;
+        std::optional<QString> practiceModuleSlug;
+        bool fnDemoUnlocked = false;
+        std::uint64_t runSerial = 0;
+        int insertCallbackEpoch = 0;
+        int clickInsertionGeneration = 0;
+        std::uint64_t collectionStopSerial = 0;
+    };
+    Fields f_;
+    std::unique_ptr<DictationRun> current_;
+};
+
+// What the admission writes: the switch, the start's target, keys and context, the stop's looks.
+class DictationRuns::AdmissionWrites {
+public:
+    void setEnabled(bool value) const { runs_->f_.enabled = value; }
+    void setAnchorTransport(AnchorTransport value) const { runs_->run().anchorTransport = value; }
+    void setAnchorPID(std::optional<std::int32_t> value) const { runs_->run().anchorPID = value; }
+    void setHotkeyToken(std::optional<std::int64_t> value) const { runs_->run().hotkeyToken = value; }
     void setHardwareStartProduct(std::optional<DictationDeviceProduct> value) const {
-        run_->f_.hardwareStartProduct = std::move(value);
+        runs_->run().hardwareStartProduct = std::move(value);
     }
     void setPrecedingContext(std::optional<QString> value) const {
-        run_->f_.precedingContext = std::move(value);
+        runs_->run().precedingContext = std::move(value);
     }
     void setFollowingContext(std::optional<QString> value) const {
-        run_->f_.followingContext = std::move(value);
+        runs_->run().followingContext = std::move(value);
     }
     void setEditOverride(std::optional<EditOverrideRule> value) const {
-        run_->f_.editOverride = std::move(value);
+        runs_->run().editOverride = std::move(value);
     }
-    void setForcedAssistant(bool value) const { run_->f_.forcedAssistant = value; }
+    void setForcedAssistant(bool value) const { runs_->run().forcedAssistant = value; }
     void setCollectionStopApplication(std::optional<RunningApplication> value) const {
-        run_->f_.collectionStopApplication = std::move(value);
+        runs_->run().collectionStopApplication = std::move(value);
     }
     void setCollectionStopTarget(std::optional<InsertionTarget> value) const {
-        run_->f_.collectionStopTarget = std::move(value);
+        runs_->run().collectionStopTarget = std::move(value);
     }
     void setStyleStopApplication(std::optional<RunningApplication> value) const {
-        run_->f_.styleStopApplication = std::move(value);
+        runs_->run().styleStopApplication = std::move(value);
     }
     void setTextModuleTarget(std::optional<TextModuleStarter::StartField> value) const {
-        run_->f_.textModuleTarget = std::move(value);
+        runs_->run().textModuleTarget = std::move(value);
     }
     void setTextModuleAnchorGuard(std::function<bool()> value) const {
-        run_->f_.textModuleAnchorGuard = std::move(value);
+        runs_->run().textModuleAnchorGuard = std::move(value);
     }
     // A new run: what the last one found out about its field is not this one's.
-    void nextRunSerial() const { ++run_->f_.runSerial; }
+    void nextRunSerial() const { ++runs_->f_.runSerial; }
     // A disable moves the epoch on: insertions handed out before it no longer act.
-    void nextInsertCallbackEpoch() const { ++run_->f_.insertCallbackEpoch; }
-    void nextClickInsertionGeneration() const { ++run_->f_.clickInsertionGeneration; }
-    void nextCollectionStop() const { ++run_->f_.collectionStopSerial; }
-    void setOutputMode(DictationOutputMode value) const { run_->f_.outputMode = value; }
-    void setAssistantUpgrade(bool value) const { run_->f_.assistantUpgrade = value; }
-    void setAssistantStage(bool value) const { run_->f_.assistantStage = value; }
-    void setCursorStage(bool value) const { run_->f_.cursorStage = value; }
+    void nextInsertCallbackEpoch() const { ++runs_->f_.insertCallbackEpoch; }
+    void nextClickInsertionGeneration() const { ++runs_->f_.clickInsertionGeneration; }
+    void nextCollectionStop() const { ++runs_->f_.collectionStopSerial; }
+    void setOutputMode(DictationOutputMode value) const { runs_->run().outputMode = value; }
+    void setAssistantUpgrade(bool value) const { runs_->run().assistantUpgrade = value; }
+    void setAssistantStage(bool value) const { runs_->run().assistantStage = value; }
+    void setCursorStage(bool value) const { runs_->run().cursorStage = value; }
     void setTranslationRestart(std::optional<TranslationRestart> value) const {
-        run_->f_.translationRestart = std::move(value);
+        runs_->run().translationRestart = std::move(value);
     }
     // The task that carries a pending restart out.
     void setTranslationRestartTask(Cancellable task) const {
-        if (run_->f_.translationRestart)
-            run_->f_.translationRestart->task = std::move(task);
+        if (runs_->run().translationRestart)
+            runs_->run().translationRestart->task = std::move(task);
     }
-    void setFnDemoUnlocked(bool value) const { run_->f_.fnDemoUnlocked = value; }
+    void setFnDemoUnlocked(bool value) const { runs_->f_.fnDemoUnlocked = value; }
     // The record: replaced at a start, completed by the start and the stop.
-    DictationRunRecord& record() const { return run_->f_.record; }
+    DictationRunRecord& record() const { return runs_->run().record; }
 
 private:
     friend class AdmissionStage;
-    template <class Writes> friend Writes test::writesFor(DictationRun& run);
-    explicit AdmissionWrites(DictationRun& run) : run_(&run) {}
-    DictationRun* run_;
+    template <class Writes> friend Writes test::writesFor(DictationRuns& runs);
+    explicit AdmissionWrites(DictationRuns& runs) : runs_(&runs) {}
+    DictationRuns* runs_;
 };
 
 // What the pipeline itself writes: the permission and the onboarding's switches.
-class DictationRun::PipelineWrites {
+class DictationRuns::PipelineWrites {
 public:
-    void setNeedsAccessibility(bool value) const { run_->f_.needsAccessibility = value; }
-    void setDemoRequiresSelection(bool value) const { run_->f_.demoRequiresSelection = value; }
+    void setNeedsAccessibility(bool value) const { runs_->f_.needsAccessibility = value; }
+    void setDemoRequiresSelection(bool value) const { runs_->f_.demoRequiresSelection = value; }
     void setPracticeModuleSlug(std::optional<QString> value) const {
-        run_->f_.practiceModuleSlug = std::move(value);
+        runs_->f_.practiceModuleSlug = std::move(value);
     }
 
 private:
     friend class DictationPipeline;
-    template <class Writes> friend Writes test::writesFor(DictationRun& run);
-    explicit PipelineWrites(DictationRun& run) : run_(&run) {}
-    DictationRun* run_;
+    template <class Writes> friend Writes test::writesFor(DictationRuns& runs);
+    explicit PipelineWrites(DictationRuns& runs) : runs_(&runs) {}
+    DictationRuns* runs_;
 };
 
 // What the live driver writes: what a spoken text module's stop knew about its field, and that
 // live text reached the answer panel.
-class DictationRun::LiveDriverWrites {
+class DictationRuns::LiveDriverWrites {
 public:
     void setTextModuleStop(std::optional<TextModuleStop> value) const {
-        run_->f_.textModuleStop = std::move(value);
+        runs_->run().textModuleStop = std::move(value);
     }
-    void setPanelLiveDelivered(bool value) const { run_->f_.panelLiveDelivered = value; }
+    void setPanelLiveDelivered(bool value) const { runs_->run().panelLiveDelivered = value; }
 
 private:
     friend class LiveDictationDriver;
-    template <class Writes> friend Writes test::writesFor(DictationRun& run);
-    explicit LiveDriverWrites(DictationRun& run) : run_(&run) {}
-    DictationRun* run_;
+    template <class Writes> friend Writes test::writesFor(DictationRuns& runs);
+    explicit LiveDriverWrites(DictationRuns& runs) : runs_(&runs) {}
+    DictationRuns* runs_;
 };
 
 // What the agent capture writes: a dictation runs as agent mode's capture.
-class DictationRun::AgentCaptureWrites {
+class DictationRuns::AgentCaptureWrites {
 public:
-    void setAgentCapture(bool value) const { run_->f_.agentCapture = value; }
+    void setAgentCapture(bool value) const { runs_->run().agentCapture = value; }
 
 private:
     friend class AgentVoiceCapture;
-    template <class Writes> friend Writes test::writesFor(DictationRun& run);
-    explicit AgentCaptureWrites(DictationRun& run) : run_(&run) {}
-    DictationRun* run_;
+    template <class Writes> friend Writes test::writesFor(DictationRuns& runs);
+    explicit AgentCaptureWrites(DictationRuns& runs) : runs_(&runs) {}
+    DictationRuns* runs_;
 };
 
 // What the results write: what the processing of the final text decided.
-class DictationRun::ResultsWrites {
+class DictationRuns::ResultsWrites {
 public:
-    DictationOutcome& outcome() const { return run_->f_.outcome; }
+    DictationOutcome& outcome() const { return runs_->run().outcome; }
 
 private:
     friend class DictationResults;
-    template <class Writes> friend Writes test::writesFor(DictationRun& run);
-    explicit ResultsWrites(DictationRun& run) : run_(&run) {}
-    DictationRun* run_;
+    template <class Writes> friend Writes test::writesFor(DictationRuns& runs);
+    explicit ResultsWrites(DictationRuns& runs) : runs_(&runs) {}
+    DictationRuns* runs_;
 };
 
 } // namespace zv

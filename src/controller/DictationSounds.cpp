@@ -26,8 +26,8 @@ void cancel(std::optional<Cancellable>& work) {
 
 } // namespace detail_DictationSounds
 
-DictationSounds::DictationSounds(const ControllerContext& context, DictationRun& current)
-    : ControllerPart(context, current) {}
+DictationSounds::DictationSounds(const ControllerContext& context, DictationRuns& runs)
+    : ControllerPart(context, runs) {}
 
 DictationSounds::~DictationSounds() {
     detail_DictationSounds::cancel(state_.endTone);

@@ -16,7 +16,7 @@ namespace zv {
 
 class DictationSounds : public ControllerPart {
 public:
-    DictationSounds(const ControllerContext& context, DictationRun& current);
+    DictationSounds(const ControllerContext& context, DictationRuns& runs);
     ~DictationSounds() override;
 
     // The start arms the ready tone; it plays once, when the microphone is live.

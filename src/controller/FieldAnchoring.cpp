@@ -59,9 +59,9 @@ QString toRaw(AnchorReleaseReason reason) {
     return {};
 }
 
-FieldAnchoring::FieldAnchoring(const ControllerContext& context, DictationRun& current, LiveDeliveries& live,
+FieldAnchoring::FieldAnchoring(const ControllerContext& context, DictationRuns& runs, LiveDeliveries& live,
                                const DeliveryProgress& progress)
-    : ControllerPart(context, current), live_(live), progress_(progress) {}
+    : ControllerPart(context, runs), live_(live), progress_(progress) {}
 
 FieldAnchoring::~FieldAnchoring() = default;
 
@@ -99,7 +99,7 @@ std::uint64_t FieldAnchoring::inputEventCount(FieldTextAccessor& fields) {
 
 bool FieldAnchoring::isReadyForAnchorCommand() {
     const auto s = links().session.lock();
-    return current().enabled() && s && s->phase() == DictationSession::Phase::idle && !deliveryBusy() &&
+    return runs().enabled() && s && s->phase() == DictationSession::Phase::idle && !deliveryBusy() &&
            !state_.fieldNavigation && !state_.anchorTask && state_.pendingAnchorSteps == 0 &&
            !anyOwnPanelIsKey(seams());
 }
@@ -136,7 +136,7 @@ bool FieldAnchoring::anchorCommandAdmitted(
                            std::nullopt, true);
         return false;
     }
-    if (current().needsAccessibility()) {
+    if (runs().needsAccessibility()) {
         Q_EMIT accessibilityMissing();
         if (reject)
             reject(R::noAx);

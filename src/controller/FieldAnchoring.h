@@ -68,7 +68,7 @@ public:
     enum class SafariExtensionState { connected, disconnected, disabled, safariTooOld };
 
     // `live` and `progress` outlive the anchoring; they are not asked before the first command.
-    FieldAnchoring(const ControllerContext& context, DictationRun& current, LiveDeliveries& live,
+    FieldAnchoring(const ControllerContext& context, DictationRuns& runs, LiveDeliveries& live,
                    const DeliveryProgress& progress);
     ~FieldAnchoring() override;
 

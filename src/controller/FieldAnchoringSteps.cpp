@@ -104,9 +104,9 @@ void FieldAnchoring::requestFieldStep(bool forward) {
 
 bool FieldAnchoring::canContinueFieldNavigation() {
     const auto s = links().session.lock();
-    return current().enabled() && s && s->phase() == DictationSession::Phase::idle &&
+    return runs().enabled() && s && s->phase() == DictationSession::Phase::idle &&
            !progress_.deliveryInProgress() && !progress_.pasteGraceOpen() && !anyOwnPanelIsKey(seams()) &&
-           !current().needsAccessibility();
+           !runs().needsAccessibility();
 }
 
 void FieldAnchoring::reportFieldNavigationFailure() {
@@ -182,7 +182,7 @@ void FieldAnchoring::runPendingFieldSteps() {
         endFieldNavigation(false);
         return;
     }
-    if (anyOwnPanelIsKey(seams()) || !current().enabled() || state_.fieldNavigation->isInterrupted()) {
+    if (anyOwnPanelIsKey(seams()) || !runs().enabled() || state_.fieldNavigation->isInterrupted()) {
         endFieldNavigation(true);
         return;
     }
@@ -193,7 +193,7 @@ void FieldAnchoring::runPendingFieldSteps() {
         return;
     }
     if (!busy) {
-        if (current().needsAccessibility()) {
+        if (runs().needsAccessibility()) {
             endFieldNavigation(true);
             return;
         }
@@ -285,8 +285,8 @@ void FieldAnchoring::runPendingAnchorSteps() {
         clearAnchorSteps();
         return;
     }
-    if (Scheduler::current().uptime() > state_.anchorStepDeadline || !current().enabled() ||
-        anyOwnPanelIsKey(seams()) || current().needsAccessibility()) {
+    if (Scheduler::current().uptime() > state_.anchorStepDeadline || !runs().enabled() ||
+        anyOwnPanelIsKey(seams()) || runs().needsAccessibility()) {
         if (modifierKeyHeld())
             reportFieldNavigationFailure();
         clearAnchorSteps();
@@ -366,7 +366,7 @@ void FieldAnchoring::fieldStepFromDevice(bool forward, std::function<void(Reject
     const Phase p = s->phase();
     if (p == Phase::connecting || p == Phase::recording || p == Phase::cancelling)
         return tell(Rejection::busy);
-    if (current().needsAccessibility()) {
+    if (runs().needsAccessibility()) {
         Q_EMIT accessibilityMissing();
         return tell(Rejection::noAx);
     }

@@ -20,8 +20,8 @@ inline const QString kAccessibilityNoticeKind = QStringLiteral("permissionMissin
 
 } // namespace detail_LifecycleWatches
 
-LifecycleWatches::LifecycleWatches(const ControllerContext& context, DictationRun& current)
-    : ControllerPart(context, current) {}
+LifecycleWatches::LifecycleWatches(const ControllerContext& context, DictationRuns& runs)
+    : ControllerPart(context, runs) {}
 
 LifecycleWatches::~LifecycleWatches() {
     if (state_.permTimer)
@@ -33,7 +33,7 @@ void LifecycleWatches::checkAccessibility() {
     const auto monitor = context().hotkey();
     const bool live = monitor && monitor->install();
     Q_EMIT accessibilityNeeded(!live);
-    if (current().needsAccessibility()) {
+    if (runs().needsAccessibility()) {
         startPermissionWatch();
     } else {
         stopPermissionWatch();
@@ -69,18 +69,18 @@ void LifecycleWatches::applicationDidBecomeActive() {
 }
 
 void LifecycleWatches::permissionPollTick() {
-    if (!current().enabled()) {
+    if (!runs().enabled()) {
         stopPermissionWatch();
         return;
     }
     // Installing the tap again is the test of the permission; it ends the watch once it works.
     checkAccessibility();
-    if (!current().needsAccessibility())
+    if (!runs().needsAccessibility())
         seams().frontApp.prewarmContext();
 }
 
 void LifecycleWatches::activationHealthCheck() {
-    if (!current().enabled() || current().needsAccessibility())
+    if (!runs().enabled() || runs().needsAccessibility())
         return;
     const auto monitor = context().hotkey();
     if (monitor && monitor->hasTapThread())
@@ -88,12 +88,12 @@ void LifecycleWatches::activationHealthCheck() {
     // The system may drop a tap that answered too slowly; a new one is installed.
     const bool installed = monitor && monitor->install();
     Q_EMIT accessibilityNeeded(!installed);
-    if (current().needsAccessibility())
+    if (runs().needsAccessibility())
         startPermissionWatch();
 }
 
 void LifecycleWatches::handleTapDisabled() {
-    if (!current().enabled())
+    if (!runs().enabled())
         return;
     using P = DictationSession::Phase;
     const auto s = session();

@@ -17,7 +17,7 @@ namespace zv {
 class LifecycleWatches : public ControllerPart {
     Q_OBJECT
 public:
-    LifecycleWatches(const ControllerContext& context, DictationRun& current);
+    LifecycleWatches(const ControllerContext& context, DictationRuns& runs);
     ~LifecycleWatches() override;
 
     // Installs the key tap as the test of the permission; polls while it is missing.

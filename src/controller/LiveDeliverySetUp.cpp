@@ -27,10 +27,10 @@ constexpr auto kOutputFieldBudget = std::chrono::milliseconds(100);
 
 } // namespace detail_LiveDeliverySetUp
 
-LiveDeliverySetUp::LiveDeliverySetUp(const ControllerContext& context, DictationRun& current,
+LiveDeliverySetUp::LiveDeliverySetUp(const ControllerContext& context, DictationRuns& runs,
                                      FieldAnchoring& anchoring, const DeliveryProgress& progress,
                                      LiveDictationDriver& live, DictationDelivery& delivery)
-    : ControllerPart(context, current), anchoring_(anchoring), progress_(progress), live_(live),
+    : ControllerPart(context, runs), anchoring_(anchoring), progress_(progress), live_(live),
       delivery_(delivery) {}
 
 LiveDeliverySetUp::~LiveDeliverySetUp() = default;
@@ -133,7 +133,7 @@ void LiveDeliverySetUp::installLearning(DirectDictationCoordinator& coordinator,
     const std::optional<QString> user = context().signedInUserID();
     if (!user)
         return;
-    coordinator.setLearning(makeLearning(current().insertCallbackEpoch(), user,
+    coordinator.setLearning(makeLearning(runs().insertCallbackEpoch(), user,
                                          coordinator.targetBinding->app.pid, *dictationID,
                                          current().record().editLangMain));
 }
@@ -146,7 +146,7 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
     if (!c)
         return;
     const std::uint64_t serial = live_.coordinator() == c ? live_.coordinatorSerial() : 0;
-    const int epoch = current().insertCallbackEpoch();
+    const int epoch = runs().insertCallbackEpoch();
     QPointer<LiveDeliverySetUp> self(this);
     c->explicitTarget = anchor != nullptr;
     installLearning(*c, dictationID);
@@ -164,7 +164,7 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
         std::weak_ptr<FieldAnchor> weakAnchor = anchor;
         startReturn = StartFieldReturn::fromAnchor(
             fx(), anchor->app(), anchor->field(), page, anchor->invalidation(), baseline,
-            [self, epoch] { return self && self->current().insertCallbackEpoch() == epoch; });
+            [self, epoch] { return self && self->runs().insertCallbackEpoch() == epoch; });
     } else if (!anchor && c->targetBinding && startBinding) {
         startReturn = StartFieldReturn::fromTarget(fx(), *c->targetBinding, *startBinding);
     }
@@ -236,7 +236,7 @@ void LiveDeliverySetUp::configureAnchoredWebDelivery(const std::shared_ptr<Direc
     if (!c)
         return;
     const std::uint64_t serial = live_.coordinator() == c ? live_.coordinatorSerial() : 0;
-    const int epoch = current().insertCallbackEpoch();
+    const int epoch = runs().insertCallbackEpoch();
     QPointer<LiveDeliverySetUp> self(this);
     const std::shared_ptr<FieldAnchor> anchor = order.anchor;
     c->explicitTarget = true;

@@ -39,7 +39,7 @@ class WebFieldWriter;
 class LiveDeliverySetUp : public ControllerPart, public LiveSetUpSteps {
     Q_OBJECT
 public:
-    LiveDeliverySetUp(const ControllerContext& context, DictationRun& current, FieldAnchoring& anchoring,
+    LiveDeliverySetUp(const ControllerContext& context, DictationRuns& runs, FieldAnchoring& anchoring,
                       const DeliveryProgress& progress, LiveDictationDriver& live,
                       DictationDelivery& delivery);
     ~LiveDeliverySetUp() override;

@@ -68,7 +68,7 @@ void LiveDeliverySetUp::restoreStartField(std::shared_ptr<RestoreTask> restore,
     const bool focusReturn = restore->anchor && links().settings && links().settings->testerUIActive() &&
                              links().settings->testerAnchorFocusReturn();
     restore->task.start(runRestore(QPointer<LiveDeliverySetUp>(this), restore, std::move(completion),
-                                   current().insertCallbackEpoch(), focusReturn));
+                                   runs().insertCallbackEpoch(), focusReturn));
 }
 
 Task<> LiveDeliverySetUp::runRestore(QPointer<LiveDeliverySetUp> self, std::weak_ptr<RestoreTask> weak,
@@ -97,7 +97,7 @@ Task<> LiveDeliverySetUp::runRestore(QPointer<LiveDeliverySetUp> self, std::weak
     if (!r)
         co_return;
     r->restoring = false;
-    const bool current = self && self->current().insertCallbackEpoch() == epoch;
+    const bool current = self && self->runs().insertCallbackEpoch() == epoch;
     const bool ok = restored && current;
     logInsert(ok ? QStringLiteral("start_field_restored") : QStringLiteral("start_field_restore_failed"),
               {{QStringLiteral("check"), zv::toRaw(startField->lastCheck())},
@@ -143,11 +143,11 @@ Task<> LiveDeliverySetUp::runConfirm(QPointer<LiveDeliverySetUp> self, std::weak
         }
         AnchorFocusReturn::Outcome outcome = AnchorFocusReturn::Outcome::pasteOpen;
         if (!pasteOpen && self) {
-            const int epoch = self->current().insertCallbackEpoch();
+            const int epoch = self->runs().insertCallbackEpoch();
             auto ownerEpoch = [self]() -> std::optional<std::uint64_t> {
                 if (!self)
                     return std::nullopt;
-                return std::uint64_t(self->current().insertCallbackEpoch());
+                return std::uint64_t(self->runs().insertCallbackEpoch());
             };
             auto run = back->run(r->focusRevoked, std::move(ownerEpoch), std::uint64_t(epoch));
             outcome = co_await std::move(run);
@@ -166,7 +166,7 @@ live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epo
                                                    std::optional<QString> dictationID) {
     using namespace detail_LiveDeliverySetUpFocus;
     const auto coordinator = live_.liveCoordinator(serial);
-    if (!coordinator || current().insertCallbackEpoch() != epoch || !links().inserter)
+    if (!coordinator || runs().insertCallbackEpoch() != epoch || !links().inserter)
         return live::PasteStart::refused(live::EndReason::targetUnclear);
     if (anyOwnInputPanelVisible(seams())) {
         logInsert(QStringLiteral("insert_refused"),
@@ -192,7 +192,7 @@ live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epo
         *links().inserter,
         {.fetched =
              [self, epoch, onFetched] {
-                 if (self && self->current().insertCallbackEpoch() == epoch && onFetched)
+                 if (self && self->runs().insertCallbackEpoch() == epoch && onFetched)
                      onFetched();
              },
          .notFetched =
@@ -209,7 +209,7 @@ void LiveDeliverySetUp::confirmPasteOutcome(std::uint64_t serial, int epoch,
                                             std::optional<TargetApplication> target) {
     using namespace detail_LiveDeliverySetUpFocus;
     const auto coordinator = live_.liveCoordinator(serial);
-    if (!coordinator || current().insertCallbackEpoch() != epoch)
+    if (!coordinator || runs().insertCallbackEpoch() != epoch)
         return;
     // Read before asking for the text: handing the text out forgets the sent blocks.
     const bool someUnconfirmed = std::any_of(coordinator->sentBlocks.begin(), coordinator->sentBlocks.end(),
@@ -236,7 +236,7 @@ void LiveDeliverySetUp::reportLateRescue(int epoch, const QString& text, bool un
                                          bool anchorInvolved, const std::shared_ptr<FieldAnchor>& anchor,
                                          const std::optional<QString>& dictationID) {
     using namespace detail_LiveDeliverySetUpFocus;
-    if (current().insertCallbackEpoch() != epoch)
+    if (runs().insertCallbackEpoch() != epoch)
         return;
     if (anchor && anchor->invalidation()->latched() && anchoring_.fieldAnchor() == anchor)
         anchoring_.releaseFieldAnchor(AnchorReleaseReason::lost, true);

@@ -178,7 +178,7 @@ public:
             self_->recordWebInsert(anchor_, web_, text, path, true);
     }
     void anchorInvalidated() override {
-        if (!self_ || self_->current().insertCallbackEpoch() != epoch_ ||
+        if (!self_ || self_->runs().insertCallbackEpoch() != epoch_ ||
             self_->anchoring_.fieldAnchor() != anchor_)
             return;
         self_->anchoring_.releaseFieldAnchor(AnchorReleaseReason::lost, true);
@@ -228,7 +228,7 @@ public:
                                      std::move(onNotFetched), dictationID_);
     }
     std::optional<live::AcceptanceProbe> acceptanceProbe(const QString& text) override {
-        if (!self_ || self_->current().insertCallbackEpoch() != epoch_)
+        if (!self_ || self_->runs().insertCallbackEpoch() != epoch_)
             return std::nullopt;
         const auto coordinator = self_->live_.liveCoordinator(serial_);
         if (!coordinator || !coordinator->targetBinding)
@@ -265,7 +265,7 @@ public:
         return self_ && self_->links().settings && self_->links().settings->autoDictionaryLearning();
     }
     void learn(const QString& text) override {
-        if (!self_ || self_->current().insertCallbackEpoch() != epoch_ || !self_->links().settings ||
+        if (!self_ || self_->runs().insertCallbackEpoch() != epoch_ || !self_->links().settings ||
             !self_->links().settings->autoDictionaryLearning())
             return;
         if (self_->context().signedInUserID() != user_)

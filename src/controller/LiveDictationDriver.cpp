@@ -32,9 +32,9 @@ bool acceptsCommandNow(const DirectDictationCoordinator& c) {
 
 } // namespace detail_LiveDictationDriver
 
-LiveDictationDriver::LiveDictationDriver(const ControllerContext& context, DictationRun& current,
+LiveDictationDriver::LiveDictationDriver(const ControllerContext& context, DictationRuns& runs,
                                          const AnchoredField& anchoring)
-    : ControllerPart(context, current), anchoring_(anchoring), writes_(current) {}
+    : ControllerPart(context, runs), anchoring_(anchoring), writes_(runs) {}
 
 bool LiveDictationDriver::liveCollectsAssistantQuestion() const {
     return state_.coordinator && state_.coordinator->assistantCollecting;

@@ -67,7 +67,7 @@ class LiveDictationDriver : public ControllerPart, public LiveDeliveries, public
 
 public:
     // `anchoring` outlives the driver.
-    LiveDictationDriver(const ControllerContext& context, DictationRun& current,
+    LiveDictationDriver(const ControllerContext& context, DictationRuns& runs,
                         const AnchoredField& anchoring);
 
     // ---- The session's live reports ----
@@ -208,7 +208,7 @@ private:
     };
     State state_;
     // The run's properties the live driver writes.
-    DictationRun::LiveDriverWrites writes_;
+    DictationRuns::LiveDriverWrites writes_;
     template <class Part> friend auto& test::stateOf(Part& part);
 };
 

@@ -69,9 +69,9 @@ std::optional<EditCommandRequest> LiveDictationDriver::resolveEditCommand(const 
                               !links().editExecutor->liveMutationGuard();
     if (!needsNoField(action) && !guardRefuses) {
         FieldTextAccessor* fx = fields();
-        if (!state_.runFieldCapability || state_.runFieldCapability->first != current().runSerial())
+        if (!state_.runFieldCapability || state_.runFieldCapability->first != runs().runSerial())
             state_.runFieldCapability =
-                std::pair{current().runSerial(), fx ? FieldCapability::classify(*fx) : FieldCapability{}};
+                std::pair{runs().runSerial(), fx ? FieldCapability::classify(*fx) : FieldCapability{}};
         const FieldCapability& capability = state_.runFieldCapability->second;
         if (capability.isNoneOrUndetermined()) {
             if (capability.secureBlocked || !current().editOverride() ||
@@ -173,19 +173,19 @@ void LiveDictationDriver::decideEpochBarrier() {
         if (!barrier.textModule) {
             if (current().record().commandsActive && state_.coordinator) {
                 QPointer<LiveDictationDriver> self(this);
-                const std::uint64_t serial = current().runSerial();
+                const std::uint64_t serial = runs().runSerial();
                 const std::int64_t generation = state_.liveDecisionGeneration;
                 std::weak_ptr<DictationSession> weakSession = s;
                 const QString l1 = barrier.l1;
                 const QString raw = barrier.raw;
                 auto decide = [self, serial, generation, seq, l1, raw]() -> live::CommandResolution {
-                    if (!self || self->current().runSerial() != serial ||
+                    if (!self || self->runs().runSerial() != serial ||
                         self->state_.liveDecisionGeneration != generation)
                         return live::CommandResolution::notCommand();
                     return self->resolveBarrierDecision(seq, l1, raw);
                 };
                 auto outcome = [self, serial, weakSession, seq](live::DecisionOutcome result) {
-                    if (!self || self->current().runSerial() != serial)
+                    if (!self || self->runs().runSerial() != serial)
                         return;
                     self->state_.epochDecisionTokens.erase(seq);
                     if (result == live::DecisionOutcome::invalidated)
@@ -264,9 +264,9 @@ std::function<bool()> LiveDictationDriver::epochDecisionHop() {
 
 std::function<std::optional<EditCommandRequest>(const QString&)> LiveDictationDriver::liveCommandResolver() {
     QPointer<LiveDictationDriver> self(this);
-    const std::uint64_t serial = current().runSerial();
+    const std::uint64_t serial = runs().runSerial();
     return [self, serial](const QString& text) -> std::optional<EditCommandRequest> {
-        if (!self || self->current().runSerial() != serial)
+        if (!self || self->runs().runSerial() != serial)
             return std::nullopt;
         return self->resolveEditCommand(text, QString(), true);
     };

@@ -87,10 +87,10 @@ EditCommandContext LiveDictationDriver::editCommandContext() {
             *context.pathKey += QStringLiteral("|") + *anchor->host();
     }
     context.mode = current().editOverride() ? current().editOverride()->selectionPath() : std::nullopt;
-    if (!state_.runFieldCapability || state_.runFieldCapability->first != current().runSerial())
+    if (!state_.runFieldCapability || state_.runFieldCapability->first != runs().runSerial())
         if (FieldTextAccessor* fx = fields())
-            state_.runFieldCapability = std::pair{current().runSerial(), FieldCapability::classify(*fx)};
-    if (state_.runFieldCapability && state_.runFieldCapability->first == current().runSerial())
+            state_.runFieldCapability = std::pair{runs().runSerial(), FieldCapability::classify(*fx)};
+    if (state_.runFieldCapability && state_.runFieldCapability->first == runs().runSerial())
         context.capability = state_.runFieldCapability->second;
     return context;
 }

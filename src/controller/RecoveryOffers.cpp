@@ -65,9 +65,9 @@ NotificationEvent dictationNotFinished() {
 
 } // namespace detail_RecoveryOffers
 
-RecoveryOffers::RecoveryOffers(const ControllerContext& context, DictationRun& current,
+RecoveryOffers::RecoveryOffers(const ControllerContext& context, DictationRuns& runs,
                                const NetworkReport& network, RescueWork& rescue)
-    : ControllerPart(context, current), network_(network), rescue_(rescue) {}
+    : ControllerPart(context, runs), network_(network), rescue_(rescue) {}
 
 RecoveryOffers::~RecoveryOffers() = default;
 

@@ -48,7 +48,7 @@ public:
     using RecoveryTask = std::shared_ptr<TaskScope>;
 
     // `network` and `rescue` outlive the recovery list; the rescue is not asked while it is built.
-    RecoveryOffers(const ControllerContext& context, DictationRun& current, const NetworkReport& network,
+    RecoveryOffers(const ControllerContext& context, DictationRuns& runs, const NetworkReport& network,
                    RescueWork& rescue);
     ~RecoveryOffers() override;
 

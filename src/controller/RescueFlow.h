@@ -48,7 +48,7 @@ class RescueFlow : public ControllerPart, public RescueWork {
 public:
     // `pipeline`, `network` and `recovery` outlive the rescue; the recovery list is not asked while
     // it is built.
-    RescueFlow(const ControllerContext& context, DictationRun& current, RescuePipeline& pipeline,
+    RescueFlow(const ControllerContext& context, DictationRuns& runs, RescuePipeline& pipeline,
                const NetworkReport& network, RecoveryOffers& recovery);
     ~RescueFlow() override;
 

@@ -31,9 +31,9 @@ bool hasVisibleText(const QString& text) {
 
 } // namespace detail_RescueFlowRecords
 
-RescueFlow::RescueFlow(const ControllerContext& context, DictationRun& current, RescuePipeline& pipeline,
+RescueFlow::RescueFlow(const ControllerContext& context, DictationRuns& runs, RescuePipeline& pipeline,
                        const NetworkReport& network, RecoveryOffers& recovery)
-    : ControllerPart(context, current), pipeline_(pipeline), network_(network), recovery_(recovery) {}
+    : ControllerPart(context, runs), pipeline_(pipeline), network_(network), recovery_(recovery) {}
 
 RescueFlow::~RescueFlow() = default;
 

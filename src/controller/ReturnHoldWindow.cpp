@@ -22,9 +22,9 @@ double uptimeSeconds() {
 
 } // namespace detail_ReturnHoldWindow
 
-ReturnHoldWindow::ReturnHoldWindow(const ControllerContext& context, DictationRun& current,
+ReturnHoldWindow::ReturnHoldWindow(const ControllerContext& context, DictationRuns& runs,
                                    const DeliveryProgress& delivery)
-    : ControllerPart(context, current), delivery_(delivery) {}
+    : ControllerPart(context, runs), delivery_(delivery) {}
 
 ReturnHoldWindow::~ReturnHoldWindow() {
     if (state_.poll)

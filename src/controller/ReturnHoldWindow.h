@@ -29,8 +29,7 @@ public:
 
 class ReturnHoldWindow : public ControllerPart {
 public:
-    ReturnHoldWindow(const ControllerContext& context, DictationRun& current,
-                     const DeliveryProgress& delivery);
+    ReturnHoldWindow(const ControllerContext& context, DictationRuns& runs, const DeliveryProgress& delivery);
     ~ReturnHoldWindow() override;
 
     bool isOpen() const { return state_.open; }

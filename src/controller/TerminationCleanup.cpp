@@ -15,8 +15,8 @@ constexpr Duration kRecordingCloseWait = std::chrono::milliseconds(1500);
 
 } // namespace detail_TerminationCleanup
 
-TerminationCleanup::TerminationCleanup(const ControllerContext& context, DictationRun& current)
-    : ControllerPart(context, current) {}
+TerminationCleanup::TerminationCleanup(const ControllerContext& context, DictationRuns& runs)
+    : ControllerPart(context, runs) {}
 
 void TerminationCleanup::terminate() {
     using namespace detail_TerminationCleanup;

@@ -13,7 +13,7 @@ namespace zv {
 class TerminationCleanup : public ControllerPart {
     Q_OBJECT
 public:
-    TerminationCleanup(const ControllerContext& context, DictationRun& current);
+    TerminationCleanup(const ControllerContext& context, DictationRuns& runs);
 
     void terminate();
 

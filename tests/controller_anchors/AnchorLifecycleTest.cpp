@@ -33,7 +33,7 @@ public:
         spies.install(*controller);
         test::links(*controller).fieldAccess = fx.get();
         test::links(*controller).session = session;
-        test::admissionWrites(test::current(*controller)).setEnabled(true);
+        test::admissionWrites(test::runs(*controller)).setEnabled(true);
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
         spies.on.playRefusalTone = [this] { ++refusalSounds; };
         spies.on.reportAccessibilityMissing = [this] { ++accessibilityAsks; };
@@ -136,10 +136,10 @@ TEST_F(AnchorLifecycleTest, CommandsThatAreRefused) {
     EXPECT_EQ(notices.back().rootCause, NotificationRootCause::fieldAnchor);
     session->setPhase(DictationSession::Phase::idle);
 
-    test::pipelineWrites(test::current(*controller)).setNeedsAccessibility(true);
+    test::pipelineWrites(test::runs(*controller)).setNeedsAccessibility(true);
     test::anchoring(*controller).toggleFieldAnchorFromDevice(reject);
     EXPECT_EQ(accessibilityAsks, 1);
-    test::pipelineWrites(test::current(*controller)).setNeedsAccessibility(false);
+    test::pipelineWrites(test::runs(*controller)).setNeedsAccessibility(false);
 
     desktop->set(field, QStringLiteral("AXSubrole"), QStringLiteral("AXSecureTextField"));
     test::anchoring(*controller).toggleFieldAnchorFromDevice(reject);

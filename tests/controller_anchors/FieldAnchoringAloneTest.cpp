@@ -48,8 +48,8 @@ protected:
         links.fieldAccess = fx.get();
         context.setLinks(std::move(links));
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
-        test::admissionWrites(current).setEnabled(true);
-        part = std::make_unique<FieldAnchoring>(context, current, neighbours, neighbours);
+        test::admissionWrites(runs).setEnabled(true);
+        part = std::make_unique<FieldAnchoring>(context, runs, neighbours, neighbours);
         QObject::connect(part.get(), &FieldAnchoring::refused, [this] { ++neighbours.refusalTones; });
         QObject::connect(part.get(), &FieldAnchoring::accessibilityMissing,
                          [this] { ++neighbours.accessibilityAsks; });
@@ -84,7 +84,7 @@ protected:
     std::shared_ptr<DictationSession> session;
     test::SeamFakes fakes;
     ControllerContext context{fakes.seams()};
-    DictationRun current;
+    DictationRuns runs;
     Neighbours neighbours;
     std::unique_ptr<FieldAnchoring> part;
     std::vector<NotificationEvent> notices;

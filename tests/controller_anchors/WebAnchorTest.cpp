@@ -42,7 +42,7 @@ public:
         spies.install(*controller);
         test::links(*controller).fieldAccess = fx.get();
         test::links(*controller).session = session;
-        test::admissionWrites(test::current(*controller)).setEnabled(true);
+        test::admissionWrites(test::runs(*controller)).setEnabled(true);
         test::anchoring(*controller).setBridgeRunning(true);
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
 

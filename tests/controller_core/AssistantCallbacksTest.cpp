@@ -25,7 +25,7 @@ TEST_F(AssistantCallbacksTest, ALostCursorPlaceMovesTheBadgeOrHandsTheQuestionTo
     EXPECT_TRUE(restarts.empty()) << "only a dictation with a cursor stage reacts";
 
     session->setPhase(DictationSession::Phase::recording);
-    test::admissionWrites(current(c)).setCursorStage(true);
+    test::admissionWrites(runs(c)).setCursorStage(true);
     results.handleCursorPlaceLost();
     EXPECT_EQ(restarts, std::vector<bool>{true});
     EXPECT_TRUE(current(c).cursorStage());
@@ -46,7 +46,7 @@ TEST_F(AssistantCallbacksTest, ClosingOrResettingThePanelEndsADictationStagedFor
     results.endPanelDictation(false);
     EXPECT_EQ(session->phase(), DictationSession::Phase::recording) << "nothing staged for the panel";
 
-    test::admissionWrites(current(c)).setOutputMode(DictationOutputMode::panelLive);
+    test::admissionWrites(runs(c)).setOutputMode(DictationOutputMode::panelLive);
     results.endPanelDictation(true);
     EXPECT_EQ(session->phase(), DictationSession::Phase::recording)
         << "a reset ends only the assistant stage";
@@ -55,7 +55,7 @@ TEST_F(AssistantCallbacksTest, ClosingOrResettingThePanelEndsADictationStagedFor
     EXPECT_NE(session->phase(), DictationSession::Phase::recording);
 
     session->setPhase(DictationSession::Phase::rescuing);
-    test::admissionWrites(current(c)).setAssistantStage(true);
+    test::admissionWrites(runs(c)).setAssistantStage(true);
     results.endPanelDictation(true);
     EXPECT_TRUE(current(c).assistantStage()) << "a rescue is never cancelled from the panel";
 }

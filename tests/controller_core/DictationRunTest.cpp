@@ -1,5 +1,7 @@
 #include "controller/DictationRun.h"
 
+#include "support/DictationRunWrites.h"
+
 #include <gtest/gtest.h>
 
 #include <QMetaProperty>
@@ -16,18 +18,18 @@ namespace zv::test {
     template <class W> constexpr bool has_##member = requires {                                              \
         &W::member;                                                                                          \
     };                                                                                                       \
-    constexpr int writersOf_##member = int(has_##member<DictationRun::AdmissionWrites>) +                    \
-                                       int(has_##member<DictationRun::PipelineWrites>) +                     \
-                                       int(has_##member<DictationRun::LiveDriverWrites>) +                   \
-                                       int(has_##member<DictationRun::AgentCaptureWrites>) +                 \
-                                       int(has_##member<DictationRun::ResultsWrites>);                       \
-    constexpr const char* writerOf_##member = has_##member<DictationRun::AdmissionWrites>    ? "admission"   \
-                                              : has_##member<DictationRun::PipelineWrites>   ? "pipeline"    \
-                                              : has_##member<DictationRun::LiveDriverWrites> ? "live driver" \
-                                              : has_##member<DictationRun::AgentCaptureWrites>               \
-                                                  ? "agent capture"                                          \
-                                              : has_##member<DictationRun::ResultsWrites> ? "results"        \
-                                                                                          : "nobody";
+    constexpr int writersOf_##member = int(has_##member<DictationRuns::AdmissionWrites>) +                   \
+                                       int(has_##member<DictationRuns::PipelineWrites>) +                    \
+                                       int(has_##member<DictationRuns::LiveDriverWrites>) +                  \
+                                       int(has_##member<DictationRuns::AgentCaptureWrites>) +                \
+                                       int(has_##member<DictationRuns::ResultsWrites>);                      \
+    constexpr const char* writerOf_##member =                                                                \
+        has_##member<DictationRuns::AdmissionWrites>      ? "admission"                                      \
+        : has_##member<DictationRuns::PipelineWrites>     ? "pipeline"                                       \
+        : has_##member<DictationRuns::LiveDriverWrites>   ? "live driver"                                    \
+        : has_##member<DictationRuns::AgentCaptureWrites> ? "agent capture"                                  \
+        : has_##member<DictationRuns::ResultsWrites>      ? "results"                                        \
+                                                          : "nobody";
 
 ZV_WRITER_PROBE(setEnabled)
 ZV_WRITER_PROBE(setAnchorTransport)
@@ -66,11 +68,11 @@ ZV_WRITER_PROBE(record)
 #undef ZV_WRITER_PROBE
 
 // Only the owning stage builds its writer; whoever else holds the run cannot.
-static_assert(!std::is_constructible_v<DictationRun::AdmissionWrites, DictationRun&>);
-static_assert(!std::is_constructible_v<DictationRun::PipelineWrites, DictationRun&>);
-static_assert(!std::is_constructible_v<DictationRun::LiveDriverWrites, DictationRun&>);
-static_assert(!std::is_constructible_v<DictationRun::AgentCaptureWrites, DictationRun&>);
-static_assert(!std::is_constructible_v<DictationRun::ResultsWrites, DictationRun&>);
+static_assert(!std::is_constructible_v<DictationRuns::AdmissionWrites, DictationRuns&>);
+static_assert(!std::is_constructible_v<DictationRuns::PipelineWrites, DictationRuns&>);
+static_assert(!std::is_constructible_v<DictationRuns::LiveDriverWrites, DictationRuns&>);
+static_assert(!std::is_constructible_v<DictationRuns::AgentCaptureWrites, DictationRuns&>);
+static_assert(!std::is_constructible_v<DictationRuns::ResultsWrites, DictationRuns&>);
 
 TEST(DictationRun, EveryPropertyIsReadOnlyAndWrittenByExactlyOneStage) {
     struct Writer {
@@ -121,18 +123,20 @@ TEST(DictationRun, EveryPropertyIsReadOnlyAndWrittenByExactlyOneStage) {
     };
 #undef ZV_ROW
 
-    const QMetaObject& meta = DictationRun::staticMetaObject;
+    // The run's properties and those of the pipeline's life that the runs hold.
     std::set<std::string> published;
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
-        const QMetaProperty property = meta.property(i);
-        const std::string name = property.name();
-        published.insert(name);
-        EXPECT_FALSE(property.isWritable()) << name << " can be set from outside its stage";
-        const auto [first, last] = table.equal_range(name);
-        EXPECT_NE(first, last) << name << " has no writer in the table";
-        for (auto it = first; it != last; ++it) {
-            EXPECT_EQ(it->second.count, 1) << name << " is written by " << it->second.count << " stages";
-            EXPECT_STREQ(it->second.actual, it->second.expected) << name;
+    for (const QMetaObject* meta : {&DictationRun::staticMetaObject, &DictationRuns::staticMetaObject}) {
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            const std::string name = property.name();
+            EXPECT_TRUE(published.insert(name).second) << name << " is held twice";
+            EXPECT_FALSE(property.isWritable()) << name << " can be set from outside its stage";
+            const auto [first, last] = table.equal_range(name);
+            EXPECT_NE(first, last) << name << " has no writer in the table";
+            for (auto it = first; it != last; ++it) {
+                EXPECT_EQ(it->second.count, 1) << name << " is written by " << it->second.count << " stages";
+                EXPECT_STREQ(it->second.actual, it->second.expected) << name;
+            }
         }
     }
     for (const auto& [name, writer] : table)

@@ -11,13 +11,13 @@ using P = DictationSession::Phase;
 class ControllerLifecycle : public CoreFixture {};
 
 TEST_F(ControllerLifecycle, EnableBeforeConfigureOnlyRecordsTheWish_ConfigureThenEnables) {
-    EXPECT_FALSE(test::current(c).needsAccessibility());
+    EXPECT_FALSE(test::runs(c).needsAccessibility());
     EXPECT_FALSE(test::anchoring(c).fieldAnchor());
     EXPECT_FALSE(test::anchoring(c).chromeExtensionState());
-    EXPECT_FALSE(test::current(c).enabled());
+    EXPECT_FALSE(test::runs(c).enabled());
 
     c.enable();
-    EXPECT_TRUE(test::current(c).enabled());
+    EXPECT_TRUE(test::runs(c).enabled());
     EXPECT_FALSE(monitor->hasTapThread());
     EXPECT_TRUE(takeSeams().isEmpty());
 
@@ -57,10 +57,10 @@ TEST_F(ControllerLifecycle, EnableRuleFollowsSignInOnboardingAndPractice) {
         if (!k.signedIn && store->session())
             store->clearSession(AuthClearReason::LoggedOut);
         setOnboarded(k.onboarded);
-        test::admissionWrites(test::current(c)).setFnDemoUnlocked(k.practice);
+        test::admissionWrites(test::runs(c)).setFnDemoUnlocked(k.practice);
         c.applyEnableRule();
         scheduler().settle();
-        EXPECT_EQ(test::current(c).enabled(), k.enabled);
+        EXPECT_EQ(test::runs(c).enabled(), k.enabled);
         EXPECT_EQ(monitor->hasTapThread(), k.enabled);
     }
 }
@@ -69,33 +69,33 @@ TEST_F(ControllerLifecycle, SignOutDisablesAndOnboardingBroadcastsDecideAgain) {
     configure();
     setOnboarded(false);
     signIn();
-    EXPECT_FALSE(test::current(c).enabled());
+    EXPECT_FALSE(test::runs(c).enabled());
 
     setOnboarded(true);
     NotificationCenter::defaultCenter().post(AppNotifications::kOnboardingDidComplete);
     scheduler().settle();
-    EXPECT_TRUE(test::current(c).enabled());
+    EXPECT_TRUE(test::runs(c).enabled());
 
     // The same session published again is no change.
     c.disable();
     Q_EMIT store->sessionChanged();
-    EXPECT_FALSE(test::current(c).enabled());
+    EXPECT_FALSE(test::runs(c).enabled());
     c.enable();
 
-    test::admissionWrites(test::current(c)).setFnDemoUnlocked(true);
+    test::admissionWrites(test::runs(c)).setFnDemoUnlocked(true);
     setOnboarded(false);
     NotificationCenter::defaultCenter().post(AppNotifications::kOnboardingDidReset);
     scheduler().settle();
-    EXPECT_FALSE(test::current(c).fnDemoUnlocked());
-    EXPECT_FALSE(test::current(c).enabled());
+    EXPECT_FALSE(test::runs(c).fnDemoUnlocked());
+    EXPECT_FALSE(test::runs(c).enabled());
 
     setOnboarded(true);
-    test::admissionWrites(test::current(c)).setFnDemoUnlocked(true);
+    test::admissionWrites(test::runs(c)).setFnDemoUnlocked(true);
     c.enable();
     store->clearSession(AuthClearReason::LoggedOut);
     scheduler().settle();
-    EXPECT_FALSE(test::current(c).enabled());
-    EXPECT_FALSE(test::current(c).fnDemoUnlocked());
+    EXPECT_FALSE(test::runs(c).enabled());
+    EXPECT_FALSE(test::runs(c).fnDemoUnlocked());
 }
 
 TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotice) {
@@ -103,16 +103,16 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     configure();
     c.enable();
     c.enable(); // twice: still one poll
-    EXPECT_TRUE(test::current(c).needsAccessibility());
+    EXPECT_TRUE(test::runs(c).needsAccessibility());
     EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
     EXPECT_FALSE(takeSeams().contains(QStringLiteral("resolve permissionMissing/accessibility")));
 
     wait(1.5);
-    EXPECT_TRUE(test::current(c).needsAccessibility());
+    EXPECT_TRUE(test::runs(c).needsAccessibility());
     tap->setTrusted(true);
     EXPECT_TRUE(takeSeams().isEmpty()) << "no tick before the next 1.5 s";
     wait(1.5);
-    EXPECT_FALSE(test::current(c).needsAccessibility());
+    EXPECT_FALSE(test::runs(c).needsAccessibility());
     EXPECT_FALSE(test::stateOf(test::watches(c)).permTimer);
     EXPECT_EQ(takeSeams(), S({"resolve permissionMissing/accessibility", "prewarm"}));
 
@@ -120,14 +120,14 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     tap->setTrusted(false);
     monitor->uninstall();
     c.applicationDidBecomeActive();
-    EXPECT_TRUE(test::current(c).needsAccessibility());
+    EXPECT_TRUE(test::runs(c).needsAccessibility());
     EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
 
     c.disable();
-    EXPECT_FALSE(test::current(c).needsAccessibility());
+    EXPECT_FALSE(test::runs(c).needsAccessibility());
     EXPECT_FALSE(test::stateOf(test::watches(c)).permTimer);
     wait(3);
-    EXPECT_FALSE(test::current(c).needsAccessibility());
+    EXPECT_FALSE(test::runs(c).needsAccessibility());
 }
 
 TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
@@ -147,7 +147,7 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
         SCOPED_TRACE(k.name);
         tap->setTrusted(true);
         c.enable();
-        ASSERT_FALSE(test::current(c).needsAccessibility());
+        ASSERT_FALSE(test::runs(c).needsAccessibility());
         if (!k.enabled)
             c.disable();
         if (k.dropTap)
@@ -155,7 +155,7 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
         tap->setTrusted(k.trusted);
         c.applicationDidBecomeActive();
         EXPECT_EQ(monitor->hasTapThread(), k.tapAfter);
-        EXPECT_EQ(test::current(c).needsAccessibility(), k.needsAfter);
+        EXPECT_EQ(test::runs(c).needsAccessibility(), k.needsAfter);
         EXPECT_EQ(bool(test::stateOf(test::watches(c)).permTimer), k.polling);
         c.disable();
     }
@@ -164,7 +164,7 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
     tap->setTrusted(false);
     c.enable();
     ASSERT_TRUE(test::stateOf(test::watches(c)).permTimer);
-    test::admissionWrites(test::current(c)).setEnabled(false);
+    test::admissionWrites(test::runs(c)).setEnabled(false);
     wait(1.5);
     EXPECT_FALSE(test::stateOf(test::watches(c)).permTimer);
 }
@@ -177,10 +177,10 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     c.handleTapDisabled();
     EXPECT_EQ(session->phase(), P::finalizing) << "the key dictation was stopped";
     EXPECT_FALSE(test::admissionState(c).stoppedByHoldKey) << "not by the user's key";
-    EXPECT_TRUE(test::current(c).needsAccessibility());
+    EXPECT_TRUE(test::runs(c).needsAccessibility());
     EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
 
-    test::admissionWrites(test::current(c)).setHardwareStartProduct(DictationDeviceProduct{});
+    test::admissionWrites(test::runs(c)).setHardwareStartProduct(DictationDeviceProduct{});
     session->setPhase(P::recording);
     takeSeams();
     c.handleTapDisabled();
@@ -189,9 +189,9 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     session->setPhase(P::idle);
 
     c.disable();
-    test::admissionWrites(test::current(c)).setHardwareStartProduct(std::nullopt);
+    test::admissionWrites(test::runs(c)).setHardwareStartProduct(std::nullopt);
     c.handleTapDisabled();
-    EXPECT_FALSE(test::current(c).needsAccessibility());
+    EXPECT_FALSE(test::runs(c).needsAccessibility());
 }
 
 TEST_F(ControllerLifecycle, NetworkReportsReachTheWatchOnceItRuns) {
@@ -209,13 +209,13 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     c.enable();
     takeSeams();
     session->setPhase(P::recording);
-    test::admissionWrites(test::current(c)).setTranslationRestart(TranslationRestart{1e12, 4, Cancellable()});
+    test::admissionWrites(test::runs(c)).setTranslationRestart(TranslationRestart{1e12, 4, Cancellable()});
     const Cancellable restartTask = *test::current(c).translationRestart()->task;
-    test::admissionWrites(test::current(c)).setForcedAssistant(true);
-    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::panelLive);
+    test::admissionWrites(test::runs(c)).setForcedAssistant(true);
+    test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::panelLive);
     test::stateOf(test::recoveryOffers(c)).didAttemptCrashRecovery = true;
     test::stateOf(c).lifecycle.feedbackPrompt.streak.push_back(scheduler().wallNow());
-    const int epoch = test::current(c).insertCallbackEpoch();
+    const int epoch = test::runs(c).insertCallbackEpoch();
     auto offer = std::make_shared<TaskScope>();
     test::stateOf(test::recoveryOffers(c)).offers.insert(QStringLiteral("file:///a.m4a"), offer);
     takeSeams();
@@ -232,7 +232,7 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     EXPECT_TRUE(test::stateOf(test::recoveryOffers(c)).offers.isEmpty());
     EXPECT_TRUE(offer->isCancelled());
     EXPECT_TRUE(test::stateOf(c).lifecycle.feedbackPrompt.streak.empty());
-    EXPECT_EQ(test::current(c).insertCallbackEpoch(), epoch + 1);
+    EXPECT_EQ(test::runs(c).insertCallbackEpoch(), epoch + 1);
     scheduler().settle();
     EXPECT_FALSE(monitor->hasTapThread());
 }

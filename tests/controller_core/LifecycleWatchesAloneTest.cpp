@@ -17,10 +17,9 @@ namespace detail_LifecycleWatchesAloneTest {
 
 // The controller as it follows the watches' signals.
 struct Host {
-    Host(DictationRun& current, LifecycleWatches& watches) {
-        QObject::connect(&watches, &LifecycleWatches::accessibilityNeeded, [&current](bool value) {
-            test::pipelineWrites(current).setNeedsAccessibility(value);
-        });
+    Host(DictationRuns& runs, LifecycleWatches& watches) {
+        QObject::connect(&watches, &LifecycleWatches::accessibilityNeeded,
+                         [&runs](bool value) { test::pipelineWrites(runs).setNeedsAccessibility(value); });
         QObject::connect(&watches, &LifecycleWatches::keyDictationEnds, [this] { ++keyDictationsEnded; });
         QObject::connect(&watches, &LifecycleWatches::networkAvailabilityChanged,
                          [this](bool online) { reports.push_back(online); });
@@ -41,9 +40,9 @@ protected:
     test::SeamFakes fakes;
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     ControllerContext context{fakes.seams()};
-    DictationRun current;
-    LifecycleWatches watches{context, current};
-    Host host{current, watches};
+    DictationRuns runs;
+    LifecycleWatches watches{context, runs};
+    Host host{runs, watches};
     int prewarmed = 0;
 };
 
@@ -55,15 +54,15 @@ using detail_LifecycleWatchesAloneTest::LifecycleWatchesAlone;
 // controller is enabled, an activation checks at once, and the first tick after the controller
 // stopped wanting to be enabled ends the watch.
 TEST_F(LifecycleWatchesAlone, PermissionWatchPollsWhileEnabledAndEndsAtTheNextTickAfter) {
-    test::admissionWrites(current).setEnabled(true);
+    test::admissionWrites(runs).setEnabled(true);
     watches.checkAccessibility();
-    EXPECT_TRUE(current.needsAccessibility());
+    EXPECT_TRUE(runs.needsAccessibility());
     EXPECT_TRUE(test::stateOf(watches).permTimer);
     test::scheduler().advance(std::chrono::milliseconds(1500));
     EXPECT_TRUE(test::stateOf(watches).permTimer) << "still missing: the watch goes on";
     EXPECT_EQ(prewarmed, 0);
 
-    test::admissionWrites(current).setEnabled(false);
+    test::admissionWrites(runs).setEnabled(false);
     test::scheduler().advance(std::chrono::milliseconds(1500));
     EXPECT_FALSE(test::stateOf(watches).permTimer);
     watches.applicationDidBecomeActive();
@@ -88,16 +87,16 @@ TEST_F(LifecycleWatchesAlone, DroppedTapEndsOnlyAKeyDictationWhileEnabled) {
     session->setPhase(DictationSession::Phase::recording);
     watches.handleTapDisabled();
     EXPECT_EQ(host.keyDictationsEnded, 0) << "not enabled: nothing happens";
-    EXPECT_FALSE(current.needsAccessibility());
+    EXPECT_FALSE(runs.needsAccessibility());
 
-    test::admissionWrites(current).setEnabled(true);
-    test::admissionWrites(current).setHardwareStartProduct(DictationDeviceProduct{});
+    test::admissionWrites(runs).setEnabled(true);
+    test::admissionWrites(runs).setHardwareStartProduct(DictationDeviceProduct{});
     watches.handleTapDisabled();
     EXPECT_EQ(host.keyDictationsEnded, 0) << "a device dictation goes on";
-    EXPECT_TRUE(current.needsAccessibility());
+    EXPECT_TRUE(runs.needsAccessibility());
     EXPECT_TRUE(test::stateOf(watches).permTimer);
 
-    test::admissionWrites(current).setHardwareStartProduct(std::nullopt);
+    test::admissionWrites(runs).setHardwareStartProduct(std::nullopt);
     watches.handleTapDisabled();
     EXPECT_EQ(host.keyDictationsEnded, 1);
     session->setPhase(DictationSession::Phase::idle);

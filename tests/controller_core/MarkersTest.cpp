@@ -80,7 +80,7 @@ TEST_F(ControllerHelpers, FeedbackPromptPausesForSevenDays) {
 
 TEST_F(ControllerHelpers, RecordedSecondsPreferTheMeasuredDuration) {
     EXPECT_EQ(c.recordedSeconds(), 0.0);
-    test::admissionWrites(test::current(c)).record().recordingDuration = 4.25;
+    test::admissionWrites(test::runs(c)).record().recordingDuration = 4.25;
     EXPECT_EQ(c.recordedSeconds(), 4.25);
     test::links(c).session.reset();
     EXPECT_EQ(c.recordedSeconds(), 4.25);

@@ -71,9 +71,8 @@ TEST_F(ControllerPhaseSink, OtherAudioResumesASecondAfterTheEndButNotWhileTheTai
 
 TEST_F(ControllerPhaseSink, TranslationRestartSurvivesCancellingAndStartsOnceAtIdle) {
     const double now = secondsSinceReferenceDate(scheduler().wallNow());
-    test::admissionWrites(test::current(c)).setHotkeyToken(9);
-    test::admissionWrites(test::current(c))
-        .setTranslationRestart(TranslationRestart{now + 5, 9, std::nullopt});
+    test::admissionWrites(test::runs(c)).setHotkeyToken(9);
+    test::admissionWrites(test::runs(c)).setTranslationRestart(TranslationRestart{now + 5, 9, std::nullopt});
     session->setPhase(P::recording);
     session->setPhase(P::cancelling);
     ASSERT_TRUE(test::current(c).translationRestart());
@@ -86,8 +85,7 @@ TEST_F(ControllerPhaseSink, TranslationRestartSurvivesCancellingAndStartsOnceAtI
     EXPECT_EQ(takeSeams().count(QStringLiteral("translation restart")), 0);
 
     // A restart whose deadline passed without a task is dropped.
-    test::admissionWrites(test::current(c))
-        .setTranslationRestart(TranslationRestart{now - 1, 9, std::nullopt});
+    test::admissionWrites(test::runs(c)).setTranslationRestart(TranslationRestart{now - 1, 9, std::nullopt});
     session->setPhase(P::recording);
     session->setPhase(P::idle);
     EXPECT_FALSE(test::current(c).translationRestart());
@@ -141,14 +139,14 @@ TEST_F(ControllerPhaseSink, TheDetachedFallbackKeepsTheFirstDeadline) {
         test::admission(c).invalidateMaxDuration();
         test::maxDurationState(c).detachedDeadline.reset();
         const WallTime now = scheduler().wallNow();
-        test::admissionWrites(test::current(c)).record().recordingStartedAt =
+        test::admissionWrites(test::runs(c)).record().recordingStartedAt =
             k.startedAgo ? std::optional(now - std::chrono::duration_cast<WallTime::duration>(*k.startedAgo))
                          : std::nullopt;
         test::admission(c).armMaxDurationDetached();
         ASSERT_TRUE(test::maxDurationState(c).detachedDeadline);
         EXPECT_EQ(*test::maxDurationState(c).detachedDeadline,
                   now + std::chrono::duration_cast<WallTime::duration>(k.due));
-        test::admissionWrites(test::current(c)).record().recordingStartedAt =
+        test::admissionWrites(test::runs(c)).record().recordingStartedAt =
             now; // a later arming changes nothing
         test::admission(c).armMaxDurationDetached();
         EXPECT_EQ(*test::maxDurationState(c).detachedDeadline,

@@ -65,7 +65,7 @@ protected:
         signIn();
         setOnboarded(true);
         c.applyEnableRule();
-        ASSERT_TRUE(test::current(c).enabled());
+        ASSERT_TRUE(test::runs(c).enabled());
     }
     double wallSeconds() const { return secondsSinceReferenceDate(scheduler().wallNow()); }
     PasteFixture paste;
@@ -103,15 +103,15 @@ TEST_F(ControllerBusy, IdleNeedsAnEnabledControllerAndNothingOutstanding) {
 }
 
 TEST_F(ControllerBusy, TranslationRestartCountsWhileItHasATaskOrItsDeadlineLiesAhead) {
-    test::admissionWrites(test::current(c))
+    test::admissionWrites(test::runs(c))
         .setTranslationRestart(TranslationRestart{wallSeconds() - 1, 3, std::nullopt});
     EXPECT_FALSE(c.translationRestartPending());
     EXPECT_TRUE(c.isIdle());
-    test::admissionWrites(test::current(c)).setTranslationRestartTask(Cancellable());
+    test::admissionWrites(test::runs(c)).setTranslationRestartTask(Cancellable());
     EXPECT_TRUE(c.translationRestartPending());
     EXPECT_FALSE(c.isIdle());
     EXPECT_TRUE(c.hasUnfinishedWork());
-    test::admissionWrites(test::current(c))
+    test::admissionWrites(test::runs(c))
         .setTranslationRestart(TranslationRestart{wallSeconds() + 2, 3, std::nullopt});
     EXPECT_TRUE(c.translationRestartPending());
     scheduler().advance(std::chrono::seconds(3));

@@ -42,8 +42,8 @@ protected:
     test::SeamFakes fakes;
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     ControllerContext context{fakes.seams()};
-    DictationRun current;
-    TerminationCleanup part{context, current};
+    DictationRuns runs;
+    TerminationCleanup part{context, runs};
     QStringList steps;
 };
 

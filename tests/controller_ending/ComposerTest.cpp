@@ -81,8 +81,8 @@ TEST_F(ControllerFixture, ComposerFitsTheTextToTheCaretAndLogsItsDecision) {
         setField(e.field, e.caret);
         settings->setMainLanguage(e.language);
         settings->setSpaceAfterInsert(e.spaceAfterInsert);
-        test::admissionWrites(test::current(c)).record().cleanupZodiMarkers = true;
-        test::resultsWrites(test::current(c)).outcome().rawResult = e.rawResult;
+        test::admissionWrites(test::runs(c)).record().cleanupZodiMarkers = true;
+        test::resultsWrites(test::runs(c)).outcome().rawResult = e.rawResult;
         const qsizetype before = diag.lines(QStringLiteral("insert.boundary_probe")).size();
 
         test::delivery(c).composeInsertion(test::sessionResult(c), e.text, std::nullopt, false, std::nullopt,
@@ -115,9 +115,9 @@ TEST_F(ControllerFixture, ComposerWithoutSettingsUsesItsDefaults) {
 
 TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
     // A restyled result whose stop application is no longer in front is not pasted.
-    test::resultsWrites(test::current(c)).outcome().appliedEnhancement = EnhancementLevel::full;
-    test::admissionWrites(test::current(c)).record().cleanupWireContext = QStringLiteral("email");
-    test::admissionWrites(test::current(c)).setStyleStopApplication(desktop->runningApplication(200));
+    test::resultsWrites(test::runs(c)).outcome().appliedEnhancement = EnhancementLevel::full;
+    test::admissionWrites(test::runs(c)).record().cleanupWireContext = QStringLiteral("email");
+    test::admissionWrites(test::runs(c)).setStyleStopApplication(desktop->runningApplication(200));
     const qint64 count = paste.board->changeCount();
     test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Text"), std::nullopt, false,
                                        std::nullopt, false);
@@ -130,7 +130,7 @@ TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
 
     // A live-collection result without a stop target: unknown target, nothing pasted.
     notices.clear();
-    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::liveCollection);
+    test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::liveCollection);
     test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Text"), std::nullopt, false,
                                        std::nullopt, false);
     EXPECT_EQ(paste.board->changeCount(), count);
@@ -138,7 +138,7 @@ TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
 
     // A rescued text whose start application ended.
     notices.clear();
-    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::standard);
+    test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::standard);
     DictationPipeline::RescueStartTarget start;
     start.app = *desktop->runningApplication(200);
     desktop->terminate(200);

@@ -21,11 +21,11 @@ struct Neighbours final : test::QuietNeighbours {};
 class DictationDeliveryAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::admissionWrites(current).setEnabled(true);
-        results = std::make_unique<DictationResults>(context, current, neighbours.resultPeers(), *rig.hold,
+        test::admissionWrites(runs).setEnabled(true);
+        results = std::make_unique<DictationResults>(context, runs, neighbours.resultPeers(), *rig.hold,
                                                      *rig.rescue, *rig.recovery);
-        live = std::make_unique<LiveDictationDriver>(context, current, neighbours);
-        part = std::make_unique<DictationDelivery>(context, current, *live, *rig.hold, *rig.recovery);
+        live = std::make_unique<LiveDictationDriver>(context, runs, neighbours);
+        part = std::make_unique<DictationDelivery>(context, runs, *live, *rig.hold, *rig.recovery);
     }
     void TearDown() override {
         part.reset();
@@ -37,7 +37,7 @@ protected:
     test::ControllerPartsRig rig{neighbours};
     test::SeamFakes& fakes = rig.fakes;
     ControllerContext& context = rig.context;
-    DictationRun& current = rig.current;
+    DictationRuns& runs = rig.runs;
     std::unique_ptr<DictationResults> results;
     std::unique_ptr<LiveDictationDriver> live;
     std::unique_ptr<DictationDelivery> part;

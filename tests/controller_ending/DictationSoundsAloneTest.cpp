@@ -36,8 +36,8 @@ protected:
     SettingsStore settings{defaults};
     test::SeamFakes fakes;
     ControllerContext context{fakes.seams()};
-    DictationRun current;
-    DictationSounds part{context, current};
+    DictationRuns runs;
+    DictationSounds part{context, runs};
     QStringList sounds;
     bool muted = false;
 };
@@ -73,7 +73,7 @@ TEST_F(DictationSoundsAlone, TheEndToneFollowsAfterAMomentAndARefusalReplacesIt)
 }
 
 TEST_F(DictationSoundsAlone, AListeningRoundEndsWithoutTheEndTone) {
-    test::agentCaptureWrites(current).setAgentCapture(true);
+    test::agentCaptureWrites(runs).setAgentCapture(true);
     part.setListeningRound(true);
     part.captureClosed();
     test::scheduler().advance(std::chrono::seconds(1));

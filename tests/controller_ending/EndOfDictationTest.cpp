@@ -141,7 +141,7 @@ TEST_F(EndOfDictation, DeliveryTracesGoToTheServiceOnlyWithAReference) {
     EXPECT_EQ(segments[1].toObject().value(QStringLiteral("seg_idx")).toInt(), 1);
 
     // A whole final insertion traced after the fact.
-    test::resultsWrites(test::current(c)).outcome().pendingDiagPosthocS4 = true;
+    test::resultsWrites(test::runs(c)).outcome().pendingDiagPosthocS4 = true;
     test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Tschüss"), std::nullopt, false,
                                        std::nullopt, true);
     ASSERT_TRUE(pump([&] { return fixture.count("diag_trace") == 2; }));

@@ -138,7 +138,7 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
         SCOPED_TRACE(k.name);
         panels = 0;
         QStringList posted, ran;
-        test::admissionWrites(test::current(c)).setEnabled(k.enabled);
+        test::admissionWrites(test::runs(c)).setEnabled(k.enabled);
         fakes.editing.on.reportCommandRefusal = [&](EditCommandAction a, const QStringList&,
                                                     const DictationRunRecord&,
                                                     std::function<void(std::optional<R>)> done) {
@@ -238,7 +238,7 @@ TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {
 }
 
 TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRecordTheLiveEnd) {
-    test::admissionWrites(test::current(c)).setEnabled(true);
+    test::admissionWrites(test::runs(c)).setEnabled(true);
     const DictationPipeline::PendingPartialCard card{u"/tmp/rec.m4a"_s, false,
                                                      [] { return std::optional(true); }};
     const LiveEndAnchors anchors{u"SDID"_s, test::scheduler().clock().wall(), std::nullopt, std::nullopt};

@@ -96,7 +96,7 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         detail_HistoryHandoverTest::Fixture f;
-        k.run(test::resultsWrites(test::current(f.c)).outcome());
+        k.run(test::resultsWrites(test::runs(f.c)).outcome());
         if (k.retention) {
             f.settings->setTranscriptRetention(*k.retention);
             test::links(f.c).settings = f.settings.get();
@@ -125,14 +125,14 @@ TEST(HistoryHandover, RawTextComparisonAndHintsOnce) {
     detail_HistoryHandoverTest::Fixture f;
     test::links(f.c).settings = f.settings.get();
     f.settings->setMainLanguage(QStringLiteral("de"));
-    test::resultsWrites(test::current(f.c)).outcome().rawResult =
+    test::resultsWrites(test::runs(f.c)).outcome().rawResult =
         QStringLiteral("hallo welt[[ZV-ZODI-DOT-0001]]");
-    test::resultsWrites(test::current(f.c)).outcome().appliedEnhancement = EnhancementLevel::light;
-    test::admissionWrites(test::current(f.c)).record().module = QStringLiteral("medical");
-    test::admissionWrites(test::current(f.c)).record().shadowActive = true;
-    test::admissionWrites(test::current(f.c)).record().shadowTerms = {QStringLiteral("Stent")};
-    test::admissionWrites(test::current(f.c)).record().fanoutCorrId = QStringLiteral("corr-1");
-    test::admissionWrites(test::current(f.c)).record().recordingDuration = 2.5;
+    test::resultsWrites(test::runs(f.c)).outcome().appliedEnhancement = EnhancementLevel::light;
+    test::admissionWrites(test::runs(f.c)).record().module = QStringLiteral("medical");
+    test::admissionWrites(test::runs(f.c)).record().shadowActive = true;
+    test::admissionWrites(test::runs(f.c)).record().shadowTerms = {QStringLiteral("Stent")};
+    test::admissionWrites(test::runs(f.c)).record().fanoutCorrId = QStringLiteral("corr-1");
+    test::admissionWrites(test::runs(f.c)).record().recordingDuration = 2.5;
     test::links(f.c).defaults = f.defaults.get();
     test::links(f.c).session = f.session;
     std::vector<NotificationEvent> notices;

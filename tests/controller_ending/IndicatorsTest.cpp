@@ -76,7 +76,7 @@ TEST(Indicators, RecorderStaysAsLongAsItsLineNeedsToBeRead) {
 
 TEST(Indicators, OnceRescuingTheLivePillStaysHiddenForTheRun) {
     detail_IndicatorsTest::Fixture f;
-    test::admissionWrites(test::current(f.c)).setOutputMode(DictationOutputMode::direct);
+    test::admissionWrites(test::runs(f.c)).setOutputMode(DictationOutputMode::direct);
     test::delivery(f.c).showIndicator(P::recording);
     EXPECT_EQ(f.take(), QStringList{QStringLiteral("pill+")});
     test::delivery(f.c).showIndicator(P::rescuing);

@@ -19,9 +19,9 @@ protected:
         ControllerFixture::SetUp();
         makeSettings();
         test::links(c).session = session;
-        test::admissionWrites(test::current(c)).record().editLangMain = u"de"_s;
-        test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
-        test::admissionWrites(test::current(c)).record().commandsActive = true;
+        test::admissionWrites(test::runs(c)).record().editLangMain = u"de"_s;
+        test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
+        test::admissionWrites(test::runs(c)).record().commandsActive = true;
         fakes.notices.on.postNotice = [this](const NotificationEvent& e) {
             refusals << e.title.value_or(QString());
         };
@@ -69,16 +69,16 @@ TEST_F(LiveCommands, EditCommandsAreJudgedAgainstTheFocusedField) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        test::admissionWrites(test::current(c)).nextRunSerial(); // a new run classifies the field again
+        test::admissionWrites(test::runs(c)).nextRunSerial(); // a new run classifies the field again
         if (k.textField) {
             setField(u"abc"_s);
             desktop->setSelection(field, 0, k.selected);
         } else {
             desktop->focus(group);
         }
-        test::admissionWrites(test::current(c)).setEditOverride(std::nullopt);
+        test::admissionWrites(test::runs(c)).setEditOverride(std::nullopt);
         if (k.overrideRaw)
-            test::admissionWrites(test::current(c))
+            test::admissionWrites(test::runs(c))
                 .setEditOverride(EditOverrideRule{u"org.example.Mail"_s, {}, k.overrideRaw, {}, {}});
         const auto request = test::liveDriver(c).resolveEditCommand(k.spoken, k.spoken.toLower(), true);
         EXPECT_EQ(request ? std::optional(request->action) : std::nullopt, k.expected);
@@ -87,7 +87,7 @@ TEST_F(LiveCommands, EditCommandsAreJudgedAgainstTheFocusedField) {
     // Without a settings store nothing counts as a command; outside direct mode no segment is a
     // live command.
     EXPECT_TRUE(test::liveDriver(c).isLiveEditCommand(u"rückgängig"_s, QString()));
-    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::standard);
+    test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::standard);
     EXPECT_FALSE(test::liveDriver(c).isLiveEditCommand(u"rückgängig"_s, QString()));
     test::links(c).settings = nullptr;
     EXPECT_FALSE(test::liveDriver(c).resolveEditCommand(u"rückgängig"_s, QString(), true));
@@ -131,14 +131,14 @@ TEST_F(LiveCommands, TextModuleNoticesNameWhatWentWrong) {
 TEST_F(LiveCommands, PanelLiveCommitsGoToTheQuestionAsPlainTextUnlessMarkupIsAllowed) {
     QStringList question;
     fakes.assistant.on.appendToQuestion = [&](const QString& t) { question << t; };
-    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::panelLive);
+    test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::panelLive);
     EXPECT_EQ(test::liveDriver(c).commitEpochSegment(u"<u>Wort</u> hier"_s, 1, false),
               EpochTakeover::Inserted);
     EXPECT_EQ(test::liveDriver(c).commitEpochSegment(u"*fett*"_s, 2, true), EpochTakeover::Inserted);
     EXPECT_EQ(question, (QStringList{u"Wort hier"_s, u"*fett*"_s}));
     EXPECT_TRUE(test::current(c).panelLiveDelivered());
 
-    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
+    test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
     EXPECT_EQ(test::liveDriver(c).commitEpochSegment(u"Hallo"_s, 3, false), EpochTakeover::Failed)
         << "no live coordinator";
 }

@@ -57,14 +57,14 @@ protected:
         ControllerLinks links;
         links.session = session;
         context.setLinks(std::move(links));
-        driver = std::make_unique<LiveDictationDriver>(context, current, anchoring);
+        driver = std::make_unique<LiveDictationDriver>(context, runs, anchoring);
         host.listenTo(*driver);
         anchoring.listenTo(*driver);
     }
 
     test::SeamFakes fakes;
     ControllerContext context{fakes.seams()};
-    DictationRun current;
+    DictationRuns runs;
     Host host;
     Anchoring anchoring;
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
@@ -84,18 +84,18 @@ TEST_F(LiveDictationDriverAlone, SessionReportsGoWhereTheRunSendsThemUntilTheDri
     fakes.assistant.on.appendToQuestion = [&](const QString& t) { question << t; };
     driver->installLiveCallbacks(*session);
 
-    test::agentCaptureWrites(current).setAgentCapture(true);
+    test::agentCaptureWrites(runs).setAgentCapture(true);
     Q_EMIT session->segmentFinal(DictationSegment{u"Hallo"_s, 1});
     session->liveText().speechProgress();
-    test::agentCaptureWrites(current).setAgentCapture(false);
-    test::admissionWrites(current).setOutputMode(DictationOutputMode::panelLive);
+    test::agentCaptureWrites(runs).setAgentCapture(false);
+    test::admissionWrites(runs).setOutputMode(DictationOutputMode::panelLive);
     Q_EMIT session->segmentFinal(DictationSegment{u"Wie spät?"_s, 2});
     session->liveText().microphoneLive();
     session->liveText().captureClosed();
     EXPECT_EQ(host.agentText, QStringList{u"Hallo"_s});
     EXPECT_EQ(host.activity, 1);
     EXPECT_EQ(question, QStringList{u"Wie spät?"_s});
-    EXPECT_TRUE(current.panelLiveDelivered());
+    EXPECT_TRUE(runs.current().panelLiveDelivered());
     EXPECT_EQ(host.micReports, 1);
     EXPECT_EQ(host.closedReports, 1);
 

@@ -40,9 +40,9 @@ protected:
         test::links(c).session = session;
         test::links(c).settings = settings.get();
         test::links(c).fieldAccess = fx.get();
-        test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
-        test::admissionWrites(test::current(c)).record().commandsActive = true;
-        test::admissionWrites(test::current(c)).record().editLangMain = u"de"_s;
+        test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
+        test::admissionWrites(test::runs(c)).record().commandsActive = true;
+        test::admissionWrites(test::runs(c)).record().editLangMain = u"de"_s;
         test::liveDriver(c).installLiveCallbacks(*session);
         test::liveState(c).coordinator = makeCoordinator();
     }

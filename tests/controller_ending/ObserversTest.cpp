@@ -22,7 +22,7 @@ TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRec
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
     DictationPipeline c{fakes.seams()};
     test::links(c).session = session;
-    test::agentCaptureWrites(test::current(c)).setAgentCapture(true);
+    test::agentCaptureWrites(test::runs(c)).setAgentCapture(true);
     session->setAufnahmeFehlerLeise(true);
     session->setBeiAufnahmeAusfall([] {});
     test::stateOf(test::agentCapture(c)).promptLiftedMute = true;
@@ -56,7 +56,7 @@ TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
     test::links(*c).settings = &settings;
     fakes.audio.on.playEndToneSound = [&] { ++played; };
     test::sounds(*c).captureClosed();
-    test::admissionWrites(test::current(*c)).setTranslationRestart(TranslationRestart{0, 1, std::nullopt});
+    test::admissionWrites(test::runs(*c)).setTranslationRestart(TranslationRestart{0, 1, std::nullopt});
     c->scheduleTranslationRestart();
     EXPECT_TRUE(test::current(*c).translationRestart()->task) << "the restart's task is posted";
     const bool gone =

@@ -131,7 +131,7 @@ TEST_F(ControllerFixture, LostPasteOffersTheTextAndALateFetchChangesNothing) {
 }
 
 TEST_F(ControllerFixture, LostAssistantAnswerFallsBackToThePanelAndALateFetchWithdrawsIt) {
-    test::resultsWrites(test::current(c)).outcome().wasAssistant = true;
+    test::resultsWrites(test::runs(c)).outcome().wasAssistant = true;
     std::optional<AssistantReplacement> pending = answer(QStringLiteral("Zehn Uhr."));
     fakes.assistant.on.pendingReplace = [&] { return pending; };
     fakes.assistant.on.takePendingReplace = [&](const QString&) {
@@ -170,7 +170,7 @@ TEST_F(ControllerFixture, GuardRefusesWhenTheUserMovedOnOrOwnPanelHasTheKeyboard
     EXPECT_EQ(notices[0].title, QStringLiteral("Nicht eingefügt"));
 
     // An assistant replacement while one of the app's own panels holds the keyboard.
-    test::resultsWrites(test::current(c)).outcome().wasAssistant = true;
+    test::resultsWrites(test::runs(c)).outcome().wasAssistant = true;
     bool panelKey = true;
     fakes.panels.on.ownPanelIsKey = [&] { return panelKey; };
     auto replacement = answer(QStringLiteral("Neu"));

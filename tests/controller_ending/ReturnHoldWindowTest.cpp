@@ -84,8 +84,8 @@ public:
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     test::SeamFakes fakes; // declared before the window: it outlives it
     ControllerContext context{fakes.seams()};
-    DictationRun current;
-    zv::ReturnHoldWindow c{context, current, *this};
+    DictationRuns runs;
+    zv::ReturnHoldWindow c{context, runs, *this};
     bool delivering = true;
     bool panelKey = false;
     bool stalled = false;
@@ -167,27 +167,27 @@ TEST_F(ReturnHoldWindow, OpensOncePerDictationAndNotWhereNoForeignReturnIsWaitin
     const Case refused[] = {
         {"answer panel output",
          [](ReturnHoldWindow& f) {
-             test::admissionWrites(f.current).setOutputMode(DictationOutputMode::panelLive);
+             test::admissionWrites(f.runs).setOutputMode(DictationOutputMode::panelLive);
          }},
         {"own panel has the keyboard", [](ReturnHoldWindow& f) { f.panelKey = true; }},
         {"no frontmost application", [](ReturnHoldWindow& f) { f.desktop->setFrontmost(std::nullopt); }},
         {"web anchor in a browser behind",
          [](ReturnHoldWindow& f) {
-             test::admissionWrites(f.current).setAnchorTransport(AnchorTransport::web);
-             test::admissionWrites(f.current).setAnchorPID(300);
+             test::admissionWrites(f.runs).setAnchorTransport(AnchorTransport::web);
+             test::admissionWrites(f.runs).setAnchorPID(300);
          }},
         {"agent capture",
-         [](ReturnHoldWindow& f) { test::agentCaptureWrites(f.current).setAgentCapture(true); }},
+         [](ReturnHoldWindow& f) { test::agentCaptureWrites(f.runs).setAgentCapture(true); }},
     };
     for (const Case& k : refused) {
         SCOPED_TRACE(k.name);
         k.setup(*this);
         c.updateForPhase(P::finalizing);
         EXPECT_FALSE(c.isOpen());
-        EXPECT_TRUE(c.used() || current.agentCapture()) << "the dictation had its chance";
-        test::admissionWrites(current).setOutputMode(DictationOutputMode::standard);
-        test::admissionWrites(current).setAnchorTransport(AnchorTransport::unavailable);
-        test::agentCaptureWrites(current).setAgentCapture(false);
+        EXPECT_TRUE(c.used() || runs.current().agentCapture()) << "the dictation had its chance";
+        test::admissionWrites(runs).setOutputMode(DictationOutputMode::standard);
+        test::admissionWrites(runs).setAnchorTransport(AnchorTransport::unavailable);
+        test::agentCaptureWrites(runs).setAgentCapture(false);
         panelKey = false;
         desktop->setFrontmost(100);
         // The next dictation starts with a fresh chance.

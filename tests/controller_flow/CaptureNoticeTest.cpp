@@ -46,7 +46,7 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
         test::PartSpies spies;
         DictationPipeline c{fakes.seams()};
         spies.install(c);
-        test::admissionWrites(test::current(c)).record().startToneAudible = true;
+        test::admissionWrites(test::runs(c)).record().startToneAudible = true;
         AudioInputDevices devices(sim);
         test::links(c).audioInputs = &devices;
         std::vector<NotificationEvent> notices;
@@ -78,7 +78,7 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
     DictationPipeline c{fakes.seams()};
     std::vector<NotificationEvent> notices;
     fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
-    test::admissionWrites(test::current(c)).record().startToneAudible = false;
+    test::admissionWrites(test::runs(c)).record().startToneAudible = false;
     test::captureProblems(c).report(N::barelyHeard);
     test::captureProblems(c).report(N::tooShort);
     ASSERT_EQ(notices.size(), 2u);

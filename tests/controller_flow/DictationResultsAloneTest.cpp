@@ -41,8 +41,8 @@ protected:
         ControllerLinks links;
         links.settings = settings.get();
         context.setLinks(std::move(links));
-        test::admissionWrites(current).setEnabled(true);
-        part = std::make_unique<DictationResults>(context, current, neighbours.resultPeers(), *rig.hold,
+        test::admissionWrites(runs).setEnabled(true);
+        part = std::make_unique<DictationResults>(context, runs, neighbours.resultPeers(), *rig.hold,
                                                   *rig.rescue, *rig.recovery);
     }
     void TearDown() override { part.reset(); }
@@ -53,7 +53,7 @@ protected:
     test::ControllerPartsRig rig{neighbours};
     test::SeamFakes& fakes = rig.fakes;
     ControllerContext& context = rig.context;
-    DictationRun& current = rig.current;
+    DictationRuns& runs = rig.runs;
     std::unique_ptr<DictationResults> part;
 };
 
@@ -77,7 +77,7 @@ TEST_F(DictationResultsAlone, TheDecisionFollowsWhatTheRestOfTheDictationKnows) 
              Case{"plain, module forces it", M::standard, false, false, true, true, true, false, false},
          }) {
         SCOPED_TRACE(k.name);
-        test::admissionWrites(current).setOutputMode(k.mode);
+        test::admissionWrites(runs).setOutputMode(k.mode);
         neighbours.collectsQuestion = k.collectsQuestion;
         neighbours.forcesEnhancement = k.forcesEnhancement;
         neighbours.editCommand =
@@ -85,9 +85,9 @@ TEST_F(DictationResultsAlone, TheDecisionFollowsWhatTheRestOfTheDictationKnows) 
         settings->setTesterUIActive(k.levelNone);
         settings->setEnhancementLevel(k.levelNone ? EnhancementLevel::none : EnhancementLevel::light);
         EXPECT_EQ(part->decideProcessing(DictationResult{.text = QStringLiteral("hallo")}), k.processed);
-        EXPECT_EQ(current.outcome().wasAssistant, k.assistant);
-        EXPECT_EQ(current.outcome().editCommand.has_value(), k.edit);
-        EXPECT_EQ(current.outcome().rawResult, QStringLiteral("hallo"));
+        EXPECT_EQ(runs.current().outcome().wasAssistant, k.assistant);
+        EXPECT_EQ(runs.current().outcome().editCommand.has_value(), k.edit);
+        EXPECT_EQ(runs.current().outcome().rawResult, QStringLiteral("hallo"));
     }
 }
 
@@ -95,9 +95,9 @@ TEST_F(DictationResultsAlone, TheDecisionFollowsWhatTheRestOfTheDictationKnows) 
 // capture nor the answer panel get it.
 TEST_F(DictationResultsAlone, ATextNoAudioBacksIsNeverRouted) {
     for (const auto mode : {DictationOutputMode::standard, DictationOutputMode::panelLive}) {
-        test::admissionWrites(current).setOutputMode(mode);
+        test::admissionWrites(runs).setOutputMode(mode);
         for (const bool agent : {false, true}) {
-            test::agentCaptureWrites(current).setAgentCapture(agent);
+            test::agentCaptureWrites(runs).setAgentCapture(agent);
             part->handleSessionFinished(DictationResult{.text = QStringLiteral("Geisterwort")});
         }
     }

@@ -82,7 +82,7 @@ protected:
         test::links(c).fieldAccess = fx.get();
         test::links(c).inserter = paste.inserter;
         test::links(c).pasteboard = paste.board;
-        test::admissionWrites(test::current(c)).setEnabled(true);
+        test::admissionWrites(test::runs(c)).setEnabled(true);
         fakes.audio.on.microphoneCaptureBlocker = [] { return std::optional<CaptureFailure>(); };
         fakes.notices.on.postNotice = [this](const NotificationEvent& e) { posted.push_back(e); };
         // A failed clean-up is only recorded here, in place of the controller's handling.

@@ -64,17 +64,17 @@ TEST(ControllerHelpers, CommandProbesAreDecidedOnlyForDirectOutput) {
     fakes.textModules.on.textModuleMatcher = [&](const QString&, const std::optional<QString>&,
                                                  const QString&) { return matched; };
     fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices << e.title.value_or(QString()); };
-    test::admissionWrites(test::current(c)).record().commandsActive = true;
+    test::admissionWrites(test::runs(c)).record().commandsActive = true;
     std::vector<bool> answers;
     const auto answer = [&](bool yes) { answers.push_back(yes); };
 
     matched = notFound;
     for (const auto mode : {DictationOutputMode::standard, DictationOutputMode::liveCollection}) {
-        test::admissionWrites(test::current(c)).setOutputMode(mode);
+        test::admissionWrites(test::runs(c)).setOutputMode(mode);
         EXPECT_FALSE(
             test::liveDriver(c).decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     }
-    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
+    test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
     EXPECT_FALSE(
         test::liveDriver(c).decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     matched = literal;
@@ -125,7 +125,7 @@ TEST_F(TextModuleCallbacks, InsertionsOfAnEarlierEpochAndPendingPastesAreHonoure
 
     // A paste that is never fetched reports its loss, unless the epoch moved on meanwhile.
     EXPECT_EQ(insert(), TextInserter::Outcome::pasted);
-    test::admissionWrites(test::current(c)).nextInsertCallbackEpoch();
+    test::admissionWrites(test::runs(c)).nextInsertCallbackEpoch();
     test::scheduler().advance(5s);
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(insert(), TextInserter::Outcome::pasted);

@@ -24,9 +24,8 @@ struct Decision {
     Decision() {
         test::links(c).settings = settings.get();
         // No field is classified here; the target's override lets edit commands through.
-        test::admissionWrites(test::current(c))
-            .setEditOverride(EditOverrideRule{{}, {}, QStringLiteral("on")});
-        test::admissionWrites(test::current(c)).record().editLangMain = QStringLiteral("de");
+        test::admissionWrites(test::runs(c)).setEditOverride(EditOverrideRule{{}, {}, QStringLiteral("on")});
+        test::admissionWrites(test::runs(c)).record().editLangMain = QStringLiteral("de");
         settings->setQuickTriggers({QStringLiteral("hey zelvan")});
         settings->setVoiceEditCommands(true);
     }
@@ -64,46 +63,46 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
              d.settings->setEnhancementLevel(EnhancementLevel::none);
              for (const ContentModule& m : ContentModule::all())
                  if (m.forcesEnhancement)
-                     test::admissionWrites(test::current(d.c)).record().module = m.slug;
+                     test::admissionWrites(test::runs(d.c)).record().module = m.slug;
          },
          QStringLiteral("hallo"), true, false, false, false, false},
         {"agent capture gets its text raw",
-         [](Decision& d) { test::agentCaptureWrites(test::current(d.c)).setAgentCapture(true); },
+         [](Decision& d) { test::agentCaptureWrites(test::runs(d.c)).setAgentCapture(true); },
          QStringLiteral("hallo"), false, false, true, false, false},
         {"panel live is dictation into the own field",
-         [](Decision& d) { test::admissionWrites(test::current(d.c)).setOutputMode(Mode::panelLive); },
+         [](Decision& d) { test::admissionWrites(test::runs(d.c)).setOutputMode(Mode::panelLive); },
          QStringLiteral("hallo"), false, false, true, false, false},
         {"direct output was delivered live",
-         [](Decision& d) { test::admissionWrites(test::current(d.c)).setOutputMode(Mode::direct); },
+         [](Decision& d) { test::admissionWrites(test::runs(d.c)).setOutputMode(Mode::direct); },
          QStringLiteral("hallo"), false, false, false, false, false},
         {"an edit command is not processed", none, QStringLiteral("rückgängig"), false, false, false, true,
          false},
         {"an override with edit commands off sends it to the clean-up",
          [](Decision& d) {
-             test::admissionWrites(test::current(d.c)).record().editOverride =
+             test::admissionWrites(test::runs(d.c)).record().editOverride =
                  EditOverrideRule{{}, {}, QStringLiteral("off")};
          },
          QStringLiteral("rückgängig"), true, false, false, false, false},
         {"an override saying on keeps the resolver",
          [](Decision& d) {
-             test::admissionWrites(test::current(d.c)).record().editOverride =
+             test::admissionWrites(test::runs(d.c)).record().editOverride =
                  EditOverrideRule{{}, {}, QStringLiteral("on")};
          },
          QStringLiteral("rückgängig"), false, false, false, true, false},
         {"live collection resolves no edit commands",
-         [](Decision& d) { test::admissionWrites(test::current(d.c)).setOutputMode(Mode::liveCollection); },
+         [](Decision& d) { test::admissionWrites(test::runs(d.c)).setOutputMode(Mode::liveCollection); },
          QStringLiteral("rückgängig"), true, false, false, false, false},
         {"a trigger phrase asks the assistant", none, QStringLiteral("Hey Zelvan, was ist das"), true, true,
          false, false, false},
         {"a trailing trigger does not count in live collection",
-         [](Decision& d) { test::admissionWrites(test::current(d.c)).setOutputMode(Mode::liveCollection); },
+         [](Decision& d) { test::admissionWrites(test::runs(d.c)).setOutputMode(Mode::liveCollection); },
          QStringLiteral("was ist das, hey zelvan"), true, false, false, false, false},
         {"the selection exercise without a trigger",
-         [](Decision& d) { test::pipelineWrites(test::current(d.c)).setDemoRequiresSelection(true); },
+         [](Decision& d) { test::pipelineWrites(test::runs(d.c)).setDemoRequiresSelection(true); },
          QStringLiteral("hallo"), false, false, false, false, true},
         {"into the answer field during the exercise",
          [](Decision& d) {
-             test::pipelineWrites(test::current(d.c)).setDemoRequiresSelection(true);
+             test::pipelineWrites(test::runs(d.c)).setDemoRequiresSelection(true);
              d.fakes.assistant.on.isAnswerInputFocused = [] { return true; };
          },
          QStringLiteral("hallo"), false, false, false, false, true},
@@ -112,7 +111,7 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
          QStringLiteral("hallo"), true, false, true, false, false},
         {"an upgraded dictation into the answer field",
          [](Decision& d) {
-             test::admissionWrites(test::current(d.c)).setAssistantUpgrade(true);
+             test::admissionWrites(test::runs(d.c)).setAssistantUpgrade(true);
              d.fakes.assistant.on.isAnswerInputFocused = [] { return true; };
          },
          QStringLiteral("hallo"), true, true, true, false, false},
@@ -121,7 +120,7 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
         SCOPED_TRACE(k.name);
         Decision d;
         k.setUp(d);
-        test::resultsWrites(test::current(d.c)).outcome().appliedEnhancement = EnhancementLevel::full;
+        test::resultsWrites(test::runs(d.c)).outcome().appliedEnhancement = EnhancementLevel::full;
         EXPECT_EQ(test::results(d.c).decideProcessing(DictationResult{.text = k.text}), k.processed);
         EXPECT_EQ(test::current(d.c).outcome().wasAssistant, k.assistant);
         EXPECT_EQ(test::current(d.c).outcome().wasFieldDictation, k.field);
@@ -134,7 +133,7 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
     // Without settings nothing is decided and nothing recorded.
     test::SeamFakes peers;
     DictationPipeline bare{peers.seams()};
-    test::resultsWrites(test::current(bare)).outcome().rawResult = QStringLiteral("vorher");
+    test::resultsWrites(test::runs(bare)).outcome().rawResult = QStringLiteral("vorher");
     EXPECT_FALSE(test::results(bare).decideProcessing(DictationResult{.text = QStringLiteral("hallo")}));
     EXPECT_EQ(test::current(bare).outcome().rawResult, QStringLiteral("vorher"));
 
@@ -231,9 +230,9 @@ TEST_F(Cleanup, LevelsChooseTheModeWordAndWhatTheResultCarries) {
         SCOPED_TRACE(k.name);
         settings->setTesterUIActive(k.tester);
         settings->setEnhancementLevel(k.level);
-        test::admissionWrites(test::current(c)).record() = DictationRunRecord{};
-        test::resultsWrites(test::current(c)).outcome() = DictationOutcome{};
-        test::admissionWrites(test::current(c)).record().translationActive = k.translation;
+        test::admissionWrites(test::runs(c)).record() = DictationRunRecord{};
+        test::resultsWrites(test::runs(c)).outcome() = DictationOutcome{};
+        test::admissionWrites(test::runs(c)).record().translationActive = k.translation;
         std::optional<DictationProcessOutcome> outcome;
         // Two leading line breaks and one trailing one stay around the cleaned text.
         test::results(c).processResult(test::SessionProbe::resultOf(*session, QStringLiteral("\n\nroh\n")),
@@ -297,7 +296,7 @@ TEST_F(Cleanup, AssistantRequestsGoToTheAssistantAndCloseNothingElse) {
     EXPECT_EQ(asked[1].first, QStringLiteral("panel"));
 
     // An upgrade whose question after the assistant suffix is blank ends empty, unasked.
-    test::admissionWrites(test::current(c)).setAssistantUpgrade(true);
+    test::admissionWrites(test::runs(c)).setAssistantUpgrade(true);
     session->setEpochAssistantSuffixStart(0);
     test::results(c).processResult(test::SessionProbe::resultOf(*session, QStringLiteral("egal")), nullptr,
                                    keep);

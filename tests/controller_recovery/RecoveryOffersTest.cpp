@@ -36,7 +36,7 @@ class RecoveryOffersAlone : public ::testing::Test {
 protected:
     void SetUp() override {
         fakes.restore.on.autoRecoveryStartDelay = [] { return Duration(5s); };
-        part = std::make_unique<RecoveryOffers>(context, current, neighbours, neighbours);
+        part = std::make_unique<RecoveryOffers>(context, runs, neighbours, neighbours);
     }
     void TearDown() override { part.reset(); }
 
@@ -51,7 +51,7 @@ protected:
 
     test::SeamFakes fakes;
     ControllerContext context{fakes.seams()};
-    DictationRun current;
+    DictationRuns runs;
     Neighbours neighbours;
     std::unique_ptr<RecoveryOffers> part;
 };

@@ -102,7 +102,7 @@ struct Fixture : ::testing::Test {
         test::links(controller).rescueService = &service;
         test::links(controller).api = &client;
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
-        test::admissionWrites(test::current(controller)).record().editLangMain = QStringLiteral("de");
+        test::admissionWrites(test::runs(controller)).record().editLangMain = QStringLiteral("de");
     }
     ~Fixture() override {
         controller.resetRescueWork();
@@ -615,7 +615,7 @@ TEST_F(RescueFlowTest, TheRescuedTextIsCleanedUpAtTheDictationsLevel) {
         SCOPED_TRACE(k.name);
         settings->setTesterUIActive(k.tester);
         settings->setEnhancementLevel(k.stored);
-        test::admissionWrites(test::current(controller)).record().module = k.module;
+        test::admissionWrites(test::runs(controller)).record().module = k.module;
         side = {};
         server.queue("rescue/create", test::HttpReply::json(200, kCreated));
         server.queue("rescue/result", test::HttpReply::json(200, complete("roh", true)));
@@ -648,7 +648,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     server.on("llm", test::HttpReply::json(200, R"({"success":true,"text":"Sauber."})"));
     server.queue("rescue/create", test::HttpReply::json(200, kCreated));
     server.queue("rescue/result", test::HttpReply::json(200, complete("frage an den assistenten", true)));
-    test::admissionWrites(test::current(controller)).setAssistantUpgrade(true);
+    test::admissionWrites(test::runs(controller)).setAssistantUpgrade(true);
     auto recorder = record(4000);
     const QString url = *recorder->tempURL();
     rescue(recorder);
@@ -657,7 +657,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     EXPECT_EQ((*side.result)->text, QStringLiteral("frage an den assistenten"));
     EXPECT_TRUE(server.service().requestsFor(QStringLiteral("llm")).empty());
     EXPECT_FALSE(test::deliveryState(controller).rescueStartTarget);
-    test::admissionWrites(test::current(controller)).setAssistantUpgrade(false);
+    test::admissionWrites(test::runs(controller)).setAssistantUpgrade(false);
 
     // A live dictation into a bound field: its application and guards travel with the rescue.
     auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
@@ -669,7 +669,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     guards.on.anchorHolds = [&] { return anchorHolds; };
     guards.on.samePage = [] { return std::optional<bool>(); };
     test::liveState(controller).coordinator = coordinator;
-    test::admissionWrites(test::current(controller)).setOutputMode(DictationOutputMode::direct);
+    test::admissionWrites(test::runs(controller)).setOutputMode(DictationOutputMode::direct);
     server.queue("rescue/create", test::HttpReply::json(200, kCreated));
     server.on("rescue/result", test::HttpReply::json(200, kQueued));
     auto live = rescue(record(4000));
@@ -685,7 +685,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     EXPECT_EQ(test::deliveryState(controller).rescueStartTarget->pageGuard(), std::nullopt);
     controller.resetRescueWork();
 
-    test::admissionWrites(test::current(controller)).setOutputMode(DictationOutputMode::standard);
+    test::admissionWrites(test::runs(controller)).setOutputMode(DictationOutputMode::standard);
     rescue(record(4000));
     EXPECT_FALSE(test::deliveryState(controller).rescueStartTarget);
     test::liveState(controller).coordinator.reset();

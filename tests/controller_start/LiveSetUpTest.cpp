@@ -23,7 +23,7 @@ protected:
         ControllerFixture::SetUp();
         makeSettings();
         test::links(c).keySynth = paste.keys;
-        test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
+        test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
         target = std::make_unique<SimPasteTarget>(desktop, paste, *fx);
     }
     void TearDown() override {
@@ -96,7 +96,7 @@ TEST_F(LiveSetUp, ARestoreThatEndsAfterTheNextDictationBeganCountsAsFailed) {
     desktop->focus(otherField);
     std::optional<bool> restored;
     coordinator->startFieldReturn->restore([&](bool ok) { restored = ok; });
-    test::admissionWrites(test::current(c)).nextInsertCallbackEpoch();
+    test::admissionWrites(test::runs(c)).nextInsertCallbackEpoch();
     for (int i = 0; i < 20 && !restored; ++i)
         advance(0.1);
     ASSERT_TRUE(restored);
@@ -157,7 +157,7 @@ TEST_F(LiveSetUp, CallbacksOfAnEarlierDictationStayInert) {
     setField(QString());
     startLive();
     const auto first = coordinator;
-    test::admissionWrites(test::current(c)).nextInsertCallbackEpoch(); // the next dictation began
+    test::admissionWrites(test::runs(c)).nextInsertCallbackEpoch(); // the next dictation began
     first->submitStreamSegment(u"Zu spät"_s, std::nullopt);
     advance(3.0);
     EXPECT_EQ(value(), QString()) << "the paste of an old dictation is refused";
@@ -207,7 +207,7 @@ TEST_F(LiveSetUp, LateRescueTexts) {
     };
     for (const Case& k : cases) {
         notices.clear();
-        test::liveSetUp(c).reportLateRescue(test::current(c).insertCallbackEpoch(), u"  Text \n"_s,
+        test::liveSetUp(c).reportLateRescue(test::runs(c).insertCallbackEpoch(), u"  Text \n"_s,
                                             k.unconfirmed, k.anchorInvolved, nullptr, std::nullopt);
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].title, k.title);
@@ -215,7 +215,7 @@ TEST_F(LiveSetUp, LateRescueTexts) {
         EXPECT_EQ(notices[0].payload, NotificationPayload(NotificationBodyText{u"Text"_s}));
     }
     notices.clear();
-    test::liveSetUp(c).reportLateRescue(test::current(c).insertCallbackEpoch() - 1, u"alt"_s, false, false,
+    test::liveSetUp(c).reportLateRescue(test::runs(c).insertCallbackEpoch() - 1, u"alt"_s, false, false,
                                         nullptr, std::nullopt);
     EXPECT_TRUE(notices.empty()) << "a rescue of an earlier dictation is dropped";
 }
@@ -224,14 +224,14 @@ TEST_F(LiveSetUp, EditOverrideSwitchesLiveCommandsOff) {
     setField(QString());
     EditOverrideRule rule;
     rule.editCommandsRaw = u"off"_s;
-    test::admissionWrites(test::current(c)).setEditOverride(rule);
+    test::admissionWrites(test::runs(c)).setEditOverride(rule);
     coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     EXPECT_FALSE(test::current(c).record().commandsActive);
     EXPECT_FALSE(coordinator->commands().holdsCommands());
     EXPECT_FALSE(coordinator->commands().runsInline());
 
     rule.editCommandsRaw = u"on"_s;
-    test::admissionWrites(test::current(c)).setEditOverride(rule);
+    test::admissionWrites(test::runs(c)).setEditOverride(rule);
     coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     EXPECT_TRUE(test::current(c).record().commandsActive);
     ASSERT_TRUE(coordinator->commands().runsInline());
@@ -251,7 +251,7 @@ TEST_F(LiveSetUp, LiveCommandRefusals) {
             done(Outcome{});
     };
     // A phrase command while translating.
-    test::admissionWrites(test::current(c)).record().translationActive = true;
+    test::admissionWrites(test::runs(c)).record().translationActive = true;
     EXPECT_EQ(test::liveDriver(c).runLiveEditCommand({EditCommandAction::selectPhrase, {u"Paul"_s}}, {}),
               live::InlineResult::refused);
     ASSERT_EQ(notices.size(), 1u);
@@ -295,8 +295,8 @@ TEST_F(LiveSetUp, StreamModeFollowsTheOutputMode) {
         {DictationOutputMode::standard, true, u"live"_s, false, std::nullopt},
     };
     for (const Case& k : cases) {
-        test::admissionWrites(test::current(c)).setOutputMode(k.mode);
-        test::agentCaptureWrites(test::current(c)).setAgentCapture(k.agent);
+        test::admissionWrites(test::runs(c)).setOutputMode(k.mode);
+        test::agentCaptureWrites(test::runs(c)).setAgentCapture(k.agent);
         DictationConfig config;
         test::liveSetUp(c).configureStreamMode(config);
         EXPECT_EQ(config.mode, k.wireMode);
@@ -304,8 +304,8 @@ TEST_F(LiveSetUp, StreamModeFollowsTheOutputMode) {
         EXPECT_EQ(config.epochMode, k.epoch);
     }
     // A translation keeps epoch mode off.
-    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
-    test::agentCaptureWrites(test::current(c)).setAgentCapture(false);
+    test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
+    test::agentCaptureWrites(test::runs(c)).setAgentCapture(false);
     DictationConfig translated;
     translated.targetLanguage = u"en"_s;
     test::liveSetUp(c).configureStreamMode(translated);

@@ -70,7 +70,7 @@ TEST_F(StartSteps, FieldContextIsNotReadWhenItIsNotWanted) {
     setField(u"Hallo Welt"_s);
     for (const Case& k : cases) {
         settings->setFieldContextEnabled(k.enabled);
-        test::admissionWrites(test::current(c)).setPrecedingContext(u"alt"_s);
+        test::admissionWrites(test::runs(c)).setPrecedingContext(u"alt"_s);
         DictationConfig config;
         config.zodiMarkers = k.markers;
         config.precedingContext = u"alt"_s;

@@ -65,7 +65,7 @@ TEST_F(AdmissionChecksAlone, StartChecksRefuseInTheirOrder) {
     test::scheduler().settle();
     EXPECT_EQ(rejections, (Rejections{R::offline, R::micDenied, R::micPrompt}));
 
-    test::pipelineWrites(current).setNeedsAccessibility(true);
+    test::pipelineWrites(runs).setNeedsAccessibility(true);
     stage.runStartChecks(true, record(), StartCheckMember::deviceAssistant, std::nullopt);
     EXPECT_EQ(rejections, (Rejections{R::offline, R::micDenied, R::micPrompt, R::noAx}));
     EXPECT_EQ(accessibilityNotices(), 1);

@@ -111,7 +111,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
     const std::vector<Case> cases{
         {"offline", [](AdmissionTest& t) { test::network(t.c) = false; }, Rejection::offline},
         {"no accessibility",
-         [](AdmissionTest& t) { test::pipelineWrites(test::current(t.c)).setNeedsAccessibility(true); },
+         [](AdmissionTest& t) { test::pipelineWrites(test::runs(t.c)).setNeedsAccessibility(true); },
          Rejection::noAx},
         {"microphone denied",
          [](AdmissionTest& t) { t.micPermission->setStatus(MicrophoneAuthorization::denied); },
@@ -130,7 +130,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         SCOPED_TRACE(k.name);
         accessibilityNotices = 0;
         test::network(c) = true;
-        test::pipelineWrites(test::current(c)).setNeedsAccessibility(false);
+        test::pipelineWrites(test::runs(c)).setNeedsAccessibility(false);
         micPermission->setStatus(MicrophoneAuthorization::authorized);
         fakes.forms.on.feedbackPanelVisible = [] { return false; };
         pick = {};
@@ -173,7 +173,7 @@ TEST_F(AdmissionTest, MicrophonePromptNeverStartsEvenWhenGranted) {
 
 TEST_F(AdmissionTest, OfflineIsAnsweredBeforeMissingPermissions) {
     test::network(c) = false;
-    test::pipelineWrites(test::current(c)).setNeedsAccessibility(true);
+    test::pipelineWrites(test::runs(c)).setNeedsAccessibility(true);
     micPermission->setStatus(MicrophoneAuthorization::denied);
     test::admission(c).beginDictation(true, recordRejection());
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{Rejection::offline}));
@@ -187,7 +187,7 @@ TEST_F(AdmissionTest, PressesWhileBusyAreRefusedOrActOnTheRunningDictation) {
 
     // A running assistant dictation is stopped by the press, which is used and not refused.
     rejections.clear();
-    test::admissionWrites(test::current(c)).setForcedAssistant(true);
+    test::admissionWrites(test::runs(c)).setForcedAssistant(true);
     EXPECT_FALSE(test::admission(c).beginDictation(true, recordRejection()));
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{std::nullopt}));
     EXPECT_EQ(session->phase(), Phase::finalizing);
@@ -257,8 +257,7 @@ TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
 // starts the same press again as a translation, on its own.
 TEST_F(AdmissionTest, TheTranslationRestartStartsATranslationOnceTheDictationEnded) {
     const double now = std::chrono::duration<double>(scheduler().clock().wall().time_since_epoch()).count();
-    test::admissionWrites(test::current(c))
-        .setTranslationRestart(TranslationRestart{now + 5, 4, std::nullopt});
+    test::admissionWrites(test::runs(c)).setTranslationRestart(TranslationRestart{now + 5, 4, std::nullopt});
     ASSERT_EQ(session->phase(), Phase::idle);
     c.applyTranslationRestart();
     EXPECT_FALSE(test::current(c).translationRestart().has_value());

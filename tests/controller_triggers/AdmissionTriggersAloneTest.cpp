@@ -125,14 +125,14 @@ TEST_F(AdmissionTriggersAlone, TheRecordButtonIsRefusedOrStartsThroughTheChecks)
     EXPECT_EQ(accessibilityNotices(), 0);
 
     answers.clear();
-    test::pipelineWrites(current).setNeedsAccessibility(true);
+    test::pipelineWrites(runs).setNeedsAccessibility(true);
     stage.deviceRecordPressed(std::nullopt, answer);
     EXPECT_EQ(answers, (std::vector<std::optional<Rejection>>{Rejection::noAx}));
     EXPECT_EQ(accessibilityNotices(), 1) << "the checks for a press without Accessibility ran";
     EXPECT_EQ(refusedTriggers, 1);
 
     answers.clear();
-    test::pipelineWrites(current).setNeedsAccessibility(false);
+    test::pipelineWrites(runs).setNeedsAccessibility(false);
     stage.deviceRecordPressed(std::nullopt, answer);
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ(refusedTriggers, 2) << "the press went on to the start";

@@ -105,7 +105,7 @@ TEST_F(AgentCaptureTest, StopEndsAPendingRequestAndStopsARecordingCapture) {
 // a capture that ends as a dictation ends, by a stop or by itself, has to report it.
 TEST_F(AgentCaptureTest, ACaptureEndsWithItsDictation) {
     // Wired to the session as the application wires it.
-    test::admissionWrites(test::current(c)).setEnabled(true);
+    test::admissionWrites(test::runs(c)).setEnabled(true);
     test::results(c).installResultCallbacks(*session);
     QObject::connect(session.get(), &DictationSession::phaseChanged, &c,
                      [this] { c.handlePhaseChange(session->phase()); });

@@ -26,7 +26,7 @@ TEST_F(ReleaseAndChordTest, DiscardAfterLiveTextStopsInsteadOfCancelling) {
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
     recorderHides = 0;
-    test::liveDriverWrites(test::current(c)).setPanelLiveDelivered(true);
+    test::liveDriverWrites(test::runs(c)).setPanelLiveDelivered(true);
     c.handleDiscardKey(*test::admissionState(c).keyboardToken);
     EXPECT_EQ(session->phase(), Phase::finalizing);
     EXPECT_EQ(recorderHides, 0);
@@ -36,7 +36,7 @@ TEST_F(ReleaseAndChordTest, DiscardAfterTextTypedLiveIntoTheFieldStopsInsteadOfC
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
     recorderHides = 0;
-    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
+    test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
     test::liveState(c).coordinator =
         DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
     test::liveState(c).coordinator->typedAnythingEver = true;
@@ -48,7 +48,7 @@ TEST_F(ReleaseAndChordTest, DiscardAfterTextTypedLiveIntoTheFieldStopsInsteadOfC
 TEST_F(ReleaseAndChordTest, HeldAssistantChordStopsOnlyWhenSpeechWasHeardDuringTheHold) {
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
-    test::admissionWrites(test::current(c)).setForcedAssistant(true);
+    test::admissionWrites(test::runs(c)).setForcedAssistant(true);
     test::chordState(c).sessionGriff = 5;
     // Text counts only once the microphone has delivered a signal.
     for (int i = 0; i < 300 && engine->sessionEvidence().signal != CaptureEvidence::Signal::signal; ++i)
@@ -76,10 +76,10 @@ TEST_F(ReleaseAndChordTest, TranslationChordRestartsOnlyAYoungDictation) {
     };
     for (const Case& k : {Case{"young", 1.2, true}, Case{"too old", 1.6, false}}) {
         SCOPED_TRACE(k.name);
-        test::admissionWrites(test::current(c)).setTranslationRestart(std::nullopt);
+        test::admissionWrites(test::runs(c)).setTranslationRestart(std::nullopt);
         key(true);
         ASSERT_NO_FATAL_FAILURE(untilStreaming());
-        test::admissionWrites(test::current(c)).record().recordingStartedAt =
+        test::admissionWrites(test::runs(c)).record().recordingStartedAt =
             scheduler().clock().wall() - fromSeconds(k.age);
         const double now = secondsSinceReferenceDate(scheduler().wallNow());
         test::admission(c).handleTranslationTrigger();

@@ -170,7 +170,7 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
         EXPECT_EQ(context, FeedbackContext::Menu);
         ++feedback;
     };
-    test::admissionWrites(test::current(controller)).setEnabled(true);
+    test::admissionWrites(test::runs(controller)).setEnabled(true);
     app->appDelegate().windows().openQuickDictionary();
     app->appDelegate().windows().openFeedback();
     EXPECT_EQ(std::pair(quick, feedback), std::pair(1, 1));
@@ -179,7 +179,7 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
     app->appDelegate().windows().openFeedback();
     EXPECT_EQ(std::pair(quick, feedback), std::pair(1, 1)) << "busy";
     app->dictationSession()->setPhase(DictationSession::Phase::idle);
-    test::admissionWrites(test::current(controller)).setEnabled(false);
+    test::admissionWrites(test::runs(controller)).setEnabled(false);
     app->appDelegate().windows().openQuickDictionary();
     EXPECT_EQ(quick, 1) << "switched off";
     ASSERT_FALSE(dynamic_cast<test::UnavailableNavigation*>(&controller.seams().navigation))
@@ -334,7 +334,7 @@ TEST(ShellApplication, StatusMenuRowsReachTheDictationPipeline) {
     scheduler().settle();
     MenuBarController* menu = app->menuController();
     ASSERT_TRUE(menu);
-    ASSERT_TRUE(test::current(controller).enabled());
+    ASSERT_TRUE(test::runs(controller).enabled());
     const std::shared_ptr<DictationSession> session = app->dictationSession();
 
     // The toggle starts a dictation through the admission, and a second one ends the start.

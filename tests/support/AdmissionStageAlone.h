@@ -51,13 +51,13 @@ struct AdmissionStageAlone {
 
     SeamFakes fakes;
     ControllerContext context{fakes.seams()};
-    DictationRun current;
+    DictationRuns runs;
     AdmissionNeighbours neighbours;
-    LiveDictationDriver live{context, current, neighbours};
-    DictationSounds sounds{context, current};
-    AgentVoiceCapture agentCapture{context, current, sounds};
-    AdmissionStage stage{context,    current, neighbours,   neighbours, live,
-                         neighbours, sounds,  agentCapture, neighbours};
+    LiveDictationDriver live{context, runs, neighbours};
+    DictationSounds sounds{context, runs};
+    AgentVoiceCapture agentCapture{context, runs, sounds};
+    AdmissionStage stage{context,    runs,   neighbours,   neighbours, live,
+                         neighbours, sounds, agentCapture, neighbours};
     // Each refused trigger has cleared the chords and dropped a waiting agent capture.
     int refusedTriggers = 0;
     QStringList noticeTitles;

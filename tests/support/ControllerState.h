@@ -58,8 +58,12 @@ inline CaptureProblems& captureProblems(const DictationPipeline& controller) {
     return *stateOf(controller).captureProblems;
 }
 
-inline DictationRun& current(DictationPipeline& controller) {
-    return stateOf(controller).current;
+// The controller's runs (what the writers write), and its current run.
+inline DictationRuns& runs(DictationPipeline& controller) {
+    return stateOf(controller).runs;
+}
+inline const DictationRun& current(DictationPipeline& controller) {
+    return stateOf(controller).runs.current();
 }
 
 // The return-hold window the controller owns.

@@ -1,30 +1,30 @@
 #pragma once
-// Writers of the dictation run for fixtures that arrange a run's state where no owning stage
-// exists to write it (a part built alone), or where a test sets a state directly instead of
-// driving the stage there.
+// Writers of the dictation runs for fixtures that arrange a run's state (or a switch) where no
+// owning stage exists to write it (a part built alone), or where a test sets a state directly
+// instead of driving the stage there. A writer writes the current run.
 
 #include "controller/DictationRun.h"
 
 namespace zv::test {
 
-template <class Writes> Writes writesFor(DictationRun& run) {
-    return Writes(run);
+template <class Writes> Writes writesFor(DictationRuns& runs) {
+    return Writes(runs);
 }
 
-inline DictationRun::AdmissionWrites admissionWrites(DictationRun& run) {
-    return writesFor<DictationRun::AdmissionWrites>(run);
+inline DictationRuns::AdmissionWrites admissionWrites(DictationRuns& runs) {
+    return writesFor<DictationRuns::AdmissionWrites>(runs);
 }
-inline DictationRun::PipelineWrites pipelineWrites(DictationRun& run) {
-    return writesFor<DictationRun::PipelineWrites>(run);
+inline DictationRuns::PipelineWrites pipelineWrites(DictationRuns& runs) {
+    return writesFor<DictationRuns::PipelineWrites>(runs);
 }
-inline DictationRun::LiveDriverWrites liveDriverWrites(DictationRun& run) {
-    return writesFor<DictationRun::LiveDriverWrites>(run);
+inline DictationRuns::LiveDriverWrites liveDriverWrites(DictationRuns& runs) {
+    return writesFor<DictationRuns::LiveDriverWrites>(runs);
 }
-inline DictationRun::ResultsWrites resultsWrites(DictationRun& run) {
-    return writesFor<DictationRun::ResultsWrites>(run);
+inline DictationRuns::ResultsWrites resultsWrites(DictationRuns& runs) {
+    return writesFor<DictationRuns::ResultsWrites>(runs);
 }
-inline DictationRun::AgentCaptureWrites agentCaptureWrites(DictationRun& run) {
-    return writesFor<DictationRun::AgentCaptureWrites>(run);
+inline DictationRuns::AgentCaptureWrites agentCaptureWrites(DictationRuns& runs) {
+    return writesFor<DictationRuns::AgentCaptureWrites>(runs);
 }
 
 } // namespace zv::test

@@ -97,16 +97,16 @@ struct QuietNeighbours : ResultPipeline,
 struct ControllerPartsRig {
     // The rescue and the recovery list ask each other: built together, the list goes first.
     struct RescueParts {
-        RescueParts(const ControllerContext& context, DictationRun& current, QuietNeighbours& neighbours)
-            : rescue(context, current, neighbours, neighbours, offers),
-              offers(context, current, neighbours, rescue) {}
+        RescueParts(const ControllerContext& context, DictationRuns& runs, QuietNeighbours& neighbours)
+            : rescue(context, runs, neighbours, neighbours, offers),
+              offers(context, runs, neighbours, rescue) {}
         RescueFlow rescue;
         RecoveryOffers offers;
     };
 
     explicit ControllerPartsRig(QuietNeighbours& neighbours) {
-        hold = std::make_unique<ReturnHoldWindow>(context, current, neighbours);
-        parts = std::make_unique<RescueParts>(context, current, neighbours);
+        hold = std::make_unique<ReturnHoldWindow>(context, runs, neighbours);
+        parts = std::make_unique<RescueParts>(context, runs, neighbours);
         rescue = &parts->rescue;
         recovery = &parts->offers;
         QObject::connect(rescue, &RescueFlow::rescueWorkChanged,
@@ -123,7 +123,7 @@ struct ControllerPartsRig {
 
     SeamFakes fakes;
     ControllerContext context{fakes.seams()};
-    DictationRun current;
+    DictationRuns runs;
     std::unique_ptr<ReturnHoldWindow> hold;
     std::unique_ptr<RescueParts> parts;
     RescueFlow* rescue = nullptr;

@@ -170,8 +170,8 @@ TEST(ApplicationEditCommands, ALiveCommandIsExecutedInsteadOfTyped) {
     detail_ApplicationEditCommandsTest::EditApp f;
     DictationPipeline& c = f.controller();
     f.setText(QStringLiteral("Hallo Welt"), 6, 4);
-    test::admissionWrites(test::current(c)).setOutputMode(DictationOutputMode::direct);
-    test::admissionWrites(test::current(c)).record().editLangMain = QStringLiteral("de");
+    test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
+    test::admissionWrites(test::runs(c)).record().editLangMain = QStringLiteral("de");
     const auto coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     ASSERT_TRUE(test::current(c).record().commandsActive);
 

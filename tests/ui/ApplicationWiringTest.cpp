@@ -416,7 +416,7 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
                       .name = QStringLiteral("SpeechMike Premium"),
                       .transport = AudioTransport::usb});
     app->settings().setSpeechMikeMicRouting(true);
-    test::admissionWrites(test::current(c))
+    test::admissionWrites(test::runs(c))
         .setHardwareStartProduct(
             DictationDeviceProduct{kSpeechMikeVendorID, QStringLiteral("SpeechMike Premium"), true});
     EXPECT_EQ(test::admission(c).resolveStartMicrophone(true),

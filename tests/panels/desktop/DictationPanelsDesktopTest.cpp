@@ -98,7 +98,7 @@ TEST_F(DictationPanels, ADictationInTheStandardModeShowsTheRecorderAtTheTopOfThe
     DictationPipeline& c = app->dictationPipeline();
     c.enable(); // signed in and onboarded
     ASSERT_TRUE(c.isEnabled());
-    test::admissionWrites(current(c)).setOutputMode(DictationOutputMode::standard);
+    test::admissionWrites(runs(c)).setOutputMode(DictationOutputMode::standard);
     SessionProbe::setDictation(*session, QUuid::createUuid());
     session->setPhase(Phase::connecting);
     session->setPhase(Phase::recording);
@@ -163,7 +163,7 @@ TEST_F(DictationPanels, ALiveDictationShowsThePillNearTheBottomAndLetsClicksThro
     DictationPipeline& c = app->dictationPipeline();
     c.enable(); // signed in and onboarded
     ASSERT_TRUE(c.isEnabled());
-    test::admissionWrites(current(c)).setOutputMode(DictationOutputMode::direct);
+    test::admissionWrites(runs(c)).setOutputMode(DictationOutputMode::direct);
     SessionProbe::setDictation(*session, QUuid::createUuid());
     SessionProbe::setTranslation(*session, QStringLiteral("EN"));
     session->setAnchorLabel(QStringLiteral("Nachricht an Team"));
