@@ -282,8 +282,6 @@ public:
 Q_SIGNALS:
     // A trigger was refused after the chords were cleared: a waiting agent capture has no start.
     void triggerRefused();
-    // A start replaced the run's record: what was decided about the last text is gone too.
-    void runStarted();
     // The start chose its output mode: the indicator that fits it (an assistant request's own).
     void recordingShown(bool assistant);
     // The start configured the stream of this dictation.

@@ -96,8 +96,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
 
     // B. New run and per-dictation reset.
     live_.cancelLiveCoordinators();
-    writes_.record() = DictationRunRecord{};
-    Q_EMIT runStarted();
+    writes_.beginRun();
     writes_.nextRunSerial(); // what the last run found out about its field is not this one's
     writes_.nextClickInsertionGeneration();
     if (current().outputMode() == DictationOutputMode::liveCollection)

@@ -4,8 +4,8 @@
 // off. The application object creates exactly one for the whole run. It lives on the main thread.
 //
 // Map (part: what it owns -> whom it calls; each part's header says more):
-//   controller           context, dictation runs (the current run, the switches and counters
-//                        across runs), parts, published state; assistant stage,
+//   controller           context, dictation runs (a fresh run per dictation, the switches and
+//                        counters across them), parts, published state; assistant stage,
 //                        insertion -> every part
 //   CollaboratorWiring   callbacks of key monitor, executor; the session's rescue peer; store
 //                        subscriptions -> the parts each belongs to (results: the session's

@@ -5,7 +5,6 @@ namespace zv {
 void DictationPipeline::followRunWrites() {
     AdmissionStage* admission = state_.admission.get();
     DictationResults* results = state_.results.get();
-    QObject::connect(admission, &AdmissionStage::runStarted, results, &DictationResults::startOutcome);
     QObject::connect(state_.deliveryStage.get(), &DeliveryStage::richMarkupDropped, results,
                      &DictationResults::dropRichMarkup);
     QObject::connect(state_.deliveryStage.get(), &DeliveryStage::recordingClockClosing, admission,

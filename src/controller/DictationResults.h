@@ -141,8 +141,6 @@ public:
     // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
     void runEditCommand(const EditCommandRequest& request, std::function<void(int)> done);
 
-    // A new dictation started: nothing is decided about its text yet.
-    void startOutcome() { writes_.outcome() = DictationOutcome{}; }
     // The delivery dropped the formatted form of the text.
     void dropRichMarkup() { writes_.outcome().richMarkupText.reset(); }
 

@@ -1,10 +1,11 @@
 #pragma once
 // One dictation as the pipeline's stages see it: its record, how its text goes out, the target and
-// keys it started with, what the stop found in front. `DictationRuns` holds the current one and
-// the pipeline's own switches and counters, which run on across dictations. Every part reads both through
-// `const DictationRuns&`. Each property has one writer: the stage (or pipeline-owned part) that holds the
-// nested `DictationRuns::...Writes` object with its setter. A writer is constructible only by its owner, so a
-// write from anywhere else does not compile.
+// keys it started with, what the stop found in front. A start makes a fresh run; `DictationRuns`
+// holds the current one (the last one between dictations) and the pipeline's own switches and
+// counters, which run on across dictations. Every part reads both through `const DictationRuns&`.
+// Each property has one writer: the stage (or pipeline-owned part) that holds the nested
+// `DictationRuns::...Writes` object with its setter. A writer is constructible only by its owner,
+// so a write from anywhere else does not compile.
 
 #include "base/Clock.h"
 #include "devices/DictationDevice.h"
@@ -215,6 +216,8 @@ public:
     std::uint64_t collectionStopSerial() const { return f_.collectionStopSerial; }
 
 private:
+    // A start: a fresh run takes the current one's place.
+    void beginRun();
     DictationRun::Fields& run() { return current_->f_; }
 
     struct Fields {
@@ -230,11 +233,16 @@ private:
     };
     Fields f_;
     std::unique_ptr<DictationRun> current_;
+    // The run the current one replaced: a reference taken to it before the start stays valid.
+    std::unique_ptr<DictationRun> previous_;
 };
 
 // What the admission writes: the switch, the start's target, keys and context, the stop's looks.
 class DictationRuns::AdmissionWrites {
 public:
+    // A new dictation: a fresh run becomes the current one (see DictationRuns::beginRun for what
+    // it takes over from the last one).
+    void beginRun() const { runs_->beginRun(); }
     void setEnabled(bool value) const { runs_->f_.enabled = value; }
     void setAnchorTransport(AnchorTransport value) const { runs_->run().anchorTransport = value; }
     void setAnchorPID(std::optional<std::int32_t> value) const { runs_->run().anchorPID = value; }
@@ -286,7 +294,7 @@ public:
             runs_->run().translationRestart->task = std::move(task);
     }
     void setFnDemoUnlocked(bool value) const { runs_->f_.fnDemoUnlocked = value; }
-    // The record: replaced at a start, completed by the start and the stop.
+    // The record, completed by the start and the stop.
     DictationRunRecord& record() const { return runs_->run().record; }
 
 private:

@@ -64,6 +64,7 @@ ZV_WRITER_PROBE(setTextModuleStop)
 ZV_WRITER_PROBE(setPanelLiveDelivered)
 ZV_WRITER_PROBE(outcome)
 ZV_WRITER_PROBE(record)
+ZV_WRITER_PROBE(beginRun)
 
 #undef ZV_WRITER_PROBE
 
@@ -73,6 +74,9 @@ static_assert(!std::is_constructible_v<DictationRuns::PipelineWrites, DictationR
 static_assert(!std::is_constructible_v<DictationRuns::LiveDriverWrites, DictationRuns&>);
 static_assert(!std::is_constructible_v<DictationRuns::AgentCaptureWrites, DictationRuns&>);
 static_assert(!std::is_constructible_v<DictationRuns::ResultsWrites, DictationRuns&>);
+
+// A fresh run at each start belongs to the admission alone.
+static_assert(writersOf_beginRun == 1 && has_beginRun<DictationRuns::AdmissionWrites>);
 
 TEST(DictationRun, EveryPropertyIsReadOnlyAndWrittenByExactlyOneStage) {
     struct Writer {
@@ -141,6 +145,70 @@ TEST(DictationRun, EveryPropertyIsReadOnlyAndWrittenByExactlyOneStage) {
     }
     for (const auto& [name, writer] : table)
         EXPECT_TRUE(published.contains(name)) << name << " is not a property of the run";
+}
+
+// A start makes a new run: what the last one recorded and decided is gone, the switches and the
+// counters run on, and what was written for the dictation before its start goes with it.
+TEST(DictationRun, AStartMakesANewRunAndKeepsThePipelinesState) {
+    DictationRuns runs;
+    const auto admission = admissionWrites(runs);
+    admission.setEnabled(true);
+    admission.setFnDemoUnlocked(true);
+    admission.nextRunSerial();
+    admission.nextInsertCallbackEpoch();
+    admission.nextClickInsertionGeneration();
+    admission.nextCollectionStop();
+    const auto pipeline = pipelineWrites(runs);
+    pipeline.setNeedsAccessibility(true);
+    pipeline.setDemoRequiresSelection(true);
+    pipeline.setPracticeModuleSlug(QStringLiteral("medical"));
+
+    admission.record().module = QStringLiteral("email");
+    admission.setForcedAssistant(true);
+    admission.setHotkeyToken(7);
+    resultsWrites(runs).outcome().rawResult = QStringLiteral("alt");
+    liveDriverWrites(runs).setPanelLiveDelivered(true);
+    // What the dictation about to start was given, and what the last stop left for its delivery.
+    admission.setHardwareStartProduct(DictationDeviceProduct{});
+    admission.setOutputMode(DictationOutputMode::direct);
+    admission.setTranslationRestart(TranslationRestart{5, 9, std::nullopt});
+    admission.setStyleStopApplication(RunningApplication{});
+    agentCaptureWrites(runs).setAgentCapture(true);
+
+    const DictationRun* last = &runs.current();
+    const DictationRun& held = runs.current();
+    admission.beginRun();
+    const DictationRun& run = runs.current();
+    EXPECT_NE(&run, last);
+    EXPECT_EQ(held.record().module, QStringLiteral("email")) << "a run read before the start stays readable";
+
+    EXPECT_FALSE(run.record().module);
+    EXPECT_TRUE(run.outcome().rawResult.isEmpty());
+    EXPECT_FALSE(run.forcedAssistant());
+    EXPECT_FALSE(run.hotkeyToken());
+    EXPECT_FALSE(run.panelLiveDelivered());
+
+    EXPECT_TRUE(run.hardwareStartProduct());
+    EXPECT_EQ(run.outputMode(), DictationOutputMode::direct);
+    ASSERT_TRUE(run.translationRestart());
+    EXPECT_EQ(run.translationRestart()->token, std::optional<std::int64_t>(9));
+    EXPECT_TRUE(run.styleStopApplication());
+    EXPECT_TRUE(run.agentCapture());
+
+    EXPECT_TRUE(runs.enabled());
+    EXPECT_TRUE(runs.fnDemoUnlocked());
+    EXPECT_TRUE(runs.needsAccessibility());
+    EXPECT_TRUE(runs.demoRequiresSelection());
+    EXPECT_EQ(runs.practiceModuleSlug(), std::optional<QString>(QStringLiteral("medical")));
+    EXPECT_EQ(runs.runSerial(), 1u);
+    EXPECT_EQ(runs.insertCallbackEpoch(), 1);
+    EXPECT_EQ(runs.clickInsertionGeneration(), 1);
+    EXPECT_EQ(runs.collectionStopSerial(), 1u);
+
+    // The writers write the new run.
+    admission.record().module = QStringLiteral("legal");
+    EXPECT_EQ(runs.current().record().module, QStringLiteral("legal"));
+    EXPECT_EQ(held.record().module, QStringLiteral("email"));
 }
 
 } // namespace zv::test

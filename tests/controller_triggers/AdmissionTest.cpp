@@ -42,6 +42,33 @@ TEST_F(AdmissionTest, KeyPressStartsADictationOnTheStreamAndReleaseStopsIt) {
     EXPECT_EQ(session->phase(), Phase::finalizing);
 }
 
+// Each start is a run of its own; the switch and the counters the closures of a run check go on.
+TEST_F(AdmissionTest, EachStartIsANewRunAndTheSwitchAndCountersGoOn) {
+    test::admissionWrites(test::runs(c)).setEnabled(true);
+    const DictationRun* last = nullptr;
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        const std::uint64_t serial = test::runs(c).runSerial();
+        const int epoch = test::runs(c).insertCallbackEpoch();
+        test::admission(c).startDictation(false, false, std::nullopt, false, {}, false, false);
+        ASSERT_NE(session->phase(), Phase::idle);
+        EXPECT_NE(&test::current(c), last);
+        last = &test::current(c);
+        EXPECT_TRUE(test::current(c).outcome().rawResult.isEmpty())
+            << "the last run's text is not this one's";
+        EXPECT_EQ(test::runs(c).runSerial(), serial + 1);
+        EXPECT_EQ(test::runs(c).insertCallbackEpoch(), epoch);
+        EXPECT_TRUE(test::runs(c).enabled());
+        session->cancel(TelemetryEvent::AbortSource::quit, false);
+        scheduler().settle();
+        for (int i = 0; i < 100 && session->phase() != Phase::idle; ++i)
+            scheduler().advance(std::chrono::milliseconds(10));
+        ASSERT_EQ(session->phase(), Phase::idle);
+        EXPECT_EQ(&test::current(c), last) << "between dictations the last run stays the current one";
+        test::resultsWrites(test::runs(c)).outcome().rawResult = QStringLiteral("alt");
+    }
+}
+
 TEST_F(AdmissionTest, ReleaseWhileStillConnectingCancelsTheStart) {
     c.handleHoldKeyPress(1);
     ASSERT_EQ(session->phase(), Phase::connecting);
