@@ -49,8 +49,7 @@ bool istAntwortbar(const AgentInboxItem& item) {
     }
 }
 
-std::shared_ptr<AgentHoerrunde::Termin> AgentHoerrunde::Termin::aufHauptqueue(Duration nach,
-                                                                              std::function<void()> aktion) {
+std::shared_ptr<AgentHoerrunde::Termin> AgentHoerrunde::Termin::aufHauptqueue(Duration nach, Job aktion) {
     const Cancellable handle = Scheduler::current().after(MainQueue::instance(), nach, std::move(aktion));
     return std::make_shared<Termin>(handle);
 }

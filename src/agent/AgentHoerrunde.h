@@ -18,6 +18,7 @@
 #include "agent/AgentLoopAnschluesse.h"
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
+#include "foundation/Executor.h"
 #include "models/AgentSettings.h"
 
 #include <QList>
@@ -67,7 +68,7 @@ public:
         explicit Termin(Cancellable handle) : handle_(std::move(handle)) {}
         void abbrechen() { handle_.cancel(); }
         // An action on the main queue after `nach`, on the current scheduler's uptime clock.
-        static std::shared_ptr<Termin> aufHauptqueue(Duration nach, std::function<void()> aktion);
+        static std::shared_ptr<Termin> aufHauptqueue(Duration nach, Job aktion);
 
     private:
         Cancellable handle_;
@@ -134,7 +135,7 @@ public:
         virtual void senden(const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
                             std::function<void(Zustellung)> fertig) = 0;
         virtual void zeigePanel(const QUuid& id) = 0;
-        virtual TerminPtr planen(Duration nach, std::function<void()> aktion) = 0;
+        virtual TerminPtr planen(Duration nach, Job aktion) = 0;
         // The agent's stop hook of the item is held open.
         virtual bool gehalten(const QUuid& id) = 0;
         // The last reading was stopped because a dictation took the audio.
@@ -160,7 +161,7 @@ public:
         // The capture still receives live microphone audio.
         virtual bool mikrofonLebt() = 0;
         // Runs the action once the current speech output has ended (at once when none plays).
-        virtual void nachAusgabe(std::function<void()> aktion) = 0;
+        virtual void nachAusgabe(Job aktion) = 0;
     };
 
     // The environment outlives the round.
@@ -233,7 +234,13 @@ private:
         std::optional<QString> choiceId;
         QString nachlauf;
     };
-    using Weiter = std::function<void(const QString& text, const QString& rumpf)>;
+    // What follows once the text to read is ready: the item's first reading (with the fingerprint
+    // of what it says) or a repetition asked for by voice.
+    struct Vorlesung {
+        enum class Art { erstmals, erneut };
+        Art art = Art::erstmals;
+        std::optional<quint64> fingerabdruck;
+    };
 
     // Published state.
     void setZustand(const Zustand& zustand);
@@ -251,12 +258,13 @@ private:
     // Reading and the start of listening.
     void beginnen(const AgentInboxItem& item);
     void lesen(const QUuid& id, int lauf);
-    void vorleseTextBereiten(const QUuid& id, bool mehr, int lauf, Weiter weiter);
+    void vorleseTextBereiten(const QUuid& id, bool mehr, int lauf, const Vorlesung& vorlesung);
+    void vorleseTextBereit(const QUuid& id, int lauf, const Vorlesung& vorlesung, const Gelesen& gelesen);
     Gelesen paarBauen(const AgentInboxItem& item, const std::optional<QString>& name, bool mehr,
                       AgentVorleseUmfang umfang, const std::optional<QString>& kurzfassung) const;
     void kurzfassungDa(const QUuid& id, int lauf, bool mehr, const std::optional<QString>& name,
                        AgentVorleseUmfang umfang, const std::optional<QString>& kurzfassung,
-                       const Weiter& weiter);
+                       const Vorlesung& vorlesung);
     void nachLesen(bool ok, const QUuid& id, int lauf, std::optional<quint64> fingerabdruck,
                    const Gelesen& gelesen);
     void zuhoerenOderAbschliessen(const QUuid& id, bool gelesen);

@@ -110,12 +110,7 @@ void AgentHoerrunde::aufnahmeEnde(int lauf, bool sofort) {
                                });
             return;
         }
-        vorleseTextBereiten(
-            id, folge.voll, neu,
-            [self = QPointer<AgentHoerrunde>(this), id, neu](const QString& text, const QString& rumpf) {
-                if (self)
-                    self->erneutVorlesen(text, rumpf, id, neu);
-            });
+        vorleseTextBereiten(id, folge.voll, neu, Vorlesung{Vorlesung::Art::erneut, std::nullopt});
         return;
     }
     case Art::nachfrage: {

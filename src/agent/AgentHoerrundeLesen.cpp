@@ -52,21 +52,22 @@ void AgentHoerrunde::lesen(const QUuid& id, int lauf) {
     }
     const std::optional<quint64> fingerabdruck = item->sprechFingerabdruck();
     setZustand(Zustand::liestVor(id));
-    vorleseTextBereiten(id, false, lauf,
-                        [self = QPointer<AgentHoerrunde>(this), id, lauf,
-                         fingerabdruck](const QString& text, const QString& rumpf) {
-                            if (!self)
-                                return;
-                            const Gelesen gelesen{text, rumpf};
-                            self->umgebung_.vorlesen(
-                                text, id, self->sprache_, [self, id, lauf, fingerabdruck, gelesen](bool ok) {
-                                    if (self)
-                                        self->nachLesen(ok, id, lauf, fingerabdruck, gelesen);
-                                });
-                        });
+    vorleseTextBereiten(id, false, lauf, Vorlesung{Vorlesung::Art::erstmals, fingerabdruck});
 }
 
-void AgentHoerrunde::vorleseTextBereiten(const QUuid& id, bool mehr, int lauf, Weiter weiter) {
+void AgentHoerrunde::vorleseTextBereit(const QUuid& id, int lauf, const Vorlesung& vorlesung,
+                                       const Gelesen& gelesen) {
+    if (vorlesung.art == Vorlesung::Art::erneut)
+        return erneutVorlesen(gelesen.text, gelesen.rumpf, id, lauf);
+    umgebung_.vorlesen(gelesen.text, id, sprache_,
+                       [self = QPointer<AgentHoerrunde>(this), id, lauf,
+                        fingerabdruck = vorlesung.fingerabdruck, gelesen](bool ok) {
+                           if (self)
+                               self->nachLesen(ok, id, lauf, fingerabdruck, gelesen);
+                       });
+}
+
+void AgentHoerrunde::vorleseTextBereiten(const QUuid& id, bool mehr, int lauf, const Vorlesung& vorlesung) {
     const auto item = element(id);
     if (!item) {
         abschliessen(false, true);
@@ -78,14 +79,13 @@ void AgentHoerrunde::vorleseTextBereiten(const QUuid& id, bool mehr, int lauf, W
         (mehr || agentFertigOhneKurzfassung(*item, umfang))) {
         umgebung_.kiFassung(*item, mehr, sprache_,
                             [self = QPointer<AgentHoerrunde>(this), id, lauf, mehr, name, umfang,
-                             weiter](std::optional<QString> kurzfassung) {
+                             vorlesung](std::optional<QString> kurzfassung) {
                                 if (self)
-                                    self->kurzfassungDa(id, lauf, mehr, name, umfang, kurzfassung, weiter);
+                                    self->kurzfassungDa(id, lauf, mehr, name, umfang, kurzfassung, vorlesung);
                             });
         return;
     }
-    const Gelesen paar = paarBauen(*item, name, mehr, umfang, std::nullopt);
-    weiter(paar.text, paar.rumpf);
+    vorleseTextBereit(id, lauf, vorlesung, paarBauen(*item, name, mehr, umfang, std::nullopt));
 }
 
 AgentHoerrunde::Gelesen AgentHoerrunde::paarBauen(const AgentInboxItem& item,
@@ -102,7 +102,7 @@ AgentHoerrunde::Gelesen AgentHoerrunde::paarBauen(const AgentInboxItem& item,
 
 void AgentHoerrunde::kurzfassungDa(const QUuid& id, int lauf, bool mehr, const std::optional<QString>& name,
                                    AgentVorleseUmfang umfang, const std::optional<QString>& kurzfassung,
-                                   const Weiter& weiter) {
+                                   const Vorlesung& vorlesung) {
     if (lauf_ != lauf || aktuell_ != id)
         return;
     const auto item = element(id);
@@ -111,8 +111,7 @@ void AgentHoerrunde::kurzfassungDa(const QUuid& id, int lauf, bool mehr, const s
         return;
     }
     if (umgebung_.pipelineFrei() && !umgebung_.vorlesenVerdraengt()) {
-        const Gelesen paar = paarBauen(*item, name, mehr, umfang, kurzfassung);
-        weiter(paar.text, paar.rumpf);
+        vorleseTextBereit(id, lauf, vorlesung, paarBauen(*item, name, mehr, umfang, kurzfassung));
         return;
     }
     // A dictation took the audio meanwhile.

@@ -43,15 +43,13 @@ Task<void> AgentIntegrations::startAbgleich() {
     co_await grok_->startAbgleich();
 }
 
-Task<void> AgentIntegrations::abgleichUndMelden(std::function<void()> fertig) {
+Task<void> AgentIntegrations::abgleichUndMelden() {
     co_await startAbgleich();
     setupFehlerMelden();
-    if (fertig)
-        fertig();
 }
 
-void AgentIntegrations::startAbgleichStarten(std::function<void()> fertig) {
-    scope_.start(abgleichUndMelden(std::move(fertig)));
+void AgentIntegrations::startAbgleichStarten() {
+    scope_.start(abgleichUndMelden());
 }
 
 void AgentIntegrations::setupFehlerMelden() {

@@ -40,14 +40,15 @@ public:
     // The start-up check of Claude Code, then Codex, then Grok Build; then the failures go to
     // telemetry.
     Task<void> startAbgleich();
-    // Starts startAbgleich() in this object's scope; `fertig` runs at its end.
-    void startAbgleichStarten(std::function<void()> fertig = {});
+    // Starts startAbgleich() and the failure report in this object's scope; laeuft() until both
+    // are done.
+    void startAbgleichStarten();
     bool laeuft() const { return scope_.runningCount() > 0; }
     // One telemetry event per installer whose status is a failure with a reason.
     void setupFehlerMelden();
 
 private:
-    Task<void> abgleichUndMelden(std::function<void()> fertig);
+    Task<void> abgleichUndMelden();
 
     Config config_;
     TelemetrySink& telemetrie_;

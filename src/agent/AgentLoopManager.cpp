@@ -397,16 +397,14 @@ void AgentLoopManager::eingangAktivAktualisieren() {
     mikrofonWacheAktualisieren();
 }
 
-void AgentLoopManager::hookEreignisAnnehmen(const QByteArray& payload, const QString& adapter,
-                                            std::function<void(const AgentInboxItem&)> completion) {
+void AgentLoopManager::hookEreignisAnnehmen(const QByteArray& payload, const QString& adapter) {
     hookEreignisAnnehmen(
         wire::AgentHookEvent::lesen(std::string_view(payload.constData(), std::size_t(payload.size()))),
-        adapter, std::move(completion));
+        adapter);
 }
 
 void AgentLoopManager::hookEreignisAnnehmen(const std::optional<wire::AgentHookEvent>& event,
-                                            const QString& adapter,
-                                            std::function<void(const AgentInboxItem&)> completion) {
+                                            const QString& adapter, HalteWunsch* halt) {
     using detail_AgentLoopManager::sessionIdVon;
     using detail_AgentLoopManager::textVon;
     if (event) {
@@ -428,7 +426,7 @@ void AgentLoopManager::hookEreignisAnnehmen(const std::optional<wire::AgentHookE
             }
         }
     }
-    ereignisAuswerten(event, adapter, std::move(completion));
+    ereignisAuswerten(event, adapter, halt);
 }
 
 bool AgentLoopManager::istHintergrundLauf(const std::optional<QString>& session,
@@ -468,8 +466,7 @@ bool AgentLoopManager::codexPrueftFreigabe(const wire::AgentHookEvent& event) {
 }
 
 void AgentLoopManager::ereignisAuswerten(const std::optional<wire::AgentHookEvent>& event,
-                                         const QString& adapter,
-                                         std::function<void(const AgentInboxItem&)> completion) {
+                                         const QString& adapter, HalteWunsch* halt) {
     const AgentNormalizationResult result = store_->ereignisVerarbeiten(event, adapter);
     if (const auto* nurSession = std::get_if<AgentNormalizedSessionOnly>(&result)) {
         count(TelemetryCounter::agentEventIn);
@@ -509,8 +506,8 @@ void AgentLoopManager::ereignisAuswerten(const std::optional<wire::AgentHookEven
             sprechfassungen_->merken(*nachricht, item.id);
     }
     const AgentInboxItem karte = sessionNameAuffrischen(item);
-    if (completion)
-        completion(karte);
+    if (halt)
+        halt->gehalten = stopHalten(karte, halt->nonce, halt->verbindung);
     if (adapter == u"claude_code") {
         Scheduler::current().after(MainQueue::instance(), detail_AgentLoopManager::kRegistryVerzoegerung,
                                    [self = QPointer<AgentLoopManager>(this)] {
@@ -819,7 +816,7 @@ void AgentLoopManager::inboxLaden() {
         presenter_.oeffnen(fokus);
 }
 
-void AgentLoopManager::integrationEntfernen(std::function<void()> fertig) {
+void AgentLoopManager::integrationEntfernen() {
     entfernenLaeuft_ = true;
     empfangBeenden();
     const QList<QUuid> geloescht = store_->loeschen(AgentWipeReason::integrationRemoved);
@@ -829,9 +826,9 @@ void AgentLoopManager::integrationEntfernen(std::function<void()> fertig) {
     Q_EMIT benachrichtigungenZurueckziehen(geloescht);
     persistenzGeladen_ = false;
     gemeldeteElemente_.clear();
-    store_->drainPersistence([self = QPointer<AgentLoopManager>(this), fertig = std::move(fertig)]() mutable {
+    store_->drainPersistence([self = QPointer<AgentLoopManager>(this)] {
         if (self)
-            self->scope_.start(self->integrationenAbmelden(std::move(fertig)));
+            self->scope_.start(self->integrationenAbmelden());
     });
 }
 
@@ -843,7 +840,7 @@ void AgentLoopManager::integrationEntfernenNachAbschalten() {
         integrationEntfernen();
 }
 
-Task<void> AgentLoopManager::integrationenAbmelden(std::function<void()> fertig) {
+Task<void> AgentLoopManager::integrationenAbmelden() {
     AgentIntegrations& m = *integrations_;
     co_await m.codex().entfernen();
     co_await m.grok().entfernen();
@@ -856,8 +853,7 @@ Task<void> AgentLoopManager::integrationenAbmelden(std::function<void()> fertig)
         !agentSupportVerzeichnisRaeumen(*verzeichnis_))
         qCWarning(lcAgentLoop) << "Agent-Integration: Support-Pfad konnte nicht geräumt werden.";
     entfernenLaeuft_ = false;
-    if (fertig)
-        fertig();
+    Q_EMIT integrationEntfernt();
 }
 
 void AgentLoopManager::integrationsFehlerMelden() {
@@ -1236,8 +1232,8 @@ bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
     const auto ergebnis = [self, itemId, antwort, adapter, fertig](bool ok) {
         MainQueue::instance().async([self, itemId, antwort, adapter, fertig, ok] {
             if (self)
-                self->antwortErgebnis(itemId, antwort, adapter, ok, fertig);
-            else if (fertig)
+                self->antwortErgebnis(itemId, antwort, adapter, ok);
+            if (fertig)
                 fertig(ok);
         });
     };
@@ -1249,8 +1245,7 @@ bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
 }
 
 void AgentLoopManager::antwortErgebnis(const QUuid& itemId, const QString& text,
-                                       const std::optional<QString>& adapter, bool ok,
-                                       const std::function<void(bool)>& fertig) {
+                                       const std::optional<QString>& adapter, bool ok) {
     const AgentRequestState zustand = ok ? AgentRequestState::answered : AgentRequestState::unavailable;
     if (store_->markiereBeantwortet(itemId, zustand, text))
         count(ok ? TelemetryCounter::agentQAnswered : TelemetryCounter::agentQUnavailable);
@@ -1263,8 +1258,6 @@ void AgentLoopManager::antwortErgebnis(const QUuid& itemId, const QString& text,
         record(TelemetryEvent::AgentReplyFailed{agentToolFromName(adapter),
                                                 TelemetryEvent::AgentReplyPath::question});
     }
-    if (fertig)
-        fertig(ok);
 }
 
 void AgentLoopManager::nachrichtAntworten(const QUuid& itemId, const QString& text, bool gesprochen,
@@ -1301,15 +1294,20 @@ void AgentLoopManager::nachrichtSenden(const QUuid& itemId, const QString& text,
         session->messagingToken->isEmpty())
         return ablehnen();
     const QByteArray bytes = agentSitzungsnachricht(text, session->messagingToken, elementSprache(*item));
-    const std::optional<QString> adapter = zustellungBeginnen(*item, zaehlen);
-    const std::optional<QString> pfad = session->messagingSocketPath;
-    const QString sessionId = item->sessionId;
-    const QString home = home_;
-    zustellungAbschliessen(
-        [pfad, bytes, sessionId, home] {
-            return AgentLoopManager::sessionSocketSenden(pfad, bytes, sessionId, home);
-        },
-        itemId, text, adapter, TelemetryEvent::AgentReplyPath::socket, std::move(fertig));
+    const Zustellung zustellung{itemId, text, zustellungBeginnen(*item, zaehlen),
+                                TelemetryEvent::AgentReplyPath::socket};
+    zustellQueue().async([pfad = session->messagingSocketPath, bytes, sessionId = item->sessionId,
+                          home = home_, self = QPointer<AgentLoopManager>(this), zustellung,
+                          fertig = std::move(fertig)] {
+        const bool ok = AgentLoopManager::sessionSocketSenden(pfad, bytes, sessionId, home);
+        MainQueue::instance().async([self, zustellung, fertig, ok] {
+            if (!self)
+                return;
+            self->zustellungErgebnis(zustellung, ok);
+            if (fertig)
+                fertig(ok);
+        });
+    });
 }
 
 bool AgentLoopManager::sessionSocketSenden(const std::optional<QString>& pfad, const QByteArray& bytes,
@@ -1349,26 +1347,16 @@ std::optional<QString> AgentLoopManager::zustellungBeginnen(const AgentInboxItem
     return adapter;
 }
 
-void AgentLoopManager::zustellungAbschliessen(std::function<bool()> senden, const QUuid& itemId,
-                                              const QString& text, const std::optional<QString>& adapter,
-                                              TelemetryEvent::AgentReplyPath weg,
-                                              std::function<void(bool)> fertig) {
+DispatchQueue& AgentLoopManager::zustellQueue() {
     if (!zustellQueue_)
         zustellQueue_ = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-reply"));
-    zustellQueue_->async([senden = std::move(senden), self = QPointer<AgentLoopManager>(this), itemId, text,
-                          adapter, weg, fertig = std::move(fertig)] {
-        const bool ok = senden();
-        MainQueue::instance().async([self, itemId, text, adapter, weg, fertig, ok] {
-            if (self)
-                self->zustellungErgebnis(itemId, text, adapter, weg, ok, fertig);
-        });
-    });
+    return *zustellQueue_;
 }
 
-void AgentLoopManager::zustellungErgebnis(const QUuid& itemId, const QString& text,
-                                          const std::optional<QString>& adapter,
-                                          TelemetryEvent::AgentReplyPath weg, bool ok,
-                                          const std::function<void(bool)>& fertig) {
+void AgentLoopManager::zustellungErgebnis(const Zustellung& zustellung, bool ok) {
+    const QUuid& itemId = zustellung.itemId;
+    const QString& text = zustellung.text;
+    const std::optional<QString>& adapter = zustellung.adapter;
     QSet<QUuid> laufend = sendungenLaufend_;
     laufend.remove(itemId);
     setSendungenLaufend(std::move(laufend));
@@ -1384,10 +1372,8 @@ void AgentLoopManager::zustellungErgebnis(const QUuid& itemId, const QString& te
         fehlschlaege.insert(itemId);
         setSendeFehlschlaege(std::move(fehlschlaege));
         if (adapter)
-            record(TelemetryEvent::AgentReplyFailed{agentToolFromName(adapter), weg});
+            record(TelemetryEvent::AgentReplyFailed{agentToolFromName(adapter), zustellung.weg});
     }
-    if (fertig)
-        fertig(ok);
 }
 
 void AgentLoopManager::setSendungenLaufend(QSet<QUuid> value) {

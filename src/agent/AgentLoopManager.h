@@ -199,9 +199,9 @@ public:
     void herunterfahren();
 
     // Removes the agent integrations: receiving stops, the inbox is wiped, the three tools are
-    // unregistered and, once none is installed, the agent support folder is cleared. `fertig` runs
-    // at the end.
-    void integrationEntfernen(std::function<void()> fertig = {});
+    // unregistered and, once none is installed, the agent support folder is cleared; then
+    // integrationEntfernt() follows.
+    void integrationEntfernen();
     // The settings page's removal, after it switched the agent mode off: the switch counts as
     // applied, and the removal runs behind any mode change already under way.
     void integrationEntfernenNachAbschalten();
@@ -212,14 +212,20 @@ public:
     // Receiving.
     void empfaengerStarten();
     void eingangAktivAktualisieren();
+    // A stop hook that asks to be held while its event becomes a card: the card is offered to the
+    // hold before it is announced, and `gehalten` tells whether the hold took it.
+    struct HalteWunsch {
+        QString nonce;
+        std::shared_ptr<AgentMcpVerbindung> verbindung;
+        bool gehalten = false;
+    };
     // A hook frame's payload is read here, once; what follows gets the event as it was read (none:
     // not a JSON object).
-    void hookEreignisAnnehmen(const QByteArray& payload, const QString& adapter,
-                              std::function<void(const AgentInboxItem&)> completion = {});
+    void hookEreignisAnnehmen(const QByteArray& payload, const QString& adapter);
     void hookEreignisAnnehmen(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
-                              std::function<void(const AgentInboxItem&)> completion = {});
+                              HalteWunsch* halt = nullptr);
     void ereignisAuswerten(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
-                           std::function<void(const AgentInboxItem&)> completion = {});
+                           HalteWunsch* halt = nullptr);
     bool istHintergrundLauf(const std::optional<QString>& session,
                             const std::optional<QString>& transcriptPath, const QString& adapter);
     bool codexPrueftFreigabe(const wire::AgentHookEvent& event);
@@ -420,6 +426,8 @@ Q_SIGNALS:
     void benachrichtigungenZurueckziehen(const QList<QUuid>& ids);
     // The queued switch transitions have all finished.
     void umschaltungenFertig();
+    // A removal of the integrations has finished.
+    void integrationEntfernt();
     void eingangAktivChanged();
     void empfaengerFehlerChanged();
     void gehalteneElementeChanged();
@@ -446,7 +454,7 @@ private:
     Task<void> agentModusAus(bool bereinigen);
     // A Codex without a queue for its threads takes no spoken replies into a running session.
     Task<void> codexNachrichtPruefen();
-    Task<void> integrationenAbmelden(std::function<void()> fertig);
+    Task<void> integrationenAbmelden();
     void integrationsBefundMelden();
     bool einInstallerInstalliert() const;
     void melden(const AgentInboxItem& card);
@@ -466,25 +474,27 @@ private:
     QList<OffeneFrage> wartendeFreigaben(const QString& sessionId, const QString& adapter) const;
     void freigabenUeberholt(const QStringList& nonces);
     void antwortErgebnis(const QUuid& itemId, const QString& text, const std::optional<QString>& adapter,
-                         bool ok, const std::function<void(bool)>& fertig);
+                         bool ok);
     void nonceGedaechtnisKuerzen();
     // Counts the attempt when asked, clears the item's last failure and marks it as sending; returns the
     // adapter the result is counted under.
+    // One reply on its way to a session: what its result is recorded under.
+    struct Zustellung {
+        QUuid itemId;
+        QString text;
+        std::optional<QString> adapter;
+        TelemetryEvent::AgentReplyPath weg = TelemetryEvent::AgentReplyPath::socket;
+    };
     std::optional<QString> zustellungBeginnen(const AgentInboxItem& item, bool zaehlen);
-    void zustellungAbschliessen(std::function<bool()> senden, const QUuid& itemId, const QString& text,
-                                const std::optional<QString>& adapter, TelemetryEvent::AgentReplyPath weg,
-                                std::function<void(bool)> fertig);
-    void zustellungErgebnis(const QUuid& itemId, const QString& text, const std::optional<QString>& adapter,
-                            TelemetryEvent::AgentReplyPath weg, bool ok,
-                            const std::function<void(bool)>& fertig);
+    // The queue that writes replies into sessions (made on first use).
+    DispatchQueue& zustellQueue();
+    void zustellungErgebnis(const Zustellung& zustellung, bool ok);
     void setSendungenLaufend(QSet<QUuid> value);
     void setGehalteneElemente(QSet<QUuid> value);
     void haltTimerStarten();
     void haltTimerPruefen();
-    void stopAntwortErgebnis(const QUuid& itemId, const QString& text, bool ok,
-                             const std::function<void(bool)>& fertig);
-    void stopNachrichtErsatz(const QUuid& itemId, const QString& text,
-                             const std::function<void(bool)>& fertig);
+    // The held stop's answer went out (true) or the reply falls back to a session message (false).
+    bool stopAntwortErgebnis(const QUuid& itemId, const QString& text, bool ok);
     bool freisprechen() const;
     void setSendeFehlschlaege(QSet<QUuid> value);
     static void antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, QJsonObject body);

@@ -245,13 +245,9 @@ void AgentLoopManager::stopHaltenAnfrage(const QByteArray& payload, const QStrin
     const QString adapter = angabe == u"codex"  ? QStringLiteral("codex")
                             : angabe == u"grok" ? QStringLiteral("grok")
                                                 : QStringLiteral("claude_code");
-    bool gehalten = false;
-    hookEreignisAnnehmen(
-        hook, adapter,
-        [self = QPointer<AgentLoopManager>(this), &gehalten, nonce, verbindung](const AgentInboxItem& card) {
-            gehalten = self && self->stopHalten(card, nonce, verbindung);
-        });
-    if (!gehalten)
+    HalteWunsch halt{nonce, verbindung};
+    hookEreignisAnnehmen(hook, adapter, &halt);
+    if (!halt.gehalten)
         finalSenden(verbindung, freigegeben(nonce));
 }
 
@@ -382,8 +378,27 @@ void AgentLoopManager::stopBeantworten(const QString& nonce, const QString& text
     const QPointer<AgentLoopManager> self(this);
     const auto ergebnis = [self, itemId, text, fertig](bool ok) {
         MainQueue::instance().async([self, itemId, text, fertig, ok] {
-            if (self)
-                self->stopAntwortErgebnis(itemId, text, ok, fertig);
+            if (!self)
+                return;
+            if (self->stopAntwortErgebnis(itemId, text, ok)) {
+                if (fertig)
+                    fertig(true);
+                return;
+            }
+            // The hold could not take the answer: it goes into the session as a message.
+            const std::optional<AgentInboxItem> item = self->store_->element(itemId);
+            const std::optional<QString> adapter = item ? std::optional(item->adapter) : std::nullopt;
+            self->nachrichtSenden(itemId, text, false, false, [self, adapter, fertig](bool gesendet) {
+                if (self) {
+                    if (gesendet)
+                        self->count(TelemetryCounter::agentReplyOk);
+                    else
+                        self->record(TelemetryEvent::AgentReplyFailed{
+                            agentToolFromName(adapter), TelemetryEvent::AgentReplyPath::stopHold});
+                }
+                if (fertig)
+                    fertig(gesendet);
+            });
         });
     };
     if (stop.verbindung && stop.verbindung->server())
@@ -396,36 +411,16 @@ void AgentLoopManager::stopBeantworten(const QString& nonce, const QString& text
         ergebnis(false);
 }
 
-void AgentLoopManager::stopAntwortErgebnis(const QUuid& itemId, const QString& text, bool ok,
-                                           const std::function<void(bool)>& fertig) {
+bool AgentLoopManager::stopAntwortErgebnis(const QUuid& itemId, const QString& text, bool ok) {
     QSet<QUuid> laufend = sendungenLaufend_;
     laufend.remove(itemId);
     setSendungenLaufend(std::move(laufend));
     if (!ok)
-        return stopNachrichtErsatz(itemId, text, fertig);
+        return false;
     store_->hinweisBeantwortet(itemId, text);
     uebergabeBereinigen(itemId);
     count(TelemetryCounter::agentReplyOk);
-    if (fertig)
-        fertig(true);
-}
-
-void AgentLoopManager::stopNachrichtErsatz(const QUuid& itemId, const QString& text,
-                                           const std::function<void(bool)>& fertig) {
-    const std::optional<AgentInboxItem> item = store_->element(itemId);
-    const std::optional<QString> adapter = item ? std::optional(item->adapter) : std::nullopt;
-    nachrichtSenden(itemId, text, false, false,
-                    [self = QPointer<AgentLoopManager>(this), adapter, fertig](bool ok) {
-                        if (self) {
-                            if (ok)
-                                self->count(TelemetryCounter::agentReplyOk);
-                            else
-                                self->record(TelemetryEvent::AgentReplyFailed{
-                                    agentToolFromName(adapter), TelemetryEvent::AgentReplyPath::stopHold});
-                        }
-                        if (fertig)
-                            fertig(ok);
-                    });
+    return true;
 }
 
 void AgentLoopManager::setGehalteneElemente(QSet<QUuid> value) {
@@ -572,11 +567,20 @@ void AgentLoopManager::codexNachrichtSenden(const QUuid& itemId, const QString& 
             ? agentZitatKuerzen(runde_ ? runde_->zuletztGelesenerText(itemId) : std::nullopt)
             : agentAntwortZitat(item->kurzfassung ? item->kurzfassung : item->schlussfrage, item->essence);
     const QString nachricht = agentAntwortText(text, zitat, elementSprache(*item));
-    const std::optional<QString> adapter = zustellungBeginnen(*item, zaehlen);
-    zustellungAbschliessen([warteschlange = integrations_->codex().warteschlange(), thread = item->sessionId,
-                            nachricht] { return warteschlange.senden(thread, nachricht); },
-                           itemId, text, adapter, TelemetryEvent::AgentReplyPath::codexQueue,
-                           std::move(fertig));
+    const Zustellung zustellung{itemId, text, zustellungBeginnen(*item, zaehlen),
+                                TelemetryEvent::AgentReplyPath::codexQueue};
+    zustellQueue().async([warteschlange = integrations_->codex().warteschlange(), thread = item->sessionId,
+                          nachricht, self = QPointer<AgentLoopManager>(this), zustellung,
+                          fertig = std::move(fertig)] {
+        const bool ok = warteschlange.senden(thread, nachricht);
+        MainQueue::instance().async([self, zustellung, fertig, ok] {
+            if (!self)
+                return;
+            self->zustellungErgebnis(zustellung, ok);
+            if (fertig)
+                fertig(ok);
+        });
+    });
 }
 
 } // namespace zv

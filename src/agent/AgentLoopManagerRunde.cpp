@@ -71,7 +71,7 @@ public:
     void senden(const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
                 std::function<void(AgentHoerrunde::Zustellung)> fertig) override;
     void zeigePanel(const QUuid& id) override;
-    AgentHoerrunde::TerminPtr planen(Duration nach, std::function<void()> aktion) override;
+    AgentHoerrunde::TerminPtr planen(Duration nach, Job aktion) override;
     bool gehalten(const QUuid& id) override;
     bool vorlesenVerdraengt() override;
     bool vonHandInArbeit(const QUuid& id) override;
@@ -88,7 +88,7 @@ public:
     bool aufnahmeVerdraengt() override;
     void wennAufnahmeAusfaellt(std::function<void()> aktion) override;
     bool mikrofonLebt() override;
-    void nachAusgabe(std::function<void()> aktion) override;
+    void nachAusgabe(Job aktion) override;
 
 private:
     AgentLoopManager& m_;
@@ -228,8 +228,7 @@ void AgentLoopManager::Rundenumgebung::zeigePanel(const QUuid& id) {
     m_.presenter_.fuerRundeZeigen(id);
 }
 
-AgentHoerrunde::TerminPtr AgentLoopManager::Rundenumgebung::planen(Duration nach,
-                                                                   std::function<void()> aktion) {
+AgentHoerrunde::TerminPtr AgentLoopManager::Rundenumgebung::planen(Duration nach, Job aktion) {
     return AgentHoerrunde::Termin::aufHauptqueue(nach, std::move(aktion));
 }
 
@@ -304,7 +303,7 @@ bool AgentLoopManager::Rundenumgebung::mikrofonLebt() {
     return m_.diktat_.mikrofonLebt();
 }
 
-void AgentLoopManager::Rundenumgebung::nachAusgabe(std::function<void()> aktion) {
+void AgentLoopManager::Rundenumgebung::nachAusgabe(Job aktion) {
     if (m_.vorleser_)
         m_.vorleser_->nachAusgabe(std::move(aktion));
     else if (aktion)

@@ -46,6 +46,17 @@ const char kUnsafePathLog[] =
 
 } // namespace detail_AgentSocketServer
 
+// A reply not yet fully written.
+struct AgentSocketServer::Outgoing {
+    std::string bytes;
+    std::size_t sent = 0;
+    bool closeAfter = false;
+    // Hears whether all of it went out before the deadline.
+    std::function<void(bool)> done;
+    Cancellable deadline;
+    quint64 sequence = 0;
+};
+
 struct AgentSocketServer::Connection {
     int fd = -1;
     std::unique_ptr<QSocketNotifier> source;
@@ -54,14 +65,6 @@ struct AgentSocketServer::Connection {
     std::shared_ptr<AgentMcpVerbindung> mcpGriff;
     std::optional<double> ruheFenster;
     // Replies not yet fully written, oldest first; written as the socket takes them.
-    struct Outgoing {
-        std::string bytes;
-        std::size_t sent = 0;
-        bool closeAfter = false;
-        std::function<void(bool)> done;
-        Cancellable deadline;
-        quint64 sequence = 0;
-    };
     std::deque<Outgoing> outbox;
     std::unique_ptr<QSocketNotifier> writeSource;
 };
@@ -82,13 +85,14 @@ void AgentMcpVerbindung::antworten(const QByteArray& payload, std::function<void
                 completion(false);
             return;
         }
-        server->finalReply(self, payload, std::move(completion));
+        server->finalReply(self, payload,
+                           AgentSocketServer::Outgoing{.closeAfter = true, .done = std::move(completion)});
     });
 }
 
 void AgentMcpVerbindung::antwortenSofort(const QByteArray& payload) {
     if (QPointer<AgentSocketServer> server = server_)
-        server->finalReply(shared_from_this(), payload, {});
+        server->finalReply(shared_from_this(), payload, AgentSocketServer::Outgoing{.closeAfter = true});
 }
 
 void AgentMcpVerbindung::schliessen() {
@@ -472,8 +476,7 @@ void AgentSocketServer::closeConnection(int fd) {
         done(false);
 }
 
-void AgentSocketServer::queueWrite(Connection& connection, std::string bytes, bool closeAfter,
-                                   std::function<void(bool)> done) {
+void AgentSocketServer::queueWrite(Connection& connection, Outgoing reply) {
     const int fd = connection.fd;
     const quint64 sequence = ++writeSequence_;
     QPointer<AgentSocketServer> self(this);
@@ -492,8 +495,10 @@ void AgentSocketServer::queueWrite(Connection& connection, std::string bytes, bo
                     return;
                 }
         });
-    connection.outbox.push_back(Connection::Outgoing{std::move(bytes), 0, closeAfter, std::move(done),
-                                                     std::move(deadline), sequence});
+    reply.sent = 0;
+    reply.deadline = std::move(deadline);
+    reply.sequence = sequence;
+    connection.outbox.push_back(std::move(reply));
     flushWrites(fd);
 }
 
@@ -557,10 +562,10 @@ AgentSocketServer::Connection* AgentSocketServer::connectionHolding(const AgentM
 }
 
 void AgentSocketServer::finalReply(const std::shared_ptr<AgentMcpVerbindung>& handle,
-                                   const QByteArray& payload, std::function<void(bool)> completion) {
-    const auto done = [&completion](bool ok) {
-        if (completion)
-            completion(ok);
+                                   const QByteArray& payload, Outgoing reply) {
+    const auto done = [&reply](bool ok) {
+        if (reply.done)
+            reply.done(ok);
     };
     Connection* connection = connectionHolding(handle.get());
     if (!connection)
@@ -579,7 +584,8 @@ void AgentSocketServer::finalReply(const std::shared_ptr<AgentMcpVerbindung>& ha
         closeConnection(fd);
         return done(false);
     }
-    queueWrite(*connection, std::move(*frame), true, std::move(completion));
+    reply.bytes = std::move(*frame);
+    queueWrite(*connection, std::move(reply));
 }
 
 void AgentSocketServer::zwischenantwort(const std::shared_ptr<AgentMcpVerbindung>& handle,
@@ -605,7 +611,7 @@ void AgentSocketServer::zwischenantwort(const std::shared_ptr<AgentMcpVerbindung
             return;
         connection->ruheFenster = double(seconds) + detail_AgentSocketServer::kInterimExtraSeconds;
         self->armTimeout(*connection);
-        self->queueWrite(*connection, std::move(*frame), false, {});
+        self->queueWrite(*connection, Outgoing{.bytes = std::move(*frame)});
     });
 }
 

@@ -113,6 +113,7 @@ Q_SIGNALS:
 
 private:
     friend class AgentMcpVerbindung;
+    struct Outgoing;
     struct Connection;
 
     enum class SocketFile { absent, unsafe, served };
@@ -129,13 +130,13 @@ private:
     void armTimeout(Connection& connection);
     void closeConnection(int fd);
     bool passesRateLimit();
-    // Queues bytes and writes what the socket takes now; the rest follows on writability. `done`
-    // hears whether all of it went out before the deadline.
-    void queueWrite(Connection& connection, std::string bytes, bool closeAfter,
-                    std::function<void(bool)> done);
+    // Queues a reply and writes what the socket takes now; the rest follows on writability.
+    void queueWrite(Connection& connection, Outgoing reply);
     void flushWrites(int fd);
+    // Frames `payload` into `reply` as the connection's final reply; `reply.done` hears false when
+    // it cannot go out.
     void finalReply(const std::shared_ptr<AgentMcpVerbindung>& handle, const QByteArray& payload,
-                    std::function<void(bool)> completion);
+                    Outgoing reply);
     void closeHandle(const std::shared_ptr<AgentMcpVerbindung>& handle);
     Connection* connectionHolding(const AgentMcpVerbindung* handle);
 

@@ -328,7 +328,7 @@ std::optional<QString> AgentVorleser::spracheErkennen(const QString& text, const
     return std::nullopt;
 }
 
-void AgentVorleser::nachAusgabe(std::function<void()> aktion) {
+void AgentVorleser::nachAusgabe(Job aktion) {
     const Duration d = umgebung_.strom.ausgabeEnde->wert() - Scheduler::current().uptime();
     if (d <= Duration::zero()) {
         aktion();

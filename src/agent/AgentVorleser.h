@@ -11,6 +11,7 @@
 #include "agent/AgentDienstZugang.h"
 #include "agent/AgentStimmenStrom.h"
 #include "base/Clock.h"
+#include "foundation/Executor.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -84,7 +85,8 @@ public:
     std::optional<QString> spracheErkennen(const QString& text, const QString& hinweis) const;
     // The language code of the system voice now ("en-US" without one).
     QString systemStimmSprache() const;
-    void nachAusgabe(std::function<void()> aktion);
+    // Runs `aktion` on the main queue once the current output has ended (at once when none plays).
+    void nachAusgabe(Job aktion);
     bool ausgabeNochOffen() const;
     std::optional<QString> gehoerterText(const QUuid& element) const;
 

@@ -29,9 +29,8 @@ TEST(AgentIntegrations, StartCheckReportsEachFailedIntegrationOnce) {
     AgentIntegrations integrations(c, telemetrie);
     EXPECT_EQ(integrations.claude().status(), AgentIntegrationStatus::installiert());
 
-    bool fertig = false;
-    integrations.startAbgleichStarten([&] { fertig = true; });
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return fertig; }));
+    integrations.startAbgleichStarten();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !integrations.laeuft(); }));
     EXPECT_FALSE(integrations.laeuft());
 
     ASSERT_EQ(gemeldet.size(), 3u);

@@ -1370,13 +1370,16 @@ TEST(AgentLoopManager, RemovingTheIntegrationsWipesTheInboxAndClearsTheSupportFo
     ASSERT_TRUE(f.defaults.doubleValue(QStringLiteral("agent.letzteMeldung.claude_code")).has_value());
     const auto entfernen = [&] {
         bool fertig = false;
-        m.integrationEntfernen([&] { fertig = true; });
+        const QMetaObject::Connection fertigMelden =
+            QObject::connect(&m, &AgentLoopManager::integrationEntfernt, &m, [&] { fertig = true; });
+        m.integrationEntfernen();
         EXPECT_TRUE(test::scheduler().pumpUntil(
             [&] {
                 test::scheduler().settle();
                 return fertig;
             },
             std::chrono::seconds(60)));
+        QObject::disconnect(fertigMelden);
     };
 
     // Codex refuses: the other two are still removed, the failure is reported, the folder stays.
@@ -1411,7 +1414,9 @@ TEST(AgentLoopManager, ASupportFolderReplacedByALinkIsNotRemoved) {
     codex.sonst("[]");
     Fixture f(link, QStringList{codex.path()});
     bool fertig = false;
-    f.manager->integrationEntfernen([&] { fertig = true; });
+    QObject::connect(f.manager.get(), &AgentLoopManager::integrationEntfernt, f.manager.get(),
+                     [&] { fertig = true; });
+    f.manager->integrationEntfernen();
     ASSERT_TRUE(test::scheduler().pumpUntil(
         [&] {
             test::scheduler().settle();

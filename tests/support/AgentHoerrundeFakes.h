@@ -29,7 +29,7 @@ struct LeereHoerrundeUmgebung : AgentHoerrunde::Umgebung {
         fertig(Runde::Zustellung::nicht);
     }
     void zeigePanel(const QUuid&) override {}
-    Runde::TerminPtr planen(Duration nach, std::function<void()> aktion) override {
+    Runde::TerminPtr planen(Duration nach, Job aktion) override {
         return Runde::Termin::aufHauptqueue(nach, std::move(aktion));
     }
     bool gehalten(const QUuid&) override { return false; }
@@ -50,7 +50,7 @@ struct LeereHoerrundeUmgebung : AgentHoerrunde::Umgebung {
     bool aufnahmeVerdraengt() override { return false; }
     void wennAufnahmeAusfaellt(std::function<void()>) override {}
     bool mikrofonLebt() override { return false; }
-    void nachAusgabe(std::function<void()> aktion) override { aktion(); }
+    void nachAusgabe(Job aktion) override { aktion(); }
 };
 
 } // namespace zv::test

@@ -179,7 +179,8 @@ TEST_F(AgentLoopWiring, NotificationsFollowTheSettingCarryTheSessionNameAndLeave
     // The settings page's removal: the switch goes off, then the integrations are removed.
     defaults().setBool(QStringLiteral("settings.agentModusAktiv"), false);
     bool removed = false;
-    const auto entfernen = [&] { loop().integrationEntfernen([&] { removed = true; }); };
+    QObject::connect(&loop(), &AgentLoopManager::integrationEntfernt, &loop(), [&] { removed = true; });
+    const auto entfernen = [&] { loop().integrationEntfernen(); };
     if (loop().umschaltungLaeuft())
         QObject::connect(&loop(), &AgentLoopManager::umschaltungenFertig, &loop(), entfernen,
                          Qt::SingleShotConnection);
