@@ -18,6 +18,17 @@ namespace zv {
 
 namespace detail_AgentSprechfassung {
 
+// One caller of abrufen() waiting for its answer: answered once, then no longer connected.
+struct Wartender {
+    std::function<void(std::optional<QString>)> fertig;
+    QMetaObject::Connection verbindung;
+    void antworten(std::optional<QString> text) {
+        QObject::disconnect(verbindung);
+        if (auto f = std::exchange(fertig, nullptr))
+            f(std::move(text));
+    }
+};
+
 qsizetype skalare(QStringView text) {
     qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i)
@@ -176,15 +187,22 @@ void AgentSprechfassungsAbruf::abrufen(const QUuid& id, bool mehr, const QString
         fertig(std::nullopt);
         return;
     }
-    auto wartender = std::make_shared<Wartender>(Wartender{std::move(fertig)});
     starten(schluessel);
-    auto laeuft = laufend_.find(schluessel);
-    if (laeuft == laufend_.end()) {
+    if (!laufend_.contains(schluessel)) {
         auto it = ergebnisse_.find(schluessel);
-        wartender->antworten(it != ergebnisse_.end() ? std::optional<QString>(it->second) : std::nullopt);
+        fertig(it != ergebnisse_.end() ? std::optional<QString>(it->second) : std::nullopt);
         return;
     }
-    laeuft->second.push_back(wartender);
+    // The caller hears the answer or, after kFrist, none: whichever comes first.
+    auto wartender = std::make_shared<detail_AgentSprechfassung::Wartender>();
+    wartender->fertig = std::move(fertig);
+    wartender->verbindung =
+        connect(this, &AgentSprechfassungsAbruf::abrufBeendet, this,
+                [schluessel, wartender](const QUuid& id, qint64 stand, bool mehr, const QString& sprache,
+                                        const std::optional<QString>& fassung) {
+                    if (Schluessel{id, stand, mehr, sprache} == schluessel)
+                        wartender->antworten(fassung);
+                });
     QPointer<AgentSprechfassungsAbruf> self(this);
     Scheduler::current().after(MainQueue::instance(), kFrist, [self, schluessel, wartender] {
         if (self && !self->ergebnisse_.contains(schluessel))
@@ -205,7 +223,7 @@ bool AgentSprechfassungsAbruf::starten(const Schluessel& schluessel) {
     const std::optional<QString> token = zugang_->token();
     if (!token || token->isEmpty())
         return false;
-    laufend_.emplace(schluessel, Wartende{});
+    laufend_.insert(schluessel);
     QPointer<AgentSprechfassungsAbruf> self(this);
     dienst_->abrufen(*text, schluessel.mehr, schluessel.sprache, *token,
                      [self, schluessel, token = *token](std::optional<QString> roh, bool unauthorized) {
@@ -217,11 +235,7 @@ bool AgentSprechfassungsAbruf::starten(const Schluessel& schluessel) {
 
 void AgentSprechfassungsAbruf::abgeschlossen(const Schluessel& schluessel, std::optional<QString> roh,
                                              bool unauthorized, const QString& token) {
-    Wartende wartende;
-    if (auto it = laufend_.find(schluessel); it != laufend_.end()) {
-        wartende = std::move(it->second);
-        laufend_.erase(it);
-    }
+    laufend_.erase(schluessel);
     const auto stand = staende_.constFind(schluessel.id);
     const bool aktuell = stand != staende_.constEnd() && *stand == schluessel.stand;
     std::optional<QString> fassung;
@@ -244,8 +258,7 @@ void AgentSprechfassungsAbruf::abgeschlossen(const Schluessel& schluessel, std::
         if (aktuell)
             gescheitert_.insert(schluessel);
     }
-    for (const auto& wartender : wartende)
-        wartender->antworten(fassung);
+    Q_EMIT abrufBeendet(schluessel.id, schluessel.stand, schluessel.mehr, schluessel.sprache, fassung);
 }
 
 } // namespace zv

@@ -67,6 +67,12 @@ public:
     static constexpr Duration kFrist = std::chrono::seconds(4);
     static constexpr int kGrenze = 500;
 
+Q_SIGNALS:
+    // A version asked for of the item's text `stand` came back; none when it could not be made.
+    // The callers of abrufen() waiting for it hear it through this.
+    void abrufBeendet(const QUuid& id, qint64 stand, bool mehr, const QString& sprache,
+                      const std::optional<QString>& fassung);
+
 private:
     struct Schluessel {
         QUuid id;
@@ -84,17 +90,6 @@ private:
         }
         bool operator==(const Schluessel&) const = default;
     };
-    struct Wartender {
-        std::function<void(std::optional<QString>)> fertig;
-        void antworten(std::optional<QString> text) {
-            if (auto f = std::move(fertig)) {
-                fertig = nullptr;
-                f(std::move(text));
-            }
-        }
-    };
-    using Wartende = std::vector<std::shared_ptr<Wartender>>;
-
     bool starten(const Schluessel& schluessel);
     void abgeschlossen(const Schluessel& schluessel, std::optional<QString> roh, bool unauthorized,
                        const QString& token);
@@ -106,7 +101,7 @@ private:
     qint64 naechsterStand_ = 0;
     std::vector<QUuid> reihenfolge_;
     std::map<Schluessel, QString> ergebnisse_;
-    std::map<Schluessel, Wartende> laufend_;
+    std::set<Schluessel> laufend_;
     std::set<Schluessel> gescheitert_;
 };
 
