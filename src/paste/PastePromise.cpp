@@ -35,9 +35,9 @@ void PastePromise::setTimedOut() {
     timedOut_ = true;
 }
 
-void PastePromise::setOnFirstFetch(std::function<void()> handler) {
+void PastePromise::setFetchListener(std::shared_ptr<PasteFetchListener> listener) {
     std::lock_guard lock(mutex_);
-    onFirstFetch_ = std::move(handler);
+    fetchListener_ = std::move(listener);
 }
 
 void PastePromise::setItem(std::shared_ptr<PromisedItem> item) {
@@ -48,7 +48,7 @@ void PastePromise::setItem(std::shared_ptr<PromisedItem> item) {
 void PastePromise::retire() {
     std::lock_guard lock(mutex_);
     live_ = false;
-    onFirstFetch_ = nullptr;
+    fetchListener_.reset();
     item_.reset();
 }
 
@@ -66,22 +66,22 @@ void PastePromise::materialize() {
 }
 
 PasteboardItem PastePromise::provideData(const QString& type) {
-    std::function<void()> handler;
+    std::shared_ptr<PasteFetchListener> listener;
     bool first = false;
     {
         std::lock_guard lock(mutex_);
         first = !didFetch_ && live_;
         didFetch_ = true;
-        handler = onFirstFetch_;
+        listener = fetchListener_;
     }
     PasteboardItem provided;
     if (type == pasteboardtypes::kHtml && html)
         provided.emplace_back(pasteboardtypes::kHtml, html->toUtf8());
     else
         provided.emplace_back(pasteboardtypes::kPlainText, plain.toUtf8());
-    // The handler runs after the data has gone to the pasteboard, on the main thread.
-    if (first && handler)
-        MainQueue::instance().post(std::move(handler));
+    // The listener hears it after the data has gone to the pasteboard, on the main thread.
+    if (first && listener)
+        MainQueue::instance().post([listener = std::move(listener)] { listener->firstFetched(); });
     return provided;
 }
 

@@ -14,6 +14,13 @@
 
 namespace zv {
 
+// Hears, on the main thread, that the target fetched the promised text for the first time.
+class PasteFetchListener {
+public:
+    virtual ~PasteFetchListener() = default;
+    virtual void firstFetched() = 0;
+};
+
 class PastePromise final : public PasteboardDataProvider {
 public:
     // The plain text is `text`, unless `markup` is set and the text holds "*" or "<u>": then the
@@ -29,7 +36,8 @@ public:
     bool didFetch() const;
     bool timedOut() const;
     void setTimedOut();
-    void setOnFirstFetch(std::function<void()> handler);
+    // The promise keeps the listener until it is retired.
+    void setFetchListener(std::shared_ptr<PasteFetchListener> listener);
     void setItem(std::shared_ptr<PromisedItem> item);
     // Still answers data requests afterwards, but never reports a fetch.
     void retire();
@@ -45,7 +53,7 @@ private:
     mutable std::mutex mutex_;
     bool didFetch_ = false;
     bool live_ = true;
-    std::function<void()> onFirstFetch_;
+    std::shared_ptr<PasteFetchListener> fetchListener_;
     bool timedOut_ = false;
     std::shared_ptr<PromisedItem> item_;
 };

@@ -43,6 +43,22 @@ QString normalised(QString text) {
 
 } // namespace detail_TextInserter
 
+class TextInserter::FetchReport final : public PasteFetchListener {
+public:
+    FetchReport(std::weak_ptr<TextInserter> inserter, std::weak_ptr<PastePromise> promise,
+                std::shared_ptr<Attempt> attempt)
+        : inserter_(std::move(inserter)), promise_(std::move(promise)), attempt_(std::move(attempt)) {}
+    void firstFetched() override {
+        if (const auto inserter = inserter_.lock())
+            inserter->firstFetch(promise_, attempt_);
+    }
+
+private:
+    std::weak_ptr<TextInserter> inserter_;
+    std::weak_ptr<PastePromise> promise_;
+    std::shared_ptr<Attempt> attempt_;
+};
+
 std::shared_ptr<TextInserter> TextInserter::create(std::shared_ptr<Pasteboard> pasteboard,
                                                    std::shared_ptr<PasteboardSync> sync,
                                                    QString bundleIdentifier, const PasteTargets& targets) {
@@ -201,10 +217,7 @@ TextInserter::Outcome TextInserter::insert(Request request, const PasteTargetChe
     auto promise = PastePromise::create(request.text, request.markup, markup);
     std::weak_ptr<TextInserter> weakSelf = weak_from_this();
     std::weak_ptr<PastePromise> weakPromise = promise;
-    promise->setOnFirstFetch([weakSelf, weakPromise, attempt] {
-        if (const auto self = weakSelf.lock())
-            self->firstFetch(weakPromise, attempt);
-    });
+    promise->setFetchListener(std::make_shared<FetchReport>(weakSelf, weakPromise, attempt));
     pendingPromise_ = promise;
     const auto [writeCount, failure] = writePromise(promise);
 

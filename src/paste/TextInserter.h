@@ -137,6 +137,8 @@ private:
     void restoreSnapshot();
     void setRestoredCopyText(const PasteboardSync::Snapshot& snapshot);
     void firstFetch(const std::weak_ptr<PastePromise>& promise, const std::shared_ptr<Attempt>& attempt);
+    // Takes a promise's first fetch to firstFetch() while the inserter lives.
+    class FetchReport;
     void scheduleRestore(const std::shared_ptr<PastePromise>& promise, double delay);
     void restoreAfterFetch(const std::shared_ptr<PastePromise>& promise);
     void fetchWatchExpired(const std::shared_ptr<PastePromise>& promise,

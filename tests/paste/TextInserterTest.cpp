@@ -300,8 +300,13 @@ TEST(PastePromise, FirstFetchOnceAndFlavours) {
     EXPECT_EQ(without->plain, u"**fett**"_s);
     EXPECT_FALSE(without->html);
 
+    struct Reports final : PasteFetchListener {
+        int& reports;
+        explicit Reports(int& count) : reports(count) {}
+        void firstFetched() override { ++reports; }
+    };
     int reports = 0;
-    withMarkup->setOnFirstFetch([&] { ++reports; });
+    withMarkup->setFetchListener(std::make_shared<Reports>(reports));
     EXPECT_EQ(withMarkup->provideData(pasteboardtypes::kHtml),
               (PasteboardItem{{pasteboardtypes::kHtml, "<strong>fett</strong>"}}));
     EXPECT_EQ(withMarkup->provideData(pasteboardtypes::kPlainText),
@@ -312,7 +317,7 @@ TEST(PastePromise, FirstFetchOnceAndFlavours) {
               (PasteboardItem{{pasteboardtypes::kPlainText, "**fett**"}}));
 
     const auto retired = PastePromise::create(u"x"_s, false, {});
-    retired->setOnFirstFetch([&] { ++reports; });
+    retired->setFetchListener(std::make_shared<Reports>(reports));
     retired->retire();
     EXPECT_EQ(retired->provideData(pasteboardtypes::kPlainText),
               (PasteboardItem{{pasteboardtypes::kPlainText, "x"}}));
