@@ -81,7 +81,7 @@ DictationConfig DictationConfig::makeForDictation(const SettingsStore& settings,
 
     QStringList hints;
     if (commandsActive && in.editCommandHints)
-        hints = in.editCommandHints(c.language.main, settings.directOutput() || in.styleForced);
+        hints = in.editCommandHints->hints(c.language.main, settings.directOutput() || in.styleForced);
 
     QStringList triggerWords;
     if (in.textModuleNames) {

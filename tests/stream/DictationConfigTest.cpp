@@ -146,9 +146,12 @@ TEST_F(DictationConfigBuild, VocabularyRulesAndModuleNames) {
                                {QStringLiteral("x"), QStringLiteral("y"), false},
                                {QStringLiteral("a"), QStringLiteral("c"), true}};
     inputs.commandsActive = true;
-    inputs.editCommandHints = [](const QString& language, bool) {
-        return QStringList{QStringLiteral("hint-") + language};
-    };
+    struct Hints final : DictationConfig::EditCommandHints {
+        QStringList hints(const QString& language, bool) const override {
+            return QStringList{QStringLiteral("hint-") + language};
+        }
+    } hints;
+    inputs.editCommandHints = &hints;
     QJsonObject o = build();
     EXPECT_EQ(o.value(u"dictionary").toArray(),
               QJsonArray({QStringLiteral("Zelvan"), QStringLiteral("Zelvan"), QStringLiteral("Notiz"),
