@@ -67,32 +67,31 @@ void AnswerModel::setThinking(std::optional<QString> thinking) {
     Q_EMIT thinkingChanged();
 }
 
-void AnswerModel::setError(std::optional<QString> text, std::function<void()> retry) {
-    const bool changed = errorText_ != text || bool(errorRetry_) != bool(retry) || retry;
+void AnswerModel::setError(std::optional<QString> text, bool retryable) {
+    const bool changed = errorText_ != text || errorRetryable_ != retryable || retryable;
     errorText_ = std::move(text);
-    errorRetry_ = std::move(retry);
+    errorRetryable_ = retryable;
     if (changed)
         Q_EMIT errorChanged();
 }
 
 void AnswerModel::showThinking(const QString& question) {
     setThinking(question);
-    setError(std::nullopt, nullptr);
+    setError(std::nullopt, false);
 }
 
-void AnswerModel::showError(const QString& message, std::function<void()> retry) {
-    setError(message, std::move(retry));
+void AnswerModel::showError(const QString& message, bool retryable) {
+    setError(message, retryable);
 }
 
 void AnswerModel::clearTransientState() {
     setThinking(std::nullopt);
-    setError(std::nullopt, nullptr);
+    setError(std::nullopt, false);
 }
 
 void AnswerModel::retry() {
-    // A copy: the retry may replace the error it belongs to.
-    if (const auto retry = errorRetry_)
-        retry();
+    if (errorRetryable_)
+        Q_EMIT retryRequested();
 }
 
 void AnswerModel::setLiveDictation(LiveDictationState state, LevelMeter* meter) {

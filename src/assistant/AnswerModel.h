@@ -63,8 +63,7 @@ public:
     const std::optional<QString>& errorText() const { return errorText_; }
     bool hasError() const { return errorText_.has_value(); }
     QString errorMessage() const { return errorText_.value_or(QString()); }
-    const std::function<void()>& errorRetry() const { return errorRetry_; }
-    bool canRetry() const { return bool(errorRetry_); }
+    bool canRetry() const { return errorRetryable_; }
     LiveDictationState liveDictation() const { return liveDictation_; }
     bool live() const { return liveDictation_ != LiveDictationState::idle; }
     LevelMeter* liveLevelMeter() const { return liveLevelMeter_; }
@@ -78,10 +77,11 @@ public:
     // A running conversation, oldest first; ids count from 0.
     void showDialog(const std::vector<Turn>& turns, bool checkHint);
     void showThinking(const QString& question);
-    // `thinking` stays: the error shows under the pending question. No retry: none offered.
-    void showError(const QString& message, std::function<void()> retry);
+    // `thinking` stays: the error shows under the pending question. With `retryable`, the retry
+    // button asks for the request again through retryRequested().
+    void showError(const QString& message, bool retryable);
     void clearTransientState();
-    // The retry button.
+    // The retry button: retryRequested() while the error offers a retry.
     Q_INVOKABLE void retry();
 
     // Changes made through the presenter and the controllers.
@@ -102,6 +102,8 @@ Q_SIGNALS:
     void checkHintIDChanged();
     void thinkingChanged();
     void errorChanged();
+    // The user asked for the failed request again.
+    void retryRequested();
     void liveDictationChanged();
     // The meter is not a published field; the view's level bars follow it.
     void liveLevelMeterChanged();
@@ -111,14 +113,14 @@ Q_SIGNALS:
 
 private:
     void setThinking(std::optional<QString> thinking);
-    void setError(std::optional<QString> text, std::function<void()> retry);
+    void setError(std::optional<QString> text, bool retryable);
 
     std::vector<QA> pairs_;
     bool isDialog_ = false;
     std::optional<int> checkHintID_;
     std::optional<QString> thinking_;
     std::optional<QString> errorText_;
-    std::function<void()> errorRetry_;
+    bool errorRetryable_ = false;
     LiveDictationState liveDictation_ = LiveDictationState::idle;
     QString input_;
     int sendFlashTick_ = 0;

@@ -145,14 +145,15 @@ Task<> AssistantCursorRequest::fetchDraft(FieldTextAccessor* fields, SelectionTa
 void AssistantCursorRequest::finishDraft(std::optional<AssistantFieldContext> value) {
     draftRunning_ = false;
     draftValue_ = std::move(value);
-    auto waiters = std::exchange(waiters_, {});
-    for (auto& waiter : waiters)
-        waiter(permit && permit->isActive() ? *draftValue_ : std::nullopt);
+    Q_EMIT draftFinished(permit && permit->isActive() ? *draftValue_ : std::nullopt);
 }
 
 void AssistantCursorRequest::awaitDraft(std::function<void(std::optional<AssistantFieldContext>)> done) {
-    if (draftRunning_)
-        return waiters_.push_back(std::move(done));
+    if (draftRunning_) {
+        connect(this, &AssistantCursorRequest::draftFinished, this, std::move(done),
+                Qt::SingleShotConnection);
+        return;
+    }
     if (!draftValue_ || !permit || !permit->isActive())
         return done(std::nullopt);
     done(*draftValue_);
@@ -164,9 +165,7 @@ void AssistantCursorRequest::cancelDraft() {
     scope_.cancel();
     draftRunning_ = false;
     draftValue_.reset();
-    auto waiters = std::exchange(waiters_, {});
-    for (auto& waiter : waiters)
-        waiter(std::nullopt);
+    Q_EMIT draftFinished(std::nullopt);
 }
 
 namespace AssistantCursorRules {

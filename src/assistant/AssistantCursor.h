@@ -64,7 +64,8 @@ bool assistantRefusesText(FieldTextAccessor& fields, const std::optional<AXEleme
 // Whether the text holds a line break (U+000A to U+000D, U+0085, U+2028, U+2029).
 bool containsLineBreak(const QString& text);
 
-class AssistantCursorRequest {
+class AssistantCursorRequest : public QObject {
+    Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kCaptureBudget{150};
     static constexpr std::chrono::milliseconds kDraftTextLimit{450};
@@ -90,13 +91,17 @@ public:
     // Starts the background read of the field's text.
     void startDraft(FieldTextAccessor& fields, std::optional<QString> category);
 
+Q_SIGNALS:
+    // The running read of the draft ended: what it found (none once cancelled or without a
+    // permit). The callers of awaitDraft() waiting for it hear it through this.
+    void draftFinished(const std::optional<AssistantFieldContext>& draft);
+
 private:
     Task<> fetchDraft(FieldTextAccessor* fields, SelectionTarget target, std::optional<QString> category);
     void finishDraft(std::optional<AssistantFieldContext> value);
 
     bool draftRunning_ = false;
     std::optional<std::optional<AssistantFieldContext>> draftValue_;
-    std::vector<std::function<void(std::optional<AssistantFieldContext>)>> waiters_;
     TaskScope scope_;
 };
 

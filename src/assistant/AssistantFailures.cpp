@@ -66,7 +66,7 @@ bool AssistantSessionController::offersRetry(const Failure& failure) {
 }
 
 NotificationEvent AssistantSessionController::makeFailureNotice(const Failure& failure,
-                                                                std::function<void()> retry) const {
+                                                                std::optional<OneShotRequest> retry) {
     const bool blocked = detail_AssistantFailures::isBlocked(failure);
     const auto [title, detail] = failureNoticeTexts(failure);
     NotificationEvent event;
@@ -88,9 +88,10 @@ NotificationEvent AssistantSessionController::makeFailureNotice(const Failure& f
     if (!blocked) {
         event.actions.push_back(NotificationAction::make(
             NotificationAction::Kind::retry, NotificationAction::Style::primary,
-            QStringLiteral("Erneut senden"), [retry](std::function<void(bool)> done) {
-                if (retry)
-                    retry();
+            QStringLiteral("Erneut senden"),
+            [self = QPointer<AssistantSessionController>(this), retry](std::function<void(bool)> done) {
+                if (self && retry)
+                    self->retryFromNotice(*retry);
                 if (done)
                     done(true);
             }));
@@ -98,9 +99,9 @@ NotificationEvent AssistantSessionController::makeFailureNotice(const Failure& f
     return event;
 }
 
-AssistantSessionController::Outcome
-AssistantSessionController::handleRequestFailure(const Failure& failure, const QString& token,
-                                                 std::function<void()> retry) {
+AssistantSessionController::Outcome AssistantSessionController::handleRequestFailure(const Failure& failure,
+                                                                                     const QString& token,
+                                                                                     OneShotRequest retry) {
     using namespace detail_AssistantFailures;
     qCInfo(lcAssistant).noquote() << QStringLiteral("Assistent fehlgeschlagen: %1").arg(description(failure));
     if (isUnauthorized(failure) || !(dictation_ && dictation_->postsNotices())) {
@@ -112,14 +113,18 @@ AssistantSessionController::handleRequestFailure(const Failure& failure, const Q
 }
 
 void AssistantSessionController::presentPanelFailure(const Failure& failure, const QString& token,
-                                                     std::function<void()> retry) {
+                                                     PanelRetry retry) {
     using namespace detail_AssistantFailures;
     if (isUnauthorized(failure)) {
         presenter_.model().clearTransientState();
         reportToDictation(asAPIError(failure), failureMessage(failure), token);
         return;
     }
-    presenter_.model().showError(failureMessage(failure), offersRetry(failure) ? std::move(retry) : nullptr);
+    if (offersRetry(failure))
+        panelRetry_ = std::move(retry);
+    else
+        panelRetry_.reset();
+    presenter_.model().showError(failureMessage(failure), offersRetry(failure));
 }
 
 void AssistantSessionController::reportSessionFailureIfCurrent(const Failure& failure, const QString& token) {

@@ -284,7 +284,7 @@ void AssistantSessionController::failSpoken(std::shared_ptr<SpokenFlow> flow, co
         retry.reference = flow->selected;
         retry.continuesDialog = flow->startsFachRoot;
     }
-    flow->finish(handleRequestFailure(failure, flow->token, retryAfterFailureNotice(std::move(retry))));
+    flow->finish(handleRequestFailure(failure, flow->token, std::move(retry)));
 }
 
 // ---- Follow-up by voice ----

@@ -31,6 +31,8 @@ AssistantSessionController::AssistantSessionController(APIClient& api, FieldText
     connect(&presenter_, &AnswerPresenter::closing, this, &AssistantSessionController::handlePanelClosed);
     connect(&presenter_, &AnswerPresenter::resetRequested, this,
             &AssistantSessionController::resetConversation);
+    connect(&presenter_.model(), &AnswerModel::retryRequested, this,
+            &AssistantSessionController::retryInPanel);
 }
 
 AssistantSessionController::~AssistantSessionController() {
@@ -150,14 +152,7 @@ void AssistantSessionController::runFollowUpRequest(FollowUpRequest request) {
                 return self->reportSessionFailureIfCurrent(failure, request.token);
             qCInfo(lcAssistant).noquote() << QStringLiteral("Assistent (Eingabefeld) fehlgeschlagen: %1")
                                                  .arg(answer.error().errorDescription());
-            // The model drops this closure as soon as the question starts again: it works on a copy.
-            auto retry = [self, request] {
-                const FollowUpRequest again = request;
-                if (self)
-                    self->startPanelQuestion(again.question, again.context, again.fieldContext,
-                                             again.requestID);
-            };
-            self->presentPanelFailure(failure, request.token, retry);
+            self->presentPanelFailure(failure, request.token, request);
         });
 }
 
@@ -171,22 +166,18 @@ void AssistantSessionController::runOneShotRequest(OneShotRequest request) {
                 return;
             const bool current =
                 request.generation == self->contentGeneration_ && self->presenter_.hasPanel();
-            auto retry = [self, request] {
-                if (self)
-                    self->restartOneShot(request);
-            };
             if (!result) {
                 if (!current)
                     return self->reportSessionFailureIfCurrent(result.error(), request.token);
                 qCInfo(lcAssistant).noquote()
                     << QStringLiteral("Assistent (Panel-One-Shot) fehlgeschlagen: %1")
                            .arg(result.error().errorDescription());
-                return self->presentPanelFailure(result.error(), request.token, retry);
+                return self->presentPanelFailure(result.error(), request.token, request);
             }
             if (!current)
                 return;
             if (result->text.isEmpty())
-                return self->presentPanelFailure(EmptyAssistantAnswer{}, request.token, retry);
+                return self->presentPanelFailure(EmptyAssistantAnswer{}, request.token, request);
             const QString answer = result->text;
             auto& conversation = self->conversation_;
             const bool dialog = request.continuesDialog && (!conversation.isEmpty() || self->lastOneShot_);
@@ -229,30 +220,36 @@ void AssistantSessionController::restartOneShot(OneShotRequest captured) {
     runOneShotRequest(std::move(captured));
 }
 
-std::function<void()> AssistantSessionController::retryAfterFailureNotice(OneShotRequest captured) {
-    QPointer<AssistantSessionController> self(this);
-    return [self, captured]() mutable {
-        if (!self)
-            return;
-        const bool sameGeneration = captured.generation == self->contentGeneration_;
-        bool continues = false;
-        if (self->presenter_.hasPanel() && self->presenter_.hasContent()) {
-            if (sameGeneration && !captured.continuesDialog)
-                return self->startPanelQuestion(captured.question, captured.reference, captured.fieldContext,
-                                                captured.requestID);
-            continues = captured.continuesDialog && sameGeneration;
-        }
-        const auto token = self->sessionToken();
-        if (!token)
-            return;
-        self->presenter_.model().showThinking(captured.question);
-        self->presenter_.show();
-        OneShotRequest request = captured;
-        request.token = *token;
-        request.generation = self->contentGeneration_;
-        request.continuesDialog = continues;
-        self->runOneShotRequest(std::move(request));
-    };
+void AssistantSessionController::retryFromNotice(OneShotRequest captured) {
+    const bool sameGeneration = captured.generation == contentGeneration_;
+    bool continues = false;
+    if (presenter_.hasPanel() && presenter_.hasContent()) {
+        if (sameGeneration && !captured.continuesDialog)
+            return startPanelQuestion(captured.question, captured.reference, captured.fieldContext,
+                                      captured.requestID);
+        continues = captured.continuesDialog && sameGeneration;
+    }
+    const auto token = sessionToken();
+    if (!token)
+        return;
+    presenter_.model().showThinking(captured.question);
+    presenter_.show();
+    OneShotRequest request = captured;
+    request.token = *token;
+    request.generation = contentGeneration_;
+    request.continuesDialog = continues;
+    runOneShotRequest(std::move(request));
+}
+
+void AssistantSessionController::retryInPanel() {
+    // A copy: the retry starts the question again, which replaces the error it belongs to.
+    const std::optional<PanelRetry> retry = panelRetry_;
+    if (!retry)
+        return;
+    if (const auto* followUp = std::get_if<FollowUpRequest>(&*retry))
+        return startPanelQuestion(followUp->question, followUp->context, followUp->fieldContext,
+                                  followUp->requestID);
+    restartOneShot(std::get<OneShotRequest>(*retry));
 }
 
 // ---- Cancel, reset, stages ----

@@ -164,7 +164,6 @@ public:
     static std::pair<QString, std::optional<QString>> failureNoticeTexts(const Failure& failure);
     static std::optional<std::int64_t> failureStatusCode(const Failure& failure);
     static bool offersRetry(const Failure& failure);
-    NotificationEvent makeFailureNotice(const Failure& failure, std::function<void()> retry) const;
 
 Q_SIGNALS:
     // An answer was shown or inserted.
@@ -209,11 +208,15 @@ private:
     };
     // A spoken question while it runs.
     struct SpokenFlow;
+    // What the answer panel's retry asks again: a typed follow-up or a one-shot question.
+    using PanelRetry = std::variant<FollowUpRequest, OneShotRequest>;
 
     void runFollowUpRequest(FollowUpRequest request);
     void runOneShotRequest(OneShotRequest request);
     void restartOneShot(OneShotRequest captured);
-    std::function<void()> retryAfterFailureNotice(OneShotRequest captured);
+    // The failure notice's retry of a spoken question.
+    void retryFromNotice(OneShotRequest captured);
+    void retryInPanel();
     std::optional<AssistantFieldContext>
     fieldContextToSend(const std::optional<QString>& fachContext,
                        const std::optional<AssistantFieldContext>& captured) const;
@@ -229,8 +232,9 @@ private:
     void sendFollowUp(std::shared_ptr<SpokenFlow> flow);
     bool targetRefuses() const;
 
-    Outcome handleRequestFailure(const Failure& failure, const QString& token, std::function<void()> retry);
-    void presentPanelFailure(const Failure& failure, const QString& token, std::function<void()> retry);
+    NotificationEvent makeFailureNotice(const Failure& failure, std::optional<OneShotRequest> retry);
+    Outcome handleRequestFailure(const Failure& failure, const QString& token, OneShotRequest retry);
+    void presentPanelFailure(const Failure& failure, const QString& token, PanelRetry retry);
     void reportSessionFailureIfCurrent(const Failure& failure, const QString& token);
 
     void setCursorBadgeState(AssistantCursorState state);
@@ -251,6 +255,8 @@ private:
     std::optional<QString> rootFachContext_;
     std::optional<OneShot> lastOneShot_;
     std::optional<PendingReplace> pendingReplace_;
+    // The request behind the panel's error, while it offers a retry.
+    std::optional<PanelRetry> panelRetry_;
     std::optional<int> shownFallbackGeneration_;
     std::shared_ptr<AssistantDictation> dictation_;
     int authEpoch_ = 0;

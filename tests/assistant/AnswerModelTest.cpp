@@ -66,8 +66,9 @@ TEST(AnswerModel, DialogIdsCountFromZeroAndTheHintGoesUnderTheLastAnswer) {
 TEST(AnswerModel, AnErrorShowsUnderThePendingQuestionUntilTheNextQuestion) {
     AnswerModel model;
     int retried = 0;
+    QObject::connect(&model, &AnswerModel::retryRequested, &model, [&] { ++retried; });
     model.showThinking(QStringLiteral("Frage"));
-    model.showError(QStringLiteral("Fehler"), [&] { ++retried; });
+    model.showError(QStringLiteral("Fehler"), true);
     EXPECT_EQ(model.thinking(), QStringLiteral("Frage"));
     EXPECT_EQ(model.errorText(), QStringLiteral("Fehler"));
     EXPECT_TRUE(model.canRetry());

@@ -176,10 +176,10 @@ TEST_F(AssistantSessionControllerTest, PanelFailureShowsAnErrorWhoseRetrySendsTh
     assistant->askTypedQuestion(QStringLiteral("Zweite"));
     pumpUntil([&] { return model().errorText().has_value(); });
     EXPECT_EQ(model().errorText(), QStringLiteral("Der Assistent konnte nicht antworten."));
-    ASSERT_TRUE(model().errorRetry());
+    ASSERT_TRUE(model().canRetry());
     EXPECT_EQ(assistant->conversation().turns().size(), 2U) << "a failed question leaves no turn";
     const QString id = lastBody()[QStringLiteral("request_id")].toString();
-    model().errorRetry()();
+    assistant->presenter().model().retry();
     pumpUntil([&] { return model().pairs().size() == 2; });
     EXPECT_EQ(lastBody()[QStringLiteral("request_id")].toString(), id);
 
@@ -188,7 +188,7 @@ TEST_F(AssistantSessionControllerTest, PanelFailureShowsAnErrorWhoseRetrySendsTh
     assistant->askTypedQuestion(QStringLiteral("Dritte"));
     pumpUntil([&] { return model().errorText().has_value(); });
     EXPECT_EQ(model().errorText(), APIError::messageForServerCode(QStringLiteral("ai_blocked")));
-    EXPECT_FALSE(model().errorRetry());
+    EXPECT_FALSE(model().canRetry());
 }
 
 TEST_F(AssistantSessionControllerTest, AnswersForAClosedPanelOrAfterCancelAreDropped) {

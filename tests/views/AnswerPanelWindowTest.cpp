@@ -164,7 +164,7 @@ TEST_F(AnswerPanelWindowTest, QuestionFieldSendsAndPanelStatesAreGrabbed) {
     presenter().model().showThinking(QStringLiteral("Und weiter?"));
     settleWindow();
     grab(QStringLiteral("thinking"));
-    presenter().model().showError(QStringLiteral("Der Assistent konnte nicht antworten."), [] {});
+    presenter().model().showError(QStringLiteral("Der Assistent konnte nicht antworten."), true);
     settleWindow();
     grab(QStringLiteral("error"));
     presenter().model().clearTransientState();

@@ -54,7 +54,7 @@ TEST_F(AnswerViewTest, SendingNeedsIdleDictationNoPendingAnswerAndText) {
         if (c.thinking)
             model().showThinking(QStringLiteral("vorher"));
         if (c.error)
-            model().showError(QStringLiteral("Fehler"), nullptr);
+            model().showError(QStringLiteral("Fehler"), false);
         model().setLiveDictation(c.live, nullptr);
         model().setInput(c.input);
         EXPECT_EQ(view.canSend(), c.canSend);
