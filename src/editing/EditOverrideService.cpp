@@ -73,39 +73,36 @@ void EditOverrideService::handleDidBecomeActive() {
     QPointer<EditOverrideService> self(this);
     MainQueue::instance().post([self] {
         if (self)
-            self->fetchIfDue({});
+            self->fetchIfDue();
     });
 }
 
 void EditOverrideService::poll() {
+    if (fetchIfDue())
+        pollAfterFetch_ = true;
+    else
+        schedulePoll();
+}
+
+void EditOverrideService::schedulePoll() {
     QPointer<EditOverrideService> self(this);
-    fetchIfDue([self] {
-        if (!self)
-            return;
-        self->pollTimer_ = Scheduler::current().after(
-            MainQueue::instance(), kFetchInterval,
-            [self] {
-                if (self)
-                    self->poll();
-            },
-            TimeBase::Continuous);
-    });
+    pollTimer_ = Scheduler::current().after(
+        MainQueue::instance(), kFetchInterval,
+        [self] {
+            if (self)
+                self->poll();
+        },
+        TimeBase::Continuous);
 }
 
-void EditOverrideService::fetchIfDue(std::function<void()> done) {
-    if (isDue())
-        fetch(std::move(done));
-    else if (done)
-        done();
+bool EditOverrideService::fetchIfDue() {
+    return isDue() && fetch();
 }
 
-void EditOverrideService::fetch(std::function<void()> done) {
+bool EditOverrideService::fetch() {
     QUrl url(config_.host);
-    if (fetching_ || config_.host.isEmpty() || !url.isValid()) {
-        if (done)
-            done();
-        return;
-    }
+    if (fetching_ || config_.host.isEmpty() || !url.isValid())
+        return false;
     fetching_ = true;
     url.setPath(kPath);
     QNetworkRequest request(url);
@@ -118,7 +115,7 @@ void EditOverrideService::fetch(std::function<void()> done) {
     reply_ = reply;
     limitReply(reply, {.total = kTimeout});
     QPointer<EditOverrideService> self(this);
-    QObject::connect(reply, &QNetworkReply::finished, this, [self, reply, done] {
+    QObject::connect(reply, &QNetworkReply::finished, this, [self, reply] {
         reply->deleteLater();
         if (!self)
             return;
@@ -137,9 +134,10 @@ void EditOverrideService::fetch(std::function<void()> done) {
             self->defaults_.set(kCachedPayloadKey, QByteArray(R"({"overrides":[]})"));
         }
         self->fetching_ = false;
-        if (done)
-            done();
+        if (std::exchange(self->pollAfterFetch_, false))
+            self->schedulePoll();
     });
+    return true;
 }
 
 } // namespace zv

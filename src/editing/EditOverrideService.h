@@ -59,11 +59,15 @@ public:
 private:
     void loadStoredRules();
     bool isDue() const;
-    void fetchIfDue(std::function<void()> done);
-    void fetch(std::function<void()> done);
+    // True when a fetch started; its end follows.
+    bool fetchIfDue();
+    bool fetch();
     void poll();
+    void schedulePoll();
 
     UserDefaults& defaults_;
+    // The poll waits for the running fetch before it plans the next.
+    bool pollAfterFetch_ = false;
     Config config_;
     std::unique_ptr<QNetworkAccessManager> network_;
     QList<EditOverrideRule> rules_;

@@ -137,18 +137,21 @@ void AnnouncementService::settingsChanged() {
 }
 
 void AnnouncementService::poll() {
+    if (fetch())
+        pollAfterFetch_ = true;
+    else
+        schedulePoll();
+}
+
+void AnnouncementService::schedulePoll() {
     QPointer<AnnouncementService> self(this);
-    fetch([self] {
-        if (!self)
-            return;
-        self->pollTimer_ = Scheduler::current().after(
-            MainQueue::instance(), kPollInterval,
-            [self] {
-                if (self)
-                    self->poll();
-            },
-            TimeBase::Continuous);
-    });
+    pollTimer_ = Scheduler::current().after(
+        MainQueue::instance(), kPollInterval,
+        [self] {
+            if (self)
+                self->poll();
+        },
+        TimeBase::Continuous);
 }
 
 void AnnouncementService::refreshIfStale() {
@@ -158,18 +161,12 @@ void AnnouncementService::refreshIfStale() {
     fetch();
 }
 
-void AnnouncementService::fetch(std::function<void()> done) {
-    if (fetching_) {
-        if (done)
-            done();
-        return;
-    }
+bool AnnouncementService::fetch() {
+    if (fetching_)
+        return false;
     QUrl url(config_.host);
-    if (config_.host.isEmpty() || !url.isValid()) {
-        if (done)
-            done();
-        return;
-    }
+    if (config_.host.isEmpty() || !url.isValid())
+        return false;
     fetching_ = true;
     url.setPath(QStringLiteral("/announcements/zelvantone.json"));
     QNetworkRequest request(url);
@@ -182,7 +179,7 @@ void AnnouncementService::fetch(std::function<void()> done) {
     QNetworkReply* reply = network_->get(request);
     limitReply(reply, {.total = kTimeout});
     QPointer<AnnouncementService> self(this);
-    QObject::connect(reply, &QNetworkReply::finished, this, [self, reply, done] {
+    QObject::connect(reply, &QNetworkReply::finished, this, [self, reply] {
         reply->deleteLater();
         if (!self)
             return;
@@ -206,9 +203,10 @@ void AnnouncementService::fetch(std::function<void()> done) {
             self->defaults_.remove(kCachedPayloadKey);
         }
         self->fetching_ = false;
-        if (done)
-            done();
+        if (std::exchange(self->pollAfterFetch_, false))
+            self->schedulePoll();
     });
+    return true;
 }
 
 void AnnouncementService::loadCachedPayload() {

@@ -93,8 +93,10 @@ Q_SIGNALS:
     void revisionChanged();
 
 private:
-    void fetch(std::function<void()> done = {});
+    // True when a fetch started; its end follows.
+    bool fetch();
     void poll();
+    void schedulePoll();
     void loadCachedPayload();
     void apply(const AnnouncementPayload& payload);
     void recompute();
@@ -106,6 +108,8 @@ private:
     const AnnouncementSettings& settings_;
     bool started_ = false;
     bool fetching_ = false;
+    // The poll waits for the running fetch before it plans the next.
+    bool pollAfterFetch_ = false;
     std::optional<Duration> lastSuccess_; // continuous clock
     QList<AnnouncementBanner> banners_;
     QList<AnnouncementCard> catalogCards_;
