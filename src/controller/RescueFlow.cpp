@@ -365,7 +365,9 @@ RescueFlow::RescueCleanupCall RescueFlow::cleanupRescuedText(const RescueJob& jo
         handle = client->cleanupTranscript(request, done);
     else
         done(std::unexpected(APIError{}));
-    call.work->stopWork = handle;
+    if (handle)
+        QObject::connect(call.work.get(), &PendingWork::stopRequested, call.work.get(), std::move(handle),
+                         Qt::SingleShotConnection);
     return call;
 }
 
@@ -420,13 +422,16 @@ Task<std::optional<RescueResult>> RescueFlow::runRescueJob(std::shared_ptr<Rescu
             if (self)
                 self->persistRescueJobID(jobID, url);
         };
-        transcribed->stopWork = service->transcribe(
+        const RescueTranscribeService::Handle transcription = service->transcribe(
             *bytes, job->processing, job->token.value_or(QString()),
             [transcribed, outcome](RescueOutcome o) {
                 *outcome = std::move(o);
                 transcribed->finish();
             },
             std::move(created));
+        QObject::connect(
+            transcribed.get(), &PendingWork::stopRequested, transcribed.get(),
+            [transcription] { transcription.cancel(); }, Qt::SingleShotConnection);
     } else {
         *outcome = RescueOutcome(std::unexpect, RescueError::transport());
         transcribed->finish();

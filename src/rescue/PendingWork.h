@@ -26,18 +26,16 @@ public:
         answer_ = answer;
         Q_EMIT finished();
     }
-    // Stops the work behind it (once); it still finishes when its owner says so.
-    std::function<void()> stopWork;
-    void cancel() {
-        if (auto stop = std::exchange(stopWork, {}))
-            stop();
-    }
+    // Asks the work behind it to stop (stopRequested); it still finishes when its owner says so.
+    // The owner connects what stops the work once (Qt::SingleShotConnection).
+    void cancel() { Q_EMIT stopRequested(); }
 
     // True once the work finished (at once when it has), false when the waiting task was cancelled.
     static Task<bool> wait(std::shared_ptr<PendingWork> work);
 
 Q_SIGNALS:
     void finished();
+    void stopRequested();
 
 private:
     bool done_ = false;

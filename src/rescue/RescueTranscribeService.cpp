@@ -146,7 +146,7 @@ struct RescueTranscribeService::Call : std::enable_shared_from_this<Call> {
             auto self = weak.lock();
             if (!self || self->ended)
                 return;
-            self->inFlight = nullptr;
+            self->inFlight = {};
             next(detail_RescueTranscribeService::judge(r, action));
         });
     }
@@ -159,8 +159,7 @@ struct RescueTranscribeService::Call : std::enable_shared_from_this<Call> {
         const std::shared_ptr<Call> hold = std::move(alive);
         pause.cancel();
         deadline.cancel();
-        if (auto abort = std::exchange(inFlight, nullptr))
-            abort();
+        std::exchange(inFlight, {}).cancel();
         if (!outcome && jobCreated && !keepJob)
             detail_RescueTranscribeService::sendCancel(network, config.routerURL, jobID, token);
         auto callback = std::move(done);
@@ -221,13 +220,13 @@ struct RescueTranscribeService::Call : std::enable_shared_from_this<Call> {
         giveUpPolling();
     }
 
-    Handle handle() {
-        return [weak = weak_from_this()] {
-            if (auto self = weak.lock())
-                self->fail(RescueCancelled{});
-        };
-    }
+    Handle handle() { return Handle(weak_from_this()); }
 };
+
+void RescueTranscribeService::Handle::cancel() const {
+    if (auto call = call_.lock())
+        call->fail(RescueCancelled{});
+}
 
 RescueTranscribeService::RescueTranscribeService(Config config)
     : config_(std::move(config)), network_(std::make_shared<QNetworkAccessManager>()) {}
@@ -321,7 +320,7 @@ RescueTranscribeService::Handle RescueTranscribeService::transcribe(QByteArray a
     call->alive = call;
     if (audio.size() > kMaxAudioBytes) {
         call->fail(RescueError::of(RescueError::Kind::TooLarge));
-        return [] {};
+        return {};
     }
     std::weak_ptr<Call> weak = call;
     call->deadline = Scheduler::current().after(MainQueue::instance(), deadlineFor(audio.size()), [weak] {

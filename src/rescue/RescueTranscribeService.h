@@ -40,7 +40,18 @@ public:
 
     using Completion = std::function<void(RescueOutcome)>;
     using JobCreated = std::function<void(const QString& jobID)>;
-    using Handle = std::function<void()>;
+    struct Call;
+    // Cancels a call in flight (it ends as cancelled); safe after its end. Dropping it cancels
+    // nothing.
+    class Handle {
+    public:
+        Handle() = default;
+        explicit Handle(std::weak_ptr<Call> call) : call_(std::move(call)) {}
+        void cancel() const;
+
+    private:
+        std::weak_ptr<Call> call_;
+    };
 
     explicit RescueTranscribeService(Config config);
     ~RescueTranscribeService();
@@ -65,8 +76,6 @@ public:
     static QByteArray resultBody(const QString& jobID, const RescueSettings& settings);
 
     const Config& config() const { return config_; }
-
-    struct Call;
 
 private:
     friend struct Call;

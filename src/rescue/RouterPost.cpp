@@ -69,7 +69,7 @@ RouterPostHandle postToRouter(QNetworkAccessManager& network, const RouterPost& 
     if (!isAllowedTokenTransport(url)) {
         transfer->finish(std::unexpected(
             RouterPostError{RouterPostError::Kind::Unsendable, QStringLiteral("URL nicht zulässig")}));
-        return [] {};
+        return {};
     }
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("r"), post.resource);
@@ -107,10 +107,12 @@ RouterPostHandle postToRouter(QNetworkAccessManager& network, const RouterPost& 
             gate->observe(resource, answer.status, answer.body, sentAt);
         transfer->finish(std::move(answer));
     });
-    return [weak = std::weak_ptr<Transfer>(transfer)] {
-        if (auto t = weak.lock())
-            t->abort(false);
-    };
+    return RouterPostHandle(transfer);
+}
+
+void RouterPostHandle::cancel() const {
+    if (auto t = transfer_.lock())
+        t->abort(false);
 }
 
 } // namespace zv

@@ -11,6 +11,7 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -39,7 +40,21 @@ struct RouterPostError {
 };
 
 using RouterPostResult = std::expected<RouterAnswer, RouterPostError>;
-using RouterPostHandle = std::function<void()>; // cancels; safe after the end
+namespace detail_RouterPost {
+struct Transfer;
+}
+
+// Cancels a post in flight (it reports Cancelled); safe after its end. Dropping it cancels nothing.
+class RouterPostHandle {
+public:
+    RouterPostHandle() = default;
+    explicit RouterPostHandle(std::weak_ptr<detail_RouterPost::Transfer> transfer)
+        : transfer_(std::move(transfer)) {}
+    void cancel() const;
+
+private:
+    std::weak_ptr<detail_RouterPost::Transfer> transfer_;
+};
 
 // Reports on the main queue exactly once, never inside this call. Main thread only.
 RouterPostHandle postToRouter(QNetworkAccessManager& network, const RouterPost& post,

@@ -52,7 +52,9 @@ TEST_F(RescueFlowAlone, AResetCancelsTheRescuesAndAnswersTheirRecordings) {
     delivery->onDeferred = [&] { ++deferred; };
     auto persistence = std::make_shared<PendingWork>();
     int stopped = 0;
-    persistence->stopWork = [&] { ++stopped; };
+    QObject::connect(
+        persistence.get(), &PendingWork::stopRequested, persistence.get(), [&] { ++stopped; },
+        Qt::SingleShotConnection);
     state().rescueJobs[running] = delivery;
     state().rescuePersistenceTasks[saving] = persistence;
     state().rescuePersistenceTasks[running] = std::make_shared<PendingWork>();

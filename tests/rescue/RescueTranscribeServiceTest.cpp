@@ -43,7 +43,7 @@ RescueSettings sampleSettings() {
 struct Pending {
     std::shared_ptr<std::optional<RescueOutcome>> outcome = std::make_shared<std::optional<RescueOutcome>>();
     std::shared_ptr<QStringList> created = std::make_shared<QStringList>();
-    RescueTranscribeService::Handle cancel;
+    RescueTranscribeService::Handle handle;
     bool ended() const { return outcome->has_value(); }
 };
 
@@ -55,7 +55,7 @@ struct Fixture : ::testing::Test {
 
     Pending start(QByteArray audio = QByteArray(1000, 'a')) {
         Pending p;
-        p.cancel = service.transcribe(
+        p.handle = service.transcribe(
             std::move(audio), sampleSettings(), QStringLiteral("tok-1"),
             [o = p.outcome](RescueOutcome r) { *o = std::move(r); },
             [c = p.created](const QString& id) { *c << id; });
@@ -63,7 +63,7 @@ struct Fixture : ::testing::Test {
     }
     Pending poll(const QString& id) {
         Pending p;
-        p.cancel = service.pollExistingJob(id, sampleSettings(), QStringLiteral("tok-1"),
+        p.handle = service.pollExistingJob(id, sampleSettings(), QStringLiteral("tok-1"),
                                            [o = p.outcome](RescueOutcome r) { *o = std::move(r); });
         return p;
     }
@@ -390,7 +390,7 @@ TEST_F(RescueTranscribeServiceTest, SizeLimitAndCancellation) {
     server.queue("rescue/create", test::HttpReply::held());
     auto uploading = start();
     rest(1);
-    uploading.cancel();
+    uploading.handle.cancel();
     RescueOutcome o = await(uploading);
     ASSERT_FALSE(o);
     EXPECT_TRUE(std::holds_alternative<RescueCancelled>(o.error()));
@@ -402,7 +402,7 @@ TEST_F(RescueTranscribeServiceTest, SizeLimitAndCancellation) {
     server.queue("rescue/result", test::HttpReply::json(200, R"({"success":true,"status":"processing"})"));
     auto polling = start();
     rest(2);
-    polling.cancel();
+    polling.handle.cancel();
     o = await(polling);
     ASSERT_FALSE(o);
     EXPECT_TRUE(std::holds_alternative<RescueCancelled>(o.error()));
