@@ -27,6 +27,9 @@ public:
 // The dictation pipeline, as far as an agent voice capture needs it.
 class AgentDiktat {
 public:
+    // What runs on the main thread once the awaited moment of the capture has come.
+    using Schritt = std::function<void()>;
+
     virtual ~AgentDiktat() = default;
     // The controller exists.
     virtual bool vorhanden() const = 0;
@@ -44,10 +47,10 @@ public:
     virtual bool aufnahmeLaeuft() const = 0;
     // A spoken prompt starts while the capture records: recognition is hidden until it ends.
     virtual bool ansageBeginnt() = 0;
-    virtual void ansageEndet(std::function<void()> aktion) = 0;
-    virtual void wennAufnahmeBereit(std::function<void()> aktion) = 0;
+    virtual void ansageEndet(Schritt aktion) = 0;
+    virtual void wennAufnahmeBereit(Schritt aktion) = 0;
     virtual bool aufnahmeVerdraengt() const = 0;
-    virtual void wennAufnahmeAusfaellt(std::function<void()> aktion) = 0;
+    virtual void wennAufnahmeAusfaellt(Schritt aktion) = 0;
     // The agent capture records and received microphone audio within the last 0.6 s.
     virtual bool mikrofonLebt() const = 0;
 };

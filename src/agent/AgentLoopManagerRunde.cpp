@@ -83,10 +83,10 @@ public:
     bool nachholGueltig(const QUuid& id) override;
     void nachholEntfaellt(const QUuid& id) override;
     bool ansageBeginnt() override;
-    void ansageEndet(std::function<void()> aktion) override;
-    void wennAufnahmeBereit(std::function<void()> aktion) override;
+    void ansageEndet(AgentDiktat::Schritt aktion) override;
+    void wennAufnahmeBereit(AgentDiktat::Schritt aktion) override;
     bool aufnahmeVerdraengt() override;
-    void wennAufnahmeAusfaellt(std::function<void()> aktion) override;
+    void wennAufnahmeAusfaellt(AgentDiktat::Schritt aktion) override;
     bool mikrofonLebt() override;
     void nachAusgabe(Job aktion) override;
 
@@ -283,11 +283,11 @@ bool AgentLoopManager::Rundenumgebung::ansageBeginnt() {
     return m_.diktat_.ansageBeginnt();
 }
 
-void AgentLoopManager::Rundenumgebung::ansageEndet(std::function<void()> aktion) {
+void AgentLoopManager::Rundenumgebung::ansageEndet(AgentDiktat::Schritt aktion) {
     m_.diktat_.ansageEndet(std::move(aktion));
 }
 
-void AgentLoopManager::Rundenumgebung::wennAufnahmeBereit(std::function<void()> aktion) {
+void AgentLoopManager::Rundenumgebung::wennAufnahmeBereit(AgentDiktat::Schritt aktion) {
     m_.diktat_.wennAufnahmeBereit(std::move(aktion));
 }
 
@@ -295,7 +295,7 @@ bool AgentLoopManager::Rundenumgebung::aufnahmeVerdraengt() {
     return m_.diktat_.aufnahmeVerdraengt();
 }
 
-void AgentLoopManager::Rundenumgebung::wennAufnahmeAusfaellt(std::function<void()> aktion) {
+void AgentLoopManager::Rundenumgebung::wennAufnahmeAusfaellt(AgentDiktat::Schritt aktion) {
     m_.diktat_.wennAufnahmeAusfaellt(std::move(aktion));
 }
 

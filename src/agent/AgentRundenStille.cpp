@@ -173,7 +173,7 @@ bool AgentRundenStilleAnschluss::mikrofonOffen() {
     return agentMicrophoneOpen(session_.lock().get());
 }
 
-void AgentRundenStilleAnschluss::halte(std::function<void(bool)> fertig) {
+void AgentRundenStilleAnschluss::halte(Gehalten fertig) {
     if (silencer_)
         silencer_->hold(std::move(fertig));
     else

@@ -66,8 +66,9 @@ public:
         virtual bool spricht() = 0;       // the reader-aloud speaks now
         virtual bool rundeOffen() = 0;    // the voice round has a current or queued item
         virtual bool mikrofonOffen() = 0; // a microphone capture of the application is open
-        // The completion hears whether the hold took effect.
-        virtual void halte(std::function<void(bool)> fertig) = 0;
+        // Hears whether the hold took effect.
+        using Gehalten = std::function<void(bool)>;
+        virtual void halte(Gehalten fertig) = 0;
         virtual void gibFrei() = 0;
         virtual void gibFreiSofort() = 0;
     };
@@ -113,7 +114,7 @@ public:
     bool spricht() override;
     bool rundeOffen() override;
     bool mikrofonOffen() override;
-    void halte(std::function<void(bool)> fertig) override;
+    void halte(Gehalten fertig) override;
     void gibFrei() override;
     void gibFreiSofort() override;
 

@@ -130,8 +130,7 @@ std::optional<QString> agentSprechfassungAufbereiten(const QString& roh, const Q
 }
 
 void AgentSprechfassungsDienst::abrufen(const QString& text, bool mehr, const QString& sprache,
-                                        const QString& token,
-                                        std::function<void(std::optional<QString>, bool)> fertig) {
+                                        const QString& token, Antwort fertig) {
     client_.agentSpeechText(text, mehr, sprache, token, [fertig](APIResult<QString> result) {
         if (result)
             fertig(*result, false);

@@ -41,9 +41,11 @@ public:
     class Dienst {
     public:
         virtual ~Dienst() = default;
+        // The raw version (none: it failed), and whether the service refused the token.
+        using Antwort = std::function<void(std::optional<QString> roh, bool unauthorized)>;
         // Asks for a version; answers once through `fertig` on the main thread.
         virtual void abrufen(const QString& text, bool mehr, const QString& sprache, const QString& token,
-                             std::function<void(std::optional<QString> roh, bool unauthorized)> fertig) = 0;
+                             Antwort fertig) = 0;
     };
 
     AgentSprechfassungsAbruf() = default;
@@ -110,7 +112,7 @@ class AgentSprechfassungsDienst final : public AgentSprechfassungsAbruf::Dienst 
 public:
     explicit AgentSprechfassungsDienst(APIClient& client) : client_(client) {}
     void abrufen(const QString& text, bool mehr, const QString& sprache, const QString& token,
-                 std::function<void(std::optional<QString> roh, bool unauthorized)> fertig) override;
+                 Antwort fertig) override;
 
 private:
     APIClient& client_;

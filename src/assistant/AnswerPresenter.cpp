@@ -63,7 +63,8 @@ void AnswerPresenter::appendToQuestion(const QString& text) {
     model_.setInput(AnswerModel::joinedQuestion(model_.input(), text));
 }
 
-AnswerInsertResult AnswerPresenter::insertAnswer(const QString& text, std::function<void()> lateFailure) {
+AnswerInsertResult AnswerPresenter::insertAnswer(const QString& text,
+                                                 AnswerInserter::LateFailure lateFailure) {
     return inserter_ ? inserter_->insertAnswer(text, std::move(lateFailure))
                      : AnswerInsertResult::notInserted;
 }

@@ -19,9 +19,10 @@ enum class AnswerInsertResult { inserted, notInserted, busy };
 class AnswerInserter {
 public:
     virtual ~AnswerInserter() = default;
-    // Nothing for an empty text, busy while a dictation runs, else pasted into the focused field;
-    // `lateFailure` runs when the paste is not taken up.
-    virtual AnswerInsertResult insertAnswer(const QString& text, std::function<void()> lateFailure) = 0;
+    // Runs when the paste is not taken up.
+    using LateFailure = std::function<void()>;
+    // Nothing for an empty text, busy while a dictation runs, else pasted into the focused field.
+    virtual AnswerInsertResult insertAnswer(const QString& text, LateFailure lateFailure) = 0;
 };
 
 class AnswerPresenter : public QObject {
@@ -55,7 +56,7 @@ public:
     void markLiveRecording();
     void markLiveConnecting();
     void appendToQuestion(const QString& text);
-    AnswerInsertResult insertAnswer(const QString& text, std::function<void()> lateFailure);
+    AnswerInsertResult insertAnswer(const QString& text, AnswerInserter::LateFailure lateFailure);
 
 Q_SIGNALS:
     void shown();

@@ -55,13 +55,18 @@ public:
     // Whether live commands and held commands can be carried out at all.
     virtual bool runsLiveCommands() const = 0;
     virtual bool runsHeldCommands() const = 0;
+    // The outcome of a live command.
+    using LiveDone = std::function<void(LiveCommandOutcome)>;
+    // The refusal of a held command (none: done).
+    using HeldAnswer = std::function<void(std::optional<CommandRefusal>)>;
+
     // Carries out a live command; `done` gets the outcome, at once or later.
     virtual void runLive(const EditCommandRequest& request, const EditCommandContext& context,
-                         std::function<void(LiveCommandOutcome)> done) = 0;
-    // Carries out a held command of the run where `context` says and answers its refusal (none: done).
+                         LiveDone done) = 0;
+    // Carries out a held command of the run where `context` says and answers its refusal.
     virtual void runHeld(EditCommandAction action, const QStringList& arguments,
                          const DictationRunRecord& run, const EditCommandContext& context,
-                         std::function<void(std::optional<CommandRefusal>)> answer) = 0;
+                         HeldAnswer answer) = 0;
     virtual void clearInsertStack() = 0;
     virtual std::optional<OwnInsert> lastOwnInsert() const = 0;
     virtual void recordOwnInsert(const QString& text) = 0;

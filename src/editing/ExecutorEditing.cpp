@@ -18,7 +18,7 @@ LiveCommandOutcome commandOutcome(const EditCommandExecutor::Outcome& outcome) {
 } // namespace detail_ExecutorEditing
 
 void ExecutorEditing::runLive(const EditCommandRequest& request, const EditCommandContext& context,
-                              std::function<void(LiveCommandOutcome)> done) {
+                              LiveDone done) {
     executor_->run(request.action, request.arguments, context.pathKey, context.mode, context.capability,
                    [done](EditCommandExecutor::Outcome outcome) {
                        done(detail_ExecutorEditing::commandOutcome(outcome));
@@ -27,7 +27,7 @@ void ExecutorEditing::runLive(const EditCommandRequest& request, const EditComma
 
 void ExecutorEditing::runHeld(EditCommandAction action, const QStringList& arguments,
                               const DictationRunRecord&, const EditCommandContext& context,
-                              std::function<void(std::optional<CommandRefusal>)> answer) {
+                              HeldAnswer answer) {
     executor_->run(
         action, arguments, context.pathKey, context.mode, context.capability,
         [answer](EditCommandExecutor::Outcome outcome) {

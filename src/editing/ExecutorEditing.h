@@ -15,10 +15,9 @@ public:
     bool runsLiveCommands() const override { return executor_ != nullptr; }
     bool runsHeldCommands() const override { return executor_ != nullptr; }
     void runLive(const EditCommandRequest& request, const EditCommandContext& context,
-                 std::function<void(LiveCommandOutcome)> done) override;
+                 LiveDone done) override;
     void runHeld(EditCommandAction action, const QStringList& arguments, const DictationRunRecord& run,
-                 const EditCommandContext& context,
-                 std::function<void(std::optional<CommandRefusal>)> answer) override;
+                 const EditCommandContext& context, HeldAnswer answer) override;
     // The ledger of the app's own inserts is the executor's: what a dictation put into a field is
     // what "scratch that" and "select that" find there.
     void clearInsertStack() override;
