@@ -198,9 +198,11 @@ void AgentHoerrunde::naechstesStarten() {
 
 void AgentHoerrunde::pruefTerminPlanen() {
     terminAbbrechen(pruefTermin_);
-    pruefTermin_ = planen(std::chrono::seconds(1), [](AgentHoerrunde& runde) {
-        runde.pruefTermin_.reset();
-        runde.naechstesStarten();
+    pruefTermin_ = umgebung_.planen(std::chrono::seconds(1), [self = QPointer<AgentHoerrunde>(this)] {
+        if (!self)
+            return;
+        self->pruefTermin_.reset();
+        self->naechstesStarten();
     });
 }
 
@@ -261,10 +263,11 @@ void AgentHoerrunde::terminAbbrechen(TerminPtr& termin) {
         t->abbrechen();
 }
 
-AgentHoerrunde::TerminPtr AgentHoerrunde::planen(Duration nach, std::function<void(AgentHoerrunde&)> aktion) {
-    return umgebung_.planen(nach, [self = QPointer<AgentHoerrunde>(this), aktion = std::move(aktion)] {
+AgentHoerrunde::TerminPtr AgentHoerrunde::planen(Duration nach, void (AgentHoerrunde::*schritt)(int lauf),
+                                                 int lauf) {
+    return umgebung_.planen(nach, [self = QPointer<AgentHoerrunde>(this), schritt, lauf] {
         if (self)
-            aktion(*self);
+            ((*self).*schritt)(lauf);
     });
 }
 

@@ -153,11 +153,11 @@ public:
         virtual void nachholEntfaellt(const QUuid& id) = 0;
         // A prompt may start now; the capture then ignores speech until ansageEndet releases it.
         virtual bool ansageBeginnt() = 0;
-        virtual void ansageEndet(std::function<void()> aktion) = 0;
-        virtual void wennAufnahmeBereit(std::function<void()> aktion) = 0;
+        virtual void ansageEndet(AgentDiktat::Schritt aktion) = 0;
+        virtual void wennAufnahmeBereit(AgentDiktat::Schritt aktion) = 0;
         // The capture ended because a dictation of the user took over.
         virtual bool aufnahmeVerdraengt() = 0;
-        virtual void wennAufnahmeAusfaellt(std::function<void()> aktion) = 0;
+        virtual void wennAufnahmeAusfaellt(AgentDiktat::Schritt aktion) = 0;
         // The capture still receives live microphone audio.
         virtual bool mikrofonLebt() = 0;
         // Runs the action once the current speech output has ended (at once when none plays).
@@ -278,7 +278,8 @@ private:
 
     // Listening timers and the silence decision.
     void terminAbbrechen(TerminPtr& termin);
-    TerminPtr planen(Duration nach, std::function<void(AgentHoerrunde&)> aktion);
+    // One of the round's timed steps on the main queue after `nach`, while the round lives.
+    TerminPtr planen(Duration nach, void (AgentHoerrunde::*schritt)(int lauf), int lauf);
     void bereitTerminPlanen(int lauf);
     void bereitFristAbgelaufen(int lauf);
     void aufnahmeIstBereit(int lauf, bool nachfrage);
@@ -306,7 +307,8 @@ private:
     // The outcome step and what follows it.
     void aufnahmeEnde(int lauf, bool sofort);
     void neustartEinmal(const AgentInboxItem& item, bool ansageBeteiligt);
-    void sprechen(const QString& deutsch, std::function<void(AgentHoerrunde&, bool)> danach);
+    // A prompt of the round in its language.
+    QString ansage(const QString& deutsch) const;
     void zustellungBeendet(Zustellung zustellung, const Zustellkontext& kontext);
     void nachZustellungsAnsage(int lauf, Zustellung zustellung, const QUuid& id);
     void pausiertAnsagen(const std::optional<QUuid>& id);

@@ -94,8 +94,11 @@ void AgentHoerrunde::aufnahmeEnde(int lauf, bool sofort) {
         }
         const int neu = ++lauf_;
         setZustand(Zustand::liestVor(id));
-        sprechen(QStringLiteral("Verworfen."),
-                 [neu](AgentHoerrunde& runde, bool) { runde.nachAnsageAbschliessen(neu, false); });
+        umgebung_.vorlesen(ansage(QStringLiteral("Verworfen.")), std::nullopt, sprache_,
+                           [self = QPointer<AgentHoerrunde>(this), neu](bool) {
+                               if (self)
+                                   self->nachAnsageAbschliessen(neu, false);
+                           });
         return;
     }
     case Art::wiederholen: {
@@ -116,9 +119,11 @@ void AgentHoerrunde::aufnahmeEnde(int lauf, bool sofort) {
     case Art::nachfrage: {
         const int neu = ++lauf_;
         setZustand(Zustand::liestVor(id));
-        sprechen(QStringLiteral("Senden?"), [neu, id](AgentHoerrunde& runde, bool fertig) {
-            runde.nachFolgeRueckfrage(fertig, neu, id);
-        });
+        umgebung_.vorlesen(ansage(QStringLiteral("Senden?")), std::nullopt, sprache_,
+                           [self = QPointer<AgentHoerrunde>(this), neu, id](bool fertig) {
+                               if (self)
+                                   self->nachFolgeRueckfrage(fertig, neu, id);
+                           });
         return;
     }
     case Art::still: {
@@ -128,8 +133,11 @@ void AgentHoerrunde::aufnahmeEnde(int lauf, bool sofort) {
         }
         const int neu = ++lauf_;
         setZustand(Zustand::liestVor(id));
-        sprechen(QStringLiteral("Liegt jetzt im Panel."),
-                 [neu](AgentHoerrunde& runde, bool) { runde.nachAnsageAbschliessen(neu, false); });
+        umgebung_.vorlesen(ansage(QStringLiteral("Liegt jetzt im Panel.")), std::nullopt, sprache_,
+                           [self = QPointer<AgentHoerrunde>(this), neu](bool) {
+                               if (self)
+                                   self->nachAnsageAbschliessen(neu, false);
+                           });
         return;
     }
     case Art::uebergeben:
@@ -175,8 +183,11 @@ void AgentHoerrunde::neustartEinmal(const AgentInboxItem& item, bool ansageBetei
     }
     const int neu = ++lauf_;
     setZustand(Zustand::liestVor(item.id));
-    sprechen(QStringLiteral("Liegt jetzt im Panel."),
-             [neu](AgentHoerrunde& runde, bool) { runde.nachAnsageAbschliessen(neu, true); });
+    umgebung_.vorlesen(ansage(QStringLiteral("Liegt jetzt im Panel.")), std::nullopt, sprache_,
+                       [self = QPointer<AgentHoerrunde>(this), neu](bool) {
+                           if (self)
+                               self->nachAnsageAbschliessen(neu, true);
+                       });
 }
 
 void AgentHoerrunde::zustellungBeendet(Zustellung zustellung, const Zustellkontext& k) {
@@ -215,9 +226,11 @@ void AgentHoerrunde::zustellungBeendet(Zustellung zustellung, const Zustellkonte
         }
         const int lauf = k.lauf;
         const QUuid id = k.id;
-        sprechen(bestaetigung, [lauf, zustellung, id](AgentHoerrunde& runde, bool) {
-            runde.nachZustellungsAnsage(lauf, zustellung, id);
-        });
+        umgebung_.vorlesen(ansage(bestaetigung), std::nullopt, sprache_,
+                           [self = QPointer<AgentHoerrunde>(this), lauf, zustellung, id](bool) {
+                               if (self)
+                                   self->nachZustellungsAnsage(lauf, zustellung, id);
+                           });
         return;
     }
     if (pauseNachSenden_)
@@ -239,10 +252,11 @@ void AgentHoerrunde::pausiertAnsagen(const std::optional<QUuid>& id) {
     const int lauf = ++lauf_;
     if (aktuell_)
         setZustand(Zustand::liestVor(*aktuell_));
-    sprechen(QStringLiteral("Pausiert."), [lauf, id](AgentHoerrunde& runde, bool) {
-        if (runde.lauf_ == lauf)
-            runde.pauseWuenschen(id);
-    });
+    umgebung_.vorlesen(ansage(QStringLiteral("Pausiert.")), std::nullopt, sprache_,
+                       [self = QPointer<AgentHoerrunde>(this), lauf, id](bool) {
+                           if (self && self->lauf_ == lauf)
+                               self->pauseWuenschen(id);
+                       });
 }
 
 void AgentHoerrunde::pauseWuenschen(const std::optional<QUuid>& id) {

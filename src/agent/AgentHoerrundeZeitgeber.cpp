@@ -24,8 +24,8 @@ Duration AgentHoerrunde::sprechpause() const {
 
 void AgentHoerrunde::bereitTerminPlanen(int lauf) {
     terminAbbrechen(bereitTermin_);
-    bereitTermin_ = planen(detail_AgentHoerrundeZeitgeber::kBereitFrist,
-                           [lauf](AgentHoerrunde& runde) { runde.bereitFristAbgelaufen(lauf); });
+    bereitTermin_ =
+        planen(detail_AgentHoerrundeZeitgeber::kBereitFrist, &AgentHoerrunde::bereitFristAbgelaufen, lauf);
 }
 
 void AgentHoerrunde::bereitFristAbgelaufen(int lauf) {
@@ -64,13 +64,13 @@ void AgentHoerrunde::aufnahmeAusgefallen(int lauf) {
 void AgentHoerrunde::stilleTerminPlanen(int lauf, Duration nach) {
     terminAbbrechen(stilleTermin_);
     segmentGeduld_ = detail_AgentHoerrundeZeitgeber::kSegmentGeduld;
-    stilleTermin_ = planen(nach, [lauf](AgentHoerrunde& runde) { runde.stilleErreicht(lauf); });
+    stilleTermin_ = planen(nach, &AgentHoerrunde::stilleErreicht, lauf);
 }
 
 void AgentHoerrunde::fristTerminPlanen(int lauf, Duration nach) {
     fristVorbei_ = false;
     terminAbbrechen(fristTermin_);
-    fristTermin_ = planen(nach, [lauf](AgentHoerrunde& runde) { runde.fristAbgelaufen(lauf); });
+    fristTermin_ = planen(nach, &AgentHoerrunde::fristAbgelaufen, lauf);
 }
 
 void AgentHoerrunde::fristAbgelaufen(int lauf) {
@@ -126,8 +126,8 @@ void AgentHoerrunde::stilleErreicht(int lauf) {
     if (ausstehend_ && segmentGeduld_ > 0) {
         // The text of the last segment is still on its way.
         --segmentGeduld_;
-        stilleTermin_ = planen(detail_AgentHoerrundeZeitgeber::kSegmentNachfrage,
-                               [lauf](AgentHoerrunde& runde) { runde.stilleErreicht(lauf); });
+        stilleTermin_ =
+            planen(detail_AgentHoerrundeZeitgeber::kSegmentNachfrage, &AgentHoerrunde::stilleErreicht, lauf);
         return;
     }
     ausstehend_ = false;
@@ -302,8 +302,11 @@ void AgentHoerrunde::rueckfrageStellen(int lauf) {
     rueckfrageGestellt_ = true;
     entwurfBeiAnsage_ = entwurf_;
     ausstehend_ = false;
-    sprechen(QStringLiteral("Senden?"),
-             [lauf](AgentHoerrunde& runde, bool) { runde.rueckfrageGesprochen(lauf); });
+    umgebung_.vorlesen(ansage(QStringLiteral("Senden?")), std::nullopt, sprache_,
+                       [self = QPointer<AgentHoerrunde>(this), lauf](bool) {
+                           if (self)
+                               self->rueckfrageGesprochen(lauf);
+                       });
 }
 
 void AgentHoerrunde::rueckfrageGesprochen(int lauf) {
@@ -344,9 +347,11 @@ void AgentHoerrunde::ansageAbbrechen() {
 void AgentHoerrunde::neustartPlanen(const QUuid& id, bool nachfrage) {
     const int lauf = ++lauf_;
     terminAbbrechen(neustartTermin_);
-    neustartTermin_ =
-        planen(detail_AgentHoerrundeZeitgeber::kNeustartPause,
-               [lauf, id, nachfrage](AgentHoerrunde& runde) { runde.neustartFaellig(lauf, id, nachfrage); });
+    neustartTermin_ = umgebung_.planen(detail_AgentHoerrundeZeitgeber::kNeustartPause,
+                                       [self = QPointer<AgentHoerrunde>(this), lauf, id, nachfrage] {
+                                           if (self)
+                                               self->neustartFaellig(lauf, id, nachfrage);
+                                       });
 }
 
 void AgentHoerrunde::neustartFaellig(int lauf, const QUuid& id, bool nachfrage) {
@@ -361,12 +366,8 @@ void AgentHoerrunde::neustartFaellig(int lauf, const QUuid& id, bool nachfrage) 
     abschliessen(true, true);
 }
 
-void AgentHoerrunde::sprechen(const QString& deutsch, std::function<void(AgentHoerrunde&, bool)> danach) {
-    umgebung_.vorlesen(agentSprachBundle(sprache_).text(deutsch), std::nullopt, sprache_,
-                       [self = QPointer<AgentHoerrunde>(this), danach = std::move(danach)](bool ok) {
-                           if (self)
-                               danach(*self, ok);
-                       });
+QString AgentHoerrunde::ansage(const QString& deutsch) const {
+    return agentSprachBundle(sprache_).text(deutsch);
 }
 
 } // namespace zv
