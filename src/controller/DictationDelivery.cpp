@@ -403,11 +403,11 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
         };
         const PrePasteCheck check(h);
         request.telemetry = false;
-        followNextPaste(
-            *links().inserter,
-            {.fetched = [h] { handlePasteConfirmed(h); },
-             .notFetched = [h](std::optional<TargetApplication> app) { handlePasteNotConfirmed(h, app); },
-             .lateFetch = [h] { handleLatePasteConfirmation(h); }});
+        PasteAttempt& paste = links().inserter->nextPaste();
+        QObject::connect(&paste, &PasteAttempt::fetched, &paste, [h] { handlePasteConfirmed(h); });
+        QObject::connect(&paste, &PasteAttempt::notFetched, &paste,
+                         [h](std::optional<TargetApplication> app) { handlePasteNotConfirmed(h, app); });
+        QObject::connect(&paste, &PasteAttempt::lateFetch, &paste, [h] { handleLatePasteConfirmation(h); });
         outcome = links().inserter->insert(std::move(request), startTarget || replacement ? &check : nullptr);
         if (outcome == TextInserter::Outcome::pasted &&
             current().outputMode() == DictationOutputMode::liveCollection &&

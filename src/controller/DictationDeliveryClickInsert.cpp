@@ -78,14 +78,14 @@ TextInserter::Outcome DictationDelivery::insertAtFocus(const QString& text, bool
     request.boundApplication = app;
     QPointer<DictationDelivery> self(this);
     const int epoch = runs().insertCallbackEpoch();
-    followNextPaste(
-        *links().inserter, {.notFetched = [self, epoch, text, markup](std::optional<TargetApplication>) {
-            if (!self || self->runs().insertCallbackEpoch() != epoch)
-                return;
-            self->reportNotInserted(text, std::nullopt, markup,
-                                    QCoreApplication::translate("DictationPipeline", "Nicht eingefügt"),
-                                    std::nullopt, std::nullopt, std::nullopt);
-        }});
+    PasteAttempt& paste = links().inserter->nextPaste();
+    QObject::connect(&paste, &PasteAttempt::notFetched, &paste, [self, epoch, text, markup] {
+        if (!self || self->runs().insertCallbackEpoch() != epoch)
+            return;
+        self->reportNotInserted(text, std::nullopt, markup,
+                                QCoreApplication::translate("DictationPipeline", "Nicht eingefügt"),
+                                std::nullopt, std::nullopt, std::nullopt);
+    });
     return links().inserter->insert(std::move(request), check);
 }
 

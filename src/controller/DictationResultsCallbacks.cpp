@@ -263,10 +263,11 @@ TextInserter::Outcome DictationResults::insertForTextModule(const QString& text,
     request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
     request.boundApplication = app;
     QPointer<DictationResults> self(this);
-    followNextPaste(*links().inserter, {.notFetched = [self, epoch, lost](std::optional<TargetApplication>) {
+    PasteAttempt& paste = links().inserter->nextPaste();
+    QObject::connect(&paste, &PasteAttempt::notFetched, &paste, [self, epoch, lost] {
         if (self && self->runs().insertCallbackEpoch() == epoch && lost)
             lost();
-    }});
+    });
     const detail_DictationResultsCallbacks::FunctionTargetCheck check(stillValid);
     return links().inserter->insert(std::move(request), &check);
 }
@@ -281,11 +282,11 @@ AnswerInsertResult DictationResults::insertAnswer(const QString& text, std::func
     request.text = text;
     request.restoreClipboard = tester ? links().settings->restoreClipboardAfterPaste() : true;
     request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
-    followNextPaste(*links().inserter,
-                    {.notFetched = [lateFailure = std::move(lateFailure)](std::optional<TargetApplication>) {
-                        if (lateFailure)
-                            lateFailure();
-                    }});
+    PasteAttempt& paste = links().inserter->nextPaste();
+    QObject::connect(&paste, &PasteAttempt::notFetched, &paste, [lateFailure = std::move(lateFailure)] {
+        if (lateFailure)
+            lateFailure();
+    });
     return links().inserter->insert(std::move(request)) == TextInserter::Outcome::pasted
                ? AnswerInsertResult::inserted
                : AnswerInsertResult::notInserted;

@@ -188,18 +188,16 @@ live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epo
     std::optional<TargetApplication> target;
     if (coordinator->targetBinding)
         target = TargetApplication{coordinator->targetBinding->app.pid};
-    followNextPaste(
-        *links().inserter,
-        {.fetched =
-             [self, epoch, onFetched] {
-                 if (self && self->runs().insertCallbackEpoch() == epoch && onFetched)
-                     onFetched();
-             },
-         .notFetched =
-             [self, serial, epoch, textProvider, dictationID, target](std::optional<TargetApplication>) {
-                 if (self)
-                     self->confirmPasteOutcome(serial, epoch, textProvider, dictationID, target);
-             }});
+    PasteAttempt& paste = links().inserter->nextPaste();
+    QObject::connect(&paste, &PasteAttempt::fetched, &paste, [self, epoch, onFetched] {
+        if (self && self->runs().insertCallbackEpoch() == epoch && onFetched)
+            onFetched();
+    });
+    QObject::connect(&paste, &PasteAttempt::notFetched, &paste,
+                     [self, serial, epoch, textProvider, dictationID, target] {
+                         if (self)
+                             self->confirmPasteOutcome(serial, epoch, textProvider, dictationID, target);
+                     });
     return pasteStartFor(links().inserter->insert(std::move(request)));
 }
 

@@ -79,34 +79,10 @@ TextInserter::~TextInserter() {
     reobserve_.cancel();
 }
 
-QObject* TextInserter::nextAttemptScope() {
+PasteAttempt& TextInserter::nextPaste() {
     if (!nextScope_)
-        nextScope_ = std::make_unique<QObject>();
-    return nextScope_.get();
-}
-
-void followNextPaste(TextInserter& inserter, PasteReactions reactions) {
-    const quint64 attempt = inserter.nextAttempt();
-    QObject* scope = inserter.nextAttemptScope();
-    if (reactions.fetched)
-        QObject::connect(&inserter, &TextInserter::fetched, scope,
-                         [attempt, react = std::move(reactions.fetched)](quint64 number) {
-                             if (number == attempt)
-                                 react();
-                         });
-    if (reactions.notFetched)
-        QObject::connect(&inserter, &TextInserter::notFetched, scope,
-                         [attempt, react = std::move(reactions.notFetched)](
-                             quint64 number, std::optional<TargetApplication> frontmost) {
-                             if (number == attempt)
-                                 react(frontmost);
-                         });
-    if (reactions.lateFetch)
-        QObject::connect(&inserter, &TextInserter::lateFetch, scope,
-                         [attempt, react = std::move(reactions.lateFetch)](quint64 number) {
-                             if (number == attempt)
-                                 react();
-                         });
+        nextScope_ = std::make_unique<PasteAttempt>();
+    return *nextScope_;
 }
 
 double TextInserter::now() const {
@@ -337,11 +313,15 @@ void TextInserter::firstFetch(const std::weak_ptr<PastePromise>& weakPromise,
             recordIssue(TelemetryEvent::ClientIssue::insertLateFetched, request.dictationID,
                         attempt->attemptId, attempt->envelope);
         Q_EMIT lateFetch(attempt->number);
+        if (attempt->scope)
+            Q_EMIT attempt->scope->lateFetch();
     } else {
         if (request.telemetry == false)
             recordIssue(TelemetryEvent::ClientIssue::insertFetched, request.dictationID, attempt->attemptId,
                         attempt->envelope);
         Q_EMIT fetched(attempt->number);
+        if (attempt->scope)
+            Q_EMIT attempt->scope->fetched();
     }
     if (!promise || promise != pendingPromise_)
         return;
@@ -406,6 +386,8 @@ void TextInserter::fetchWatchExpired(const std::shared_ptr<PastePromise>& promis
     }
     promise->setTimedOut();
     Q_EMIT notFetched(attempt->number, attempt->frontmostAtPaste);
+    if (attempt->scope)
+        Q_EMIT attempt->scope->notFetched(attempt->frontmostAtPaste);
 }
 
 void TextInserter::graceFlush(const std::shared_ptr<PastePromise>& promise) {

@@ -21,9 +21,24 @@
 
 namespace zv {
 
+// The reports of one insert that put its text on the pasteboard. It lives as long as that insert
+// can still report, and goes at once with an insert that does not reach the paste.
+class PasteAttempt : public QObject {
+    Q_OBJECT
+
+Q_SIGNALS:
+    // The target fetched the paste within the fetch watch.
+    void fetched();
+    // No fetch within the watch: the paste counts as lost; `frontmostAtPaste` was in front at the
+    // paste (this program and ended ones left out).
+    void notFetched(std::optional<TargetApplication> frontmostAtPaste);
+    // The paste was fetched after it counted as lost.
+    void lateFetch();
+};
+
 // An insert that put its text on the pasteboard reports its paste through the signals below, each
-// naming the insert's number; connect to them before inserting (a target may fetch during
-// insert()), with followNextPaste() or through nextAttempt() and nextAttemptScope().
+// naming the insert's number, and through its own PasteAttempt; connect to them before inserting
+// (a target may fetch during insert()), through nextPaste() or nextAttempt().
 class TextInserter : public QObject,
                      public PasteboardForeignUse,
                      public std::enable_shared_from_this<TextInserter> {
@@ -81,9 +96,8 @@ public:
     Outcome insert(Request request, const PasteTargetCheck* check = nullptr);
     // The number the next insert carries in the signals.
     quint64 nextAttempt() const { return attempts_ + 1; }
-    // The context for connections to the next insert's signals: it lives as long as that insert
-    // can still report, and goes at once with an insert that does not reach the paste.
-    QObject* nextAttemptScope();
+    // The reports of the next insert (also the context for connections to the signals below).
+    PasteAttempt& nextPaste();
     bool isPasteboardSettled();
     bool finishPendingPaste() override;
     void flushPending();
@@ -123,7 +137,7 @@ private:
     struct Attempt {
         quint64 number = 0;
         // The connections to this insert's signals end with it.
-        std::unique_ptr<QObject> scope;
+        std::unique_ptr<PasteAttempt> scope;
         Request request;
         QString attemptId;
         TelemetryEnvelope envelope;
@@ -164,16 +178,7 @@ private:
     ClipboardEcho clipboardEcho_;
     Cancellable reobserve_;
     quint64 attempts_ = 0;
-    std::unique_ptr<QObject> nextScope_;
+    std::unique_ptr<PasteAttempt> nextScope_;
 };
-
-// What one caller does with the reports of its insert; an unset reaction is left out.
-struct PasteReactions {
-    std::function<void()> fetched;
-    std::function<void(std::optional<TargetApplication> frontmostAtPaste)> notFetched;
-    std::function<void()> lateFetch;
-};
-// Connects `reactions` to the reports of the next insert only, for as long as it can report.
-void followNextPaste(TextInserter& inserter, PasteReactions reactions);
 
 } // namespace zv

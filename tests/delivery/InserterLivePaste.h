@@ -20,9 +20,10 @@ inline FakeDeliveryPaste::PasteHook livePasteThrough(std::shared_ptr<TextInserte
         TextInserter::Request r;
         r.text = text;
         r.markup = rich;
-        followNextPaste(*inserter,
-                        {.fetched = onFetched,
-                         .notFetched = [onNotFetched](std::optional<TargetApplication>) { onNotFetched(); }});
+        PasteAttempt& paste = inserter->nextPaste();
+        if (onFetched)
+            QObject::connect(&paste, &PasteAttempt::fetched, &paste, onFetched);
+        QObject::connect(&paste, &PasteAttempt::notFetched, &paste, [onNotFetched] { onNotFetched(); });
         return inserter->insert(r) == TextInserter::Outcome::pasted
                    ? live::PasteStart::postedNow()
                    : live::PasteStart::refused(live::EndReason::targetUnclear);

@@ -23,7 +23,7 @@ TEST(TextInserter, FetchedPasteRestoresTheWholeClipboardAfterTheDelay) {
     f.board->externalWriteItems(kUserClipboard);
     int fetched = 0;
     auto request = f.request(u"Guten Tag"_s);
-    followNextPaste(*f.inserter, {.fetched = [&] { ++fetched; }});
+    QObject::connect(&f.inserter->nextPaste(), &PasteAttempt::fetched, f.inserter.get(), [&] { ++fetched; });
     ASSERT_EQ(f.inserter->insert(request), Outcome::pasted);
 
     // The dictated item: promised text and the markers for clipboard tools.
@@ -177,14 +177,17 @@ TEST(TextInserter, LateFetchAndGraceFlush) {
     std::optional<TargetApplication> lostIn;
     auto request = f.request(u"spät"_s);
     request.restoreDelay = 0; // raised to 0.25 s
-    const PasteReactions reactions{.fetched = [&] { calls.push_back(u"fetched"_s); },
-                                   .notFetched =
-                                       [&](std::optional<TargetApplication> app) {
-                                           calls.push_back(u"notFetched"_s);
-                                           lostIn = app;
-                                       },
-                                   .lateFetch = [&] { calls.push_back(u"late"_s); }};
-    followNextPaste(*f.inserter, reactions);
+    const auto follow = [&](TextInserter& inserter) {
+        PasteAttempt& paste = inserter.nextPaste();
+        QObject::connect(&paste, &PasteAttempt::fetched, &paste, [&] { calls.push_back(u"fetched"_s); });
+        QObject::connect(&paste, &PasteAttempt::notFetched, &paste,
+                         [&](std::optional<TargetApplication> app) {
+                             calls.push_back(u"notFetched"_s);
+                             lostIn = app;
+                         });
+        QObject::connect(&paste, &PasteAttempt::lateFetch, &paste, [&] { calls.push_back(u"late"_s); });
+    };
+    follow(*f.inserter);
     ASSERT_EQ(f.inserter->insert(request), Outcome::pasted);
     PasteFixture::advance(1.0);
     EXPECT_EQ(calls, QStringList{u"notFetched"_s});
@@ -194,7 +197,7 @@ TEST(TextInserter, LateFetchAndGraceFlush) {
     g.board->externalWriteItems(kUserClipboard);
     calls.clear();
     auto late = request;
-    followNextPaste(*g.inserter, reactions);
+    follow(*g.inserter);
     ASSERT_EQ(g.inserter->insert(late), Outcome::pasted);
     PasteFixture::advance(3.0);
     fetch(g);

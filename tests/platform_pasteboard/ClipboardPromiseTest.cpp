@@ -81,7 +81,7 @@ TEST(ClipboardPromise, XclipFetchesThePromiseAndTheUserClipboardReturns) {
     TextInserter::Request request;
     request.text = u"**fett** und gut"_s;
     request.markup = true;
-    followNextPaste(*inserter, {.fetched = [&] { ++fetched; }});
+    QObject::connect(&inserter->nextPaste(), &PasteAttempt::fetched, inserter.get(), [&] { ++fetched; });
     ASSERT_EQ(inserter->insert(request), TextInserter::Outcome::pasted);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return owner.state() == QProcess::NotRunning; }))
         << "xclip gave the clipboard up";
