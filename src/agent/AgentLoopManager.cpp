@@ -106,6 +106,25 @@ bool fehltCli(const AgentIntegrationStatus& status, std::optional<AgentSetupFail
     return status.kind == AgentIntegrationStatus::Kind::fehler && grund == AgentSetupFailure::cliMissing;
 }
 
+// Takes a held request's hang-up from the connection's thread to the loop's main queue.
+class AbrissMeldung final : public AgentAbrissHoerer {
+public:
+    AbrissMeldung(QPointer<AgentLoopManager> manager, QString nonce,
+                  void (AgentLoopManager::*schritt)(const QString& nonce))
+        : manager_(std::move(manager)), nonce_(std::move(nonce)), schritt_(schritt) {}
+    void abgerissen() override {
+        MainQueue::instance().async([manager = manager_, nonce = nonce_, schritt = schritt_] {
+            if (manager)
+                ((*manager).*schritt)(nonce);
+        });
+    }
+
+private:
+    QPointer<AgentLoopManager> manager_;
+    QString nonce_;
+    void (AgentLoopManager::*schritt_)(const QString& nonce);
+};
+
 } // namespace detail_AgentLoopManager
 
 int agentSekunden(AgentHoerPause value) {
@@ -1052,14 +1071,16 @@ void AgentLoopManager::frageAnnehmen(const QByteArray& payload, const QString& n
     offeneFragen_.insert(nonce, OffeneFrage{nonce, item.id, *sessionId, verbindung,
                                             jetzt + quint64(sekunden) * 1'000'000'000ull, std::nullopt,
                                             std::nullopt, jetzt});
-    verbindung->beiAbriss([self = QPointer<AgentLoopManager>(this), nonce] {
-        MainQueue::instance().async([self, nonce] {
-            if (self)
-                self->frageAbgerissen(nonce);
-        });
-    });
+    verbindung->beiAbriss(abrissMelden(nonce, &AgentLoopManager::frageAbgerissen));
     fristTimerStarten();
     melden(item);
+}
+
+std::shared_ptr<AgentAbrissHoerer>
+AgentLoopManager::abrissMelden(const QString& nonce,
+                               void (AgentLoopManager::*schritt)(const QString& nonce)) {
+    return std::make_shared<detail_AgentLoopManager::AbrissMeldung>(QPointer<AgentLoopManager>(this), nonce,
+                                                                    schritt);
 }
 
 void AgentLoopManager::abbruchEmpfangen(const QByteArray& payload) {

@@ -467,6 +467,9 @@ private:
     void frageAnnehmen(const QByteArray& payload, const QString& nonce,
                        const std::shared_ptr<AgentMcpVerbindung>& verbindung);
     void fristTimerStarten();
+    // Takes the hang-up of the request `nonce` to `schritt` on the main queue while `this` lives.
+    std::shared_ptr<AgentAbrissHoerer> abrissMelden(const QString& nonce,
+                                                    void (AgentLoopManager::*schritt)(const QString& nonce));
     // Every second on the main queue while `this` lives: `pruefen`.
     Cancellable sekundenTakt(void (AgentLoopManager::*pruefen)());
     // The waiting permission requests of the session and adapter, and superseding those `nonces`

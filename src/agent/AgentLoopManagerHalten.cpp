@@ -140,12 +140,7 @@ void AgentLoopManager::freigabeAnfrage(const QByteArray& payload, const QString&
     const quint64 frist = t + quint64(pausiert ? kFreigabePausenFrist : kFreigabeErsteFrist) * kSekunde;
     offeneFragen_.insert(nonce, OffeneFrage{nonce, item.id, *sessionId, verbindung, std::min(budget, frist),
                                             budget, agentId, t});
-    verbindung->beiAbriss([self = QPointer<AgentLoopManager>(this), nonce] {
-        MainQueue::instance().async([self, nonce] {
-            if (self)
-                self->frageAbgerissen(nonce);
-        });
-    });
+    verbindung->beiAbriss(abrissMelden(nonce, &AgentLoopManager::frageAbgerissen));
     fristTimerStarten();
     melden(item);
     if (pausiert)
@@ -269,12 +264,7 @@ bool AgentLoopManager::stopHalten(const AgentInboxItem& item, const QString& non
     QSet<QUuid> elemente = gehalteneElemente_;
     elemente.insert(item.id);
     setGehalteneElemente(std::move(elemente));
-    verbindung->beiAbriss([self = QPointer<AgentLoopManager>(this), nonce] {
-        MainQueue::instance().async([self, nonce] {
-            if (self)
-                self->stopAbgerissen(nonce);
-        });
-    });
+    verbindung->beiAbriss(abrissMelden(nonce, &AgentLoopManager::stopAbgerissen));
     haltTimerStarten();
     return true;
 }

@@ -106,16 +106,16 @@ void AgentMcpVerbindung::schliessen() {
     });
 }
 
-void AgentMcpVerbindung::beiAbriss(std::function<void()> handler) {
+void AgentMcpVerbindung::beiAbriss(std::shared_ptr<AgentAbrissHoerer> hoerer) {
     std::unique_lock guard(lock_);
     if (abgerissen_ && !abgeschlossen_) {
         abgeschlossen_ = true;
         guard.unlock();
-        if (handler)
-            handler();
+        if (hoerer)
+            hoerer->abgerissen();
         return;
     }
-    abrissHandler_ = std::move(handler);
+    abrissHoerer_ = std::move(hoerer);
 }
 
 // ---- AgentSocketServer ----
@@ -456,11 +456,11 @@ void AgentSocketServer::closeConnection(int fd) {
     if (auto handle = connection->mcpGriff) {
         std::unique_lock guard(handle->lock_);
         handle->abgerissen_ = true;
-        if (!handle->abgeschlossen_ && handle->abrissHandler_) {
+        if (!handle->abgeschlossen_ && handle->abrissHoerer_) {
             handle->abgeschlossen_ = true;
-            auto handler = std::move(handle->abrissHandler_);
+            auto hoerer = std::move(handle->abrissHoerer_);
             guard.unlock();
-            handler();
+            hoerer->abgerissen();
         }
     }
     // The notifier may be the one whose signal is running right now: disable it and let the

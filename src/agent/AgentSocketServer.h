@@ -49,6 +49,13 @@ struct AgentSocketCounters {
     bool operator==(const AgentSocketCounters&) const = default;
 };
 
+// Hears once, on any thread, that the peer of a held request went away before its final reply.
+class AgentAbrissHoerer {
+public:
+    virtual ~AgentAbrissHoerer() = default;
+    virtual void abgerissen() = 0;
+};
+
 // The handle on a held request's connection.
 class AgentMcpVerbindung : public std::enable_shared_from_this<AgentMcpVerbindung> {
 public:
@@ -61,9 +68,9 @@ public:
     void antwortenSofort(const QByteArray& payload);
     // Closes the connection without a reply (runs the hang-up handler unless a reply was sent).
     void schliessen();
-    // Runs `handler` once when the peer goes away before a final reply — at once when it already
+    // `hoerer` hears once when the peer goes away before a final reply — at once when it already
     // has. Any thread.
-    void beiAbriss(std::function<void()> handler);
+    void beiAbriss(std::shared_ptr<AgentAbrissHoerer> hoerer);
     QPointer<AgentSocketServer> server() const { return server_; }
 
 private:
@@ -75,7 +82,7 @@ private:
     int fd_;
     QPointer<AgentSocketServer> server_;
     std::mutex lock_;
-    std::function<void()> abrissHandler_;
+    std::shared_ptr<AgentAbrissHoerer> abrissHoerer_;
     bool abgerissen_ = false;
     bool abgeschlossen_ = false;
 };

@@ -111,6 +111,13 @@ struct Fixture {
     bool pump(const std::function<bool()>& until) { return test::scheduler().pumpUntil(until); }
 };
 
+// Counts the hang-ups a held request's connection reports.
+struct Abrisse final : AgentAbrissHoerer {
+    int& zaehler;
+    explicit Abrisse(int& anzahl) : zaehler(anzahl) {}
+    void abgerissen() override { ++zaehler; }
+};
+
 } // namespace detail_AgentSocketServerTest
 
 TEST(AgentSocketServer, HookFramesSplitAndPipelined) {
@@ -254,7 +261,7 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     ASSERT_TRUE(f.pump([&] { return f.requests.size() == 1; }));
     auto handle = f.requests[0];
     int hangUps = 0;
-    handle->beiAbriss([&] { ++hangUps; });
+    handle->beiAbriss(std::make_shared<Abrisse>(hangUps));
     f.server.zwischenantwort(handle, R"({"status":"held"})", 1800);
     test::scheduler().settle();
     auto decoded = wire::AgentWireFrame::dekodieren(client->received());
@@ -284,7 +291,7 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     third->send(f.frame(wire::AgentFrameType::request, "{}") + f.frame(wire::AgentFrameType::cancel, "c"));
     ASSERT_TRUE(f.pump([&] { return f.requests.size() == 3 && f.cancels.size() == 1; }));
     int thirdHangUps = 0;
-    f.requests[2]->beiAbriss([&] { ++thirdHangUps; });
+    f.requests[2]->beiAbriss(std::make_shared<Abrisse>(thirdHangUps));
     std::vector<bool> results;
     f.requests[2]->antworten(R"({"answer":"ja"})", [&](bool ok) { results.push_back(ok); });
     f.requests[2]->antworten(R"({"answer":"nein"})", [&](bool ok) { results.push_back(ok); });
@@ -304,8 +311,8 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
                  f.frame(wire::AgentFrameType::claudeHook, "x"));
     ASSERT_TRUE(f.pump([&] { return fourth->closedByServer(); }));
     int lateHandler = 0;
-    f.requests[3]->beiAbriss([&] { ++lateHandler; });
-    f.requests[3]->beiAbriss([&] { ++lateHandler; });
+    f.requests[3]->beiAbriss(std::make_shared<Abrisse>(lateHandler));
+    f.requests[3]->beiAbriss(std::make_shared<Abrisse>(lateHandler));
     EXPECT_EQ(lateHandler, 1);
     EXPECT_EQ(f.server.counters().framesRejectedUnexpectedType, 1);
 
@@ -315,7 +322,7 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     oversized->send(f.frame(wire::AgentFrameType::request, "{}"));
     ASSERT_TRUE(f.pump([&] { return f.requests.size() == 5; }));
     int oversizedHangUps = 0;
-    f.requests[4]->beiAbriss([&] { ++oversizedHangUps; });
+    f.requests[4]->beiAbriss(std::make_shared<Abrisse>(oversizedHangUps));
     std::optional<bool> sent;
     f.requests[4]->antworten(QByteArray(qsizetype(wire::kAgentWireMaxPayload) + 1, 'x'),
                              [&](bool ok) { sent = ok; });
@@ -331,7 +338,7 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     fifth->send(f.frame(wire::AgentFrameType::request, "{}"));
     ASSERT_TRUE(f.pump([&] { return f.requests.size() == 6; }));
     int stopped = 0;
-    f.requests[5]->beiAbriss([&] { ++stopped; });
+    f.requests[5]->beiAbriss(std::make_shared<Abrisse>(stopped));
     f.server.stoppen();
     EXPECT_EQ(stopped, 1);
     EXPECT_FALSE(QFileInfo::exists(f.server.socketPath()));
