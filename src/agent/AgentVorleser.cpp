@@ -129,7 +129,9 @@ void AgentVorleser::vorlesen(const QString& text, std::optional<QUuid> element,
             abschluss(false);
         return;
     }
-    abschluss_ = std::move(abschluss);
+    abschlussOffen_ = bool(abschluss);
+    if (abschluss)
+        connect(this, &AgentVorleser::lesungBeendet, this, std::move(abschluss), Qt::SingleShotConnection);
     setzeElement(element);
 
     const QString c =
@@ -269,11 +271,10 @@ void AgentVorleser::synthEnde(quint64 utterance, bool fertig) {
 
 void AgentVorleser::beenden(bool fertig) {
     letzteAusgabe_ = LetzteAusgabe{Scheduler::current().uptime(), ausgabe_.standardAusgabe()};
-    auto abschluss = std::move(abschluss_);
-    abschluss_ = nullptr;
+    const bool abschluss = std::exchange(abschlussOffen_, false);
     setzeElement(std::nullopt);
     if (abschluss)
-        abschluss(fertig);
+        Q_EMIT lesungBeendet(fertig);
 }
 
 void AgentVorleser::stoppen() {
@@ -281,8 +282,7 @@ void AgentVorleser::stoppen() {
     const bool sprichtSystem = utterance_ && umgebung_.synthesizer && umgebung_.synthesizer->isSpeaking();
     if (strom_ || sprichtSystem)
         letzteAusgabe_ = LetzteAusgabe{Scheduler::current().uptime(), ausgabe_.standardAusgabe()};
-    auto abschluss = std::move(abschluss_);
-    abschluss_ = nullptr;
+    const bool abschluss = std::exchange(abschlussOffen_, false);
     utterance_ = 0;
     if (strom_) {
         strom_->stoppen();
@@ -295,7 +295,7 @@ void AgentVorleser::stoppen() {
     }
     setzeElement(std::nullopt);
     if (abschluss)
-        abschluss(false);
+        Q_EMIT lesungBeendet(false);
 }
 
 void AgentVorleser::stimmprobe() {

@@ -78,6 +78,8 @@ public:
     // True only while a dictation that takes over the audio stops the reader.
     bool verdraengtDurchAufnahme = false;
 
+    // Reads `text` aloud; `abschluss` hears once whether it was spoken to the end (false when it
+    // was stopped or displaced, or when there was nothing to say).
     void vorlesen(const QString& text, std::optional<QUuid> element, std::optional<QString> sprache,
                   std::function<void(bool)> abschluss);
     void stoppen();
@@ -124,6 +126,8 @@ Q_SIGNALS:
     void liestElementChanged();
     // Output starts from idle.
     void ausgabeBegonnen();
+    // The reading that was given an `abschluss` ended; the completion hears it through this.
+    void lesungBeendet(bool fertig);
 
 private:
     struct GehoerteLesung {
@@ -159,7 +163,8 @@ private:
     std::vector<GehoerteLesung> gehoert_;
     std::unique_ptr<AgentStimmenStrom> strom_;
     quint64 utterance_ = 0;
-    std::function<void(bool)> abschluss_;
+    // The current reading waits for its `abschluss` (connected to lesungBeendet).
+    bool abschlussOffen_ = false;
     struct LetzteAusgabe {
         Duration ende;
         std::optional<QString> geraet;
