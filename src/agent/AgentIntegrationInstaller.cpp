@@ -155,7 +155,7 @@ std::optional<QString> AgentIntegrationInstaller::claudeFinden() const {
 }
 
 bool AgentIntegrationInstaller::claudeFehlt() const {
-    if (config_.kommandoRunner)
+    if (config_.kommandoLaeufer)
         return false;
     return !claudeFinden().has_value();
 }
@@ -168,8 +168,8 @@ AgentIntegrationInstaller::kommandoAusfuehren(QStringList argumente, bool meldeF
         gesammelteKommandos_.erase(gesammelteKommandos_.begin(),
                                    gesammelteKommandos_.end() - std::ptrdiff_t(kGesammelt));
     AgentKommandoErgebnis ergebnis;
-    if (config_.kommandoRunner) {
-        ergebnis = config_.kommandoRunner(argumente);
+    if (config_.kommandoLaeufer) {
+        ergebnis = config_.kommandoLaeufer->ausfuehren(argumente);
     } else {
         const std::optional<QString> programm = claudeFinden();
         if (!programm) {

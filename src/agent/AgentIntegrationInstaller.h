@@ -45,17 +45,21 @@ public:
         bool operator==(const Zaehler&) const = default;
     };
 
-    // Runs commands in place of the program (main thread).
-    using KommandoRunner = std::function<AgentKommandoErgebnis(const QStringList& argumente)>;
+    // Runs the plugin commands in place of the program (main thread).
+    class KommandoLaeufer {
+    public:
+        virtual ~KommandoLaeufer() = default;
+        virtual AgentKommandoErgebnis ausfuehren(const QStringList& argumente) = 0;
+    };
 
     enum class MarktplatzStand : std::uint8_t { fehlt, eigen, fremd, unklar };
 
     struct Config {
-        std::optional<QString> verzeichnis;          // the agent support folder
-        std::optional<QString> helferQuelleOverride; // else the program's own companion
-        std::optional<QString> claudeOverride;       // else the first of `claudeOrte`
-        QStringList claudeOrte;                      // where the program is looked for
-        KommandoRunner kommandoRunner;
+        std::optional<QString> verzeichnis;               // the agent support folder
+        std::optional<QString> helferQuelleOverride;      // else the program's own companion
+        std::optional<QString> claudeOverride;            // else the first of `claudeOrte`
+        QStringList claudeOrte;                           // where the program is looked for
+        std::shared_ptr<KommandoLaeufer> kommandoLaeufer; // none: the program runs
         AgentLaufUmgebung lauf;
         std::shared_ptr<Executor> queue; // where the program runs
         Duration zeitlimit = std::chrono::seconds(90);

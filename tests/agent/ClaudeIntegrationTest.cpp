@@ -279,11 +279,16 @@ TEST(ClaudeIntegration, InjectedRunnerReplacesTheProgram) {
     ClaudeFixture f;
     auto config = f.config();
     config.claudeOrte = {};
-    int runs = 0;
-    config.kommandoRunner = [&](const QStringList&) {
-        ++runs;
-        return AgentKommandoErgebnis{1, QString()};
+    struct Laeufer final : AgentIntegrationInstaller::KommandoLaeufer {
+        int runs = 0;
+        AgentKommandoErgebnis ausfuehren(const QStringList&) override {
+            ++runs;
+            return AgentKommandoErgebnis{1, QString()};
+        }
     };
+    auto laeufer = std::make_shared<Laeufer>();
+    const int& runs = laeufer->runs;
+    config.kommandoLaeufer = laeufer;
     AgentIntegrationInstaller installer(config);
     EXPECT_FALSE(installer.claudeFehlt());
     for (int i = 0; i < 25; ++i)
