@@ -458,7 +458,8 @@ private:
     // The controller's two forms; they go before the QML engine they are made with.
     void startForms();
     void startDictationPanels();
-    std::function<void()> updatesBootstrapStep(const QString& name);
+    // Adds the update machinery's one-time step `name` to `boot`.
+    void addUpdatesBootStep(Bootstrap& boot, const QString& name);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 

@@ -320,13 +320,12 @@ void Application::addDeviceAndAgentBootSteps(Bootstrap& boot) {
                                  delegate->showMainWindow();
                          });
     });
-    boot.add(QStringLiteral("update gates"), updatesBootstrapStep(QStringLiteral("update gates")));
+    addUpdatesBootStep(boot, QStringLiteral("update gates"));
     boot.add(QStringLiteral("compatibility recheck"),
              [this] { installCompatibilityRecheck(*gate_, *session_, *account_, *client_); });
-    boot.add(QStringLiteral("required updates"), updatesBootstrapStep(QStringLiteral("required updates")));
-    boot.add(QStringLiteral("launch gate"), updatesBootstrapStep(QStringLiteral("launch gate")));
-    boot.add(QStringLiteral("update launch gate"),
-             updatesBootstrapStep(QStringLiteral("update launch gate")));
+    addUpdatesBootStep(boot, QStringLiteral("required updates"));
+    addUpdatesBootStep(boot, QStringLiteral("launch gate"));
+    addUpdatesBootStep(boot, QStringLiteral("update launch gate"));
     boot.add(QStringLiteral("announcements"), [this] { announcements_->start(); });
     boot.add(QStringLiteral("main-menu pruning"), [pruner = mainMenuPruner_.get()] { pruner->refresh(); });
 }

@@ -18,6 +18,7 @@
 #include "platform/workspace/Workspace.h"
 #include "session/DictationSession.h"
 #include "shell/AppDelegate.h"
+#include "shell/Bootstrap.h"
 #include "shell/UpdateGates.h"
 #include "shell/UpdatePolicyService.h"
 #include "shell/UpdaterController.h"
@@ -69,24 +70,24 @@ void Application::startUpdates(const ApplicationPaths& paths) {
     started(QStringLiteral("required updates"), [this] { requiredUpdates_.reset(); });
 }
 
-std::function<void()> Application::updatesBootstrapStep(const QString& name) {
+void Application::addUpdatesBootStep(Bootstrap& boot, const QString& name) {
     QPointer<AppDelegate> delegate(appDelegate_.get());
     QPointer<UpdaterController> updater(updater_.get());
     if (name == QLatin1String("update gates"))
-        return [this, delegate, updater] {
+        return boot.add(name, [this, delegate, updater] {
             if (!updater)
                 return;
             updater->start();
             if (delegate && delegatePeers_)
                 delegatePeers_->program.bindUpdater(updater);
-        };
+        });
     if (name == QLatin1String("required updates"))
-        return [this, updater] {
+        return boot.add(name, [this, updater] {
             if (updater && session_ && requiredUpdates_)
                 requiredUpdates_->start(*session_);
-        };
+        });
     if (name == QLatin1String("launch gate"))
-        return [this, delegate, updater] {
+        return boot.add(name, [this, delegate, updater] {
             if (!updater || !delegate)
                 return;
             observe(updater.data(), &UpdaterController::launchGatePassed,
@@ -102,13 +103,14 @@ std::function<void()> Application::updatesBootstrapStep(const QString& name) {
                         if (!mainWindow_)
                             QCoreApplication::exit(1); // its errors are in the log
                     });
-        };
+        });
     if (name == QLatin1String("update launch gate"))
-        return [updater] {
+        return boot.add(name, [updater] {
             if (updater)
                 updater->beginLaunchGate();
-        };
-    return {};
+        });
+    // A name without a step still counts as run.
+    boot.add(name, [] {});
 }
 
 } // namespace zv

@@ -57,13 +57,6 @@ void AppDelegate::log(const QString& event, const DiagFields& fields) {
     diagnostics().log(event, fields);
 }
 
-void AppDelegate::runAfterLaunch(std::function<void()> work) {
-    if (launchFinished_)
-        work();
-    else
-        launchWaiters_.push_back(std::move(work));
-}
-
 void AppDelegate::willFinishLaunching() {
     program().takeOverOlderInstances();
     program().moveToApplicationsIfNeeded();
@@ -74,16 +67,9 @@ void AppDelegate::finishLaunching() {
     reconcileDockIconSetting();
     installStatusItem();
 
-    const bool pending = agentNotices().setOnOpen([self = QPointer<AppDelegate>(this)] {
-        if (self)
-            self->handleDictationNoticeClick();
-    });
-    if (pending)
+    if (agentNotices().deliverDictationNoticeClicks(*this))
         handleDictationNoticeClick();
-    agentNotices().setAgentItemHandler([self = QPointer<AppDelegate>(this)](QUuid item) {
-        if (self)
-            self->handleAgentNoticeClick(item);
-    });
+    agentNotices().deliverAgentNoticeClicks(*this);
     agentNotices().agentLoopAttachAndStart();
 
     UserDefaults* defaults = deps_.defaults;
@@ -119,9 +105,7 @@ void AppDelegate::finishLaunching() {
     program().installMainMenuPruner();
 
     launchFinished_ = true;
-    auto waiters = std::exchange(launchWaiters_, {});
-    for (auto& waiter : waiters)
-        waiter();
+    Q_EMIT launchFinishedNow();
 }
 
 void AppDelegate::handleDictationNoticeClick() {

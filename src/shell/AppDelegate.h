@@ -77,8 +77,15 @@ public:
     void setStatusMenuTransient(bool transient) { statusMenuTransient_ = transient; }
 
     bool launchFinished() const { return launchFinished_; }
-    // Work that must run after the finish-launching steps; runs at once when they already ran.
-    void runAfterLaunch(std::function<void()> work);
+    // Work that must run after the finish-launching steps; runs at once when they already ran,
+    // else once on `launchFinishedNow`, in the order it was handed over.
+    template <typename Work> void runAfterLaunch(Work work) {
+        if (launchFinished_)
+            work();
+        else
+            QObject::connect(this, &AppDelegate::launchFinishedNow, this, std::move(work),
+                             Qt::SingleShotConnection);
+    }
     MenuBarController* menuController() const { return menuController_; }
 
     // ---- The application's life cycle ----
@@ -113,6 +120,10 @@ public:
     // rounded; 21 wide when the asset has no height.
     static QSize menuBarIconSize(QSize asset);
 
+Q_SIGNALS:
+    // The finish-launching steps ran; the work handed to `runAfterLaunch` runs on it.
+    void launchFinishedNow();
+
 private:
     void reopenOwnBundle();
     void log(const QString& event, const DiagFields& fields = {});
@@ -126,7 +137,6 @@ private:
     bool windowVisible_ = false;
     bool statusMenuTransient_ = false;
     bool launchFinished_ = false;
-    std::vector<std::function<void()>> launchWaiters_;
     std::optional<std::uint64_t> authClearObserver_;
     bool statusItemCreated_ = false;
     QPointer<MenuBarController> menuController_;

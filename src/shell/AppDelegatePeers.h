@@ -16,6 +16,8 @@
 
 namespace zv {
 
+class AppDelegate;
+
 // The diagnostics log, the telemetry and the hang probe. Absent: nothing is logged, recorded,
 // counted, wiped or uploaded; no session token is stored.
 class DelegateDiagnostics {
@@ -59,10 +61,13 @@ public:
 class DelegateAgentNotices {
 public:
     virtual ~DelegateAgentNotices() = default;
-    // Installs the dictation-notice click handler; true when a click arrived before it (the
-    // delegate then handles it at once).
-    virtual bool setOnOpen(std::function<void()> onOpen) = 0;
-    virtual void setAgentItemHandler(std::function<void(QUuid)> handler) = 0;
+    // From now on a click on a dictation notice reaches `delegate.handleDictationNoticeClick()`
+    // while the delegate lives; true when a click arrived before (the delegate then handles it at
+    // once).
+    virtual bool deliverDictationNoticeClicks(AppDelegate& delegate) = 0;
+    // From now on a click on an agent notice reaches `delegate.handleAgentNoticeClick(item)`; one
+    // that arrived before reaches it at once.
+    virtual void deliverAgentNoticeClicks(AppDelegate& delegate) = 0;
     virtual void agentLoopAttachAndStart() = 0;
     virtual void agentLoopOpenPanel(QUuid item) = 0;
     virtual void agentLoopShutdown() = 0;

@@ -2,22 +2,14 @@
 
 namespace zv {
 
-void Bootstrap::add(const QString& name, std::function<void()> step) {
-    steps_.emplace_back(name, std::move(step));
-}
-
 bool Bootstrap::run() {
     if (ran_)
         return false;
     ran_ = true;
-    // A step may add nothing further: the list is taken as it stands.
-    auto steps = std::move(steps_);
-    steps_.clear();
-    for (auto& [name, step] : steps) {
-        if (step)
-            step();
-        stepsRun_ << name;
-    }
+    // A step may add nothing further: connections made while the signal runs are not called, and
+    // `add` refuses them besides.
+    Q_EMIT running();
+    QObject::disconnect(this, &Bootstrap::running, nullptr, nullptr);
     return true;
 }
 

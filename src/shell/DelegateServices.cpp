@@ -6,6 +6,7 @@
 #include "diagnostics/TelemetryUploader.h"
 #include "diagnostics/ZVDiag.h"
 #include "notices/NativeNotificationEscalator.h"
+#include "shell/AppDelegate.h"
 #include "shell/MainMenu.h"
 #include "shell/UpdaterController.h"
 #include "stores/SessionStore.h"
@@ -90,21 +91,23 @@ ApplicationDelegateAgentNotices::ApplicationDelegateAgentNotices(NativeNotificat
                                                                  AgentLoopManager* loop)
     : escalator_(escalator), loop_(loop) {}
 
-bool ApplicationDelegateAgentNotices::setOnOpen(std::function<void()> onOpen) {
+bool ApplicationDelegateAgentNotices::deliverDictationNoticeClicks(AppDelegate& delegate) {
     if (!escalator_)
         return false;
-    QObject::connect(escalator_, &NativeNotificationEscalator::openRequested, escalator_, std::move(onOpen));
+    QObject::connect(escalator_, &NativeNotificationEscalator::openRequested, &delegate,
+                     &AppDelegate::handleDictationNoticeClick);
     escalator_->deliverNoticeClicks();
     return escalator_->takePendingOpen();
 }
 
-void ApplicationDelegateAgentNotices::setAgentItemHandler(std::function<void(QUuid)> handler) {
+void ApplicationDelegateAgentNotices::deliverAgentNoticeClicks(AppDelegate& delegate) {
     if (!escalator_)
         return;
-    QObject::connect(escalator_, &NativeNotificationEscalator::agentItemOpenRequested, escalator_, handler);
+    QObject::connect(escalator_, &NativeNotificationEscalator::agentItemOpenRequested, &delegate,
+                     &AppDelegate::handleAgentNoticeClick);
     escalator_->deliverAgentItemClicks();
     if (const std::optional<QUuid> waiting = escalator_->takePendingAgentItem())
-        handler(*waiting);
+        delegate.handleAgentNoticeClick(*waiting);
 }
 
 void ApplicationDelegateAgentNotices::agentLoopAttachAndStart() {

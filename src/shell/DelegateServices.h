@@ -77,8 +77,8 @@ class ApplicationDelegateAgentNotices final : public DelegateAgentNotices {
 public:
     ApplicationDelegateAgentNotices(NativeNotificationEscalator* escalator, AgentLoopManager* loop);
 
-    bool setOnOpen(std::function<void()> onOpen) override;
-    void setAgentItemHandler(std::function<void(QUuid)> handler) override;
+    bool deliverDictationNoticeClicks(AppDelegate& delegate) override;
+    void deliverAgentNoticeClicks(AppDelegate& delegate) override;
     void agentLoopAttachAndStart() override;
     void agentLoopOpenPanel(QUuid item) override;
     void agentLoopShutdown() override;

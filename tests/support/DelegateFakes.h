@@ -91,20 +91,20 @@ struct FakeDelegateProgram : DelegateProgram {
 
 struct FakeDelegateAgentNotices : DelegateAgentNotices {
     struct Hooks {
-        std::function<bool(std::function<void()>)> escalatorSetOnOpen;
-        std::function<void(std::function<void(QUuid)>)> escalatorSetAgentItemHandler;
+        std::function<bool(AppDelegate&)> deliverDictationNoticeClicks;
+        std::function<void(AppDelegate&)> deliverAgentNoticeClicks;
         std::function<void()> agentLoopAttachAndStart;
         std::function<void(QUuid)> agentLoopOpenPanel;
         std::function<void()> agentLoopShutdown;
     };
     Hooks on;
 
-    bool setOnOpen(std::function<void()> onOpen) override {
-        return on.escalatorSetOnOpen && on.escalatorSetOnOpen(std::move(onOpen));
+    bool deliverDictationNoticeClicks(AppDelegate& delegate) override {
+        return on.deliverDictationNoticeClicks && on.deliverDictationNoticeClicks(delegate);
     }
-    void setAgentItemHandler(std::function<void(QUuid)> handler) override {
-        if (on.escalatorSetAgentItemHandler)
-            on.escalatorSetAgentItemHandler(std::move(handler));
+    void deliverAgentNoticeClicks(AppDelegate& delegate) override {
+        if (on.deliverAgentNoticeClicks)
+            on.deliverAgentNoticeClicks(delegate);
     }
     void agentLoopAttachAndStart() override {
         if (on.agentLoopAttachAndStart)
