@@ -217,7 +217,7 @@ void AdmissionStage::settleStyleStopContext(const std::optional<RunningApplicati
         // Reading another program's page is bounded: past the budget the stop keeps the fallback.
         const auto read = [categoryOf, fa, app = *app, readTarget,
                            singleLine]() -> std::pair<std::optional<QString>, bool> {
-            std::optional<QString> c = categoryOf(app);
+            std::optional<QString> c = categoryOf->categoryOf(app);
             bool flag = singleLine;
             if (readTarget && isEmailCategory(c) && fa)
                 if (const auto t = captureInsertionTarget(*fa, app))

@@ -7,10 +7,19 @@
 #include "platform/workspace/Workspace.h"
 #include "stream/DictationConfig.h"
 #include <QString>
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
+
+// Reads an application's context category (its page's for a browser) through its interface. It
+// runs on the field layer's bounded queue and may outlive whoever made it: it holds its own copies
+// of what it reads with.
+class ContextCategoryRead {
+public:
+    virtual ~ContextCategoryRead() = default;
+    virtual std::optional<QString> categoryOf(const RunningApplication& app) const = 0;
+};
 
 // The front application and the platform around a dictation.
 class FrontAppSeam {
@@ -20,11 +29,8 @@ public:
     // The context category of an application and its page's host.
     virtual std::optional<QString> contextKey(const QString& bundleID,
                                               const std::optional<QString>& host) const = 0;
-    // A reader of an application's context category (its page's for a browser) through its
-    // interface. It runs on the field layer's bounded queue and may outlive this call: it holds its
-    // own copies of what it reads with. None: an empty function.
-    virtual std::function<std::optional<QString>(const RunningApplication&)>
-    contextCategoryReader() const = 0;
+    // A reader of the context categories as they stand now; none without a context table.
+    virtual std::shared_ptr<const ContextCategoryRead> contextCategoryReader() const = 0;
     // The host of the page a browser shows (lower-cased); none for other programs.
     virtual std::optional<QString> pageHost(const RunningApplication& app) const = 0;
     // The per-application edit override for an application and its page's host, if one applies.

@@ -25,16 +25,29 @@ std::optional<QString> FrontApplication::contextKey(const QString& bundleID,
     return services_.context ? services_.context->map().category(bundleID, host) : std::nullopt;
 }
 
-std::function<std::optional<QString>(const RunningApplication&)>
-FrontApplication::contextCategoryReader() const {
-    // The read runs on the bounded accessibility queue with its own copy of the table and no reader,
-    // so a late answer finds nothing gone.
+namespace {
+
+// The read runs on the bounded accessibility queue with its own copy of the table and no reader,
+// so a late answer finds nothing gone.
+class TableContextCategoryRead final : public ContextCategoryRead {
+public:
+    TableContextCategoryRead(FieldTextAccessor* fields, AppContextMap map)
+        : fields_(fields), map_(std::move(map)) {}
+    std::optional<QString> categoryOf(const RunningApplication& app) const override {
+        return FrontmostContextReader::contextCategory(*fields_, map_, app);
+    }
+
+private:
+    FieldTextAccessor* fields_;
+    const AppContextMap map_;
+};
+
+} // namespace
+
+std::shared_ptr<const ContextCategoryRead> FrontApplication::contextCategoryReader() const {
     if (!services_.context)
-        return {};
-    return [fx = services_.fields, map = std::make_shared<const AppContextMap>(services_.context->map())](
-               const RunningApplication& app) {
-        return FrontmostContextReader::contextCategory(*fx, *map, app);
-    };
+        return nullptr;
+    return std::make_shared<const TableContextCategoryRead>(services_.fields, services_.context->map());
 }
 
 std::optional<QString> FrontApplication::pageHost(const RunningApplication& app) const {

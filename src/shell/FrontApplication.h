@@ -42,7 +42,7 @@ public:
     std::optional<RunningApplication> frontmostOther() const override;
     std::optional<QString> contextKey(const QString& bundleID,
                                       const std::optional<QString>& host) const override;
-    std::function<std::optional<QString>(const RunningApplication&)> contextCategoryReader() const override;
+    std::shared_ptr<const ContextCategoryRead> contextCategoryReader() const override;
     std::optional<QString> pageHost(const RunningApplication& app) const override;
     std::optional<EditOverrideRule> editOverride(const QString& bundleID,
                                                  const std::optional<QString>& host) const override;

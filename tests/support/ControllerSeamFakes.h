@@ -548,8 +548,18 @@ struct FakeFrontApp : UnavailableFrontApp {
         return on.contextKeyForApplication ? on.contextKeyForApplication(bundleID, host)
                                            : UnavailableFrontApp::contextKey(bundleID, host);
     }
-    std::function<std::optional<QString>(const RunningApplication&)> contextCategoryReader() const override {
-        return on.contextCategoryOf;
+    std::shared_ptr<const ContextCategoryRead> contextCategoryReader() const override {
+        struct HookRead final : ContextCategoryRead {
+            std::function<std::optional<QString>(const RunningApplication&)> read;
+            std::optional<QString> categoryOf(const RunningApplication& app) const override {
+                return read(app);
+            }
+        };
+        if (!on.contextCategoryOf)
+            return nullptr;
+        auto reader = std::make_shared<HookRead>();
+        reader->read = on.contextCategoryOf;
+        return reader;
     }
     std::optional<QString> pageHost(const RunningApplication& app) const override {
         return on.browserPageHost ? on.browserPageHost(app) : UnavailableFrontApp::pageHost(app);

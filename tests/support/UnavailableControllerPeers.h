@@ -172,12 +172,8 @@ struct UnavailableFrontApp : FrontAppSeam {
                                       const std::optional<QString>& host) const override {
         return std::nullopt;
     }
-    // A reader of an application's context category (its page's for a browser) through its
-    // interface. It runs on the field layer's bounded queue and may outlive this call: it holds its
-    // own copies of what it reads with. Absent: none (an empty function).
-    std::function<std::optional<QString>(const RunningApplication&)> contextCategoryReader() const override {
-        return {};
-    }
+    // A reader of the context categories. Absent: none.
+    std::shared_ptr<const ContextCategoryRead> contextCategoryReader() const override { return nullptr; }
     // The host of the page a browser shows (lower-cased); none for other programs.
     std::optional<QString> pageHost(const RunningApplication& app) const override { return std::nullopt; }
     // The per-application edit override for an application and its page's host, if one applies.

@@ -346,7 +346,8 @@ TEST(ApplicationWiring, DictationStartReadsTheFrontProgramItsEditOverrideAndSets
     ASSERT_TRUE(contextCategoryOf);
     for (std::int64_t pid : {100, 200}) {
         std::optional<QString> category;
-        std::thread reader([&] { category = contextCategoryOf(*desktop->runningApplication(pid)); });
+        std::thread reader(
+            [&] { category = contextCategoryOf->categoryOf(*desktop->runningApplication(pid)); });
         reader.join();
         EXPECT_EQ(category, QStringLiteral("email")) << pid;
     }
