@@ -18,14 +18,29 @@ namespace detail_MainMenu {
 constexpr int kModifierMask = Shift | Control | Option | Command | Function;
 
 MainMenuItemPtr command(const QString& title, const QString& key, int modifiers,
-                        std::function<void()> perform) {
+                        std::shared_ptr<MainMenuCommand> perform) {
     auto item = std::make_shared<MainMenuItem>();
     item->title = title;
     item->keyEquivalent = key;
     item->modifiers = modifiers;
-    item->perform = std::move(perform);
+    item->command = std::move(perform);
     return item;
 }
+
+// One of the application's commands; it does nothing once the commands are gone.
+class OwnCommand final : public MainMenuCommand {
+public:
+    OwnCommand(AppMainMenuCommands* owner, void (AppMainMenuCommands::*step)())
+        : owner_(owner), step_(step) {}
+    void perform() override {
+        if (owner_)
+            (owner_.data()->*step_)();
+    }
+
+private:
+    QPointer<AppMainMenuCommands> owner_;
+    void (AppMainMenuCommands::*step_)();
+};
 
 bool holdsAction(const MainMenu& menu, const QString& action) {
     for (const MainMenuItemPtr& item : menu.items)
@@ -206,14 +221,14 @@ void AppMainMenuPruner::arrangeWindowMenu(MainMenu& window) {
 
 AppMainMenuCommands::AppMainMenuCommands(AppMenuUpdateCheck& updateCheck) : updateCheck_(updateCheck) {}
 
-// An item that emits `signal` while these commands live, or none when nobody listens to it.
-std::function<void()> AppMainMenuCommands::requester(void (AppMainMenuCommands::*signal)()) {
+std::shared_ptr<MainMenuCommand> AppMainMenuCommands::commandFor(void (AppMainMenuCommands::*step)()) {
+    return std::make_shared<detail_MainMenu::OwnCommand>(this, step);
+}
+
+std::shared_ptr<MainMenuCommand> AppMainMenuCommands::requester(void (AppMainMenuCommands::*signal)()) {
     if (!isSignalConnected(QMetaMethod::fromSignal(signal)))
-        return {};
-    return [self = QPointer<AppMainMenuCommands>(this), signal] {
-        if (self)
-            (self.data()->*signal)();
-    };
+        return nullptr;
+    return commandFor(signal);
 }
 
 void AppMainMenuCommands::installInto(MainMenuBar& bar) {
@@ -225,21 +240,14 @@ void AppMainMenuCommands::installInto(MainMenuBar& bar) {
         appItem->submenu = std::make_shared<MainMenu>();
         bar.addItem(*bar.menu, appItem);
     }
-    const QPointer<AppMainMenuCommands> self(this);
     MainMenu& app = *bar.menu->items.front()->submenu;
     bar.addItem(app,
                 command(QCoreApplication::translate("AppMainMenuCommands", "Über %1").arg(appDisplayName), {},
                         0, requester(&AppMainMenuCommands::aboutPanelRequested)));
     bar.addItem(app, command(QCoreApplication::translate("AppMainMenuCommands", "Einstellungen…"),
-                             QStringLiteral(","), Command, [self] {
-                                 if (self)
-                                     self->openSettings();
-                             }));
+                             QStringLiteral(","), Command, commandFor(&AppMainMenuCommands::openSettings)));
     bar.addItem(app, command(QCoreApplication::translate("AppMainMenuCommands", "Nach Updates suchen…"), {},
-                             0, [self] {
-                                 if (self)
-                                     self->checkForUpdatesFromMenu();
-                             }));
+                             0, commandFor(&AppMainMenuCommands::checkForUpdatesFromMenu)));
     bar.addItem(app,
                 command(QCoreApplication::translate("AppMainMenuCommands", "%1 beenden").arg(appDisplayName),
                         QStringLiteral("q"), Command, requester(&AppMainMenuCommands::terminateRequested)));
@@ -258,7 +266,7 @@ void AppMainMenuCommands::installInto(MainMenuBar& bar) {
     }
 }
 
-void AppMainMenuCommands::openSettings() const {
+void AppMainMenuCommands::openSettings() {
     if (router)
         router->openSettings(SettingsCategory{SettingsCategory::Kind::allgemein, {}});
     if (appDelegate)

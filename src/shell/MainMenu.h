@@ -24,6 +24,13 @@ struct MainMenu;
 
 enum MenuModifier : int { Shift = 1, Control = 2, Option = 4, Command = 8, Function = 16 };
 
+// What a command item does when it is chosen.
+class MainMenuCommand {
+public:
+    virtual ~MainMenuCommand() = default;
+    virtual void perform() = 0;
+};
+
 // One item of a menu; items are compared by identity (the same shared object).
 struct MainMenuItem {
     QString title;
@@ -33,7 +40,8 @@ struct MainMenuItem {
     bool separator = false;
     bool hidden = false;
     std::shared_ptr<MainMenu> submenu;
-    std::function<void()> perform;
+    // None: the item does its standard `action`, or nothing.
+    std::shared_ptr<MainMenuCommand> command;
 };
 using MainMenuItemPtr = std::shared_ptr<MainMenuItem>;
 
@@ -136,7 +144,7 @@ public:
     // and its quit item, and the window commands after the Window menu's own items.
     void installInto(MainMenuBar& bar);
 
-    void openSettings() const;
+    void openSettings();
     void checkForUpdatesFromMenu();
     void handleCheckResult(const AppMenuCheckResult& result);
 
@@ -151,7 +159,10 @@ Q_SIGNALS:
     void noticeReported(const NotificationEvent& notice);
 
 private:
-    std::function<void()> requester(void (AppMainMenuCommands::*signal)());
+    // A command that runs `step` while these commands live.
+    std::shared_ptr<MainMenuCommand> commandFor(void (AppMainMenuCommands::*step)());
+    // The same for a request: none when nobody listens to it.
+    std::shared_ptr<MainMenuCommand> requester(void (AppMainMenuCommands::*signal)());
 
     AppMenuUpdateCheck& updateCheck_;
 };

@@ -113,7 +113,7 @@ MenuModel MenuBarController::rebuild() const {
     return menu;
 }
 
-void MenuBarController::runLater(std::function<void(MenuBarController&)> work) {
+template <typename Work> void MenuBarController::runLater(Work work) {
     Scheduler::current().after(MainQueue::instance(), kDelayedCommand,
                                [self = QPointer<MenuBarController>(this), work = std::move(work)] {
                                    if (self)

@@ -122,7 +122,8 @@ private:
                                     bool followsMain) const;
     MenuEntry dictationModeItem(bool ready) const;
     MenuEntry microphoneItem(bool ready) const;
-    void runLater(std::function<void(MenuBarController&)> work);
+    // Runs `work(*this)` after the menu has closed, while this controller lives.
+    template <typename Work> void runLater(Work work);
     void attemptReopen(int attempt);
     void checkReopenHappened(int attempt);
     void endTransient();

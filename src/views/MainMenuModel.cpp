@@ -148,8 +148,8 @@ bool MainMenuModel::trigger(int menu, int item, QQuickWindow* window, QQuickItem
     const MainMenuItemPtr chosen = items[std::size_t(item)];
     if (chosen->separator)
         return false;
-    if (chosen->perform) {
-        chosen->perform();
+    if (chosen->command) {
+        chosen->command->perform();
         return true;
     }
     return detail_MainMenuModel::performStandard(chosen->action, window, focus);

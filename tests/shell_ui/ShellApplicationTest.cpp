@@ -525,14 +525,14 @@ TEST(ShellApplication, MainMenuChecksForUpdatesThroughTheControllerAndShowsTheAb
     auto* machinery = dynamic_cast<sim::SimSoftwareUpdater*>(app->platform().softwareUpdater.get());
     ASSERT_TRUE(machinery);
     const MainMenuItemPtr check = appMenuItem(*app, QStringLiteral("Nach Updates suchen…"));
-    ASSERT_TRUE(check && check->perform);
-    check->perform();
+    ASSERT_TRUE(check && check->command);
+    check->command->perform();
     EXPECT_TRUE(notices.empty()) << "before the one-time wiring the controller posts nothing";
 
     scheduler().settle();
     scheduler().advance(UpdaterController::kLaunchGateWait);
     const int checks = machinery->checks;
-    check->perform();
+    check->command->perform();
     EXPECT_EQ(machinery->checks, checks + 1);
     ASSERT_TRUE(machinery->driver);
     machinery->driver->showUpdateNotFound({}, [] {});
@@ -540,7 +540,7 @@ TEST(ShellApplication, MainMenuChecksForUpdatesThroughTheControllerAndShowsTheAb
     EXPECT_EQ(notices[0].title, QStringLiteral("Du nutzt die neueste Version"));
     EXPECT_EQ(notices[0].rootCause, NotificationRootCause::updateCheck);
     EXPECT_EQ(notices[0].iconName, ZVIcon::info);
-    check->perform();
+    check->command->perform();
     machinery->driver->showUpdateFound({QStringLiteral("2.0"), QStringLiteral("200")},
                                        {UpdateStage::notDownloaded, true}, machinery->recordingReply());
     ASSERT_EQ(notices.size(), 2u);
@@ -548,9 +548,9 @@ TEST(ShellApplication, MainMenuChecksForUpdatesThroughTheControllerAndShowsTheAb
 
     // The about item brings up one panel with the name, version and build.
     const MainMenuItemPtr about = appMenuItem(*app, QStringLiteral("Über ZelvanVoice"));
-    ASSERT_TRUE(about && about->perform);
+    ASSERT_TRUE(about && about->command);
     EXPECT_FALSE(app->aboutPanel());
-    about->perform();
+    about->command->perform();
     ASSERT_TRUE(app->aboutPanel());
     QQuickWindow* panel = app->aboutPanel();
     EXPECT_TRUE(panel->isVisible());
@@ -561,7 +561,7 @@ TEST(ShellApplication, MainMenuChecksForUpdatesThroughTheControllerAndShowsTheAb
               QStringLiteral("Version %1 (%2)")
                   .arg(AppInfo::current().shortVersion, AppInfo::current().buildNumber));
     panel->hide();
-    about->perform();
+    about->command->perform();
     EXPECT_EQ(app->aboutPanel(), panel);
     EXPECT_TRUE(panel->isVisible());
     app->stop();
