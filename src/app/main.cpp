@@ -64,15 +64,17 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(1);
     };
     zv::MainQueue::instance().post([&] {
-        single.start(callbackURL, [&](zv::SingleInstance::Outcome outcome) {
-            if (outcome.giveWay)
-                return QCoreApplication::exit(0);
-            mover.moveIfNeeded([&, log = outcome.takeoverLog](zv::AppMover::Outcome moved) {
-                if (moved != zv::AppMover::Outcome::stay)
-                    return QCoreApplication::exit(0);
-                launch(log);
-            });
-        });
+        QObject::connect(&single, &zv::SingleInstance::decided,
+                         [&](const zv::SingleInstance::Outcome& outcome) {
+                             if (outcome.giveWay)
+                                 return QCoreApplication::exit(0);
+                             mover.moveIfNeeded([&, log = outcome.takeoverLog](zv::AppMover::Outcome moved) {
+                                 if (moved != zv::AppMover::Outcome::stay)
+                                     return QCoreApplication::exit(0);
+                                 launch(log);
+                             });
+                         });
+        single.start(callbackURL);
     });
     const int result = QGuiApplication::exec();
 

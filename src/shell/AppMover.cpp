@@ -251,37 +251,37 @@ void AppMover::moveIfNeeded(std::function<void(Outcome)> done) {
         }
         if (!*move)
             return done(Outcome::quit);
-        moveConfirmed(bundle, done);
+        done(moveConfirmed(bundle));
     });
 }
 
-void AppMover::moveConfirmed(const QString& bundle, std::function<void(Outcome)> done) {
+AppMover::Outcome AppMover::moveConfirmed(const QString& bundle) {
     const QString destination = destinationFor(bundle);
     if (auto copied = copyIntoApplications(bundle, destination); !copied) {
         // Whatever lies at the destination now is not this copy: it is never started.
         qCWarning(lcInstallLocation).noquote()
             << QStringLiteral("Schreiben nach %1 fehlgeschlagen: %2").arg(destination, copied.error());
-        return done(Outcome::stay);
+        return Outcome::stay;
     }
     if (auto error = removeQuarantine(destination))
         qCWarning(lcInstallLocation).noquote() << "Quarantäne-Entfernung fehlgeschlagen:" << *error;
     if (quarantineState(destination) != Quarantine::gone) {
         qCWarning(lcInstallLocation).noquote()
             << "Quarantäne der Programme-Kopie nicht entfernt – kein Relaunch.";
-        return done(Outcome::stay);
+        return Outcome::stay;
     }
     if (!sameTree(bundle, destination)) {
         qCWarning(lcInstallLocation).noquote() << "Programme-Kopie weicht vom Original ab – kein Relaunch.";
-        return done(Outcome::stay);
+        return Outcome::stay;
     }
     if (!location_.relaunch(destination + QLatin1Char('/') + location_.executableName())) {
         qCWarning(lcInstallLocation).noquote() << "Relaunch-Spawn fehlgeschlagen.";
-        return done(Outcome::stay);
+        return Outcome::stay;
     }
     // The running copy goes once the new one is set to start; the process ends right after.
     if (auto old = deletableOldCopy(bundle, destination))
         removeTree(*old);
-    done(Outcome::relaunched);
+    return Outcome::relaunched;
 }
 
 } // namespace zv

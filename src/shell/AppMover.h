@@ -61,7 +61,7 @@ public:
     static bool removeTree(const QString& path);
 
 private:
-    void moveConfirmed(const QString& bundle, std::function<void(Outcome)> done);
+    Outcome moveConfirmed(const QString& bundle);
 
     InstallLocation& location_;
     qint64 pid_;

@@ -16,12 +16,12 @@ SingleInstance::~SingleInstance() {
 
 void SingleInstance::finish(Outcome outcome) {
     poll_.cancel();
-    if (auto done = std::exchange(done_, {}))
-        done(std::move(outcome));
+    if (std::exchange(deciding_, false))
+        Q_EMIT decided(outcome);
 }
 
-void SingleInstance::start(const std::optional<QUrl>& callbackURL, std::function<void(Outcome)> done) {
-    done_ = std::move(done);
+void SingleInstance::start(const std::optional<QUrl>& callbackURL) {
+    deciding_ = true;
     const std::vector<InstancePeer> others = instances_->others();
     if (others.empty())
         return finish({});
@@ -61,32 +61,35 @@ void SingleInstance::takeOver(std::vector<InstancePeer> older) {
     for (const InstancePeer& peer : older_)
         instances_->requestQuit(peer);
     const Duration now = Scheduler::current().uptime();
-    waitFor(older_, now + kGracefulWait, [this] {
-        std::vector<InstancePeer> stayed;
-        for (const InstancePeer& peer : older_)
-            if (!instances_->isTerminated(peer))
-                stayed.push_back(peer);
-        if (stayed.empty())
-            return finishTakeover();
-        for (const InstancePeer& peer : stayed)
-            instances_->forceQuit(peer);
-        waitFor(stayed, Scheduler::current().uptime() + kForcedWait, [this] { finishTakeover(); });
-    });
+    waitFor(older_, now + kGracefulWait, Wait::graceful);
 }
 
-void SingleInstance::waitFor(std::vector<InstancePeer> peers, Duration deadline, std::function<void()> next) {
+void SingleInstance::waited(Wait wait) {
+    if (wait == Wait::forced)
+        return finishTakeover();
+    std::vector<InstancePeer> stayed;
+    for (const InstancePeer& peer : older_)
+        if (!instances_->isTerminated(peer))
+            stayed.push_back(peer);
+    if (stayed.empty())
+        return finishTakeover();
+    for (const InstancePeer& peer : stayed)
+        instances_->forceQuit(peer);
+    waitFor(stayed, Scheduler::current().uptime() + kForcedWait, Wait::forced);
+}
+
+void SingleInstance::waitFor(std::vector<InstancePeer> peers, Duration deadline, Wait wait) {
     const bool allGone = std::all_of(peers.begin(), peers.end(),
                                      [this](const InstancePeer& p) { return instances_->isTerminated(p); });
     if (allGone || Scheduler::current().uptime() >= deadline)
-        return next();
+        return waited(wait);
     std::weak_ptr<bool> alive = alive_;
-    poll_ =
-        Scheduler::current().after(MainQueue::instance(), kPollStep,
-                                   [this, alive, peers = std::move(peers), deadline, next = std::move(next)] {
-                                       if (alive.expired())
-                                           return;
-                                       waitFor(peers, deadline, next);
-                                   });
+    poll_ = Scheduler::current().after(MainQueue::instance(), kPollStep,
+                                       [this, alive, peers = std::move(peers), deadline, wait] {
+                                           if (alive.expired())
+                                               return;
+                                           waitFor(peers, deadline, wait);
+                                       });
 }
 
 void SingleInstance::finishTakeover() {

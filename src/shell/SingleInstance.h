@@ -11,17 +11,18 @@
 #include "foundation/Cancellable.h"
 #include "platform/instance/Instances.h"
 
+#include <QObject>
 #include <QUrl>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace zv {
 
-class SingleInstance {
+class SingleInstance : public QObject {
+    Q_OBJECT
 public:
     static constexpr Duration kGracefulWait = std::chrono::milliseconds(2000);
     static constexpr Duration kForcedWait = std::chrono::milliseconds(1500);
@@ -38,20 +39,28 @@ public:
     };
 
     explicit SingleInstance(std::shared_ptr<Instances> instances);
-    ~SingleInstance();
+    ~SingleInstance() override;
 
-    // Decides for this start; `done` runs once on the main thread, possibly before this returns.
-    void start(const std::optional<QUrl>& callbackURL, std::function<void(Outcome)> done);
+    // Decides for this start; `decided` follows once on the main thread, possibly before this
+    // returns.
+    void start(const std::optional<QUrl>& callbackURL);
+
+Q_SIGNALS:
+    void decided(const zv::SingleInstance::Outcome& outcome);
 
 private:
+    // The two waits of a take-over: the older copies were asked to quit, then made to.
+    enum class Wait { graceful, forced };
+
     void takeOver(std::vector<InstancePeer> older);
-    // Polls until every peer has ended or `deadline` (uptime) passed, then runs `next`.
-    void waitFor(std::vector<InstancePeer> peers, Duration deadline, std::function<void()> next);
+    // Polls until every peer has ended or `deadline` (uptime) passed, then goes on after `wait`.
+    void waitFor(std::vector<InstancePeer> peers, Duration deadline, Wait wait);
+    void waited(Wait wait);
     void finishTakeover();
     void finish(Outcome outcome);
 
     std::shared_ptr<Instances> instances_;
-    std::function<void(Outcome)> done_;
+    bool deciding_ = false;
     std::vector<InstancePeer> older_;
     Cancellable poll_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

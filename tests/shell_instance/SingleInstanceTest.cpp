@@ -25,12 +25,13 @@ struct Fixture : ::testing::Test {
         instances->copies.push_back({{pid, start, replaced}});
         return instances->copies.back();
     }
-    void run(std::optional<QUrl> url = std::nullopt) {
-        single.start(url, [this](SingleInstance::Outcome o) {
+    Fixture() {
+        QObject::connect(&single, &SingleInstance::decided, [this](const SingleInstance::Outcome& o) {
             EXPECT_FALSE(outcome) << "decided twice";
             outcome = o;
         });
     }
+    void run(std::optional<QUrl> url = std::nullopt) { single.start(url); }
     // Ends the copy `pid` once `delay` of virtual time has passed.
     void endAfter(std::int64_t pid, Duration delay) {
         Scheduler::current().after(MainQueue::instance(), delay, [this, pid] {
@@ -70,7 +71,9 @@ TEST_F(SingleInstanceTest, SecondStartHandsOverAndNeverEndsTheRunningCopy) {
     outcome.reset();
     instances->sent.clear();
     SingleInstance plain(instances);
-    plain.start(std::nullopt, [this](SingleInstance::Outcome o) { outcome = o; });
+    QObject::connect(&plain, &SingleInstance::decided,
+                     [this](const SingleInstance::Outcome& o) { outcome = o; });
+    plain.start(std::nullopt);
     ASSERT_TRUE(outcome);
     EXPECT_TRUE(outcome->giveWay);
     EXPECT_EQ(instances->sent, (QList<Sent>{{900, QStringLiteral("show")}}));
@@ -144,7 +147,9 @@ TEST_F(SingleInstanceTest, NewerCopyWinsBeforeAnyRequest) {
         outcome.reset();
         add(c.pid, c.start, true);
         SingleInstance single2(instances);
-        single2.start(std::nullopt, [this](SingleInstance::Outcome o) { outcome = o; });
+        QObject::connect(&single2, &SingleInstance::decided,
+                         [this](const SingleInstance::Outcome& o) { outcome = o; });
+        single2.start(std::nullopt);
         scheduler().advance(std::chrono::seconds(4));
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->giveWay, c.giveWay);
