@@ -136,6 +136,10 @@ void Application::startMainWindowViews() {
     blockedOverlay_ = std::make_unique<AppBlockedOverlayModel>(
         gate_.get(), DiagnosticsExport::appDisplayName(),
         webSiteAddress(service_.baseUrl, QStringLiteral("/")), *updater_, *desktopOpener_);
+    QObject::connect(updater_.get(), &UpdaterController::requiredInstallFellBack, blockedOverlay_.get(),
+                     &AppBlockedOverlayModel::installFellBack);
+    QObject::connect(updater_.get(), &UpdaterController::requiredInstallBlocked, blockedOverlay_.get(),
+                     &AppBlockedOverlayModel::installBlocked);
 }
 
 // The pages of the main window: writing style, enhancement, dictionary, replacements, dictation

@@ -130,21 +130,20 @@ void RequiredUpdateService::didWake() {
     });
 }
 
-void RequiredUpdateService::refresh(std::function<void()> ended) {
+void RequiredUpdateService::refresh(After after) {
     const Duration now = detail_UpdatePolicyService::continuousNow();
     if (sleeping_ || fetching_ || (lastAttempt_ && now - *lastAttempt_ < kMinimumInterval)) {
-        if (ended)
-            ended();
+        if (after == After::nextPoll)
+            scheduleNextPoll();
         return;
     }
     fetching_ = true;
     lastAttempt_ = now;
     const std::optional<QString> token = currentToken();
-    send(token.has_value(), generation_, token, std::move(ended));
+    send(token.has_value(), generation_, token, after);
 }
 
-void RequiredUpdateService::send(bool withToken, int generation, std::optional<QString> token,
-                                 std::function<void()> ended) {
+void RequiredUpdateService::send(bool withToken, int generation, std::optional<QString> token, After after) {
     QUrl url(config_.routerURL);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("r"), QStringLiteral("update_policy"));
@@ -167,7 +166,7 @@ void RequiredUpdateService::send(bool withToken, int generation, std::optional<Q
             guard->abort();
     });
     QPointer<RequiredUpdateService> self(this);
-    connect(reply, &QNetworkReply::finished, this, [self, reply, withToken, generation, token, ended] {
+    connect(reply, &QNetworkReply::finished, this, [self, reply, withToken, generation, token, after] {
         reply->deleteLater();
         if (!self)
             return;
@@ -177,12 +176,12 @@ void RequiredUpdateService::send(bool withToken, int generation, std::optional<Q
             // Sending failed.
             if (self->generation_ == generation)
                 self->handOn(std::nullopt);
-            return self->finishAttempt(generation, ended);
+            return self->finishAttempt(generation, after);
         }
         if (self->sleeping_ || self->generation_ != generation || self->currentToken() != token)
-            return self->finishAttempt(generation, ended);
+            return self->finishAttempt(generation, after);
         if (status == 401 && withToken)
-            return self->send(false, generation, token, ended);
+            return self->send(false, generation, token, after);
         std::optional<RequiredUpdatePolicy> policy;
         if (status == 200) {
             const QByteArray body = reply->read(kMaxBody + 1);
@@ -191,11 +190,11 @@ void RequiredUpdateService::send(bool withToken, int generation, std::optional<Q
                     policy = *decoded;
         }
         self->handOn(std::move(policy));
-        self->finishAttempt(generation, ended);
+        self->finishAttempt(generation, after);
     });
 }
 
-void RequiredUpdateService::finishAttempt(int generation, std::function<void()> ended) {
+void RequiredUpdateService::finishAttempt(int generation, After after) {
     fetching_ = false;
     if (generation_ != generation) {
         QPointer<RequiredUpdateService> self(this);
@@ -204,28 +203,28 @@ void RequiredUpdateService::finishAttempt(int generation, std::function<void()> 
                 self->refresh();
         });
     }
-    if (ended)
-        ended();
+    if (after == After::nextPoll)
+        scheduleNextPoll();
 }
 
 void RequiredUpdateService::pollLoop() {
+    refresh(After::nextPoll);
+}
+
+void RequiredUpdateService::scheduleNextPoll() {
     QPointer<RequiredUpdateService> self(this);
-    refresh([self] {
-        if (!self)
-            return;
-        Duration wait = kMinimumInterval;
-        if (!self->sleeping_ && self->lastAttempt_) {
-            wait = kMinimumInterval - (detail_UpdatePolicyService::continuousNow() - *self->lastAttempt_);
-            wait = std::max<Duration>(wait, std::chrono::seconds(1));
-        }
-        self->pollTimer_ = Scheduler::current().after(
-            MainQueue::instance(), wait,
-            [self] {
-                if (self)
-                    self->pollLoop();
-            },
-            TimeBase::Continuous);
-    });
+    Duration wait = kMinimumInterval;
+    if (!sleeping_ && lastAttempt_) {
+        wait = kMinimumInterval - (detail_UpdatePolicyService::continuousNow() - *lastAttempt_);
+        wait = std::max<Duration>(wait, std::chrono::seconds(1));
+    }
+    pollTimer_ = Scheduler::current().after(
+        MainQueue::instance(), wait,
+        [self] {
+            if (self)
+                self->pollLoop();
+        },
+        TimeBase::Continuous);
 }
 
 } // namespace zv

@@ -75,9 +75,12 @@ Q_SIGNALS:
 
 private:
     void sessionChanged();
-    void refresh(std::function<void()> ended = {});
-    void send(bool withToken, int generation, std::optional<QString> token, std::function<void()> ended);
-    void finishAttempt(int generation, std::function<void()> ended);
+    // What follows an attempt, sent or skipped: nothing, or the poll's next turn.
+    enum class After { nothing, nextPoll };
+    void refresh(After after = After::nothing);
+    void send(bool withToken, int generation, std::optional<QString> token, After after);
+    void finishAttempt(int generation, After after);
+    void scheduleNextPoll();
     void handOn(std::optional<RequiredUpdatePolicy> policy);
     void pollLoop();
     std::optional<QString> currentToken() const;

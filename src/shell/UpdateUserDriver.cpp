@@ -1,5 +1,7 @@
 #include "shell/UpdateUserDriver.h"
 
+#include <utility>
+
 namespace zv {
 
 std::optional<qint64> UpdaterUserDriver::parseBuild(const QString& version) {
@@ -27,7 +29,8 @@ void UpdaterUserDriver::showUpdateFound(const FoundUpdate& item, const FoundUpda
     latestBuild = parseBuild(item.version);
     if (state.stage == UpdateStage::installing) {
         // Already downloaded and staged: the controller answers once it has decided.
-        Q_EMIT readyToInstall(latestVersion, std::move(reply));
+        installReply_ = std::move(reply);
+        Q_EMIT readyToInstall(latestVersion);
         return;
     }
     if (state.userInitiated)
@@ -58,17 +61,31 @@ void UpdaterUserDriver::showDownloadInitiated() {
 
 void UpdaterUserDriver::showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) {
     isDownloading = false;
-    Q_EMIT readyToInstall(latestVersion, std::move(reply));
+    installReply_ = std::move(reply);
+    Q_EMIT readyToInstall(latestVersion);
 }
 
 void UpdaterUserDriver::showInstallingUpdate(bool applicationTerminated, std::function<void()> retry) {
-    if (!applicationTerminated)
-        Q_EMIT terminationPending(std::move(retry));
+    if (applicationTerminated)
+        return;
+    terminationRetry_ = std::move(retry);
+    Q_EMIT terminationPending();
 }
 
 void UpdaterUserDriver::showUpdateInstalledAndRelaunched(bool, std::function<void()> acknowledgement) {
     if (acknowledgement)
         acknowledgement();
+}
+
+void UpdaterUserDriver::answerInstall(UpdateChoice choice) {
+    if (auto reply = std::exchange(installReply_, nullptr))
+        reply(choice);
+}
+
+void UpdaterUserDriver::retryTermination() {
+    // A copy: the retry may hand over a new offer while it runs.
+    if (auto retry = terminationRetry_)
+        retry();
 }
 
 void UpdaterUserDriver::dismissUpdateInstallation() {

@@ -1,8 +1,8 @@
 #pragma once
 // The update machinery's user driver. It shows nothing itself: it answers what can be answered at
 // once (permission, automatic download, acknowledgements), remembers the update in hand, and hands
-// the decisive moments to the update controller: the moment to install through the handler the
-// controller sets before it starts the machinery, everything else as signals.
+// the decisive moments to the update controller as signals. The two questions that wait for the
+// controller (install now? quit once more?) stay open here until it answers them.
 
 #include "platform/updates/SoftwareUpdate.h"
 
@@ -35,6 +35,18 @@ public:
     void showUpdateInstalledAndRelaunched(bool relaunched, std::function<void()> acknowledgement) override;
     void dismissUpdateInstallation() override;
 
+    // The install question of `readyToInstall` waits for an answer.
+    bool installAwaitsAnswer() const { return static_cast<bool>(installReply_); }
+    // Answers the waiting install question, once; nothing when none waits.
+    void answerInstall(UpdateChoice choice);
+    // Forgets the waiting install question unanswered: nothing is installed.
+    void dropInstallQuestion() { installReply_ = nullptr; }
+    // The installation of `terminationPending` can be asked to try the quit again.
+    bool terminationRetryOpen() const { return static_cast<bool>(terminationRetry_); }
+    // Asks the installation to try the quit again; the offer stays open.
+    void retryTermination();
+    void dropTerminationRetry() { terminationRetry_ = nullptr; }
+
 Q_SIGNALS:
     void dismissed();
     // A check the user asked for found an update.
@@ -42,11 +54,17 @@ Q_SIGNALS:
     void checkFoundNoUpdate();
     void updaterError(QString message);
     void downloadStarted();
-    // A downloaded update is ready: the update controller answers `reply` once it has decided;
-    // unanswered, nothing is installed.
-    void readyToInstall(std::optional<QString> displayVersion, std::function<void(UpdateChoice)> reply);
-    // The installation waits for the application to quit; `retry` asks again.
-    void terminationPending(std::function<void()> retry);
+    // A downloaded update is ready: the update controller answers through `answerInstall` once it
+    // has decided; unanswered, nothing is installed.
+    void readyToInstall(std::optional<QString> displayVersion);
+    // The installation waits for the application to quit; `retryTermination` asks again.
+    void terminationPending();
+
+private:
+    // The machinery's reply to the install question, kept until the controller decides.
+    std::function<void(UpdateChoice)> installReply_;
+    // The machinery's offer to try the quit again, while an installation waits for it.
+    std::function<void()> terminationRetry_;
 };
 
 } // namespace zv

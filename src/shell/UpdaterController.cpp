@@ -58,15 +58,14 @@ void UpdaterController::start() {
         return;
     QPointer<UpdaterController> self(this);
     QObject::connect(&driver_, &UpdaterUserDriver::readyToInstall, this,
-                     [self](std::optional<QString> version, std::function<void(UpdateChoice)> reply) {
+                     [self](std::optional<QString> version) {
                          if (self)
-                             self->handleReadyToInstall(std::move(version), std::move(reply));
+                             self->handleReadyToInstall(std::move(version));
                      });
-    QObject::connect(&driver_, &UpdaterUserDriver::terminationPending, this,
-                     [self](std::function<void()> retry) {
-                         if (self)
-                             self->handleTerminationPending(std::move(retry));
-                     });
+    QObject::connect(&driver_, &UpdaterUserDriver::terminationPending, this, [self] {
+        if (self)
+            self->handleTerminationPending();
+    });
     QObject::connect(&driver_, &UpdaterUserDriver::checkFoundUpdate, this,
                      [self](std::optional<QString> version) {
                          if (self)
@@ -193,7 +192,7 @@ void UpdaterController::extendWaitDeadlines() {
         launchGateTimeout_.cancel();
         launchGateTimeout_ = after(kExtendedWait, &UpdaterController::passLaunchGate);
     }
-    if (forcedFallback_) {
+    if (forcedInstallAsked_) {
         forcedTimeout_.cancel();
         forcedTimeout_ = after(kExtendedWait, &UpdaterController::runForcedFallback);
     }
@@ -216,7 +215,7 @@ void UpdaterController::handleNoUpdateFound() {
     if (launchGateActive_)
         return passLaunchGate();
     setManualCheck(ManualCheck::UpToDate{});
-    if (forcedFallback_)
+    if (forcedInstallAsked_)
         runForcedFallback();
     if (auto completion = std::exchange(pendingAppMenuResult_, {}))
         completion(AppMenuResult::UpToDate{});
@@ -226,7 +225,7 @@ void UpdaterController::handleUpdaterError(const QString& message) {
     endInstallHandover();
     if (launchGateActive_)
         return passLaunchGate();
-    if (forcedFallback_)
+    if (forcedInstallAsked_)
         return runForcedFallback();
     if (std::holds_alternative<ManualCheck::Idle>(manualCheck_))
         return;
@@ -237,30 +236,29 @@ void UpdaterController::handleUpdaterError(const QString& message) {
 
 void UpdaterController::handleDismiss() {
     endInstallHandover();
-    parkedReply_ = {};
+    driver_.dropInstallQuestion();
     setUpdateReady(false, std::nullopt);
     if (launchGateActive_)
         passLaunchGate();
 }
 
-void UpdaterController::handleTerminationPending(std::function<void()> retry) {
+void UpdaterController::handleTerminationPending() {
     if (installHandover_ == UpdateHandover::none)
-        return;
-    retryTermination_ = std::move(retry);
+        return driver_.dropTerminationRetry();
     if (terminationDeferred_)
         scheduleTerminationRetry();
 }
 
-void UpdaterController::handleReadyToInstall(std::optional<QString> version,
-                                             std::function<void(UpdateChoice)> reply) {
+void UpdaterController::handleReadyToInstall(std::optional<QString> version) {
+    // The driver keeps the install question open until it is answered here.
     if (!pendingForcedInstall_) {
-        parkedReply_ = std::move(reply);
         setUpdateReady(true, std::move(version));
         setManualCheck(ManualCheck::Idle{});
         evaluateRequiredPolicy();
         return;
     }
-    const UpdateHandover kind = forcedFallback_ ? UpdateHandover::userRequested : UpdateHandover::automatic;
+    const UpdateHandover kind =
+        forcedInstallAsked_ ? UpdateHandover::userRequested : UpdateHandover::automatic;
     pendingForcedInstall_ = false;
     forcedTimeout_.cancel();
     forcedTimeout_ = {};
@@ -271,18 +269,16 @@ void UpdaterController::handleReadyToInstall(std::optional<QString> version,
             launchGateTimeout_ = after(launchHandoverVisibilityDeadline_, &UpdaterController::passLaunchGate);
         setManualCheck(ManualCheck::Idle{});
         installHandover_ = kind;
-        if (reply)
-            reply(UpdateChoice::install);
+        driver_.answerInstall(UpdateChoice::install);
         return;
     }
-    forcedFallback_ = {};
-    parkedReply_ = std::move(reply);
+    forcedInstallAsked_ = false;
     setUpdateReady(true, std::move(version));
     setManualCheck(ManualCheck::Idle{});
     if (launchGateActive_)
         passLaunchGate();
-    if (auto notice = std::exchange(forcedBlockedNotice_, {}))
-        notice();
+    if (std::exchange(forcedBlockedNoticeDue_, false))
+        Q_EMIT requiredInstallBlocked();
 }
 
 bool UpdaterController::canInstall(UpdateHandover kind, bool requireDeliveryComplete) const {
@@ -304,36 +300,28 @@ bool UpdaterController::canInstall(UpdateHandover kind, bool requireDeliveryComp
 void UpdaterController::installReadyUpdate() {
     if (!gates_.isSafeToInstall())
         return;
-    if (auto reply = std::exchange(parkedReply_, {})) {
+    if (driver_.installAwaitsAnswer()) {
         installHandover_ = UpdateHandover::userRequested;
-        reply(UpdateChoice::install);
+        driver_.answerInstall(UpdateChoice::install);
     }
 }
 
-void UpdaterController::installRequiredUpdateNow(std::function<void()> fallback,
-                                                 std::function<void()> blockedNotice) {
-    if (!started_) {
-        if (fallback)
-            fallback();
-        return;
-    }
-    if (parkedReply_) {
-        if (!gates_.isSafeToInstall()) {
-            if (blockedNotice)
-                blockedNotice();
-            return;
-        }
-        auto reply = std::exchange(parkedReply_, {});
+void UpdaterController::installRequiredUpdateNow() {
+    if (!started_)
+        return Q_EMIT requiredInstallFellBack();
+    if (driver_.installAwaitsAnswer()) {
+        if (!gates_.isSafeToInstall())
+            return Q_EMIT requiredInstallBlocked();
         setUpdateReady(false, std::nullopt);
         setManualCheck(ManualCheck::Idle{});
         installHandover_ = UpdateHandover::userRequested;
-        forcedFallback_ = std::move(fallback);
-        reply(UpdateChoice::install);
+        forcedInstallAsked_ = true;
+        driver_.answerInstall(UpdateChoice::install);
         return;
     }
     pendingForcedInstall_ = true;
-    forcedFallback_ = std::move(fallback);
-    forcedBlockedNotice_ = std::move(blockedNotice);
+    forcedInstallAsked_ = true;
+    forcedBlockedNoticeDue_ = true;
     setManualCheck(ManualCheck::Checking{});
     forcedTimeout_.cancel();
     forcedTimeout_ = after(driver_.isDownloading ? kExtendedWait : kForcedInstallWait,
@@ -346,14 +334,14 @@ void UpdaterController::runForcedFallback() {
     forcedTimeout_.cancel();
     forcedTimeout_ = {};
     pendingForcedInstall_ = false;
-    forcedBlockedNotice_ = {};
-    if (auto fallback = std::exchange(forcedFallback_, {}))
-        fallback();
+    forcedBlockedNoticeDue_ = false;
+    if (std::exchange(forcedInstallAsked_, false))
+        Q_EMIT requiredInstallFellBack();
 }
 
 void UpdaterController::endInstallHandover() {
     const UpdateHandover old = std::exchange(installHandover_, UpdateHandover::none);
-    retryTermination_ = {};
+    driver_.dropTerminationRetry();
     terminationDeferred_ = false;
     terminationRetryTask_.cancel();
     terminationRetryTask_ = {};
@@ -361,7 +349,7 @@ void UpdaterController::endInstallHandover() {
     if (old == UpdateHandover::none)
         return;
     nextRequiredCheck_ = detail_UpdaterController::continuousNow() + kRequiredCheckInterval;
-    if (forcedFallback_)
+    if (forcedInstallAsked_)
         runForcedFallback();
 }
 
@@ -405,20 +393,18 @@ void UpdaterController::evaluateRequiredPolicy() {
     const double wall = detail_UpdaterController::wallSeconds();
     if (!requiredPolicy_->applies(currentBuild_, wall))
         return;
-    if (parkedReply_) {
+    if (driver_.installAwaitsAnswer()) {
         const std::optional<qint64> build = driver_.latestBuild;
         if (!build || *build < requiredPolicy_->minimumBuild) {
             // The waiting update cannot satisfy the policy: drop it so that a newer one is fetched.
-            auto reply = std::exchange(parkedReply_, {});
             setUpdateReady(false, std::nullopt);
-            reply(UpdateChoice::skip);
+            driver_.answerInstall(UpdateChoice::skip);
             return;
         }
         if (requiredPolicy_->installDue(currentBuild_, build, wall) &&
             gates_.isSafeToAutomaticallyInstall()) {
             installHandover_ = UpdateHandover::automatic;
-            auto reply = std::exchange(parkedReply_, {});
-            reply(UpdateChoice::install);
+            driver_.answerInstall(UpdateChoice::install);
         }
         return;
     }
@@ -465,12 +451,11 @@ void UpdaterController::terminationRetryTick() {
         terminationRetryTask_ = {};
         return;
     }
-    if (retryTermination_ && terminationGatePasses(installHandover_)) {
+    if (driver_.terminationRetryOpen() && terminationGatePasses(installHandover_)) {
         terminationDeferred_ = false;
         terminationRetryRunning_ = false;
         terminationRetryTask_ = {};
-        auto retry = retryTermination_;
-        retry();
+        driver_.retryTermination();
         return;
     }
     terminationRetryTask_ = after(kTerminationRetry, &UpdaterController::terminationRetryTick);

@@ -30,13 +30,13 @@ public:
     virtual bool isDictationDeliveryComplete() const = 0;
 };
 
-// The required update's "install now": exactly one of the two actions runs later, or neither when
-// the app relaunches.
+// The required update's "install now". How it ends is told by the update controller's signals:
+// exactly one of `requiredInstallFellBack` and `requiredInstallBlocked` follows, or neither when the
+// app relaunches.
 class RequiredUpdateInstall {
 public:
     virtual ~RequiredUpdateInstall() = default;
-    virtual void installRequiredUpdateNow(std::function<void()> fallback,
-                                          std::function<void()> blockedNotice) = 0;
+    virtual void installRequiredUpdateNow() = 0;
 };
 
 class UpdaterController : public QObject, public RequiredUpdateInstall {
@@ -114,8 +114,7 @@ public:
     void checkForUpdates();
     void checkFromAppMenu(std::function<void(AppMenuCheckResult)> completion);
     void installReadyUpdate();
-    void installRequiredUpdateNow(std::function<void()> fallback,
-                                  std::function<void()> blockedNotice = {}) override;
+    void installRequiredUpdateNow() override;
 
     bool updateReady() const { return updateReady_; }
     const std::optional<QString>& readyVersion() const { return readyVersion_; }
@@ -139,6 +138,11 @@ Q_SIGNALS:
     void readyVersionChanged();
     void manualCheckChanged();
     void launchGatePassedChanged();
+    // The required install found nothing to install (or ended without a relaunch): the one who
+    // asked falls back.
+    void requiredInstallFellBack();
+    // The required install waits for a dictation to end.
+    void requiredInstallBlocked();
 
 private:
     bool canInstall(UpdateHandover kind, bool requireDeliveryComplete) const;
@@ -157,8 +161,8 @@ private:
     Cancellable after(Duration delay, void (UpdaterController::*step)());
     void requiredEvaluationTick();
 
-    void handleReadyToInstall(std::optional<QString> version, std::function<void(UpdateChoice)> reply);
-    void handleTerminationPending(std::function<void()> retry);
+    void handleReadyToInstall(std::optional<QString> version);
+    void handleTerminationPending();
     void handleUpdateFound(std::optional<QString> version);
     void handleDownloadStarted();
     void handleNoUpdateFound();
@@ -176,10 +180,10 @@ private:
     bool started_ = false;
     bool toldNoFeed_ = false; // the log said that this build does not update itself
     UpdaterUserDriver driver_;
-    std::function<void(UpdateChoice)> parkedReply_;
     bool pendingForcedInstall_ = false;
-    std::function<void()> forcedFallback_;
-    std::function<void()> forcedBlockedNotice_;
+    // A required install was asked for and has not ended yet; its blocked notice is still due.
+    bool forcedInstallAsked_ = false;
+    bool forcedBlockedNoticeDue_ = false;
     Cancellable forcedTimeout_;
     int manualResetToken_ = 0;
     std::function<void(AppMenuCheckResult)> pendingAppMenuResult_;
@@ -194,7 +198,6 @@ private:
     Duration nextRequiredCheck_ = Duration::min();
     Cancellable requiredTask_;
     bool requiredTaskRunning_ = false;
-    std::function<void()> retryTermination_;
     bool terminationDeferred_ = false;
     Cancellable terminationRetryTask_;
     bool terminationRetryRunning_ = false;

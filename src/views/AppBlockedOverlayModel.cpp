@@ -70,20 +70,18 @@ void AppBlockedOverlayModel::installUpdate() {
     if (checking_)
         return;
     setState(true, false);
-    QPointer<AppBlockedOverlayModel> self(this);
-    auto fallback = [self] {
-        if (!self)
-            return;
-        self->setState(false, self->blockedByDictation_);
-        // The site opens only while the app is still blocked.
-        if (self->shown() && self->startPage_)
-            self->opener_.openExternal(*self->startPage_);
-    };
-    auto blockedNotice = [self] {
-        if (self)
-            self->setState(false, true);
-    };
-    updates_.installRequiredUpdateNow(std::move(fallback), std::move(blockedNotice));
+    updates_.installRequiredUpdateNow();
+}
+
+void AppBlockedOverlayModel::installFellBack() {
+    setState(false, blockedByDictation_);
+    // The site opens only while the app is still blocked.
+    if (shown() && startPage_)
+        opener_.openExternal(*startPage_);
+}
+
+void AppBlockedOverlayModel::installBlocked() {
+    setState(false, true);
 }
 
 void AppBlockedOverlayModel::setState(bool checking, bool blockedByDictation) {

@@ -48,6 +48,10 @@ public:
 
     // "Jetzt aktualisieren"; ignored while an earlier press awaits the updater's answer.
     Q_INVOKABLE void installUpdate();
+    // The updater's answers to a press: nothing to install (the start page opens while the app is
+    // still blocked), or a dictation holds the install back.
+    void installFellBack();
+    void installBlocked();
 
 Q_SIGNALS:
     void shownChanged();

@@ -74,10 +74,9 @@ TEST(UpdaterUserDriver, DownloadsEverythingFoundAndAsksOnlyWhenReady) {
     QObject::connect(&driver, &UpdaterUserDriver::checkFoundUpdate, [&](std::optional<QString> v) {
         events << QStringLiteral("found ") + v.value_or(QString());
     });
-    QObject::connect(&driver, &UpdaterUserDriver::readyToInstall,
-                     [&](std::optional<QString> v, std::function<void(UpdateChoice)>) {
-                         events << QStringLiteral("ready ") + v.value_or(QString());
-                     });
+    QObject::connect(&driver, &UpdaterUserDriver::readyToInstall, [&](std::optional<QString> v) {
+        events << QStringLiteral("ready ") + v.value_or(QString());
+    });
     QObject::connect(&driver, &UpdaterUserDriver::updaterError,
                      [&](const QString& m) { events << QStringLiteral("error ") + m; });
     QObject::connect(&driver, &UpdaterUserDriver::dismissed, [&] { events << QStringLiteral("dismiss"); });
@@ -144,7 +143,8 @@ TEST_F(UpdaterControllerTest, MachineryThatCannotStartFailsEveryRequestAtOnce) {
     updater.beginLaunchGate();
     EXPECT_TRUE(updater.launchGatePassed());
     bool fellBack = false;
-    updater.installRequiredUpdateNow([&] { fellBack = true; });
+    QObject::connect(&updater, &UpdaterController::requiredInstallFellBack, [&] { fellBack = true; });
+    updater.installRequiredUpdateNow();
     EXPECT_TRUE(fellBack);
     EXPECT_EQ(machinery.checks, 0);
 }
@@ -333,13 +333,16 @@ TEST_F(UpdaterControllerTest, RequiredInstallNow) {
     passGate();
     // Nothing waiting: a check, and the fallback after 12 s when nothing turns up.
     int fallbacks = 0;
-    updater.installRequiredUpdateNow([&] { ++fallbacks; });
+    int blocked = 0;
+    QObject::connect(&updater, &UpdaterController::requiredInstallFellBack, [&] { ++fallbacks; });
+    QObject::connect(&updater, &UpdaterController::requiredInstallBlocked, [&] { ++blocked; });
+    updater.installRequiredUpdateNow();
     EXPECT_EQ(machinery.checks, 2);
     scheduler().advance(std::chrono::seconds(12));
     EXPECT_EQ(fallbacks, 1);
 
     // A download that turns up pushes the deadline to 90 s; the update is then installed.
-    updater.installRequiredUpdateNow([&] { ++fallbacks; });
+    updater.installRequiredUpdateNow();
     driver.showUpdateFound({QStringLiteral("2.0"), QStringLiteral("200")}, {UpdateStage::notDownloaded, true},
                            machinery.recordingReply());
     driver.showDownloadInitiated();
@@ -356,9 +359,9 @@ TEST_F(UpdaterControllerTest, RequiredInstallNow) {
     EXPECT_EQ(fallbacks, 2);
 
     // Not safe now: parked, and the caller hears why.
-    int blocked = 0;
+    EXPECT_EQ(blocked, 0);
     gates.safe = false;
-    updater.installRequiredUpdateNow([&] { ++fallbacks; }, [&] { ++blocked; });
+    updater.installRequiredUpdateNow();
     machinery.answers.clear();
     driver.showReadyToInstallAndRelaunch(machinery.recordingReply());
     EXPECT_TRUE(machinery.answers.isEmpty());

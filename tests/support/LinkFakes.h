@@ -42,13 +42,10 @@ public:
 
 class RecordingRequiredInstall final : public RequiredUpdateInstall {
 public:
-    // Each press's fallback and blocked notice, in order.
-    std::vector<std::pair<std::function<void()>, std::function<void()>>> calls;
+    // The presses that reached the updater.
+    int calls = 0;
 
-    void installRequiredUpdateNow(std::function<void()> fallback,
-                                  std::function<void()> blockedNotice) override {
-        calls.emplace_back(std::move(fallback), std::move(blockedNotice));
-    }
+    void installRequiredUpdateNow() override { ++calls; }
 };
 
 } // namespace zv::test

@@ -244,7 +244,7 @@ TEST(AppBlockedOverlay, OnePressAtATimeTheDictationNoticeAndTheWebSiteOnlyWhileB
     scheduler().settle();
     RecordingRequiredInstall updates;
     RecordingOpener opener;
-    auto& calls = updates.calls;
+    int& calls = updates.calls;
     QList<QUrl>& opened = opener.opened;
     AppBlockedOverlayModel model(
         AppCompatibilityGate::shared(), QStringLiteral("ZelvanVoice"),
@@ -254,15 +254,15 @@ TEST(AppBlockedOverlay, OnePressAtATimeTheDictationNoticeAndTheWebSiteOnlyWhileB
 
     model.installUpdate();
     model.installUpdate();
-    ASSERT_EQ(calls.size(), 1u) << "the second press meets a disabled button";
+    ASSERT_EQ(calls, 1) << "the second press meets a disabled button";
     EXPECT_TRUE(model.checking());
-    calls[0].second(); // the updater must wait for a dictation
+    model.installBlocked(); // the updater must wait for a dictation
     EXPECT_FALSE(model.checking());
     EXPECT_TRUE(model.blockedByDictation());
     model.installUpdate();
     EXPECT_FALSE(model.blockedByDictation()) << "the notice goes at the press";
-    ASSERT_EQ(calls.size(), 2u);
-    calls[1].first(); // nothing to install: the web site
+    ASSERT_EQ(calls, 2);
+    model.installFellBack(); // nothing to install: the web site
     EXPECT_FALSE(model.checking());
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://web.example/"))});
 
@@ -270,7 +270,8 @@ TEST(AppBlockedOverlay, OnePressAtATimeTheDictationNoticeAndTheWebSiteOnlyWhileB
     AppCompatibilityGate::shared()->observe(QStringLiteral("account"), 200, R"({"success":true})", 1e9);
     scheduler().settle();
     ASSERT_FALSE(model.shown());
-    calls[2].first();
+    ASSERT_EQ(calls, 3);
+    model.installFellBack();
     EXPECT_FALSE(model.checking());
     EXPECT_EQ(opened.size(), 1) << "unblocked meanwhile: no web page";
 }
