@@ -49,6 +49,8 @@ void Application::startModuleViews() {
     // Only https links on the service's own hosts reach the opener, and only on a click.
     messagePresenter_ =
         std::make_unique<AccountMessagePresenter>(std::move(messages), *desktopOpener_, *moduleSetup_);
+    QObject::connect(moduleSetup_.get(), &ModuleSetupPresenter::cardClosed, messagePresenter_.get(),
+                     &AccountMessagePresenter::moduleSetupClosed);
 
     std::vector<QMetaObject::Connection> connections;
     if (controller_)

@@ -377,12 +377,10 @@ void AccountMessagePresenter::syncViews() {
     if (setupFor != setupFor_) {
         setupFor_ = setupFor;
         if (setupFor) {
-            const PresentedMessage shown = *message;
-            setup_.show(shown.moduleSlug, shown.withWelcome, [self = QPointer(this), shown] {
-                if (self)
-                    self->closeModuleSetup(shown);
-            });
+            setupShown_ = *message;
+            setup_.show(setupShown_->moduleSlug, setupShown_->withWelcome);
         } else {
+            setupShown_.reset();
             setup_.hide();
         }
     }
@@ -413,6 +411,11 @@ void AccountMessagePresenter::performPageAction(const AnnouncementCard::Page& pa
         if (const auto url = AnnouncementCard::httpsURL(page.url))
             opener_.openExternal(*url);
     }
+}
+
+void AccountMessagePresenter::moduleSetupClosed() {
+    if (auto shown = std::exchange(setupShown_, std::nullopt))
+        closeModuleSetup(*shown);
 }
 
 void AccountMessagePresenter::closeModuleSetup(const PresentedMessage& message) {

@@ -121,6 +121,8 @@ public:
     void dismissPresented(const PresentedMessage& message);
     void performPageAction(const AnnouncementCard::Page& page, const PresentedMessage& message);
     void closeModuleSetup(const PresentedMessage& message);
+    // The setup card this presenter opened was closed through its way out.
+    void moduleSetupClosed();
 
 Q_SIGNALS:
     void visibleChanged();
@@ -156,6 +158,8 @@ private:
     bool dismissedThisVisit_ = false;
     std::optional<QString> presentedID_;
     std::optional<PresentedMessage> openModuleSetup_;
+    // The message whose setup card is up through the host.
+    std::optional<PresentedMessage> setupShown_;
     std::optional<Key> lastKey_;
     quint64 visitRun_ = 0;
     quint64 presentationRun_ = 0;

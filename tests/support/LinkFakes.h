@@ -29,15 +29,18 @@ class RecordingSetupHost final : public ModuleSetupHost {
 public:
     // "slug:welcome" or "slug:setup" per card shown.
     QStringList shown;
-    // The way out of the card shown last.
-    std::function<void()> close;
+    // A card is up (shown and not hidden since).
+    bool up = false;
     int hides = 0;
 
-    void show(const QString& slug, bool withWelcome, std::function<void()> onClose) override {
+    void show(const QString& slug, bool withWelcome) override {
         shown << slug + (withWelcome ? QStringLiteral(":welcome") : QStringLiteral(":setup"));
-        close = std::move(onClose);
+        up = true;
     }
-    void hide() override { ++hides; }
+    void hide() override {
+        ++hides;
+        up = false;
+    }
 };
 
 class RecordingRequiredInstall final : public RequiredUpdateInstall {

@@ -63,7 +63,8 @@ struct MessagePresenter : ::testing::Test, AccountMessageRoutes {
     RecordingSetupHost setupHost;
     QStringList& setups = setupHost.shown;
     int& hides = setupHost.hides;
-    std::function<void()>& closeSetup = setupHost.close;
+    // The way out of the card shown last, as the module setup presenter reports it.
+    void closeSetup() { presenter->moduleSetupClosed(); }
 
     void SetUp() override {
         // Both modules' welcomes were seen, unless a test says otherwise.
@@ -163,7 +164,7 @@ TEST_F(MessagePresenter, CriticalFirstThenARequestedSetupDespiteTheDismissalThen
     EXPECT_EQ(shown(), QStringLiteral("module:medical:setup"));
     confirm.dismiss(confirm.request()->id);
 
-    ASSERT_TRUE(closeSetup);
+    ASSERT_TRUE(setupHost.up);
     closeSetup();
     scheduler().settle();
     EXPECT_TRUE(defaults.boolValue(QStringLiteral("welcomeShown.medical")).value_or(false));

@@ -74,11 +74,12 @@ struct Card : ::testing::Test {
     ModuleSetupCardModel& card = *ownedCard;
     int closes = 0;
 
-    Card() { devices.bind(&settings, nullptr); }
-
-    void open(const QString& slug, bool welcome = false) {
-        card.open(*ContentModule::find(slug), welcome, [this] { ++closes; });
+    Card() {
+        devices.bind(&settings, nullptr);
+        QObject::connect(&card, &ModuleSetupCardModel::closeRequested, [this] { ++closes; });
     }
+
+    void open(const QString& slug, bool welcome = false) { card.open(*ContentModule::find(slug), welcome); }
     void plugSpeechMike() {
         mic->plug({0x0911, QStringLiteral("SpeechMike Premium"), true}, QStringLiteral("SpeechMike Premium"));
         scheduler().settle();

@@ -79,12 +79,10 @@ void ModuleSetupCardModel::cancelTimers() {
     checkTimer_.cancel();
 }
 
-void ModuleSetupCardModel::open(const ContentModule& module, bool startsWithWelcome,
-                                std::function<void()> onClose) {
+void ModuleSetupCardModel::open(const ContentModule& module, bool startsWithWelcome) {
     if (open_)
         disappear();
     module_ = module;
-    onClose_ = std::move(onClose);
     open_ = true;
     startsWithWelcome_ = startsWithWelcome;
     page_ = startsWithWelcome ? Page::welcome : Page::place;
@@ -352,8 +350,7 @@ void ModuleSetupCardModel::goBack() {
 void ModuleSetupCardModel::close() {
     if (!open_)
         return;
-    if (const auto onClose = onClose_)
-        onClose();
+    Q_EMIT closeRequested();
 }
 
 void ModuleSetupCardModel::choosePlace(bool recognized) {

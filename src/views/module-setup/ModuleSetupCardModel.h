@@ -114,7 +114,8 @@ public:
     ~ModuleSetupCardModel() override;
 
     // Shows the card for `module` with fresh state, on the welcome page or the first step.
-    void open(const ContentModule& module, bool startsWithWelcome, std::function<void()> onClose);
+    // Its way out is `closeRequested`.
+    void open(const ContentModule& module, bool startsWithWelcome);
     // The card went off screen: the practice phase ends.
     void disappear();
     bool isOpen() const { return open_; }
@@ -211,6 +212,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The way out of the open card was taken.
+    void closeRequested();
     // The practice field should take the keyboard focus.
     void focusPracticeField();
 
@@ -227,7 +230,6 @@ private:
     QPointer<DictationDeviceController> devices_;
     const ModuleViews* moduleViews_;
     SetupPractice& practice_;
-    std::function<void()> onClose_;
 
     ContentModule module_;
     bool open_ = false;

@@ -3,15 +3,14 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace zv {
 
 class ModuleSetupHost {
 public:
     virtual ~ModuleSetupHost() = default;
-    // Opens the card of the module `slug` afresh; its way out calls `onClose`.
-    virtual void show(const QString& slug, bool withWelcome, std::function<void()> onClose) = 0;
+    // Opens the card of the module `slug` afresh; its way out is told to whoever follows the host
+    // (the module setup presenter's `cardClosed`).
+    virtual void show(const QString& slug, bool withWelcome) = 0;
     // Takes the card down without closing it.
     virtual void hide() = 0;
 };

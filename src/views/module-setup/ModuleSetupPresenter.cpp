@@ -1,5 +1,7 @@
 #include "views/module-setup/ModuleSetupPresenter.h"
 
+#include <utility>
+
 #include "foundation/UserDefaults.h"
 #include "stores/AppRouter.h"
 #include "stores/SettingsStore.h"
@@ -9,13 +11,14 @@ namespace zv {
 ModuleSetupPresenter::ModuleSetupPresenter(AppRouter& router, std::unique_ptr<ModuleSetupCardModel> card,
                                            bool followsRouter)
     : router_(router), card_(std::move(card)), followsRouter_(followsRouter) {
+    connect(card_.get(), &ModuleSetupCardModel::closeRequested, this, &ModuleSetupPresenter::closeCard);
     if (!followsRouter_)
         return;
     connect(&router_, &AppRouter::moduleSetupRequestChanged, this, &ModuleSetupPresenter::present);
     present();
 }
 
-void ModuleSetupPresenter::show(const QString& slug, bool withWelcome, std::function<void()> onClose) {
+void ModuleSetupPresenter::show(const QString& slug, bool withWelcome) {
     const ContentModule* module = ContentModule::find(slug);
     if (!module)
         return;
@@ -23,11 +26,8 @@ void ModuleSetupPresenter::show(const QString& slug, bool withWelcome, std::func
         card_->disappear();
     shown_ = true;
     ++presentation_;
-    onClose_ = std::move(onClose);
-    card_->open(*module, withWelcome, [self = QPointer(this)] {
-        if (self)
-            self->closeCard();
-    });
+    shownByCaller_ = true;
+    card_->open(*module, withWelcome);
     Q_EMIT shownChanged();
 }
 
@@ -36,7 +36,7 @@ void ModuleSetupPresenter::hide() {
         return;
     card_->disappear();
     shown_ = false;
-    onClose_ = nullptr;
+    shownByCaller_ = false;
     Q_EMIT shownChanged();
 }
 
@@ -55,10 +55,7 @@ void ModuleSetupPresenter::present() {
         return; // left in the router; nothing to show for it
     shown_ = true;
     ++presentation_;
-    card_->open(*module, request->withWelcome, [self = QPointer(this)] {
-        if (self)
-            self->closeCard();
-    });
+    card_->open(*module, request->withWelcome);
     Q_EMIT shownChanged();
 }
 
@@ -67,8 +64,8 @@ void ModuleSetupPresenter::closeCard() {
         return;
     if (!followsRouter_) {
         // Whoever opened the card records the close and takes it down.
-        if (auto onClose = std::move(onClose_))
-            onClose();
+        if (std::exchange(shownByCaller_, false))
+            Q_EMIT cardClosed();
         return;
     }
     const QString slug = card_->slug();

@@ -40,11 +40,14 @@ public:
 
     // The card's way out.
     void closeCard();
-    void show(const QString& slug, bool withWelcome, std::function<void()> onClose) override;
+    void show(const QString& slug, bool withWelcome) override;
     void hide() override;
 
 Q_SIGNALS:
     void shownChanged();
+    // The way out of a card opened through show() was taken: whoever opened it records the close
+    // and takes it down.
+    void cardClosed();
 
 private:
     void present();
@@ -52,7 +55,8 @@ private:
     AppRouter& router_;
     std::unique_ptr<ModuleSetupCardModel> card_;
     bool followsRouter_ = true;
-    std::function<void()> onClose_;
+    // A card opened through show() is up and not yet closed or hidden.
+    bool shownByCaller_ = false;
     bool shown_ = false;
     int presentation_ = 0;
 };
