@@ -294,7 +294,11 @@ TEST_F(PresenterFixture, APanelHiddenWhileTheDesktopChangedIsRebuilt) {
     // Not on the visible desktop twice, 0.1 s apart: rebuilt at once.
     presenter->hide();
     scheduler().advance(milliseconds(640));
-    presenter->setActiveSpaceCheck([](QQuickWindow&) { return false; });
+    struct ElsewhereSpace final : ActiveSpace {
+        bool shows(QQuickWindow&) const override { return false; }
+    };
+    static const ElsewhereSpace elsewhere;
+    presenter->setActiveSpace(elsewhere);
     presenter->show();
     scheduler().settle();
     scheduler().advance(milliseconds(100));

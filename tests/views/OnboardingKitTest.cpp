@@ -102,8 +102,14 @@ TEST(OnboardingLayout, ColumnsSplitTheWidthAndAlignToTheHeadline) {
     EXPECT_DOUBLE_EQ(stage.leading, 374.4);
     EXPECT_DOUBLE_EQ(stage.trailing, 561.6);
 
-    auto fixed = [](double h) { return [h](double) { return h; }; };
-    const std::vector<OnboardingColumnChild> children{{300, fixed(200)}, {200, fixed(100)}};
+    struct Fixed final : OnboardingChildHeight {
+        explicit Fixed(double h) : h(h) {}
+        double h;
+        double at(double) const override { return h; }
+    };
+    const Fixed h200(200), h100(100), h90(90);
+    const auto* fixed200 = &h200;
+    const std::vector<OnboardingColumnChild> children{{300, fixed200}, {200, &h100}};
     EXPECT_DOUBLE_EQ(onboardingColumnsSize(std::nullopt, children, two, 0).width, 696);
     EXPECT_DOUBLE_EQ(onboardingColumnsSize(std::nullopt, {}, two, 0).width, 96);
     const auto placed = onboardingColumnsPlacement(1000, 200, children, two, 0);
@@ -111,7 +117,7 @@ TEST(OnboardingLayout, ColumnsSplitTheWidthAndAlignToTheHeadline) {
     EXPECT_EQ(placed[1], (OnboardingColumnsPlacement{548, 0, 452, 100}));
 
     // The second child starts level with the headline 40 below the first child's top.
-    const std::vector<OnboardingColumnChild> lesson{{300, fixed(100)}, {200, fixed(90)}};
+    const std::vector<OnboardingColumnChild> lesson{{300, &h100}, {200, &h90}};
     OnboardingColumnsShape aligned{false, 0.5, 96, true};
     EXPECT_DOUBLE_EQ(onboardingColumnsSize(1000.0, lesson, aligned, 40).height, 130);
     EXPECT_DOUBLE_EQ(onboardingColumnsPlacement(1000, 130, lesson, aligned, 40)[1].y, 40);

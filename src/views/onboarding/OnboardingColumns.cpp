@@ -94,13 +94,21 @@ void OnboardingColumns::updatePolish() {
     for (QQuickItem* child : childItems())
         if (child->isVisible())
             items.push_back(child);
+    // An item's height at a width is its implicit height once it has that width.
+    struct ItemHeight final : OnboardingChildHeight {
+        QQuickItem* item = nullptr;
+        double at(double width) const override {
+            item->setWidth(width);
+            return item->implicitHeight();
+        }
+    };
+    std::vector<ItemHeight> heights(items.size());
     std::vector<OnboardingColumnChild> children;
     children.reserve(items.size());
-    for (QQuickItem* item : items)
-        children.push_back({item->implicitWidth(), [item](double w) {
-                                item->setWidth(w);
-                                return item->implicitHeight();
-                            }});
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        heights[i].item = items[i];
+        children.push_back({items[i]->implicitWidth(), &heights[i]});
+    }
     const double headline = items.empty() ? 0 : headlineGuideOf(items.front());
     const double guide = shape_.alignsPracticeToHeadline ? headline : 0;
     if (headlineGuide_ != guide) {

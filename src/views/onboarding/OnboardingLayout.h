@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,11 +41,19 @@ struct OnboardingColumnWidths {
 };
 OnboardingColumnWidths onboardingColumnWidths(double width, const OnboardingColumnsShape& shape);
 
-// A child as the columns see it: its ideal width and its height at a given column width.
+// A child's height when it is laid out at a given column width.
+class OnboardingChildHeight {
+public:
+    virtual ~OnboardingChildHeight() = default;
+    virtual double at(double width) const = 0;
+};
+
+// A child as the columns see it: its ideal width and its height at a given column width (none:
+// no height).
 struct OnboardingColumnChild {
     double idealWidth = 0;
-    std::function<double(double width)> heightForWidth;
-    double height(double width) const { return heightForWidth ? heightForWidth(width) : 0; }
+    const OnboardingChildHeight* heightForWidth = nullptr;
+    double height(double width) const { return heightForWidth ? heightForWidth->at(width) : 0; }
 };
 
 struct OnboardingColumnsPlacement {

@@ -12,7 +12,6 @@ namespace zv {
 RecorderPresenter::RecorderPresenter(std::shared_ptr<DictationSession> session, SettingsStore& settings,
                                      ScreenSource& screens, PanelWindows& windows)
     : session_(std::move(session)), settings_(&settings), screens_(screens), windows_(windows),
-      onActiveSpace_([](QQuickWindow& window) { return window.isVisible(); }),
       model_(std::make_unique<RecorderViewModel>(session_, settings, visibility_, geometry_)) {
     connect(&screens, &ScreenSource::changed, this, &RecorderPresenter::screensChanged);
 }
@@ -103,7 +102,7 @@ void RecorderPresenter::show() {
 void RecorderPresenter::checkActiveSpace() {
     if (!panelVisible())
         return;
-    if (onActiveSpace_(*panel_)) {
+    if (activeSpace_->shows(*panel_)) {
         qCInfo(lcRecorder).noquote() << "Recorder-Panel sichtbar, isOnActiveSpace=true";
         return;
     }
@@ -116,7 +115,7 @@ void RecorderPresenter::checkActiveSpace() {
 void RecorderPresenter::settleCheck() {
     if (!panelVisible())
         return;
-    if (onActiveSpace_(*panel_)) {
+    if (activeSpace_->shows(*panel_)) {
         qCInfo(lcRecorder).noquote()
             << "Recorder-Panel onActiveSpace=true (nach Settle; erster Read war Caveat)";
         return;

@@ -12,12 +12,24 @@
 #include <QPointer>
 #include <QQuickWindow>
 
-#include <functional>
 #include <memory>
 
 namespace zv {
 
 class SettingsStore;
+
+// Whether a shown panel is on the desktop the user sees.
+class ActiveSpace {
+public:
+    virtual ~ActiveSpace() = default;
+    virtual bool shows(QQuickWindow& window) const = 0;
+};
+
+// This desktop has no separate desktops to be on: a visible window is on the one the user sees.
+class VisibleWindowSpace final : public ActiveSpace {
+public:
+    bool shows(QQuickWindow& window) const override { return window.isVisible(); }
+};
 
 class RecorderPresenter : public QObject {
     Q_OBJECT
@@ -27,9 +39,6 @@ public:
     static constexpr Duration kStageADelay = std::chrono::milliseconds(240);
     static constexpr Duration kStageBHold = std::chrono::milliseconds(400);
     static constexpr Duration kSettleDelay = std::chrono::milliseconds(100);
-
-    // Whether a shown panel is on the desktop the user sees.
-    using ActiveSpaceCheck = std::function<bool(QQuickWindow&)>;
 
     RecorderPresenter(std::shared_ptr<DictationSession> session, SettingsStore& settings,
                       ScreenSource& screens, PanelWindows& windows);
@@ -42,7 +51,8 @@ public:
     QQuickWindow* panel() const { return panel_.get(); }
     RecorderViewModel& viewModel() const { return *model_; }
     bool needsRecreate() const { return needsRecreate_; }
-    void setActiveSpaceCheck(ActiveSpaceCheck check) { onActiveSpace_ = std::move(check); }
+    // The desktop a shown panel must land on; it outlives this presenter.
+    void setActiveSpace(const ActiveSpace& space) { activeSpace_ = &space; }
 
     // The desktop changed (a wake, the screens woke): a hidden panel is rebuilt on its next show.
     void markStaleIfHidden();
@@ -63,7 +73,8 @@ private:
     QPointer<SettingsStore> settings_;
     ScreenSource& screens_;
     PanelWindows& windows_;
-    ActiveSpaceCheck onActiveSpace_;
+    static inline const VisibleWindowSpace visibleWindowSpace_{};
+    const ActiveSpace* activeSpace_ = &visibleWindowSpace_;
     RecorderVisibility visibility_;
     NotchGeometry geometry_ = NotchGeometry::fallback();
     std::unique_ptr<RecorderViewModel> model_; // for the whole run; each panel shows it

@@ -29,9 +29,7 @@ TextModuleEditorModel::TextModuleEditorModel(TextModuleStore& store, ConfirmCent
         setBody(text);
         fromSource_ = false;
     });
-    source_->onFieldDoubleClick = [this](SourceRange range, const TextModuleField& field) {
-        return open_ && loaded_ && handleFieldDoubleClick(range, field);
-    };
+    source_->setFieldOpener(this);
     // A new text area (the page was built) shows the draft's body.
     connect(source_, &TextModuleSourceController::attachedChanged, this, [this] {
         if (open_)
@@ -489,6 +487,10 @@ void TextModuleEditorModel::insertJumpField() {
 void TextModuleEditorModel::openNewChoice() {
     if (open_)
         openChoiceForm(std::nullopt);
+}
+
+bool TextModuleEditorModel::openField(SourceRange range, const TextModuleField& field) {
+    return open_ && loaded_ && handleFieldDoubleClick(range, field);
 }
 
 bool TextModuleEditorModel::handleFieldDoubleClick(SourceRange range, const TextModuleField& field) {

@@ -40,7 +40,7 @@ struct TextModuleEditorTarget {
     bool operator==(const TextModuleEditorTarget&) const = default;
 };
 
-class TextModuleEditorModel : public QObject {
+class TextModuleEditorModel : public QObject, private TextModuleFieldOpener {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the text-module editor")
@@ -174,6 +174,8 @@ public:
     Q_INVOKABLE void choiceDismissed();
     // A double-click on a field of the body.
     bool handleFieldDoubleClick(SourceRange range, const TextModuleField& field);
+    // The body editor's double-click on a closed field, while the editor is open and loaded.
+    bool openField(SourceRange range, const TextModuleField& field) override;
     // Closes the editor and drops the draft.
     Q_INVOKABLE void close();
 

@@ -172,9 +172,9 @@ bool TextModuleSourceController::handleDoubleClick(qsizetype index) {
     if (!document_)
         return false;
     const auto hit = fieldAt(index, text());
-    if (!hit || !onFieldDoubleClick)
+    if (!hit || !fieldOpener_)
         return false;
-    return onFieldDoubleClick(hit->range, hit->field);
+    return fieldOpener_->openField(hit->range, hit->field);
 }
 
 bool TextModuleSourceController::eventFilter(QObject* watched, QEvent* event) {

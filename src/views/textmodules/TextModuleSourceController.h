@@ -22,6 +22,14 @@
 
 namespace zv {
 
+// Opens a closed field of the body on a double-click.
+class TextModuleFieldOpener {
+public:
+    virtual ~TextModuleFieldOpener() = default;
+    // True when the double-click was handled.
+    virtual bool openField(SourceRange range, const TextModuleField& field) = 0;
+};
+
 class TextModuleSourceHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
 public:
@@ -73,8 +81,8 @@ public:
     // Replaces `range` by `text` as one undo step; false without an area or for a range past the end.
     bool replace(SourceRange range, const QString& text);
 
-    // A double-click on a closed field; true when it was handled.
-    std::function<bool(SourceRange, const TextModuleField&)> onFieldDoubleClick;
+    // Who opens a double-clicked closed field; none: nobody. It outlives this controller.
+    void setFieldOpener(TextModuleFieldOpener* opener) { fieldOpener_ = opener; }
     // The double-click path: the field under `index` of the current text, passed on.
     bool handleDoubleClick(qsizetype index);
 
@@ -88,6 +96,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TextModuleFieldOpener* fieldOpener_ = nullptr;
     void documentChanged();
     void applyLineSpacing();
 
