@@ -41,7 +41,7 @@ QPointF floatingTooltipOrigin(const QRectF& anchor, const QSizeF& size, const QR
 }
 
 FloatingTooltipWindow::FloatingTooltipWindow(QQmlEngine& engine)
-    : panel_(std::make_unique<SchwebePanel>()), engine_(&engine), pointer_([] { return QCursor::pos(); }) {
+    : panel_(std::make_unique<SchwebePanel>()), engine_(&engine) {
     panel_->setObjectName(QStringLiteral("FloatingTooltip"));
     panel_->setFlags(SchwebePanel::kFlags | Qt::ToolTip | Qt::WindowTransparentForInput);
     panel_->setNeverKey(true);
@@ -146,7 +146,7 @@ void FloatingTooltipWindow::tick() {
         return;
     }
     const QRectF area = anchor->globalRect().adjusted(-kWatchSlack, -kWatchSlack, kWatchSlack, kWatchSlack);
-    if (!area.contains(QPointF(pointer_())))
+    if (!area.contains(QPointF(pointer_->now())))
         hide();
 }
 

@@ -8,6 +8,7 @@
 // QML: ZVFloatingTooltip { text: …; aussenHover: … } inside the view (ZVFloatingTooltip.qml).
 
 #include "base/Clock.h"
+#include "components/PointerPosition.h"
 #include "foundation/Cancellable.h"
 
 #include <QPointer>
@@ -55,8 +56,8 @@ public:
     SchwebePanel* panel() const { return panel_.get(); }
     QString text() const;
 
-    // The pointer on screen; the cursor position unless set (tests).
-    void setPointerSource(std::function<QPoint()> source) { pointer_ = std::move(source); }
+    // The pointer on screen; the cursor position unless set. It outlives this window.
+    void setPointerSource(const PointerPosition& source) { pointer_ = &source; }
 
 private:
     void startWatch();
@@ -68,7 +69,7 @@ private:
     QQuickItem* bubble_ = nullptr;
     QPointer<FloatingTooltipAnchor> owner_;
     Cancellable watch_;
-    std::function<QPoint()> pointer_;
+    const PointerPosition* pointer_ = &CursorPosition::shared();
 };
 
 // The view's side: knows whether the tooltip should show, waits the 1.2 s and asks the shared

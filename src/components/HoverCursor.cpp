@@ -12,14 +12,14 @@ namespace zv {
 
 namespace detail_HoverCursor {
 
-std::function<QPoint()>& pointerSource() {
-    static std::function<QPoint()> source;
+const PointerPosition*& pointerSource() {
+    static const PointerPosition* source = nullptr;
     return source;
 }
 
 QPoint pointer() {
-    const auto& source = pointerSource();
-    return source ? source() : QCursor::pos();
+    const PointerPosition* source = pointerSource();
+    return source ? source->now() : QCursor::pos();
 }
 
 // The part of `item` that is on screen: its rectangle cut by every clipping ancestor and by the
@@ -47,8 +47,8 @@ HoverCursorState::~HoverCursorState() {
     leave();
 }
 
-void HoverCursorState::setPointerSource(std::function<QPoint()> source) {
-    detail_HoverCursor::pointerSource() = std::move(source);
+void HoverCursorState::setPointerSource(const PointerPosition* source) {
+    detail_HoverCursor::pointerSource() = source;
 }
 
 void HoverCursorState::setItem(QQuickItem* item) {

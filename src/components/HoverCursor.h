@@ -9,6 +9,7 @@
 // QML: ZVHoverCursor { active: … } inside the control (ZVHoverCursor.qml).
 
 #include "base/Clock.h"
+#include "components/PointerPosition.h"
 #include "foundation/Cancellable.h"
 
 #include <QObject>
@@ -56,8 +57,9 @@ public:
     // Whether the pointer is over the control's visible part in the topmost window.
     bool pointerInside() const;
 
-    // The pointer on screen; the cursor position unless set (tests).
-    static void setPointerSource(std::function<QPoint()> source);
+    // The pointer on screen for every hover cursor; the cursor position unless set (none: the
+    // cursor again). It outlives its use.
+    static void setPointerSource(const PointerPosition* source);
 
 Q_SIGNALS:
     void itemChanged();

@@ -25,6 +25,16 @@ namespace detail_FloatingControlsTest {
 
 using std::chrono::milliseconds;
 
+// The pointer where a test puts it.
+class FollowedPointer final : public PointerPosition {
+public:
+    explicit FollowedPointer(const QPoint& at) : at_(at) {}
+    QPoint now() const override { return at_; }
+
+private:
+    const QPoint& at_;
+};
+
 class FloatingControls : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -173,7 +183,8 @@ TEST_F(FloatingControls, TheTooltipShowsAfterTheRestAboveItsViewAndOnlyItsOwnerH
     auto* b = item("tipB")->findChild<FloatingTooltipAnchor*>();
     ASSERT_TRUE(a && b);
     QPoint pointer = centreOf(a);
-    shared->setPointerSource([&pointer] { return pointer; });
+    const detail_FloatingControlsTest::FollowedPointer followed(pointer);
+    shared->setPointerSource(followed);
 
     // Leaving before 1.2 s shows nothing.
     a->setPointerInside(true);
@@ -242,7 +253,8 @@ TEST_F(FloatingControls, ATooltipWithoutTextShowsNothing) {
     auto* floating = item("floating")->findChild<FloatingTooltipAnchor*>();
     ASSERT_TRUE(inWindow && floating);
     const QPoint pointer = centreOf(floating);
-    shared->setPointerSource([pointer] { return pointer; });
+    const detail_FloatingControlsTest::FollowedPointer followed(pointer);
+    shared->setPointerSource(followed);
 
     const auto hoverBoth = [&](bool on) {
         inWindow->setProperty("hoveredBy", on);
@@ -270,7 +282,8 @@ TEST_F(FloatingControls, TheTooltipFollowsItsWindowAndAnOutsideHover) {
     FloatingTooltipWindow* shared = app->floatingTooltip();
     auto* anchor = item("tip")->findChild<FloatingTooltipAnchor*>();
     QPoint pointer = centreOf(anchor);
-    shared->setPointerSource([&pointer] { return pointer; });
+    const detail_FloatingControlsTest::FollowedPointer followed(pointer);
+    shared->setPointerSource(followed);
 
     // The window is hidden while the tooltip shows: gone within one tick.
     anchor->setPointerInside(true);
@@ -311,7 +324,8 @@ TEST_F(FloatingControls, TheHoverCursorHoldsTheHandOnlyOverTheVisibleControl) {
     auto* state = item<QObject>("cursor")->property("cursorState").value<HoverCursorState*>();
     ASSERT_TRUE(state);
     QPoint pointer = centreOf(button);
-    HoverCursorState::setPointerSource([&pointer] { return pointer; });
+    const detail_FloatingControlsTest::FollowedPointer followed(pointer);
+    HoverCursorState::setPointerSource(&followed);
 
     state->setHovered(true);
     state->setPosition(QPointF(60, 20));
