@@ -87,14 +87,16 @@ void Application::startHotkeys() {
     const auto pauseForRecorder = [monitor, activation] {
         monitor->setPaused(HotkeyCaptureController::active() && activation && activation->isActive());
     };
-    HotkeyCaptureController::setRecordingObserver(pauseForRecorder);
+    QObject::connect(&HotkeyCaptureController::recording(), &HotkeyRecording::changed, context,
+                     pauseForRecorder);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, context,
                          [pauseForRecorder](Qt::ApplicationState) { pauseForRecorder(); });
 
     monitor->install();
     started(QStringLiteral("hotkeys"), [this] {
-        HotkeyCaptureController::setRecordingObserver({});
+        QObject::disconnect(&HotkeyCaptureController::recording(), &HotkeyRecording::changed, nullptr,
+                            nullptr);
         hotkeySubscription_.reset();
         hotkeys_->uninstall();
         hotkeys_.reset();

@@ -15,11 +15,8 @@ constexpr std::uint64_t kModifierFlags = 0x9E0000;
 constexpr std::uint16_t kEscape = 53;
 
 QPointer<HotkeyCaptureController> gActive;
-std::function<void()> gRecordingObserver;
-
 void recordingChanged() {
-    if (gRecordingObserver)
-        gRecordingObserver();
+    Q_EMIT HotkeyCaptureController::recording().changed();
 }
 
 KeyEvent keyEventOf(const TapEvent& event) {
@@ -72,8 +69,9 @@ HotkeyCaptureController* HotkeyCaptureController::active() {
     return detail_HotkeyCaptureController::gActive.data();
 }
 
-void HotkeyCaptureController::setRecordingObserver(std::function<void()> observer) {
-    detail_HotkeyCaptureController::gRecordingObserver = std::move(observer);
+HotkeyRecording& HotkeyCaptureController::recording() {
+    static HotkeyRecording notifier;
+    return notifier;
 }
 
 QString HotkeyCaptureController::rejectedConflictName() const {
@@ -232,7 +230,7 @@ void HotkeyCaptureController::attempt(const DictationShortcut& candidate) {
         reject(rejectionLabel(candidate), std::nullopt, false);
         return;
     }
-    if (auto conflict = conflictCheck ? conflictCheck(candidate) : std::nullopt) {
+    if (auto conflict = conflictCheck_ ? conflictCheck_->conflictOf(candidate) : std::nullopt) {
         reject(rejectionLabel(candidate), conflict, false);
         return;
     }

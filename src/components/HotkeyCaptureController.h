@@ -22,6 +22,21 @@
 
 namespace zv {
 
+// Whether a recorded shortcut collides with one already taken.
+class ShortcutConflictCheck {
+public:
+    virtual ~ShortcutConflictCheck() = default;
+    virtual std::optional<DictationShortcut::Conflict>
+    conflictOf(const DictationShortcut& candidate) const = 0;
+};
+
+// A shortcut recorder began or ended recording.
+class HotkeyRecording : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void changed();
+};
+
 class HotkeyCaptureController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -47,16 +62,18 @@ public:
     QString rejectedConflictName() const;
     bool rejectedSideless() const { return rejectedSideless_; }
 
-    std::function<std::optional<DictationShortcut::Conflict>(const DictationShortcut&)> conflictCheck;
+    // What a recorded shortcut collides with; none: nothing is checked. It outlives this controller
+    // or is unset before it goes.
+    void setConflictCheck(const ShortcutConflictCheck* check) { conflictCheck_ = check; }
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
 
     // The controller recording now, if any.
     static HotkeyCaptureController* active();
-    // Called on the main thread each time a controller begins or ends recording; `active()` then
-    // tells whether one records. One observer at a time; an empty function removes it.
-    static void setRecordingObserver(std::function<void()> observer);
+    // Tells on the main thread each time a controller begins or ends recording; `active()` then
+    // tells whether one records.
+    static HotkeyRecording& recording();
 
     // True when the event was consumed: every key-down and modifier change while recording.
     bool handle(const TapEvent& event);
@@ -82,6 +99,7 @@ private:
     QString rejectedDisplay_;
     std::optional<DictationShortcut::Conflict> rejectedConflict_;
     bool rejectedSideless_ = false;
+    const ShortcutConflictCheck* conflictCheck_ = nullptr;
     std::function<void()> removeMonitor_;
     std::optional<DictationShortcut> pendingFnCombo_;
     std::optional<DictationShortcut> pendingSolo_;

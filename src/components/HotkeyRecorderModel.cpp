@@ -36,7 +36,7 @@ QString HotkeyRecorderModel::statusText() const {
 }
 
 void HotkeyRecorderModel::beginRecording() {
-    controller_.conflictCheck = [this](const DictationShortcut& candidate) { return conflictFor(candidate); };
+    controller_.setConflictCheck(this);
     controller_.start();
 }
 

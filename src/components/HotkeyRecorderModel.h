@@ -24,7 +24,7 @@ public:
     virtual std::vector<ShortcutEntry> otherShortcuts() const = 0;
 };
 
-class HotkeyRecorderModel : public QObject {
+class HotkeyRecorderModel : public QObject, private ShortcutConflictCheck {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("a shortcut field makes its recorder")
@@ -46,6 +46,9 @@ public:
     Q_INVOKABLE void stop() { controller_.stop(); }
 
     std::optional<DictationShortcut::Conflict> conflictFor(const DictationShortcut& candidate) const;
+    std::optional<DictationShortcut::Conflict> conflictOf(const DictationShortcut& candidate) const override {
+        return conflictFor(candidate);
+    }
     static std::optional<DictationShortcut::Conflict> conflictAmong(const DictationShortcut& candidate,
                                                                     DictationShortcut::Slot slot,
                                                                     const std::vector<ShortcutEntry>& others);

@@ -31,9 +31,7 @@ public:
     void SetUp() override {
         QObject::connect(&controller, &HotkeyCaptureController::captured,
                          [this](const DictationShortcut& s) { captured.push_back(s); });
-        controller.conflictCheck = [this](const DictationShortcut& s) -> std::optional<Conflict> {
-            return s == taken ? std::optional(takenConflict) : std::nullopt;
-        };
+        controller.setConflictCheck(&takenCheck);
     }
     // X names in each event's state the modifiers held before it.
     static unsigned xModifierMask(std::uint8_t key) {
@@ -81,6 +79,14 @@ public:
     std::vector<DictationShortcut> captured;
     DictationShortcut taken;
     Conflict takenConflict = Conflict::duplicate;
+    // `taken` collides, as `takenConflict`.
+    struct TakenCheck final : ShortcutConflictCheck {
+        const CaptureFixture& fixture;
+        explicit TakenCheck(const CaptureFixture& f) : fixture(f) {}
+        std::optional<Conflict> conflictOf(const DictationShortcut& s) const override {
+            return s == fixture.taken ? std::optional(fixture.takenConflict) : std::nullopt;
+        }
+    } takenCheck{*this};
 };
 
 TEST_F(CaptureFixture, FnAloneAndFnChordsAreTakenWhenFnGoesUp) {
