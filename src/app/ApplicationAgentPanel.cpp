@@ -119,7 +119,9 @@ void Application::connectAgentPanelView() {
                      &AgentPanelViewModel::entwurfSichern);
     QObject::connect(presenter, &AgentPanelPresenter::verborgen, view, &AgentPanelViewModel::verbergen);
     QObject::connect(view, &AgentPanelViewModel::sprachTasteGeaendert, presenter,
-                     [view, presenter] { presenter->sprachTasteHandler = view->sprachTasteHandler(); });
+                     [view, presenter] { presenter->sprachTasteBereit = view->sprachTasteAktiv(); });
+    QObject::connect(presenter, &AgentPanelPresenter::sprachTasteGedrueckt, view,
+                     &AgentPanelViewModel::sprachTasteDruecken);
     QObject::connect(view, &AgentPanelViewModel::inhaltsHoeheGeaendert, presenter,
                      &AgentPanelPresenter::hoehenAnpassungPlanen);
     QObject::connect(view, &AgentPanelViewModel::schliessenGewuenscht, presenter,
@@ -134,7 +136,7 @@ void Application::connectAgentPanelView() {
                      });
     QObject::connect(view, &AgentPanelViewModel::einstellungenGewuenscht, presenter,
                      &AgentPanelPresenter::einstellungenOeffnen);
-    view->nurFuerHoerrundeBeenden = [presenter] { return presenter->nurFuerHoerrundeLoesen(); };
+    view->setHoerrundenAnzeige(presenter);
 }
 
 } // namespace zv

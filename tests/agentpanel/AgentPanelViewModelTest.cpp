@@ -334,20 +334,24 @@ TEST_F(AgentPanelViewModelTest, TheShortcutHandlerExistsOnlyWhileTheFocusedEdito
     int meldungen = 0;
     QObject::connect(view.get(), &AgentPanelViewModel::sprachTasteGeaendert, [&] { ++meldungen; });
     view->setEditorFokussiert(true);
-    EXPECT_FALSE(view->sprachTasteHandler());
+    EXPECT_FALSE(view->sprachTasteAktiv());
     view->editorOeffnen(a.id);
-    ASSERT_TRUE(view->sprachTasteHandler());
-    view->sprachTasteHandler()();
+    ASSERT_TRUE(view->sprachTasteAktiv());
+    view->sprachTasteDruecken();
     EXPECT_EQ(umgeschaltet, std::vector<QUuid>{a.id});
     view->setEditorFokussiert(false);
-    EXPECT_FALSE(view->sprachTasteHandler());
+    EXPECT_FALSE(view->sprachTasteAktiv());
     EXPECT_EQ(meldungen, 2);
 }
 
 TEST_F(AgentPanelViewModelTest, OpeningTheEditorAfterAVoiceRoundOnlyKeepsThePanelOpen) {
     const auto a = add(AgentEventKind::question, u"s1");
-    bool nurRunde = true;
-    view->nurFuerHoerrundeBeenden = [&] { return std::exchange(nurRunde, false); };
+    struct NurFuerRunde final : AgentHoerrundenAnzeige {
+        bool nurRunde = true;
+        bool nurFuerHoerrundeLoesen() override { return std::exchange(nurRunde, false); }
+    } anzeige;
+    bool& nurRunde = anzeige.nurRunde;
+    view->setHoerrundenAnzeige(&anzeige);
     defaults.setBool(QStringLiteral("agent.panelMinimiert"), true);
     view->editorOeffnen(a.id);
     EXPECT_FALSE(nurRunde);

@@ -33,9 +33,9 @@ void AgentPanelLoopAnschluss::nurFuerHoerrundeLoesen() {
 }
 
 bool AgentPanelLoopAnschluss::sprechtasteUebernehmen() {
-    if (!presenter_ || !presenter_->panelSichtbar() || !presenter_->sprachTasteHandler)
+    if (!presenter_ || !presenter_->panelSichtbar() || !presenter_->sprachTasteBereit)
         return false;
-    presenter_->sprachTasteHandler();
+    presenter_->sprachTasteDruecken();
     return true;
 }
 

@@ -397,7 +397,7 @@ void AgentPanelPresenter::verbergen(bool vorlesenStoppen, bool rundeBehalten) {
     if (vorlesenStoppen)
         umgebung_.vorlesenStoppen();
     umgebung_.menueSchliessen();
-    sprachTasteHandler = nullptr;
+    sprachTasteBereit = false;
     const bool warGezeigt = panelSichtbar_;
     setPanelSichtbar(false);
     if (!panel_)

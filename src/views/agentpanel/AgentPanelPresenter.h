@@ -9,6 +9,7 @@
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
 #include "views/agentpanel/AgentEdgeGrabber.h"
+#include "views/agentpanel/AgentHoerrunde.h"
 #include "views/agentpanel/AgentPanelWindowGeometry.h"
 #include "views/assistant/PanelsBeside.h"
 
@@ -85,7 +86,7 @@ private:
     double maxListenHoehe_ = 400;
 };
 
-class AgentPanelPresenter : public QObject, public PanelsBeside {
+class AgentPanelPresenter : public QObject, public PanelsBeside, public AgentHoerrundenAnzeige {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object's one presenter")
@@ -146,7 +147,7 @@ public:
     Q_INVOKABLE void hoehenAnpassungPlanen(double hoehe);
     // The content keeps the panel after the voice round (the user opened the editor); true when
     // it was up only for the round.
-    Q_INVOKABLE bool nurFuerHoerrundeLoesen();
+    Q_INVOKABLE bool nurFuerHoerrundeLoesen() override;
     Q_INVOKABLE void einstellungenOeffnen();
     // The active desktop changed.
     void spaceGewechselt();
@@ -164,8 +165,10 @@ public:
     bool panelSichtbar() const { return panelSichtbar_; }
     bool nurFuerHoerrunde() const { return nurFuerHoerrunde_; }
     int anzeigeGeneration() const { return anzeigeGeneration_; }
-    // The content's shortcut handler while its editor has the focus (see AgentPanelViewModel).
-    std::function<void()> sprachTasteHandler;
+    // The content takes the shortcut while its editor has the focus (see AgentPanelViewModel);
+    // a press goes to it as `sprachTasteGedrueckt`.
+    bool sprachTasteBereit = false;
+    void sprachTasteDruecken() { Q_EMIT sprachTasteGedrueckt(); }
 
     // The grabber.
     QQuickWindow* greifer() const { return greifer_.get(); }
@@ -182,6 +185,8 @@ public:
 Q_SIGNALS:
     void panelSichtbarChanged();
     void anzeigeGenerationChanged();
+    // The shortcut was pressed while the content takes it.
+    void sprachTasteGedrueckt();
     // The content saves its draft: before closing, collapsing or hiding after a voice round.
     void entwurfSichernFaellig();
     // The panel was hidden.

@@ -537,7 +537,7 @@ void AgentPanelViewModel::setAntwortFuer(const std::optional<QUuid>& id) {
     Q_EMIT zustandChanged();
     sprachTasteAktualisieren(editorFokussiert_);
     u_.manager->setHandEditorElement(id);
-    if (id && nurFuerHoerrundeBeenden && nurFuerHoerrundeBeenden() && u_.defaults)
+    if (id && hoerrunde_ && hoerrunde_->nurFuerHoerrundeLoesen() && u_.defaults)
         u_.defaults->setBool(detail_AgentPanelViewModel::kPanelMinimiert, false);
     kartenNeu();
 }
@@ -545,23 +545,24 @@ void AgentPanelViewModel::setAntwortFuer(const std::optional<QUuid>& id) {
 // Hooks.
 
 void AgentPanelViewModel::sprachTasteAktualisieren(bool fokussiert) {
-    const bool vorher = bool(sprachTaste_);
-    if (fokussiert && antwortFuer_) {
-        sprachTaste_ = [self = QPointer(this), id = *antwortFuer_] {
-            if (self)
-                Q_EMIT self->aufnahmeUmschaltenGewuenscht(id);
-        };
-    } else {
-        sprachTaste_ = nullptr;
-    }
-    if (vorher || sprachTaste_)
+    const bool vorher = sprachTasteZiel_.has_value();
+    if (fokussiert && antwortFuer_)
+        sprachTasteZiel_ = *antwortFuer_;
+    else
+        sprachTasteZiel_.reset();
+    if (vorher || sprachTasteZiel_)
         Q_EMIT sprachTasteGeaendert();
 }
 
+void AgentPanelViewModel::sprachTasteDruecken() {
+    if (sprachTasteZiel_)
+        Q_EMIT aufnahmeUmschaltenGewuenscht(*sprachTasteZiel_);
+}
+
 void AgentPanelViewModel::sprachTasteLoeschen() {
-    if (!sprachTaste_)
+    if (!sprachTasteZiel_)
         return;
-    sprachTaste_ = nullptr;
+    sprachTasteZiel_.reset();
     Q_EMIT sprachTasteGeaendert();
 }
 

@@ -15,6 +15,7 @@
 #include "components/LevelBars.h"
 #include "components/TextStyle.h"
 #include "foundation/Cancellable.h"
+#include "views/agentpanel/AgentHoerrunde.h"
 #include "views/agentpanel/AgentMenueEintrag.h"
 
 #include <QDateTime>
@@ -164,12 +165,15 @@ public:
     // whenever it hides the panel.
     void entwurfSichern();
     void verbergen();
-    // Present exactly while the editor's text field has the focus and an editor is open.
-    const std::function<void()>& sprachTasteHandler() const { return sprachTaste_; }
+    // The shortcut acts on the content exactly while the editor's text field has the focus and an
+    // editor is open: it toggles the open editor's recording.
+    bool sprachTasteAktiv() const { return sprachTasteZiel_.has_value(); }
+    void sprachTasteDruecken();
     void sprachTasteLoeschen();
 
-    // Clears the presenter's "shown only for the voice round" flag; true when it was set.
-    std::function<bool()> nurFuerHoerrundeBeenden;
+    // The panel whose "shown only for the voice round" flag an opened editor clears; none: no
+    // panel. It outlives this view model or is unset before it goes.
+    void setHoerrundenAnzeige(AgentHoerrundenAnzeige* anzeige) { hoerrunde_ = anzeige; }
 
     // Header.
     int wartend() const;
@@ -350,7 +354,9 @@ private:
     int editorFokusAnfrage_ = 0;
     bool gezeigt_ = false;
 
-    std::function<void()> sprachTaste_;
+    // The item whose recording the shortcut toggles.
+    std::optional<QUuid> sprachTasteZiel_;
+    AgentHoerrundenAnzeige* hoerrunde_ = nullptr;
     LevelSource pegel_;
     Cancellable takt_;
     QString aufnahmeLabel_;
