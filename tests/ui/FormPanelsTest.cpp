@@ -241,8 +241,16 @@ TEST_F(FormPanels, FeedbackKeepsTheDraftUnlessTheSessionReallyEnded) {
     model.setDraft(QStringLiteral("Erste Rückmeldung"));
     // A token older than the session's (the service answers 401 to it): the session stays, and so
     // do the draft and the open form, with the failure note.
-    const auto sessionToken = model.token;
-    model.token = [] { return std::optional<QString>(QStringLiteral("tok-old")); };
+    struct OlderToken final : FeedbackSending {
+        FeedbackSending& session;
+        explicit OlderToken(FeedbackSending& s) : session(s) {}
+        std::optional<QString> sessionToken() const override { return QStringLiteral("tok-old"); }
+        InstallationFacts installationFacts() const override { return session.installationFacts(); }
+        void flushTelemetry(const QString& token) override { session.flushTelemetry(token); }
+    };
+    FeedbackSending* const sessionToken = model.sending();
+    OlderToken older(*sessionToken);
+    model.setSending(&older);
     server.queue("feedback", HttpReply::json(401, R"({"success":false})"));
     model.send();
     ASSERT_TRUE(scheduler().pumpUntil([&] { return model.phase() == FeedbackModel::Phase::Editing; }));
@@ -251,7 +259,7 @@ TEST_F(FormPanels, FeedbackKeepsTheDraftUnlessTheSessionReallyEnded) {
     EXPECT_TRUE(forms().feedbackVisible());
     ASSERT_TRUE(app->session().session());
     EXPECT_EQ(app->session().session()->token, QStringLiteral("tok-A"));
-    model.token = sessionToken;
+    model.setSending(sessionToken);
 
     // Closed and opened from the prompt: the draft, its context and the failure note are still there.
     model.cancel();

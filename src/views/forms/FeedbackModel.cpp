@@ -51,7 +51,7 @@ void FeedbackModel::setFailed(bool failed) {
 void FeedbackModel::send() {
     if (!canSend())
         return;
-    const std::optional<QString> used = token ? token() : std::nullopt;
+    const std::optional<QString> used = services_.sending ? services_.sending->sessionToken() : std::nullopt;
     if (!used) {
         setFailed(true);
         return;
@@ -61,14 +61,13 @@ void FeedbackModel::send() {
     const quint64 stamp = ++generation_;
     setPhase(Phase::Sending);
     setFailed(false);
-    if (services_.flushTelemetry)
-        services_.flushTelemetry(*used);
+    services_.sending->flushTelemetry(*used);
     if (!services_.client) {
         setPhase(Phase::Editing);
         setFailed(true);
         return;
     }
-    const InstallationFacts facts = services_.facts ? services_.facts() : InstallationFacts{};
+    const InstallationFacts facts = services_.sending->installationFacts();
     services_.client->sendFeedback(text, context, facts, *used,
                                    [self = QPointer(this), stamp, sentToken = *used](APIResult<void> result) {
                                        if (!self || self->generation_ != stamp)

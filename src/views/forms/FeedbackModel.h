@@ -17,6 +17,18 @@
 
 namespace zv {
 
+// What a feedback send asks of the program.
+class FeedbackSending {
+public:
+    virtual ~FeedbackSending() = default;
+    // The session's token; none while signed out.
+    virtual std::optional<QString> sessionToken() const = 0;
+    // This installation's facts, sent along.
+    virtual InstallationFacts installationFacts() const = 0;
+    // Uploads the buffered telemetry with the token a send uses.
+    virtual void flushTelemetry(const QString& token) = 0;
+};
+
 class FeedbackModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,11 +44,11 @@ public:
 
     static constexpr qsizetype kMaxScalars = 4000;
 
-    // What a send uses: the client, this installation's facts, and the telemetry flush.
+    // What a send uses: the client, and the program's token, facts and telemetry flush (none: no
+    // token, so nothing is sent). Both outlive the model.
     struct Services {
         APIClient* client = nullptr;
-        std::function<InstallationFacts()> facts;
-        std::function<void(const QString& token)> flushTelemetry;
+        FeedbackSending* sending = nullptr;
     };
 
     explicit FeedbackModel(Services services, QObject* parent = nullptr);
@@ -50,8 +62,9 @@ public:
     bool canSend() const;
     quint64 generation() const { return generation_; }
 
-    // The session's token; none while signed out.
-    std::function<std::optional<QString>()> token;
+    FeedbackSending* sending() const { return services_.sending; }
+    // Another peer for the sends from now on; it outlives the model.
+    void setSending(FeedbackSending* sending) { services_.sending = sending; }
 
     Q_INVOKABLE void send();
     Q_INVOKABLE void cancel();

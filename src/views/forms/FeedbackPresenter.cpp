@@ -7,10 +7,8 @@
 
 namespace zv {
 
-FeedbackPresenter::FeedbackPresenter(QQmlEngine& engine, FeedbackModel::Services services,
-                                     Callbacks callbacks)
+FeedbackPresenter::FeedbackPresenter(QQmlEngine& engine, FeedbackModel::Services services)
     : engine_(engine), model_(std::make_unique<FeedbackModel>(std::move(services))) {
-    model_->token = std::move(callbacks.token);
     connect(model_.get(), &FeedbackModel::sent, this, [this] {
         Q_EMIT sent();
         closeAfterSend();

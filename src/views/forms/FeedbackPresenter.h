@@ -25,11 +25,7 @@ class FeedbackPresenter : public QObject {
 public:
     static constexpr Duration kConfirmationHold = std::chrono::milliseconds(1500);
 
-    struct Callbacks {
-        std::function<std::optional<QString>()> token;
-    };
-
-    FeedbackPresenter(QQmlEngine& engine, FeedbackModel::Services services, Callbacks callbacks);
+    FeedbackPresenter(QQmlEngine& engine, FeedbackModel::Services services);
     ~FeedbackPresenter() override;
 
     void show(FeedbackContext context);

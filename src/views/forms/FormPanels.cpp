@@ -29,6 +29,27 @@ bool secureFieldFocused(FieldTextAccessor& fields) {
 
 } // namespace detail_FormPanels
 
+SessionFeedbackSending::SessionFeedbackSending(QPointer<SessionStore> session,
+                                               std::weak_ptr<UserDefaults> defaults,
+                                               TelemetryUploader* uploader)
+    : session_(std::move(session)), defaults_(std::move(defaults)), uploader_(uploader) {}
+
+std::optional<QString> SessionFeedbackSending::sessionToken() const {
+    if (!session_ || !session_->session())
+        return std::nullopt;
+    return session_->session()->token;
+}
+
+InstallationFacts SessionFeedbackSending::installationFacts() const {
+    const auto d = defaults_.lock();
+    return d ? currentInstallationFacts(*d, QLocale().name().left(2)) : InstallationFacts{};
+}
+
+void SessionFeedbackSending::flushTelemetry(const QString& token) {
+    if (uploader_)
+        uploader_->flush(token);
+}
+
 FormPanels::FormPanels() = default;
 
 void FormPanels::open(Services services) {
@@ -50,23 +71,9 @@ void FormPanels::open(Services services) {
     QPointer<SessionStore> session(services.session);
     std::weak_ptr<UserDefaults> defaults = services.defaults;
     TelemetryUploader* uploader = services.uploader;
-    FeedbackModel::Services send{services.client,
-                                 [defaults] {
-                                     const auto d = defaults.lock();
-                                     return d ? currentInstallationFacts(*d, QLocale().name().left(2))
-                                              : InstallationFacts{};
-                                 },
-                                 [uploader](const QString& token) {
-                                     if (uploader)
-                                         uploader->flush(token);
-                                 }};
-    FeedbackPresenter::Callbacks callbacks;
-    callbacks.token = [session]() -> std::optional<QString> {
-        if (!session || !session->session())
-            return std::nullopt;
-        return session->session()->token;
-    };
-    feedback_ = std::make_unique<FeedbackPresenter>(*services.engine, std::move(send), std::move(callbacks));
+    feedbackSending_ = std::make_unique<SessionFeedbackSending>(session, defaults, uploader);
+    feedback_ = std::make_unique<FeedbackPresenter>(
+        *services.engine, FeedbackModel::Services{services.client, feedbackSending_.get()});
     QObject::connect(feedback_.get(), &FeedbackPresenter::sent, feedback_.get(), [defaults] {
         if (const auto d = defaults.lock())
             d->set(QStringLiteral("feedbackPrompt.pausedUntil"),

@@ -5,6 +5,7 @@
 // closes the feedback form with its draft emptied only when the session really ended with it.
 
 #include "controller/ControllerSeams.h"
+#include "views/forms/FeedbackModel.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -26,6 +27,22 @@ class SelectionCapture;
 class SessionStore;
 class TelemetryUploader;
 class UserDefaults;
+
+// The feedback form's sends on the signed-in session, the stored installation facts and the
+// telemetry uploader, each while it lives.
+class SessionFeedbackSending final : public FeedbackSending {
+public:
+    SessionFeedbackSending(QPointer<SessionStore> session, std::weak_ptr<UserDefaults> defaults,
+                           TelemetryUploader* uploader);
+    std::optional<QString> sessionToken() const override;
+    InstallationFacts installationFacts() const override;
+    void flushTelemetry(const QString& token) override;
+
+private:
+    QPointer<SessionStore> session_;
+    std::weak_ptr<UserDefaults> defaults_;
+    TelemetryUploader* uploader_;
+};
 
 class FormPanels final : public FormPanelSeam {
 public:
@@ -68,6 +85,7 @@ private:
     bool opened() const;
 
     std::unique_ptr<QuickDictionaryPresenter> quick_;
+    std::unique_ptr<SessionFeedbackSending> feedbackSending_;
     std::unique_ptr<FeedbackPresenter> feedback_;
     std::unique_ptr<QuickDictionaryModel> pictureModel_;
     QPointer<DictionaryStore> dictionary_;
