@@ -189,18 +189,12 @@ Application::~Application() {
     stop();
 }
 
-void Application::started(const QString& name, std::function<void()> teardown) {
-    lifecycle_ << QStringLiteral("start ") + name;
-    teardown_.emplace_back(name, std::move(teardown));
-}
-
 void Application::stop() {
-    while (!teardown_.empty()) {
-        auto [name, teardown] = std::move(teardown_.back());
-        teardown_.pop_back();
-        if (teardown)
-            teardown();
-        lifecycle_ << QStringLiteral("stop ") + name;
+    while (!stages_.empty()) {
+        const std::unique_ptr<StartedStage> stage = std::move(stages_.back());
+        stages_.pop_back();
+        Q_EMIT stage->stopping();
+        lifecycle_ << QStringLiteral("stop ") + stage->name;
     }
 }
 

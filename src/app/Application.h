@@ -13,6 +13,7 @@
 #include "models/Language.h"
 #include "platform/Platform.h"
 
+#include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -186,6 +187,16 @@ class CaptureLevelProbes;
 class QmlPanelWindows;
 class UserDefaults;
 class ZVDiag;
+
+// A part of the application that was started: it stops on `stopping`, once.
+class StartedStage : public QObject {
+    Q_OBJECT
+public:
+    explicit StartedStage(QString name) : name(std::move(name)) {}
+    const QString name;
+Q_SIGNALS:
+    void stopping();
+};
 
 class Application {
 public:
@@ -461,7 +472,12 @@ private:
     // Adds the update machinery's one-time step `name` to `boot`.
     void addUpdatesBootStep(Bootstrap& boot, const QString& name);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
-    void started(const QString& name, std::function<void()> teardown);
+    template <typename Teardown> void started(const QString& name, Teardown teardown) {
+        lifecycle_ << QStringLiteral("start ") + name;
+        auto stage = std::make_unique<StartedStage>(name);
+        QObject::connect(stage.get(), &StartedStage::stopping, stage.get(), std::move(teardown));
+        stages_.push_back(std::move(stage));
+    }
 
     ServiceConfig service_;
     bool restoreRecoveryList_ = false;
@@ -653,7 +669,8 @@ private:
 
     bool windowAwaitsLaunchGate_ = false;
     QStringList lifecycle_;
-    std::vector<std::pair<QString, std::function<void()>>> teardown_;
+    // The parts started, in order; each one's teardown runs on its `stopping`.
+    std::vector<std::unique_ptr<StartedStage>> stages_;
 };
 
 } // namespace zv
