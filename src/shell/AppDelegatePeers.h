@@ -22,11 +22,14 @@ class AppDelegate;
 // counted, wiped or uploaded; no session token is stored.
 class DelegateDiagnostics {
 public:
+    // Runs once an event is stored.
+    using Stored = std::function<void()>;
+
     virtual ~DelegateDiagnostics() = default;
     // A log line of the category app.
     virtual void log(const QString& event, const DiagFields& fields) = 0;
     // A telemetry event; `stored` runs once it is stored (never when it is dropped).
-    virtual void record(const TelemetryEvent& event, std::function<void()> stored) = 0;
+    virtual void record(const TelemetryEvent& event, Stored stored) = 0;
     // A daily counter.
     virtual void count(TelemetryCounter counter) = 0;
     virtual void startHangProbe() = 0;

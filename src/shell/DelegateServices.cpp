@@ -23,7 +23,7 @@ void ApplicationDelegateDiagnostics::log(const QString& event, const DiagFields&
     ZVDiag::shared().log(DiagCategory::app, event, fields);
 }
 
-void ApplicationDelegateDiagnostics::record(const TelemetryEvent& event, std::function<void()> stored) {
+void ApplicationDelegateDiagnostics::record(const TelemetryEvent& event, Stored stored) {
     if (services_.diag)
         services_.diag->record(event, std::nullopt, std::move(stored));
 }

@@ -34,7 +34,7 @@ public:
     explicit ApplicationDelegateDiagnostics(Services services) : services_(std::move(services)) {}
 
     void log(const QString& event, const DiagFields& fields) override;
-    void record(const TelemetryEvent& event, std::function<void()> stored) override;
+    void record(const TelemetryEvent& event, Stored stored) override;
     void count(TelemetryCounter counter) override;
     void startHangProbe() override;
     void wipeLogs() override;

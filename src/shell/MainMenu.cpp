@@ -365,7 +365,7 @@ void buildStandardMainMenus(MainMenuBar& bar) {
 
 UpdaterMenuCheck::UpdaterMenuCheck(UpdaterController* updater) : updater_(updater) {}
 
-void UpdaterMenuCheck::checkFromAppMenu(std::function<void(AppMenuCheckResult)> done) {
+void UpdaterMenuCheck::checkFromAppMenu(Done done) {
     using Kind = AppMenuCheckResult::Kind;
     if (!updater_)
         return done({Kind::failed, std::nullopt,

@@ -114,15 +114,18 @@ struct AppMenuCheckResult {
 // Starts the main menu's update check; completes with its result.
 class AppMenuUpdateCheck {
 public:
+    // Runs once with the check's result.
+    using Done = std::function<void(AppMenuCheckResult)>;
+
     virtual ~AppMenuUpdateCheck() = default;
-    virtual void checkFromAppMenu(std::function<void(AppMenuCheckResult)> done) = 0;
+    virtual void checkFromAppMenu(Done done) = 0;
 };
 
 // The main menu's update check on the update controller while it lives; without one the check fails.
 class UpdaterMenuCheck final : public AppMenuUpdateCheck {
 public:
     explicit UpdaterMenuCheck(UpdaterController* updater);
-    void checkFromAppMenu(std::function<void(AppMenuCheckResult)> done) override;
+    void checkFromAppMenu(Done done) override;
 
 private:
     QPointer<UpdaterController> updater_;

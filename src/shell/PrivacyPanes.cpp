@@ -37,7 +37,7 @@ MicrophoneAuthorization PlatformPermissionAccess::microphoneStatus() const {
     return microphone_ ? microphone_->status() : MicrophoneAuthorization::denied;
 }
 
-void PlatformPermissionAccess::requestMicrophone(std::function<void()> answered) {
+void PlatformPermissionAccess::requestMicrophone(Answered answered) {
     if (!microphone_) {
         MainQueue::instance().async(std::move(answered));
         return;

@@ -43,10 +43,13 @@ private:
 // The two permissions dictation needs, as the settings and the first run ask for them.
 class PermissionAccess {
 public:
+    // A request's answer: it runs once on the main queue.
+    using Answered = std::function<void()>;
+
     virtual ~PermissionAccess() = default;
     virtual MicrophoneAuthorization microphoneStatus() const = 0;
     // Asks for access; `answered` runs once on the main queue.
-    virtual void requestMicrophone(std::function<void()> answered) = 0;
+    virtual void requestMicrophone(Answered answered) = 0;
     virtual bool accessibilityTrusted() const = 0;
     virtual void openMicrophoneSettings() = 0;
     // Asks for the trust with the system's prompt, then opens the accessibility settings.
@@ -61,7 +64,7 @@ public:
                              PrivacySettings* privacy);
 
     MicrophoneAuthorization microphoneStatus() const override;
-    void requestMicrophone(std::function<void()> answered) override;
+    void requestMicrophone(Answered answered) override;
     bool accessibilityTrusted() const override;
     void openMicrophoneSettings() override;
     void requestAccessibility() override;

@@ -27,7 +27,7 @@ struct FakeDelegateDiagnostics : DelegateDiagnostics {
         if (on.log)
             on.log(event, fields);
     }
-    void record(const TelemetryEvent& event, std::function<void()> stored) override {
+    void record(const TelemetryEvent& event, Stored stored) override {
         if (on.record)
             on.record(event, std::move(stored));
     }

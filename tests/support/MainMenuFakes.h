@@ -10,7 +10,7 @@ public:
     AppMenuCheckResult result;
     int checks = 0;
 
-    void checkFromAppMenu(std::function<void(AppMenuCheckResult)> done) override {
+    void checkFromAppMenu(Done done) override {
         ++checks;
         done(result);
     }

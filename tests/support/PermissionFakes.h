@@ -10,7 +10,7 @@ namespace zv::test {
 class RecordingPermissionAccess final : public PermissionAccess {
 public:
     MicrophoneAuthorization microphoneStatus() const override { return microphone; }
-    void requestMicrophone(std::function<void()> answered) override {
+    void requestMicrophone(Answered answered) override {
         ++microphoneRequests;
         pendingAnswer = std::move(answered);
     }
