@@ -169,12 +169,12 @@ void ReplacementsPageState::submit() {
     const QString to = draftTo_.trimmed();
     if (from.isEmpty() || to.isEmpty())
         return;
-    applyOutcome(model_->store().addReplacement(from, to), [this] {
-        setNotice(std::nullopt);
-        draftFrom_.clear();
-        draftTo_.clear();
-        Q_EMIT draftsChanged();
-    });
+    if (!applyOutcome(model_->store().addReplacement(from, to)))
+        return;
+    setNotice(std::nullopt);
+    draftFrom_.clear();
+    draftTo_.clear();
+    Q_EMIT draftsChanged();
 }
 
 void ReplacementsPageState::startEditing(const QString& id) {
@@ -195,10 +195,10 @@ void ReplacementsPageState::commitEdit(const QString& id, const QString& origina
     const QString to = replacement.trimmed();
     if (from.isEmpty() || to.isEmpty())
         return;
-    applyOutcome(model_->store().updateReplacement(*ruleID, from, to), [this] {
-        setNotice(std::nullopt);
-        setEditingID(std::nullopt);
-    });
+    if (!applyOutcome(model_->store().updateReplacement(*ruleID, from, to)))
+        return;
+    setNotice(std::nullopt);
+    setEditingID(std::nullopt);
 }
 
 void ReplacementsPageState::confirmDelete(const QString& id) {
@@ -224,19 +224,17 @@ void ReplacementsPageState::dismissSuggestion(const QString& from, const QString
     reloadSuggestions();
 }
 
-void ReplacementsPageState::applyOutcome(DictionaryStore::EntryOutcome outcome,
-                                         const std::function<void()>& onAdded) {
-    if (outcome == DictionaryStore::EntryOutcome::added) {
-        onAdded();
-        return;
-    }
+bool ReplacementsPageState::applyOutcome(DictionaryStore::EntryOutcome outcome) {
+    if (outcome == DictionaryStore::EntryOutcome::added)
+        return true;
     const bool editing = editingID_.has_value();
     auto notice = replacementNotice(outcome, editing);
     if (!notice)
-        return;
+        return false;
     setNotice(std::move(notice));
     if (outcome == DictionaryStore::EntryOutcome::empty)
         setEditingID(std::nullopt);
+    return false;
 }
 
 void ReplacementsPageState::setNotice(std::optional<ReplacementNotice> notice) {

@@ -127,8 +127,8 @@ Q_SIGNALS:
     void suggestionsChanged();
 
 private:
-    // Applies a store outcome; `onAdded` runs when the rule was stored.
-    void applyOutcome(DictionaryStore::EntryOutcome outcome, const std::function<void()>& onAdded);
+    // Applies a store outcome that did not store the rule; true when it was stored.
+    bool applyOutcome(DictionaryStore::EntryOutcome outcome);
     void setNotice(std::optional<ReplacementNotice> notice);
     void setEditingID(std::optional<QUuid> id);
     void reloadSuggestions();

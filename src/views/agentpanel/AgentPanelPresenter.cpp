@@ -182,7 +182,8 @@ std::optional<QRectF> AgentPanelPresenter::greiferRahmen() const {
 }
 
 Cancellable AgentPanelPresenter::blenden(QWindow* window, double von, double bis, Duration dauer,
-                                         bool easeOut, std::function<void()> fertig) {
+                                         bool easeOut, bool verbergen) {
+    const int uebergang = uebergang_;
     const QEasingCurve kurve(easeOut ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
     const Duration schritt = dauer / detail_AgentPanelPresenter::kBlendSchritte;
     auto zaehler = std::make_shared<int>(0);
@@ -191,7 +192,7 @@ Cancellable AgentPanelPresenter::blenden(QWindow* window, double von, double bis
     auto handle = std::make_shared<std::optional<Cancellable>>();
     Cancellable c = Scheduler::current().every(
         MainQueue::instance(), schritt, std::chrono::milliseconds(1),
-        [ziel, zaehler, kurve, von, bis, fertig, handle, self] {
+        [ziel, zaehler, kurve, von, bis, verbergen, uebergang, handle, self] {
             if (!self || !ziel)
                 return;
             ++*zaehler;
@@ -200,8 +201,8 @@ Cancellable AgentPanelPresenter::blenden(QWindow* window, double von, double bis
             if (t >= 1.0) {
                 if (*handle)
                     (*handle)->cancel();
-                if (fertig)
-                    fertig();
+                if (verbergen)
+                    self->ausgeblendet(uebergang);
             }
         });
     *handle = c;
@@ -356,25 +357,26 @@ void AgentPanelPresenter::einblenden() {
     panel_->setOpacity(von);
     panel_->show();
     panel_->raise();
-    blende_ = blenden(panel_.get(), von, 1, kEinblenden, true, {});
+    blende_ = blenden(panel_.get(), von, 1, kEinblenden, true, false);
 }
 
 void AgentPanelPresenter::ausblenden() {
-    const int g = ++uebergang_;
+    ++uebergang_;
     if (blende_) {
         blende_->cancel();
         blende_.reset();
     }
     if (panel_->isVisible() && !reduceMotion()) {
-        blende_ = blenden(panel_.get(), panel_->opacity(), 0, kAusblenden, false,
-                          [self = QPointer<AgentPanelPresenter>(this), g] {
-                              if (!self || !self->panel_ || self->uebergang_ != g)
-                                  return;
-                              self->panel_->hide();
-                              self->panel_->setOpacity(1);
-                          });
+        blende_ = blenden(panel_.get(), panel_->opacity(), 0, kAusblenden, false, true);
         return;
     }
+    panel_->hide();
+    panel_->setOpacity(1);
+}
+
+void AgentPanelPresenter::ausgeblendet(int uebergang) {
+    if (!panel_ || uebergang_ != uebergang)
+        return;
     panel_->hide();
     panel_->setOpacity(1);
 }

@@ -212,9 +212,11 @@ private:
     std::optional<QRectF> screenUnderMouse() const;
     QRectF yUp(const QRect& qtFrame) const;
     QRect qtFrame(const QRectF& yUpFrame) const;
-    // Opacity from `von` to `bis` in steps on the scheduler; `fertig` after the last.
+    // Opacity from `von` to `bis` in steps on the scheduler; with `verbergen` the panel is hidden
+    // after the last, unless another transition began meanwhile.
     Cancellable blenden(QWindow* window, double von, double bis, Duration dauer, bool easeOut,
-                        std::function<void()> fertig);
+                        bool verbergen);
+    void ausgeblendet(int uebergang);
 
     std::optional<AgentGreiferLage> greiferLage() const;
     void greiferPositionieren();
