@@ -11,6 +11,7 @@
 #include "networking/AccountTypes.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SessionStore.h"
+#include "support/FrontSelectionFakes.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
@@ -163,9 +164,8 @@ TEST_F(FormPanels, QuickDictionaryAddsToTheStoreAndAnswersEachOutcome) {
 }
 
 TEST_F(FormPanels, QuickDictionaryPrefillStaysOneTermUntilEdited) {
-    quick().readSelection = [](QuickDictionaryPresenter::SelectionDone done) {
-        done(QStringLiteral("a, b"));
-    };
+    test::FixedFrontSelection selection{QStringLiteral("a, b")};
+    quick().setSelection(&selection);
     forms().showQuickDictionary();
     QuickDictionaryModel* model = quick().model();
     ASSERT_TRUE(model);
@@ -342,13 +342,12 @@ TEST_F(FormPanels, TabInTheFeedbackFieldMovesTheFocus) {
 
 TEST_F(FormPanels, PanelsInLightAndDark) {
     using detail_FormPanelsTest::grab;
+    test::FixedFrontSelection selection{QStringLiteral("a, b")};
     for (const bool dark : {false, true}) {
         app->appearance().choose(int(dark ? AppearanceMode::dark : AppearanceMode::light));
         scheduler().settle();
         const QString scheme = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-        quick().readSelection = [](QuickDictionaryPresenter::SelectionDone done) {
-            done(QStringLiteral("a, b"));
-        };
+        quick().setSelection(&selection);
         forms().showQuickDictionary();
         ASSERT_TRUE(quick().panel());
         EXPECT_EQ(quick().panel()->width(), 468);

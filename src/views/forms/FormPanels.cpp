@@ -29,6 +29,26 @@ bool secureFieldFocused(FieldTextAccessor& fields) {
 
 } // namespace detail_FormPanels
 
+// The front application's selection as the selection capture reads it; nothing from a password
+// field.
+class CapturedFrontSelection final : public FrontSelection {
+public:
+    CapturedFrontSelection(SelectionCapture& selection, FieldTextAccessor& fields)
+        : selection_(selection), fields_(fields) {}
+    void read(Done done) override;
+
+private:
+    SelectionCapture& selection_;
+    FieldTextAccessor& fields_;
+};
+
+void CapturedFrontSelection::read(Done done) {
+    // What is typed into a password field is never taken over.
+    if (detail_FormPanels::secureFieldFocused(fields_))
+        return done(std::nullopt);
+    selection_.selectedText(std::move(done));
+}
+
 SessionFeedbackSending::SessionFeedbackSending(QPointer<SessionStore> session,
                                                std::weak_ptr<UserDefaults> defaults,
                                                TelemetryUploader* uploader)
@@ -58,14 +78,8 @@ void FormPanels::open(Services services) {
     quick_ = std::make_unique<QuickDictionaryPresenter>(*services.engine, services.dictionary);
     quick_->appearance = services.appearance;
     if (services.selection && services.fields) {
-        SelectionCapture* selection = services.selection;
-        FieldTextAccessor* fields = services.fields;
-        quick_->readSelection = [selection, fields](QuickDictionaryPresenter::SelectionDone done) {
-            // What is typed into a password field is never taken over.
-            if (detail_FormPanels::secureFieldFocused(*fields))
-                return done(std::nullopt);
-            selection->selectedText(std::move(done));
-        };
+        frontSelection_ = std::make_unique<CapturedFrontSelection>(*services.selection, *services.fields);
+        quick_->setSelection(frontSelection_.get());
     }
 
     QPointer<SessionStore> session(services.session);

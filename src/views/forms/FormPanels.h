@@ -18,6 +18,7 @@ class QObject;
 namespace zv {
 
 class APIClient;
+class CapturedFrontSelection;
 class DictionaryStore;
 class FeedbackPresenter;
 class FieldTextAccessor;
@@ -84,6 +85,7 @@ private:
     // The forms were opened; says once in the log when a form is asked for before.
     bool opened() const;
 
+    std::unique_ptr<CapturedFrontSelection> frontSelection_;
     std::unique_ptr<QuickDictionaryPresenter> quick_;
     std::unique_ptr<SessionFeedbackSending> feedbackSending_;
     std::unique_ptr<FeedbackPresenter> feedback_;

@@ -33,10 +33,10 @@ void QuickDictionaryPresenter::show() {
     }
     if (reading_)
         return;
-    if (!readSelection)
+    if (!selection_)
         return open({});
     reading_ = true;
-    readSelection([self = QPointer(this)](std::optional<QString> text) {
+    selection_->read([self = QPointer(this)](std::optional<QString> text) {
         if (!self)
             return;
         self->reading_ = false;

@@ -23,19 +23,28 @@ class DictionaryStore;
 class QuickDictionaryModel;
 class SchwebePanel;
 
+// The text selected in the application in front.
+class FrontSelection {
+public:
+    // Gets the text; none: nothing selected, or nothing that may be taken over.
+    using Done = std::function<void(std::optional<QString>)>;
+    virtual ~FrontSelection() = default;
+    // Reads the selection; `done` runs once on the main thread, possibly later.
+    virtual void read(Done done) = 0;
+};
+
 class QuickDictionaryPresenter : public QObject {
     Q_OBJECT
 public:
-    using SelectionDone = std::function<void(std::optional<QString>)>;
     static constexpr Duration kConfirmationHold = std::chrono::milliseconds(900);
     static constexpr Duration kSelectAllDelay = std::chrono::milliseconds(80);
 
     QuickDictionaryPresenter(QQmlEngine& engine, DictionaryStore* store);
     ~QuickDictionaryPresenter() override;
 
-    // The text selected in the application in front (none: the field starts empty); may answer
-    // later. Unset: no prefill.
-    std::function<void(SelectionDone)> readSelection;
+    // Where the field's prefill comes from; unset: no prefill. It outlives this presenter or is
+    // unset before it goes.
+    void setSelection(FrontSelection* selection) { selection_ = selection; }
 
     void show();
     // Orders the panel out and tears it down.
@@ -51,6 +60,7 @@ public:
     QuickDictionaryModel* model() const { return model_; }
 
 private:
+    FrontSelection* selection_ = nullptr;
     void open(const QString& prefill);
     void finish(bool confirmed);
     void cancel();

@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "components/SchwebePanel.h"
+#include "support/FrontSelectionFakes.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 #include "views/forms/FormPanels.h"
@@ -28,7 +29,8 @@ TEST(FormDesktop, QuickDictionaryTakesTheKeyboardForItsField) {
 
     ASSERT_TRUE(app->forms());
     QuickDictionaryPresenter& quick = app->forms()->quickDictionary();
-    quick.readSelection = [](QuickDictionaryPresenter::SelectionDone done) { done(std::nullopt); };
+    test::FixedFrontSelection nothingSelected{std::nullopt};
+    quick.setSelection(&nothingSelected);
     app->forms()->showQuickDictionary();
     SchwebePanel* panel = quick.panel();
     ASSERT_TRUE(panel);
