@@ -114,7 +114,9 @@ protected:
         explicit Anschluesse(QStringList& h) : hinweise(h) {}
         int anzeigeGeneration() override { return 0; }
         void vorlesen(const AgentInboxItem&) override {}
-        void projektMenue(const QString&, bool, std::function<void()> umschalten) override { umschalten(); }
+        void projektMenue(const QString&, bool, std::shared_ptr<AgentMenueAktion> umschalten) override {
+            umschalten->ausfuehren();
+        }
         void hinweis(const QString& text) override { hinweise << text; }
     } anschluesse{hinweise};
     std::unique_ptr<AgentKartenAktionen> aktionen;

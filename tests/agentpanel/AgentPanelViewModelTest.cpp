@@ -389,11 +389,11 @@ TEST_F(AgentPanelViewModelTest, TheOptionsMenuShowsTheStoredValuesAndWritesTheir
                                    true, false, false}));
     EXPECT_EQ(gezeigt[9].titel, QStringLiteral("Mitteilung, wenn ein Agent fertig ist"));
 
-    gezeigt[2].aktion(); // "Nur Meldung"
-    gezeigt[5].aktion(); // "Kurz (2 s)"
-    gezeigt[9].aktion();
-    gezeigt[10].aktion();
-    gezeigt[11].aktion();
+    gezeigt[2].aktion->ausfuehren(); // "Nur Meldung"
+    gezeigt[5].aktion->ausfuehren(); // "Kurz (2 s)"
+    gezeigt[9].aktion->ausfuehren();
+    gezeigt[10].aktion->ausfuehren();
+    gezeigt[11].aktion->ausfuehren();
     EXPECT_EQ(defaults.stringValue(SettingsKey::agentVorleseUmfang), QStringLiteral("meldung"));
     EXPECT_EQ(defaults.stringValue(SettingsKey::agentHoerPause), QStringLiteral("kurz"));
     EXPECT_EQ(defaults.boolValue(SettingsKey::agentFertigMitteilungen), true);
@@ -408,10 +408,10 @@ TEST_F(AgentPanelViewModelTest, TheOptionsMenuShowsTheStoredValuesAndWritesTheir
     EXPECT_FALSE(gezeigt[10].an);
 
     // "Einstellungen…" does nothing without the presenter's hook, and opens the settings with it.
-    gezeigt[13].aktion();
+    gezeigt[13].aktion->ausfuehren();
     int geoeffnet = 0;
     QObject::connect(view.get(), &AgentPanelViewModel::einstellungenGewuenscht, [&] { ++geoeffnet; });
-    gezeigt[13].aktion();
+    gezeigt[13].aktion->ausfuehren();
     EXPECT_EQ(geoeffnet, 1);
 }
 

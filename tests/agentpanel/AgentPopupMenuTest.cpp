@@ -1,5 +1,6 @@
 // The agent panel's popup menu: where it opens, what choosing a row does, and what closes it.
 
+#include "support/MenueAktionFakes.h"
 #include "views/agentpanel/AgentPopupMenuWindow.h"
 
 #include "AgentPanelFixture.h"
@@ -66,11 +67,10 @@ TEST(AgentPopupMenu, ChoosingARowClosesTheMenuFirstThenRunsItsAction) {
     bool offenBeimAusfuehren = true;
     int gewaehlt = 0;
     f.menu->zeigen({AgentMenueEintrag::abschnitt(QStringLiteral("Vorlesen")),
-                    AgentMenueEintrag::zeile(QStringLiteral("Kurz"), true, std::nullopt,
-                                             [&] {
+                    AgentMenueEintrag::zeile(QStringLiteral("Kurz"), true, std::nullopt, testAktion([&] {
                                                  offenBeimAusfuehren = f.menu->offen();
                                                  ++gewaehlt;
-                                             }),
+                                             })),
                     AgentMenueEintrag::trenner()});
     EXPECT_TRUE(f.menu->offen());
     EXPECT_EQ(f.menu->rahmen(), QRectF(492, 600 - 4 - (4 + 30 + 30 + 8 + 4), 300, 76));

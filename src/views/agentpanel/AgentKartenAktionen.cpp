@@ -384,13 +384,23 @@ void AgentKartenAktionen::projektMenue(const QUuid& id) {
         return;
     const std::optional<QString> key = AgentInboxStore::projektSchluessel(item->cwd);
     const bool stumm = key && umgebung_.manager->store().stummeProjekte().contains(*key);
-    const QPointer<AgentKartenAktionen> self(this);
-    auto umschalten = [self, id, stumm] {
-        if (self)
-            self->projektStummUmschalten(id, stumm);
+    // Switches the project's mute while the card actions live.
+    class StummUmschalten final : public AgentMenueAktion {
+    public:
+        StummUmschalten(AgentKartenAktionen* aktionen, const QUuid& id, bool stumm)
+            : aktionen_(aktionen), id_(id), stumm_(stumm) {}
+        void ausfuehren() override {
+            if (aktionen_)
+                aktionen_->projektStummUmschalten(id_, stumm_);
+        }
+
+    private:
+        QPointer<AgentKartenAktionen> aktionen_;
+        QUuid id_;
+        bool stumm_;
     };
     anschluesse_.projektMenue(QCoreApplication::translate("AgentPanel", "Projekt stummschalten"), stumm,
-                              std::move(umschalten));
+                              std::make_shared<StummUmschalten>(this, id, stumm));
 }
 
 void AgentKartenAktionen::projektStummUmschalten(const QUuid& id, bool warStumm) {
@@ -510,7 +520,8 @@ void AgentKartenAnschluss::vorlesen(const AgentInboxItem& item) {
         loop_->vorlesenAufWunsch(item);
 }
 
-void AgentKartenAnschluss::projektMenue(const QString& titel, bool an, std::function<void()> umschalten) {
+void AgentKartenAnschluss::projektMenue(const QString& titel, bool an,
+                                        std::shared_ptr<AgentMenueAktion> umschalten) {
     AgentPopupMenuWindow* menu = AgentPopupMenuWindow::shared();
     if (!menu)
         return;

@@ -8,6 +8,7 @@
 
 #include "agent/AgentLoopAnschluesse.h"
 #include "views/agentpanel/AgentKarten.h"
+#include "views/agentpanel/AgentMenueEintrag.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 
 #include "foundation/Cancellable.h"
@@ -64,8 +65,9 @@ public:
         virtual int anzeigeGeneration() = 0;
         // Reads the item aloud on the user's wish.
         virtual void vorlesen(const AgentInboxItem& item) = 0;
-        // Shows the project's mute menu (one entry, on when muted) and calls `umschalten` on a pick.
-        virtual void projektMenue(const QString& titel, bool an, std::function<void()> umschalten) = 0;
+        // Shows the project's mute menu (one entry, on when muted) that runs `umschalten` on a pick.
+        virtual void projektMenue(const QString& titel, bool an,
+                                  std::shared_ptr<AgentMenueAktion> umschalten) = 0;
         // A short notice for the user (opening the session failed).
         virtual void hinweis(const QString& text) = 0;
     };
@@ -176,7 +178,7 @@ public:
     AgentKartenAnschluss(AgentLoopManager* loop, NotificationReporter* hinweise);
     int anzeigeGeneration() override;
     void vorlesen(const AgentInboxItem& item) override;
-    void projektMenue(const QString& titel, bool an, std::function<void()> umschalten) override;
+    void projektMenue(const QString& titel, bool an, std::shared_ptr<AgentMenueAktion> umschalten) override;
     void hinweis(const QString& text) override;
 
 private:

@@ -6,10 +6,17 @@
 #include <QString>
 #include <QUuid>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
+
+// What a menu row does when it is picked.
+class AgentMenueAktion {
+public:
+    virtual ~AgentMenueAktion() = default;
+    virtual void ausfuehren() = 0;
+};
 
 struct AgentMenueEintrag {
     enum class Art { zeile, abschnitt, trenner };
@@ -19,10 +26,10 @@ struct AgentMenueEintrag {
     Art art = Art::zeile;
     bool an = false;
     std::optional<QString> hilfe;
-    std::function<void()> aktion;
+    std::shared_ptr<AgentMenueAktion> aktion;
 
     static AgentMenueEintrag zeile(QString titel, bool an, std::optional<QString> hilfe,
-                                   std::function<void()> aktion) {
+                                   std::shared_ptr<AgentMenueAktion> aktion) {
         AgentMenueEintrag e;
         e.titel = std::move(titel);
         e.an = an;

@@ -9,7 +9,9 @@
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+
 #include "views/agentpanel/AgentEdgeGrabber.h"
+#include <variant>
 
 #include <QCoreApplication>
 #include <QHash>
@@ -736,6 +738,39 @@ void AgentPanelViewModel::entwuerfeAbgleichen() {
 
 // Options menu.
 
+// Writes one setting (a scope, a pause, a switch flipped from what it showed) or asks for the
+// settings, while the view model lives.
+class AgentPanelViewModel::MenueAktion final : public AgentMenueAktion {
+public:
+    using Wahl = std::variant<AgentVorleseUmfang, AgentHoerPause, std::pair<QString, bool>, std::monostate>;
+    MenueAktion(AgentPanelViewModel* view, Wahl wahl) : view_(view), wahl_(std::move(wahl)) {}
+
+    void ausfuehren() override {
+        if (!view_)
+            return;
+        AgentPanelViewModel& v = *view_;
+        if (const auto* umfang = std::get_if<AgentVorleseUmfang>(&wahl_)) {
+            if (v.u_.settings)
+                v.u_.settings->setAgentVorleseUmfang(*umfang);
+            else if (v.u_.defaults)
+                v.u_.defaults->setString(SettingsKey::agentVorleseUmfang, toRaw(*umfang));
+        } else if (const auto* pause = std::get_if<AgentHoerPause>(&wahl_)) {
+            if (v.u_.settings)
+                v.u_.settings->setAgentHoerPause(*pause);
+            else if (v.u_.defaults)
+                v.u_.defaults->setString(SettingsKey::agentHoerPause, toRaw(*pause));
+        } else if (const auto* schalter = std::get_if<std::pair<QString, bool>>(&wahl_)) {
+            v.schreibeBool(schalter->first, !schalter->second);
+        } else {
+            Q_EMIT v.einstellungenGewuenscht();
+        }
+    }
+
+private:
+    QPointer<AgentPanelViewModel> view_;
+    Wahl wahl_;
+};
+
 AgentMenueEintraege AgentPanelViewModel::optionenMenue() {
     using detail_AgentPanelViewModel::tr;
     AgentLoopManager& manager = *u_.manager;
@@ -748,33 +783,14 @@ AgentMenueEintraege AgentPanelViewModel::optionenMenue() {
     const bool fertig = defaults && defaults->boolValue(SettingsKey::agentFertigMitteilungen).value_or(false);
     const bool autoPause = manager.automatischePause();
     const bool spaces = manager.panelFolgtSpaces();
-    const QPointer<AgentPanelViewModel> self(this);
-
-    const auto umfangSetzen = [self](AgentVorleseUmfang wert) {
-        return [self, wert] {
-            if (!self)
-                return;
-            if (self->u_.settings)
-                self->u_.settings->setAgentVorleseUmfang(wert);
-            else if (self->u_.defaults)
-                self->u_.defaults->setString(SettingsKey::agentVorleseUmfang, toRaw(wert));
-        };
+    const auto umfangSetzen = [this](AgentVorleseUmfang wert) {
+        return std::make_shared<MenueAktion>(this, MenueAktion::Wahl(wert));
     };
-    const auto pauseSetzen = [self](AgentHoerPause wert) {
-        return [self, wert] {
-            if (!self)
-                return;
-            if (self->u_.settings)
-                self->u_.settings->setAgentHoerPause(wert);
-            else if (self->u_.defaults)
-                self->u_.defaults->setString(SettingsKey::agentHoerPause, toRaw(wert));
-        };
+    const auto pauseSetzen = [this](AgentHoerPause wert) {
+        return std::make_shared<MenueAktion>(this, MenueAktion::Wahl(wert));
     };
-    const auto umschalten = [self](const QString& key, bool gezeigt) {
-        return [self, key, gezeigt] {
-            if (self)
-                self->schreibeBool(key, !gezeigt);
-        };
+    const auto umschalten = [this](const QString& key, bool gezeigt) {
+        return std::make_shared<MenueAktion>(this, MenueAktion::Wahl(std::pair(key, gezeigt)));
     };
 
     AgentMenueEintraege e;
@@ -816,11 +832,9 @@ AgentMenueEintraege AgentPanelViewModel::optionenMenue() {
             "per Stimme, kommt es dorthin."),
         umschalten(SettingsKey::agentPanelFolgtSpaces, spaces)));
     e.append(AgentMenueEintrag::trenner());
-    e.append(AgentMenueEintrag::zeile(QCoreApplication::translate("AgentModusPanel", "Einstellungen…"), false,
-                                      std::nullopt, [self] {
-                                          if (self)
-                                              Q_EMIT self->einstellungenGewuenscht();
-                                      }));
+    e.append(AgentMenueEintrag::zeile(
+        QCoreApplication::translate("AgentModusPanel", "Einstellungen…"), false, std::nullopt,
+        std::make_shared<MenueAktion>(this, MenueAktion::Wahl(std::monostate{}))));
     return e;
 }
 

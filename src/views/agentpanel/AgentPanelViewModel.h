@@ -313,6 +313,8 @@ Q_SIGNALS:
     void fokusItemChanged();
 
 private:
+    // A row of the options menu.
+    class MenueAktion;
     AgentInboxStore& store() const;
     void kartenNeu();
     void inboxGeaendert();

@@ -191,10 +191,10 @@ void AgentPopupMenuWindow::waehlen(int index) {
     const AgentMenueEintrag& e = eintraege_[index];
     if (e.art != AgentMenueEintrag::Art::zeile)
         return;
-    std::function<void()> aktion = e.aktion;
+    const std::shared_ptr<AgentMenueAktion> aktion = e.aktion;
     schliessen();
     if (aktion)
-        aktion();
+        aktion->ausfuehren();
 }
 
 } // namespace zv
