@@ -107,7 +107,7 @@ void HotkeyCaptureController::start() {
     KeyCaptureSource* keys = source();
     fnDown_ = keys && (keys->modifierFlags() & kFn) != 0;
     if (keys) {
-        removeMonitor_ = keys->install(
+        monitor_ = keys->install(
             [self = QPointer(this)](const TapEvent& event) { return self && self->handle(event); });
     }
     recordingChanged();
@@ -117,11 +117,7 @@ void HotkeyCaptureController::stop() {
     using namespace detail_HotkeyCaptureController;
     rejectReset_.cancel();
     rejectReset_ = {};
-    if (removeMonitor_) {
-        auto remove = std::move(removeMonitor_);
-        removeMonitor_ = nullptr;
-        remove();
-    }
+    monitor_.reset();
     pendingFnCombo_.reset();
     pendingSolo_.reset();
     heldKeys_.clear();

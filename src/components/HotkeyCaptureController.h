@@ -100,7 +100,7 @@ private:
     std::optional<DictationShortcut::Conflict> rejectedConflict_;
     bool rejectedSideless_ = false;
     const ShortcutConflictCheck* conflictCheck_ = nullptr;
-    std::function<void()> removeMonitor_;
+    std::unique_ptr<KeyCaptureInstallation> monitor_;
     std::optional<DictationShortcut> pendingFnCombo_;
     std::optional<DictationShortcut> pendingSolo_;
     std::uint32_t pendingSoloClicks_ = 0;

@@ -33,15 +33,26 @@ WindowKeyTap::~WindowKeyTap() {
         app->removeEventFilter(this);
 }
 
-std::function<void()> WindowKeyTap::install(Handler handler) {
+// Removes its handler when dropped, while the tap lives.
+class WindowKeyTap::Installed final : public KeyCaptureInstallation {
+public:
+    Installed(WindowKeyTap& tap, std::uint64_t id) : tap_(tap), alive_(tap.alive_), id_(id) {}
+    ~Installed() override {
+        if (alive_.expired())
+            return;
+        tap_.handlers_.remove_if([id = id_](const auto& entry) { return entry.first == id; });
+    }
+
+private:
+    WindowKeyTap& tap_;
+    std::weak_ptr<bool> alive_;
+    std::uint64_t id_;
+};
+
+std::unique_ptr<KeyCaptureInstallation> WindowKeyTap::install(Handler handler) {
     const std::uint64_t id = nextId_++;
     handlers_.emplace_front(id, std::move(handler));
-    std::weak_ptr<bool> alive = alive_;
-    return [this, alive, id] {
-        if (alive.expired())
-            return;
-        handlers_.remove_if([id](const auto& entry) { return entry.first == id; });
-    };
+    return std::make_unique<Installed>(*this, id);
 }
 
 std::uint64_t WindowKeyTap::modifierFlags() const {

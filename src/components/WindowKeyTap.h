@@ -19,13 +19,21 @@
 
 namespace zv {
 
+// A handler installed into a key capture source: dropping it removes the handler again (nothing
+// once the source is gone).
+class KeyCaptureInstallation {
+public:
+    virtual ~KeyCaptureInstallation() = default;
+};
+
 // What a key capture needs of the keyboard and the pointer.
 class KeyCaptureSource {
 public:
+    // Runs for each event on the main thread; true when it consumed the event.
     using Handler = std::function<bool(const TapEvent&)>;
     virtual ~KeyCaptureSource() = default;
-    // Installs a handler; the returned function removes it again.
-    virtual std::function<void()> install(Handler handler) = 0;
+    // Installs a handler until the returned installation is dropped.
+    virtual std::unique_ptr<KeyCaptureInstallation> install(Handler handler) = 0;
     // The modifier flags (with left/right bits) of the keys held now.
     virtual std::uint64_t modifierFlags() const = 0;
     virtual std::uint32_t clickCount() const = 0;
@@ -43,7 +51,7 @@ public:
     WindowKeyTap();
     ~WindowKeyTap() override;
 
-    std::function<void()> install(Handler handler) override;
+    std::unique_ptr<KeyCaptureInstallation> install(Handler handler) override;
     std::uint64_t modifierFlags() const override;
     std::uint32_t clickCount() const override { return clicks_; }
     std::uint32_t scrollCount() const override { return scrolls_; }
@@ -55,6 +63,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class Installed;
     bool deliver(const TapEvent& event);
 
     std::list<std::pair<std::uint64_t, Handler>> handlers_;
