@@ -11,6 +11,7 @@
 #include "agent/AgentSprechfassung.h"
 #include "agent/AgentText.h"
 #include "agent/wire/AgentHookEvent.h"
+#include "audio/OwnMicrophoneUse.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
 #include "diagnostics/TelemetrySink.h"
@@ -85,7 +86,7 @@ struct GehaltenerStop {
     quint64 deadline = 0;
 };
 
-class AgentLoopManager : public QObject, public AgentNotificationGate {
+class AgentLoopManager : public QObject, public AgentNotificationGate, private OwnMicrophoneUse {
     Q_OBJECT
     Q_PROPERTY(bool eingangAktiv READ eingangAktiv NOTIFY eingangAktivChanged)
     Q_PROPERTY(std::optional<QString> empfaengerFehler READ empfaengerFehler NOTIFY empfaengerFehlerChanged)
@@ -442,6 +443,8 @@ Q_SIGNALS:
     void mikrofonBelegtVonChanged();
 
 private:
+    // The microphone watch asks whether an agent capture holds the microphone.
+    bool recordsNow() const override { return eigeneMikrofonNutzung(); }
     enum class Uebergang { ein, aus };
 
     void setEingangAktiv(bool value);

@@ -545,12 +545,11 @@ void AgentLoopManager::mikrofonWacheAktualisieren() {
         }
         return;
     }
-    const QPointer<AgentLoopManager> self(this);
     connect(mikrofonBelegung_, &MicrophoneOccupancy::changed, this,
             [this](const std::optional<MicrophoneOccupancy::Occupant>& belegt) {
                 mikrofonBelegungGemeldet(belegt ? belegt->appName : std::nullopt, belegt.has_value());
             });
-    mikrofonBelegung_->start([self] { return self && self->eigeneMikrofonNutzung(); });
+    mikrofonBelegung_->start(*this);
 }
 
 void AgentLoopManager::mikrofonBelegungGemeldet(std::optional<QString> appName, bool belegt) {

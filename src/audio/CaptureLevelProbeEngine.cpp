@@ -39,8 +39,7 @@ CaptureLevelProbeEngine::~CaptureLevelProbeEngine() {
     engine_->shutdown();
 }
 
-void CaptureLevelProbeEngine::start(std::optional<QString> deviceUID, int token,
-                                    std::function<void(bool ok)> done) {
+void CaptureLevelProbeEngine::start(std::optional<QString> deviceUID, int token, Started done) {
     hooks_->level.set(this);
     hooks_->failure.set(this);
     engine_->start(std::move(deviceUID), token, [done = std::move(done)](CaptureResult result) {
@@ -49,7 +48,7 @@ void CaptureLevelProbeEngine::start(std::optional<QString> deviceUID, int token,
     });
 }
 
-void CaptureLevelProbeEngine::stop(std::function<void()> done) {
+void CaptureLevelProbeEngine::stop(Stopped done) {
     engine_->stop(std::move(done));
 }
 

@@ -22,8 +22,8 @@ public:
     // Shuts the engine down; a failure or level report after this reaches nobody.
     ~CaptureLevelProbeEngine() override;
 
-    void start(std::optional<QString> deviceUID, int token, std::function<void(bool ok)> done) override;
-    void stop(std::function<void()> done) override;
+    void start(std::optional<QString> deviceUID, int token, Started done) override;
+    void stop(Stopped done) override;
 
     CaptureEngine& engine() const { return *engine_; }
 

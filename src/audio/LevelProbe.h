@@ -20,10 +20,14 @@ namespace zv {
 class LevelProbeEngine : public QObject {
     Q_OBJECT
 public:
-    // Starts on `deviceUID` (nullopt = system default); the completion tells success. A start that
-    // a stop overtook completes with failure.
-    virtual void start(std::optional<QString> deviceUID, int token, std::function<void(bool ok)> done) = 0;
-    virtual void stop(std::function<void()> done) = 0;
+    // Tells whether a start succeeded; once, from any thread.
+    using Started = std::function<void(bool ok)>;
+    // Runs once the engine has stopped, from any thread.
+    using Stopped = std::function<void()>;
+
+    // Starts on `deviceUID` (nullopt = system default). A start that a stop overtook answers failure.
+    virtual void start(std::optional<QString> deviceUID, int token, Started done) = 0;
+    virtual void stop(Stopped done) = 0;
 
 Q_SIGNALS:
     // The smoothed input level 0…1, from the capture thread.

@@ -31,8 +31,8 @@ std::optional<QString> MicrophoneOccupancy::cleanedName(const QString& name) {
     return name.mid(from, to - from);
 }
 
-void MicrophoneOccupancy::start(std::function<bool()> ownRecording) {
-    ownRecording_ = std::move(ownRecording);
+void MicrophoneOccupancy::start(const OwnMicrophoneUse& own) {
+    ownRecording_ = &own;
     if (started_)
         return;
     started_ = true;
@@ -67,7 +67,7 @@ void MicrophoneOccupancy::stop() {
 bool MicrophoneOccupancy::pollWanted() {
     if (path_ == Path::Process)
         return true;
-    const bool recording = ownRecording_ && ownRecording_();
+    const bool recording = ownRecording_ && ownRecording_->recordsNow();
     const Duration now = Scheduler::current().uptime();
     if (recording) {
         ownRecordingLastSeen_ = true;

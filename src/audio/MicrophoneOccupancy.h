@@ -11,13 +11,13 @@
 //   record and for 3 s after.
 // Main thread only.
 
+#include "audio/OwnMicrophoneUse.h"
 #include "platform/audio/SoundServer.h"
 
 #include <QObject>
 #include <QSet>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,8 +41,9 @@ public:
                         QSet<QString> excluded = {});
     ~MicrophoneOccupancy() override;
 
-    // Starts polling; when already started, only replaces `ownRecording`.
-    void start(std::function<bool()> ownRecording);
+    // Starts polling; when already started, only replaces whom it asks about our own recording.
+    // `own` stays asked until stop().
+    void start(const OwnMicrophoneUse& own);
     // Stops polling and reports free (to whoever is still connected).
     void stop();
 
@@ -67,7 +68,7 @@ private:
     Path path_;
     QSet<QString> excluded_;
     std::optional<Occupant> occupant_;
-    std::function<bool()> ownRecording_;
+    const OwnMicrophoneUse* ownRecording_ = nullptr;
     Cancellable timer_;
     bool started_ = false;
     int generation_ = 0;

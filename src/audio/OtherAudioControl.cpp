@@ -113,18 +113,16 @@ void OtherAudioControl::muteCandidate(std::function<void(std::optional<MutedDevi
     });
 }
 
-void OtherAudioControl::muteOutput(std::function<void(bool)> done) {
-    if (!done)
-        done = [](bool) {};
+void OtherAudioControl::muteOutput() {
     if (muteInFlight_ || mutedDevice_)
-        return done(false);
+        return Q_EMIT muteFinished(false);
     muteInFlight_ = true;
     restoreAfterMute_ = false;
-    muteCandidate([self = QPointer(this), done = std::move(done)](std::optional<MutedDevice> device) mutable {
+    muteCandidate([self = QPointer(this)](std::optional<MutedDevice> device) {
         if (!self)
-            return done(false);
+            return;
         if (!device || self->restoreAfterMute_)
-            return self->finishMute(std::nullopt, std::move(done));
+            return self->finishMute(std::nullopt);
         const bool wasSet =
             self->defaults_.boolValue(detail_OtherAudioControl::key(kDidMuteOutputKey)).value_or(false);
         // The crash-safe record goes first: a crash right after the mute still finds it.
@@ -133,25 +131,25 @@ void OtherAudioControl::muteOutput(std::function<void(bool)> done) {
         else
             self->defaults_.setBool(detail_OtherAudioControl::key(kDidMuteOutputKey), true);
         self->defaults_.flush();
-        self->server_->setSinkMute(
-            device->deviceID, true, detail_OtherAudioControl::mainQueue(),
-            [self, device = *device, wasSet, done = std::move(done)](SoundResult<void> r) mutable {
-                if (!self)
-                    return done(false);
-                if (!r) {
-                    self->logMuteFailure(true);
-                    if (device.uid)
-                        self->removePendingUID(*device.uid);
-                    else if (!wasSet)
-                        self->defaults_.remove(detail_OtherAudioControl::key(kDidMuteOutputKey));
-                    return self->finishMute(std::nullopt, std::move(done));
-                }
-                self->finishMute(device, std::move(done));
-            });
+        self->server_->setSinkMute(device->deviceID, true, detail_OtherAudioControl::mainQueue(),
+                                   [self, device = *device, wasSet](SoundResult<void> r) {
+                                       if (!self)
+                                           return;
+                                       if (!r) {
+                                           self->logMuteFailure(true);
+                                           if (device.uid)
+                                               self->removePendingUID(*device.uid);
+                                           else if (!wasSet)
+                                               self->defaults_.remove(
+                                                   detail_OtherAudioControl::key(kDidMuteOutputKey));
+                                           return self->finishMute(std::nullopt);
+                                       }
+                                       self->finishMute(device);
+                                   });
     });
 }
 
-void OtherAudioControl::finishMute(std::optional<MutedDevice> device, std::function<void(bool)> done) {
+void OtherAudioControl::finishMute(std::optional<MutedDevice> device) {
     muteInFlight_ = false;
     const bool restore = std::exchange(restoreAfterMute_, false);
     if (device) {
@@ -159,26 +157,25 @@ void OtherAudioControl::finishMute(std::optional<MutedDevice> device, std::funct
         ++muteGeneration_;
         detail_OtherAudioControl::diag(QStringLiteral("other_mute"));
     }
-    done(device.has_value());
-    if (device && restore)
+    const QPointer<OtherAudioControl> self(this);
+    Q_EMIT muteFinished(device.has_value());
+    if (self && device && restore)
         restoreOutput();
 }
 
-void OtherAudioControl::restoreOutput(std::function<void()> done) {
-    if (!done)
-        done = [] {};
+void OtherAudioControl::restoreOutput() {
     if (muteInFlight_) {
         restoreAfterMute_ = true;
-        return done();
+        return Q_EMIT restoreFinished();
     }
     if (!mutedDevice_)
-        return done();
+        return Q_EMIT restoreFinished();
     const MutedDevice record = *std::exchange(mutedDevice_, std::nullopt);
     server_->setSinkMute(
         record.deviceID, false, detail_OtherAudioControl::mainQueue(),
-        [self = QPointer(this), record, done = std::move(done)](SoundResult<void> r) {
+        [self = QPointer(this), record](SoundResult<void> r) {
             if (!self)
-                return done();
+                return;
             if (r) {
                 if (record.uid)
                     self->removePendingUID(*record.uid);
@@ -194,7 +191,7 @@ void OtherAudioControl::restoreOutput(std::function<void()> done) {
                                                {{QStringLiteral("ok"), QStringLiteral("0")}});
             }
             self->updateReappearListener();
-            done();
+            Q_EMIT self->restoreFinished();
         });
 }
 
@@ -256,9 +253,15 @@ void OtherAudioControl::reassert(int generation, MutedDevice device, Duration re
                    });
 }
 
-void OtherAudioControl::healPending(const QString& path, std::function<void()> done) {
-    if (!done)
-        done = [] {};
+void OtherAudioControl::healPending(const QString& path) {
+    heal(path, false);
+}
+
+void OtherAudioControl::heal(const QString& path, bool endsLaunchRestore) {
+    const auto done = [self = QPointer(this), endsLaunchRestore] {
+        if (self && endsLaunchRestore)
+            Q_EMIT self->launchRestoreFinished();
+    };
     if (path == QLatin1String("reappear") && mutedDevice_) {
         installReappearListener();
         return done();
@@ -323,17 +326,10 @@ void OtherAudioControl::healPending(const QString& path, std::function<void()> d
                    });
 }
 
-void OtherAudioControl::launchRestore(std::function<void()> done) {
-    if (!done)
-        done = [] {};
-    auto next = [self = QPointer(this), done] {
-        if (!self)
-            return done();
-        self->restorePendingVolume([self, done] {
-            if (!self)
-                return done();
-            self->healPending(QStringLiteral("launch"), done);
-        });
+void OtherAudioControl::launchRestore() {
+    auto next = [self = QPointer(this)] {
+        if (self)
+            self->restorePendingVolume();
     };
     const QString didKey = detail_OtherAudioControl::key(kDidMuteOutputKey);
     if (!defaults_.boolValue(didKey))
@@ -358,7 +354,12 @@ void OtherAudioControl::launchRestore(std::function<void()> done) {
                    });
 }
 
-void OtherAudioControl::restorePendingVolume(std::function<void()> done) {
+void OtherAudioControl::restorePendingVolume() {
+    // Then the pending unmutes, which end the launch restore.
+    const auto done = [self = QPointer(this)] {
+        if (self)
+            self->heal(QStringLiteral("launch"), true);
+    };
     const QString volumeKey = detail_OtherAudioControl::key(kPendingVolumeRestoreKey);
     const auto stored = defaults_.dictionaryValue(volumeKey);
     defaults_.remove(volumeKey);

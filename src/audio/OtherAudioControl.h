@@ -6,8 +6,9 @@
 // the device comes back. A wireless device that mutes itself again shortly after the unmute is
 // corrected once within 12 s.
 //
-// Main thread only. The sound server answers asynchronously, so every operation takes an
-// optional completion; state changes happen in the order the calls were made.
+// Main thread only. The sound server answers asynchronously: questions take a completion, and
+// the end of a mute, a restore or the launch restore is announced by a signal; state changes
+// happen in the order the calls were made.
 
 #include "audio/OutputRoute.h"
 #include "platform/audio/SoundServer.h"
@@ -25,6 +26,7 @@ namespace zv {
 class UserDefaults;
 
 class OtherAudioControl : public QObject, public OutputRoute {
+    Q_OBJECT
 public:
     static constexpr const char kDidMuteOutputKey[] = "otherAudio.didMuteOutput";
     static constexpr const char kPendingUnmuteUIDsKey[] = "otherAudio.pendingUnmuteUIDs";
@@ -67,15 +69,15 @@ public:
     void muteCandidate(std::function<void(std::optional<MutedDevice>)> done);
 
     // --- mute and restore ---
-    // Answers true when a device was muted and recorded.
-    void muteOutput(std::function<void(bool)> done = {});
+    // Ends with muteFinished().
+    void muteOutput();
     // Undoes the active mute, if any; a restore asked for while a mute is still on its way
-    // undoes that mute as soon as it lands.
-    void restoreOutput(std::function<void()> done = {});
-    // Once at start-up: unmutes what an earlier run left muted.
-    void launchRestore(std::function<void()> done = {});
+    // undoes that mute as soon as it lands. Ends with restoreFinished().
+    void restoreOutput();
+    // Once at start-up: unmutes what an earlier run left muted. Ends with launchRestoreFinished().
+    void launchRestore();
     // Retries pending unmutes; `path` is "start", "launch" or "reappear".
-    void healPending(const QString& path, std::function<void()> done = {});
+    void healPending(const QString& path);
 
     const std::optional<MutedDevice>& mutedDevice() const { return mutedDevice_; }
     bool isMuteInFlight() const { return muteInFlight_; }
@@ -83,16 +85,25 @@ public:
 
     static QString routeLabel(const SoundSink* device);
 
+Q_SIGNALS:
+    // A mute has ended: true when a device was muted and recorded.
+    void muteFinished(bool muted);
+    void restoreFinished();
+    void launchRestoreFinished();
+
 private:
     void noteRoute(const SoundSinks& sinks);
-    void finishMute(std::optional<MutedDevice> device, std::function<void(bool)> done);
+    void finishMute(std::optional<MutedDevice> device);
+    // The pending unmutes of `path`; the launch's round ends the launch restore.
+    void heal(const QString& path, bool endsLaunchRestore);
     void scheduleReassert(const MutedDevice& device);
     void reassert(int generation, MutedDevice device, Duration restoredAt);
     void updateReappearListener();
     void installReappearListener();
     void removeReappearListener();
     void onDevicesChanged();
-    void restorePendingVolume(std::function<void()> done);
+    // The volumes an earlier run left changed, then the launch's pending unmutes.
+    void restorePendingVolume();
 
     QStringList pendingUIDs() const;
     void addPendingUID(const QString& uid);

@@ -17,10 +17,10 @@ struct ScriptedEngine final : LevelProbeEngine {
     };
     std::vector<Start> starts;
     std::vector<std::function<void()>> stops;
-    void start(std::optional<QString> uid, int token, std::function<void(bool)> done) override {
+    void start(std::optional<QString> uid, int token, Started done) override {
         starts.push_back({std::move(uid), token, std::move(done)});
     }
-    void stop(std::function<void()> done) override { stops.push_back(std::move(done)); }
+    void stop(Stopped done) override { stops.push_back(std::move(done)); }
 };
 
 struct Probe : ::testing::Test {

@@ -1,6 +1,7 @@
 #include "audio/MicrophoneOccupancy.h"
 
 #include "OtherAudioFixture.h"
+#include "support/OwnMicrophoneUseFake.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ struct Occupancy : ::testing::Test {
     std::shared_ptr<sim::SimSoundServer> server = std::make_shared<sim::SimSoundServer>();
     std::vector<std::optional<Occupant>> changes;
     std::unique_ptr<MicrophoneOccupancy> watch;
+    test::SwitchedMicrophoneUse own;
 
     void make(MicrophoneOccupancy::Path path = MicrophoneOccupancy::Path::Process) {
         watch = std::make_unique<MicrophoneOccupancy>(server, path,
@@ -29,9 +31,9 @@ struct Occupancy : ::testing::Test {
     }
     static std::optional<Occupant> named(const char* name) { return Occupant{QString::fromUtf8(name)}; }
     // Starts, then lets `seconds` more polls run (the first runs at once).
-    void run(int seconds, std::function<bool()> own = {}) {
+    void run(int seconds) {
         if (!watch->isStarted()) {
-            watch->start(std::move(own));
+            watch->start(own);
             scheduler().settle();
         }
         for (int i = 0; i < seconds; ++i)
@@ -122,8 +124,8 @@ TEST_F(Occupancy, SlowServerStretchesTheIntervalInsteadOfPilingUp) {
 TEST_F(Occupancy, DevicePathPausesAroundOurOwnRecording) {
     make(MicrophoneOccupancy::Path::Device);
     server->putSource({1, QStringLiteral("alsa_input.usb-mic"), true});
-    bool recording = false;
-    run(0, [&] { return recording; });
+    bool& recording = own.recording;
+    run(0);
     run(2);
     EXPECT_EQ(server->callCount(sim::SimSoundServer::Op::Sources), 0)
         << "the first 3 s after a start are not polled";

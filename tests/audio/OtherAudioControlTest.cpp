@@ -30,14 +30,19 @@ struct Control : ::testing::Test {
     }
     bool mute() {
         std::optional<bool> result;
-        control->muteOutput([&](bool r) { result = r; });
+        QObject listener;
+        QObject::connect(control.get(), &OtherAudioControl::muteFinished, &listener,
+                         [&](bool r) { result = r; });
+        control->muteOutput();
         scheduler().settle();
         EXPECT_TRUE(result.has_value());
         return result.value_or(false);
     }
     void restore() {
         bool done = false;
-        control->restoreOutput([&] { done = true; });
+        QObject listener;
+        QObject::connect(control.get(), &OtherAudioControl::restoreFinished, &listener, [&] { done = true; });
+        control->restoreOutput();
         scheduler().settle();
         EXPECT_TRUE(done);
     }
@@ -179,7 +184,10 @@ TEST_F(Control, LaunchUnmutesWhatACrashedRunLeftMuted) {
     restart(); // killed while muted
     EXPECT_TRUE(muted(kSpeakers));
     bool done = false;
-    control->launchRestore([&] { done = true; });
+    QObject listener;
+    QObject::connect(control.get(), &OtherAudioControl::launchRestoreFinished, &listener,
+                     [&] { done = true; });
+    control->launchRestore();
     scheduler().settle();
     EXPECT_TRUE(done);
     EXPECT_FALSE(muted(kSpeakers));
@@ -245,7 +253,9 @@ TEST_F(Control, PendingVolumesAreClampedAndReadOnce) {
 
 TEST_F(Control, RestoreWhileTheMuteIsOnItsWayStillEndsUnmuted) {
     std::optional<bool> result;
-    control->muteOutput([&](bool r) { result = r; });
+    QObject listener;
+    QObject::connect(control.get(), &OtherAudioControl::muteFinished, &listener, [&](bool r) { result = r; });
+    control->muteOutput();
     control->restoreOutput();
     scheduler().settle();
     EXPECT_FALSE(muted(kSpeakers));

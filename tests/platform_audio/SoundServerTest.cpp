@@ -7,6 +7,7 @@
 #include "platform/audio/linux/PulseSoundServer.h"
 #include "platform/audio/sim/SimSoundServer.h"
 #include "support/FixedOutputRoute.h"
+#include "support/OwnMicrophoneUseFake.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -119,7 +120,8 @@ TEST_F(Pulse, MutedOutputIsRestoredAtLaunchAfterARestart) {
         UserDefaults defaults(path);
         OtherAudioControl control(defaults, server);
         std::optional<bool> muted;
-        control.muteOutput([&](bool r) { muted = r; });
+        QObject::connect(&control, &OtherAudioControl::muteFinished, [&](bool r) { muted = r; });
+        control.muteOutput();
         scheduler().pumpUntil([&] { return muted.has_value(); });
         ASSERT_EQ(muted, true);
         ASSERT_TRUE(testSink()->muted);
@@ -130,7 +132,8 @@ TEST_F(Pulse, MutedOutputIsRestoredAtLaunchAfterARestart) {
               QStringList{QStringLiteral("zv_test_sink")});
     OtherAudioControl control(reopened, server);
     bool done = false;
-    control.launchRestore([&] { done = true; });
+    QObject::connect(&control, &OtherAudioControl::launchRestoreFinished, [&] { done = true; });
+    control.launchRestore();
     scheduler().pumpUntil([&] { return done; });
     ASSERT_TRUE(done);
     EXPECT_FALSE(testSink()->muted);
@@ -228,7 +231,8 @@ TEST_F(Pulse, RecorderHoldingTheMicrophoneIsNamed) {
     MicrophoneOccupancy watch(server);
     std::vector<std::optional<MicrophoneOccupancy::Occupant>> changes;
     QObject::connect(&watch, &MicrophoneOccupancy::changed, [&](const auto& o) { changes.push_back(o); });
-    watch.start({});
+    const test::SwitchedMicrophoneUse own;
+    watch.start(own);
     for (int i = 0; i < 20 && changes.empty(); ++i) {
         scheduler().pumpUntil([&] { return !changes.empty(); }, 500ms);
         scheduler().advance(1s);

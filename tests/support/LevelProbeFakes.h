@@ -13,11 +13,11 @@ class RecordingProbeEngine final : public LevelProbeEngine {
 public:
     explicit RecordingProbeEngine(std::shared_ptr<std::vector<std::optional<QString>>> starts)
         : starts_(std::move(starts)) {}
-    void start(std::optional<QString> uid, int, std::function<void(bool)> done) override {
+    void start(std::optional<QString> uid, int, Started done) override {
         starts_->push_back(uid);
         done(true);
     }
-    void stop(std::function<void()> done) override {
+    void stop(Stopped done) override {
         if (done)
             done();
     }
