@@ -5,7 +5,6 @@
 #include "foundation/ApplicationPaths.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
-#include "history/HistoryRowModel.h"
 #include "history/HistoryStore.h"
 #include "history/ShadowCompareService.h"
 #include "networking/APIClient.h"
@@ -14,7 +13,6 @@
 #include "session/DictationSession.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
-#include "text/InlineMarkupConverter.h"
 
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -34,7 +32,6 @@ void Application::startHistory(const ApplicationPaths& paths) {
     setup.audioFiles = platform_.audioFiles;
     setup.defaults = defaults_;
     history_ = std::make_unique<HistoryStore>(std::move(setup));
-    HistoryRowModel::markupPlainText = &InlineMarkupConverter::plainText;
 
     // The recovery scan counts from the file queue; the count is made on the main thread while
     // the history and the diagnostic log still exist.
@@ -48,7 +45,8 @@ void Application::startHistory(const ApplicationPaths& paths) {
             });
         },
         Qt::DirectConnection);
-    history_->audioStore().scheduleLegacyCleanup();
+    // The application is built once the start-up let this copy stay as the only one running.
+    history_->audioStore().scheduleLegacyCleanup(true);
     history_->setCleanupClient(client_.get());
 
     // Comparison transcripts: jobs go to the service's router; results made under a dictation's
@@ -78,7 +76,6 @@ void Application::startHistory(const ApplicationPaths& paths) {
     }
     started(QStringLiteral("history"), [this, alive] {
         *alive = false;
-        HistoryRowModel::markupPlainText = nullptr;
         if (dictationSession_ && dictationSession_->recordingStore()) {
             DictationSession::RecordingStore store = *dictationSession_->recordingStore();
             store.newCaptureURL = nullptr;

@@ -154,8 +154,8 @@ AudioFileStore::~AudioFileStore() {
         ioQueue_->sync([] {});
 }
 
-void AudioFileStore::scheduleLegacyCleanup() {
-    if (isSoleInstance && isSoleInstance())
+void AudioFileStore::scheduleLegacyCleanup(bool soleInstance) {
+    if (soleInstance)
         ioQueue_->post([this] { removeLegacyCaptures(); });
 }
 

@@ -84,11 +84,9 @@ public:
     AudioFileStore(const AudioFileStore&) = delete;
     AudioFileStore& operator=(const AudioFileStore&) = delete;
 
-    // Whether only this instance of the app runs; legacy captures are removed at start only then.
-    // Without an answer nobody's files are touched.
-    std::function<bool()> isSoleInstance;
-    // Removes the legacy captures when isSoleInstance says so; call once after setting it.
-    void scheduleLegacyCleanup();
+    // Removes the legacy captures, once at start, when only this instance of the app runs;
+    // otherwise nobody's files are touched.
+    void scheduleLegacyCleanup(bool soleInstance);
 
     const std::shared_ptr<DispatchQueue>& ioQueue() const { return ioQueue_; }
     const std::optional<QString>& audioDirectory() const { return audioDirectory_; }

@@ -773,48 +773,4 @@ LifetimeStats HistoryDatabase::lifetime() {
     return {stmt->columnInt64(0), stmt->columnInt64(1), stmt->columnInt64(2), stmt->columnInt64(3)};
 }
 
-void HistoryDatabase::loadRecentPage(int limit, std::optional<PageCursor> cursor, QObject* context,
-                                     std::function<void(std::vector<DictationRecord>)> done) {
-    run<std::vector<DictationRecord>>(
-        [limit, cursor](HistoryDatabase& db) { return db.recentPage(cursor, limit); }, context,
-        std::move(done));
-}
-
-void HistoryDatabase::searchText(const QString& text, int limit, QObject* context,
-                                 std::function<void(std::vector<DictationRecord>)> done) {
-    const QString expression = matchExpression(text);
-    if (expression.isEmpty()) {
-        QPointer<QObject> guard(context);
-        const bool hadContext = context != nullptr;
-        MainQueue::instance().post([guard, hadContext, done = std::move(done)] {
-            if ((!hadContext || guard) && done)
-                done({});
-        });
-        return;
-    }
-    run<std::vector<DictationRecord>>(
-        [expression, limit](HistoryDatabase& db) { return db.search(expression, limit); }, context,
-        std::move(done));
-}
-
-void HistoryDatabase::deleteEntries(QStringList ids, QObject* context,
-                                    std::function<void(DeleteResult)> done) {
-    if (ids.isEmpty()) {
-        QPointer<QObject> guard(context);
-        const bool hadContext = context != nullptr;
-        MainQueue::instance().post([guard, hadContext, done = std::move(done)] {
-            if ((!hadContext || guard) && done)
-                done({true, {}});
-        });
-        return;
-    }
-    run<DeleteResult>([ids](HistoryDatabase& db) { return db.deleteIds(ids); }, context, std::move(done));
-}
-
-void HistoryDatabase::purgeOlderThan(WallTime cutoff, QStringList slugs, QObject* context,
-                                     std::function<void(PurgeResult)> done) {
-    run<PurgeResult>([cutoff, slugs](HistoryDatabase& db) { return db.purgeGeneral(cutoff, slugs); }, context,
-                     std::move(done));
-}
-
 } // namespace zv

@@ -139,15 +139,6 @@ public:
     // there is none. No quote or operator of the user's text reaches it. Any thread.
     static QString matchExpression(const QString& text);
 
-    // Operations that hop onto the queue themselves; `done` runs on the main queue.
-    void loadRecentPage(int limit, std::optional<PageCursor> cursor, QObject* context,
-                        std::function<void(std::vector<DictationRecord>)> done);
-    void searchText(const QString& text, int limit, QObject* context,
-                    std::function<void(std::vector<DictationRecord>)> done);
-    void deleteEntries(QStringList ids, QObject* context, std::function<void(DeleteResult)> done);
-    void purgeOlderThan(WallTime cutoff, QStringList slugs, QObject* context,
-                        std::function<void(PurgeResult)> done);
-
 private:
     HistoryDatabase(QString fileURL, SqliteDatabase db);
     bool migrate();

@@ -1,5 +1,7 @@
 #include "history/HistoryRowModel.h"
 
+#include "text/InlineMarkupConverter.h"
+
 namespace zv {
 
 namespace detail_HistoryRowModel {
@@ -22,9 +24,8 @@ QString HistoryRowModel::displayText() const {
     if (record_.preferRaw)
         return record_.rawText;
     if (record_.enhancement == EnhancementLevel::full &&
-        (record_.finalText.contains(QLatin1Char('*')) || record_.finalText.contains(QStringLiteral("<u>"))) &&
-        markupPlainText)
-        return markupPlainText(record_.finalText);
+        (record_.finalText.contains(QLatin1Char('*')) || record_.finalText.contains(QStringLiteral("<u>"))))
+        return InlineMarkupConverter::plainText(record_.finalText);
     return record_.finalText;
 }
 

@@ -7,7 +7,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 namespace zv {
@@ -26,10 +25,6 @@ class HistoryRowModel : public QObject {
 
 public:
     explicit HistoryRowModel(const DictationRecord& record);
-
-    // The plain text of inline markup (bold, italic and underline marks dropped); set once by the
-    // application object. Without it marked-up texts are shown as stored.
-    static inline std::function<QString(const QString&)> markupPlainText;
 
     const QString& id() const { return id_; }
     WallTime createdAt() const { return createdAt_; }

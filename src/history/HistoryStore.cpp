@@ -730,9 +730,9 @@ Task<bool> HistoryStore::performWipe() {
     co_return databaseGone&& recordingsGone&& foldersEmpty&&* foldersEmpty&& copiesGone;
 }
 
-Task<> HistoryStore::runWipe(bool removeMarkerOnSuccess, std::function<void()> done) {
+Task<> HistoryStore::runWipe(Done done) {
     const bool complete = co_await performWipe();
-    if (complete && removeMarkerOnSuccess && defaults_)
+    if (complete && defaults_)
         defaults_->remove(kWipePendingKey);
     detail_HistoryStore::call(done);
 }
@@ -740,13 +740,13 @@ Task<> HistoryStore::runWipe(bool removeMarkerOnSuccess, std::function<void()> d
 void HistoryStore::startWipe() {
     if (defaults_)
         defaults_->setBool(kWipePendingKey, true);
-    scope_.start(runWipe(true, {}));
+    scope_.start(runWipe({}));
 }
 
-void HistoryStore::wipeAll(std::function<void()> done) {
+void HistoryStore::wipeAll(Done done) {
     if (defaults_)
         defaults_->setBool(kWipePendingKey, true);
-    scope_.start(runWipe(true, std::move(done)));
+    scope_.start(runWipe(std::move(done)));
 }
 
 void HistoryStore::handleAuthCleared(const QVariantMap& userInfo) {

@@ -37,8 +37,9 @@ class UserDefaults;
 // Wipes the whole local history; `done` runs once the wipe has returned.
 class HistoryWipe {
 public:
+    using Done = std::function<void()>;
     virtual ~HistoryWipe() = default;
-    virtual void wipeAll(std::function<void()> done) = 0;
+    virtual void wipeAll(Done done) = 0;
 };
 
 class HistoryStore : public QObject, public HistoryWipe {
@@ -180,7 +181,7 @@ public:
 
     // Wiping the whole history.
     void startWipe();
-    void wipeAll(std::function<void()> done = {}) override;
+    void wipeAll(Done done = {}) override;
     void handleAuthCleared(const QVariantMap& userInfo);
 
     // Re-refining an entry through the service's clean-up, and reverting it to its raw text. The
@@ -240,7 +241,7 @@ private:
     Task<> runDeleteEntry(QString id);
     Task<> runDeleteSelected(QStringList ids);
     Task<bool> performWipe();
-    Task<> runWipe(bool removeMarkerOnSuccess, std::function<void()> done);
+    Task<> runWipe(Done done);
     Task<> runRetention();
     Task<> purgeExpiredRecoveryItems();
     Task<> purgeExpiredUnreadableRecordings();

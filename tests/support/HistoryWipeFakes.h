@@ -10,9 +10,9 @@ namespace zv::test {
 class HeldHistoryWipe final : public HistoryWipe {
 public:
     QStringList steps;
-    std::function<void()> pending;
+    Done pending;
 
-    void wipeAll(std::function<void()> done) override {
+    void wipeAll(Done done) override {
         steps << QStringLiteral("wipe");
         pending = std::move(done);
     }

@@ -248,11 +248,12 @@ TEST(ApplicationWiring, PasteAsksTheFieldLayerAboutTheFocusedElement) {
     // Marked-up dictations paste and show without their marks.
     ASSERT_TRUE(app->textInserter().markup);
     EXPECT_EQ(app->textInserter().markup->plainText(QStringLiteral("a **b**")), QStringLiteral("a b"));
-    ASSERT_TRUE(HistoryRowModel::markupPlainText);
-    EXPECT_EQ(HistoryRowModel::markupPlainText(QStringLiteral("*c*")), QStringLiteral("c"));
+    DictationRecord marked;
+    marked.finalText = QStringLiteral("*c*");
+    marked.enhancement = EnhancementLevel::full;
+    EXPECT_EQ(HistoryRowModel(marked).displayText(), QStringLiteral("c"));
 
     app->stop();
-    EXPECT_FALSE(HistoryRowModel::markupPlainText);
 }
 
 TEST(ApplicationWiring, HistoryFetchesComparisonsThroughTheRescueClient) {
