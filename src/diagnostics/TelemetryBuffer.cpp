@@ -124,13 +124,9 @@ void TelemetryBuffer::open() {
         (config_.path ? *config_.path : ZVDiag::defaultFolder() + QStringLiteral("/dq.sqlite"));
     if (!path.isEmpty()) {
         SqliteOpenOptions options;
-        options.setup = [](SqliteDatabase& db) {
-            db.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
-            db.exec(sql(detail_TelemetryBuffer::kCreateEv));
-            db.exec(sql(detail_TelemetryBuffer::kCreateMeta));
-            db.exec(sql(detail_TelemetryBuffer::kCreateCnt));
-            db.exec(sql(detail_TelemetryBuffer::kCreateCfg));
-        };
+        options.setup = {QStringLiteral("PRAGMA journal_mode=WAL;"), sql(detail_TelemetryBuffer::kCreateEv),
+                         sql(detail_TelemetryBuffer::kCreateMeta), sql(detail_TelemetryBuffer::kCreateCnt),
+                         sql(detail_TelemetryBuffer::kCreateCfg)};
         // Everything here is waiting to be sent and may be lost: a damaged file is replaced rather
         // than leaving telemetry without storage for good.
         options.repairDamaged = true;

@@ -182,13 +182,18 @@ std::expected<SqliteDatabase, SqliteError> SqliteDatabase::open(const QString& p
     return db;
 }
 
+void SqliteDatabase::runSetup() {
+    for (const QString& statement : options_.setup)
+        exec(statement);
+}
+
 bool SqliteDatabase::prepareConnection() {
     // Reading the schema is what shows a file that is no database, or one cut short.
     settingUp_ = true;
     if (auto probe = prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema;")))
         probe->step();
-    if (options_.setup && !isDamaged())
-        options_.setup(*this);
+    if (!isDamaged())
+        runSetup();
     settingUp_ = false;
     return !isDamaged();
 }
@@ -231,8 +236,7 @@ bool SqliteDatabase::repair() {
         << QStringLiteral("Beschädigte Datenbank %1 beiseitegelegt (%2) und neu angelegt.")
                .arg(fileName, asideName);
     settingUp_ = true;
-    if (options_.setup)
-        options_.setup(*this);
+    runSetup();
     settingUp_ = false;
     return true;
 }

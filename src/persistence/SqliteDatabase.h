@@ -10,10 +10,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -35,9 +35,9 @@ class SqliteDatabase;
 
 struct SqliteOpenOptions {
     int busyTimeoutMs = 2000;
-    // Runs on every new connection, again on the fresh file after a repair: pragmas and the
-    // schema's CREATE statements.
-    std::function<void(SqliteDatabase&)> setup;
+    // Run in order on every new connection, again on the fresh file after a repair: pragmas and
+    // the schema's CREATE statements.
+    QStringList setup;
     // Move a damaged file aside and start afresh (see above). Off: damage is reported as errors.
     bool repairDamaged = false;
 };
@@ -130,6 +130,7 @@ private:
     static std::expected<SqliteDatabase, SqliteError> connect(const QString& path, int busyTimeoutMs);
     // Reads the schema and runs the setup; true when the file showed damage meanwhile.
     bool prepareConnection();
+    void runSetup();
     bool repair();
     void noteResult(int code) const;
 

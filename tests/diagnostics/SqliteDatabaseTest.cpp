@@ -18,10 +18,7 @@ const QString kSchema =
 
 SqliteOpenOptions repairing() {
     SqliteOpenOptions options;
-    options.setup = [](SqliteDatabase& db) {
-        db.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
-        db.exec(kSchema);
-    };
+    options.setup = {QStringLiteral("PRAGMA journal_mode=WAL;"), kSchema};
     options.repairDamaged = true;
     return options;
 }
