@@ -323,11 +323,18 @@ SettingsTelemetry::~SettingsTelemetry() {
     retry_.cancel();
 }
 
-void SettingsTelemetry::start(SnapshotSource snapshot) {
-    if (snapshot_ || !snapshot)
+void SettingsTelemetry::start(const SettingsSnapshots& settings) {
+    if (snapshot_)
         return;
-    snapshot_ = std::move(snapshot);
+    snapshot_ = &settings;
     signal(); // the immediate signal
+}
+
+void SettingsTelemetry::stop() {
+    snapshot_ = nullptr;
+    debounce_.cancel();
+    retry_.cancel();
+    retryScheduled_ = false;
 }
 
 void SettingsTelemetry::settingsChanged() {
@@ -361,7 +368,7 @@ void SettingsTelemetry::evaluate() {
         }
         return;
     }
-    const auto snapshot = snapshot_(TelemetryBuffer::nowMs());
+    const auto snapshot = snapshot_->snapshotAt(TelemetryBuffer::nowMs());
     if (!snapshot)
         return;
     std::shared_ptr<TelemetryBuffer> buffer = telemetry_.buffer();

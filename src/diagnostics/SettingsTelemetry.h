@@ -15,7 +15,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +43,14 @@ struct SettingsSnapshotInput {
     bool operator==(const SettingsSnapshotInput&) const = default;
 };
 
+// How the settings read now: a snapshot of the settings store, made by the store's side; none
+// when there is nothing to report.
+class SettingsSnapshots {
+public:
+    virtual ~SettingsSnapshots() = default;
+    virtual std::optional<SettingsSnapshot> snapshotAt(std::int64_t nowMs) const = 0;
+};
+
 class SettingsTelemetry {
 public:
     static constexpr std::int64_t kHeartbeatMs = 2592000000;
@@ -64,13 +71,12 @@ public:
     SettingsTelemetry(Config config, TelemetryRoute& telemetry);
     ~SettingsTelemetry();
 
-    // How the settings read now (a snapshot of the settings store, set by the application object,
-    // which owns the store).
-    using SnapshotSource = std::function<std::optional<SettingsSnapshot>(std::int64_t nowMs)>;
-
-    // Starts watching: a snapshot is evaluated about a second later, and again a second after each
-    // burst of settingsChanged(). A second call does nothing.
-    void start(SnapshotSource snapshot);
+    // Starts watching how `settings` read: a snapshot is evaluated about a second later, and again
+    // a second after each burst of settingsChanged(). A second call does nothing. `settings` is
+    // asked until stop().
+    void start(const SettingsSnapshots& settings);
+    // Stops watching; the settings are no longer asked.
+    void stop();
     // A setting or a stored default changed.
     void settingsChanged();
     // The application became active.
@@ -90,7 +96,7 @@ private:
 
     Config config_;
     TelemetryRoute& telemetry_;
-    SnapshotSource snapshot_;
+    const SettingsSnapshots* snapshot_ = nullptr;
     Cancellable debounce_;
     Cancellable retry_;
     bool retryScheduled_ = false;

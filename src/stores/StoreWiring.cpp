@@ -42,22 +42,36 @@ void connectAccountMessages(AccountMessageStore& messages, SessionStore* session
     }
 }
 
+namespace detail_StoreWiring {
+// The connections of the settings telemetry to the store, and the store's snapshots it asks for.
+class SettingsTelemetryWatch final : public QObject, public SettingsSnapshots {
+public:
+    SettingsTelemetryWatch(SettingsTelemetry& telemetry, SettingsStore& settings, const LoginItem& loginItem)
+        : telemetry_(telemetry), store_(&settings), loginItem_(loginItem) {}
+    ~SettingsTelemetryWatch() override { telemetry_.stop(); }
+
+    std::optional<SettingsSnapshot> snapshotAt(std::int64_t nowMs) const override {
+        if (!store_)
+            return std::nullopt;
+        return settingsSnapshot(telemetry_, *store_, loginItem_, nowMs);
+    }
+
+private:
+    SettingsTelemetry& telemetry_;
+    QPointer<SettingsStore> store_;
+    const LoginItem& loginItem_;
+};
+} // namespace detail_StoreWiring
+
 std::unique_ptr<QObject> connectSettingsTelemetry(SettingsTelemetry& telemetry, SettingsStore& settings,
                                                   const LoginItem& loginItem) {
-    auto subscription = std::make_unique<QObject>();
-    QObject::connect(&settings, &SettingsStore::willChange, subscription.get(),
+    auto watch = std::make_unique<detail_StoreWiring::SettingsTelemetryWatch>(telemetry, settings, loginItem);
+    QObject::connect(&settings, &SettingsStore::willChange, watch.get(),
                      [t = &telemetry] { t->settingsChanged(); });
-    QObject::connect(&settings.defaults(), &UserDefaults::valueChanged, subscription.get(),
+    QObject::connect(&settings.defaults(), &UserDefaults::valueChanged, watch.get(),
                      [t = &telemetry] { t->settingsChanged(); });
-    QPointer<SettingsStore> store(&settings);
-    const LoginItem* login = &loginItem;
-    telemetry.start(
-        [store, reader = &telemetry, login](std::int64_t nowMs) -> std::optional<SettingsSnapshot> {
-            if (!store)
-                return std::nullopt;
-            return settingsSnapshot(*reader, *store, *login, nowMs);
-        });
-    return subscription;
+    telemetry.start(*watch);
+    return watch;
 }
 
 } // namespace zv

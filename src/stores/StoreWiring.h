@@ -20,9 +20,10 @@ class SettingsTelemetry;
 // them through AccountMessageStore::announcementsChanged.)
 void connectAccountMessages(AccountMessageStore& messages, SessionStore* session, AccountStore* account);
 
-// Settings telemetry reads the settings (and the login item) through a snapshot source and is
-// told about every change of the settings or of their stored defaults. Starts it. The returned
-// object carries the connections: destroy it before the telemetry object.
+// Settings telemetry reads the settings (and the login item) through snapshots of the store and
+// is told about every change of the settings or of their stored defaults. Starts it. The returned
+// object carries the connections and makes the snapshots: destroy it before the telemetry object
+// (which it stops).
 std::unique_ptr<QObject> connectSettingsTelemetry(SettingsTelemetry& telemetry, SettingsStore& settings,
                                                   const LoginItem& loginItem);
 
