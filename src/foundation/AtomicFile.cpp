@@ -149,7 +149,7 @@ std::expected<void, FileError> writeFileAtomically(const QString& path, const QB
         return std::unexpected(FileError::SyncFailed);
     }
     ::close(fd);
-    if (options.beforeRename && !options.beforeRename(tempPath))
+    if (options.stopBeforeRename)
         return std::unexpected(FileError::RenameFailed);
     if (::rename(nativeTemp.constData(), nativeTarget.constData()) != 0) {
         ::unlink(nativeTemp.constData());

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <expected>
-#include <functional>
 
 namespace zv {
 
@@ -26,9 +25,10 @@ QString describe(FileError error);
 
 struct AtomicWriteOptions {
     bool ownerOnly = true; // mode 0600 (else 0644)
-    // Test seam: called after the temporary file is complete and synced, before the rename.
-    // Returning false stops there, leaving the temporary file as a crash would.
-    std::function<bool(const QString& tempPath)> beforeRename;
+    // Stops after the temporary file is complete and synced, before the rename, leaving the
+    // temporary file as a crash there would (answers RenameFailed). For checking what a crash
+    // leaves behind.
+    bool stopBeforeRename = false;
 };
 
 std::expected<void, FileError> writeFileAtomically(const QString& path, const QByteArray& bytes,

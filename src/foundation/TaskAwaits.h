@@ -47,14 +47,13 @@ inline ContinuousSleepAwaiter continuousSleep(Duration d) {
 
 // co_await completion<R>(start): calls start with a completion and resumes with the value it gets
 // (on the main thread); empty when cancelled. A completion called late or twice is ignored.
-template <class R> class [[nodiscard]] CompletionAwaiter {
+template <class R, class Start> class [[nodiscard]] CompletionAwaiter {
 public:
-    using Start = std::function<void(std::function<void(R)>)>;
     explicit CompletionAwaiter(Start start) : start_(std::move(start)) {}
     bool await_ready() const noexcept { return false; }
     template <class P> bool await_suspend(std::coroutine_handle<P> h) {
         auto scope = detail_Task::scopeOf(h);
-        if (!scope || scope->cancelled || !start_)
+        if (!scope || scope->cancelled)
             return false;
         auto node = handle_.node;
         node->suspend(h, scope);
@@ -74,8 +73,8 @@ private:
     Start start_;
     detail_Task::NodeHandle<R> handle_;
 };
-template <class R> CompletionAwaiter<R> completion(typename CompletionAwaiter<R>::Start start) {
-    return CompletionAwaiter<R>(std::move(start));
+template <class R, class Start> CompletionAwaiter<R, Start> completion(Start start) {
+    return CompletionAwaiter<R, Start>(std::move(start));
 }
 
 } // namespace zv

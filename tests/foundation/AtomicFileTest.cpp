@@ -46,9 +46,9 @@ TEST(AtomicFile, ACrashBeforeTheRenameLeavesTheOldFileWholeAndTheTemporaryBeside
     ASSERT_GE(child, 0);
     if (child == 0) {
         AtomicWriteOptions crash;
-        crash.beforeRename = [](const QString&) -> bool { ::_exit(0); };
-        (void)writeFileAtomically(path, QByteArray(100000, 'x'), crash);
-        ::_exit(1);
+        crash.stopBeforeRename = true;
+        const auto stopped = writeFileAtomically(path, QByteArray(100000, 'x'), crash);
+        ::_exit(!stopped && stopped.error() == FileError::RenameFailed ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
