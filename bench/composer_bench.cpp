@@ -41,8 +41,7 @@ static void BM_ComposeInsertionUpToInserter(benchmark::State& state) {
     using namespace zv;
     using namespace zv::detail_composer_bench;
     const QString folder = QDir::home().filePath(QStringLiteral("diag"));
-    ZVDiag diag(ZVDiag::Config{[folder] { return folder; }, ZVDiag::kDefaultMaxFileBytes},
-                noTelemetryRoute());
+    ZVDiag diag(ZVDiag::Config{folder, ZVDiag::kDefaultMaxFileBytes}, noTelemetryRoute());
     SharedInstance<ZVDiag>::Scope installed(&diag);
 
     auto desktop = std::make_shared<sim::SimDesktop>(1);

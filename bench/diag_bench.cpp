@@ -46,8 +46,7 @@ zv::ZVDiag& diag() {
         return zv::TelemetryBuffer::create(std::move(c));
     }();
     static BenchRoute route(buffer);
-    static zv::ZVDiag instance(zv::ZVDiag::Config{[] { return folder(); }, zv::ZVDiag::kDefaultMaxFileBytes},
-                               route);
+    static zv::ZVDiag instance(zv::ZVDiag::Config{folder(), zv::ZVDiag::kDefaultMaxFileBytes}, route);
     return instance;
 }
 
@@ -126,7 +125,7 @@ namespace zv::detail_diag_bench {
 
 // The same call with the file work taken away: what remains is the hand-over itself.
 void BM_DiagLogWithoutFiles(benchmark::State& state) {
-    static zv::ZVDiag quiet(zv::ZVDiag::Config{[] { return QString(); }, zv::ZVDiag::kDefaultMaxFileBytes},
+    static zv::ZVDiag quiet(zv::ZVDiag::Config{QString(), zv::ZVDiag::kDefaultMaxFileBytes},
                             zv::noTelemetryRoute());
     for (auto _ : state)
         quiet.log(zv::DiagCategory::app, QStringLiteral("tick"));

@@ -15,6 +15,7 @@
 #include "stores/DictionaryRebase.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SessionStore.h"
+#include "support/RecordingOpener.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,6 +141,7 @@ struct World {
     sim::SimKeychain keychain;
     KeychainStore keys{keychain, QStringLiteral("at.qelto.zelvan.zodi.bench")};
     std::shared_ptr<UserDefaults> defaults;
+    test::RecordingOpener browser;
     std::unique_ptr<SessionStore> session;
     BenchLearning learning;
     std::unique_ptr<DictionaryStore> store;
@@ -154,12 +156,10 @@ struct World {
             SessionStore::Dependencies{.keychain = &keys,
                                        .defaults = defaults.get(),
                                        .client = &client,
-                                       .openURL = [](const QUrl&) { return true; },
                                        .webBaseURL = QStringLiteral("https://web.example"),
-                                       .webPathPrefix = [] { return QStringLiteral("/"); },
-                                       .deviceLabel = [] { return QStringLiteral("Bench"); },
-                                       .setTelemetryUserID = [](const std::optional<QString>&) {},
-                                       .credentialsInMemoryOnly = [] { return false; }});
+                                       .webPathPrefix = QStringLiteral("/"),
+                                       .deviceLabel = QStringLiteral("Bench")},
+            browser);
         bool stored = false;
         session->persistSession(
             *decodeAuthResponse(

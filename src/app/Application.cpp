@@ -132,13 +132,11 @@
 #include "stores/SettingsStore.h"
 #include "stores/StoreWiring.h"
 #include "stores/TextModuleStore.h"
-#include "text/DictationMarkers.h"
 #include "views/MainMenuModel.h"
 #include "views/agentpanel/AgentKartenAktionen.h"
 #include "views/agentpanel/AgentSessionCardsModel.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -313,7 +311,7 @@ void Application::startTelemetry(const ApplicationPaths& paths, const QString& r
     }
 
     ZVDiag::Config diagConfig;
-    diagConfig.folder = [paths] { return paths.supportSubfolder(QStringLiteral("Diagnostics")); };
+    diagConfig.folder = paths.supportSubfolder(QStringLiteral("Diagnostics"));
     // Events go to the installed buffer, and each stored one asks the installed uploader to send.
     diag_ = std::make_unique<ZVDiag>(std::move(diagConfig), installedTelemetryRoute());
     started(QStringLiteral("diagnostic log"), installed(diag_));
@@ -340,8 +338,6 @@ void Application::startServiceClient(const QString& routerURL) {
                      Qt::DirectConnection);
     started(QStringLiteral("compatibility gate"), installed(gate_));
     client_ = std::make_unique<APIClient>(routerURL, gate_.get());
-    // Markers for dictated punctuation become their characters before a text goes to clean-up.
-    client_->setMarkerReplacer(&DictationMarkers::replace);
     started(QStringLiteral("API client"), installed(client_));
 }
 
@@ -358,20 +354,16 @@ void Application::startStores(const ApplicationPaths& paths) {
     sessionDeps.keychain = keychain_.get();
     sessionDeps.defaults = defaults_.get();
     sessionDeps.client = client_.get();
-    sessionDeps.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     sessionDeps.webBaseURL = withoutTrailingSlash(service_.baseUrl);
     // The sign-in page speaks the language this run's interface speaks, not one chosen for the
     // next start.
-    sessionDeps.webPathPrefix = [language = interfaceLanguage_] {
-        return webLanguagePathPrefix(toRaw(language));
-    };
-    sessionDeps.setTelemetryUserID = [context = telemetryContext_.get()](const std::optional<QString>& id) {
-        context->setUserID(id);
-    };
-    sessionDeps.credentialsInMemoryOnly = [keychain = platform_.keychain.get()] {
-        return keychain->isMemoryOnly();
-    };
-    session_ = std::make_unique<SessionStore>(std::move(sessionDeps));
+    sessionDeps.webPathPrefix = webLanguagePathPrefix(toRaw(interfaceLanguage_));
+    // The sign-in page and every other outside address open in the desktop's default programs.
+    desktopOpener_ = std::make_unique<DesktopOpener>();
+    session_ = std::make_unique<SessionStore>(std::move(sessionDeps), *desktopOpener_);
+    QObject::connect(
+        session_.get(), &SessionStore::sessionUserPublished, session_.get(),
+        [context = telemetryContext_.get()](const std::optional<QString>& id) { context->setUserID(id); });
     // The uploader sends the stored session's token with an idle flush.
     uploader_->setStoredToken(session_.get());
     started(QStringLiteral("session"), [this] {
@@ -381,6 +373,8 @@ void Application::startStores(const ApplicationPaths& paths) {
     // A secure store found unusable later than at start (a write to a locked keyring) warns too.
     QObject::connect(platform_.keychain.get(), &FallbackKeychain::memoryOnlyStarted, session_.get(),
                      &SessionStore::credentialsWentMemoryOnly);
+    if (platform_.keychain->isMemoryOnly())
+        session_->credentialsWentMemoryOnly();
     QObject::connect(platform_.keychain.get(), &Keychain::waitsForUserChanged, session_.get(),
                      &SessionStore::setWaitsForKeychain);
 

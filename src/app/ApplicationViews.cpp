@@ -63,7 +63,6 @@
 namespace zv {
 
 void Application::startViews() {
-    desktopOpener_ = std::make_unique<DesktopOpener>();
     startMainWindowViews();
     startPageViews();
     startOnboardingSteps();

@@ -4,6 +4,8 @@
 // to the owner of the text. Outside, only https and mailto addresses are opened; anything else
 // (another scheme, a file, an unknown action) is ignored.
 
+#include "foundation/ExternalOpener.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,13 +32,6 @@ using LinkDecision = std::variant<LinkAction, LinkOpen, LinkIgnored>;
 // "sprache", "befehle", "datenschutz", "copy", "restore", "register", "free-fn".
 const QStringList& linkActionNames();
 LinkDecision decideLink(const QString& link);
-
-// Opens an outside address with the desktop's default program; false when it could not.
-class ExternalOpener {
-public:
-    virtual ~ExternalOpener() = default;
-    virtual bool openExternal(const QUrl& url) = 0;
-};
 
 // The desktop's own opener.
 class DesktopOpener final : public ExternalOpener {

@@ -365,9 +365,9 @@ RescueFlow::RescueCleanupCall RescueFlow::cleanupRescuedText(const RescueJob& jo
         handle = client->cleanupTranscript(request, done);
     else
         done(std::unexpected(APIError{}));
-    if (handle)
-        QObject::connect(call.work.get(), &PendingWork::stopRequested, call.work.get(), std::move(handle),
-                         Qt::SingleShotConnection);
+    QObject::connect(
+        call.work.get(), &PendingWork::stopRequested, call.work.get(), [handle] { handle.abort(); },
+        Qt::SingleShotConnection);
     return call;
 }
 

@@ -99,8 +99,7 @@ bool DiagKeyLess::operator()(const QString& a, const QString& b) const {
 ZVDiag& ZVDiag::shared() {
     if (ZVDiag* installed = SharedInstance<ZVDiag>::get())
         return *installed;
-    static ZVDiag* unconfigured =
-        new ZVDiag(Config{[] { return QString(); }}, noTelemetryRoute()); // kept for the process
+    static ZVDiag* unconfigured = new ZVDiag(Config{QString()}, noTelemetryRoute()); // kept for the process
     return *unconfigured;
 }
 
@@ -108,10 +107,7 @@ ZVDiag::ZVDiag() : ZVDiag(Config{}, noTelemetryRoute()) {}
 
 ZVDiag::ZVDiag(Config config, TelemetryRoute& telemetry)
     : config_(std::move(config)), telemetry_(telemetry),
-      ioQueue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.diag-io"))) {
-    if (!config_.folder)
-        config_.folder = &ZVDiag::defaultFolder;
-}
+      ioQueue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.diag-io"))) {}
 
 ZVDiag::~ZVDiag() {
     waitForIo();
@@ -123,7 +119,11 @@ QString ZVDiag::defaultFolder() {
 }
 
 QString ZVDiag::folder() const {
-    return config_.folder();
+    if (!config_.folder)
+        return defaultFolder();
+    if (!config_.folder->isEmpty())
+        makePrivateDirectory(*config_.folder);
+    return *config_.folder;
 }
 
 QString ZVDiag::categoryWord(Category category) {
@@ -181,7 +181,7 @@ void ZVDiag::log(Category category, const QString& event, const DiagFields& fiel
 
 void ZVDiag::clear() {
     ioQueue_->async([this] {
-        const QString dir = config_.folder();
+        const QString dir = folder();
         if (dir.isEmpty())
             return;
         QFile::remove(dir + QLatin1Char('/') + QLatin1String(kCurrentFileName));
@@ -258,7 +258,7 @@ void ZVDiag::recordSelfFailure() {
 
 void ZVDiag::exportText(std::function<void(QString)> completion) {
     ioQueue_->async([this, completion = std::move(completion)] {
-        const QString dir = config_.folder();
+        const QString dir = folder();
         QByteArray previous, current;
         if (!dir.isEmpty()) {
             previous = detail_ZVDiag::readLogFile(dir + QLatin1Char('/') + QLatin1String(kPreviousFileName));
@@ -269,7 +269,7 @@ void ZVDiag::exportText(std::function<void(QString)> completion) {
     });
 }
 
-void ZVDiag::onIoQueue(std::function<void()> job) {
+void ZVDiag::onIoQueue(Job job) {
     ioQueue_->async(std::move(job));
 }
 
@@ -283,7 +283,7 @@ void ZVDiag::writeLine(WallTime time, const QString& body) {
     const QString line = stampPrefix(time) + body;
     qCInfo(lcDiag).noquote() << line;
 
-    const QString dir = config_.folder();
+    const QString dir = folder();
     if (dir.isEmpty())
         return;
     const QByteArray current = QFile::encodeName(dir + QLatin1Char('/') + QLatin1String(kCurrentFileName));

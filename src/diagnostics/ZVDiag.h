@@ -10,6 +10,7 @@
 #include "diagnostics/TelemetryContext.h"
 #include "diagnostics/TelemetryRecorder.h"
 #include "diagnostics/TelemetryRoute.h"
+#include "foundation/Executor.h"
 
 #include <QObject>
 #include <QString>
@@ -43,9 +44,9 @@ public:
     static constexpr std::int64_t kDefaultMaxFileBytes = 524288;
 
     struct Config {
-        // Resolves (and creates) the folder holding the log files; empty = no folder, unified log
-        // only. Default: the application support folder's "Diagnostics".
-        std::function<QString()> folder;
+        // The folder holding the log files, created when missing; empty = no folder, unified log
+        // only. None: the application support folder's "Diagnostics".
+        std::optional<QString> folder;
         std::int64_t maxFileBytes = kDefaultMaxFileBytes;
     };
 
@@ -84,7 +85,7 @@ public:
     // The folder the files go to (resolved and created now); empty when there is none.
     QString folder() const;
     // Runs on the I/O queue after every line enqueued before it.
-    void onIoQueue(std::function<void()> job);
+    void onIoQueue(Job job);
     // Waits until every line enqueued so far has been written.
     void waitForIo();
     std::int64_t maxFileBytes() const { return config_.maxFileBytes; }

@@ -40,10 +40,15 @@ QString errorClass(QNetworkReply::NetworkError error) {
 
 } // namespace detail_APIClient
 
-BodyEncoder jsonBody(const QJsonObject& object) {
-    return [object]() -> std::optional<QByteArray> {
-        return QJsonDocument(object).toJson(QJsonDocument::Compact);
-    };
+RequestBody jsonBody(const QJsonObject& object) {
+    return {QJsonDocument(object).toJson(QJsonDocument::Compact)};
+}
+
+CallHandle::CallHandle(QNetworkReply* reply) : reply_(reply) {}
+
+void CallHandle::abort() const {
+    if (auto* reply = qobject_cast<QNetworkReply*>(reply_.data()))
+        reply->abort();
 }
 
 std::optional<Envelope> parseEnvelope(const QByteArray& body) {
@@ -80,13 +85,12 @@ QString APIClient::routerURLFor(const QUrl& serviceBaseURL) {
 
 CallHandle APIClient::perform(const Endpoint& endpoint, Completion<RawResponse> done) {
     using namespace detail_APIClient;
-    auto fail = [&done] {
-        MainQueue::instance().post([done] { done(std::unexpected(APIError::transport())); });
-        return CallHandle([] {});
-    };
     QUrl url(baseURL_, QUrl::StrictMode);
-    if (!url.isValid() || !isAllowedTransport(url))
-        return fail();
+    // A value that cannot be encoded never goes out as a body-less request.
+    if (!url.isValid() || !isAllowedTransport(url) || (endpoint.body && !endpoint.body->bytes)) {
+        MainQueue::instance().post([done] { done(std::unexpected(APIError::transport())); });
+        return CallHandle();
+    }
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("r"), endpoint.resource);
     if (endpoint.action)
@@ -94,14 +98,6 @@ CallHandle APIClient::perform(const Endpoint& endpoint, Completion<RawResponse> 
     for (const QueryItem& item : endpoint.query)
         query.addQueryItem(item.name, item.value.value_or(QString()));
     url.setQuery(query);
-
-    std::optional<QByteArray> body;
-    if (endpoint.body) {
-        // A value that cannot be encoded never goes out as a body-less request.
-        body = (*endpoint.body)();
-        if (!body)
-            return fail();
-    }
 
     const Duration timeout = endpoint.timeout.value_or(kDefaultTimeout);
     QNetworkRequest request(url);
@@ -115,8 +111,8 @@ CallHandle APIClient::perform(const Endpoint& endpoint, Completion<RawResponse> 
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     const double sentAt = toSeconds(Scheduler::current().clock().uptime());
-    QNetworkReply* reply =
-        network_->sendCustomRequest(request, endpoint.method.toUtf8(), body.value_or(QByteArray()));
+    QNetworkReply* reply = network_->sendCustomRequest(request, endpoint.method.toUtf8(),
+                                                       endpoint.body ? *endpoint.body->bytes : QByteArray());
     limitReply(reply, {.total = timeout});
     AppCompatibilityGate* gate = gate_;
     const QString resource = endpoint.resource;
@@ -139,10 +135,7 @@ CallHandle APIClient::perform(const Endpoint& endpoint, Completion<RawResponse> 
                 gate->observe(resource, response.status, response.body, sentAt);
             done(std::move(response));
         });
-    return [guard = QPointer<QNetworkReply>(reply)] {
-        if (guard)
-            guard->abort();
-    };
+    return CallHandle(reply);
 }
 
 CallHandle APIClient::sendRaw(const Endpoint& endpoint, Completion<QByteArray> done) {

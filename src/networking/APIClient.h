@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -25,6 +26,7 @@
 #include <variant>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace zv {
 
@@ -36,16 +38,19 @@ struct QueryItem {
     std::optional<QString> value;
 };
 
-// Produces the request body, or nothing when the value cannot be encoded.
-using BodyEncoder = std::function<std::optional<QByteArray>()>;
-BodyEncoder jsonBody(const QJsonObject& object);
+// A request body, or nothing when the value could not be encoded (such a request never goes out).
+struct RequestBody {
+    std::optional<QByteArray> bytes;
+};
+// The compact JSON text of `object`.
+RequestBody jsonBody(const QJsonObject& object);
 
 struct Endpoint {
     QString resource;
     std::optional<QString> action;
     QString method = QStringLiteral("GET");
     QList<QueryItem> query;
-    std::optional<BodyEncoder> body;
+    std::optional<RequestBody> body;
     std::optional<QString> authToken;
     std::optional<Duration> timeout; // absent: 60 s
 };
@@ -62,11 +67,21 @@ struct Envelope {
 // A top-level object with a Boolean "success" and an "error" that is a string, null or missing.
 std::optional<Envelope> parseEnvelope(const QByteArray& body);
 
-template <class T> using Decoder = std::function<std::expected<T, QString>(const QByteArray&)>;
+// Reads a successful answer's body: a pure function of the bytes.
+template <class T> using Decoder = std::expected<T, QString> (*)(const QByteArray&);
 template <class T> using Completion = std::function<void(APIResult<T>)>;
 
-// Aborts the call it belongs to (the completion then reports `transport`); safe after the end.
-using CallHandle = std::function<void()>;
+// Aborts the call it belongs to (the completion then reports `transport`); safe after the end,
+// and nothing for a call that never went out.
+class CallHandle {
+public:
+    CallHandle() = default;
+    explicit CallHandle(QNetworkReply* reply);
+    void abort() const;
+
+private:
+    QPointer<QObject> reply_;
+};
 
 class APIClient {
 public:
@@ -147,7 +162,6 @@ public:
     CallHandle cleanupTranscript(const CleanupRequest& request, Completion<QString> done);
     // Where clean-ups report their outcome (none: not reported); it outlives its use here.
     void setCleanupTelemetry(CleanupTelemetry* telemetry) { cleanupTelemetry_ = telemetry; }
-    void setMarkerReplacer(DictationMarkerReplacer replacer) { markerReplacer_ = std::move(replacer); }
 
     // Dictionary.
     CallHandle fetchDictionary(const QString& token, Completion<DictionaryResponse> done);
@@ -172,7 +186,6 @@ private:
     std::unique_ptr<QNetworkAccessManager> network_;
     std::shared_ptr<int> completedCalls_ = std::make_shared<int>(0);
     CleanupTelemetry* cleanupTelemetry_ = nullptr;
-    DictationMarkerReplacer markerReplacer_;
 };
 
 } // namespace zv

@@ -25,7 +25,7 @@ CallHandle APIClient::uploadDiagTrace(const QString& clientReference, const QLis
     const QByteArray body = encodeDiagTrace(clientReference, segments);
     return perform({.resource = QStringLiteral("diag_trace"),
                     .method = QStringLiteral("POST"),
-                    .body = BodyEncoder([body] { return std::optional(body); }),
+                    .body = RequestBody{body},
                     .authToken = token},
                    [done = std::move(done)](APIResult<RawResponse> answer) {
                        if (!done)

@@ -3,6 +3,7 @@
 #include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "text/DictationMarkers.h"
 
 #include <QJsonArray>
 
@@ -115,7 +116,7 @@ CallHandle APIClient::cleanupTranscript(const CleanupRequest& request, Completio
     };
     auto race = std::make_shared<Race>();
     std::shared_ptr<CleanupReport> record = cleanupTelemetry_ ? cleanupTelemetry_->begin() : nullptr;
-    const QString dictated = markerReplacer_ ? markerReplacer_(request.transcript) : request.transcript;
+    const QString dictated = DictationMarkers::replace(request.transcript);
     const auto seconds = cleanupDeadlineSeconds(request.transcript);
     const auto sdid = request.sourceDictationId;
     race->deadline =
@@ -125,8 +126,7 @@ CallHandle APIClient::cleanupTranscript(const CleanupRequest& request, Completio
             race->finished = true;
             if (record)
                 record->ended(CleanupEvent::Deadline, sdid);
-            if (race->abort)
-                race->abort();
+            race->abort.abort();
             done(std::unexpected(APIError::transport()));
         });
     race->abort = sendCleanup(cleanupBody(request), request.token,
@@ -142,10 +142,7 @@ CallHandle APIClient::cleanupTranscript(const CleanupRequest& request, Completio
                                       record->ended(CleanupEvent::Responded, sdid);
                                   done(chooseCleanupResult(*answer, dictated, promptID));
                               });
-    return [race] {
-        if (race->abort)
-            race->abort();
-    };
+    return race->abort;
 }
 
 } // namespace zv

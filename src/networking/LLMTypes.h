@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <expected>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -104,8 +103,5 @@ struct CleanupTelemetry {
     virtual ~CleanupTelemetry() = default;
     virtual std::shared_ptr<CleanupReport> begin() = 0;
 };
-
-// Replaces dictation markers by their text (installed by the dictation session; identity until then).
-using DictationMarkerReplacer = std::function<QString(const QString&)>;
 
 } // namespace zv

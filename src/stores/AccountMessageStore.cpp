@@ -9,9 +9,19 @@
 
 namespace zv {
 
+// One refresh in progress: the waiters of refresh() that started or joined it.
 struct AccountMessageStore::RefreshState {
     qint64 id = 0;
+    QPointer<AccountMessageStore> owner;
     std::vector<std::function<void()>> waiters;
+
+    // Ends the refresh (when the store still runs it) and tells every waiter, store gone or not.
+    void finish() {
+        if (owner && owner->refreshID_ == id)
+            owner->refreshTask_.reset();
+        for (auto& waiter : std::exchange(waiters, {}))
+            waiter();
+    }
 };
 
 namespace detail_AccountMessageStore {
@@ -77,60 +87,56 @@ void AccountMessageStore::refresh(std::function<void()> done) {
     }
     auto task = std::make_shared<RefreshState>();
     task->id = ++refreshID_;
+    task->owner = this;
     if (done)
         task->waiters.push_back(std::move(done));
     refreshTask_ = task;
-    QPointer<AccountMessageStore> self(this);
-    performRefresh(*token_, generation_, [self, task] {
-        if (self && self->refreshID_ == task->id)
-            self->refreshTask_.reset();
-        for (auto& waiter : task->waiters)
-            waiter();
-    });
+    performRefresh(*token_, generation_, std::move(task));
 }
 
-void AccountMessageStore::performRefresh(QString token, qint64 generation, std::function<void()> finish) {
+void AccountMessageStore::performRefresh(QString token, qint64 generation,
+                                         std::shared_ptr<RefreshState> task) {
     const QSet<QString> snapshot = acknowledged_;
     acknowledgeNext(std::move(token), generation, snapshot, detail_AccountMessageStore::sorted(snapshot),
-                    std::move(finish));
+                    std::move(task));
 }
 
 void AccountMessageStore::acknowledgeNext(QString token, qint64 generation, QSet<QString> snapshot,
-                                          QStringList keys, std::function<void()> finish) {
+                                          QStringList keys, std::shared_ptr<RefreshState> task) {
     if (keys.isEmpty())
-        return fetchMessages(std::move(token), generation, std::move(snapshot), std::move(finish));
+        return fetchMessages(std::move(token), generation, std::move(snapshot), std::move(task));
     const QString key = keys.takeFirst();
     QPointer<AccountMessageStore> self(this);
     routes_.acknowledgeMessage(
-        key, token, [self, key, token, generation, snapshot, keys, finish](std::expected<void, APIError> r) {
+        key, token, [self, key, token, generation, snapshot, keys, task](std::expected<void, APIError> r) {
             if (!self)
-                return finish();
+                return task->finish();
             if (!r) {
                 self->handleError(r.error(), token, generation);
-                return finish();
+                return task->finish();
             }
             if (self->generation_ != generation)
-                return finish();
+                return task->finish();
             self->acknowledged_.remove(key);
             self->savePendingAcknowledgements();
-            self->acknowledgeNext(token, generation, snapshot, keys, finish);
+            self->acknowledgeNext(token, generation, snapshot, keys, task);
         });
 }
 
 void AccountMessageStore::fetchMessages(QString token, qint64 generation, QSet<QString> snapshot,
-                                        std::function<void()> finish) {
+                                        std::shared_ptr<RefreshState> task) {
     QPointer<AccountMessageStore> self(this);
     routes_.fetchMessages(
-        token, [self, token, generation, snapshot, finish](APIResult<AccountMessagesResponse> r) {
+        token, [self, token, generation, snapshot, task](APIResult<AccountMessagesResponse> r) {
             if (!self)
-                return finish();
+                return task->finish();
             AccountMessageStore& s = *self;
             if (!r) {
                 s.handleError(r.error(), token, generation);
-                return finish();
+                return task->finish();
             }
             if (s.generation_ != generation)
-                return finish();
+                return task->finish();
             std::optional<AccountMessage> next;
             // A message that may not be shown now (not yet begun, expired, another app version)
             // does not hold back the ones after it.
@@ -149,8 +155,8 @@ void AccountMessageStore::fetchMessages(QString token, qint64 generation, QSet<Q
                                 detail_AccountMessageStore::sorted(s.dismissedAnnouncements_));
             Q_EMIT s.dismissedAnnouncementsChanged();
             if (!s.acknowledged_.isEmpty() && s.acknowledged_ != snapshot)
-                return s.performRefresh(token, generation, finish);
-            finish();
+                return s.performRefresh(token, generation, task);
+            task->finish();
         });
 }
 

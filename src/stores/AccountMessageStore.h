@@ -18,10 +18,6 @@ namespace zv {
 
 class UserDefaults;
 
-// An id of 32 lower-case hex digits, kind "announcement_preview" and a card that passes its check.
-bool accountMessageIsValid(const QJsonObject& message,
-                           const std::function<bool(const QJsonObject&)>& cardIsValid);
-
 class AccountMessageStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<zv::AccountMessage> pending READ pending NOTIFY pendingChanged)
@@ -57,11 +53,12 @@ Q_SIGNALS:
 
 private:
     struct RefreshState;
-    void performRefresh(QString token, qint64 generation, std::function<void()> finish);
+    // The steps of one refresh; the last one that runs ends `task`.
+    void performRefresh(QString token, qint64 generation, std::shared_ptr<RefreshState> task);
     void acknowledgeNext(QString token, qint64 generation, QSet<QString> snapshot, QStringList keys,
-                         std::function<void()> finish);
+                         std::shared_ptr<RefreshState> task);
     void fetchMessages(QString token, qint64 generation, QSet<QString> snapshot,
-                       std::function<void()> finish);
+                       std::shared_ptr<RefreshState> task);
     void handleError(const APIError& error, const QString& token, qint64 generation);
     void savePendingAcknowledgements();
     void setPending(std::optional<AccountMessage> message);

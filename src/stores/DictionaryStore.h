@@ -316,7 +316,7 @@ private:
     QSet<QString> serverBlocked(const DictionaryResponse& response, const QSet<QString>& fallback) const;
     void writeData(const QString& key, const QByteArray& data);
     // Runs `job` (which starts a task of the store) after the current main-thread work.
-    void startSoon(std::function<void()> job);
+    void startSoon(Job job);
 
     std::shared_ptr<UserDefaults> defaults_;
     APIClient* client_;

@@ -51,7 +51,7 @@ bool olderRevision(const std::optional<QString>& revision, const std::optional<Q
 
 } // namespace detail_DictionaryStoreSync
 
-void DictionaryStore::startSoon(std::function<void()> job) {
+void DictionaryStore::startSoon(Job job) {
     MainQueue::instance().post([guard = QPointer<DictionaryStore>(this), job = std::move(job)] {
         if (guard)
             job();

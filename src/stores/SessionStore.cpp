@@ -1,6 +1,5 @@
 #include "stores/SessionStore.h"
 
-#include "diagnostics/TelemetryContext.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
@@ -32,14 +31,8 @@ bool isSafeSignInPage(const QUrl& url) {
 }
 } // namespace detail_SessionStore
 
-SessionStore::SessionStore(Dependencies deps) : deps_(std::move(deps)) {
-    if (!deps_.deviceLabel)
-        deps_.deviceLabel = [] { return QSysInfo::machineHostName(); };
-    if (!deps_.setTelemetryUserID)
-        deps_.setTelemetryUserID = [](const std::optional<QString>& id) {
-            TelemetryContext::shared().setUserID(id);
-        };
-}
+SessionStore::SessionStore(Dependencies deps, ExternalOpener& browser)
+    : deps_(std::move(deps)), browser_(browser) {}
 
 void SessionStore::restore(std::function<void()> done) {
     QPointer<SessionStore> self(this);
@@ -49,8 +42,6 @@ void SessionStore::restore(std::function<void()> done) {
                 self->publish(std::move(restored));
             else
                 self->purgeOrphanedCredential(credential);
-            if (self->deps_.credentialsInMemoryOnly && self->deps_.credentialsInMemoryOnly())
-                self->credentialsWentMemoryOnly();
         }
         if (done)
             done();
@@ -76,7 +67,7 @@ void SessionStore::setWaitsForKeychain(bool waits) {
 }
 
 QString SessionStore::credentialStoreWarning() const {
-    if (!deps_.credentialsInMemoryOnly || !deps_.credentialsInMemoryOnly())
+    if (!memoryOnlyWarned_)
         return {};
     return QCoreApplication::translate(
         "SessionStore",
@@ -111,9 +102,8 @@ void SessionStore::purgeOrphanedCredential(const std::optional<KeychainStore::Cr
 
 void SessionStore::publish(std::optional<Session> session) {
     session_ = std::move(session);
-    if (deps_.setTelemetryUserID)
-        deps_.setTelemetryUserID(session_ ? std::optional(QString::number(session_->profile.id))
-                                          : std::nullopt);
+    Q_EMIT sessionUserPublished(session_ ? std::optional(QString::number(session_->profile.id))
+                                         : std::nullopt);
     Q_EMIT sessionChanged();
 }
 
@@ -238,11 +228,10 @@ void SessionStore::startBrowserLogin(bool registration) {
         }
         const Dependencies& deps = self->deps_;
         deps.defaults->setString(kPendingStateKey, state);
-        const QString prefix = deps.webPathPrefix ? deps.webPathPrefix() : QStringLiteral("/");
-        const QUrl url(
-            signInPageAddress(deps.webBaseURL, prefix, registration, state, codeChallenge(verifier)),
-            QUrl::StrictMode);
-        if (!detail_SessionStore::isSafeSignInPage(url) || !deps.openURL || !deps.openURL(url)) {
+        const QUrl url(signInPageAddress(deps.webBaseURL, deps.webPathPrefix, registration, state,
+                                         codeChallenge(verifier)),
+                       QUrl::StrictMode);
+        if (!detail_SessionStore::isSafeSignInPage(url) || !self->browser_.openExternal(url)) {
             qCWarning(lcSession).noquote() << QStringLiteral("Anmeldeseite konnte nicht geöffnet werden.");
             self->setAuthError(notPrepared);
         }
@@ -276,8 +265,7 @@ void SessionStore::redeemHandoff(const QString& code, const std::optional<QStrin
             self->setAuthError(notTaken);
             return self->setRedeeming(false);
         }
-        const std::optional<QString> label =
-            self->deps_.deviceLabel ? std::optional(self->deps_.deviceLabel()) : std::nullopt;
+        const std::optional<QString> label = self->deps_.deviceLabel.value_or(QSysInfo::machineHostName());
         self->deps_.client->handoff(code, *verifier, label, [self](APIResult<AuthResponse> reply) {
             if (!self)
                 return;

@@ -5,6 +5,7 @@
 // the other stores listen to. Main thread only.
 
 #include "diagnostics/StoredSessionToken.h"
+#include "foundation/ExternalOpener.h"
 #include "models/Session.h"
 #include "networking/KeychainStore.h"
 #include "stores/AccountSession.h"
@@ -37,20 +38,16 @@ public:
         KeychainStore* keychain = nullptr;
         UserDefaults* defaults = nullptr;
         APIClient* client = nullptr;
-        // Opens a page in the default browser; false when it could not.
-        std::function<bool(const QUrl&)> openURL;
         // The web site's base address ("https://host", no trailing slash).
         QString webBaseURL;
-        // "/en/" or "/" for the interface language.
-        std::function<QString()> webPathPrefix;
-        std::function<QString()> deviceLabel;
-        // Receives the profile id as decimal text, or nothing, after every change of the session.
-        std::function<void(const std::optional<QString>&)> setTelemetryUserID;
-        // True when secrets live only in memory for this run.
-        std::function<bool()> credentialsInMemoryOnly;
+        // "/en/" or "/" for the language this run's interface speaks.
+        QString webPathPrefix = QStringLiteral("/");
+        // How the service names this device; the host name when absent.
+        std::optional<QString> deviceLabel;
     };
 
-    explicit SessionStore(Dependencies deps);
+    // `browser` opens the sign-in page and outlives the store.
+    SessionStore(Dependencies deps, ExternalOpener& browser);
     ~SessionStore() override;
 
     // Reads the stored session (credential from the keychain, profile from the defaults) and
@@ -66,7 +63,7 @@ public:
     // A German hint when no secure credential store is available (empty otherwise).
     QString credentialStoreWarning() const;
     // The credential store has started keeping secrets in memory only (at start or later, when a
-    // write finds it unusable): logs the warning once and publishes the hint.
+    // write finds it unusable): logs the warning once and publishes the hint for the rest of the run.
     void credentialsWentMemoryOnly();
     bool waitsForKeychain() const { return waitsForKeychain_; }
     void setWaitsForKeychain(bool waits);
@@ -111,6 +108,8 @@ Q_SIGNALS:
     void authErrorChanged();
     void credentialStoreWarningChanged();
     void waitsForKeychainChanged();
+    // After every change of the session: the profile id as decimal text, or nothing.
+    void sessionUserPublished(const std::optional<QString>& userID);
 
 private:
     void publish(std::optional<Session> session);
@@ -122,6 +121,7 @@ private:
     bool completeDeletion(std::optional<qint64> userID, const std::optional<LocalDeletionMarker>& marker);
 
     Dependencies deps_;
+    ExternalOpener& browser_;
     std::optional<Session> session_;
     bool isRedeeming_ = false;
     bool waitsForKeychain_ = false;

@@ -329,7 +329,7 @@ qsizetype textModuleByteSize(const TextModule& module) {
     return total;
 }
 
-QJsonObject encodeTextModule(const TextModule& module, const std::function<QJsonValue(WallTime)>& date) {
+QJsonObject encodeTextModule(const TextModule& module, QJsonValue (*date)(WallTime)) {
     return QJsonObject{
         {QStringLiteral("id"), module.id.toString(QUuid::WithoutBraces).toUpper()},
         {QStringLiteral("title"), module.title},
@@ -342,9 +342,8 @@ QJsonObject encodeTextModule(const TextModule& module, const std::function<QJson
     };
 }
 
-std::optional<TextModule>
-decodeTextModule(const QJsonValue& value,
-                 const std::function<std::optional<WallTime>(const QJsonValue&)>& date) {
+std::optional<TextModule> decodeTextModule(const QJsonValue& value,
+                                           std::optional<WallTime> (*date)(const QJsonValue&)) {
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject o = value.toObject();

@@ -12,7 +12,6 @@
 #include <QStringList>
 
 #include <expected>
-#include <functional>
 #include <optional>
 #include <variant>
 
@@ -103,10 +102,9 @@ QStringList textModuleMatchKeys(const TextModule& module);
 qsizetype textModuleByteSize(const TextModule& module);
 
 // The stored form of a module: the eight keys, all required; `updatedAt` in the containing
-// document's date form.
-QJsonObject encodeTextModule(const TextModule& module, const std::function<QJsonValue(WallTime)>& date);
-std::optional<TextModule>
-decodeTextModule(const QJsonValue& value,
-                 const std::function<std::optional<WallTime>(const QJsonValue&)>& date);
+// document's date form, written and read by a pure conversion of that document.
+QJsonObject encodeTextModule(const TextModule& module, QJsonValue (*date)(WallTime));
+std::optional<TextModule> decodeTextModule(const QJsonValue& value,
+                                           std::optional<WallTime> (*date)(const QJsonValue&));
 
 } // namespace zv

@@ -29,19 +29,19 @@ using FetchResult = APIResult<TextModuleLibraryFetch>;
 using PutResult = std::expected<TextModule, TextModuleRouteError>;
 using DeleteResult = std::expected<void, TextModuleRouteError>;
 
-CallAwaiter<FetchResult>::Start fetchCall(APIClient* client, std::optional<qint64> revision, QString token) {
+auto fetchCall(APIClient* client, std::optional<qint64> revision, QString token) {
     return [client, revision, token](std::function<void(FetchResult)> done) {
         return fetchTextModules(*client, revision, token, std::move(done));
     };
 }
 
-CallAwaiter<PutResult>::Start putCall(APIClient* client, TextModule module, int expected, QString token) {
+auto putCall(APIClient* client, TextModule module, int expected, QString token) {
     return [client, module, expected, token](std::function<void(PutResult)> done) {
         return putTextModule(*client, module, expected, token, std::move(done));
     };
 }
 
-CallAwaiter<DeleteResult>::Start deleteCall(APIClient* client, QUuid id, int expected, QString token) {
+auto deleteCall(APIClient* client, QUuid id, int expected, QString token) {
     return [client, id, expected, token](std::function<void(DeleteResult)> done) {
         return deleteTextModule(*client, id, expected, token, std::move(done));
     };

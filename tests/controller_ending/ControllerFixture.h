@@ -38,7 +38,7 @@ struct DiagFolder {
     test::BufferTelemetryRoute telemetryRoute{buffer};
     ZVDiag diag{[this] {
                     ZVDiag::Config c;
-                    c.folder = [d = dir] { return d; };
+                    c.folder = dir;
                     return c;
                 }(),
                 telemetryRoute};

@@ -6,6 +6,7 @@
 #include "ControllerFixture.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/RecordingOpener.h"
 
 #include "diagnostics/TelemetryCodes.h"
 #include "networking/APIClient.h"
@@ -38,7 +39,7 @@ protected:
             SessionStore::kProfileKey,
             encodeUserProfile({7, 1, QStringLiteral("a@b.c"), QStringLiteral("Ada"), QStringLiteral("m")}));
         store = std::make_unique<SessionStore>(
-            SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
+            SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client}, browser);
         store->restore();
         test::scheduler().settle();
         test::links(c).session = session;
@@ -75,6 +76,7 @@ protected:
     sim::SimKeychain keychain;
     KeychainStore keys{keychain, QStringLiteral("svc")};
     UserDefaults defaults{test::makeTempDir() + QStringLiteral("/d.plist")};
+    test::RecordingOpener browser;
     std::unique_ptr<SessionStore> store;
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
     DictationPipeline c{fakes.seams()};

@@ -8,6 +8,7 @@
 #include "../session/SessionFixture.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/RecordingOpener.h"
 
 #include "diagnostics/TelemetryCodes.h"
 #include "foundation/DispatchQueue.h"
@@ -47,7 +48,8 @@ protected:
             SessionStore::kProfileKey,
             encodeUserProfile({7, 1, QStringLiteral("a@b.c"), QStringLiteral("Ada"), QStringLiteral("m")}));
         store = std::make_unique<SessionStore>(
-            SessionStore::Dependencies{.keychain = &keys, .defaults = &userDefaults, .client = &client});
+            SessionStore::Dependencies{.keychain = &keys, .defaults = &userDefaults, .client = &client},
+            browser);
         store->restore();
         scheduler().settle();
 
@@ -153,6 +155,7 @@ protected:
     sim::SimKeychain keychain;
     KeychainStore keys{keychain, QStringLiteral("svc")};
     UserDefaults userDefaults{makeTempDir() + QStringLiteral("/d.plist")};
+    test::RecordingOpener browser;
     std::unique_ptr<SessionStore> store;
     QString support = makeTempDir(QStringLiteral("support"));
     std::shared_ptr<UserDefaults> historyDefaults =

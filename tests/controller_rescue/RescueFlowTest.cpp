@@ -53,7 +53,7 @@ QByteArray complete(const char* text, bool layer1) {
 // The real diagnostic log in a temporary folder.
 struct DiagFile {
     QString folder = test::makeTempDir(QStringLiteral("diag"));
-    ZVDiag diag{ZVDiag::Config{[f = folder] { return f; }}, noTelemetryRoute()};
+    ZVDiag diag{ZVDiag::Config{folder}, noTelemetryRoute()};
     SharedInstance<ZVDiag>::Scope installed{&diag};
     QStringList lines() const {
         test::scheduler().settle();

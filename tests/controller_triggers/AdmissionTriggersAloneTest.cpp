@@ -3,6 +3,7 @@
 
 #include "support/AdmissionStageAlone.h"
 #include "support/ManualScheduler.h"
+#include "support/RecordingOpener.h"
 #include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
@@ -50,8 +51,9 @@ protected:
     sim::SimKeychain keychain;
     KeychainStore keys{keychain, QStringLiteral("svc")};
     UserDefaults defaults{test::makeTempDir() + QStringLiteral("/d.plist")};
+    test::RecordingOpener browser;
     SessionStore sessions{
-        SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client}};
+        SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client}, browser};
 };
 
 // An open window makes the start an assistant or translation dictation (the assistant wins), an

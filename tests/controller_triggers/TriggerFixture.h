@@ -25,6 +25,7 @@
 #include "support/ControllerState.h"
 #include "support/HotkeyPeerFakes.h"
 #include "support/ManualScheduler.h"
+#include "support/RecordingOpener.h"
 #include "support/ServiceFixture.h"
 #include "support/SessionFakes.h"
 #include "support/SilentCaptureDiagnostics.h"
@@ -43,7 +44,7 @@ public:
     void SetUp() override {
         defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
         sessions = std::make_unique<SessionStore>(
-            SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
+            SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client}, browser);
         sessions->persistSession({QStringLiteral("tok-1"),
                                   std::nullopt,
                                   {7, 1, QStringLiteral("a@b.c"), QStringLiteral("Ada"), {}}});
@@ -128,6 +129,7 @@ public:
     KeychainStore keys{keychain, QStringLiteral("svc")};
     UserDefaults defaults{makeTempDir() + QStringLiteral("/d.plist")};
     UserDefaults settingsDefaults{makeTempDir() + QStringLiteral("/s.plist")};
+    test::RecordingOpener browser;
     std::unique_ptr<SessionStore> sessions;
     std::unique_ptr<SettingsStore> settings;
 

@@ -15,7 +15,7 @@ namespace zv {
 
 TEST(DiagnosticsExportText, HeaderAndLenientlyDecodedLogs) {
     const QString dir = test::makeTempDir(QStringLiteral("export"));
-    ZVDiag diag(ZVDiag::Config{[dir] { return dir; }, ZVDiag::kDefaultMaxFileBytes}, noTelemetryRoute());
+    ZVDiag diag(ZVDiag::Config{dir, ZVDiag::kDefaultMaxFileBytes}, noTelemetryRoute());
     auto exported = [&] {
         QString text;
         diag.exportText([&](QString t) { text = std::move(t); });

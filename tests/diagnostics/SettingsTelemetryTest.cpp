@@ -112,7 +112,7 @@ struct SnapshotFixture : ::testing::Test {
     SettingsStore store{defaults, languages};
     sim::SimLoginItem loginItem;
     std::shared_ptr<TelemetryBuffer> buffer = makeBuffer();
-    ZVDiag diag{ZVDiag::Config{[d = dir] { return d; }, ZVDiag::kDefaultMaxFileBytes}, noTelemetryRoute()};
+    ZVDiag diag{ZVDiag::Config{dir, ZVDiag::kDefaultMaxFileBytes}, noTelemetryRoute()};
     std::atomic<bool> dictation{false};
     std::atomic<int> idleFlushes{0};
     test::BufferTelemetryRoute route{buffer, &idleFlushes, &dictation};

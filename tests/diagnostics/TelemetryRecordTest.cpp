@@ -42,7 +42,7 @@ struct RecordFixture : ::testing::Test {
     }
     ZVDiag::Config makeConfig() {
         ZVDiag::Config c;
-        c.folder = [d = dir] { return d; };
+        c.folder = dir;
         return c;
     }
     std::vector<TelemetryBuffer::Row> rows() {

@@ -27,7 +27,7 @@ QByteArray readAll(const QString& path) {
 
 struct DiagFixture : ::testing::Test {
     QString dir = test::makeTempDir(QStringLiteral("diag"));
-    ZVDiag diag{ZVDiag::Config{[d = dir] { return d; }, ZVDiag::kDefaultMaxFileBytes}, noTelemetryRoute()};
+    ZVDiag diag{ZVDiag::Config{dir, ZVDiag::kDefaultMaxFileBytes}, noTelemetryRoute()};
     QString current() const { return dir + QStringLiteral("/diag.log"); }
     QString previous() const { return dir + QStringLiteral("/diag.1.log"); }
 };
@@ -160,7 +160,7 @@ TEST_F(DiagFixture, ANonRegularLogFileIsNeverWaitedOnNorWritten) {
 }
 
 TEST(DiagLog, WithoutAFolderOnlyTheUnifiedLogGetsTheLine) {
-    ZVDiag diag(ZVDiag::Config{[] { return QString(); }, ZVDiag::kDefaultMaxFileBytes}, noTelemetryRoute());
+    ZVDiag diag(ZVDiag::Config{QString(), ZVDiag::kDefaultMaxFileBytes}, noTelemetryRoute());
     diag.log(ZVDiag::Category::stream, QStringLiteral("open"));
     diag.waitForIo();
     EXPECT_TRUE(test::logs().contains(QStringLiteral("Diag"), QStringLiteral("stream.open")));

@@ -71,7 +71,7 @@ TEST_F(APIClientTest, BuildsRouterRequestWithHeadersAndQueryOrder) {
 
 TEST_F(APIClientTest, UnencodableBodyFailsBeforeSending) {
     Endpoint e{.resource = QStringLiteral("dictionary"), .method = QStringLiteral("PUT")};
-    e.body = BodyEncoder([] { return std::optional<QByteArray>(); });
+    e.body = RequestBody{std::nullopt};
     EXPECT_EQ(perform(e), std::unexpected(APIError::transport()));
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -105,7 +105,7 @@ TEST_F(APIClientTest, CallerAbortEndsAsTransport) {
     auto box = std::make_shared<std::optional<APIResult<RawResponse>>>();
     CallHandle handle = client.perform({.resource = QStringLiteral("usage")}, [box](auto r) { *box = r; });
     ASSERT_TRUE(server.waitForRequests(1));
-    handle();
+    handle.abort();
     ASSERT_TRUE(test::scheduler().pumpUntil([box] { return box->has_value(); }));
     EXPECT_EQ(**box, std::unexpected(APIError::transport()));
 }

@@ -9,6 +9,7 @@
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "stores/SessionStore.h"
+#include "support/RecordingOpener.h"
 #include "support/ServiceFixture.h"
 #include "support/UpdateGateFakes.h"
 
@@ -29,6 +30,7 @@ struct Fixture : ::testing::Test {
     sim::SimKeychain keychain;
     KeychainStore keys{keychain, QStringLiteral("svc")};
     UserDefaults defaults{makeTempDir() + QStringLiteral("/d.plist")};
+    test::RecordingOpener browser;
     std::unique_ptr<SessionStore> session;
     FixedPolicyRequestFacts facts;
     std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>();
@@ -43,7 +45,7 @@ struct Fixture : ::testing::Test {
             SessionStore::kProfileKey,
             encodeUserProfile({7, 1, QStringLiteral("a@b.c"), QStringLiteral("Ada"), QStringLiteral("m")}));
         session = std::make_unique<SessionStore>(
-            SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
+            SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client}, browser);
         session->restore();
         scheduler().settle();
         ASSERT_TRUE(session->isSignedIn());

@@ -5,6 +5,7 @@
 #include "platform/keychain/sim/SimKeychain.h"
 #include "stores/SessionStore.h"
 #include "stores/StoreWiring.h"
+#include "support/RecordingOpener.h"
 #include "support/ServiceFixture.h"
 
 #include <QJsonArray>
@@ -37,6 +38,7 @@ struct Fixture : ::testing::Test {
     sim::SimKeychain keychain;
     KeychainStore keys{keychain, QStringLiteral("svc")};
     UserDefaults defaults{test::makeTempDir() + QStringLiteral("/d.plist")};
+    test::RecordingOpener browser;
     std::unique_ptr<SessionStore> session;
     ClientAccountMessageRoutes messageRoutes{client};
     std::unique_ptr<AccountMessageStore> store;
@@ -48,7 +50,7 @@ struct Fixture : ::testing::Test {
             SessionStore::kProfileKey,
             encodeUserProfile({7, 1, QStringLiteral("e"), QStringLiteral("n"), QStringLiteral("r")}));
         session = std::make_unique<SessionStore>(
-            SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
+            SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client}, browser);
         session->restore();
         test::scheduler().settle();
         store = std::make_unique<AccountMessageStore>(defaults, messageRoutes);

@@ -7,6 +7,7 @@
 #include "platform/keychain/sim/SimKeychain.h"
 #include "stores/SessionStore.h"
 #include "stores/StoreWiring.h"
+#include "support/RecordingOpener.h"
 #include "support/ServiceFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ struct Fixture : ::testing::Test {
     sim::SimKeychain keychain;
     KeychainStore keys{keychain, QStringLiteral("svc")};
     UserDefaults defaults{test::makeTempDir() + QStringLiteral("/d.plist")};
+    test::RecordingOpener browser;
     std::unique_ptr<SessionStore> session;
     std::unique_ptr<AccountStore> account;
     QList<std::pair<double, bool>> ended;
@@ -31,7 +33,7 @@ struct Fixture : ::testing::Test {
     void SetUp() override {
         seedSession(QStringLiteral("tok-1"));
         session = std::make_unique<SessionStore>(
-            SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
+            SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client}, browser);
         session->restore();
         test::scheduler().settle();
         account = std::make_unique<AccountStore>(client, defaults);

@@ -29,7 +29,7 @@ namespace zv::test {
 // The real diagnostic log in a temporary folder.
 struct DictionaryDiagFile {
     QString folder = makeTempDir(QStringLiteral("diag"));
-    ZVDiag diag{ZVDiag::Config{[f = folder] { return f; }}, noTelemetryRoute()};
+    ZVDiag diag{ZVDiag::Config{folder}, noTelemetryRoute()};
     SharedInstance<ZVDiag>::Scope installed{&diag};
     QStringList lines(const QString& event) {
         diag.waitForIo();

@@ -6,6 +6,7 @@
 #include "networking/AppCompatibilityGate.h"
 #include "networking/BrowserSignIn.h"
 #include "platform/keychain/sim/SimKeychain.h"
+#include "support/RecordingOpener.h"
 #include "support/ServiceFixture.h"
 
 #include <QJsonDocument>
@@ -30,8 +31,9 @@ struct Fixture : ::testing::Test {
     KeychainStore keys{keychain, kService};
     QString defaultsPath = test::makeTempDir() + QStringLiteral("/defaults.plist");
     std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(defaultsPath);
-    QList<QUrl> opened;
-    bool openSucceeds = true;
+    test::RecordingOpener browser;
+    QList<QUrl>& opened = browser.opened;
+    bool& openSucceeds = browser.succeeds;
     QStringList notifications;
     std::vector<NotificationCenter::Token> tokens;
     std::optional<QString> telemetryUser;
@@ -56,14 +58,11 @@ struct Fixture : ::testing::Test {
         deps.keychain = &keys;
         deps.defaults = defaults.get();
         deps.client = &client;
-        deps.openURL = [this](const QUrl& url) {
-            opened << url;
-            return openSucceeds;
-        };
         deps.webBaseURL = webBase;
-        deps.deviceLabel = [] { return QStringLiteral("Testrechner"); };
-        deps.setTelemetryUserID = [this](const std::optional<QString>& id) { telemetryUser = id; };
-        auto store = std::make_unique<SessionStore>(deps);
+        deps.deviceLabel = QStringLiteral("Testrechner");
+        auto store = std::make_unique<SessionStore>(deps, browser);
+        QObject::connect(store.get(), &SessionStore::sessionUserPublished,
+                         [this](const std::optional<QString>& id) { telemetryUser = id; });
         store->restore();
         test::scheduler().settle();
         return store;

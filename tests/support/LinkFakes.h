@@ -4,6 +4,7 @@
 
 #include "components/Links.h"
 #include "shell/UpdaterController.h"
+#include "support/RecordingOpener.h"
 #include "views/module-setup/ModuleSetupHost.h"
 
 #include <QList>
@@ -14,16 +15,6 @@
 #include <vector>
 
 namespace zv::test {
-
-class RecordingOpener final : public ExternalOpener {
-public:
-    QList<QUrl> opened;
-
-    bool openExternal(const QUrl& url) override {
-        opened << url;
-        return true;
-    }
-};
 
 class RecordingSetupHost final : public ModuleSetupHost {
 public:

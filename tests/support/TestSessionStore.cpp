@@ -1,9 +1,10 @@
 #include "support/TestSessionStore.h"
 
+#include "foundation/ExternalOpener.h"
 #include "networking/AccountTypes.h"
 #include "stores/SessionStore.h"
-#include "support/TestEnvironment.h"
 #include "support/ServiceFixture.h"
+#include "support/TestEnvironment.h"
 
 #include <QUrl>
 
@@ -11,16 +12,20 @@
 
 namespace zv::test {
 
-std::unique_ptr<SessionStore> makeTestSessionStore(KeychainStore& keys, UserDefaults& defaults, APIClient& client) {
+std::unique_ptr<SessionStore> makeTestSessionStore(KeychainStore& keys, UserDefaults& defaults,
+                                                   APIClient& client) {
     SessionStore::Dependencies deps;
     deps.keychain = &keys;
     deps.defaults = &defaults;
     deps.client = &client;
-    deps.openURL = [](const QUrl&) { return true; };
     deps.webBaseURL = QStringLiteral("https://web.example");
-    deps.deviceLabel = [] { return QStringLiteral("Testrechner"); };
-    deps.setTelemetryUserID = [](const std::optional<QString>&) {};
-    auto store = std::make_unique<SessionStore>(deps);
+    deps.deviceLabel = QStringLiteral("Testrechner");
+    // Takes every page as opened and keeps nothing.
+    struct NoBrowser final : ExternalOpener {
+        bool openExternal(const QUrl&) override { return true; }
+    };
+    static NoBrowser browser;
+    auto store = std::make_unique<SessionStore>(deps, browser);
     store->restore();
     scheduler().settle();
     return store;
