@@ -97,8 +97,8 @@ void ShadowCompareService::Job::cancel() {
         return;
     cancelled_ = true;
     pause_.cancel();
-    if (auto during = std::exchange(onCancelDuringPause_, {}))
-        during();
+    if (auto poll = std::exchange(pausing_, {}).lock())
+        ShadowCompareService::endPause(poll, true);
 }
 
 std::shared_ptr<ShadowCompareService::Job>
@@ -139,61 +139,70 @@ ShadowCompareService::transcribe(const QByteArray& audio, const Request& request
     return job;
 }
 
+struct ShadowCompareService::Poll {
+    ShadowCompareService* service = nullptr;
+    std::weak_ptr<int> life; // the service's
+    QString id;
+    QString token;
+    Duration deadline{0}; // continuous clock
+    std::shared_ptr<Job> job;
+    std::function<void(JobResult)> done;
+    bool pausing = false;
+};
+
 void ShadowCompareService::awaitResult(const QString& id, const QString& token,
                                        std::function<void(JobResult)> done, std::shared_ptr<Job> job) {
     if (!job)
         job = std::make_shared<Job>();
-    const Duration deadline = Scheduler::current().clock().continuous() + kPollDeadline;
-    pollOnce(id, token, deadline, std::move(job), std::move(done));
+    auto poll = std::make_shared<Poll>();
+    poll->service = this;
+    poll->life = life_;
+    poll->id = id;
+    poll->token = token;
+    poll->deadline = Scheduler::current().clock().continuous() + kPollDeadline;
+    poll->job = std::move(job);
+    poll->done = std::move(done);
+    pollOnce(std::move(poll));
 }
 
-void ShadowCompareService::pollOnce(QString id, QString token, Duration deadline, std::shared_ptr<Job> job,
-                                    std::function<void(JobResult)> done) {
-    if (job->isCancelled())
-        return done(std::unexpected(ShadowError(Cancelled{})));
-    if (Scheduler::current().clock().continuous() >= deadline)
-        return done(std::unexpected(ShadowError(Timeout{})));
+void ShadowCompareService::pollOnce(std::shared_ptr<Poll> poll) {
+    if (poll->job->isCancelled())
+        return poll->done(std::unexpected(ShadowError(Cancelled{})));
+    if (Scheduler::current().clock().continuous() >= poll->deadline)
+        return poll->done(std::unexpected(ShadowError(Timeout{})));
     // The pause ends either by its timer or by the caller's cancel, whichever comes first.
-    auto once = std::make_shared<std::function<void(bool)>>();
-    *once = [this, life = std::weak_ptr(life_), id, token, deadline, job, done, once](bool cancelled) {
-        const auto self = std::exchange(*once, {});
-        if (!self || life.expired())
-            return;
-        job->onCancelDuringPause_ = {};
-        if (cancelled)
-            return done(std::unexpected(ShadowError(Cancelled{})));
-        post<ResultResponse>(
-            QStringLiteral("result"), idBody(id), token,
-            [this, life, id, token, deadline, job, done](std::expected<ResultResponse, ShadowError> answer) {
-                if (life.expired())
-                    return;
-                if (job->isCancelled())
-                    return done(std::unexpected(ShadowError(Cancelled{})));
-                if (!answer) {
-                    if (std::holds_alternative<Transport>(answer.error()))
-                        return pollOnce(id, token, deadline, job, done);
-                    return done(std::unexpected(answer.error()));
-                }
-                const QString status = answer->status.value_or(QString());
-                if (status == QLatin1String("complete"))
-                    return done(answer->text.value_or(QString()));
-                if (status == QLatin1String("error"))
-                    return done(std::unexpected(ShadowError(
-                        ServerError{answer->message.value_or(QStringLiteral("provider_error"))})));
-                pollOnce(id, token, deadline, job, done);
-            });
-    };
-    job->onCancelDuringPause_ = [once] {
-        if (*once)
-            (*once)(true);
-    };
-    job->pause_ = Scheduler::current().after(
-        MainQueue::instance(), kPollPause,
-        [once] {
-            if (*once)
-                (*once)(false);
-        },
-        TimeBase::Continuous);
+    poll->pausing = true;
+    poll->job->pausing_ = poll;
+    poll->job->pause_ = Scheduler::current().after(
+        MainQueue::instance(), kPollPause, [poll] { endPause(poll, false); }, TimeBase::Continuous);
+}
+
+void ShadowCompareService::endPause(const std::shared_ptr<Poll>& poll, bool cancelled) {
+    if (!std::exchange(poll->pausing, false) || poll->life.expired())
+        return;
+    poll->job->pausing_.reset();
+    if (cancelled)
+        return poll->done(std::unexpected(ShadowError(Cancelled{})));
+    poll->service->post<ResultResponse>(
+        QStringLiteral("result"), idBody(poll->id), poll->token,
+        [poll](std::expected<ResultResponse, ShadowError> answer) {
+            if (poll->life.expired())
+                return;
+            if (poll->job->isCancelled())
+                return poll->done(std::unexpected(ShadowError(Cancelled{})));
+            if (!answer) {
+                if (std::holds_alternative<Transport>(answer.error()))
+                    return pollOnce(poll);
+                return poll->done(std::unexpected(answer.error()));
+            }
+            const QString status = answer->status.value_or(QString());
+            if (status == QLatin1String("complete"))
+                return poll->done(answer->text.value_or(QString()));
+            if (status == QLatin1String("error"))
+                return poll->done(std::unexpected(
+                    ShadowError(ServerError{answer->message.value_or(QStringLiteral("provider_error"))})));
+            pollOnce(poll);
+        });
 }
 
 void ShadowCompareService::cancel(const QString& id, const QString& token) {

@@ -28,6 +28,9 @@ namespace zv {
 class AppCompatibilityGate;
 
 class ShadowCompareService {
+    // One job's polling: where it stands and whom it answers.
+    struct Poll;
+
 public:
     static constexpr Duration kIdleTimeout = std::chrono::seconds(60);
     static constexpr Duration kTotalTimeout = std::chrono::seconds(180);
@@ -77,7 +80,8 @@ public:
         friend class ShadowCompareService;
         bool cancelled_ = false;
         Cancellable pause_;
-        std::function<void()> onCancelDuringPause_;
+        // The poll waiting out a pause; a cancel ends that pause at once.
+        std::weak_ptr<Poll> pausing_;
     };
 
     struct CreateBody {
@@ -141,8 +145,9 @@ public:
     void cancel(const QString& id, const QString& token);
 
 private:
-    void pollOnce(QString id, QString token, Duration deadline, std::shared_ptr<Job> job,
-                  std::function<void(JobResult)> done);
+    // Pauses, then asks for the result, until the job is final, failed, cancelled or late.
+    static void pollOnce(std::shared_ptr<Poll> poll);
+    static void endPause(const std::shared_ptr<Poll>& poll, bool cancelled);
     void postRaw(const QString& action, const QJsonObject& body, const QString& token,
                  std::function<void(std::expected<QJsonObject, ShadowError>)> done);
 
