@@ -151,9 +151,11 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
     c->explicitTarget = anchor != nullptr;
     installLearning(*c, dictationID);
 
-    const std::function<bool()> anchorGuard = anchor ? anchor->focusGuard() : nullptr;
-    const std::function<std::optional<bool>()> pageGuard =
-        !anchor && startBinding ? StartFieldReturn::pageGuard(fx(), *startBinding) : nullptr;
+    const std::function<bool()> anchorGuard = anchor ? std::function<bool()>(anchor->focusGuard()) : nullptr;
+    std::function<std::optional<bool>()> pageGuard;
+    if (!anchor && startBinding)
+        if (auto guard = StartFieldReturn::pageGuard(fx(), *startBinding))
+            pageGuard = *guard;
     c->setGuards(makeGuards(anchorGuard, pageGuard));
 
     // The return to the start field (or the anchored field).

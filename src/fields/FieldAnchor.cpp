@@ -380,22 +380,33 @@ InsertionTarget FieldAnchor::insertionTarget() const {
     return target;
 }
 
-std::function<bool()> FieldAnchor::focusGuard() {
-    std::weak_ptr<FieldAnchor> weak = weak_from_this();
-    FieldTextAccessor* fx = &fx_;
-    auto latch = invalidation_;
-    const std::int64_t pid = app_.pid;
+AnchorFocusGuard FieldAnchor::focusGuard() {
+    return AnchorFocusGuard(weak_from_this(), fx_);
+}
+
+AnchorFocusGuard::AnchorFocusGuard(std::weak_ptr<FieldAnchor> anchor, FieldTextAccessor& fx)
+    : anchor_(std::move(anchor)), fx_(&fx) {
+    if (const auto self = anchor_.lock()) {
+        latch_ = self->invalidation();
+        pid_ = self->app().pid;
+        field_ = self->field();
+        page_ = self->page();
+    }
+}
+
+bool AnchorFocusGuard::operator()() const {
+    auto self = anchor_.lock();
+    if (!self || !latch_ || !self->axCurrent || latch_->latched())
+        return false;
+    FieldTextAccessor* fx = fx_;
+    const auto latch = latch_;
+    const std::int64_t pid = pid_;
     const AXElement field = field_;
     const StartFieldPage page = page_;
-    return [weak, fx, latch, pid, field, page] {
-        auto self = weak.lock();
-        if (!self || !self->axCurrent || latch->latched())
-            return false;
-        auto answer = fx->snapshotRead<FocusConfirmation>(std::chrono::milliseconds(150), [=] {
-            return detail_FieldAnchor::confirmAndLatch(*fx, pid, field, page, *latch);
-        });
-        return answer && answer->kind == FocusConfirmation::Kind::focused && !latch->latched();
-    };
+    auto answer = fx->snapshotRead<FocusConfirmation>(std::chrono::milliseconds(150), [=] {
+        return detail_FieldAnchor::confirmAndLatch(*fx, pid, field, page, *latch);
+    });
+    return answer && answer->kind == FocusConfirmation::Kind::focused && !latch->latched();
 }
 
 } // namespace zv

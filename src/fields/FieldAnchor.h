@@ -43,6 +43,25 @@ struct FocusConfirmation {
     bool operator==(const FocusConfirmation&) const = default;
 };
 
+class FieldAnchor;
+
+// Whether an anchored field still has the focus (latching the anchor's invalidation when it
+// lost it); false once the anchor is gone, no longer current or invalidated. Reads on the
+// snapshot queue within 150 ms.
+class AnchorFocusGuard {
+public:
+    AnchorFocusGuard(std::weak_ptr<FieldAnchor> anchor, FieldTextAccessor& fx);
+    bool operator()() const;
+
+private:
+    std::weak_ptr<FieldAnchor> anchor_;
+    FieldTextAccessor* fx_;
+    std::shared_ptr<AnchorInvalidation> latch_;
+    std::int64_t pid_ = 0;
+    AXElement field_;
+    StartFieldPage page_;
+};
+
 class FieldAnchor : public std::enable_shared_from_this<FieldAnchor> {
 public:
     enum class Refusal { noField, secure, ownSurface, unreadable };
@@ -65,7 +84,7 @@ public:
     std::optional<bool> focus();
     std::shared_ptr<FieldAnchor> retarget(const AXElement& element) const;
     InsertionTarget insertionTarget() const;
-    std::function<bool()> focusGuard();
+    AnchorFocusGuard focusGuard();
 
     const RunningApplication& app() const { return app_; }
     const AXElement& field() const { return field_; }

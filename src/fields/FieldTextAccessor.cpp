@@ -5,7 +5,7 @@
 
 namespace zv::detail_FieldTextAccessor {
 
-inline thread_local const std::function<bool()>* tlsReadPermit = nullptr;
+inline thread_local const ReadPermit* tlsReadPermit = nullptr;
 inline FieldTextAccessor* sharedAccessor = nullptr;
 
 inline const QString kRole = QStringLiteral("AXRole");
@@ -84,9 +84,20 @@ bool isPermitted(const LearningReadPermit& permit, const LearningReadPermit* out
     return outer ? outer->isActive() : true;
 }
 
-ScopedReadPermit::ScopedReadPermit(std::function<bool()> predicate)
-    : predicate_(std::move(predicate)), previous_(detail_FieldTextAccessor::tlsReadPermit) {
-    detail_FieldTextAccessor::tlsReadPermit = &predicate_;
+bool detail_FieldTextAccessor::LearningReadCheck::allowsReads() const {
+    {
+        std::lock_guard lock(reply_->mutex);
+        if (reply_->answered)
+            return false;
+    }
+    if (Scheduler::current().uptime() >= reply_->deadline)
+        return false;
+    return isPermitted(*permit_, outer_.get());
+}
+
+ScopedReadPermit::ScopedReadPermit(const ReadPermit& permit)
+    : previous_(detail_FieldTextAccessor::tlsReadPermit) {
+    detail_FieldTextAccessor::tlsReadPermit = &permit;
 }
 ScopedReadPermit::~ScopedReadPermit() {
     detail_FieldTextAccessor::tlsReadPermit = previous_;
@@ -125,8 +136,8 @@ std::shared_ptr<DispatchQueue> FieldTextAccessor::learningQueue() {
 }
 
 bool FieldTextAccessor::readPermitted() {
-    const auto* p = detail_FieldTextAccessor::tlsReadPermit;
-    return !p || (*p)();
+    const ReadPermit* p = detail_FieldTextAccessor::tlsReadPermit;
+    return !p || p->allowsReads();
 }
 
 // ---- plain reads ----

@@ -44,17 +44,25 @@ private:
 // The permit's own state, then the outer permit's when one is given.
 bool isPermitted(const LearningReadPermit& permit, const LearningReadPermit* outer);
 
-// Sets the calling thread's read permit for its lifetime (a queue is one thread here).
+// Whether reads on behalf of a caller may still go to the accessibility interface; asked on the
+// reading thread before each call.
+class ReadPermit {
+public:
+    virtual ~ReadPermit() = default;
+    virtual bool allowsReads() const = 0;
+};
+
+// Sets the calling thread's read permit for its lifetime (a queue is one thread here); `permit`
+// outlives it.
 class ScopedReadPermit {
 public:
-    explicit ScopedReadPermit(std::function<bool()> predicate);
+    explicit ScopedReadPermit(const ReadPermit& permit);
     ~ScopedReadPermit();
     ScopedReadPermit(const ScopedReadPermit&) = delete;
     ScopedReadPermit& operator=(const ScopedReadPermit&) = delete;
 
 private:
-    std::function<bool()> predicate_;
-    const std::function<bool()>* previous_;
+    const ReadPermit* previous_;
 };
 
 namespace detail_FieldTextAccessor {
@@ -67,6 +75,21 @@ public:
     Duration deadline{0};
 Q_SIGNALS:
     void done();
+};
+
+// A learning read may go on while it is unanswered, before its deadline and while its own and the
+// outer permit are active.
+class LearningReadCheck final : public ReadPermit {
+public:
+    LearningReadCheck(std::shared_ptr<LearningReply> reply, std::shared_ptr<LearningReadPermit> permit,
+                      std::shared_ptr<LearningReadPermit> outer)
+        : reply_(std::move(reply)), permit_(std::move(permit)), outer_(std::move(outer)) {}
+    bool allowsReads() const override;
+
+private:
+    std::shared_ptr<LearningReply> reply_;
+    std::shared_ptr<LearningReadPermit> permit_;
+    std::shared_ptr<LearningReadPermit> outer_;
 };
 } // namespace detail_FieldTextAccessor
 
@@ -269,19 +292,10 @@ Task<std::optional<T>> FieldTextAccessor::learningRead(Duration limit,
             Q_EMIT reply->done();
         });
     };
-    auto still = [reply, permit, outer] {
-        {
-            std::lock_guard lock(reply->mutex);
-            if (reply->answered)
-                return false;
-        }
-        if (Scheduler::current().uptime() >= reply->deadline)
-            return false;
-        return isPermitted(*permit, outer.get());
-    };
+    const detail_FieldTextAccessor::LearningReadCheck still(reply, permit, outer);
     const Cancellable timer = MainQueue::instance().asyncAfter(limit, [answer] { answer(std::nullopt); });
     learningQueue()->post([still, answer, read = std::move(read)] {
-        if (!still()) {
+        if (!still.allowsReads()) {
             answer(std::nullopt);
             return;
         }
@@ -290,7 +304,7 @@ Task<std::optional<T>> FieldTextAccessor::learningRead(Duration limit,
             ScopedReadPermit scoped(still);
             value = read();
         }
-        answer(still() ? std::move(value) : std::nullopt);
+        answer(still.allowsReads() ? std::move(value) : std::nullopt);
     });
     auto awaiter = nextSignal(reply.get(), &detail_FieldTextAccessor::LearningReply::done);
     const bool done = bool(co_await std::move(awaiter));

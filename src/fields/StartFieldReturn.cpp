@@ -75,26 +75,30 @@ std::optional<StartFieldBinding> StartFieldReturn::captureBinding(FieldTextAcces
     return captureStartFieldBinding(fx, target);
 }
 
-std::function<std::optional<bool>()> StartFieldReturn::pageGuard(FieldTextAccessor& fx,
-                                                                 const StartFieldBinding& binding) {
+std::optional<StartPageGuard> StartFieldReturn::pageGuard(FieldTextAccessor& fx,
+                                                          const StartFieldBinding& binding) {
     if (!binding.page.webArea)
-        return {};
-    auto seen = std::make_shared<bool>(false);
-    FieldTextAccessor* accessor = &fx;
-    const StartFieldPage page = binding.page;
-    return [accessor, page, seen]() -> std::optional<bool> {
-        if (*seen)
-            return false;
-        auto focused = accessor->snapshotRead<std::optional<bool>>(
-            std::chrono::milliseconds(100), [accessor, page] { return isPageFocused(*accessor, page); });
-        if (!focused || !*focused)
-            return std::nullopt;
-        if (**focused)
-            return true;
-        *seen = true;
-        ZVDiag::shared().log(DiagCategory::insert, QStringLiteral("live_page_changed"));
+        return std::nullopt;
+    return StartPageGuard(fx, binding.page);
+}
+
+StartPageGuard::StartPageGuard(FieldTextAccessor& fx, StartFieldPage page)
+    : fx_(&fx), page_(std::move(page)) {}
+
+std::optional<bool> StartPageGuard::operator()() const {
+    if (*seen_)
         return false;
-    };
+    FieldTextAccessor* accessor = fx_;
+    const StartFieldPage page = page_;
+    auto focused = accessor->snapshotRead<std::optional<bool>>(
+        std::chrono::milliseconds(100), [accessor, page] { return isPageFocused(*accessor, page); });
+    if (!focused || !*focused)
+        return std::nullopt;
+    if (**focused)
+        return true;
+    *seen_ = true;
+    ZVDiag::shared().log(DiagCategory::insert, QStringLiteral("live_page_changed"));
+    return false;
 }
 
 StartFieldReturn::StartFieldReturn(FieldTextAccessor& fx, Source source) : fx_(fx), s_(std::move(source)) {

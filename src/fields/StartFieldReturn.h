@@ -17,6 +17,20 @@
 
 namespace zv {
 
+// Whether a start field's web page is still the page under the focus: true; false once it
+// changed (and from then on, with a "live_page_changed" line the first time); none when the
+// focus could not be read within 100 ms.
+class StartPageGuard {
+public:
+    StartPageGuard(FieldTextAccessor& fx, StartFieldPage page);
+    std::optional<bool> operator()() const;
+
+private:
+    FieldTextAccessor* fx_;
+    StartFieldPage page_;
+    std::shared_ptr<bool> seen_ = std::make_shared<bool>(false);
+};
+
 class StartFieldReturn : public QObject {
     Q_OBJECT
 public:
@@ -45,8 +59,7 @@ public:
     static std::optional<StartFieldBinding> captureBinding(FieldTextAccessor& fx,
                                                            const InsertionTarget& target);
     // Whether the binding's web page is still the page under the focus; none for native fields.
-    static std::function<std::optional<bool>()> pageGuard(FieldTextAccessor& fx,
-                                                          const StartFieldBinding& binding);
+    static std::optional<StartPageGuard> pageGuard(FieldTextAccessor& fx, const StartFieldBinding& binding);
 
     StartFieldReturn(FieldTextAccessor& fx, Source source);
     ~StartFieldReturn() override;

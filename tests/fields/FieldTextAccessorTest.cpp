@@ -2,6 +2,7 @@
 
 #include "fields/FieldPasteTargets.h"
 #include "fields/InsertionTarget.h"
+#include "support/ReadPermitFakes.h"
 
 namespace zv::test {
 
@@ -17,7 +18,8 @@ TEST_F(FieldTextAccessorTest, UntrustedProcessFindsNoFocus) {
 
 TEST_F(FieldTextAccessorTest, RefusedPermitMakesNoCall) {
     desktop->clearCalls();
-    ScopedReadPermit refuse([] { return false; });
+    const test::RefusingReadPermit refusing;
+    ScopedReadPermit refuse(refusing);
     EXPECT_EQ(fx->attributeWithError(el(field), QStringLiteral("AXRole")).error, ax::kCannotComplete);
     EXPECT_FALSE(fx->value(el(field)));
     EXPECT_FALSE(fx->isValueSettable(el(field)));

@@ -135,11 +135,11 @@ TEST_F(StartFieldReturnTest, PageGuardSeesAPageChangeOnce) {
     ASSERT_TRUE(binding);
     auto guard = StartFieldReturn::pageGuard(*fx, *binding);
     ASSERT_TRUE(guard);
-    EXPECT_EQ(guard(), true);
+    EXPECT_EQ((*guard)(), true);
     desktop->set(page, QStringLiteral("AXURL"), AXUrl{QStringLiteral("https://b.example")});
-    EXPECT_EQ(guard(), false);
+    EXPECT_EQ((*guard)(), false);
     desktop->set(page, QStringLiteral("AXURL"), AXUrl{QStringLiteral("https://a.example")});
-    EXPECT_EQ(guard(), false);
+    EXPECT_EQ((*guard)(), false);
 }
 
 } // namespace zv::test
