@@ -350,9 +350,8 @@ void AgentLoopManager::count(TelemetryCounter counter) const {
 }
 
 void AgentLoopManager::ablehnungMelden(const QString& adapter, TelemetryEvent::AgentEventRejection reason) {
-    reportAgentEventRejectedOnce(
-        agentToolFromName(adapter), reason, [this](const TelemetryEvent& event) { record(event); },
-        gemeldeteAblehnungen_, ablehnungenLock_);
+    reportAgentEventRejectedOnce(agentToolFromName(adapter), reason, telemetrie_, gemeldeteAblehnungen_,
+                                 ablehnungenLock_);
 }
 
 AgentAgentenAblage AgentLoopManager::ablage() const {

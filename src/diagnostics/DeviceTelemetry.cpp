@@ -71,8 +71,7 @@ std::optional<TelemetryEvent::AgentTool> agentToolFromName(const std::optional<Q
 }
 
 bool reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,
-                                  TelemetryEvent::AgentEventRejection reason,
-                                  const std::function<void(const TelemetryEvent&)>& record,
+                                  TelemetryEvent::AgentEventRejection reason, TelemetrySink& sink,
                                   std::set<QString>& memory, std::mutex& lock) {
     const QString key = (tool ? rawValue(*tool) : QStringLiteral("-")) + QLatin1Char('|') + rawValue(reason);
     bool inserted;
@@ -81,15 +80,15 @@ bool reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,
         inserted = memory.insert(key).second;
     }
     if (inserted)
-        record(TelemetryEvent::AgentEventsRejected{tool, reason});
+        sink.record(TelemetryEvent::AgentEventsRejected{tool, reason});
     return inserted;
 }
 
 void reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,
                                   TelemetryEvent::AgentEventRejection reason) {
-    reportAgentEventRejectedOnce(
-        tool, reason, [](const TelemetryEvent& e) { ZVDiag::shared().record(e); },
-        detail_DeviceTelemetry::rejectionMemory, detail_DeviceTelemetry::rejectionLock);
+    DiagTelemetrySink sink(ZVDiag::shared());
+    reportAgentEventRejectedOnce(tool, reason, sink, detail_DeviceTelemetry::rejectionMemory,
+                                 detail_DeviceTelemetry::rejectionLock);
 }
 
 } // namespace zv

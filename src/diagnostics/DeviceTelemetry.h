@@ -7,7 +7,6 @@
 #include "diagnostics/TelemetryEvent.h"
 #include "diagnostics/TelemetrySink.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,10 +51,9 @@ std::optional<TelemetryEvent::AgentTool> agentToolFromName(const std::optional<Q
 // Records each pair of tool and reason at most once per run. Any thread.
 void reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,
                                   TelemetryEvent::AgentEventRejection reason);
-// The same with its own recording and memory, for tests.
+// The same into `sink` with its own memory, for tests; true when it was recorded.
 bool reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,
-                                  TelemetryEvent::AgentEventRejection reason,
-                                  const std::function<void(const TelemetryEvent&)>& record,
+                                  TelemetryEvent::AgentEventRejection reason, TelemetrySink& sink,
                                   std::set<QString>& memory, std::mutex& lock);
 
 } // namespace zv

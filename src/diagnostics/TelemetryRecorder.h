@@ -12,9 +12,13 @@ namespace zv {
 struct TelemetryEvent;
 
 struct TelemetryRecorder {
+    // Runs once, on the buffer's queue, when the event was stored (committed) or could not be
+    // (dropped).
+    using Settled = std::function<void()>;
+
     virtual ~TelemetryRecorder() = default;
     virtual void record(const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope,
-                        std::function<void()> committed, std::function<void()> dropped) = 0;
+                        Settled committed, Settled dropped) = 0;
 };
 
 } // namespace zv

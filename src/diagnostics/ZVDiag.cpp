@@ -190,7 +190,7 @@ void ZVDiag::clear() {
 }
 
 void ZVDiag::record(const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope,
-                    std::function<void()> committed, std::function<void()> dropped) {
+                    Settled committed, Settled dropped) {
     const DiagCategory category = event.category();
     const TelemetryCode code = event.code();
     const TelemetryFields fields = event.fields();

@@ -72,7 +72,7 @@ public:
     // Telemetry: a log line with the readable values, then a buffered row with the packed ones.
     // Exactly one of `committed` / `dropped` runs, on the buffer's queue. Never blocks.
     void record(const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope = std::nullopt,
-                std::function<void()> committed = {}, std::function<void()> dropped = {}) override;
+                Settled committed = {}, Settled dropped = {}) override;
     // Adds one to today's counter; a few counters also raise a client-issue event.
     void count(TelemetryCounter counter);
     // Reports that an earlier event could not be stored.

@@ -75,10 +75,10 @@ TEST(DeviceTelemetryTest, AgentRejectionsAreReportedOncePerToolAndReason) {
     std::set<QString> memory;
     std::mutex lock;
     int recorded = 0;
+    test::TelemetrySinkFake sink;
+    sink.onRecord = [&](const TelemetryEvent&) { ++recorded; };
     auto report = [&](std::optional<E::AgentTool> tool) {
-        return reportAgentEventRejectedOnce(
-            tool, E::AgentEventRejection::malformed, [&](const TelemetryEvent&) { ++recorded; }, memory,
-            lock);
+        return reportAgentEventRejectedOnce(tool, E::AgentEventRejection::malformed, sink, memory, lock);
     };
     EXPECT_TRUE(report(E::AgentTool::codex));
     EXPECT_FALSE(report(E::AgentTool::codex));

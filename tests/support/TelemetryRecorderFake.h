@@ -13,7 +13,7 @@ struct TelemetryRecorderFake final : TelemetryRecorder {
                                       std::function<void()> committed, std::function<void()> dropped)>;
     explicit TelemetryRecorderFake(Record record) : onRecord(std::move(record)) {}
     void record(const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope,
-                std::function<void()> committed, std::function<void()> dropped) override {
+                Settled committed, Settled dropped) override {
         onRecord(event, envelope, std::move(committed), std::move(dropped));
     }
     Record onRecord;
