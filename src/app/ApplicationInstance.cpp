@@ -29,10 +29,7 @@ void Application::startInstance() {
 
 void Application::openURL(const QUrl& url) {
     if (session_)
-        session_->handleOpenURL(url, [this] {
-            if (appDelegate_)
-                appDelegate_->showMainWindow();
-        });
+        session_->handleOpenURL(url);
 }
 
 } // namespace zv

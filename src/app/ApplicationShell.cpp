@@ -92,6 +92,9 @@ void Application::startShell() {
 
     startMainMenuCommands();
     delegatePeers_->windows.bindDelegate(appDelegate_.get());
+    // A sign-in callback while signed out shows the main window.
+    QObject::connect(session_.get(), &SessionStore::mainWindowRequested, appDelegate_.get(),
+                     &AppDelegate::showMainWindow);
 
     followGuiApplication();
 

@@ -83,14 +83,6 @@ void OtherAudioControl::defaultOutputIdentity(std::function<void(OutputIdentity)
     });
 }
 
-void OtherAudioControl::isDefaultOutputRunningSomewhere(std::function<void(bool)> done) {
-    server_->sinks(detail_OtherAudioControl::mainQueue(),
-                   [done = std::move(done)](SoundResult<SoundSinks> r) {
-                       const SoundSink* device = r ? r->defaultDevice() : nullptr;
-                       done(device && device->running);
-                   });
-}
-
 void OtherAudioControl::muteCandidate(std::function<void(std::optional<MutedDevice>)> done) {
     server_->sinks(detail_OtherAudioControl::mainQueue(), [self = QPointer(this), done = std::move(done)](
                                                               SoundResult<SoundSinks> r) mutable {

@@ -64,7 +64,6 @@ public:
     QString lastRouteLabel() const override { return lastRouteLabel_; }
     void defaultOutputInfo(std::function<void(OutputInfo)> done);
     void defaultOutputIdentity(std::function<void(OutputIdentity)> done);
-    void isDefaultOutputRunningSomewhere(std::function<void(bool)> done);
     // The device muteOutput would mute now, or nothing.
     void muteCandidate(std::function<void(std::optional<MutedDevice>)> done);
 

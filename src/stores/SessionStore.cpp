@@ -290,13 +290,13 @@ void SessionStore::redeemHandoff(const QString& code, const std::optional<QStrin
     });
 }
 
-bool SessionStore::handleOpenURL(const QUrl& url, const std::function<void()>& showMainWindow) {
+bool SessionStore::handleOpenURL(const QUrl& url) {
     const auto callback = AuthCallback::parse(url);
     if (!callback)
         return false;
     if (std::holds_alternative<AuthCallback::Login>(*callback)) {
-        if (!session_ && showMainWindow)
-            showMainWindow();
+        if (!session_)
+            Q_EMIT mainWindowRequested();
         return true;
     }
     const auto& handoff = std::get<AuthCallback::Handoff>(*callback);

@@ -83,8 +83,9 @@ public:
 
     void startBrowserLogin(bool registration);
     void redeemHandoff(const QString& code, const std::optional<QString>& state);
-    // What the application does with a URL it was asked to open; false when it is no sign-in callback.
-    bool handleOpenURL(const QUrl& url, const std::function<void()>& showMainWindow);
+    // What the application does with a URL it was asked to open; false when it is no sign-in
+    // callback. The login callback while signed out asks for the main window (mainWindowRequested).
+    bool handleOpenURL(const QUrl& url);
 
     bool completeAccountDeletion(const AccountDeletionSignal::Value& signal,
                                  std::optional<qint64> userID) override;
@@ -108,6 +109,8 @@ Q_SIGNALS:
     void authErrorChanged();
     void credentialStoreWarningChanged();
     void waitsForKeychainChanged();
+    // A sign-in callback wants the main window shown, where the user signs in.
+    void mainWindowRequested();
     // After every change of the session: the profile id as decimal text, or nothing.
     void sessionUserPublished(const std::optional<QString>& userID);
 

@@ -108,7 +108,7 @@ TEST_F(SessionStoreTest, BrowserSignInRedeemsAndPersists) {
     EXPECT_EQ(defaults->stringValue(SessionStore::kPendingStateKey), state);
 
     const QUrl callback(QStringLiteral("zelvantone://auth?code=%1&state=%2").arg(kCode, state));
-    ASSERT_TRUE(store->handleOpenURL(callback, {}));
+    ASSERT_TRUE(store->handleOpenURL(callback));
     EXPECT_TRUE(store->isRedeeming());
     store->startBrowserLogin(false); // ignored while redeeming
     test::scheduler().settle();
@@ -130,11 +130,12 @@ TEST_F(SessionStoreTest, BrowserSignInRedeemsAndPersists) {
     EXPECT_EQ(telemetryUser, QStringLiteral("7"));
     EXPECT_EQ(notifications, QStringList{QStringLiteral("authDidEstablish:")});
 
-    store->handleOpenURL(callback, {});
+    store->handleOpenURL(callback);
     EXPECT_TRUE(test::logs().contains(QStringLiteral("Session"),
                                       QStringLiteral("Handoff ignoriert – bereits angemeldet.")));
     bool shown = false;
-    store->handleOpenURL(QUrl(QStringLiteral("zelvantone://login")), [&] { shown = true; });
+    QObject::connect(store.get(), &SessionStore::mainWindowRequested, [&] { shown = true; });
+    store->handleOpenURL(QUrl(QStringLiteral("zelvantone://login")));
     EXPECT_FALSE(shown);
 
     // A restart restores the session, even with an expiry in the past.
