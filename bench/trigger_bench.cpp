@@ -28,6 +28,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/StreamingClient.h"
+#include "support/RecordingOpener.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,7 +80,8 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
     UserDefaults defaults(dir.path() + QStringLiteral("/d.plist"));
     UserDefaults settingsDefaults(dir.path() + QStringLiteral("/s.plist"));
     defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
-    SessionStore sessions({.keychain = &keys, .defaults = &defaults, .client = &client});
+    test::RecordingOpener browser;
+    SessionStore sessions({.keychain = &keys, .defaults = &defaults, .client = &client}, browser);
     bool signedIn = false;
     sessions.persistSession({QStringLiteral("tok"), std::nullopt, {7, 1, {}, {}, {}}},
                             [&](bool) { signedIn = true; });
