@@ -35,8 +35,8 @@ bool AgentVoiceCapture::canStart() const {
 void AgentVoiceCapture::endPending() {
     if (auto request = std::exchange(state_.pending, std::nullopt)) {
         reset();
-        if (request->onEnded)
-            request->onEnded();
+        if (request->listener)
+            request->listener->ende();
     }
 }
 
@@ -66,19 +66,17 @@ void AgentVoiceCapture::stop() {
 
 void AgentVoiceCapture::end() {
     endPending();
-    if (!current().agentCapture() && !state_.onEnded)
+    if (!current().agentCapture() && !state_.listener)
         return;
     if (current().agentCapture() && seams().audio.outputMuteInForce()) {
         sounds_.cancelOtherAudioResume();
         seams().audio.restoreOutput();
     }
     reset();
-    std::function<void()> ended = std::exchange(state_.onEnded, {});
+    const std::shared_ptr<AgentAufnahmeHoerer> listener = std::exchange(state_.listener, nullptr);
     writes_.setAgentCapture(false);
-    state_.onText = {};
-    state_.onActivity = {};
-    if (ended)
-        ended();
+    if (listener)
+        listener->ende();
 }
 
 void AgentVoiceCapture::displace() {
@@ -100,9 +98,7 @@ bool AgentVoiceCapture::adoptPending() {
     auto request = std::exchange(state_.pending, std::nullopt);
     if (!request)
         return false;
-    state_.onText = std::move(request->onText);
-    state_.onActivity = std::move(request->onActivity);
-    state_.onEnded = std::move(request->onEnded);
+    state_.listener = std::move(request->listener);
     return true;
 }
 
@@ -181,28 +177,24 @@ void AgentVoiceCapture::reset() {
     state_.promptLiftedMute = false;
 }
 
-std::function<void(std::int64_t, std::function<void()>)> AgentVoiceCapture::reveal() {
-    QPointer<AgentVoiceCapture> self(this);
-    return [self](std::int64_t generation, std::function<void()> onActivity) {
-        if (!self || !self->current().agentCapture() || self->state_.generation != generation)
-            return;
-        const auto s = self->session();
-        if (!s || s->phase() != DictationSession::Phase::recording)
-            return;
-        s->setErkennungAusgeblendet(false);
-        if (onActivity)
-            onActivity();
-    };
+bool AgentVoiceCapture::reveal(std::int64_t generation) {
+    if (!current().agentCapture() || state_.generation != generation)
+        return false;
+    const auto s = session();
+    if (!s || s->phase() != DictationSession::Phase::recording)
+        return false;
+    s->setErkennungAusgeblendet(false);
+    return true;
 }
 
 void AgentVoiceCapture::deliverText(const QString& text) const {
-    if (state_.onText)
-        state_.onText(text);
+    if (state_.listener)
+        state_.listener->text(text);
 }
 
 void AgentVoiceCapture::noteActivity() const {
-    if (state_.onActivity)
-        state_.onActivity();
+    if (state_.listener)
+        state_.listener->aktivitaet();
 }
 
 } // namespace zv

@@ -1,15 +1,17 @@
 #pragma once
 // Agent mode hears the user's spoken answer through an ordinary dictation whose text goes to the
 // agent loop instead of a field. A request waits until the start adopts it; every request ends
-// with exactly one call of its onEnded, however it ends, and a callback of an old capture never
-// fires for a newer one (the generation check). Owns the pending request, the running capture's
-// callbacks, its generation, the output mute a prompt lifted, and the round's switches. Calls the
+// with exactly one call of its listener's end, however it ends, and a callback of an old capture
+// never fires for a newer one (the generation check). Owns the pending request, the running
+// capture's listener, its generation, the output mute a prompt lifted, and the round's switches. Calls the
 // tones (the other audio's return); the admission runs its checks and its start.
 
+#include "agent/AgentLoopAnschluesse.h"
 #include "controller/ControllerPart.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
@@ -18,11 +20,9 @@ class DictationSounds;
 
 class AgentVoiceCapture : public ControllerPart {
 public:
-    // What the agent loop hands in for one capture.
+    // What the agent loop hands in for one capture: who hears its text, its activity and its end.
     struct Request {
-        std::function<void(const QString&)> onText;
-        std::function<void()> onActivity;
-        std::function<void()> onEnded;
+        std::shared_ptr<AgentAufnahmeHoerer> listener;
     };
 
     AgentVoiceCapture(const ControllerContext& context, DictationRuns& runs, DictationSounds& sounds);
@@ -39,13 +39,13 @@ public:
     bool hasPending() const { return state_.pending.has_value(); }
     // The user (or the agent loop) ends the capture: a waiting request ends, a running one stops.
     void stop();
-    // The capture is over: its onEnded runs once, its callbacks are dropped.
+    // The capture is over: its listener hears the end once and is dropped.
     void end();
     // A dictation displaces a capture under way: the session is cancelled and the capture ends.
     void displace();
     // A request still waiting ends without a start.
     void dropPending();
-    // A request still waiting is forgotten without its onEnded: its asker has given up on it.
+    // A request still waiting is forgotten without its end: its asker has given up on it.
     void withdrawPending() { state_.pending.reset(); }
     // The start takes the waiting request as the running capture's; false without one.
     bool adoptPending();
@@ -59,11 +59,11 @@ public:
     void onFailure(std::function<void()> callback);
     // A new generation: the session's hooks of the old capture are dropped.
     void reset();
-    // The reveal handed to a capture at its start: (capture generation, activity callback).
-    std::function<void(std::int64_t, std::function<void()>)> reveal();
+    // Shows the recognition again while the capture of `generation` records: true when it did,
+    // which counts as the capture's activity.
+    bool reveal(std::int64_t generation);
 
     // What the running capture heard, and that it heard something.
-    const std::function<void(const QString&)>& textSink() const { return state_.onText; }
     void deliverText(const QString& text) const;
     void noteActivity() const;
 
@@ -74,15 +74,13 @@ public:
     bool wasDisplaced() const { return state_.wasDisplaced; }
 
 private:
-    // Ends a waiting request: a new generation, then its onEnded.
+    // Ends a waiting request: a new generation, then its end.
     void endPending();
 
     DictationSounds& sounds_;
     struct State {
         std::optional<Request> pending;
-        std::function<void(const QString&)> onText;
-        std::function<void()> onActivity;
-        std::function<void()> onEnded;
+        std::shared_ptr<AgentAufnahmeHoerer> listener;
         std::int64_t generation = 0;
         bool promptLiftedMute = false;
         bool wirelessOutputOpen = false;

@@ -32,9 +32,7 @@ bool ControllerAgentDiktat::rundenAufnahmeStarten(std::shared_ptr<AgentAufnahmeH
         c->isOwnInputPanelVisible())
         return false;
     s->setAufnahmeFehlerLeise(true);
-    c->beginAgentCapture({[hoerer](const QString& text) { hoerer->text(text); },
-                          [hoerer] { hoerer->aktivitaet(); }, [hoerer] { hoerer->ende(); }},
-                         funkAusgabeOffen, true);
+    c->beginAgentCapture({std::move(hoerer)}, funkAusgabeOffen, true);
     return controller_ && (controller_->agentCaptureRunning() || controller_->agentCapturePending());
 }
 

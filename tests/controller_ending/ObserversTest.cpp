@@ -27,7 +27,10 @@ TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRec
     session->setBeiAufnahmeAusfall([] {});
     test::stateOf(test::agentCapture(c)).promptLiftedMute = true;
     int activity = 0;
-    const auto reveal = test::agentCapture(c).reveal();
+    const auto reveal = [&](std::int64_t generation, auto onActivity) {
+        if (test::agentCapture(c).reveal(generation))
+            onActivity();
+    };
 
     const std::int64_t first = test::stateOf(test::agentCapture(c)).generation;
     reveal(first, [&] { ++activity; });

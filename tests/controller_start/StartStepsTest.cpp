@@ -2,6 +2,7 @@
 // anchored target, and the checks that refuse a start with a notice.
 
 #include "../controller_ending/ControllerFixture.h"
+#include "support/AgentCaptureListenerFake.h"
 #include "support/ControllerState.h"
 
 #include "fields/FieldAnchor.h"
@@ -158,7 +159,8 @@ TEST_F(StartSteps, AWebAnchorWithoutItsExtensionFallsBack) {
 TEST_F(StartSteps, NetworkCheckRefusesTheTrigger) {
     int ended = 0;
     std::vector<TelemetryEvent::DeviceRejection> rejections;
-    test::agentCapture(c).request(AgentVoiceCapture::Request{nullptr, nullptr, [&] { ++ended; }});
+    test::agentCapture(c).request(
+        AgentVoiceCapture::Request{test::captureListener(nullptr, nullptr, [&] { ++ended; })});
     test::chordState(c).assistantUpgradeWindowUntil = 5;
     // Not known yet: not refused.
     EXPECT_TRUE(test::admission(c).ensureNetworkAvailable(nullptr));

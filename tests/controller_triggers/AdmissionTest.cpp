@@ -2,6 +2,7 @@
 // refused: the rejection code a device hears and the key monitor's recording released.
 
 #include "TriggerFixture.h"
+#include "support/AgentCaptureListenerFake.h"
 #include "support/ControllerState.h"
 
 #include <QJsonDocument>
@@ -241,7 +242,8 @@ TEST_F(AdmissionTest, SilentEndOfAnAdmittedStartReleasesTheKeyMonitor) {
 
     // And a pending agent capture hears its end.
     int ended = 0;
-    test::agentCapture(c).request(AgentVoiceCapture::Request{{}, {}, [&] { ++ended; }});
+    test::agentCapture(c).request(
+        AgentVoiceCapture::Request{test::captureListener({}, {}, [&] { ++ended; })});
     key(true);
     key(false);
     EXPECT_EQ(ended, 1);

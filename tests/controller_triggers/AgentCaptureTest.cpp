@@ -1,6 +1,7 @@
 // The agent loop's voice capture: every request ends with exactly one onEnded, however it ends.
 
 #include "TriggerFixture.h"
+#include "support/AgentCaptureListenerFake.h"
 #include "support/ControllerState.h"
 
 namespace zv::test {
@@ -12,7 +13,7 @@ public:
     void request() {
         ASSERT_TRUE(test::agentCapture(c).canStart());
         test::agentCapture(c).request(AgentVoiceCapture::Request{
-            [this](const QString& text) { texts << text; }, {}, [this] { ++ended; }});
+            test::captureListener([this](const QString& text) { texts << text; }, {}, [this] { ++ended; })});
         test::sounds(c).setListeningRound(true);
         test::admission(c).beginAgentCapture();
     }
@@ -82,7 +83,8 @@ TEST_F(AgentCaptureTest, TheUsersKeyDisplacesARunningCaptureWhichEndsOnce) {
 }
 
 TEST_F(AgentCaptureTest, StopEndsAPendingRequestAndStopsARecordingCapture) {
-    test::agentCapture(c).request(AgentVoiceCapture::Request{{}, {}, [this] { ++ended; }});
+    test::agentCapture(c).request(
+        AgentVoiceCapture::Request{test::captureListener({}, {}, [this] { ++ended; })});
     test::agentCapture(c).stop();
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(test::agentCapture(c).hasPending());
