@@ -189,8 +189,8 @@ public:
     void runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
                         std::optional<QString> contextKey);
     // True when the microphone may be used now. Otherwise the user is asked (and the start ends
-    // whatever the answer) or told that access is off; `afterRefusal` runs once either is done.
-    bool microphoneAuthorized(const RejectCallback& reject, std::function<void()> afterRefusal = {});
+    // whatever the answer) or told that access is off; either refuses the trigger once done.
+    bool microphoneAuthorized(const RejectCallback& reject);
     void abortConnectingStart(const std::shared_ptr<DictationSession>& session);
     // A second press of an assistant start still connecting: stops a capture under way, else
     // cancels the start.
@@ -235,18 +235,16 @@ public:
     void reportMicrophoneAccessMissing();
     void reportAccessibilityMissing();
     // False (and the trigger refused, the user told) while the network is known to be down.
-    bool ensureNetworkAvailable(const std::function<void(Rejection)>& reject);
+    bool ensureNetworkAvailable(const RejectCallback& reject);
     // The refusal of a trigger: the key monitor's recording ended elsewhere, the upgrade windows
     // and the chord record cleared, then triggerRefused.
     void refuseTrigger();
     void refuseStart(const RejectCallback& reject, Rejection why);
     // The microphone question's answers; each holds the stage weakly and does nothing once it is gone.
     static void handleMicrophoneAccessAuthorized(QPointer<AdmissionStage> owner, bool requireAccessibility,
-                                                 std::function<void(Rejection)> reject);
-    static void handleMicrophoneAccessDenied(QPointer<AdmissionStage> owner,
-                                             std::function<void(Rejection)> reject);
-    static void handleMicrophonePromptAnswered(std::function<void(Rejection)> reject,
-                                               QPointer<AdmissionStage> owner);
+                                                 RejectCallback reject);
+    static void handleMicrophoneAccessDenied(QPointer<AdmissionStage> owner, RejectCallback reject);
+    static void handleMicrophonePromptAnswered(RejectCallback reject, QPointer<AdmissionStage> owner);
 
     // ---- Stop ----
     // The hold key went up (or the key tap ended a key dictation): a recording stops, a start still
@@ -305,8 +303,6 @@ private:
     // Admission.
     void admitMicrophone(bool hardwareTriggered, RejectCallback reject, std::optional<QString> contextKey);
     void afterStartChecks(StartCheckMember member, RejectCallback reject, std::optional<QString> contextKey);
-    // The start checks' refusal callback in the form the permission answers take.
-    static std::function<void(Rejection)> rejectionSink(RejectCallback reject);
     // Start.
     std::optional<FieldContext> readFieldContext(const std::optional<AXElement>& element, int before,
                                                  int after, Duration budget);

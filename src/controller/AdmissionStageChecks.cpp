@@ -46,11 +46,8 @@ void AdmissionStage::beginAgentCapture() {
         agentCapture_.dropPending();
         return;
     }
-    QPointer<AgentVoiceCapture> capture(&agentCapture_);
-    if (!microphoneAuthorized(nullptr, [capture] {
-            if (capture)
-                capture->dropPending();
-        }))
+    // A refusal refuses the trigger, which ends the waiting request (the pipeline's triggerRefused).
+    if (!microphoneAuthorized(nullptr))
         return;
     if (!ensureNetworkAvailable(nullptr)) {
         agentCapture_.dropPending();
@@ -66,12 +63,6 @@ bool AdmissionStage::isOwnInputPanelVisible() const {
 
 bool AdmissionStage::captureUnderway(const std::shared_ptr<DictationSession>& s) {
     return s && s->isStopDuringStart();
-}
-
-std::function<void(TelemetryEvent::DeviceRejection)> AdmissionStage::rejectionSink(RejectCallback reject) {
-    if (!reject)
-        return nullptr;
-    return [reject = std::move(reject)](Rejection why) { reject(why); };
 }
 
 void AdmissionStage::handleHoldKeyPress(std::optional<std::int64_t> token) {
@@ -159,7 +150,7 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
         }
     }
     const std::optional<QString> contextKey = resolveContextKey();
-    if (!ensureNetworkAvailable(rejectionSink(reject)))
+    if (!ensureNetworkAvailable(reject))
         return true;
     if (runs().needsAccessibility())
         reportAccessibilityMissing();
@@ -175,12 +166,12 @@ void AdmissionStage::admitMicrophone(bool hardwareTriggered, RejectCallback reje
         refuseStart(reject, Rejection::noAx);
         return;
     }
-    if (!ensureNetworkAvailable(rejectionSink(reject)))
+    if (!ensureNetworkAvailable(reject))
         return;
     startDictation(false, false, contextKey, hardwareTriggered, std::move(reject), false, true);
 }
 
-bool AdmissionStage::microphoneAuthorized(const RejectCallback& reject, std::function<void()> afterRefusal) {
+bool AdmissionStage::microphoneAuthorized(const RejectCallback& reject) {
     const MicrophoneAuthorization status = links().microphonePermission
                                                ? links().microphonePermission->status()
                                                : MicrophoneAuthorization::authorized;
@@ -189,42 +180,37 @@ bool AdmissionStage::microphoneAuthorized(const RejectCallback& reject, std::fun
     if (status == MicrophoneAuthorization::notDetermined) {
         // Granted or not, this start does not go ahead: the user's answer comes too late for it.
         QPointer<AdmissionStage> self(this);
-        links().microphonePermission->requestAccess(
-            [self, sink = rejectionSink(reject), afterRefusal = std::move(afterRefusal)](bool granted) {
-                if (!self)
-                    return;
-                if (granted)
-                    AdmissionStage::handleMicrophonePromptAnswered(sink, self);
-                else
-                    AdmissionStage::handleMicrophoneAccessDenied(self, sink);
-                if (afterRefusal)
-                    afterRefusal();
-            });
+        links().microphonePermission->requestAccess([self, sink = reject](bool granted) {
+            if (!self)
+                return;
+            if (granted)
+                AdmissionStage::handleMicrophonePromptAnswered(sink, self);
+            else
+                AdmissionStage::handleMicrophoneAccessDenied(self, sink);
+        });
         return false;
     }
-    AdmissionStage::handleMicrophoneAccessDenied(this, rejectionSink(reject));
-    if (afterRefusal)
-        afterRefusal();
+    AdmissionStage::handleMicrophoneAccessDenied(this, reject);
     return false;
 }
 
 void AdmissionStage::runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
                                     std::optional<QString> contextKey) {
-    if (!ensureNetworkAvailable(rejectionSink(reject)))
+    if (!ensureNetworkAvailable(reject))
         return;
     if (requireAccessibility && runs().needsAccessibility())
         reportAccessibilityMissing();
     if (!microphoneAuthorized(reject))
         return;
     if (member == StartCheckMember::devicePressWithoutAccessibility) {
-        AdmissionStage::handleMicrophoneAccessAuthorized(this, true, rejectionSink(reject));
+        AdmissionStage::handleMicrophoneAccessAuthorized(this, true, reject);
         return;
     }
     if (requireAccessibility && runs().needsAccessibility()) {
         refuseStart(reject, Rejection::noAx);
         return;
     }
-    if (!ensureNetworkAvailable(rejectionSink(reject)))
+    if (!ensureNetworkAvailable(reject))
         return;
     afterStartChecks(member, std::move(reject), std::move(contextKey));
 }

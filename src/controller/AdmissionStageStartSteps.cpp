@@ -487,8 +487,7 @@ void AdmissionStage::refuseTrigger() {
     Q_EMIT triggerRefused();
 }
 
-bool AdmissionStage::ensureNetworkAvailable(
-    const std::function<void(TelemetryEvent::DeviceRejection)>& reject) {
+bool AdmissionStage::ensureNetworkAvailable(const RejectCallback& reject) {
     using namespace detail_AdmissionStageStartSteps;
     const std::optional<bool> available = network_.networkAvailable();
     if (available.value_or(true))
@@ -504,9 +503,8 @@ bool AdmissionStage::ensureNetworkAvailable(
     return false;
 }
 
-void AdmissionStage::handleMicrophoneAccessAuthorized(
-    QPointer<AdmissionStage> owner, bool requireAccessibility,
-    std::function<void(TelemetryEvent::DeviceRejection)> reject) {
+void AdmissionStage::handleMicrophoneAccessAuthorized(QPointer<AdmissionStage> owner,
+                                                      bool requireAccessibility, RejectCallback reject) {
     if (!owner)
         return;
     if (requireAccessibility && owner->runs().needsAccessibility()) {
@@ -518,8 +516,7 @@ void AdmissionStage::handleMicrophoneAccessAuthorized(
     owner->ensureNetworkAvailable(reject);
 }
 
-void AdmissionStage::handleMicrophoneAccessDenied(
-    QPointer<AdmissionStage> owner, std::function<void(TelemetryEvent::DeviceRejection)> reject) {
+void AdmissionStage::handleMicrophoneAccessDenied(QPointer<AdmissionStage> owner, RejectCallback reject) {
     if (owner)
         owner->reportMicrophoneAccessMissing();
     if (reject)
@@ -528,8 +525,7 @@ void AdmissionStage::handleMicrophoneAccessDenied(
         owner->refuseTrigger();
 }
 
-void AdmissionStage::handleMicrophonePromptAnswered(
-    std::function<void(TelemetryEvent::DeviceRejection)> reject, QPointer<AdmissionStage> owner) {
+void AdmissionStage::handleMicrophonePromptAnswered(RejectCallback reject, QPointer<AdmissionStage> owner) {
     if (reject)
         reject(TelemetryEvent::DeviceRejection::micPrompt);
     if (owner)

@@ -100,13 +100,13 @@ std::optional<QString> CaptureProblems::microphoneName() const {
     return std::nullopt;
 }
 
-void CaptureProblems::relaunchWhenIdle(std::function<void(bool)> done) {
+void CaptureProblems::relaunchWhenIdle(Answer done) {
     const Duration deadline =
         Scheduler::current().clock().continuous() + detail_CaptureProblems::kRelaunchWait;
     relaunchPoll(deadline, std::move(done));
 }
 
-void CaptureProblems::relaunchPoll(Duration deadline, std::function<void(bool)> done) {
+void CaptureProblems::relaunchPoll(Duration deadline, Answer done) {
     using namespace detail_CaptureProblems;
     if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
         return done(false);

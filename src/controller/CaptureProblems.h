@@ -26,9 +26,11 @@ public:
 // The restart of the application once nothing is in flight, as a session's result asks for it.
 class IdleRelaunch {
 public:
+    // Whether the restart will happen.
+    using Answer = std::function<void(bool)>;
+
     virtual ~IdleRelaunch() = default;
-    // `done` hears whether the restart will happen.
-    virtual void relaunchWhenIdle(std::function<void(bool)> done) = 0;
+    virtual void relaunchWhenIdle(Answer done) = 0;
 };
 
 class CaptureProblems : public ControllerPart, public IdleRelaunch {
@@ -43,14 +45,14 @@ public:
     std::optional<QString> microphoneName() const;
     // Restarts the application once nothing is in flight; false after 20 s, when a dictation runs,
     // or when the restart failed.
-    void relaunchWhenIdle(std::function<void(bool)> done) override;
+    void relaunchWhenIdle(Answer done) override;
 
 Q_SIGNALS:
     // A notice about a dictation without usable text follows: the refusal tone before it.
     void refused();
 
 private:
-    void relaunchPoll(Duration deadline, std::function<void(bool)> done);
+    void relaunchPoll(Duration deadline, Answer done);
 
     CaptureProblemPipeline& pipeline_;
 };

@@ -173,17 +173,21 @@ public:
     virtual bool startTranslationDictation() = 0;
     virtual bool rescueDeferredForNewDictation() const = 0;
     virtual bool sessionTailRunning() const = 0;
+    using Stored = std::function<void(bool)>;
     // Stores the record; `done` answers whether it was stored.
-    virtual bool storeHistoryRecord(const HistoryHandover& handover, std::function<void(bool)> done) = 0;
+    virtual bool storeHistoryRecord(const HistoryHandover& handover, Stored done) = 0;
 };
 
 // The services a restore of a kept recording uses: the rescue route's transcription, the language
 // model's clean-up, and the pause before an automatic attempt.
 class RestoreServiceSeam {
 public:
+    using Transcribed = std::function<void(RescueOutcome)>;
+    using Cleaned = std::function<void(CleanupAnswer)>;
+
     virtual ~RestoreServiceSeam() = default;
-    virtual void transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done) = 0;
-    virtual void cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done) = 0;
+    virtual void transcribe(KeptTranscription job, Transcribed done) = 0;
+    virtual void cleanUp(CleanupRequest request, Cleaned done) = 0;
     // None: the random pause.
     virtual std::optional<Duration> autoRecoveryStartDelay() const = 0;
 };

@@ -16,6 +16,7 @@
 #include "controller/ControllerPart.h"
 #include "controller/ControllerTypes.h"
 #include "controller/DictationResults.h"
+#include "delivery/DirectDictationPeers.h"
 #include "delivery/LiveDeliveryTypes.h"
 #include "diagnostics/TelemetryContext.h"
 #include "diagnostics/TelemetryEvent.h"
@@ -58,6 +59,16 @@ struct RescuedTextSaved {
     bool operator==(const RescuedTextSaved&) const = default;
 };
 
+// Puts a text into the field in front, after the user clicked into it (one of the app's own
+// floating panels holds the keyboard); the answer is none when it gave up before inserting.
+class ClickInsertion {
+public:
+    using Inserted = std::function<void(std::optional<TextInserter::Outcome>)>;
+    virtual ~ClickInsertion() = default;
+    virtual void insert(const QString& text, bool rich, std::optional<TargetApplication> app,
+                        Inserted done) = 0;
+};
+
 class DictationDelivery : public ControllerPart, public HeldCommands, public ResultDelivery {
     Q_OBJECT
 
@@ -78,13 +89,19 @@ public:
         void resolveUnknown() { resolve(std::nullopt); }
     };
 
-    // Where a rescued dictation started; its text may still go there while these guards pass.
+    // Where a rescued dictation started; its text may still go there while the live delivery's
+    // guards pass.
     struct RescueStartTarget {
         std::optional<QUuid> dictationID;
         RunningApplication app;
-        // Answer nil when they cannot tell.
-        std::function<std::optional<bool>()> pageGuard;
-        std::function<std::optional<bool>()> anchorGuard;
+        std::shared_ptr<DeliveryGuards> guards;
+        bool watchesPage() const { return guards && guards->watchesPage(); }
+        bool anchored() const { return guards && guards->anchored(); }
+        // Whether the page and the anchor still hold; nil when they cannot tell or are not watched.
+        std::optional<bool> pageGuard() const { return watchesPage() ? guards->samePage() : std::nullopt; }
+        std::optional<bool> anchorGuard() const {
+            return anchored() ? std::optional(guards->anchorHolds()) : std::nullopt;
+        }
     };
     // One delivered segment of a diagnostic trace.
     using DiagSegment = DiagTraceSegment;
@@ -128,19 +145,14 @@ public:
         bool operator==(const LiveDeliveryReport&) const = default;
     };
 
-    // Hooks the application object sets. `clickInsert` puts a text into the field in front (one
-    // of the app's own floating panels holds the keyboard).
-    struct Hooks {
-        std::function<void(const QString& text, bool rich, std::optional<TargetApplication>,
-                           std::function<void(std::optional<TextInserter::Outcome>)>)>
-            clickInsert;
-    };
-
     DictationDelivery(const ControllerContext& context, DictationRuns& runs, LiveDictationDriver& live,
                       ReturnHoldWindow& returnHold, RecoveryOffers& recovery);
 
-    Hooks& hooks() { return state_.hooks; }
-    const Hooks& hooks() const { return state_.hooks; }
+    // The insertion after a click the application installs; none until then.
+    void setClickInsertion(std::shared_ptr<ClickInsertion> insertion) {
+        state_.clickInsertion = std::move(insertion);
+    }
+    ClickInsertion* clickInsertion() const { return state_.clickInsertion.get(); }
 
     // End-of-dictation telemetry.
     // Each writes the dictation's one end record, unless it was written before.
@@ -221,7 +233,7 @@ public:
                                         const PasteTargetCheck* check = nullptr);
     // Click-to-insert: nothing when it gave up before inserting.
     void insertAfterClick(const QString& text, bool markup, std::optional<RunningApplication> stored,
-                          std::function<void(std::optional<TextInserter::Outcome>)> done);
+                          ClickInsertion::Inserted done);
     // The live-collection run's stop target drifted: checked once, in the background.
     void noteCollectionDrift();
 
@@ -293,7 +305,7 @@ private:
                              bool anchoredAllowed, const std::optional<QUuid>& dictationID);
     bool liveDeliveryRunning() const;
     Task<> runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
-                               std::function<void(std::optional<TextInserter::Outcome>)> done);
+                               ClickInsertion::Inserted done);
     static void logDiag(DiagCategory category, const QString& event, const DiagFields& fields = {}) {
         ZVDiag::shared().log(category, event, fields);
     }
@@ -309,7 +321,7 @@ private:
         std::optional<RescueStartTarget> rescueStartTarget;
         // The recorder's hide after a dictation.
         std::optional<Cancellable> hideWork;
-        Hooks hooks;
+        std::shared_ptr<ClickInsertion> clickInsertion;
         // The collection stop whose drift from its target was noted.
         std::optional<std::uint64_t> driftNotedStop;
     };

@@ -91,13 +91,13 @@ TextInserter::Outcome DictationDelivery::insertAtFocus(const QString& text, bool
 
 void DictationDelivery::insertAfterClick(const QString& text, bool markup,
                                          std::optional<RunningApplication> stored,
-                                         std::function<void(std::optional<TextInserter::Outcome>)> done) {
+                                         ClickInsertion::Inserted done) {
     tasks_.start(runInsertAfterClick(text, markup, std::move(stored), std::move(done)));
 }
 
-Task<>
-DictationDelivery::runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
-                                       std::function<void(std::optional<TextInserter::Outcome>)> done) {
+Task<> DictationDelivery::runInsertAfterClick(QString text, bool markup,
+                                              std::optional<RunningApplication> stored,
+                                              ClickInsertion::Inserted done) {
     using namespace detail_DictationDeliveryClickInsert;
     const auto answer = [&done](std::optional<TextInserter::Outcome> outcome) {
         if (done)

@@ -233,9 +233,9 @@ bool DictationDelivery::isRescueStartTargetUsable(const RescueStartTarget& targe
     FieldTextAccessor* fx = fields();
     if (!fx || fx->workspace().isTerminated(target.app))
         return false;
-    if (target.pageGuard && target.pageGuard() == false)
+    if (target.pageGuard() == false)
         return false;
-    return !(target.anchorGuard && target.anchorGuard() == false);
+    return target.anchorGuard() != false;
 }
 
 bool DictationDelivery::prePasteGuard(const PasteHandlers& h) {
@@ -255,9 +255,9 @@ bool DictationDelivery::prePasteGuard(const PasteHandlers& h) {
     const auto front = fx->workspace().frontmostApplication();
     if (fx->workspace().isTerminated(t.app) || !front || front->pid != t.app.pid)
         return false;
-    if (t.pageGuard && t.pageGuard() == false)
+    if (t.pageGuard() == false)
         return false;
-    if (t.anchorGuard && t.anchorGuard() == false)
+    if (t.anchorGuard() == false)
         return false;
     const auto again = fx->workspace().frontmostApplication();
     return again && again->pid == t.app.pid;
@@ -276,12 +276,12 @@ void DictationDelivery::reportNotInserted(const QString& text, const std::option
     if (app)
         target = TargetApplication{app->pid};
     NotificationAction::Perform insert = [self, text, rich, target](std::function<void(bool)> done) {
-        if (!self || !self->state_.hooks.clickInsert)
+        if (!self || !self->state_.clickInsertion)
             return done(false);
-        self->state_.hooks.clickInsert(text, rich, target,
-                                       [done](std::optional<TextInserter::Outcome> outcome) {
-                                           done(outcome == TextInserter::Outcome::pasted);
-                                       });
+        self->state_.clickInsertion->insert(text, rich, target,
+                                            [done](std::optional<TextInserter::Outcome> outcome) {
+                                                done(outcome == TextInserter::Outcome::pasted);
+                                            });
     };
     NotificationEvent e = NotificationEvent::make(
         NotificationRootCause::insertUnconfirmed, NotificationSeverity::warning,

@@ -197,9 +197,9 @@ public:
     void deviceRecordPressed(std::optional<DictationDeviceProduct> product, RejectCallback answer);
     // True when the assistant took the press over (the device's release then belongs to it).
     bool deviceAssistantPressed(std::optional<DictationDeviceProduct> product, RejectCallback answer);
-    void fieldStepFromDevice(bool forward, std::function<void(TelemetryEvent::DeviceRejection)> answer);
-    void toggleFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> answer);
-    void focusFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> answer);
+    void fieldStepFromDevice(bool forward, DictationDeviceController::RejectCompletion answer);
+    void toggleFieldAnchorFromDevice(DictationDeviceController::RejectCompletion answer);
+    void focusFieldAnchorFromDevice(DictationDeviceController::RejectCompletion answer);
 
     // The browser extensions as the anchoring last heard of them (chromeExtensionStateChanged,
     // safariExtensionStateChanged), and the browser bridge's events.
@@ -370,10 +370,10 @@ public:
     using KeptTranscription = zv::KeptTranscription;
     using CleanupAnswer = zv::CleanupAnswer;
     // The transcription on this controller's rescue service, for the restore service.
-    void transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done);
+    void transcribeKept(KeptTranscription job, RestoreServiceSeam::Transcribed done);
     // The account's usage refresh ended: it may prove the service for automatic recovery.
     void handleUsageRefreshEnded(double startedAt, bool succeeded);
-    void pasteRecoveredText(const QString& text, std::function<void(bool)> done) override;
+    void pasteRecoveredText(const QString& text, RescuePipeline::Pasted done) override;
     static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
                                      const QString& text);
 

@@ -36,17 +36,15 @@ bool DictationPipeline::deviceAssistantPressed(std::optional<DictationDeviceProd
 }
 
 void DictationPipeline::fieldStepFromDevice(bool forward,
-                                            std::function<void(TelemetryEvent::DeviceRejection)> answer) {
+                                            DictationDeviceController::RejectCompletion answer) {
     anchoring().fieldStepFromDevice(forward, std::move(answer));
 }
 
-void DictationPipeline::toggleFieldAnchorFromDevice(
-    std::function<void(TelemetryEvent::DeviceRejection)> answer) {
+void DictationPipeline::toggleFieldAnchorFromDevice(DictationDeviceController::RejectCompletion answer) {
     anchoring().toggleFieldAnchorFromDevice(std::move(answer));
 }
 
-void DictationPipeline::focusFieldAnchorFromDevice(
-    std::function<void(TelemetryEvent::DeviceRejection)> answer) {
+void DictationPipeline::focusFieldAnchorFromDevice(DictationDeviceController::RejectCompletion answer) {
     anchoring().focusFieldAnchorFromDevice(std::move(answer));
 }
 
@@ -98,22 +96,38 @@ AnswerInsertResult DictationPipeline::insertAnswer(const QString& text, std::fun
     return results().insertAnswer(text, std::move(lateFailure));
 }
 
-void DictationPipeline::installClickInsertion(FieldTextAccessor* fieldAccess) {
-    const QPointer<DictationPipeline> self(this);
-    DictationDelivery::Hooks& hooks = delivery().hooks();
-    hooks.clickInsert = [self, fieldAccess](const QString& text, bool rich,
-                                            std::optional<TargetApplication> app,
-                                            std::function<void(std::optional<TextInserter::Outcome>)> done) {
-        if (!self || !fieldAccess) {
+namespace detail_DictationPipelineEntries {
+
+// The insertion after a click through the pipeline's delivery, the application looked up by its
+// process; it gives up once the delivery is gone.
+class DeliveryClickInsertion final : public ClickInsertion {
+public:
+    DeliveryClickInsertion(QPointer<DictationDelivery> delivery, FieldTextAccessor* fields)
+        : delivery_(std::move(delivery)), fields_(fields) {}
+
+    void insert(const QString& text, bool rich, std::optional<TargetApplication> app,
+                Inserted done) override {
+        if (!delivery_ || !fields_) {
             if (done)
                 done(std::nullopt);
             return;
         }
         std::optional<RunningApplication> stored;
         if (app)
-            stored = fieldAccess->workspace().runningApplication(app->pid);
-        self->delivery().insertAfterClick(text, rich, std::move(stored), std::move(done));
-    };
+            stored = fields_->workspace().runningApplication(app->pid);
+        delivery_->insertAfterClick(text, rich, std::move(stored), std::move(done));
+    }
+
+private:
+    QPointer<DictationDelivery> delivery_;
+    FieldTextAccessor* fields_;
+};
+
+} // namespace detail_DictationPipelineEntries
+
+void DictationPipeline::installClickInsertion(FieldTextAccessor* fieldAccess) {
+    delivery().setClickInsertion(std::make_shared<detail_DictationPipelineEntries::DeliveryClickInsertion>(
+        QPointer<DictationDelivery>(&delivery()), fieldAccess));
 }
 
 void DictationPipeline::runEditCommandsThroughDelivery() {

@@ -61,9 +61,9 @@ bool DictationPipeline::isRescueStartTargetStillValid(const RescueStartTarget& t
                                                       FieldTextAccessor& fields) {
     if (fields.workspace().isTerminated(target.app) || !isRescueStartTargetFrontmost(target, fields))
         return false;
-    if (target.pageGuard && target.pageGuard() == false)
+    if (target.pageGuard() == false)
         return false;
-    if (target.anchorGuard && target.anchorGuard() == false)
+    if (target.anchorGuard() == false)
         return false;
     // The guards take time: the user may have switched away meanwhile.
     return isRescueStartTargetFrontmost(target, fields);

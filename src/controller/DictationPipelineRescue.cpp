@@ -30,12 +30,7 @@ void DictationPipeline::noteRescueStartTarget() {
     target.dictationID = s ? s->currentDictationID() : std::nullopt;
     target.app = directCoordinator->targetBinding->app;
     // The guards go with the rescue and keep the coordinator's guards peer alive.
-    if (const std::shared_ptr<DeliveryGuards> guards = directCoordinator->guardsPeer()) {
-        if (guards->watchesPage())
-            target.pageGuard = [guards] { return guards->samePage(); };
-        if (guards->anchored())
-            target.anchorGuard = [guards]() -> std::optional<bool> { return guards->anchorHolds(); };
-    }
+    target.guards = directCoordinator->guardsPeer();
     delivery().noteRescueStartTarget(std::move(target));
 }
 
@@ -43,7 +38,7 @@ void DictationPipeline::handleUsageRefreshEnded(double startedAt, bool succeeded
     recovery().handleUsageRefreshEnded(startedAt, succeeded);
 }
 
-void DictationPipeline::transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done) {
+void DictationPipeline::transcribeKept(KeptTranscription job, RestoreServiceSeam::Transcribed done) {
     recovery().transcribeKept(std::move(job), std::move(done));
 }
 
@@ -100,14 +95,14 @@ void DictationPipeline::reportTextLeftUnprocessed() {
 
 // ---- Recovered text ----
 
-void DictationPipeline::pasteRecoveredText(const QString& text, std::function<void(bool)> done) {
-    const auto& clickInsert = delivery().hooks().clickInsert;
-    if (!clickInsert)
+void DictationPipeline::pasteRecoveredText(const QString& text, RescuePipeline::Pasted done) {
+    ClickInsertion* insertion = delivery().clickInsertion();
+    if (!insertion)
         return done(false);
-    clickInsert(text, false, std::nullopt,
-                [done = std::move(done)](std::optional<TextInserter::Outcome> outcome) {
-                    done(outcome == TextInserter::Outcome::pasted);
-                });
+    insertion->insert(text, false, std::nullopt,
+                      [done = std::move(done)](std::optional<TextInserter::Outcome> outcome) {
+                          done(outcome == TextInserter::Outcome::pasted);
+                      });
 }
 
 bool DictationPipeline::salvageTextQualifies(bool enabled, double recordedSeconds, bool override,

@@ -65,8 +65,8 @@ FieldAnchoring::FieldAnchoring(const ControllerContext& context, DictationRuns& 
 
 FieldAnchoring::~FieldAnchoring() = default;
 
-std::function<bool()> FieldAnchoring::ownPanelIsKeyCheck() const {
-    return [self = QPointer<const FieldAnchoring>(this)] { return self && anyOwnPanelIsKey(self->seams()); };
+bool OwnPanelKeyCheck::operator()() const {
+    return part_ && anyOwnPanelIsKey(*seams_);
 }
 
 bool FieldAnchoring::deliveryBusy() const {
@@ -126,8 +126,7 @@ void FieldAnchoring::reportAnchorReleased() {
                        idle);
 }
 
-bool FieldAnchoring::anchorCommandAdmitted(
-    const std::function<void(TelemetryEvent::DeviceRejection)>& reject) {
+bool FieldAnchoring::anchorCommandAdmitted(const DictationDeviceController::RejectCompletion& reject) {
     using R = TelemetryEvent::DeviceRejection;
     if (!isReadyForAnchorCommand()) {
         if (reject)
@@ -149,12 +148,11 @@ void FieldAnchoring::toggleFieldAnchor() {
     toggleFieldAnchorFromDevice({});
 }
 
-void FieldAnchoring::toggleFieldAnchorFromDevice(
-    std::function<void(TelemetryEvent::DeviceRejection)> reject) {
+void FieldAnchoring::toggleFieldAnchorFromDevice(DictationDeviceController::RejectCompletion reject) {
     if (!anchorCommandAdmitted(reject))
         return;
     const std::uint64_t count = inputEventCount();
-    auto captured = FieldAnchor::capture(fx(), ownPanelIsKeyCheck());
+    auto captured = FieldAnchor::capture(fx(), OwnPanelKeyCheck(this, seams()));
     if (const auto* refusal = std::get_if<FieldAnchor::Refusal>(&captured)) {
         if (reject)
             reportAnchorRefusalForDevice(*refusal, reject);
@@ -177,8 +175,8 @@ void FieldAnchoring::reportAnchorRefusal(FieldAnchor::Refusal refusal) {
     reportAnchorNotice(refusalTitle(refusal), refusalDetail(refusal), true);
 }
 
-void FieldAnchoring::reportAnchorRefusalForDevice(
-    FieldAnchor::Refusal refusal, const std::function<void(TelemetryEvent::DeviceRejection)>& reject) {
+void FieldAnchoring::reportAnchorRefusalForDevice(FieldAnchor::Refusal refusal,
+                                                  const DictationDeviceController::RejectCompletion& reject) {
     reportAnchorRefusal(refusal);
     if (refusal == FieldAnchor::Refusal::ownSurface && reject)
         reject(TelemetryEvent::DeviceRejection::panel);
@@ -293,7 +291,7 @@ void FieldAnchoring::focusFieldAnchorCommand() {
     focusFieldAnchorFromDevice({});
 }
 
-void FieldAnchoring::focusFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> reject) {
+void FieldAnchoring::focusFieldAnchorFromDevice(DictationDeviceController::RejectCompletion reject) {
     if (!state_.fieldAnchor) {
         reportAnchorNotice(QCoreApplication::translate("FieldAnchoring", "Kein Feld verankert"), std::nullopt,
                            true);
@@ -350,7 +348,7 @@ Task<bool> FieldAnchoring::focusAXAnchor(std::shared_ptr<AnchorWork> work,
         co_return false;
     auto back = StartFieldReturn::fromAnchor(fx(), anchor->app(), anchor->field(), anchor->page(),
                                              anchor->invalidation(), std::nullopt, stillValid);
-    back->ownPanelIsKey = ownPanelIsKeyCheck();
+    back->ownPanelIsKey = OwnPanelKeyCheck(this, seams());
     const bool ok = co_await back->perform(false);
     logInsert(ok ? QStringLiteral("anchor_focus") : QStringLiteral("anchor_focus_failed"),
               {{QStringLiteral("check"), zv::toRaw(back->lastCheck())}});

@@ -12,6 +12,7 @@
 #include "bridge/BrowserBridge.h"
 #include "controller/ControllerPart.h"
 #include "controller/ControllerTypes.h"
+#include "devices/DictationDeviceController.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
 #include "fields/FieldAnchor.h"
@@ -23,6 +24,7 @@
 #include "hotkeys/GlobalHotkeyMonitor.h"
 
 #include <QJsonObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -58,6 +60,18 @@ public:
     virtual void endFieldNavigation(bool countExpired) = 0;
     // The web anchor's bridge connection is switched on and ready.
     virtual bool isWebAnchorConnectionReady(const WebFieldAnchor& web) = 0;
+};
+
+// Whether one of the app's own panels holds the keyboard, for work that may outlive the part that
+// asks: false once the part is gone.
+class OwnPanelKeyCheck {
+public:
+    OwnPanelKeyCheck(const QObject* part, const ControllerSeams& seams) : part_(part), seams_(&seams) {}
+    bool operator()() const;
+
+private:
+    QPointer<const QObject> part_;
+    const ControllerSeams* seams_;
 };
 
 class FieldAnchoring : public ControllerPart, public AnchoredField {
@@ -108,11 +122,11 @@ public:
     // Idle, nothing on its way to a field and no anchor work running: an anchor command may act.
     bool isReadyForAnchorCommand();
     void toggleFieldAnchor();
-    void toggleFieldAnchorFromDevice(std::function<void(Rejection)> reject);
+    void toggleFieldAnchorFromDevice(DictationDeviceController::RejectCompletion reject);
     void focusFieldAnchorCommand();
-    void focusFieldAnchorFromDevice(std::function<void(Rejection)> reject);
+    void focusFieldAnchorFromDevice(DictationDeviceController::RejectCompletion reject);
     void fieldStepFromKey(bool forward);
-    void fieldStepFromDevice(bool forward, std::function<void(Rejection)> answer);
+    void fieldStepFromDevice(bool forward, DictationDeviceController::RejectCompletion answer);
     void routeFieldKey(GlobalHotkeyMonitor::FieldKey key);
     // Queues a step of the anchored field; it runs once nothing is in its way.
     void requestFieldStep(bool forward);
@@ -172,16 +186,13 @@ private:
 
     FieldTextAccessor& fx() const { return *fields(); }
     std::uint64_t inputEventCount() const { return inputEventCount(fx()); }
-    // Whether one of the app's own panels holds the keyboard, for work that may outlive this call:
-    // false once the anchoring is gone.
-    std::function<bool()> ownPanelIsKeyCheck() const;
     bool deliveryBusy() const;
 
     // Anchor commands.
-    bool anchorCommandAdmitted(const std::function<void(Rejection)>& reject);
+    bool anchorCommandAdmitted(const DictationDeviceController::RejectCompletion& reject);
     void reportAnchorRefusal(FieldAnchor::Refusal refusal);
     void reportAnchorRefusalForDevice(FieldAnchor::Refusal refusal,
-                                      const std::function<void(Rejection)>& reject);
+                                      const DictationDeviceController::RejectCompletion& reject);
     void anchorFocusedField(const std::shared_ptr<FieldAnchor>& anchor, std::uint64_t count);
     void reportAnchorReleased();
     void moveFieldAnchor(FieldNavigationOutcome outcome, int strokes, std::optional<bool> restored,

@@ -354,7 +354,7 @@ void FieldAnchoring::fieldStepFromKey(bool forward) {
     fieldStepFromDevice(forward, {});
 }
 
-void FieldAnchoring::fieldStepFromDevice(bool forward, std::function<void(Rejection)> answer) {
+void FieldAnchoring::fieldStepFromDevice(bool forward, DictationDeviceController::RejectCompletion answer) {
     using Phase = DictationSession::Phase;
     auto s = links().session.lock();
     if (!s)

@@ -505,7 +505,7 @@ void FieldAnchoring::finishWebAnchorFocus(std::shared_ptr<AnchorWork> work, WebF
     std::shared_ptr<FieldAnchor> captured;
     if (json::string(o, u"result") == QStringLiteral("ok") && isWebAnchorConnectionReady(web) &&
         inputEventCount() == count) {
-        auto got = FieldAnchor::capture(fx(), ownPanelIsKeyCheck());
+        auto got = FieldAnchor::capture(fx(), OwnPanelKeyCheck(this, seams()));
         if (auto* a = std::get_if<std::shared_ptr<FieldAnchor>>(&got))
             captured = *a;
         if (captured && captured->app().pid == anchor->app().pid &&

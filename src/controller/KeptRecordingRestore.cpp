@@ -10,7 +10,7 @@ void KeptRecordingRestore::setRescuer(DictationPipeline* controller) {
     rescuer_ = controller;
 }
 
-void KeptRecordingRestore::transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done) {
+void KeptRecordingRestore::transcribe(KeptTranscription job, Transcribed done) {
     if (!wired_) // no rescue route yet: as a transport error
         return done(std::unexpected(RescueFailure(RescueError::transport())));
     // Kept recordings go to the rescue route on the controller's own terms (an earlier job first).
@@ -19,7 +19,7 @@ void KeptRecordingRestore::transcribe(KeptTranscription job, std::function<void(
     rescuer_->transcribeKept(std::move(job), std::move(done));
 }
 
-void KeptRecordingRestore::cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done) {
+void KeptRecordingRestore::cleanUp(CleanupRequest request, Cleaned done) {
     if (!client_)
         return done({CleanupAnswer::Kind::failed, QStringLiteral("no client")});
     client_->cleanupTranscript(request, [done](APIResult<QString> result) {

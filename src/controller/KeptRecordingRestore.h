@@ -18,8 +18,8 @@ public:
     // The controller that transcribes; none: the transcription fails as a transport error.
     void setRescuer(DictationPipeline* controller);
 
-    void transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done) override;
-    void cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done) override;
+    void transcribe(KeptTranscription job, Transcribed done) override;
+    void cleanUp(CleanupRequest request, Cleaned done) override;
     // The random pause before an automatic attempt.
     std::optional<Duration> autoRecoveryStartDelay() const override { return std::nullopt; }
 

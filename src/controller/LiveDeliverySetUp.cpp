@@ -174,7 +174,7 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
         auto restore = std::make_shared<RestoreTask>();
         restore->startFieldReturn = std::move(startReturn);
         restore->anchor = anchor;
-        restore->startFieldReturn->ownPanelIsKey = ownPanelIsKeyCheck();
+        restore->startFieldReturn->ownPanelIsKey = OwnPanelKeyCheck(this, seams());
         std::weak_ptr<RestoreTask> weakRestore = restore;
         auto cancel = [weakRestore] {
             if (auto r = weakRestore.lock()) {
@@ -287,15 +287,6 @@ void LiveDeliverySetUp::recordWebInsert(const std::shared_ptr<FieldAnchor>& anch
     } else {
         links().editExecutor->clearInsertStack();
     }
-}
-
-} // namespace zv
-
-namespace zv {
-
-std::function<bool()> LiveDeliverySetUp::ownPanelIsKeyCheck() const {
-    return
-        [self = QPointer<const LiveDeliverySetUp>(this)] { return self && anyOwnPanelIsKey(self->seams()); };
 }
 
 } // namespace zv

@@ -105,8 +105,6 @@ private:
                                                        std::optional<QString> dictationID);
 
     FieldTextAccessor& fx() const { return *fields(); }
-    // Whether one of the app's own panels holds the keyboard; false once the part is gone.
-    std::function<bool()> ownPanelIsKeyCheck() const;
     // The learning: installed only when learning is on for a signed-in, untranslated, non-agent
     // dictation with an id and a target.
     void installLearning(DirectDictationCoordinator& coordinator, const std::optional<QString>& dictationID);

@@ -15,7 +15,7 @@ public:
     bool startTranslationDictation() override { return false; }
     bool rescueDeferredForNewDictation() const override { return false; }
     bool sessionTailRunning() const override { return false; }
-    bool storeHistoryRecord(const HistoryHandover&, std::function<void(bool)>) override { return false; }
+    bool storeHistoryRecord(const HistoryHandover&, Stored) override { return false; }
 };
 
 } // namespace zv

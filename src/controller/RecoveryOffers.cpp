@@ -101,16 +101,10 @@ void RecoveryOffers::revokeProof() {
 
 // ---- tasks and small answers ----
 
-RecoveryOffers::RecoveryTask
-RecoveryOffers::startRecoveryTask(const std::function<Task<>(std::weak_ptr<TaskScope>)>& make,
-                                  const std::function<void(const RecoveryTask&)>& assign) {
+RecoveryOffers::RecoveryTask RecoveryOffers::newRecoveryTask() {
     std::erase_if(tasks_, [](const RecoveryTask& task) { return task->runningCount() == 0; });
     auto scope = std::make_shared<TaskScope>();
     tasks_.push_back(scope);
-    // The handle is stored before the task runs, so a task that ends at once finds its own entry.
-    if (assign)
-        assign(scope);
-    scope->start(make(scope));
     return scope;
 }
 
@@ -171,11 +165,9 @@ void RecoveryOffers::startCrashRecovery() {
     const Session signedIn = *links().store->session();
     const QString token = signedIn.token;
     const std::optional<qint64> userID = signedIn.profile.id;
-    startRecoveryTask(
-        [this, token, userID, generation](std::weak_ptr<TaskScope> task) {
-            return recoverKeptRecordings(token, userID, generation, std::move(task));
-        },
-        [this](const RecoveryTask& task) { state_.crashRecoveryTask = task; });
+    const RecoveryTask task = newRecoveryTask();
+    state_.crashRecoveryTask = task;
+    task->start(recoverKeptRecordings(token, userID, generation, task));
 }
 
 Task<> RecoveryOffers::recoverKeptRecordings(QString token, std::optional<qint64> userID, QString generation,
@@ -283,11 +275,9 @@ void RecoveryOffers::offerKeptRecording(const QString& url, const std::optional<
                                         const std::optional<QString>& generation) {
     if (!links().history || !keptRecordingOfferIsValid(url, token, userID, generation))
         return;
-    startRecoveryTask(
-        [this, url, token, userID, generation](std::weak_ptr<TaskScope> task) {
-            return runKeptRecordingOffer(url, token, userID, generation, std::move(task));
-        },
-        [this, url](const RecoveryTask& task) { state_.offers.insert(url, task); });
+    const RecoveryTask task = newRecoveryTask();
+    state_.offers.insert(url, task);
+    task->start(runKeptRecordingOffer(url, token, userID, generation, task));
 }
 
 Task<> RecoveryOffers::runKeptRecordingOffer(QString url, std::optional<QString> token,
@@ -318,12 +308,9 @@ RecoveryOffers::offerInterruptedRecording(std::shared_ptr<DictationRecorder> rec
                                           const QString& token, const QString& generation, bool quiet,
                                           const QString& text, bool working) {
     auto ended = std::make_shared<PendingWork>();
-    startRecoveryTask(
-        [this, recorder, url, token, generation, quiet, text, working, ended](std::weak_ptr<TaskScope> task) {
-            return runInterruptedOffer(recorder, url, token, generation, quiet, text, working, ended,
-                                       std::move(task));
-        },
-        [this, url](const RecoveryTask& task) { state_.offers.insert(url, task); });
+    const RecoveryTask task = newRecoveryTask();
+    state_.offers.insert(url, task);
+    task->start(runInterruptedOffer(recorder, url, token, generation, quiet, text, working, ended, task));
     return ended;
 }
 
@@ -419,9 +406,9 @@ Task<> RecoveryOffers::runListRescuedText(QString url, QString text, std::option
 void RecoveryOffers::startAutoRecoveryWait() {
     const std::optional<Duration> chosen = seams().restore.autoRecoveryStartDelay();
     const Duration delay = chosen ? *chosen : detail_RecoveryOffers::randomStartDelay();
-    startRecoveryTask(
-        [this, delay](std::weak_ptr<TaskScope> task) { return waitForAutoRecovery(delay, std::move(task)); },
-        [this](const RecoveryTask& task) { state_.autoRecoveryDelay = task; });
+    const RecoveryTask task = newRecoveryTask();
+    state_.autoRecoveryDelay = task;
+    task->start(waitForAutoRecovery(delay, task));
 }
 
 Task<> RecoveryOffers::waitForAutoRecovery(Duration delay, std::weak_ptr<TaskScope> self) {

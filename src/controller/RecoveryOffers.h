@@ -89,7 +89,7 @@ public:
     bool restoreRecording(const QString& id);
     // The transcription on the context's rescue service: a pending job id is polled first, and a
     // job the server no longer knows is created anew.
-    void transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done);
+    void transcribeKept(KeptTranscription job, RestoreServiceSeam::Transcribed done);
 
     // Automatic recovery: a rescue's outcome keeps its recording for a later attempt where the
     // failure may pass; an attempt starts once the service proved itself after the last note.
@@ -111,8 +111,9 @@ Q_SIGNALS:
 
 private:
     struct RestoreRequest;
-    RecoveryTask startRecoveryTask(const std::function<Task<>(std::weak_ptr<TaskScope>)>& make,
-                                   const std::function<void(const RecoveryTask&)>& assign);
+    // A fresh scope for one task of the offers; the caller keeps its handle, then starts the task
+    // in it (so a task that ends at once finds its own entry).
+    RecoveryTask newRecoveryTask();
     void finishRecoveryOffer(const QString& url, const std::weak_ptr<TaskScope>& task);
     void dismissRecoveryNotice(const QString& id);
     bool signedInWith(const QString& token) const;

@@ -109,7 +109,7 @@ QString cleanupStyle(const RestoreParameters& p) {
 
 } // namespace detail_RecoveryRestore
 
-void RecoveryOffers::transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done) {
+void RecoveryOffers::transcribeKept(KeptTranscription job, RestoreServiceSeam::Transcribed done) {
     RescueTranscribeService* service =
         links().rescueService ? links().rescueService : RescueTranscribeService::shared();
     if (!service)
@@ -168,9 +168,9 @@ bool RecoveryOffers::restoreRecording(const QString& id) {
     request->generation = list.generation();
     request->noticeRevision = seams().notices.revision();
     list.markStarted(id);
-    startRecoveryTask(
-        [this, request](std::weak_ptr<TaskScope> task) { return runRestore(request, std::move(task)); },
-        [this](const RecoveryTask& task) { state_.crashRecoveryTask = task; });
+    const RecoveryTask task = newRecoveryTask();
+    state_.crashRecoveryTask = task;
+    task->start(runRestore(request, task));
     return true;
 }
 

@@ -84,8 +84,7 @@ bool RescueFlow::rescueSalvageTextQualifies(bool writeFailed, std::optional<doub
 
 bool RescueFlow::rescueSalvageQualifies(const RescueJob& job) {
     const bool failed = job.recorder && job.recorder->state().failed;
-    return rescueSalvageTextQualifies(failed, job.remainder ? job.remainder() : std::nullopt,
-                                      job.salvageText);
+    return rescueSalvageTextQualifies(failed, remainder(job), job.salvageText);
 }
 
 std::optional<TelemetryEvent::RescueFailure> RescueFlow::handleRescueRateLimit(const RescueError& error) {
@@ -134,10 +133,9 @@ bool RescueFlow::recoveryGenerationHolds(const RescueJob& job) const {
 
 // ---- Start ----
 
-std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
-    std::shared_ptr<DictationRecorder> recorder,
-    std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)> foreground,
-    std::function<RescueEndEmitter()> deferred) {
+std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(std::shared_ptr<DictationRecorder> recorder,
+                                                          SessionRescue::Rescued foreground,
+                                                          SessionRescue::Ended deferred) {
     using namespace detail_RescueFlow;
     Q_EMIT liveDecisionsDropped();
     // Without a signed-in session, the stores or a recording file there is nothing to rescue:
@@ -196,10 +194,7 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
         budget = std::max(0.0, toSeconds(*s->detachedDeadline()) - now);
     job->deliveryDeadline = now + budget - 0.5;
     job->salvageText = s ? s->rescueSalvageText() : QString();
-    const std::optional<double> detachedSeconds = s ? s->detachedAudioSeconds() : std::nullopt;
-    job->remainder = [detachedSeconds, recorder] {
-        return secondsRecordedAfterDetach(detachedSeconds, recorder);
-    };
+    job->detachedSeconds = s ? s->detachedAudioSeconds() : std::nullopt;
     const bool detached = s && s->isStreamDetached();
     job->salvageInsertable =
         !job->assistantRoute && (detached || current().outputMode() != DictationOutputMode::direct);
@@ -229,9 +224,6 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
     Q_EMIT rescueWorkChanged();
 
     QPointer<RescueFlow> self(this);
-    job->textUpdate = [self, url](const QString& raw, const QString& text) {
-        queueRescueTextUpdate(raw, text, self, url);
-    };
     delivery->onDeferred = [self, job] {
         if (self) {
             self->deferRescue(job);
@@ -371,6 +363,14 @@ RescueFlow::RescueCleanupCall RescueFlow::cleanupRescuedText(const RescueJob& jo
     return call;
 }
 
+std::optional<double> RescueFlow::remainder(const RescueJob& job) {
+    return secondsRecordedAfterDetach(job.detachedSeconds, job.recorder);
+}
+
+void RescueFlow::updateRescueText(const RescueJob& job, const QString& raw, const QString& text) {
+    queueRescueTextUpdate(raw, text, QPointer<RescueFlow>(this), job.audioURL.value_or(QString()));
+}
+
 Task<std::optional<RescueResult>> RescueFlow::runRescueJob(std::shared_ptr<RescueJob> job) {
     using namespace detail_RescueFlow;
     QPointer<RescueFlow> self(this);
@@ -385,8 +385,7 @@ Task<std::optional<RescueResult>> RescueFlow::runRescueJob(std::shared_ptr<Rescu
     const DictationRecorder::State recorderState = job->recorder->state();
     if (recorderState.failed && job->audioURL)
         markGapRecording(url);
-    if (rescueSalvageTextQualifies(recorderState.failed, job->remainder ? job->remainder() : std::nullopt,
-                                   job->salvageText)) {
+    if (rescueSalvageTextQualifies(recorderState.failed, remainder(*job), job->salvageText)) {
         job->failure = TelemetryEvent::RescueFailure{TelemetryEvent::RescueCause::incomplete, std::nullopt};
         diag(QStringLiteral("rescue_recording_incomplete"));
         if (job->audioURL)
@@ -462,8 +461,7 @@ Task<std::optional<RescueResult>> RescueFlow::runRescueJob(std::shared_ptr<Rescu
         co_return std::nullopt;
     if (hasVisibleText(served.text)) {
         job->recognizedText = served.text;
-        if (job->textUpdate)
-            job->textUpdate(served.text, served.text);
+        updateRescueText(*job, served.text, served.text);
     }
     const std::optional<QString> wire = job->cleanupCategory;
 
@@ -529,8 +527,7 @@ Task<std::optional<RescueResult>> RescueFlow::runRescueJob(std::shared_ptr<Rescu
     if (job->processing.lowercase || job->style.lowercase)
         cleaned = cleaned.toLower();
     const QString text = split.prefix + cleaned + split.suffix;
-    if (job->textUpdate)
-        job->textUpdate(served.text, text);
+    updateRescueText(*job, served.text, text);
     co_return RescueResult{text, true, served.text, level, false, wire};
 }
 

@@ -15,6 +15,7 @@
 #include "networking/LLMTypes.h"
 #include "rescue/RescueControllerTypes.h"
 #include "rescue/RescueTypes.h"
+#include "session/DictationSessionPeers.h"
 
 #include <QPointer>
 #include <QSet>
@@ -34,13 +35,16 @@ class PendingWork;
 // What the rescue asks of the pipeline.
 class RescuePipeline {
 public:
+    // Whether the rescued text went in.
+    using Pasted = std::function<void(bool)>;
+
     virtual ~RescuePipeline() = default;
     // The dictation's text module insists on the clean-up.
     virtual bool moduleForcesEnhancement() const = 0;
     // Seconds the running dictation recorded.
     virtual double recordedSeconds() const = 0;
-    // Pastes a rescued text into the front application; `done` hears whether it went in.
-    virtual void pasteRecoveredText(const QString& text, std::function<void(bool)> done) = 0;
+    // Pastes a rescued text into the front application.
+    virtual void pasteRecoveredText(const QString& text, Pasted done) = 0;
 };
 
 class RescueFlow : public ControllerPart, public RescueWork {
@@ -55,11 +59,9 @@ public:
     // Starts the rescue of the running dictation's recording; none without a signed-in session,
     // the stores or a recording file. `foreground` hears the outcome within the budget, `deferred`
     // is asked for the end report once the rescue moved to the background.
-    std::shared_ptr<RescueDelivery> prepareRescue(
-        std::shared_ptr<DictationRecorder> recorder,
-        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>
-            foreground,
-        std::function<RescueEndEmitter()> deferred);
+    std::shared_ptr<RescueDelivery> prepareRescue(std::shared_ptr<DictationRecorder> recorder,
+                                                  SessionRescue::Rescued foreground,
+                                                  SessionRescue::Ended deferred);
     // The network went away: every running rescue goes on in the background.
     void deferToBackground();
     // A rescue is running in front or in the background.
@@ -152,17 +154,16 @@ private:
         double recordingSeconds = 0;
         double deliveryDeadline = 0; // uptime, s
         QString salvageText;
-        std::function<std::optional<double>()> remainder;
-        std::function<void(const QString& raw, const QString& text)> textUpdate;
+        // Audio seconds the stream had when it was detached; none when it never was.
+        std::optional<double> detachedSeconds;
         bool partialInserted = false;
         bool salvageInsertable = false;
         quint64 reportRevision = 0;
         std::weak_ptr<RescueDelivery> delivery;
         // Finishes when the recovery offer this rescue started has ended.
         std::shared_ptr<PendingWork> offerEnded;
-        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>
-            foreground;
-        std::function<RescueEndEmitter()> deferred;
+        SessionRescue::Rescued foreground;
+        SessionRescue::Ended deferred;
         // Written by the work and the handlers.
         std::optional<TelemetryEvent::RescueFailure> failure;
         std::optional<QString> recognizedText;
@@ -178,8 +179,7 @@ private:
     RecoveryOffers& recovery() const { return recovery_; }
     std::optional<RescueContext::Processing> makeRescueProcessing() const;
     void setDetachedDelivery(TelemetryEvent::DetachedDelivery delivery, const QString& url);
-    void persistRescueJobID(const QString& jobID, const QString& url,
-                            std::function<void(bool skipped)> done = {});
+    void persistRescueJobID(const QString& jobID, const QString& url);
     void applyRescueTextUpdate(const QString& url, const QString& raw, const QString& text);
     Task<std::optional<RescueResult>> runRescueJob(std::shared_ptr<RescueJob> job);
     void finishRescueInForeground(std::shared_ptr<RescueJob> job, std::optional<RescueResult> result);
@@ -189,6 +189,10 @@ private:
     void endRescueJob(const QString& url, const std::shared_ptr<RescueDelivery>& delivery);
     static void reportRescueEnd(const RescueJob& job, bool cancelled);
     static bool rescueSalvageQualifies(const RescueJob& job);
+    // Seconds the job's recorder wrote after the stream was detached.
+    static std::optional<double> remainder(const RescueJob& job);
+    // The rescue's text so far (raw and cleaned), for the running job.
+    void updateRescueText(const RescueJob& job, const QString& raw, const QString& text);
     RescueCleanupCall cleanupRescuedText(const RescueJob& job, const QString& core, const QString& level,
                                          bool dropFinalPeriod);
     bool rescueSessionHolds(const RescueJob& job) const;

@@ -133,15 +133,11 @@ void RescueFlow::setDetachedDelivery(TelemetryEvent::DetachedDelivery delivery, 
     writeSidecar(url, [name](RescueContext& context) { context.delivery = name; });
 }
 
-void RescueFlow::persistRescueJobID(const QString& jobID, const QString& url,
-                                    std::function<void(bool skipped)> done) {
+void RescueFlow::persistRescueJobID(const QString& jobID, const QString& url) {
     QPointer<RescueFlow> self(this);
-    MainQueue::instance().post([self, jobID, url, done = std::move(done)] {
-        const bool skipped = !self || !self->links().history;
-        if (!skipped)
+    MainQueue::instance().post([self, jobID, url] {
+        if (self && self->links().history)
             self->writeSidecar(url, [jobID](RescueContext& context) { context.jobID = jobID; });
-        if (done)
-            done(skipped);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "CoreFixture.h"
 #include "support/ControllerState.h"
+#include "support/CoordinatorFakes.h"
 
 #include "fields/FieldTextAccessor.h"
 #include "foundation/UserDefaults.h"
@@ -107,20 +108,22 @@ TEST(ControllerMarkers, ARescueTargetIsValidOnlyWhileItsApplicationIsInFrontAndI
     DictationPipeline::RescueStartTarget target;
     target.app = *app;
     EXPECT_TRUE(DictationPipeline::isRescueStartTargetStillValid(target, fx));
-    target.pageGuard = [] { return std::optional<bool>(); };
+    auto guards = std::make_shared<FakeDeliveryGuards>();
+    target.guards = guards;
+    guards->on.samePage = [] { return std::optional<bool>(); };
     EXPECT_TRUE(DictationPipeline::isRescueStartTargetStillValid(target, fx))
         << "an unknown page counts as valid";
-    target.anchorGuard = [] { return std::optional<bool>(false); };
+    guards->on.anchorHolds = [] { return false; };
     EXPECT_FALSE(DictationPipeline::isRescueStartTargetStillValid(target, fx));
-    target.anchorGuard = nullptr;
+    guards->on.anchorHolds = nullptr;
 
     // The user switched away while the guard looked.
-    target.pageGuard = [&] {
+    guards->on.samePage = [&] {
         desktop->focus(notes);
         return std::optional<bool>(true);
     };
     EXPECT_FALSE(DictationPipeline::isRescueStartTargetStillValid(target, fx));
-    target.pageGuard = nullptr;
+    guards->on.samePage = nullptr;
     EXPECT_FALSE(DictationPipeline::isRescueStartTargetStillValid(target, fx));
 }
 

@@ -5,6 +5,7 @@
 // field; too late, it is kept in the history and announced.
 
 #include "KeyFlowFixture.h"
+#include "support/ClickInsertionFake.h"
 #include "support/ControllerState.h"
 #include "support/SessionFakes.h"
 
@@ -112,11 +113,11 @@ TEST_F(RescueFlow, ARescueBeyondTheForegroundTimeIsKeptInTheHistoryAndAnnounced)
 
     // The user, back in a text field, takes the text from the card: "Einfügen" puts it into the
     // focused field, "Kopieren" on the pasteboard.
-    test::delivery(c).hooks().clickInsert =
-        [this](const QString& text, bool rich, std::optional<TargetApplication>,
-               std::function<void(std::optional<TextInserter::Outcome>)> done) {
+    test::delivery(c).setClickInsertion(
+        test::clickInsertion([this](const QString& text, bool rich, std::optional<TargetApplication>,
+                                    ClickInsertion::Inserted done) {
             test::delivery(c).insertAfterClick(text, rich, std::nullopt, std::move(done));
-        };
+        }));
     const std::vector<NotificationAction>& actions = posted[1].actions;
     ASSERT_EQ(actions.size(), 2u);
     std::optional<bool> inserted;

@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "support/ClickInsertionFake.h"
 #include "support/ControllerState.h"
 
 namespace zv {
@@ -94,11 +95,11 @@ TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) 
 
 TEST_F(ControllerFixture, LostPasteOffersTheTextAndALateFetchChangesNothing) {
     std::vector<std::pair<QString, std::optional<TargetApplication>>> clicks;
-    test::delivery(c).hooks().clickInsert = [&](const QString& text, bool,
-                                                std::optional<TargetApplication> app, auto done) {
-        clicks.push_back({text, app});
-        done(TextInserter::Outcome::pasted);
-    };
+    test::delivery(c).setClickInsertion(
+        test::clickInsertion([&](const QString& text, bool, std::optional<TargetApplication> app, auto done) {
+            clicks.push_back({text, app});
+            done(TextInserter::Outcome::pasted);
+        }));
     setField(QStringLiteral("Gruß"));
     test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Und dann"), std::nullopt,
                                        false, std::nullopt, false);

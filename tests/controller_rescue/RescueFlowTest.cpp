@@ -677,11 +677,11 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     EXPECT_EQ(test::deliveryState(controller).rescueStartTarget->app.pid, 4242);
     EXPECT_FALSE(test::deliveryState(controller).rescueStartTarget->dictationID)
         << "no session, no dictation id";
-    ASSERT_TRUE(test::deliveryState(controller).rescueStartTarget->anchorGuard);
+    ASSERT_TRUE(test::deliveryState(controller).rescueStartTarget->anchored());
     EXPECT_EQ(test::deliveryState(controller).rescueStartTarget->anchorGuard(), true);
     anchorHolds = false;
     EXPECT_EQ(test::deliveryState(controller).rescueStartTarget->anchorGuard(), false);
-    ASSERT_TRUE(test::deliveryState(controller).rescueStartTarget->pageGuard);
+    ASSERT_TRUE(test::deliveryState(controller).rescueStartTarget->watchesPage());
     EXPECT_EQ(test::deliveryState(controller).rescueStartTarget->pageGuard(), std::nullopt);
     controller.resetRescueWork();
 

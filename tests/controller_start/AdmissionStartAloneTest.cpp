@@ -48,7 +48,9 @@ TEST_F(AdmissionStartAlone, AStartWithoutItsStoresRefusesTheTrigger) {
 // The network check answers from the lifecycle's last report: unknown and online pass, offline
 // refuses with its rejection, the trigger's refusal and one notice.
 TEST_F(AdmissionStartAlone, TheNetworkCheckReadsTheLifecycleReport) {
-    const auto reject = [this](TelemetryEvent::DeviceRejection why) { rejections.emplace_back(why); };
+    const auto reject = [this](std::optional<TelemetryEvent::DeviceRejection> why) {
+        rejections.emplace_back(why);
+    };
     EXPECT_TRUE(stage.ensureNetworkAvailable(reject));
     neighbours.network = true;
     EXPECT_TRUE(stage.ensureNetworkAvailable(reject));

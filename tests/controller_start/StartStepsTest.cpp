@@ -166,7 +166,7 @@ TEST_F(StartSteps, NetworkCheckRefusesTheTrigger) {
     EXPECT_TRUE(test::admission(c).ensureNetworkAvailable(nullptr));
     test::network(c) = false;
     EXPECT_FALSE(test::admission(c).ensureNetworkAvailable(
-        [&](TelemetryEvent::DeviceRejection r) { rejections.push_back(r); }));
+        [&](std::optional<TelemetryEvent::DeviceRejection> r) { rejections.push_back(*r); }));
     EXPECT_EQ(rejections, std::vector{TelemetryEvent::DeviceRejection::offline});
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(test::agentCapture(c).hasPending());
@@ -222,7 +222,7 @@ TEST_F(StartSteps, RefusalSoundRespectsTheSettingsAndAPendingEndTone) {
 
 TEST_F(StartSteps, AMicrophonePromptNeverStartsTheDictation) {
     std::vector<TelemetryEvent::DeviceRejection> rejections;
-    auto reject = [&](TelemetryEvent::DeviceRejection r) { rejections.push_back(r); };
+    auto reject = [&](std::optional<TelemetryEvent::DeviceRejection> r) { rejections.push_back(*r); };
     AdmissionStage::handleMicrophonePromptAnswered(reject, &test::admission(c));
     AdmissionStage::handleMicrophoneAccessDenied(&test::admission(c), reject);
     EXPECT_EQ(rejections, (std::vector{TelemetryEvent::DeviceRejection::micPrompt,

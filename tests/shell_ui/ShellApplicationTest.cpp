@@ -634,7 +634,7 @@ TEST(ShellApplication, PermissionNoticesOpenTheDesktopPrivacySettings) {
     ASSERT_TRUE(privacy);
     DictationPipeline& controller = app->dictationPipeline();
     AdmissionStage::handleMicrophoneAccessDenied(&test::admission(controller),
-                                                 [](TelemetryEvent::DeviceRejection) {});
+                                                 [](std::optional<TelemetryEvent::DeviceRejection>) {});
     test::admission(controller).reportAccessibilityMissing();
     ASSERT_EQ(notices.size(), 2u);
     for (const NotificationEvent& notice : notices) {

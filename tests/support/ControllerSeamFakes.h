@@ -914,12 +914,12 @@ struct FakeRestoreService : UnavailableRestoreService {
     };
     Hooks on;
 
-    void transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done) override {
+    void transcribe(KeptTranscription job, Transcribed done) override {
         if (on.transcribe)
             return on.transcribe(std::move(job), std::move(done));
         UnavailableRestoreService::transcribe(std::move(job), std::move(done));
     }
-    void cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done) override {
+    void cleanUp(CleanupRequest request, Cleaned done) override {
         if (on.cleanUp)
             return on.cleanUp(std::move(request), std::move(done));
         UnavailableRestoreService::cleanUp(std::move(request), std::move(done));
@@ -953,7 +953,7 @@ struct FakeDictationFlow : UnavailableFlow {
     bool sessionTailRunning() const override {
         return on.sessionTailRunning ? on.sessionTailRunning() : UnavailableFlow::sessionTailRunning();
     }
-    bool storeHistoryRecord(const HistoryHandover& handover, std::function<void(bool)> done) override {
+    bool storeHistoryRecord(const HistoryHandover& handover, Stored done) override {
         if (!on.storeHistoryRecord)
             return false;
         on.storeHistoryRecord(handover, std::move(done));

@@ -51,11 +51,11 @@ struct QuietNeighbours : ResultPipeline,
     bool isPlainHoldKeyDictation() const override { return true; }
 
     // IdleRelaunch
-    void relaunchWhenIdle(std::function<void(bool)> done) override { done(false); }
+    void relaunchWhenIdle(Answer done) override { done(false); }
 
     // RescuePipeline
     double recordedSeconds() const override { return 0; }
-    void pasteRecoveredText(const QString&, std::function<void(bool)> done) override { done(false); }
+    void pasteRecoveredText(const QString&, Pasted done) override { done(false); }
 
     // NetworkReport
     std::optional<bool> networkAvailable() const override { return true; }

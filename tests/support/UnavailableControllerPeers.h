@@ -292,19 +292,17 @@ struct UnavailableFlow : DictationFlowSeam {
     bool rescueDeferredForNewDictation() const override { return false; }
     bool sessionTailRunning() const override { return false; }
     // Stores the record; `done` answers whether it was stored. False when absent.
-    bool storeHistoryRecord(const HistoryHandover& handover, std::function<void(bool)> done) override {
-        return false;
-    }
+    bool storeHistoryRecord(const HistoryHandover& handover, Stored done) override { return false; }
 };
 
 // The transcription fails as a transport error, the clean-up fails (the raw text is kept), the
 // pause is random, 0 to 20 s.
 struct UnavailableRestoreService : RestoreServiceSeam {
-    void transcribe(KeptTranscription, std::function<void(RescueOutcome)> done) override {
+    void transcribe(KeptTranscription, Transcribed done) override {
         if (done)
             done(std::unexpected(RescueFailure(RescueError::transport())));
     }
-    void cleanUp(CleanupRequest, std::function<void(CleanupAnswer)> done) override {
+    void cleanUp(CleanupRequest, Cleaned done) override {
         if (done)
             done({CleanupAnswer::Kind::failed, QStringLiteral("no clean-up")});
     }
