@@ -34,20 +34,18 @@ public:
         : board_(std::move(board)), desktop_(std::move(desktop)), field_(field) {}
 
     bool available() const override { return true; }
-    live::PasteStart paste(const QString& text, bool, bool, std::function<bool()> stillValid,
-                           std::function<void()> onFetched,
-                           std::function<std::optional<QString>()>) override {
-        if (!stillValid())
+    live::PasteStart paste(const QString& text, bool, bool, std::shared_ptr<PasteWatch> watch) override {
+        if (!watch->stillValid())
             return live::PasteStart::refused(live::EndReason::focusLost);
         board_->setString(text);
         const QString value =
             desktop_->value(field_) + QString::fromUtf8(board_->fetch().value_or(QByteArray()));
         desktop_->setValue(field_, value);
         desktop_->setSelection(field_, value.size(), 0);
-        onFetched();
+        watch->fetched();
         return live::PasteStart::postedNow();
     }
-    std::optional<live::AcceptanceProbe> acceptanceProbe(const QString&) override { return std::nullopt; }
+    std::shared_ptr<live::AcceptanceProbe> acceptanceProbe(const QString&) override { return nullptr; }
     bool settled() override { return true; }
 
 private:

@@ -35,6 +35,40 @@ LiveDeliverySetUp::LiveDeliverySetUp(const ControllerContext& context, Dictation
 
 LiveDeliverySetUp::~LiveDeliverySetUp() = default;
 
+// The coordinator's hold on the return to the start field (or the anchored one); it keeps the
+// return alive and answers as a failed return once the part is gone.
+class LiveDeliverySetUp::ReturnHold final : public live::StartFieldHold {
+public:
+    ReturnHold(QPointer<LiveDeliverySetUp> part, std::shared_ptr<RestoreTask> restore)
+        : part_(std::move(part)), restore_(std::move(restore)) {}
+
+    // Stops the return under way for good.
+    static void stop(const std::weak_ptr<RestoreTask>& weak) {
+        if (auto r = weak.lock()) {
+            r->task.cancel();
+            r->focusRevoked->raise();
+        }
+    }
+
+    void restore(Restored done) override {
+        if (!part_)
+            return done(false);
+        part_->restoreStartField(restore_, std::move(done));
+    }
+    bool gate() override { return restore_->startFieldReturn->check(); }
+    void cancel() override { stop(restore_); }
+    void confirm(QString prefix, QString rest, Confirmed done) override {
+        if (!part_)
+            return done(false, false);
+        part_->confirmStartFieldDelivery(restore_, std::move(prefix), std::move(rest), std::move(done));
+    }
+    std::optional<StartFieldCheck> check() override { return restore_->startFieldReturn->lastCheck(); }
+
+private:
+    QPointer<LiveDeliverySetUp> part_;
+    std::shared_ptr<RestoreTask> restore_;
+};
+
 void LiveDeliverySetUp::configureStreamMode(DictationConfig& config) {
     const bool live = deliversLive(current().outputMode());
     config.mode = live || current().agentCapture() ? QStringLiteral("live") : QStringLiteral("standard");
@@ -176,31 +210,10 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
         restore->anchor = anchor;
         restore->startFieldReturn->ownPanelIsKey = OwnPanelKeyCheck(this, seams());
         std::weak_ptr<RestoreTask> weakRestore = restore;
-        auto cancel = [weakRestore] {
-            if (auto r = weakRestore.lock()) {
-                r->task.cancel();
-                r->focusRevoked->raise();
-            }
-        };
-        QObject::connect(restore->startFieldReturn.get(), &StartFieldReturn::interrupted, cancel);
-        live::StartFieldReturnAction action;
-        // The coordinator keeps the return alive through its closures.
-        action.restore = [self, restore](std::function<void(bool)> done) {
-            if (!self)
-                return done(false);
-            self->restoreStartField(restore, std::move(done));
-        };
-        action.gate = [restore] { return restore->startFieldReturn->check(); };
-        action.cancel = cancel;
-        action.confirm = [self, restore](QString prefix, QString rest, std::function<void(bool, bool)> done) {
-            if (!self)
-                return done(false, false);
-            self->confirmStartFieldDelivery(restore, std::move(prefix), std::move(rest), std::move(done));
-        };
-        action.check = [restore]() -> std::optional<StartFieldCheck> {
-            return restore->startFieldReturn->lastCheck();
-        };
-        c->startFieldReturn = std::move(action);
+        QObject::connect(restore->startFieldReturn.get(), &StartFieldReturn::interrupted,
+                         [weakRestore] { ReturnHold::stop(weakRestore); });
+        // The coordinator keeps the return alive through its hold.
+        c->startFieldReturn = std::make_shared<ReturnHold>(self, restore);
     }
 
     // Pasting, its proofs and the notices for text that could not be delivered.

@@ -78,7 +78,6 @@ Q_SIGNALS:
     void commandsDecided(bool active);
 
 private:
-    using CommandResolver = std::function<std::optional<EditCommandRequest>(const QString&)>;
     // The coordinator's peers, one object of each per coordinator (LiveDeliverySetUpPeers.cpp).
     class Commands;
     class Inserts;
@@ -86,6 +85,8 @@ private:
     class Paste;
     class Learning;
     class LateRescue;
+    class ReturnHold;
+    class InputCount;
     std::shared_ptr<DeliveryCommands> makeCommands(std::weak_ptr<DirectDictationCoordinator> coordinator,
                                                    bool active);
     std::shared_ptr<DeliveryInserts> makeInserts(bool webOrder, std::weak_ptr<FieldAnchor> anchor);
@@ -110,15 +111,12 @@ private:
     void installLearning(DirectDictationCoordinator& coordinator, const std::optional<QString>& dictationID);
 
     // Focus return and paste confirmation.
-    void restoreStartField(std::shared_ptr<RestoreTask> restore, std::function<void(bool)> completion);
+    void restoreStartField(std::shared_ptr<RestoreTask> restore, live::StartFieldHold::Restored completion);
     void confirmStartFieldDelivery(std::shared_ptr<RestoreTask> restore, QString prefix, QString rest,
-                                   std::function<void(bool, bool)> completion);
+                                   live::StartFieldHold::Confirmed completion);
     live::PasteStart pasteLiveBlock(std::uint64_t serial, int epoch, const QString& text, bool rich,
-                                    std::function<void()> onFetched,
-                                    std::function<std::optional<QString>()> textProvider,
-                                    std::optional<QString> dictationID);
-    void confirmPasteOutcome(std::uint64_t serial, int epoch,
-                             const std::function<std::optional<QString>()>& textProvider,
+                                    std::shared_ptr<PasteWatch> watch, std::optional<QString> dictationID);
+    void confirmPasteOutcome(std::uint64_t serial, int epoch, const std::shared_ptr<PasteWatch>& watch,
                              const std::optional<QString>& dictationID,
                              std::optional<TargetApplication> target);
     // A web write reached the anchored web field: the edit commands' insert stack follows it.
@@ -128,9 +126,9 @@ private:
     // The frames live in the restore task's scope, which the coordinator's closures own, so they
     // hold the part and the task weakly.
     static Task<> runRestore(QPointer<LiveDeliverySetUp> self, std::weak_ptr<RestoreTask> restore,
-                             std::function<void(bool)> completion, int epoch, bool focusReturn);
+                             live::StartFieldHold::Restored completion, int epoch, bool focusReturn);
     static Task<> runConfirm(QPointer<LiveDeliverySetUp> self, std::weak_ptr<RestoreTask> restore,
-                             QString prefix, QString rest, std::function<void(bool, bool)> completion);
+                             QString prefix, QString rest, live::StartFieldHold::Confirmed completion);
 
     FieldAnchoring& anchoring_;
     const DeliveryProgress& progress_;

@@ -62,7 +62,7 @@ void keepUntilFrameEnds(std::shared_ptr<LiveDeliverySetUp::RestoreTask> restore)
 } // namespace detail_LiveDeliverySetUpFocus
 
 void LiveDeliverySetUp::restoreStartField(std::shared_ptr<RestoreTask> restore,
-                                          std::function<void(bool)> completion) {
+                                          live::StartFieldHold::Restored completion) {
     if (!restore)
         return completion(false);
     const bool focusReturn = restore->anchor && links().settings && links().settings->testerUIActive() &&
@@ -72,7 +72,7 @@ void LiveDeliverySetUp::restoreStartField(std::shared_ptr<RestoreTask> restore,
 }
 
 Task<> LiveDeliverySetUp::runRestore(QPointer<LiveDeliverySetUp> self, std::weak_ptr<RestoreTask> weak,
-                                     std::function<void(bool)> completion, int epoch, bool focusReturn) {
+                                     live::StartFieldHold::Restored completion, int epoch, bool focusReturn) {
     using namespace detail_LiveDeliverySetUpFocus;
     StartFieldReturn* startField = nullptr;
     FieldTextAccessor* fields = nullptr;
@@ -111,7 +111,7 @@ Task<> LiveDeliverySetUp::runRestore(QPointer<LiveDeliverySetUp> self, std::weak
 }
 
 void LiveDeliverySetUp::confirmStartFieldDelivery(std::shared_ptr<RestoreTask> restore, QString prefix,
-                                                  QString rest, std::function<void(bool, bool)> completion) {
+                                                  QString rest, live::StartFieldHold::Confirmed completion) {
     if (!restore)
         return completion(false, false);
     restore->task.start(runConfirm(QPointer<LiveDeliverySetUp>(this), restore, std::move(prefix),
@@ -120,7 +120,7 @@ void LiveDeliverySetUp::confirmStartFieldDelivery(std::shared_ptr<RestoreTask> r
 
 Task<> LiveDeliverySetUp::runConfirm(QPointer<LiveDeliverySetUp> self, std::weak_ptr<RestoreTask> weak,
                                      QString prefix, QString rest,
-                                     std::function<void(bool, bool)> completion) {
+                                     live::StartFieldHold::Confirmed completion) {
     using namespace detail_LiveDeliverySetUpFocus;
     StartFieldReturn* startField = nullptr;
     if (auto r = weak.lock())
@@ -161,8 +161,7 @@ Task<> LiveDeliverySetUp::runConfirm(QPointer<LiveDeliverySetUp> self, std::weak
 }
 
 live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epoch, const QString& text,
-                                                   bool rich, std::function<void()> onFetched,
-                                                   std::function<std::optional<QString>()> textProvider,
+                                                   bool rich, std::shared_ptr<PasteWatch> watch,
                                                    std::optional<QString> dictationID) {
     using namespace detail_LiveDeliverySetUpFocus;
     const auto coordinator = live_.liveCoordinator(serial);
@@ -189,20 +188,20 @@ live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epo
     if (coordinator->targetBinding)
         target = TargetApplication{coordinator->targetBinding->app.pid};
     PasteAttempt& paste = links().inserter->nextPaste();
-    QObject::connect(&paste, &PasteAttempt::fetched, &paste, [self, epoch, onFetched] {
-        if (self && self->runs().insertCallbackEpoch() == epoch && onFetched)
-            onFetched();
+    QObject::connect(&paste, &PasteAttempt::fetched, &paste, [self, epoch, watch] {
+        if (self && self->runs().insertCallbackEpoch() == epoch && watch)
+            watch->fetched();
     });
     QObject::connect(&paste, &PasteAttempt::notFetched, &paste,
-                     [self, serial, epoch, textProvider, dictationID, target] {
+                     [self, serial, epoch, watch, dictationID, target] {
                          if (self)
-                             self->confirmPasteOutcome(serial, epoch, textProvider, dictationID, target);
+                             self->confirmPasteOutcome(serial, epoch, watch, dictationID, target);
                      });
     return pasteStartFor(links().inserter->insert(std::move(request)));
 }
 
 void LiveDeliverySetUp::confirmPasteOutcome(std::uint64_t serial, int epoch,
-                                            const std::function<std::optional<QString>()>& textProvider,
+                                            const std::shared_ptr<PasteWatch>& watch,
                                             const std::optional<QString>& dictationID,
                                             std::optional<TargetApplication> target) {
     using namespace detail_LiveDeliverySetUpFocus;
@@ -212,7 +211,7 @@ void LiveDeliverySetUp::confirmPasteOutcome(std::uint64_t serial, int epoch,
     // Read before asking for the text: handing the text out forgets the sent blocks.
     const bool someUnconfirmed = std::any_of(coordinator->sentBlocks.begin(), coordinator->sentBlocks.end(),
                                              [](const live::SentBlock& b) { return !b.confirmed; });
-    const std::optional<QString> text = textProvider ? textProvider() : std::nullopt;
+    const std::optional<QString> text = watch ? watch->notFetched() : std::nullopt;
     if (!text)
         return;
     std::optional<QString> title;

@@ -22,17 +22,17 @@ namespace zv {
 
 class LiveDeliverySetUp::Commands final : public DeliveryCommands {
 public:
-    Commands(QPointer<LiveDeliverySetUp> self, CommandResolver resolve,
+    Commands(QPointer<LiveDeliverySetUp> self, QPointer<LiveDictationDriver> live, std::uint64_t runSerial,
              std::weak_ptr<DirectDictationCoordinator> coordinator, bool active)
-        : self_(std::move(self)), resolve_(std::move(resolve)), coordinator_(std::move(coordinator)),
-          active_(active) {}
+        : self_(std::move(self)), live_(std::move(live)), runSerial_(runSerial),
+          coordinator_(std::move(coordinator)), active_(active) {}
 
     bool runsInline() const override { return active_; }
     bool holdsCommands() const override { return active_; }
     live::InlineResult runInline(const QString& text) override {
         if (!active_)
             return live::InlineResult::notCommand;
-        const auto request = resolve_(text);
+        const auto request = resolve(text);
         if (!self_ || !request || request->action == EditCommandAction::addToDictionary)
             return live::InlineResult::notCommand;
         return self_->live_.runLiveEditCommand(*request, coordinator_);
@@ -40,7 +40,7 @@ public:
     std::optional<EditCommandRequest> heldCommand(const QString& text) override {
         if (!active_)
             return std::nullopt;
-        auto request = resolve_(text);
+        auto request = resolve(text);
         if (request && request->action == EditCommandAction::addToDictionary)
             return request;
         return std::nullopt;
@@ -63,8 +63,14 @@ public:
     }
 
 private:
+    // The command the text stands for while the dictation it was made for still runs.
+    std::optional<EditCommandRequest> resolve(const QString& text) const {
+        return live_ ? live_->resolveLiveCommand(runSerial_, text) : std::nullopt;
+    }
+
     QPointer<LiveDeliverySetUp> self_;
-    CommandResolver resolve_;
+    QPointer<LiveDictationDriver> live_;
+    std::uint64_t runSerial_;
     std::weak_ptr<DirectDictationCoordinator> coordinator_;
     bool active_;
 };
@@ -113,7 +119,8 @@ private:
 
 std::shared_ptr<DeliveryCommands>
 LiveDeliverySetUp::makeCommands(std::weak_ptr<DirectDictationCoordinator> coordinator, bool active) {
-    return std::make_shared<Commands>(QPointer<LiveDeliverySetUp>(this), live_.liveCommandResolver(),
+    return std::make_shared<Commands>(QPointer<LiveDeliverySetUp>(this),
+                                      QPointer<LiveDictationDriver>(&live_), runs().runSerial(),
                                       std::move(coordinator), active);
 }
 
@@ -133,8 +140,7 @@ public:
     explicit WebWriter(std::shared_ptr<WebFieldWriter> writer) : writer_(std::move(writer)) {}
 
     bool available() const override { return true; }
-    void write(const QString& text, const std::optional<WebContext>& context, bool,
-               std::function<void(WebWriteResult)> done) override {
+    void write(const QString& text, const std::optional<WebContext>& context, bool, Written done) override {
         if (!writer_)
             return done(WebWriteResult{WebWriteResult::NotSent{QStringLiteral("unreachable")}});
         writer_->write(text, context, std::move(done));
@@ -156,7 +162,7 @@ public:
           web_(writer_->target()), epoch_(epoch), serial_(serial) {}
 
     bool readsContext() const override { return true; }
-    void readContext(std::function<void(std::optional<WebContext>)> done) override {
+    void readContext(ContextRead done) override {
         writer_->readContext([done](WebFieldWriter::StartContext answer) {
             done(answer.kind == WebFieldWriter::StartContext::Kind::ok ? std::optional(answer.context)
                                                                        : std::nullopt);
@@ -210,6 +216,20 @@ LiveDeliverySetUp::makeAnchoredWebField(std::shared_ptr<WebFieldWriter> writer,
 
 // ---- pasting, learning, the field's guards and the late rescue ----
 
+// The user's input events as the paste's acceptance probe counts them; -1 once the part is gone.
+class LiveDeliverySetUp::InputCount final : public InputActivity {
+public:
+    explicit InputCount(QPointer<LiveDeliverySetUp> self) : self_(std::move(self)) {}
+    std::optional<std::int64_t> count() const override {
+        if (!self_)
+            return std::int64_t(-1);
+        return std::int64_t(FieldAnchoring::inputEventCount(self_->fx()));
+    }
+
+private:
+    QPointer<LiveDeliverySetUp> self_;
+};
+
 class LiveDeliverySetUp::Paste final : public DeliveryPaste {
 public:
     Paste(QPointer<LiveDeliverySetUp> self, std::uint64_t serial, int epoch,
@@ -217,29 +237,21 @@ public:
         : self_(std::move(self)), serial_(serial), epoch_(epoch), dictationID_(std::move(dictationID)) {}
 
     bool available() const override { return true; }
-    live::PasteStart paste(const QString& text, bool rich, bool, std::function<bool()> stillValid,
-                           std::function<void()> onFetched,
-                           std::function<std::optional<QString>()> onNotFetched) override {
+    live::PasteStart paste(const QString& text, bool rich, bool, std::shared_ptr<PasteWatch> watch) override {
         if (!self_)
             return live::PasteStart::refused(live::EndReason::targetUnclear);
-        if (stillValid && !stillValid())
+        if (watch && !watch->stillValid())
             return live::PasteStart::refused(live::EndReason::focusLost);
-        return self_->pasteLiveBlock(serial_, epoch_, text, rich, std::move(onFetched),
-                                     std::move(onNotFetched), dictationID_);
+        return self_->pasteLiveBlock(serial_, epoch_, text, rich, std::move(watch), dictationID_);
     }
-    std::optional<live::AcceptanceProbe> acceptanceProbe(const QString& text) override {
+    std::shared_ptr<live::AcceptanceProbe> acceptanceProbe(const QString& text) override {
         if (!self_ || self_->runs().insertCallbackEpoch() != epoch_)
-            return std::nullopt;
+            return nullptr;
         const auto coordinator = self_->live_.liveCoordinator(serial_);
         if (!coordinator || !coordinator->targetBinding)
-            return std::nullopt;
-        QPointer<LiveDeliverySetUp> self = self_;
+            return nullptr;
         return makeAcceptanceProbe(self_->fx(), text, coordinator->targetBinding->app,
-                                   [self]() -> std::optional<std::int64_t> {
-                                       if (!self)
-                                           return std::int64_t(-1);
-                                       return std::int64_t(FieldAnchoring::inputEventCount(self->fx()));
-                                   });
+                                   std::make_shared<InputCount>(self_));
     }
     bool settled() override {
         if (!self_ || !self_->links().inserter)

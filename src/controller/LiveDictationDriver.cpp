@@ -30,6 +30,33 @@ bool acceptsCommandNow(const DirectDictationCoordinator& c) {
            !c.assistantCollecting && !c.deliveryCancelled;
 }
 
+// A probed segment's decision: an edit command of the running dictation, or none; `answer` hears
+// whether it was taken as a command.
+class ProbeDecision final : public live::CommandDecision {
+public:
+    ProbeDecision(QPointer<LiveDictationDriver> driver, QString l1, QString raw,
+                  std::function<void(bool)> answer)
+        : driver_(std::move(driver)), l1_(std::move(l1)), raw_(std::move(raw)), answer_(std::move(answer)) {}
+
+    live::CommandResolution resolve() override {
+        if (!driver_)
+            return live::CommandResolution::notCommand();
+        if (auto request = driver_->resolveEditCommand(l1_, raw_, true))
+            return live::CommandResolution::execute(*request);
+        return live::CommandResolution::notCommand();
+    }
+    void decided(live::DecisionOutcome outcome) override {
+        if (answer_)
+            answer_(outcome == live::DecisionOutcome::consumed);
+    }
+
+private:
+    QPointer<LiveDictationDriver> driver_;
+    QString l1_;
+    QString raw_;
+    std::function<void(bool)> answer_;
+};
+
 } // namespace detail_LiveDictationDriver
 
 LiveDictationDriver::LiveDictationDriver(const ControllerContext& context, DictationRuns& runs,
@@ -58,7 +85,13 @@ public:
             return {};
         }
         // The decision does not depend on the command's sequence number; the barrier queue keeps it.
-        return self_->decideCommandProbe(l1, raw, std::move(completion));
+        const auto held = self_->decideCommandProbe(l1, raw, std::move(completion));
+        if (!held)
+            return {};
+        return [weak = held->coordinator, id = held->token] {
+            if (auto coordinator = weak.lock())
+                coordinator->resolveDecision(id);
+        };
     }
     bool epochManifest(const QString& l1, const QString& raw, qint64 cmdSeq) override {
         return self_ && self_->queueManifestBarrier(l1, raw, cmdSeq);
@@ -176,7 +209,7 @@ void LiveDictationDriver::handleTextModuleCommand(const TextModuleCommand& comma
         request = std::move(r);
     }
     if (current().outputMode() == DictationOutputMode::direct)
-        stopRecordingSessionOnMain()();
+        stopRecordingSessionOnMain();
     if (const auto starter = links().textModuleStarter.lock())
         starter->start(std::move(*request));
 }
@@ -194,7 +227,7 @@ bool LiveDictationDriver::queueManifestBarrier(const QString& l1, const QString&
     barrier.stillValid = makeTextModuleGate(current().textModuleAnchorGuard());
     state_.epochBarrierQueue.push_back(std::move(barrier));
     // Decided after the session has sent the "barrier" answer this handler leads to.
-    epochDecisionHop()();
+    postEpochDecision();
     return true;
 }
 
@@ -204,7 +237,7 @@ EpochTakeover LiveDictationDriver::commitEpochSegment(const QString& text, std::
         if (!state_.coordinator)
             return EpochTakeover::Failed;
         const EpochTakeover taken = state_.coordinator->submitSegment(text, segIdx, !flag);
-        epochDecisionHop()();
+        postEpochDecision();
         return taken;
     }
     if (current().outputMode() == DictationOutputMode::panelLive) {
@@ -279,13 +312,14 @@ bool LiveDictationDriver::handleFallbackBarrier(qint64 cmdSeq, const QString& l1
     return true;
 }
 
-std::function<void()> LiveDictationDriver::decideCommandProbe(const QString& l1, const QString& raw,
-                                                              std::function<void(bool)> answer) {
+std::optional<LiveDictationDriver::HeldProbe>
+LiveDictationDriver::decideCommandProbe(const QString& l1, const QString& raw,
+                                        std::function<void(bool)> answer) {
     using Coordinator = DirectDictationCoordinator;
     if (current().outputMode() != DictationOutputMode::direct) {
         if (answer)
             answer(false);
-        return {};
+        return std::nullopt;
     }
     // A spoken text-module command wins over an edit command of the same words.
     {
@@ -301,31 +335,20 @@ std::function<void()> LiveDictationDriver::decideCommandProbe(const QString& l1,
             } else {
                 handleTextModuleCommand(*command, std::nullopt, std::nullopt, {});
             }
-            return {};
+            return std::nullopt;
         }
     }
     if (current().record().commandsActive && state_.coordinator && isLiveEditCommand(l1, raw)) {
-        QPointer<LiveDictationDriver> self(this);
-        auto resolve = [self, l1, raw]() -> Coordinator::CommandResolution {
-            if (!self)
-                return Coordinator::CommandResolution::notCommand();
-            if (auto request = self->resolveEditCommand(l1, raw, true))
-                return Coordinator::CommandResolution::execute(*request);
-            return Coordinator::CommandResolution::notCommand();
-        };
         const std::optional<std::int64_t> token =
-            state_.coordinator->enqueueDecision(std::move(resolve), std::function<void(bool)>(answer));
+            state_.coordinator->enqueueDecision(std::make_shared<detail_LiveDictationDriver::ProbeDecision>(
+                QPointer<LiveDictationDriver>(this), l1, raw, answer));
         if (!token)
-            return {};
-        std::weak_ptr<Coordinator> weak = state_.coordinator;
-        return [weak, id = *token] {
-            if (auto coordinator = weak.lock())
-                coordinator->resolveDecision(id);
-        };
+            return std::nullopt;
+        return HeldProbe{state_.coordinator, *token};
     }
     if (answer)
         answer(false);
-    return {};
+    return std::nullopt;
 }
 
 } // namespace zv

@@ -75,10 +75,15 @@ public:
     void installLiveCallbacks(DictationSession& session);
     void handleFinalSegment(const DictationSegment& segment);
     void handleSpeechProgress();
-    // Whether a probed segment is a command; answers through `answer` and returns the cancel of a
-    // decision the coordinator holds, if any.
-    std::function<void()> decideCommandProbe(const QString& l1, const QString& raw,
-                                             std::function<void(bool)> answer);
+    // A decision a live coordinator holds for a probed segment; resolving it there cancels it.
+    struct HeldProbe {
+        std::weak_ptr<DirectDictationCoordinator> coordinator;
+        std::int64_t token = 0;
+    };
+    // Whether a probed segment is a command; answers through `answer` and returns the decision
+    // the coordinator holds, if any.
+    std::optional<HeldProbe> decideCommandProbe(const QString& l1, const QString& raw,
+                                                std::function<void(bool)> answer);
     bool queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq);
     EpochTakeover commitEpochSegment(const QString& text, std::optional<qint64> segIdx, bool flag);
     bool handleFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw);
@@ -103,10 +108,8 @@ public:
     // What an edit command acts on: the path key of the target, the selection path of its
     // application's override, the field's capability (classified at most once per run).
     EditCommandContext editCommandContext();
-    // The live coordinator's command resolver, bound to the running dictation.
-    std::function<std::optional<EditCommandRequest>(const QString&)> liveCommandResolver();
-    static std::function<void(std::int64_t)>
-    decisionForwarder(std::weak_ptr<DirectDictationCoordinator> coordinator);
+    // The live coordinator's command for `text`, while the dictation of `runSerial` still runs.
+    std::optional<EditCommandRequest> resolveLiveCommand(std::uint64_t runSerial, const QString& text);
 
     // ---- Spoken text modules ----
     // The gate a text module's start checks: the same user, no reset since, text modules usable,
@@ -182,11 +185,12 @@ Q_SIGNALS:
 
 private:
     class LiveTextPeer;
+    class EpochDecision;
     live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);
-    // A main-queue hop to the barrier decision; true when the driver was gone.
-    std::function<bool()> epochDecisionHop();
+    // The barrier decision, after what is queued on the main queue now.
+    void postEpochDecision();
     // The stop of a still-recording session, on the main queue.
-    std::function<void()> stopRecordingSessionOnMain();
+    void stopRecordingSessionOnMain();
 
     const AnchoredField& anchoring_;
     struct State {

@@ -151,6 +151,43 @@ void LiveDictationDriver::clearTextModuleStop() {
     writes_.setTextModuleStop(std::nullopt);
 }
 
+// The decision at a barrier of the live stream, bound to the dictation and the decision generation
+// it was made in; once the driver is gone or moved on it resolves as no command and does nothing.
+class LiveDictationDriver::EpochDecision final : public live::CommandDecision {
+public:
+    EpochDecision(LiveDictationDriver* driver, const std::shared_ptr<DictationSession>& session, qint64 seq,
+                  const EpochBarrier& barrier)
+        : driver_(driver), serial_(driver->runs().runSerial()),
+          generation_(driver->state_.liveDecisionGeneration), session_(session), seq_(seq), l1_(barrier.l1),
+          raw_(barrier.raw) {}
+
+    live::CommandResolution resolve() override {
+        if (!driver_ || driver_->runs().runSerial() != serial_ ||
+            driver_->state_.liveDecisionGeneration != generation_)
+            return live::CommandResolution::notCommand();
+        return driver_->resolveBarrierDecision(seq_, l1_, raw_);
+    }
+    void decided(live::DecisionOutcome result) override {
+        if (!driver_ || driver_->runs().runSerial() != serial_)
+            return;
+        driver_->state_.epochDecisionTokens.erase(seq_);
+        if (result == live::DecisionOutcome::invalidated)
+            return;
+        if (const auto session = session_.lock())
+            session->resolveEpochBarrier(seq_, result == live::DecisionOutcome::consumed);
+        driver_->decideEpochBarrier();
+    }
+
+private:
+    QPointer<LiveDictationDriver> driver_;
+    std::uint64_t serial_;
+    std::int64_t generation_;
+    std::weak_ptr<DictationSession> session_;
+    qint64 seq_;
+    QString l1_;
+    QString raw_;
+};
+
 void LiveDictationDriver::decideEpochBarrier() {
     using State = LiveEpochLedger::SegmentState;
     for (;;) {
@@ -172,31 +209,8 @@ void LiveDictationDriver::decideEpochBarrier() {
 
         if (!barrier.textModule) {
             if (current().record().commandsActive && state_.coordinator) {
-                QPointer<LiveDictationDriver> self(this);
-                const std::uint64_t serial = runs().runSerial();
-                const std::int64_t generation = state_.liveDecisionGeneration;
-                std::weak_ptr<DictationSession> weakSession = s;
-                const QString l1 = barrier.l1;
-                const QString raw = barrier.raw;
-                auto decide = [self, serial, generation, seq, l1, raw]() -> live::CommandResolution {
-                    if (!self || self->runs().runSerial() != serial ||
-                        self->state_.liveDecisionGeneration != generation)
-                        return live::CommandResolution::notCommand();
-                    return self->resolveBarrierDecision(seq, l1, raw);
-                };
-                auto outcome = [self, serial, weakSession, seq](live::DecisionOutcome result) {
-                    if (!self || self->runs().runSerial() != serial)
-                        return;
-                    self->state_.epochDecisionTokens.erase(seq);
-                    if (result == live::DecisionOutcome::invalidated)
-                        return;
-                    if (const auto session = weakSession.lock())
-                        session->resolveEpochBarrier(seq, result == live::DecisionOutcome::consumed);
-                    self->decideEpochBarrier();
-                };
                 const std::optional<std::int64_t> token = state_.coordinator->enqueueDecision(
-                    std::function<live::CommandResolution()>(std::move(decide)),
-                    std::function<void(live::DecisionOutcome)>(std::move(outcome)));
+                    std::make_shared<EpochDecision>(this, s, seq, barrier));
                 if (token)
                     state_.epochDecisionTokens[seq] = *token;
                 return; // the outcome continues the queue
@@ -249,45 +263,27 @@ void LiveDictationDriver::cancelEpochDecisions() {
             state_.coordinator->resolveDecision(token);
 }
 
-std::function<bool()> LiveDictationDriver::epochDecisionHop() {
+void LiveDictationDriver::postEpochDecision() {
     QPointer<LiveDictationDriver> self(this);
-    return [self] {
-        if (!self)
-            return true;
-        MainQueue::instance().post([self] {
-            if (self)
-                self->decideEpochBarrier();
-        });
-        return false;
-    };
+    MainQueue::instance().post([self] {
+        if (self)
+            self->decideEpochBarrier();
+    });
 }
 
-std::function<std::optional<EditCommandRequest>(const QString&)> LiveDictationDriver::liveCommandResolver() {
-    QPointer<LiveDictationDriver> self(this);
-    const std::uint64_t serial = runs().runSerial();
-    return [self, serial](const QString& text) -> std::optional<EditCommandRequest> {
-        if (!self || self->runs().runSerial() != serial)
-            return std::nullopt;
-        return self->resolveEditCommand(text, QString(), true);
-    };
+std::optional<EditCommandRequest> LiveDictationDriver::resolveLiveCommand(std::uint64_t runSerial,
+                                                                          const QString& text) {
+    if (runs().runSerial() != runSerial)
+        return std::nullopt;
+    return resolveEditCommand(text, QString(), true);
 }
 
-std::function<void(std::int64_t)>
-LiveDictationDriver::decisionForwarder(std::weak_ptr<DirectDictationCoordinator> coordinator) {
-    return [coordinator = std::move(coordinator)](std::int64_t token) {
-        if (const auto c = coordinator.lock())
-            c->resolveDecision(token);
-    };
-}
-
-std::function<void()> LiveDictationDriver::stopRecordingSessionOnMain() {
+void LiveDictationDriver::stopRecordingSessionOnMain() {
     std::weak_ptr<DictationSession> weak = links().session;
-    return [weak] {
-        MainQueue::instance().post([weak] {
-            if (const auto s = weak.lock(); s && s->phase() == DictationSession::Phase::recording)
-                s->stop();
-        });
-    };
+    MainQueue::instance().post([weak] {
+        if (const auto s = weak.lock(); s && s->phase() == DictationSession::Phase::recording)
+            s->stop();
+    });
 }
 
 } // namespace zv

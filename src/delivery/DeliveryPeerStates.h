@@ -13,7 +13,7 @@ namespace zv {
 class PlainWebField : public DeliveryWebField {
 public:
     bool readsContext() const override { return false; }
-    void readContext(std::function<void(std::optional<WebContext>)> done) override { done(std::nullopt); }
+    void readContext(ContextRead done) override { done(std::nullopt); }
     std::optional<QString> fittingPrefix(const QString& text, const std::optional<WebContext>&) override {
         return text;
     }
@@ -28,8 +28,7 @@ public:
 class PastingWebField final : public PlainWebField {
 public:
     bool available() const override { return false; }
-    void write(const QString&, const std::optional<WebContext>&, bool,
-               std::function<void(WebWriteResult)> done) override {
+    void write(const QString&, const std::optional<WebContext>&, bool, Written done) override {
         done(WebWriteResult{WebWriteResult::NotSent{QStringLiteral("unreachable")}});
     }
 };
@@ -39,11 +38,10 @@ public:
 class NoPaste final : public DeliveryPaste {
 public:
     bool available() const override { return false; }
-    live::PasteStart paste(const QString&, bool, bool, std::function<bool()>, std::function<void()>,
-                           std::function<std::optional<QString>()>) override {
+    live::PasteStart paste(const QString&, bool, bool, std::shared_ptr<PasteWatch>) override {
         return live::PasteStart::refused(live::EndReason::targetUnclear);
     }
-    std::optional<live::AcceptanceProbe> acceptanceProbe(const QString&) override { return std::nullopt; }
+    std::shared_ptr<live::AcceptanceProbe> acceptanceProbe(const QString&) override { return nullptr; }
     bool settled() override { return true; }
 };
 

@@ -240,7 +240,7 @@ std::optional<DirectDictationCoordinator::EndReason> DirectDictationCoordinator:
 bool DirectDictationCoordinator::startFieldGateClosed() const {
     if (isWeb() || startFieldPhase != StartFieldPhase::delivering)
         return false;
-    return !startFieldReturn || !startFieldReturn->gate || !startFieldReturn->gate();
+    return !startFieldReturn || !startFieldReturn->gate();
 }
 
 std::optional<DirectDictationCoordinator::EndReason> DirectDictationCoordinator::currentBlockerGated() {
@@ -275,7 +275,7 @@ void DirectDictationCoordinator::checkCompletion() {
     }
     deliveryCompleted = true;
     endWebDelivery();
-    if (auto complete = takeCompletion())
+    if (auto complete = std::exchange(completion_, nullptr))
         complete(DeliveryOutcome::completed);
 }
 
@@ -417,7 +417,7 @@ void DirectDictationCoordinator::cancel(bool offerRecovery) {
     const bool liveWorkLeft = !recoveryReported && !deliveryCompleted && !isIdle() && !onlyEndSpaceLeft;
     const QString rescue = offerRecovery && liveWorkLeft ? recoverableText() : QString();
     const bool someUnconfirmed = anyUnconfirmed();
-    auto complete = takeCompletion();
+    auto complete = std::exchange(completion_, nullptr);
     if (!rescue.isEmpty()) {
         endReason = EndReason::focusLost;
         deliveryInterrupted = true;
@@ -428,7 +428,7 @@ void DirectDictationCoordinator::cancel(bool offerRecovery) {
     finished = true;
     if (startFieldPhase == StartFieldPhase::restoring || startFieldPhase == StartFieldPhase::confirming) {
         startFieldCancelled = true;
-        if (startFieldReturn && startFieldReturn->cancel)
+        if (startFieldReturn)
             startFieldReturn->cancel();
     }
     startFieldPhase = StartFieldPhase::done;
@@ -464,7 +464,7 @@ void DirectDictationCoordinator::finishCancelledWeb() {
     held.reset();
     deliveryCompleted = true;
     endWebDelivery();
-    auto complete = takeCompletion();
+    auto complete = std::exchange(completion_, nullptr);
     if (!rescue.isEmpty())
         lateRescue().handBack(rescue, someUnconfirmed);
     if (complete)
@@ -489,7 +489,7 @@ TelemetryEvent::DeliveryDetail DirectDictationCoordinator::liveOutcome() const {
             break;
         case StartFieldResult::failed: {
             std::optional<StartFieldCheck> check;
-            if (startFieldReturn && startFieldReturn->check && !startFieldCancelled)
+            if (startFieldReturn && !startFieldCancelled)
                 check = startFieldReturn->check();
             if (check && *check != StartFieldCheck::ok) {
                 detail.card = Card::returnFailed;

@@ -51,7 +51,6 @@ public:
     using DecisionOutcome = live::DecisionOutcome;
     using InlineResult = live::InlineResult;
     using DiagS4 = live::DiagS4;
-    using StartFieldReturnAction = live::StartFieldReturnAction;
     using WebOperation = live::WebOperation;
     using Summary = live::Summary;
     using Proof = TelemetryEvent::DeliveryProof;
@@ -204,7 +203,7 @@ public:
     bool pageChanged = false;
 
     // ---- Start-field return ----
-    std::optional<StartFieldReturnAction> startFieldReturn;
+    std::shared_ptr<live::StartFieldHold> startFieldReturn;
     bool explicitTarget = false;
     StartFieldPhase startFieldPhase = StartFieldPhase::idle;
     int startFieldGeneration = 0;
@@ -239,7 +238,7 @@ public:
     bool pasteOutstanding = false;
     int pasteAttempt = 0;
     bool outstandingIsEndSpace = false;
-    std::optional<AcceptanceProbe> outstandingProbe;
+    std::shared_ptr<AcceptanceProbe> outstandingProbe;
     bool acceptancePending = false;
     int acceptanceGeneration = 0;
     std::optional<QString> pendingEndSpaceRecord;
@@ -263,10 +262,8 @@ public:
     bool beginAssistantCollecting();
     void submitFinalText(const QString& text);
     Summary finish(bool appendSpace);
-    std::optional<std::int64_t> enqueueDecision(std::function<CommandResolution()> resolve,
-                                                std::function<void(DecisionOutcome)> completion);
-    std::optional<std::int64_t> enqueueDecision(std::function<CommandResolution()> resolve,
-                                                std::function<void(bool)> completion);
+    // The decision's token while it waits in the queue; none when it was decided at once.
+    std::optional<std::int64_t> enqueueDecision(std::shared_ptr<live::CommandDecision> owner);
     bool resolveDecision(std::int64_t token);
     bool executeCommandNow(const EditCommandRequest& request);
     // The result of the command that answered `running`; the queue goes on from there.
@@ -334,23 +331,22 @@ private:
     void finishCancelledWeb();
     // Tells the web field once that the delivery into it has ended.
     void endWebDelivery();
-    // The completion given to `whenComplete`, taken out to be run.
-    std::function<void(DeliveryOutcome)> takeCompletion() { return std::exchange(completion_, nullptr); }
     void settleWebResult();
     bool anyUnconfirmed() const;
     bool isWebPendingOptional() const { return webPending && webPending->optional; }
 
     // Paste internals.
+    class PasteAttempt;
     bool stillValid(bool isEndSpace);
     void pasteFetched(int attempt);
     std::optional<QString> pasteNotFetched(int attempt);
     void fetchDeadline(int attempt);
-    void beginAcceptanceWindow(AcceptanceProbe probe);
-    void acceptanceCheck(int generation, int index, Duration t0, AcceptanceProbe probe);
+    void beginAcceptanceWindow(std::shared_ptr<AcceptanceProbe> probe);
+    void acceptanceCheck(int generation, int index, Duration t0, std::shared_ptr<AcceptanceProbe> probe);
     void closeAcceptance(AcceptanceProbe::Observation outcome, Duration t0);
     void pasteNotAccepted(std::int64_t ms);
-    std::pair<std::function<InsertionReadback::Observation()>, std::optional<QString>>
-    prepareReadback(const QString& text);
+    // How the block can be read back from the field, and the text to learn from.
+    std::pair<std::optional<InsertionReadback>, std::optional<QString>> prepareReadback(const QString& text);
 
     // Step runners.
     void runSegmentStep(SegmentStep step);

@@ -207,7 +207,7 @@ void DirectDictationCoordinator::deliverBlock(QString text, std::optional<std::i
     }
     // Their positions are about to change.
     for (SentBlock& sent : sentBlocks)
-        sent.readback = nullptr;
+        sent.readback.reset();
 
     QStringList parts = rich ? QStringList{blockText} : splitLines(blockText);
     const QString first = parts.takeFirst();

@@ -24,6 +24,33 @@ Duration seconds(double s) {
 }
 } // namespace detail_DirectDictationPaste
 
+// One paste as the coordinator follows it; it holds the coordinator weakly and its attempt, so a
+// late answer for an earlier paste changes nothing.
+class DirectDictationCoordinator::PasteAttempt final : public PasteWatch {
+public:
+    PasteAttempt(std::weak_ptr<DirectDictationCoordinator> coordinator, int attempt, bool isEndSpace)
+        : coordinator_(std::move(coordinator)), attempt_(attempt), isEndSpace_(isEndSpace) {}
+
+    bool stillValid() override {
+        auto self = coordinator_.lock();
+        return self && self->stillValid(isEndSpace_);
+    }
+    void fetched() override {
+        if (auto self = coordinator_.lock())
+            self->pasteFetched(attempt_);
+    }
+    std::optional<QString> notFetched() override {
+        if (auto self = coordinator_.lock())
+            return self->pasteNotFetched(attempt_);
+        return std::nullopt;
+    }
+
+private:
+    std::weak_ptr<DirectDictationCoordinator> coordinator_;
+    int attempt_;
+    bool isEndSpace_;
+};
+
 bool DirectDictationCoordinator::pasteText(const QString& text, bool rich, bool isEndSpace) {
     if (isWeb())
         return false;
@@ -41,22 +68,8 @@ bool DirectDictationCoordinator::pasteText(const QString& text, bool rich, bool 
     pasteOutstanding = true;
     outstandingIsEndSpace = isEndSpace;
 
-    std::weak_ptr<DirectDictationCoordinator> weak = weak_from_this();
     const PasteStart start = paste().paste(
-        text, rich, isEndSpace,
-        [weak, isEndSpace] {
-            auto self = weak.lock();
-            return self && self->stillValid(isEndSpace);
-        },
-        [weak, attempt] {
-            if (auto self = weak.lock())
-                self->pasteFetched(attempt);
-        },
-        [weak, attempt]() -> std::optional<QString> {
-            if (auto self = weak.lock())
-                return self->pasteNotFetched(attempt);
-            return std::nullopt;
-        });
+        text, rich, isEndSpace, std::make_shared<PasteAttempt>(weak_from_this(), attempt, isEndSpace));
     if (start.posted) {
         if (pasteOutstanding && pasteAttempt == attempt)
             schedule(kFetchDeadline, [attempt](DirectDictationCoordinator& c) { c.fetchDeadline(attempt); });
@@ -112,9 +125,7 @@ void DirectDictationCoordinator::pasteFetched(int attempt) {
         if (auto record = std::exchange(pendingEndSpaceRecord, std::nullopt))
             inserts().amend(*record);
     } else if (outstandingProbe) {
-        AcceptanceProbe probe = std::move(*outstandingProbe);
-        outstandingProbe.reset();
-        beginAcceptanceWindow(std::move(probe));
+        beginAcceptanceWindow(std::exchange(outstandingProbe, nullptr));
         return;
     } else {
         lowerProof(Proof::fetched);
@@ -165,7 +176,7 @@ std::optional<QString> DirectDictationCoordinator::pasteNotFetched(int attempt) 
 
 // ---- acceptance ----
 
-void DirectDictationCoordinator::beginAcceptanceWindow(AcceptanceProbe probe) {
+void DirectDictationCoordinator::beginAcceptanceWindow(std::shared_ptr<AcceptanceProbe> probe) {
     acceptancePending = true;
     const int generation = ++acceptanceGeneration;
     const Duration t0 = Scheduler::current().uptime();
@@ -175,7 +186,7 @@ void DirectDictationCoordinator::beginAcceptanceWindow(AcceptanceProbe probe) {
 }
 
 void DirectDictationCoordinator::acceptanceCheck(int generation, int index, Duration t0,
-                                                 AcceptanceProbe probe) {
+                                                 std::shared_ptr<AcceptanceProbe> probe) {
     using detail_DirectDictationPaste::seconds;
     using Observation = AcceptanceProbe::Observation;
     if (!acceptancePending || generation != acceptanceGeneration || deliveryCancelled)
@@ -185,7 +196,7 @@ void DirectDictationCoordinator::acceptanceCheck(int generation, int index, Dura
     Observation outcome = Observation::undetermined;
     if (end - now > Duration::zero()) {
         const Duration budget = std::min(end - now, seconds(kProbeBudget));
-        const Observation seen = probe.observe ? probe.observe(budget) : Observation::undetermined;
+        const Observation seen = probe ? probe->observe(budget) : Observation::undetermined;
         if (generation != acceptanceGeneration || deliveryCancelled)
             return;
         outcome = seen;
@@ -256,22 +267,17 @@ void DirectDictationCoordinator::pasteNotAccepted(std::int64_t ms) {
 
 // ---- read-back ----
 
-std::pair<std::function<InsertionReadback::Observation()>, std::optional<QString>>
+std::pair<std::optional<InsertionReadback>, std::optional<QString>>
 DirectDictationCoordinator::prepareReadback(const QString& text) {
-    std::function<InsertionReadback::Observation()> readback;
+    std::optional<InsertionReadback> readback;
     if (targetPasteElement && fields_) {
         FieldTextAccessor* fx = fields_;
         const AXElement element = *targetPasteElement;
         auto made = fx->snapshotRead<std::optional<InsertionReadback>>(
             std::chrono::milliseconds(150),
             [fx, element, text] { return makeInsertionReadback(*fx, element, text); });
-        if (made && *made) {
-            std::weak_ptr<DirectDictationCoordinator> weak = weak_from_this();
-            readback = [fx, weak, rb = **made] {
-                auto self = weak.lock();
-                return observeReadback(*fx, rb, self ? self->endSpaceSent : false);
-            };
-        }
+        if (made && *made)
+            readback = **made;
     }
     std::optional<QString> learnable;
     if (learning().enabled())
@@ -281,13 +287,14 @@ DirectDictationCoordinator::prepareReadback(const QString& text) {
 
 void DirectDictationCoordinator::sweepReadbacks() {
     for (std::size_t i = 0; i < sentBlocks.size(); ++i) {
-        if (sentBlocks[i].confirmed || !sentBlocks[i].readback)
+        if (sentBlocks[i].confirmed || !sentBlocks[i].readback || !fields_)
             continue;
-        // The read may run the main queue's timers; take the closure by value.
-        auto readback = sentBlocks[i].readback;
-        if (readback() == InsertionReadback::Observation::confirmed && i < sentBlocks.size()) {
+        // The read may run the main queue's timers; take the read-back by value.
+        const InsertionReadback readback = *sentBlocks[i].readback;
+        if (observeReadback(*fields_, readback, endSpaceSent) == InsertionReadback::Observation::confirmed &&
+            i < sentBlocks.size()) {
             sentBlocks[i].confirmed = true;
-            sentBlocks[i].readback = nullptr;
+            sentBlocks[i].readback.reset();
         }
     }
 }
@@ -321,7 +328,7 @@ void DirectDictationCoordinator::scratchSentText(const QString& text) {
         block.text = keep == 0 ? QString()
                                : block.text.left(characters[keep - 1].data() + characters[keep - 1].size() -
                                                  block.text.constData());
-        block.readback = nullptr;
+        block.readback.reset();
         if (block.text.isEmpty())
             emptied.push_back(cut.index);
     }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
@@ -52,16 +53,21 @@ public:
 // keeps no record of its own and nobody hears that the anchor went invalid or the delivery ended.
 class DeliveryWebField {
 public:
+    // The page's answer to a write.
+    using Written = std::function<void(WebWriteResult)>;
+    // The field's context as read again; none when the page gave none.
+    using ContextRead = std::function<void(std::optional<WebContext>)>;
+
     virtual ~DeliveryWebField() = default;
     // Whether the delivery writes into a web field; chosen once, when the coordinator is made.
     virtual bool available() const = 0;
     // Writes a piece; `done` gets the page's answer. Never asked when unavailable.
     virtual void write(const QString& text, const std::optional<WebContext>& context, bool optional,
-                       std::function<void(WebWriteResult)> done) = 0;
+                       Written done) = 0;
     // Whether the field's context can be read again, and the read (`done` gets none when the page
     // gave none).
     virtual bool readsContext() const = 0;
-    virtual void readContext(std::function<void(std::optional<WebContext>)> done) = 0;
+    virtual void readContext(ContextRead done) = 0;
     // The longest start of the text that fits one write; none or empty when nothing fits.
     virtual std::optional<QString> fittingPrefix(const QString& text,
                                                  const std::optional<WebContext>& context) = 0;
@@ -75,19 +81,29 @@ public:
     virtual void deliveryEnded() = 0;
 };
 
+// One posted paste as the delivery follows it: whether it may still go, its fetch, and the text
+// the field never fetched.
+class PasteWatch {
+public:
+    virtual ~PasteWatch() = default;
+    virtual bool stillValid() = 0;
+    virtual void fetched() = 0;
+    // The text to hand back when the field never fetched the paste; none once nobody waits for it.
+    virtual std::optional<QString> notFetched() = 0;
+};
+
 // The paste of each block into a native field and its proofs. Absent: nothing can be pasted, no
 // paste is watched for acceptance, and the pasteboard counts as settled.
 class DeliveryPaste {
 public:
     virtual ~DeliveryPaste() = default;
     virtual bool available() const = 0;
-    // Posts the paste of `text` unless `stillValid` says no; after a posted paste either
-    // `onFetched` or `onNotFetched` follows. Never asked when unavailable.
+    // Posts the paste of `text` unless the watch says it is no longer valid; after a posted paste
+    // the watch hears either its fetch or that it was not fetched. Never asked when unavailable.
     virtual live::PasteStart paste(const QString& text, bool rich, bool isEndSpace,
-                                   std::function<bool()> stillValid, std::function<void()> onFetched,
-                                   std::function<std::optional<QString>()> onNotFetched) = 0;
+                                   std::shared_ptr<PasteWatch> watch) = 0;
     // How to see that the field took the pasted text; none when it cannot be seen.
-    virtual std::optional<live::AcceptanceProbe> acceptanceProbe(const QString& text) = 0;
+    virtual std::shared_ptr<live::AcceptanceProbe> acceptanceProbe(const QString& text) = 0;
     // Whether the pasteboard is back at rest after the last paste, so a further write may go.
     virtual bool settled() = 0;
 };

@@ -182,8 +182,10 @@ void DirectDictationCoordinator::runBlockRun(BlockRun run) {
 
 void DirectDictationCoordinator::completeDecision(const std::shared_ptr<Decision>& decision,
                                                   DecisionOutcome outcome) {
-    if (auto completion = std::exchange(decision->completion, nullptr))
-        completion(outcome);
+    if (std::exchange(decision->told, true))
+        return;
+    if (decision->owner)
+        decision->owner->decided(outcome);
 }
 
 void DirectDictationCoordinator::runDecisionStep(std::shared_ptr<Decision> decision) {
@@ -207,7 +209,7 @@ void DirectDictationCoordinator::runDecisionStep(std::shared_ptr<Decision> decis
             return;
     }
     const CommandResolution resolution =
-        decision->resolve ? decision->resolve() : CommandResolution::notCommand();
+        decision->owner ? decision->owner->resolve() : CommandResolution::notCommand();
     switch (resolution.kind) {
     case CommandResolution::Kind::notCommand:
         completeDecision(decision, DecisionOutcome::notCommand);
@@ -327,7 +329,7 @@ void DirectDictationCoordinator::restoreStartField() {
     startFieldPhase = StartFieldPhase::restoring;
     startFieldResult = StartFieldResult::failed;
     ZVDiag::shared().log(DiagCategory::insert, QStringLiteral("start_field_restore"));
-    if (startFieldReturn && startFieldReturn->restore) {
+    if (startFieldReturn) {
         std::weak_ptr<DirectDictationCoordinator> weak = weak_from_this();
         startFieldReturn->restore([weak, generation](bool succeeded) {
             if (auto self = weak.lock())
@@ -342,7 +344,7 @@ void DirectDictationCoordinator::confirmStartField() {
     QString prefix, rest;
     for (std::size_t i = 0; i < sentBlocks.size(); ++i)
         (int(i) < startFieldPrefixCount ? prefix : rest) += sentBlocks[i].text;
-    if (!startFieldReturn || !startFieldReturn->confirm) {
+    if (!startFieldReturn) {
         startFieldPhase = StartFieldPhase::done;
         checkCompletion();
         return;
@@ -358,34 +360,21 @@ void DirectDictationCoordinator::confirmStartField() {
 // ---- voice commands ----
 
 std::optional<std::int64_t>
-DirectDictationCoordinator::enqueueDecision(std::function<CommandResolution()> resolve,
-                                            std::function<void(DecisionOutcome)> completion) {
+DirectDictationCoordinator::enqueueDecision(std::shared_ptr<live::CommandDecision> owner) {
     if (finished || deliveryCancelled) {
-        if (completion)
-            completion(DecisionOutcome::notCommand);
+        if (owner)
+            owner->decided(DecisionOutcome::notCommand);
         return std::nullopt;
     }
     auto decision = std::make_shared<Decision>();
     decision->token = ++decisionCounter;
-    decision->resolve = std::move(resolve);
-    decision->completion = std::move(completion);
+    decision->owner = std::move(owner);
     steps.push_back(DecisionStep{decision});
     drain();
     for (const Step& step : steps)
         if (const auto* d = std::get_if<DecisionStep>(&step); d && d->decision->token == decision->token)
             return decision->token;
     return std::nullopt;
-}
-
-std::optional<std::int64_t>
-DirectDictationCoordinator::enqueueDecision(std::function<CommandResolution()> resolve,
-                                            std::function<void(bool)> completion) {
-    return enqueueDecision(
-        std::move(resolve),
-        std::function<void(DecisionOutcome)>([completion = std::move(completion)](DecisionOutcome outcome) {
-            if (completion)
-                completion(outcome == DecisionOutcome::consumed);
-        }));
 }
 
 bool DirectDictationCoordinator::resolveDecision(std::int64_t token) {
@@ -524,7 +513,7 @@ bool DirectDictationCoordinator::applyInlineResult(InlineResult result) {
         lastRecordText.reset();
         executedInlineCommand = true;
         for (SentBlock& block : sentBlocks)
-            block.readback = nullptr;
+            block.readback.reset();
         return true;
     case InlineResult::refused:
         executedInlineCommand = true;

@@ -225,7 +225,7 @@ void DirectDictationCoordinator::performWebWrite(const std::shared_ptr<WebOperat
     op->awaiting = true;
     if (!op->optional) {
         const QUuid id = QUuid::createUuid();
-        sentBlocks.push_back(SentBlock{id, op->text, nullptr, false});
+        sentBlocks.push_back(SentBlock{id, op->text, std::nullopt, false});
         op->ledgerID = id;
         typedAnythingEver = true;
     }

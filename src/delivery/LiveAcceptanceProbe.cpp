@@ -20,6 +20,51 @@ struct Seen {
     std::optional<AXElement> element;
     std::optional<QString> value;
 };
+
+bool isFrontmost(FieldTextAccessor& fx, std::int64_t pid) {
+    auto front = fx.workspace().frontmostApplication();
+    return front && front->pid == pid;
+}
+
+std::int64_t activityMark(const InputActivity* activity) {
+    return activity ? activity->count().value_or(-1) : -1;
+}
+
+// Compares the focused field's value with the one captured before the paste, while the user did
+// nothing and the application stayed in front.
+class FieldValueProbe final : public live::AcceptanceProbe {
+public:
+    FieldValueProbe(FieldTextAccessor* fx, std::int64_t pid, Before before, std::int64_t mark,
+                    std::shared_ptr<const InputActivity> activity)
+        : fx_(fx), pid_(pid), before_(std::move(before)), mark_(mark), activity_(std::move(activity)) {}
+
+    Observation observe(Duration budget) override {
+        if (!undisturbed())
+            return Observation::undetermined;
+        FieldTextAccessor* fx = fx_;
+        auto seen = fx->snapshotRead<Seen>(budget, [fx] {
+            Seen s;
+            s.element = fx->focusedElement();
+            if (s.element)
+                s.value = fx->value(*s.element);
+            return s;
+        });
+        if (!undisturbed())
+            return Observation::undetermined;
+        if (!seen || !seen->element || *seen->element != before_.element || !seen->value)
+            return Observation::undetermined;
+        return *seen->value == before_.value ? Observation::unchanged : Observation::accepted;
+    }
+
+private:
+    bool undisturbed() const { return activityMark(activity_.get()) == mark_ && isFrontmost(*fx_, pid_); }
+
+    FieldTextAccessor* fx_;
+    std::int64_t pid_;
+    Before before_;
+    std::int64_t mark_;
+    std::shared_ptr<const InputActivity> activity_;
+};
 } // namespace detail_LiveAcceptanceProbe
 
 bool isAcceptanceProbedApplication(const QString& bundleId) {
@@ -47,23 +92,17 @@ bool isAcceptanceProbedApplication(const QString& bundleId) {
     return browsers.contains(bundleId);
 }
 
-std::optional<live::AcceptanceProbe>
-makeAcceptanceProbe(FieldTextAccessor& fields, const QString& text, const RunningApplication& app,
-                    std::function<std::optional<std::int64_t>()> activityCount) {
+std::shared_ptr<live::AcceptanceProbe> makeAcceptanceProbe(FieldTextAccessor& fields, const QString& text,
+                                                           const RunningApplication& app,
+                                                           std::shared_ptr<const InputActivity> activity) {
     using namespace detail_LiveAcceptanceProbe;
-    using Observation = live::AcceptanceProbe::Observation;
     if (!isAcceptanceProbedApplication(app.bundleId) || text.trimmed().isEmpty())
-        return std::nullopt;
+        return nullptr;
     FieldTextAccessor* fx = &fields;
     const std::int64_t pid = app.pid;
-    auto frontmost = [fx, pid] {
-        auto front = fx->workspace().frontmostApplication();
-        return front && front->pid == pid;
-    };
-    if (!frontmost())
-        return std::nullopt;
-    auto activity = [activityCount] { return activityCount ? activityCount().value_or(-1) : -1; };
-    const std::int64_t mark = activity();
+    if (!isFrontmost(fields, pid))
+        return nullptr;
+    const std::int64_t mark = activityMark(activity.get());
 
     auto captured = fx->snapshotRead<std::optional<Before>>(std::chrono::milliseconds(150), [fx, text] {
         const auto element = fx->focusedElementAndSource().first;
@@ -85,27 +124,8 @@ makeAcceptanceProbe(FieldTextAccessor& fields, const QString& text, const Runnin
         return std::optional(Before{*element, *value});
     });
     if (!captured || !*captured)
-        return std::nullopt;
-    const Before before = **captured;
-
-    live::AcceptanceProbe probe;
-    probe.observe = [fx, before, mark, activity, frontmost](Duration budget) {
-        if (activity() != mark || !frontmost())
-            return Observation::undetermined;
-        auto seen = fx->snapshotRead<Seen>(budget, [fx] {
-            Seen s;
-            s.element = fx->focusedElement();
-            if (s.element)
-                s.value = fx->value(*s.element);
-            return s;
-        });
-        if (activity() != mark || !frontmost())
-            return Observation::undetermined;
-        if (!seen || !seen->element || *seen->element != before.element || !seen->value)
-            return Observation::undetermined;
-        return *seen->value == before.value ? Observation::unchanged : Observation::accepted;
-    };
-    return probe;
+        return nullptr;
+    return std::make_shared<FieldValueProbe>(fx, pid, **captured, mark, std::move(activity));
 }
 
 } // namespace zv

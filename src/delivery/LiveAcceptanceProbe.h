@@ -5,18 +5,24 @@
 
 #include "delivery/LiveDeliveryTypes.h"
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
 
 class FieldTextAccessor;
 
-// `activityCount` answers the user's input counter, nothing when its owner is gone; any change
-// between capture and observation makes the observation undetermined.
-std::optional<live::AcceptanceProbe>
-makeAcceptanceProbe(FieldTextAccessor& fields, const QString& text, const RunningApplication& app,
-                    std::function<std::optional<std::int64_t>()> activityCount);
+// The user's input counter: key presses and clicks so far, none when its owner is gone.
+class InputActivity {
+public:
+    virtual ~InputActivity() = default;
+    virtual std::optional<std::int64_t> count() const = 0;
+};
+
+// Any change of `activity` between capture and observation makes the observation undetermined.
+std::shared_ptr<live::AcceptanceProbe> makeAcceptanceProbe(FieldTextAccessor& fields, const QString& text,
+                                                           const RunningApplication& app,
+                                                           std::shared_ptr<const InputActivity> activity);
 
 // The browsers whose fields answer a paste without fetching it in a way the fetch alone proves.
 bool isAcceptanceProbedApplication(const QString& bundleId);

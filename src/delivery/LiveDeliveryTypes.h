@@ -38,17 +38,19 @@ struct PasteStart {
 };
 
 // Watches whether the focused field's value moved away from what it held before a paste.
-struct AcceptanceProbe {
+class AcceptanceProbe {
+public:
     enum class Observation { accepted, unchanged, undetermined };
+    virtual ~AcceptanceProbe() = default;
     // May wait up to its budget.
-    std::function<Observation(Duration budget)> observe;
+    virtual Observation observe(Duration budget) = 0;
 };
 
 // One delivered block, in delivery order.
 struct SentBlock {
     QUuid id;
     QString text;
-    std::function<InsertionReadback::Observation()> readback; // empty: cannot be read back
+    std::optional<InsertionReadback> readback; // none: cannot be read back
     bool confirmed = false;
 };
 
@@ -71,11 +73,20 @@ enum class DecisionOutcome { consumed, notCommand, invalidated };
 // `commandFinished`.
 enum class InlineResult { notCommand, scratched, fieldChanged, refused, fieldUnclear, running };
 
+// A voice-command decision as its owner hands it in: asked what it resolves to when it reaches
+// the head of the queue, and told its outcome once.
+class CommandDecision {
+public:
+    virtual ~CommandDecision() = default;
+    virtual CommandResolution resolve() = 0;
+    virtual void decided(DecisionOutcome outcome) = 0;
+};
+
 // Shared by the queued step and the code that created it.
 struct Decision {
     std::int64_t token = 0;
-    std::function<CommandResolution()> resolve;
-    std::function<void(DecisionOutcome)> completion;
+    std::shared_ptr<CommandDecision> owner;
+    bool told = false;
     bool waited = false;
 };
 
@@ -88,15 +99,25 @@ struct DiagS4 {
 };
 
 // The owner's hold on the field where the dictation started.
-struct StartFieldReturnAction {
-    // Completion: true when the start field has the focus again.
-    std::function<void(std::function<void(bool)>)> restore;
-    std::function<bool()> gate;
-    std::function<void()> cancel;
+class StartFieldHold {
+public:
+    // True when the start field has the focus again.
+    using Restored = std::function<void(bool)>;
+    // (prefix confirmed, rest confirmed).
+    using Confirmed = std::function<void(bool, bool)>;
+
+    virtual ~StartFieldHold() = default;
+    // Brings the focus back to the start field.
+    virtual void restore(Restored done) = 0;
+    // Whether the field still holds the focus the return brought back.
+    virtual bool gate() = 0;
+    // Stops a return or confirmation under way for good.
+    virtual void cancel() = 0;
     // The text delivered before the return and the text delivered after it are confirmed
-    // separately; the completion receives (prefix confirmed, rest confirmed).
-    std::function<void(QString prefix, QString rest, std::function<void(bool, bool)>)> confirm;
-    std::function<std::optional<StartFieldCheck>()> check;
+    // separately.
+    virtual void confirm(QString prefix, QString rest, Confirmed done) = 0;
+    // What the last check of the field found, if it ran.
+    virtual std::optional<StartFieldCheck> check() = 0;
 };
 
 // The previous own insert, for the seam at the start of a dictation.

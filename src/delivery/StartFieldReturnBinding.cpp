@@ -14,43 +14,50 @@ StartFieldReturnBinding::StartFieldReturnBinding(std::unique_ptr<StartFieldRetur
 
 StartFieldReturnBinding::~StartFieldReturnBinding() = default;
 
-live::StartFieldReturnAction StartFieldReturnBinding::action() {
-    std::weak_ptr<StartFieldReturnBinding> weak = weak_from_this();
-    live::StartFieldReturnAction a;
-    a.restore = [weak](std::function<void(bool)> done) {
-        if (auto self = weak.lock())
-            self->tasks_.start(runRestore(weak, std::move(done)));
+class StartFieldReturnBinding::Hold final : public live::StartFieldHold {
+public:
+    explicit Hold(std::weak_ptr<StartFieldReturnBinding> binding) : binding_(std::move(binding)) {}
+
+    void restore(Restored done) override {
+        if (auto self = binding_.lock())
+            self->tasks_.start(runRestore(binding_, std::move(done)));
         else if (done)
             done(false);
-    };
-    a.gate = [weak] {
-        auto self = weak.lock();
+    }
+    bool gate() override {
+        auto self = binding_.lock();
         return self && self->return_->check();
-    };
-    a.cancel = [weak] {
-        if (auto self = weak.lock()) {
+    }
+    void cancel() override {
+        if (auto self = binding_.lock()) {
             self->return_->interruption()->raise();
             self->tasks_.cancel();
         }
-    };
+    }
     // The text delivered before the return and the text delivered after it sit in different
     // places of the field, so each is confirmed on its own.
-    a.confirm = [weak](QString prefix, QString rest, std::function<void(bool, bool)> done) {
-        if (auto self = weak.lock())
-            self->tasks_.start(runConfirm(weak, std::move(prefix), std::move(rest), std::move(done)));
+    void confirm(QString prefix, QString rest, Confirmed done) override {
+        if (auto self = binding_.lock())
+            self->tasks_.start(runConfirm(binding_, std::move(prefix), std::move(rest), std::move(done)));
         else if (done)
             done(false, false);
-    };
-    a.check = [weak]() -> std::optional<StartFieldCheck> {
-        if (auto self = weak.lock())
+    }
+    std::optional<StartFieldCheck> check() override {
+        if (auto self = binding_.lock())
             return self->return_->lastCheck();
         return std::nullopt;
-    };
-    return a;
+    }
+
+private:
+    std::weak_ptr<StartFieldReturnBinding> binding_;
+};
+
+std::shared_ptr<live::StartFieldHold> StartFieldReturnBinding::action() {
+    return std::make_shared<Hold>(weak_from_this());
 }
 
 Task<void> StartFieldReturnBinding::runRestore(std::weak_ptr<StartFieldReturnBinding> weak,
-                                               std::function<void(bool)> done) {
+                                               live::StartFieldHold::Restored done) {
     StartFieldReturn* startField = nullptr;
     if (auto self = weak.lock())
         startField = self->return_.get();
@@ -69,7 +76,7 @@ Task<void> StartFieldReturnBinding::runRestore(std::weak_ptr<StartFieldReturnBin
 }
 
 Task<void> StartFieldReturnBinding::runConfirm(std::weak_ptr<StartFieldReturnBinding> weak, QString prefix,
-                                               QString rest, std::function<void(bool, bool)> done) {
+                                               QString rest, live::StartFieldHold::Confirmed done) {
     StartFieldReturn* startField = nullptr;
     if (auto self = weak.lock())
         startField = self->return_.get();

@@ -1,7 +1,7 @@
 #pragma once
-// Binds the field layer's return to the start field to the closures live delivery asks for:
-// restore (with its proof that the focus is back), gate, cancel, confirm and the last check.
-// Main thread only; the closures hold the binding weakly.
+// Binds the field layer's return to the start field to the hold live delivery asks: restore (with
+// its proof that the focus is back), gate, cancel, confirm and the last check. Main thread only;
+// the hold keeps the binding weakly.
 
 #include "delivery/LiveDeliveryTypes.h"
 #include "fields/StartFieldReturn.h"
@@ -17,14 +17,16 @@ public:
     create(std::unique_ptr<StartFieldReturn> startFieldReturn);
     ~StartFieldReturnBinding();
 
-    live::StartFieldReturnAction action();
+    std::shared_ptr<live::StartFieldHold> action();
     StartFieldReturn& startFieldReturn() const { return *return_; }
 
 private:
     explicit StartFieldReturnBinding(std::unique_ptr<StartFieldReturn> startFieldReturn);
-    static Task<void> runRestore(std::weak_ptr<StartFieldReturnBinding> weak, std::function<void(bool)> done);
+    class Hold;
+    static Task<void> runRestore(std::weak_ptr<StartFieldReturnBinding> weak,
+                                 live::StartFieldHold::Restored done);
     static Task<void> runConfirm(std::weak_ptr<StartFieldReturnBinding> weak, QString prefix, QString rest,
-                                 std::function<void(bool, bool)> done);
+                                 live::StartFieldHold::Confirmed done);
 
     std::unique_ptr<StartFieldReturn> return_;
     TaskScope tasks_;

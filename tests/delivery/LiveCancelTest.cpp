@@ -1,6 +1,7 @@
 // Cancelling live delivery in each of its waiting phases.
 
 #include "LiveFixture.h"
+#include "support/StartFieldHoldFake.h"
 
 namespace zv::test {
 
@@ -67,10 +68,10 @@ TEST_F(LiveCancel, LateChecksOfAnOpenAcceptanceWindowOrPredecessorWaitDoNothing)
     holdPastes();
     int observed = 0;
     fakeOf<FakeDeliveryPaste>(*coordinator).on.acceptanceProbe = [&](const QString&) {
-        return std::optional(live::AcceptanceProbe{[&](Duration) {
+        return probe([&](Duration) {
             ++observed;
             return live::AcceptanceProbe::Observation::unchanged;
-        }});
+        });
     };
     coordinator->submitSegment(u"eins"_s, 0, false);
     fetch();
@@ -87,12 +88,12 @@ TEST_F(LiveCancel, LateChecksOfAnOpenAcceptanceWindowOrPredecessorWaitDoNothing)
     std::vector<live::DecisionOutcome> decided;
     int resolved = 0;
     coordinator->submitSegment(u"zwei"_s, 0, false);
-    coordinator->enqueueDecision(
+    coordinator->enqueueDecision(decision(
         [&] {
             ++resolved;
             return live::CommandResolution::consumedWithoutFieldAction();
         },
-        [&](live::DecisionOutcome o) { decided.push_back(o); });
+        [&](live::DecisionOutcome o) { decided.push_back(o); }));
     advance(0.2);
     ASSERT_TRUE(coordinator->waitingForPredecessor);
     coordinator->cancel(false);
@@ -106,11 +107,11 @@ TEST_F(LiveCancel, DuringTheStartFieldReturnTheReturnIsAbandoned) {
     coordinator = makeCoordinator();
     int cancelled = 0;
     std::function<void(bool)> restored;
-    live::StartFieldReturnAction action;
-    action.restore = [&](std::function<void(bool)> done) { restored = std::move(done); };
-    action.gate = [] { return true; };
-    action.cancel = [&] { ++cancelled; };
-    action.check = [] { return std::optional(StartFieldCheck::ok); };
+    auto action = std::make_shared<StartFieldHoldFake>();
+    action->onRestore = [&](std::function<void(bool)> done) { restored = std::move(done); };
+    action->onGate = [] { return true; };
+    action->onCancel = [&] { ++cancelled; };
+    action->onCheck = [] { return std::optional(StartFieldCheck::ok); };
     coordinator->startFieldReturn = action;
     coordinator->submitSegment(u"eins"_s, 0, false);
     runOut();
@@ -129,9 +130,9 @@ TEST_F(LiveCancel, DuringTheStartFieldReturnTheReturnIsAbandoned) {
 
 TEST_F(LiveCancel, RefusedReturnEndsWithTheCollectedTextInTheRescue) {
     coordinator = makeCoordinator();
-    live::StartFieldReturnAction action;
-    action.restore = [](std::function<void(bool)> done) { done(false); };
-    action.check = [] { return std::optional(StartFieldCheck::focusElsewhere); };
+    auto action = std::make_shared<StartFieldHoldFake>();
+    action->onRestore = [](std::function<void(bool)> done) { done(false); };
+    action->onCheck = [] { return std::optional(StartFieldCheck::focusElsewhere); };
     coordinator->startFieldReturn = action;
     coordinator->submitSegment(u"eins"_s, 0, false);
     runOut();

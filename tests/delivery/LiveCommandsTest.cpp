@@ -23,7 +23,7 @@ protected:
     }
     std::optional<std::int64_t> decide(const QString& name,
                                        Resolution::Kind kind = Resolution::Kind::execute) {
-        return coordinator->enqueueDecision(
+        return coordinator->enqueueDecision(decision(
             [name, kind] {
                 return kind == Resolution::Kind::execute
                            ? Resolution::execute(EditCommandRequest{EditCommandAction::undo, {name}})
@@ -31,7 +31,7 @@ protected:
             },
             [this, name](Outcome o) {
                 completions.push_back({name, o});
-            });
+            }));
     }
 
     QStringList executed;
@@ -106,8 +106,9 @@ TEST_F(LiveCommands, ImmediateDecisionsAndRefusalsOutsideTheQueue) {
 
     coordinator->cancel(false);
     bool answered = true;
-    EXPECT_FALSE(coordinator->enqueueDecision([] { return Resolution::consumedWithoutFieldAction(); },
-                                              [&](bool consumed) { answered = consumed; }));
+    EXPECT_FALSE(
+        coordinator->enqueueDecision(decision([] { return Resolution::consumedWithoutFieldAction(); },
+                                              [&](bool consumed) { answered = consumed; })));
     EXPECT_FALSE(answered) << "a finished coordinator answers at once";
 }
 

@@ -2,6 +2,7 @@
 
 #include "LiveFixture.h"
 #include "support/CoordinatorFakes.h"
+#include "support/StartFieldHoldFake.h"
 
 #include "delivery/LiveAcceptanceProbe.h"
 #include "delivery/StartFieldReturnBinding.h"
@@ -147,17 +148,15 @@ TEST_F(LiveNative, AcceptanceChecksRunOneAfterAnotherThenGiveUp) {
     const Duration start = scheduler().uptime();
     FieldTextAccessor* fields = fx.get();
     fakeOf<FakeDeliveryPaste>(*coordinator).on.acceptanceProbe =
-        [&, fields](const QString& text) -> std::optional<live::AcceptanceProbe> {
-        auto probe = makeAcceptanceProbe(*fields, text, *desktop->runningApplication(100),
-                                         [] { return std::optional<std::int64_t>(0); });
-        if (!probe)
-            return probe;
-        auto observe = probe->observe;
-        probe->observe = [&checks, start, observe](Duration budget) {
+        [&, fields](const QString& text) -> std::shared_ptr<live::AcceptanceProbe> {
+        auto inner = makeAcceptanceProbe(*fields, text, *desktop->runningApplication(100),
+                                         std::make_shared<FixedInputActivity>(0));
+        if (!inner)
+            return inner;
+        return probe([&checks, start, inner](Duration budget) {
             checks.push_back(std::chrono::duration<double>(scheduler().uptime() - start).count());
-            return observe(budget);
-        };
-        return probe;
+            return inner->observe(budget);
+        });
     };
     // The page fetches the paste but its field never changes.
     target->inserts = false;
@@ -183,7 +182,7 @@ TEST_F(LiveNative, AcceptanceChecksRunOneAfterAnotherThenGiveUp) {
     coordinator = makeCoordinator();
     fakeOf<FakeDeliveryPaste>(*coordinator).on.acceptanceProbe = [fields, this](const QString& text) {
         return makeAcceptanceProbe(*fields, text, *desktop->runningApplication(100),
-                                   [] { return std::optional<std::int64_t>(0); });
+                                   std::make_shared<FixedInputActivity>(0));
     };
     coordinator->submitSegment(u"Hallo"_s, std::nullopt, false);
     runOut();
@@ -261,10 +260,9 @@ TEST(LiveScratch, TrimsTheEndsOfTheSentBlocksOrNothing) {
     };
     for (const Case& c : cases) {
         auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
-        coordinator->sentBlocks = {{QUuid::createUuid(), u"Hallo"_s,
-                                    [] { return InsertionReadback::Observation::unchanged; }, false},
-                                   {QUuid::createUuid(), QString(), nullptr, false},
-                                   {QUuid::createUuid(), u" Welt"_s, nullptr, false}};
+        coordinator->sentBlocks = {{QUuid::createUuid(), u"Hallo"_s, InsertionReadback{}, false},
+                                   {QUuid::createUuid(), QString(), std::nullopt, false},
+                                   {QUuid::createUuid(), u" Welt"_s, std::nullopt, false}};
         coordinator->scratchSentText(c.scratched);
         QStringList texts;
         for (const auto& b : coordinator->sentBlocks)
@@ -357,13 +355,13 @@ TEST_F(LiveNative, StartFieldConfirmationHandsUnconfirmedTextToTheRescue) {
     coordinator->whenComplete([this](live::DeliveryOutcome o) { outcomes.push_back(o); });
     std::function<void(bool, bool)> confirmDone;
     QStringList asked;
-    live::StartFieldReturnAction action;
-    action.confirm = [&](QString prefix, QString rest, std::function<void(bool, bool)> done) {
+    auto action = std::make_shared<StartFieldHoldFake>();
+    action->onConfirm = [&](QString prefix, QString rest, std::function<void(bool, bool)> done) {
         asked << prefix << rest;
         confirmDone = std::move(done);
     };
     coordinator->startFieldReturn = action;
-    coordinator->sentBlocks = {{QUuid::createUuid(), u"Hallo"_s, nullptr, true}};
+    coordinator->sentBlocks = {{QUuid::createUuid(), u"Hallo"_s, std::nullopt, true}};
     coordinator->startFieldPrefixCount = 1;
     coordinator->startFieldDeliveredText = u" zwei drei "_s;
     coordinator->startFieldPhase = live::StartFieldPhase::delivering;

@@ -8,6 +8,7 @@
 #include "delivery/DeliveryPeerStates.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "delivery/DirectDictationPeers.h"
+#include "delivery/LiveAcceptanceProbe.h"
 
 #include <functional>
 #include <memory>
@@ -128,12 +129,12 @@ struct FakeDeliveryWebField : DeliveryWebField {
     DeliveryWebField& base() const { return detail_CoordinatorFakes::innerOr(inner); }
     bool available() const override { return on.write || base().available(); }
     void write(const QString& text, const std::optional<WebContext>& context, bool optional,
-               std::function<void(WebWriteResult)> done) override {
+               Written done) override {
         on.write ? on.write(text, context, optional, std::move(done))
                  : base().write(text, context, optional, std::move(done));
     }
     bool readsContext() const override { return on.readContext || base().readsContext(); }
-    void readContext(std::function<void(std::optional<WebContext>)> done) override {
+    void readContext(ContextRead done) override {
         on.readContext ? on.readContext(std::move(done)) : base().readContext(std::move(done));
     }
     std::optional<QString> fittingPrefix(const QString& text,
@@ -161,7 +162,7 @@ struct FakeDeliveryPaste : DeliveryPaste {
         std::function<void()> onFetched, std::function<std::optional<QString>()> onNotFetched)>;
     struct Hooks {
         PasteHook paste;
-        std::function<std::optional<live::AcceptanceProbe>(const QString&)> acceptanceProbe;
+        std::function<std::shared_ptr<live::AcceptanceProbe>(const QString&)> acceptanceProbe;
         std::function<bool()> settled;
     };
     Hooks on;
@@ -169,15 +170,15 @@ struct FakeDeliveryPaste : DeliveryPaste {
 
     DeliveryPaste& base() const { return detail_CoordinatorFakes::innerOr(inner); }
     bool available() const override { return on.paste || base().available(); }
-    live::PasteStart paste(const QString& text, bool rich, bool isEndSpace, std::function<bool()> stillValid,
-                           std::function<void()> onFetched,
-                           std::function<std::optional<QString>()> onNotFetched) override {
-        return on.paste ? on.paste(text, rich, isEndSpace, std::move(stillValid), std::move(onFetched),
-                                   std::move(onNotFetched))
-                        : base().paste(text, rich, isEndSpace, std::move(stillValid), std::move(onFetched),
-                                       std::move(onNotFetched));
+    live::PasteStart paste(const QString& text, bool rich, bool isEndSpace,
+                           std::shared_ptr<PasteWatch> watch) override {
+        if (!on.paste)
+            return base().paste(text, rich, isEndSpace, std::move(watch));
+        return on.paste(
+            text, rich, isEndSpace, [watch] { return watch->stillValid(); }, [watch] { watch->fetched(); },
+            [watch] { return watch->notFetched(); });
     }
-    std::optional<live::AcceptanceProbe> acceptanceProbe(const QString& text) override {
+    std::shared_ptr<live::AcceptanceProbe> acceptanceProbe(const QString& text) override {
         return on.acceptanceProbe ? on.acceptanceProbe(text) : base().acceptanceProbe(text);
     }
     bool settled() override { return on.settled ? on.settled() : base().settled(); }
@@ -225,6 +226,63 @@ struct FakeDeliveryLateRescue : DeliveryLateRescue {
         on.handBack ? on.handBack(text, someUnconfirmed) : base().handBack(text, someUnconfirmed);
     }
 };
+
+// An acceptance probe whose observations the test's lambda answers.
+class LambdaProbe final : public live::AcceptanceProbe {
+public:
+    explicit LambdaProbe(std::function<Observation(Duration)> observe) : observe_(std::move(observe)) {}
+    Observation observe(Duration budget) override { return observe_(budget); }
+
+private:
+    std::function<Observation(Duration)> observe_;
+};
+
+inline std::shared_ptr<live::AcceptanceProbe>
+probe(std::function<live::AcceptanceProbe::Observation(Duration)> observe) {
+    return std::make_shared<LambdaProbe>(std::move(observe));
+}
+
+// The user's input counter, standing at `value`.
+class FixedInputActivity final : public InputActivity {
+public:
+    explicit FixedInputActivity(std::optional<std::int64_t> value) : value_(value) {}
+    std::optional<std::int64_t> count() const override { return value_; }
+
+private:
+    std::optional<std::int64_t> value_;
+};
+
+// A voice-command decision from the test's lambdas: its resolution, and its outcome (or whether
+// it was taken as a command).
+class LambdaDecision final : public live::CommandDecision {
+public:
+    LambdaDecision(std::function<live::CommandResolution()> resolve,
+                   std::function<void(live::DecisionOutcome)> decided)
+        : resolve_(std::move(resolve)), decided_(std::move(decided)) {}
+    live::CommandResolution resolve() override {
+        return resolve_ ? resolve_() : live::CommandResolution::notCommand();
+    }
+    void decided(live::DecisionOutcome outcome) override {
+        if (decided_)
+            decided_(outcome);
+    }
+
+private:
+    std::function<live::CommandResolution()> resolve_;
+    std::function<void(live::DecisionOutcome)> decided_;
+};
+
+inline std::shared_ptr<live::CommandDecision> decision(std::function<live::CommandResolution()> resolve,
+                                                       std::function<void(live::DecisionOutcome)> decided) {
+    return std::make_shared<LambdaDecision>(std::move(resolve), std::move(decided));
+}
+inline std::shared_ptr<live::CommandDecision> decision(std::function<live::CommandResolution()> resolve,
+                                                       std::function<void(bool)> consumed) {
+    return decision(std::move(resolve), [consumed = std::move(consumed)](live::DecisionOutcome outcome) {
+        if (consumed)
+            consumed(outcome == live::DecisionOutcome::consumed);
+    });
+}
 
 namespace detail_CoordinatorFakes {
 
