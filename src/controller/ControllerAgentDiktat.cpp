@@ -49,12 +49,12 @@ bool ControllerAgentDiktat::ansageBeginnt() {
     return controller_ && controller_->hideAgentCaptureForPrompt();
 }
 
-void ControllerAgentDiktat::ansageEndet(std::function<void()> aktion) {
+void ControllerAgentDiktat::ansageEndet(Schritt aktion) {
     if (controller_)
         controller_->resumeAgentCaptureAfterPrompt(std::move(aktion));
 }
 
-void ControllerAgentDiktat::wennAufnahmeBereit(std::function<void()> aktion) {
+void ControllerAgentDiktat::wennAufnahmeBereit(Schritt aktion) {
     if (controller_)
         controller_->onAgentCaptureFirstFrame(std::move(aktion));
 }
@@ -63,7 +63,7 @@ bool ControllerAgentDiktat::aufnahmeVerdraengt() const {
     return controller_ && controller_->agentCaptureDisplaced();
 }
 
-void ControllerAgentDiktat::wennAufnahmeAusfaellt(std::function<void()> aktion) {
+void ControllerAgentDiktat::wennAufnahmeAusfaellt(Schritt aktion) {
     if (controller_)
         controller_->onAgentCaptureFailure(std::move(aktion));
 }

@@ -23,10 +23,10 @@ public:
     void aufnahmeStoppen() override;
     bool aufnahmeLaeuft() const override;
     bool ansageBeginnt() override;
-    void ansageEndet(std::function<void()> aktion) override;
-    void wennAufnahmeBereit(std::function<void()> aktion) override;
+    void ansageEndet(Schritt aktion) override;
+    void wennAufnahmeBereit(Schritt aktion) override;
     bool aufnahmeVerdraengt() const override;
-    void wennAufnahmeAusfaellt(std::function<void()> aktion) override;
+    void wennAufnahmeAusfaellt(Schritt aktion) override;
     bool mikrofonLebt() const override;
 
 private:
