@@ -6,6 +6,7 @@
 #include "components/TextLine.h"
 #include "components/TextStyle.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QTextLayout>
@@ -31,6 +32,28 @@ void paintIcon(QPainter* painter, const QString& name, QPointF origin, qreal sid
         return;
     image.setDevicePixelRatio(dpr);
     painter->drawImage(origin, image);
+}
+
+// The pills' captions are a few words in one font, laid out again whenever the hero is made
+// afresh (each time the main window opens): each is shaped once and its glyphs kept (main thread
+// only). Another font, or a change of the application's fonts, lays them out anew.
+const TextLine& laidOutCaption(const QString& caption, const QFont& font) {
+    struct Captions {
+        QFont font;
+        LaidOutLines lines{256};
+    };
+    static auto* const captions = [] {
+        auto* kept = new Captions;
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app,
+                             [kept] { kept->lines.clear(); });
+        return kept;
+    }();
+    if (font != captions->font) {
+        captions->lines.clear();
+        captions->font = font;
+    }
+    return captions->lines.line(caption, font);
 }
 
 QTextOption singleLine() {
@@ -161,13 +184,15 @@ void ZVGlassPill::relayout() {
             place(leadingWidth_);
         // The caption in white on one line, cut with an ellipsis beyond its cap.
         const QFont font = textItemFont(ZVTextStyle::label());
-        TextLine caption = layOutLine(caption_, font);
-        captionWidth_ = std::min(caption.width, captionCap_);
-        captionElided_ = caption.width > captionCap_;
-        if (captionElided_)
-            caption.glyphs = layOutLine(elidedRight(caption_, font, captionCap_), font).glyphs;
-        captionGlyphs_ = std::move(caption.glyphs);
+        // Taken out before another caption is looked up, which may move the kept ones.
+        const TextLine& caption = laidOutCaption(caption_, font);
+        const qreal naturalWidth = caption.width;
         captionHeight_ = caption.height;
+        captionGlyphs_ = caption.glyphs;
+        captionWidth_ = std::min(naturalWidth, captionCap_);
+        captionElided_ = naturalWidth > captionCap_;
+        if (captionElided_)
+            captionGlyphs_ = laidOutCaption(elidedRight(caption_, font, captionCap_), font).glyphs;
         captionAt_ = QPointF(place(captionWidth_), anchoredCentre(height(), captionHeight_));
         if (chevron_)
             chevronX_ = place(chevronSize);
