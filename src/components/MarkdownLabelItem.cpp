@@ -8,6 +8,8 @@
 #include "components/WindowPaintedItem.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
 #include <QHoverEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -64,6 +66,127 @@ public:
 private:
     ZVMarkdownLabel* label_;
 };
+
+// A label laid out: what its layout gives, for the same text in the same look and width.
+struct LaidOutLabel {
+    std::vector<ZVMarkdownLabel::Piece> pieces;
+    bool hasLinks = false;
+    qreal baselineOffset = 0;
+    int lineCount = 0;
+    QSizeF implicitSize;
+};
+
+// Lays `markdown` out in `font` at `lineWidth`, the label's own weights and colours applied.
+LaidOutLabel layOutLabel(const QString& markdown, const QFont& font, qreal lineWidth, qreal lineHeight,
+                         int weight, int strongWeight, int linkWeight, const QColor& ink,
+                         const QColor& strongInk, const QColor& linkInk) {
+    const std::vector<MarkdownRun> runs = parseInlineMarkdown(markdown);
+    LaidOutLabel laidOut;
+
+    // Each run in its format, as the builders' markup sets it.
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    struct Span {
+        qsizetype from, to;
+        QColor color;
+        bool underline;
+        QString link;
+    };
+    std::vector<Span> spans;
+    for (const MarkdownRun& run : runs) {
+        const QString shown = shownText(run.text);
+        QTextCharFormat format;
+        const bool link = !run.link.isEmpty();
+        int runWeight = run.strong && strongWeight >= 0 ? strongWeight : weight;
+        if (link && linkWeight >= 0)
+            runWeight = linkWeight;
+        if (runWeight >= 0)
+            format.setFontWeight(runWeight);
+        if (run.emphasis)
+            format.setFontItalic(true);
+        if (run.code) {
+            format.setFontFixedPitch(true);
+            format.setFontFamilies(QStringList{QStringLiteral("Courier New"), QStringLiteral("courier")});
+        }
+        formats.push_back({int(text.size()), int(shown.size()), format});
+        spans.push_back({text.size(), text.size() + shown.size(),
+                         link         ? linkInk
+                         : run.strong ? strongInk
+                                      : ink,
+                         link, run.link});
+        laidOut.hasLinks = laidOut.hasLinks || link;
+        text += shown;
+    }
+
+    QTextLayout layout(text, font);
+    // The glyphs shaped to break the lines are the ones drawn: kept past endLayout(), which would
+    // otherwise drop them and have each piece's glyphRuns() shape its line a second time.
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.setFormats(formats);
+    QList<QTextLine> lines;
+    qreal y = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        const qreal step = lineHeight > 0 ? lineHeight : line.height();
+        line.setPosition(QPointF(0, y - (lineHeight > 0 ? lineShift(line, lineHeight) : 0)));
+        y += lineHeight > 0 ? fixed(step) : step;
+        widest = std::max(widest, line.naturalTextWidth());
+        lines.push_back(line);
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        y = lineHeight > 0 ? lineHeight : QFontMetricsF(font).height();
+
+    std::vector<ZVMarkdownLabel::Piece> pieces;
+    for (const QTextLine& line : lines) {
+        const qsizetype lineFrom = line.textStart();
+        const qsizetype lineTo = lineFrom + line.textLength();
+        for (const Span& span : spans) {
+            const qsizetype from = std::max(lineFrom, span.from);
+            const qsizetype to = std::min(lineTo, span.to);
+            if (from >= to)
+                continue;
+            ZVMarkdownLabel::Piece piece;
+            piece.text = text.mid(from, to - from);
+            piece.glyphs = line.glyphRuns(int(from), int(to - from));
+            piece.color = span.color;
+            piece.link = span.link;
+            for (const QGlyphRun& glyphs : piece.glyphs)
+                piece.box |= glyphs.boundingRect();
+            if (span.underline && !piece.box.isEmpty()) {
+                const QRawFont raw = piece.glyphs.front().rawFont();
+                const qreal top = std::round(line.y() + line.ascent() + raw.underlinePosition());
+                piece.underline = QRectF(piece.box.left(), top, piece.box.width(), raw.lineThickness());
+            }
+            pieces.push_back(std::move(piece));
+        }
+    }
+    laidOut.pieces = std::move(pieces);
+    laidOut.baselineOffset = lines.isEmpty() ? 0 : lines.front().y() + lines.front().ascent();
+    laidOut.lineCount = int(lines.size());
+    laidOut.implicitSize = QSizeF(std::ceil(widest), std::ceil(y));
+    return laidOut;
+}
+
+// Labels show the same few texts again whenever their page is made afresh (the start page's
+// notices and its empty history each time the main window opens): each text is laid out once
+// per look and width and its glyphs kept (main thread only, at most a few hundred; a change of
+// the application's fonts lays them out anew).
+QHash<QString, LaidOutLabel>& laidOutLabels() {
+    static auto* const labels = [] {
+        auto* kept = new QHash<QString, LaidOutLabel>;
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [kept] { kept->clear(); });
+        return kept;
+    }();
+    return *labels;
+}
 
 } // namespace detail_MarkdownLabelItem
 
@@ -170,104 +293,39 @@ void ZVMarkdownLabel::relayout() {
     const bool ownWidth = widthValid();
     const qreal lineWidth = ownWidth ? std::max<qreal>(0, width()) : 1e6;
 
-    const std::vector<MarkdownRun> runs = parseInlineMarkdown(markdown_);
     const QFont font = textItemFont(style_);
     const QColor ink =
         paletteColors(env_ && env_->dark() ? ColorScheme::dark : ColorScheme::light).byName(style_.color());
     const QColor strongInk = strongColor_.alpha() > 0 ? strongColor_ : ink;
     const QColor linkInk = linkColor_.alpha() > 0 ? linkColor_ : ink;
 
-    // Each run in its format, as the builders' markup sets it.
-    QString text;
-    QList<QTextLayout::FormatRange> formats;
-    struct Span {
-        qsizetype from, to;
-        QColor color;
-        bool underline;
-        QString link;
-    };
-    std::vector<Span> spans;
-    hasLinks_ = false;
-    for (const MarkdownRun& run : runs) {
-        const QString shown = shownText(run.text);
-        QTextCharFormat format;
-        const bool link = !run.link.isEmpty();
-        int runWeight = run.strong && strongWeight_ >= 0 ? strongWeight_ : weight_;
-        if (link && linkWeight_ >= 0)
-            runWeight = linkWeight_;
-        if (runWeight >= 0)
-            format.setFontWeight(runWeight);
-        if (run.emphasis)
-            format.setFontItalic(true);
-        if (run.code) {
-            format.setFontFixedPitch(true);
-            format.setFontFamilies(QStringList{QStringLiteral("Courier New"), QStringLiteral("courier")});
-        }
-        formats.push_back({int(text.size()), int(shown.size()), format});
-        spans.push_back({text.size(), text.size() + shown.size(),
-                         link         ? linkInk
-                         : run.strong ? strongInk
-                                      : ink,
-                         link, run.link});
-        hasLinks_ = hasLinks_ || link;
-        text += shown;
+    const QString key = QStringList{markdown_,
+                                    font.key(),
+                                    QString::number(lineWidth),
+                                    QString::number(lineHeight_),
+                                    QString::number(weight_),
+                                    QString::number(strongWeight_),
+                                    QString::number(linkWeight_),
+                                    QString::number(ink.rgba()),
+                                    QString::number(strongInk.rgba()),
+                                    QString::number(linkInk.rgba())}
+                            .join(QChar(0x1f));
+    auto& kept = laidOutLabels();
+    auto found = kept.constFind(key);
+    if (found == kept.constEnd()) {
+        if (kept.size() > 256)
+            kept.clear();
+        found = kept.insert(key, layOutLabel(markdown_, font, lineWidth, lineHeight_, weight_, strongWeight_,
+                                             linkWeight_, ink, strongInk, linkInk));
     }
-
-    QTextLayout layout(text, font);
-    // The glyphs shaped to break the lines are the ones drawn: kept past endLayout(), which would
-    // otherwise drop them and have each piece's glyphRuns() shape its line a second time.
-    layout.setCacheEnabled(true);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setUseDesignMetrics(true);
-    layout.setTextOption(option);
-    layout.setFormats(formats);
-    QList<QTextLine> lines;
-    qreal y = 0;
-    qreal widest = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(lineWidth);
-        const qreal step = lineHeight_ > 0 ? lineHeight_ : line.height();
-        line.setPosition(QPointF(0, y - (lineHeight_ > 0 ? lineShift(line, lineHeight_) : 0)));
-        y += lineHeight_ > 0 ? fixed(step) : step;
-        widest = std::max(widest, line.naturalTextWidth());
-        lines.push_back(line);
-    }
-    layout.endLayout();
-    if (lines.isEmpty())
-        y = lineHeight_ > 0 ? lineHeight_ : QFontMetricsF(font).height();
-
-    std::vector<Piece> pieces;
-    for (const QTextLine& line : lines) {
-        const qsizetype lineFrom = line.textStart();
-        const qsizetype lineTo = lineFrom + line.textLength();
-        for (const Span& span : spans) {
-            const qsizetype from = std::max(lineFrom, span.from);
-            const qsizetype to = std::min(lineTo, span.to);
-            if (from >= to)
-                continue;
-            Piece piece;
-            piece.text = text.mid(from, to - from);
-            piece.glyphs = line.glyphRuns(int(from), int(to - from));
-            piece.color = span.color;
-            piece.link = span.link;
-            for (const QGlyphRun& glyphs : piece.glyphs)
-                piece.box |= glyphs.boundingRect();
-            if (span.underline && !piece.box.isEmpty()) {
-                const QRawFont raw = piece.glyphs.front().rawFont();
-                const qreal top = std::round(line.y() + line.ascent() + raw.underlinePosition());
-                piece.underline = QRectF(piece.box.left(), top, piece.box.width(), raw.lineThickness());
-            }
-            pieces.push_back(std::move(piece));
-        }
-    }
-    pieces_ = std::move(pieces);
+    const LaidOutLabel& laidOut = *found;
+    pieces_ = laidOut.pieces;
+    hasLinks_ = laidOut.hasLinks;
     placeLinkParts();
     // As a Text item's: the first line's baseline, for what lines up with it.
-    setBaselineOffset(lines.isEmpty() ? 0 : lines.front().y() + lines.front().ascent());
-    lineCount_ = int(lines.size());
-    setImplicitSize(std::ceil(widest), std::ceil(y));
+    setBaselineOffset(laidOut.baselineOffset);
+    lineCount_ = laidOut.lineCount;
+    setImplicitSize(laidOut.implicitSize.width(), laidOut.implicitSize.height());
     setAcceptedMouseButtons(hasLinks_ ? Qt::LeftButton : Qt::NoButton);
     setAcceptHoverEvents(hasLinks_);
     if (!hasLinks_)

@@ -156,4 +156,44 @@ TEST(MarkdownLabelItem, HandsAClickedLinkToTheLinkHandlerAndReadsAsOneStaticText
     EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Neu: anders"));
 }
 
+// Labels of one text share its layout: a label in another look, at another width or in the dark
+// appearance is laid out for its own, and one that comes back to a look it had draws as a label
+// made in that look.
+TEST(MarkdownLabelItem, ALayoutKeptForItsTextServesOnlyTheSameLookAndWidth) {
+    auto s = controlScene(QStringLiteral("width: 720; height: 300; color: \"white\""), QStringLiteral(R"(
+    property string source: "Halte **Strg** gedrückt und sprich."
+    ZVMarkdownLabel { objectName: "changing"; x: 10; y: 10; width: 520; markdown: source; strongWeight: ZVTextStyles.Semibold }
+    ZVMarkdownLabel { objectName: "fixed"; x: 10; y: 110; width: 520; markdown: source; strongWeight: ZVTextStyles.Semibold }
+    ZVMarkdownLabel { objectName: "dark"; x: 10; y: 210; width: 520; markdown: source; strongWeight: ZVTextStyles.Semibold; ZVEnv.requestedScheme: ZVEnv.Dark }
+)"));
+    ASSERT_TRUE(s.root);
+    auto* changing = s.item<ZVMarkdownLabel>("changing");
+    auto* fixed = s.item<ZVMarkdownLabel>("fixed");
+    auto* dark = s.item<ZVMarkdownLabel>("dark");
+    ASSERT_TRUE(changing && fixed && dark);
+    auto strong = [](const ZVMarkdownLabel* label) {
+        for (const ZVMarkdownLabel::Piece& piece : label->pieces())
+            if (piece.text == QStringLiteral("Strg"))
+                return piece;
+        return ZVMarkdownLabel::Piece{};
+    };
+    EXPECT_NE(strong(dark).color, strong(fixed).color);
+    EXPECT_EQ(strong(changing).color, strong(fixed).color);
+
+    changing->setStrongColor(Qt::red);
+    EXPECT_EQ(strong(changing).color, QColor(Qt::red));
+    EXPECT_NE(strong(fixed).color, QColor(Qt::red));
+    changing->setWidth(120);
+    EXPECT_GT(changing->lineCount(), 1);
+    EXPECT_EQ(fixed->lineCount(), 1);
+
+    changing->setStrongColor(Qt::transparent);
+    changing->setWidth(520);
+    EXPECT_EQ(changing->lineCount(), 1);
+    EXPECT_EQ(strong(changing).color, strong(fixed).color);
+    EXPECT_EQ(strong(changing).box, strong(fixed).box);
+    const QImage image = s.window->grabWindow();
+    EXPECT_EQ(region(image, changing), region(image, changing, 100));
+}
+
 } // namespace zv::test
