@@ -400,6 +400,7 @@ private:
     void startDevices();
     void startHotkeys();
     void startDictationSession(const ApplicationPaths& paths);
+    void startDevicePhaseFeed();
     void startFields();
     void startHistory(const ApplicationPaths& paths);
     // The dictionary follows the session once the stored one has been read; its learning is

@@ -69,6 +69,7 @@ void Application::startController() {
     controller_->setLinks(std::move(links));
     controller_->setBrowserBridgeRunning(browserBridge_ != nullptr); // its listeners run from start-up
     started(QStringLiteral("dictation pipeline"), [this] { controller_.reset(); });
+    startDevicePhaseFeed();
     startControllerResults();
     startControllerRescue();
     startControllerCore();

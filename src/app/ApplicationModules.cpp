@@ -57,13 +57,13 @@ void Application::startModuleViews() {
         connections.push_back(QObject::connect(controller_.get(),
                                                &DictationPipeline::needsAccessibilityChanged, cardModel,
                                                &ModuleSetupCardModel::accessibilityChanged));
-    if (dictationSession_) {
-        const std::weak_ptr<DictationSession> session = dictationSession_;
-        connections.push_back(QObject::connect(dictationSession_.get(), &DictationSession::lastResultChanged,
-                                               cardModel, [cardModel, session] {
-                                                   if (const auto s = session.lock())
-                                                       cardModel->practiceResultArrived(s->lastResult());
-                                               }));
+    // The practice takes the dictation's result as the pipeline publishes it, a processed text
+    // included.
+    if (controller_) {
+        const PublishedDictation* published = &controller_->published();
+        connections.push_back(QObject::connect(
+            published, &PublishedDictation::lastResultChanged, cardModel,
+            [cardModel, published] { cardModel->practiceResultArrived(published->lastResult()); }));
     }
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connections.push_back(QObject::connect(gui, &QGuiApplication::applicationStateChanged, cardModel,

@@ -29,13 +29,15 @@ void Application::startDictationPanels() {
     screens_ = std::make_unique<QtScreenSource>();
     if (noticeSurroundings_)
         noticeSurroundings_->attachScreens(screens_.get());
-    if (!engine_ || !dictationSession_ || !settings_) {
+    if (!engine_ || !dictationSession_ || !settings_ || !controller_) {
         started(QStringLiteral("screens"), [this] { screens_.reset(); });
         return;
     }
     panelWindows_ = std::make_unique<QmlPanelWindows>(*engine_, appearance_.get());
-    recorder_ = std::make_unique<RecorderPresenter>(dictationSession_, *settings_, *screens_, *panelWindows_);
-    livePill_ = std::make_unique<LivePillPresenter>(dictationSession_, *screens_, *panelWindows_);
+    recorder_ = std::make_unique<RecorderPresenter>(dictationSession_, controller_->published(), *settings_,
+                                                    *screens_, *panelWindows_);
+    livePill_ = std::make_unique<LivePillPresenter>(dictationSession_, controller_->published(), *screens_,
+                                                    *panelWindows_);
     // A wake of the system or of the displays, or another virtual desktop, leaves hidden panels
     // stale: they are rebuilt on their next show.
     if (platform_.workspace) {

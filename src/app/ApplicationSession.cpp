@@ -7,6 +7,8 @@
 #include "agent/AgentVorleser.h"
 
 #include "audio/SideRecording.h"
+#include "controller/DictationPipeline.h"
+#include "controller/PublishedDictation.h"
 #include "devices/DictationPhaseFeed.h"
 #include "foundation/ApplicationPaths.h"
 #include "session/DictationSession.h"
@@ -78,18 +80,20 @@ void Application::startDictationSession(const ApplicationPaths& paths) {
     };
     dictationSession_->setRecordingStore(std::move(store));
 
-    // Connected devices show what the dictation does.
-    DictationSession* session = dictationSession_.get();
-    QObject::connect(session, &DictationSession::phaseChanged, session, [session, feed = dictationPhase_] {
-        if (feed)
-            feed->setPhase(detail_ApplicationSession::feedPhase(session->phase()));
-    });
-
     started(QStringLiteral("dictation session"), [this] {
         if (dictationSession_->phase() != DictationSession::Phase::idle)
             dictationSession_->cancel(TelemetryEvent::AbortSource::quit, true);
         dictationSession_.reset();
     });
+}
+
+// Connected devices show what the dictation does, its text's processing included.
+void Application::startDevicePhaseFeed() {
+    QObject::connect(&controller_->published(), &PublishedDictation::phaseChanged, controller_.get(),
+                     [feed = dictationPhase_](DictationSession::Phase phase) {
+                         if (feed)
+                             feed->setPhase(detail_ApplicationSession::feedPhase(phase));
+                     });
 }
 
 } // namespace zv

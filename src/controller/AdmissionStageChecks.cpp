@@ -84,13 +84,13 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
         answer(Rejection::signedOut);
         return false;
     }
-    if (idleOrRescuing(s->effectivePhase()) && seams().agentMode.panelTakesSpeechKey()) {
+    if (idleOrRescuing(context().published().effectivePhase()) && seams().agentMode.panelTakesSpeechKey()) {
         answer(Rejection::panel);
         return false;
     }
     agentCapture_.displace();
 
-    if (s->phase() == Phase::finalizing && s->tailOutcome() != TailOutcome::early) {
+    if (context().published().phase() == Phase::finalizing && s->tailOutcome() != TailOutcome::early) {
         s->cutTailShort();
         if (s->tailOutcome() == TailOutcome::early) {
             answer(std::nullopt);
@@ -100,13 +100,13 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
 
     const auto stopIfLive = [this](const std::weak_ptr<DictationSession>& weak) {
         auto again = weak.lock();
-        if (again && (again->phase() == Phase::recording || captureUnderway(again)))
+        if (again && (context().published().phase() == Phase::recording || captureUnderway(again)))
             stop([again] { again->stop(); });
     };
     if (state_.forcedTranslation) {
-        if (s->phase() == Phase::connecting) {
+        if (context().published().phase() == Phase::connecting) {
             if (!captureUnderway(s)) {
-                s->cancel(TelemetryEvent::AbortSource::repress, false);
+                context().published().cancel(TelemetryEvent::AbortSource::repress, false);
                 seams().panels.hideRecorder();
             } else {
                 stopIfLive(s);
@@ -114,25 +114,25 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
             answer(std::nullopt);
             return false;
         }
-        if (s->phase() == Phase::recording) {
+        if (context().published().phase() == Phase::recording) {
             stopIfLive(s);
             answer(std::nullopt);
             return false;
         }
     }
     if (current().forcedAssistant() || current().assistantUpgrade()) {
-        if (s->phase() == Phase::connecting) {
+        if (context().published().phase() == Phase::connecting) {
             endRepeatedPressWhileConnecting(s);
             answer(std::nullopt);
             return false;
         }
-        if (s->phase() == Phase::recording) {
+        if (context().published().phase() == Phase::recording) {
             s->stop();
             answer(std::nullopt);
             return false;
         }
     }
-    if (!idleOrRescuing(s->effectivePhase())) {
+    if (!idleOrRescuing(context().published().effectivePhase())) {
         answer(Rejection::busy);
         return false;
     }
@@ -263,7 +263,7 @@ void AdmissionStage::endRepeatedPressWhileConnecting(const std::shared_ptr<Dicta
     if (captureUnderway(s)) {
         s->stop();
     } else {
-        s->cancel(TelemetryEvent::AbortSource::repress, false);
+        context().published().cancel(TelemetryEvent::AbortSource::repress, false);
         seams().panels.hideRecorder();
     }
 }
@@ -279,7 +279,7 @@ void AdmissionStage::abortConnectingStart(const std::shared_ptr<DictationSession
             return;
     }
     if (captureUnderway(s)) {
-        if (s->phase() == Phase::recording || captureUnderway(s))
+        if (context().published().phase() == Phase::recording || captureUnderway(s))
             stop([s] { s->stop(); });
         return;
     }
@@ -289,7 +289,7 @@ void AdmissionStage::abortConnectingStart(const std::shared_ptr<DictationSession
         if (timings && timings->liveSeconds && timings->recordingSeconds < kShortPressSeconds)
             notice = CaptureNoticePolicy::Notice::tooShort;
     }
-    s->cancel(TelemetryEvent::AbortSource::shortPress, false);
+    context().published().cancel(TelemetryEvent::AbortSource::shortPress, false);
     seams().panels.hideRecorder();
     if (notice)
         Q_EMIT captureProblem(*notice);

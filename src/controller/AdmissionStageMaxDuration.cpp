@@ -102,7 +102,8 @@ void AdmissionStage::endAtLimit(int limitSeconds) {
     const auto s = session();
     if (!s)
         return;
-    if (s->phase() != DictationSession::Phase::recording && !AdmissionStage::captureUnderway(s))
+    if (context().published().phase() != DictationSession::Phase::recording &&
+        !AdmissionStage::captureUnderway(s))
         return;
     const std::optional<QUuid> dictationID = s->currentDictationID();
     stop([s] { s->stop(); });
@@ -117,7 +118,7 @@ void AdmissionStage::warnBeforeLimit() {
     using namespace detail_AdmissionStageMaxDuration;
     state_.maxDuration.warnTimer.reset();
     const auto s = session();
-    if (!s || s->phase() != DictationSession::Phase::recording)
+    if (!s || context().published().phase() != DictationSession::Phase::recording)
         return;
     seams().notices.post(
         maxDurationNotice(s->currentDictationID(),

@@ -60,8 +60,8 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
         return;
     }
     const QString token = links().store->session()->token;
-    const bool rescuing = startWhileRescuing && s->effectivePhase() == Phase::rescuing;
-    if (s->phase() != Phase::idle && !rescuing) {
+    const bool rescuing = startWhileRescuing && context().published().effectivePhase() == Phase::rescuing;
+    if (context().published().phase() != Phase::idle && !rescuing) {
         refuseTrigger();
         return;
     }
@@ -79,7 +79,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     }
     if (startWhileRescuing) {
         s->yieldRescueForNewDictation();
-        if (s->phase() != Phase::idle) {
+        if (context().published().phase() != Phase::idle) {
             refuseTrigger();
             return;
         }

@@ -36,7 +36,7 @@ void AdmissionStage::handleHoldKeyRelease(bool fromHotkey) {
     if (fromHotkey && links().settings && links().settings->testerUIActive() &&
         links().settings->triggerMode() == TriggerMode::toggle)
         marker = false;
-    switch (s->phase()) {
+    switch (context().published().phase()) {
     case Phase::idle:
     case Phase::cancelling:
         if (translationRestartPending())
@@ -54,7 +54,7 @@ void AdmissionStage::handleHoldKeyRelease(bool fromHotkey) {
             abortConnectingStart(s);
             return;
         }
-        if (s->phase() == Phase::recording || AdmissionStage::captureUnderway(s))
+        if (context().published().phase() == Phase::recording || AdmissionStage::captureUnderway(s))
             stop([s] { s->stop(); });
         return;
     case Phase::finalizing:
@@ -75,10 +75,10 @@ void AdmissionStage::handleDiscardKey(std::int64_t token) {
     const bool typed = current().panelLiveDelivered() ||
                        (current().outputMode() == DictationOutputMode::direct && live_.coordinatorTyped());
     const auto cancel = [this, s] {
-        s->cancel(TelemetryEvent::AbortSource::discard, false);
+        context().published().cancel(TelemetryEvent::AbortSource::discard, false);
         seams().panels.hideRecorder();
     };
-    switch (s->phase()) {
+    switch (context().published().phase()) {
     case Phase::finalizing:
     case Phase::refining:
     case Phase::assisting:
@@ -88,7 +88,7 @@ void AdmissionStage::handleDiscardKey(std::int64_t token) {
     case Phase::recording:
         if (!typed) {
             cancel();
-        } else if (s->phase() == Phase::recording || AdmissionStage::captureUnderway(s)) {
+        } else if (context().published().phase() == Phase::recording || AdmissionStage::captureUnderway(s)) {
             stop([s] { s->stop(); });
         }
         return;

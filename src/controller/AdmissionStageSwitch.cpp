@@ -87,11 +87,12 @@ void AdmissionStage::disable() {
         writes_.setOutputMode(DictationOutputMode::standard);
     seams().assistant.cancel();
 
-    if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle) {
+    if (const auto s = links().session.lock();
+        s && context().published().phase() != DictationSession::Phase::idle) {
         // An expired sign-in keeps the recording, so that it can be recovered after signing in.
         const bool expired =
             links().store && links().store->teardownReason() == AuthClearReason::SessionExpired;
-        s->cancel(TelemetryEvent::AbortSource::gateLoss, expired);
+        context().published().cancel(TelemetryEvent::AbortSource::gateLoss, expired);
     }
     if (TelemetryUploader* uploader = TelemetryUploader::shared())
         uploader->setDictationActive(false);

@@ -48,7 +48,7 @@ void AdmissionStage::toggle() {
     auto s = links().session.lock();
     if (!s)
         return;
-    switch (s->effectivePhase()) {
+    switch (context().published().effectivePhase()) {
     case Phase::idle:
     case Phase::rescuing:
         beginDictation(false, {});
@@ -57,7 +57,7 @@ void AdmissionStage::toggle() {
         abortConnectingStart(s);
         return;
     case Phase::recording:
-        if (s->phase() == Phase::recording || captureUnderway(s))
+        if (context().published().phase() == Phase::recording || captureUnderway(s))
             stop([s] { s->stop(); });
         return;
     case Phase::finalizing:
@@ -107,7 +107,7 @@ bool AdmissionStage::deviceAssistantPressed(std::optional<DictationDeviceProduct
         return refuse(Rejection::panel);
     agentCapture_.displace();
     const bool alreadyAssistant = current().forcedAssistant() || current().assistantUpgrade();
-    switch (s->effectivePhase()) {
+    switch (context().published().effectivePhase()) {
     case Phase::idle:
     case Phase::rescuing: {
         if (isOwnInputPanelVisible())
@@ -165,7 +165,7 @@ void AdmissionStage::handleAssistantTrigger() {
         state_.chords.sessionGriff = ++state_.chords.griffCounter;
         accept(*state_.chords.sessionGriff);
     };
-    switch (s->effectivePhase()) {
+    switch (context().published().effectivePhase()) {
     case Phase::idle:
     case Phase::rescuing: {
         if (isOwnInputPanelVisible())
@@ -221,7 +221,7 @@ void AdmissionStage::handleTranslationTrigger() {
     }
     agentCapture_.displace();
     const bool translating = state_.forcedTranslation || current().record().translationActive;
-    const Phase effective = s->effectivePhase();
+    const Phase effective = context().published().effectivePhase();
     if (effective == Phase::idle || effective == Phase::rescuing) {
         if (isOwnInputPanelVisible())
             return refuse();
@@ -234,15 +234,15 @@ void AdmissionStage::handleTranslationTrigger() {
     if (effective != Phase::connecting && effective != Phase::recording)
         return refuse();
     if (translating) {
-        if (s->phase() == Phase::recording || captureUnderway(s)) {
+        if (context().published().phase() == Phase::recording || captureUnderway(s)) {
             stop([s] { s->stop(); });
-        } else if (s->phase() == Phase::connecting) {
-            s->cancel(TelemetryEvent::AbortSource::repress, false);
+        } else if (context().published().phase() == Phase::connecting) {
+            context().published().cancel(TelemetryEvent::AbortSource::repress, false);
             seams().panels.hideRecorder();
         }
         return refuse();
     }
-    if (s->phase() != Phase::connecting) {
+    if (context().published().phase() != Phase::connecting) {
         const bool young = current().record().recordingStartedAt &&
                            toSeconds(Scheduler::current().clock().wall() -
                                      *current().record().recordingStartedAt) < kYoungDictationSeconds;
@@ -260,7 +260,7 @@ void AdmissionStage::handleTranslationTrigger() {
         current().hotkeyToken(), std::nullopt});
     acceptNew();
     state_.chords.restartGriff = state_.chords.pendingGriff->id;
-    s->cancel(TelemetryEvent::AbortSource::translate, false);
+    context().published().cancel(TelemetryEvent::AbortSource::translate, false);
     seams().panels.hideRecorder();
 }
 
@@ -284,8 +284,9 @@ void AdmissionStage::handleTranslationChordBroken() {
     const bool young = current().record().recordingStartedAt &&
                        toSeconds(Scheduler::current().clock().wall() -
                                  *current().record().recordingStartedAt) < kYoungDictationSeconds;
-    if (s->phase() == Phase::connecting || (s->phase() == Phase::recording && young)) {
-        s->cancel(TelemetryEvent::AbortSource::translate, false);
+    if (context().published().phase() == Phase::connecting ||
+        (context().published().phase() == Phase::recording && young)) {
+        context().published().cancel(TelemetryEvent::AbortSource::translate, false);
         seams().panels.hideRecorder();
     }
 }
@@ -311,7 +312,7 @@ void AdmissionStage::handleChordHeldRelease(const ChordHoldRelease::Release& rel
     const bool assistant = current().forcedAssistant() || current().assistantUpgrade();
     const bool gripMatch =
         release.griff && state_.chords.sessionGriff && *release.griff == *state_.chords.sessionGriff;
-    const bool live = s->phase() == Phase::recording || captureUnderway(s);
+    const bool live = context().published().phase() == Phase::recording || captureUnderway(s);
     const bool counts = live && gripMatch && (assistant || state_.forcedTranslation);
     if (!counts)
         return;
@@ -324,7 +325,7 @@ void AdmissionStage::handleChordHeldRelease(const ChordHoldRelease::Release& rel
     state_.chords.sessionGriff.reset();
     if (assistant)
         s->stop();
-    else if (s->phase() == Phase::recording || captureUnderway(s))
+    else if (context().published().phase() == Phase::recording || captureUnderway(s))
         stop([s] { s->stop(); });
     if (!links().hotkey.expired())
         links().hotkey.lock()->noteExternalEnd(current().hotkeyToken());

@@ -29,7 +29,8 @@ AgentVoiceCapture::~AgentVoiceCapture() = default;
 
 bool AgentVoiceCapture::canStart() const {
     const auto s = session();
-    return s && s->phase() == DictationSession::Phase::idle && !current().agentCapture() && !state_.pending;
+    return s && context().published().phase() == DictationSession::Phase::idle && !current().agentCapture() &&
+           !state_.pending;
 }
 
 void AgentVoiceCapture::endPending() {
@@ -46,12 +47,12 @@ void AgentVoiceCapture::stop() {
     const auto s = session();
     if (!current().agentCapture() || !s)
         return;
-    switch (s->phase()) {
+    switch (context().published().phase()) {
     case Phase::connecting:
         if (s->isStopDuringStart())
             s->stop();
         else
-            s->cancel(TelemetryEvent::AbortSource::agent, false);
+            context().published().cancel(TelemetryEvent::AbortSource::agent, false);
         return;
     case Phase::recording:
         s->stop();
@@ -83,10 +84,11 @@ void AgentVoiceCapture::displace() {
     const auto s = session();
     if (!current().agentCapture() || !s)
         return;
-    if (s->phase() != DictationSession::Phase::recording && s->phase() != DictationSession::Phase::connecting)
+    if (context().published().phase() != DictationSession::Phase::recording &&
+        context().published().phase() != DictationSession::Phase::connecting)
         return;
     state_.wasDisplaced = true;
-    s->cancel(TelemetryEvent::AbortSource::agent, false);
+    context().published().cancel(TelemetryEvent::AbortSource::agent, false);
     end();
 }
 
@@ -104,7 +106,8 @@ bool AgentVoiceCapture::adoptPending() {
 
 bool AgentVoiceCapture::hideForPrompt() {
     const auto s = session();
-    if (!current().agentCapture() || !s || s->phase() != DictationSession::Phase::recording)
+    if (!current().agentCapture() || !s ||
+        context().published().phase() != DictationSession::Phase::recording)
         return false;
     s->setErkennungAusgeblendet(true);
     state_.promptLiftedMute = seams().audio.outputMuteInForce();
@@ -116,7 +119,7 @@ bool AgentVoiceCapture::hideForPrompt() {
 void AgentVoiceCapture::resumeAfterPrompt(std::function<void()> done) {
     using namespace detail_AgentVoiceCapture;
     const auto s = session();
-    if (!current().agentCapture() || !s || s->phase() != Phase::recording)
+    if (!current().agentCapture() || !s || context().published().phase() != Phase::recording)
         return;
     if (std::exchange(state_.promptLiftedMute, false)) {
         const bool wanted =

@@ -108,7 +108,8 @@ void CaptureProblems::relaunchWhenIdle(Answer done) {
 
 void CaptureProblems::relaunchPoll(Duration deadline, Answer done) {
     using namespace detail_CaptureProblems;
-    if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
+    if (const auto s = links().session.lock();
+        s && context().published().phase() != DictationSession::Phase::idle)
         return done(false);
     const bool busy = pipeline_.workInFlight() || (links().history && links().history->hasPendingWork());
     if (!busy)

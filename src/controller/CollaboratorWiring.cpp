@@ -225,18 +225,19 @@ void CollaboratorWiring::wireSession(const std::shared_ptr<DictationSession>& di
     DictationSession& s = *dictation;
     // The account peer belongs to the application's one-time wiring, which ends the session.
     // Notices and results go through the results part, which owns those two peers.
+    context().published().follow(dictation);
     targets_.results.installResultCallbacks(s);
     s.setRescue(std::make_shared<RescuePeer>(this));
     targets_.live.installLiveCallbacks(s);
 
-    state_.connections.push_back(QObject::connect(&s, &DictationSession::phaseChanged, this,
-                                                  [self, weak = std::weak_ptr<DictationSession>(dictation)] {
+    // The pipeline's phase: the capture's, or its text's processing.
+    state_.connections.push_back(QObject::connect(&context().published(), &PublishedDictation::phaseChanged,
+                                                  this, [self](DictationSession::Phase phase) {
                                                       ZV_REQUIRE_MAIN();
-                                                      const auto live = weak.lock();
-                                                      if (self && live)
-                                                          Q_EMIT self->phaseChanged(live->phase());
-                                                      if (self)
-                                                          Q_EMIT self->stateChanged();
+                                                      if (!self)
+                                                          return;
+                                                      Q_EMIT self->phaseChanged(phase);
+                                                      Q_EMIT self->stateChanged();
                                                   }));
 }
 

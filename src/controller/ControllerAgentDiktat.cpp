@@ -28,7 +28,7 @@ bool ControllerAgentDiktat::rundenAufnahmeStarten(std::shared_ptr<AgentAufnahmeH
     const std::shared_ptr<DictationSession> s = c->links().session.lock();
     if (!s || !c->links().store || !c->links().store->isSignedIn())
         return false;
-    if (s->phase() != DictationSession::Phase::idle || c->agentCaptureRunning() || c->agentCapturePending() ||
+    if (c->phase() != DictationSession::Phase::idle || c->agentCaptureRunning() || c->agentCapturePending() ||
         c->isOwnInputPanelVisible())
         return false;
     s->setAufnahmeFehlerLeise(true);

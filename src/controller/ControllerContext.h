@@ -4,6 +4,7 @@
 // given at construction. The controller owns the one context; its parts read it.
 
 #include "controller/ControllerSeams.h"
+#include "controller/PublishedDictation.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -73,10 +74,17 @@ struct ControllerLinks {
 class ControllerContext {
 public:
     // The peers outlive the context.
-    explicit ControllerContext(const ControllerSeams& seams) : state_{{}, seams} {}
+    explicit ControllerContext(const ControllerSeams& seams)
+        : state_{{}, seams}, published_(std::make_unique<PublishedDictation>(&state_.links.session)) {}
 
     const ControllerLinks& links() const { return state_.links; }
-    void setLinks(ControllerLinks links) { state_.links = std::move(links); }
+    void setLinks(ControllerLinks links) {
+        state_.links = std::move(links);
+        published_->follow(state_.links.session);
+    }
+    // The dictation as the pipeline publishes it: its phase (the capture's, or its text's
+    // processing) and its last result; only the results write the processing's part.
+    PublishedDictation& published() const { return *published_; }
     const ControllerSeams& seams() const { return state_.seams; }
 
     std::shared_ptr<DictationSession> session() const { return state_.links.session.lock(); }
@@ -103,6 +111,7 @@ private:
         ControllerSeams seams;
     };
     State state_;
+    std::unique_ptr<PublishedDictation> published_;
     template <class Part> friend auto& test::stateOf(Part& part);
 };
 

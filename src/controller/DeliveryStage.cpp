@@ -62,7 +62,7 @@ DeliveryStage::~DeliveryStage() = default;
 bool DeliveryStage::deliveryInProgress() const {
     using P = DictationSession::Phase;
     if (const auto s = context_.links().session.lock()) {
-        const P phase = s->phase();
+        const P phase = context_.published().phase();
         if (phase == P::finalizing || phase == P::refining || phase == P::assisting || phase == P::rescuing)
             return true;
     }

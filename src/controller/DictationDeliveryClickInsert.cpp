@@ -105,7 +105,8 @@ Task<> DictationDelivery::runInsertAfterClick(QString text, bool markup,
     };
     auto s = links().session.lock();
     FieldTextAccessor* fa = fields();
-    if (!s || !fa || s->phase() != DictationSession::Phase::idle || liveDeliveryRunning()) {
+    if (!s || !fa || context().published().phase() != DictationSession::Phase::idle ||
+        liveDeliveryRunning()) {
         answer(std::nullopt);
         co_return;
     }
@@ -145,7 +146,7 @@ Task<> DictationDelivery::runInsertAfterClick(QString text, bool markup,
     auto again = links().session.lock();
     if (!settled || runs().insertCallbackEpoch() != epoch ||
         runs().clickInsertionGeneration() != generation || !again ||
-        again->phase() != DictationSession::Phase::idle || liveDeliveryRunning()) {
+        context().published().phase() != DictationSession::Phase::idle || liveDeliveryRunning()) {
         answer(std::nullopt);
         co_return;
     }

@@ -315,7 +315,8 @@ void DictationDelivery::handlePasteNotConfirmed(const PasteHandlers& h,
         return;
     }
     const auto s = c->links().session.lock();
-    if (s && s->phase() != DictationSession::Phase::idle && s->currentDictationID() != h.dictationID) {
+    if (s && c->context().published().phase() != DictationSession::Phase::idle &&
+        s->currentDictationID() != h.dictationID) {
         c->state_.deferredAssistantFallback = h.replacement;
         return;
     }

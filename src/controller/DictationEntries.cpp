@@ -43,6 +43,12 @@ std::optional<QString> StatusMenuDictationCommands::fieldAnchorLabel() const {
     return controller_->anchoredFieldLabel();
 }
 
+std::optional<DictationSession::Phase> StatusMenuDictationCommands::processingPhase() const {
+    if (!controller_ || !controller_->published().processing())
+        return std::nullopt;
+    return controller_->phase();
+}
+
 DictationUpdateGateInputs::DictationUpdateGateInputs(std::weak_ptr<DictationSession> dictation,
                                                      DictationPipeline* controller, SessionStore* sessions,
                                                      HistoryStore* history)
@@ -50,7 +56,7 @@ DictationUpdateGateInputs::DictationUpdateGateInputs(std::weak_ptr<DictationSess
 
 std::optional<DictationSession::Phase> DictationUpdateGateInputs::dictationPhase() const {
     if (const auto live = dictation_.lock())
-        return live->phase();
+        return controller_ ? controller_->phase() : live->phase();
     return std::nullopt;
 }
 

@@ -30,6 +30,7 @@ public:
     void releaseFieldAnchor() override;
     void insertText(const QString& text, bool markup) override;
     std::optional<QString> fieldAnchorLabel() const override;
+    std::optional<DictationSession::Phase> processingPhase() const override;
 
 private:
     QPointer<DictationPipeline> controller_;

@@ -245,6 +245,9 @@ public:
     // ---- Published state ----
     // The session's phase (idle without a session).
     DictationSession::Phase phase() const;
+    // The dictation as views follow it: its phase (the capture's, or its text's processing) and
+    // its last result; it lives as long as the pipeline.
+    const PublishedDictation& published() const { return context_.published(); }
     // Configured and enabled, with a session that is idle or only finishing a rescue: a key press
     // starts a dictation.
     bool canStartDictation() const;

@@ -36,13 +36,13 @@ void DictationPipeline::openAssistantStage() {
         return;
     seams().panels.hideRecorder();
     hideLivePill();
-    const bool listening =
-        s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
+    const bool listening = context_.published().phase() == DictationSession::Phase::connecting ||
+                           context_.published().phase() == DictationSession::Phase::recording;
     if (openAssistantCursorStage(listening, true))
         return;
     admission().noteAssistantStage(true);
     seams().assistant.resetConversation();
-    if (s->phase() == DictationSession::Phase::recording)
+    if (context_.published().phase() == DictationSession::Phase::recording)
         seams().assistant.clearAnswerDraft();
 }
 
@@ -110,7 +110,7 @@ void DictationPipeline::applyTranslationRestart() {
     if (restart->task)
         restart->task->cancel();
     const auto s = links().session.lock();
-    const bool idle = !s || s->phase() == DictationSession::Phase::idle;
+    const bool idle = !s || context_.published().phase() == DictationSession::Phase::idle;
     const bool signedIn = context_.signedInUserID().has_value();
     const bool panel = anyOwnInputPanelVisible(seams());
     if (idle && signedIn && !panel) {

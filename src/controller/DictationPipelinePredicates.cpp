@@ -36,7 +36,7 @@ bool DictationPipeline::pasteGraceOpen() const {
 
 bool DictationPipeline::isIdle() const {
     const auto s = links().session.lock();
-    return runs_.enabled() && (!s || s->phase() == DictationSession::Phase::idle) &&
+    return runs_.enabled() && (!s || context_.published().phase() == DictationSession::Phase::idle) &&
            !deliveryInProgressNow() && !pasteGraceOpen() && !returnHold().isOpen() &&
            !translationRestartPending();
 }
@@ -81,7 +81,7 @@ bool DictationPipeline::isOwnInputPanelVisible() const {
 
 bool DictationPipeline::isBusyForAutomaticUpdate() const {
     const auto s = links().session.lock();
-    if (!s || s->phase() != DictationSession::Phase::idle)
+    if (!s || context_.published().phase() != DictationSession::Phase::idle)
         return true;
     if (current().agentCapture() || agentCapture().hasPending())
         return true;

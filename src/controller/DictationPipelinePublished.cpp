@@ -9,8 +9,7 @@
 namespace zv {
 
 DictationSession::Phase DictationPipeline::phase() const {
-    const auto s = session();
-    return s ? s->phase() : DictationSession::Phase::idle;
+    return context_.published().phase();
 }
 
 bool DictationPipeline::canStartDictation() const {
@@ -18,7 +17,7 @@ bool DictationPipeline::canStartDictation() const {
     const auto s = session();
     if (!state_.lifecycle.configured || !runs_.enabled() || !s)
         return false;
-    const P now = s->phase();
+    const P now = context_.published().phase();
     return now == P::idle || now == P::rescuing;
 }
 

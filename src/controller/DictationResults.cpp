@@ -36,7 +36,10 @@ using Kind = TelemetryEvent::DictationKind;
 DictationResults::DictationResults(const ControllerContext& context, DictationRuns& runs, ResultPeers peers,
                                    ReturnHoldWindow& returnHold, RescueFlow& rescue, RecoveryOffers& recovery)
     : ControllerPart(context, runs), peers_(peers), returnHold_(returnHold), rescue_(rescue),
-      recovery_(recovery), writes_(runs) {}
+      recovery_(recovery), writes_(runs) {
+    connect(&context.published(), &PublishedDictation::processingCancelled, this,
+            &DictationResults::cancelProcessing);
+}
 
 void DictationResults::runEditCommand(const EditCommandRequest& request, std::function<void(int)> done) {
     if (!state_.runsEditCommands)
@@ -53,9 +56,102 @@ std::function<void(const QString&)> DictationResults::keptRecordingOffer() {
 
 void DictationResults::handleSessionFinished(const DictationResult& result) {
     if (result.kind == DictationResult::Kind::answer)
-        handleSessionAnswer(result);
-    else
+        return handleSessionAnswer(result);
+    if (wantsProcessing(result))
+        return startProcessing(result);
+    handleSessionResult(result);
+}
+
+bool DictationResults::wantsProcessing(const DictationResult& result) {
+    // Only a capture that heard speech has a text worth processing.
+    if (result.signal != CaptureEvidence::Signal::signal)
+        return false;
+    // A rescued text is asked about even when empty: only an assistant request runs again.
+    if (result.rescued) {
+        const bool wants = decideProcessing(result);
+        return !result.text.isEmpty() && wants;
+    }
+    return !result.text.isEmpty() && decideProcessing(result);
+}
+
+void DictationResults::startProcessing(const DictationResult& result) {
+    auto cancelled = std::make_shared<bool>(false);
+    state_.processing = State::Processing{result, cancelled, std::nullopt, std::nullopt};
+    context().published().startProcessing();
+    // An outcome that arrives later on the main thread (the service's answer) is taken at once;
+    // one given while processResult still runs waits for the call to return.
+    auto calling = std::make_shared<bool>(true);
+    QPointer<DictationResults> self(this);
+    processResult(result, cancelled, [self, cancelled, calling](DictationProcessOutcome outcome) {
+        if (!*calling && MainQueue::instance().isCurrent()) {
+            if (self)
+                self->processOutcome(outcome, cancelled);
+            return;
+        }
+        MainQueue::instance().post([self, cancelled, outcome] {
+            if (self)
+                self->processOutcome(outcome, cancelled);
+        });
+    });
+    *calling = false;
+}
+
+DictationEnding DictationResults::processedEnding(const DictationResult& result) const {
+    const auto& p = state_.processing;
+    return result.ending.processed(context().published().phase() == DictationSession::Phase::assisting,
+                                   p ? p->cleanupStartedAt : std::nullopt,
+                                   p ? p->cleanupFinishedAt : std::nullopt);
+}
+
+void DictationResults::processOutcome(const DictationProcessOutcome& processed,
+                                      const std::shared_ptr<bool>& cancelled) {
+    using namespace detail_DictationResults;
+    if (*cancelled || !state_.processing || state_.processing->cancelled != cancelled)
+        return;
+    DictationResult result = state_.processing->result;
+    result.ending = processedEnding(result);
+    if (const auto* insert = std::get_if<ProcessOutcome::Insert>(&processed)) {
+        result.text = insert->text;
+        context().published().publishProcessedResult(insert->text);
         handleSessionResult(result);
+    } else if (const auto* answer = std::get_if<ProcessOutcome::Answer>(&processed)) {
+        result.kind = DictationResult::Kind::answer;
+        result.text = answer->text;
+        handleSessionAnswer(result);
+    } else {
+        if (result.audioFile && links().history)
+            links().history->audioStore().discardCapture(*result.audioFile);
+        if (const auto* failed = std::get_if<ProcessOutcome::AssistantFailed>(&processed))
+            result.ending.write(Outcome::failed, Reason::assistantFail, Kind::assistant, std::nullopt,
+                                failed->serverCode);
+        else if (std::holds_alternative<ProcessOutcome::AssistantAbandoned>(processed))
+            result.ending.write(Outcome::userAbort, std::nullopt, Kind::assistant, std::nullopt, std::nullopt,
+                                std::nullopt, std::nullopt, TelemetryEvent::AbortSource::assistantDropped);
+        else
+            reportEmptyProcessing(result);
+    }
+    state_.processing.reset();
+    context().published().endProcessing();
+}
+
+void DictationResults::reportEmptyProcessing(const DictationResult& result) {
+    using namespace detail_DictationResults;
+    // An epoch dictation whose question to the assistant came out empty asked nothing.
+    if (result.assistantSuffix && result.assistantSuffix->trimmed().isEmpty()) {
+        result.ending.write(Outcome::userAbort, std::nullopt, Kind::assistant, std::nullopt, std::nullopt,
+                            std::nullopt, std::nullopt, TelemetryEvent::AbortSource::noQuestion);
+        return;
+    }
+    result.ending.write(Outcome::failed, Reason::emptyResult);
+}
+
+void DictationResults::cancelProcessing(TelemetryEvent::AbortSource source) {
+    if (!state_.processing)
+        return;
+    const DictationEnding ending = processedEnding(state_.processing->result);
+    ending.writeCancel(source, ending.cancelKind());
+    *state_.processing->cancelled = true;
+    state_.processing.reset();
 }
 
 void DictationResults::handleSessionResult(const DictationResult& result) {
@@ -182,9 +278,15 @@ void DictationResults::reportAssistantError(const APIError& error, const QString
     if (s) {
         s->setErrorMessage(
             QCoreApplication::translate("DictationPipeline", "Sitzung abgelaufen. Bitte erneut anmelden."));
-        s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::failed,
-                                 TelemetryEvent::TerminalReason::session401,
-                                 TelemetryEvent::DictationKind::assistant, std::nullopt, 401);
+        // While the text is processed its end is the processing's to write.
+        if (state_.processing)
+            processedEnding(state_.processing->result)
+                .write(TelemetryEvent::DictationOutcome::failed, TelemetryEvent::TerminalReason::session401,
+                       TelemetryEvent::DictationKind::assistant, std::nullopt, 401);
+        else
+            s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::failed,
+                                     TelemetryEvent::TerminalReason::session401,
+                                     TelemetryEvent::DictationKind::assistant, std::nullopt, 401);
     }
     if (!token)
         return;

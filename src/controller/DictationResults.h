@@ -101,8 +101,11 @@ public:
     // turns true once the dictation no longer waits.
     void processResult(const DictationResult& result, std::shared_ptr<const bool> cancelled,
                        AssistantSeam::Done done);
-    // The session's end: its result goes where `route` sends it, its answer to the assistant.
+    // The capture's end: a text that heard speech is processed first (the pipeline's phase is
+    // refining, then assisting, meanwhile); its result goes where `route` sends it, an answer to
+    // the assistant.
     void handleSessionFinished(const DictationResult& result);
+
     void reportAssistantError(const APIError& error, const QString& message,
                               const std::optional<QString>& token);
     // The offer of a kept recording to the recovery list, bound to the signed-in user now.
@@ -179,6 +182,14 @@ private:
     class AnswerInsertPeer;
     class TextModulePeer;
 
+    bool wantsProcessing(const DictationResult& result);
+    // The processing no longer waits: its end is the cancel's.
+    void cancelProcessing(TelemetryEvent::AbortSource source);
+    void startProcessing(const DictationResult& result);
+    void processOutcome(const DictationProcessOutcome& outcome, const std::shared_ptr<bool>& cancelled);
+    // The result's end record as the processing leaves it.
+    DictationEnding processedEnding(const DictationResult& result) const;
+    void reportEmptyProcessing(const DictationResult& result);
     void handleSessionResult(const DictationResult& result);
     void handleSessionAnswer(const DictationResult& result);
     void carryOut(const DeliveryPlan& plan, const DictationResult& result,
@@ -196,6 +207,15 @@ private:
         // Counts dictations in a row without sound, for the whole run of the app.
         CaptureNoticePolicy captureNoticePolicy;
         bool runsEditCommands = false;
+        // The text being processed: its result, the processing's cancel (true once nobody waits
+        // for it) and when its clean-up started and finished.
+        struct Processing {
+            DictationResult result;
+            std::shared_ptr<bool> cancelled;
+            std::optional<WallTime> cleanupStartedAt;
+            std::optional<WallTime> cleanupFinishedAt;
+        };
+        std::optional<Processing> processing;
     };
     State state_;
     // The run's outcome, which the results write.

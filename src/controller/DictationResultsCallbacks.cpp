@@ -36,19 +36,10 @@ struct FunctionTargetCheck final : PasteTargetCheck {
 
 namespace zv {
 
-// The session's final text; holds the results weakly.
+// The offer of a failed dictation's kept recording; holds the results weakly.
 class DictationResults::SessionResultsPeer : public SessionResults {
 public:
     explicit SessionResultsPeer(DictationResults* results) : self_(results) {}
-    bool wantsProcessing(const DictationResult& result) override {
-        return self_ && self_->decideProcessing(result);
-    }
-    void process(const DictationResult& result, std::shared_ptr<const bool> cancelled,
-                 std::function<void(DictationProcessOutcome)> done) override {
-        if (!self_)
-            return done(ProcessOutcome::Insert{result.text});
-        self_->processResult(result, std::move(cancelled), std::move(done));
-    }
     std::function<void(const QString&)> keptRecordingOffer() override {
         if (!self_)
             return {};
@@ -118,8 +109,7 @@ public:
     void markAssisting() override {
         if (!self_)
             return;
-        if (const auto s = self_->links().session.lock())
-            s->markAssisting();
+        self_->context().published().markAssisting();
     }
     void reportError(const APIError& error, const QString& message,
                      const std::optional<QString>& token) override {
@@ -184,8 +174,8 @@ void DictationResults::handleCursorPlaceLost() {
     if (!current().cursorStage() || !s)
         return;
     ZVDiag::shared().count(TelemetryCounter::assistantCursorPlaceLost);
-    const bool listening =
-        s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
+    const bool listening = context().published().phase() == DictationSession::Phase::connecting ||
+                           context().published().phase() == DictationSession::Phase::recording;
     if (seams().assistant.restartCursorStageAtScreen(listening))
         return;
     Q_EMIT cursorQuestionMovingToPanel();
@@ -194,16 +184,16 @@ void DictationResults::handleCursorPlaceLost() {
 
 void DictationResults::endPanelDictation(bool reset) {
     const auto s = links().session.lock();
-    if (!s || s->phase() == DictationSession::Phase::rescuing)
+    if (!s || context().published().phase() == DictationSession::Phase::rescuing)
         return;
     const bool panelLive = !reset && current().outputMode() == DictationOutputMode::panelLive;
     if (!panelLive && !current().assistantStage())
         return;
     Q_EMIT panelDictationEnding(panelLive);
-    const auto phase = s->phase();
+    const auto phase = context().published().phase();
     if (phase != DictationSession::Phase::idle && phase != DictationSession::Phase::cancelling)
-        s->cancel(reset ? TelemetryEvent::AbortSource::panelReset : TelemetryEvent::AbortSource::panelClose,
-                  false);
+        context().published().cancel(
+            reset ? TelemetryEvent::AbortSource::panelReset : TelemetryEvent::AbortSource::panelClose, false);
 }
 
 // The text-module starter's questions and actions, answered by the results while they live.
@@ -238,7 +228,7 @@ void DictationResults::installTextModuleCallbacks(TextModuleStarter& starter) {
 }
 
 bool DictationResults::isTextModuleDeliveryPending() {
-    if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
+    if (context().published().phase() != DictationSession::Phase::idle)
         return true;
     if (peers_.progress.deliveryInProgress())
         return true;
@@ -275,7 +265,7 @@ TextInserter::Outcome DictationResults::insertForTextModule(const QString& text,
 AnswerInsertResult DictationResults::insertAnswer(const QString& text, std::function<void()> lateFailure) {
     if (text.isEmpty() || !links().inserter)
         return AnswerInsertResult::notInserted;
-    if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
+    if (context().published().phase() != DictationSession::Phase::idle)
         return AnswerInsertResult::busy;
     const bool tester = links().settings && links().settings->testerUIActive();
     TextInserter::Request request;

@@ -9,6 +9,7 @@
 #include "controller/ReturnHoldWindow.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/Interruption.h"
+#include "foundation/Scheduler.h"
 #include "models/ContentModule.h"
 #include "networking/APIClient.h"
 #include "session/DictationSession.h"
@@ -342,9 +343,8 @@ void DictationResults::runCleanup(DictationResult result, QString token,
         style.dropFinalPeriod = false;
 
     ZVDiag::shared().count(TelemetryCounter::cleanupAttempt);
-    const auto s = links().session.lock();
-    if (s)
-        s->markCleanupStarted();
+    if (state_.processing && !state_.processing->cleanupStartedAt)
+        state_.processing->cleanupStartedAt = Scheduler::current().wallNow();
 
     QString mode = QStringLiteral("default");
     if (!compareWithoutTester && !(level == EnhancementLevel::full && translation)) {
@@ -393,8 +393,8 @@ void DictationResults::runCleanup(DictationResult result, QString token,
             return done(raw);
         DictationResults& c = *self;
         const auto s = weakSession.lock();
-        if (s)
-            s->markCleanupFinished();
+        if (auto& p = c.state_.processing; p && p->cleanupStartedAt && !p->cleanupFinishedAt)
+            p->cleanupFinishedAt = Scheduler::current().wallNow();
         if (!answer) {
             // The service's text is outside input: only a cleaned excerpt reaches the log.
             qCInfo(lcProcessing).noquote()

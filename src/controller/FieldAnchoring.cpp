@@ -99,9 +99,9 @@ std::uint64_t FieldAnchoring::inputEventCount(FieldTextAccessor& fields) {
 
 bool FieldAnchoring::isReadyForAnchorCommand() {
     const auto s = links().session.lock();
-    return runs().enabled() && s && s->phase() == DictationSession::Phase::idle && !deliveryBusy() &&
-           !state_.fieldNavigation && !state_.anchorTask && state_.pendingAnchorSteps == 0 &&
-           !anyOwnPanelIsKey(seams());
+    return runs().enabled() && s && context().published().phase() == DictationSession::Phase::idle &&
+           !deliveryBusy() && !state_.fieldNavigation && !state_.anchorTask &&
+           state_.pendingAnchorSteps == 0 && !anyOwnPanelIsKey(seams());
 }
 
 void FieldAnchoring::reportAnchorNotice(const QString& title, const std::optional<QString>& detail,
@@ -120,7 +120,7 @@ void FieldAnchoring::reportAnchorNotice(const QString& title, const std::optiona
 
 void FieldAnchoring::reportAnchorReleased() {
     const auto s = links().session.lock();
-    const bool idle = !s || s->phase() == DictationSession::Phase::idle;
+    const bool idle = !s || context().published().phase() == DictationSession::Phase::idle;
     reportAnchorNotice(QCoreApplication::translate("FieldAnchoring", "Verankerung gelöst"),
                        QCoreApplication::translate("FieldAnchoring", "Das Feld ist nicht mehr verfügbar."),
                        idle);

@@ -104,7 +104,7 @@ void FieldAnchoring::requestFieldStep(bool forward) {
 
 bool FieldAnchoring::canContinueFieldNavigation() {
     const auto s = links().session.lock();
-    return runs().enabled() && s && s->phase() == DictationSession::Phase::idle &&
+    return runs().enabled() && s && context().published().phase() == DictationSession::Phase::idle &&
            !progress_.deliveryInProgress() && !progress_.pasteGraceOpen() && !anyOwnPanelIsKey(seams()) &&
            !runs().needsAccessibility();
 }
@@ -155,7 +155,7 @@ void FieldAnchoring::runPendingFieldSteps() {
         endFieldNavigation(false);
         return;
     }
-    const Phase phase = s->phase();
+    const Phase phase = context().published().phase();
     if (phase == Phase::connecting || phase == Phase::recording || phase == Phase::cancelling) {
         endFieldNavigation(true);
         return;
@@ -280,7 +280,7 @@ void FieldAnchoring::runPendingAnchorSteps() {
         clearAnchorSteps();
         return;
     }
-    const Phase phase = s->phase();
+    const Phase phase = context().published().phase();
     if (phase == Phase::connecting || phase == Phase::recording || phase == Phase::cancelling) {
         clearAnchorSteps();
         return;
@@ -363,7 +363,7 @@ void FieldAnchoring::fieldStepFromDevice(bool forward, DictationDeviceController
         if (answer)
             answer(why);
     };
-    const Phase p = s->phase();
+    const Phase p = context().published().phase();
     if (p == Phase::connecting || p == Phase::recording || p == Phase::cancelling)
         return tell(Rejection::busy);
     if (runs().needsAccessibility()) {

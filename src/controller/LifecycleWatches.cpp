@@ -97,7 +97,8 @@ void LifecycleWatches::handleTapDisabled() {
         return;
     using P = DictationSession::Phase;
     const auto s = session();
-    if (!current().hardwareStartProduct() && s && (s->phase() == P::recording || s->phase() == P::connecting))
+    if (!current().hardwareStartProduct() && s &&
+        (context().published().phase() == P::recording || context().published().phase() == P::connecting))
         Q_EMIT keyDictationEnds();
     Q_EMIT accessibilityNeeded(true);
     startPermissionWatch();

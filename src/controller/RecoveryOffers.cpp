@@ -121,7 +121,7 @@ bool RecoveryOffers::recordingInUse(const QString& url) const {
         return true;
     // The running dictation's capture: its recorder writes there until the session is idle again.
     if (const auto running = links().session.lock();
-        running && running->phase() != DictationSession::Phase::idle)
+        running && context().published().phase() != DictationSession::Phase::idle)
         return running->lastAudioTempURL() == url;
     return false;
 }

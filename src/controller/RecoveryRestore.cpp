@@ -141,7 +141,7 @@ bool RecoveryOffers::restoreRecording(const QString& id) {
     if (network_.networkAvailable() == false)
         return false;
     if (const auto running = links().session.lock();
-        running && running->phase() != DictationSession::Phase::idle)
+        running && context().published().phase() != DictationSession::Phase::idle)
         return false;
     DictationRecoveryStore& list = links().history->recovery();
     if (list.isClearing() || rescue_.rescueRunning())

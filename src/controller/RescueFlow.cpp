@@ -569,7 +569,8 @@ void RescueFlow::finishRescueInForeground(std::shared_ptr<RescueJob> job,
         Q_EMIT returnWindowUsed();
         if (mode == DictationOutputMode::liveCollection)
             Q_EMIT collectionModeKept();
-        if (auto s = links().session.lock())
+        // A text being processed holds the dictation as a running capture would.
+        if (auto s = links().session.lock(); s && !context().published().processing())
             s->salvageText(job->salvageText);
     }
 }
@@ -609,7 +610,7 @@ void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
     if (!keepHold)
         Q_EMIT returnWindowUsed();
     auto s = links().session.lock();
-    if (!job->deferredEnd && (!s || s->phase() != DictationSession::Phase::idle)) {
+    if (!job->deferredEnd && (!s || context().published().phase() != DictationSession::Phase::idle)) {
         if (survives)
             Q_EMIT returnWindowClosed(QStringLiteral("not_delivered"));
         return;
@@ -627,7 +628,7 @@ void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
     }
     if (outputMode == DictationOutputMode::liveCollection)
         Q_EMIT collectionModeKept();
-    if (s)
+    if (s && !context().published().processing())
         s->salvageText(text);
 }
 

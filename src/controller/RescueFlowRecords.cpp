@@ -53,7 +53,7 @@ QStringList RescueFlow::resetRescueWork() {
     for (const auto& [url, persistence] : state_.rescuePersistenceTasks)
         inUse << url;
     const auto running = links().session.lock();
-    const bool rescuing = running && running->phase() == DictationSession::Phase::rescuing;
+    const bool rescuing = running && context().published().phase() == DictationSession::Phase::rescuing;
     if (rescuing && running->lastAudioTempURL())
         inUse << *running->lastAudioTempURL();
     inUse.removeDuplicates();
@@ -66,7 +66,7 @@ QStringList RescueFlow::resetRescueWork() {
         persistence->cancel();
     recovery().reset();
     if (rescuing)
-        running->cancel(TelemetryEvent::AbortSource::recovery, true);
+        context().published().cancel(TelemetryEvent::AbortSource::recovery, true);
     return inUse;
 }
 

@@ -112,7 +112,7 @@ void ReturnHoldWindow::updateForPhase(DictationSession::Phase phase) {
     if (phase == P::finalizing && !current().agentCapture())
         open();
     const auto s = session();
-    if (s && s->phase() == P::rescuing) {
+    if (s && context().published().phase() == P::rescuing) {
         if (phase == P::finalizing || phase == P::rescuing)
             return;
         if (!state_.survivesRescueRelease)

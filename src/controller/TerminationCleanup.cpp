@@ -27,8 +27,8 @@ void TerminationCleanup::terminate() {
     Q_EMIT pasteOutcomesAbandoned();
 
     const auto s = session();
-    if (s && s->phase() != DictationSession::Phase::idle)
-        s->cancel(TelemetryEvent::AbortSource::quit, true);
+    if (s && context().published().phase() != DictationSession::Phase::idle)
+        context().published().cancel(TelemetryEvent::AbortSource::quit, true);
     // Recording files being closed get a moment to reach the disk.
     if (s && s->pendingRecordingClosures() > 0 && links().history) {
         auto closed = std::make_shared<Latch>();

@@ -56,6 +56,15 @@ DictationEnding::DictationEnding(Facts facts, std::shared_ptr<bool> written,
     : facts_(std::move(facts)), written_(std::move(written)), diagnostics_(std::move(diagnostics)),
       notices_(std::move(notices)) {}
 
+DictationEnding DictationEnding::processed(bool assisting, std::optional<WallTime> cleanupStartedAt,
+                                           std::optional<WallTime> cleanupFinishedAt) const {
+    DictationEnding copy = *this;
+    copy.facts_.assisting = assisting;
+    copy.facts_.cleanupStartedAt = cleanupStartedAt;
+    copy.facts_.cleanupFinishedAt = cleanupFinishedAt;
+    return copy;
+}
+
 bool DictationEnding::take() const {
     if (!written_ || *written_)
         return false;

@@ -56,8 +56,10 @@ public:
         // The capture delivered audio (raises the stage to the first audio).
         bool heardAudio = false;
         CaptureEvidence::Signal signal = CaptureEvidence::Signal::noData;
-        // The question was being answered by the assistant.
+        // The question was being answered by the assistant; the dictation was a question to it
+        // from the start.
         bool assisting = false;
+        bool assistantQuestion = false;
         // The text came through a rescue of the recording.
         bool rescueActive = false;
         bool directMode = false;
@@ -91,6 +93,15 @@ public:
     bool rescueActive() const { return facts_.rescueActive; }
     // The dictation's end record was written (or is being written by a paste's confirmation).
     bool isWritten() const { return !written_ || *written_; }
+
+    // The record once the text was processed: whether the assistant was answering it, and when
+    // the clean-up started and finished (none where it did not run).
+    DictationEnding processed(bool assisting, std::optional<WallTime> cleanupStartedAt,
+                              std::optional<WallTime> cleanupFinishedAt) const;
+    // The kind a cancel of the dictation counts as.
+    Kind cancelKind() const {
+        return facts_.assisting || facts_.assistantQuestion ? Kind::assistant : Kind::dictation;
+    }
 
     // Writes the record; false when it was written before or the dictation is not measured.
     bool write(Outcome outcome, std::optional<Reason> reason, Kind kind = Kind::dictation,

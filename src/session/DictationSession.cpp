@@ -223,11 +223,6 @@ DictationSession::Phase DictationSession::effectivePhase() const {
     return phase_;
 }
 
-void DictationSession::markAssisting() {
-    if (phase_ == Phase::refining)
-        changePhase(Phase::assisting);
-}
-
 void DictationSession::setPreviewText(const QString& text) {
     if (previewText_ != text) {
         previewText_ = text;
@@ -371,11 +366,6 @@ bool DictationSession::hadLiveAudioWithin(double seconds) const {
     return double(nowNs - last) < seconds * 1e9;
 }
 
-void DictationSession::markCleanupStarted() {
-    if (!cleanupStartedAt_)
-        cleanupStartedAt_ = now();
-}
-
 CaptureEvidence::Signal DictationSession::captureSignal() const {
     if (!captureStartRequested_ || !engine_)
         return CaptureEvidence::Signal::noData;
@@ -387,11 +377,6 @@ std::optional<double> DictationSession::speechLevelDb() const {
     if (!b || !b->levels || !b->levels->speechDb)
         return std::nullopt;
     return double(*b->levels->speechDb);
-}
-
-void DictationSession::markCleanupFinished() {
-    if (cleanupStartedAt_ && !cleanupFinishedAt_)
-        cleanupFinishedAt_ = now();
 }
 
 QString DictationSession::rawFinalText() const {

@@ -215,9 +215,6 @@ public:
     // ledger entry is being executed.
     void markFirstResultSeen() { firstResultSeen_ = true; }
     void setEpochSegmentState(qint64 cmdSeq, LiveEpochLedger::SegmentState state);
-    void markAssisting();
-    void markCleanupStarted();
-    void markCleanupFinished();
     // What the capture engine heard (no data when the capture never started).
     bool captureStartRequested() const { return captureStartRequested_; }
     CaptureEvidence::Signal captureSignal() const;
@@ -310,8 +307,9 @@ public:
     QString currentSalvageText() const;
 
 Q_SIGNALS:
-    // The dictation's text (or the assistant's answer) and what is known of it, once, before the
-    // session goes idle; nobody needs to ask the session about it afterwards.
+    // The dictation's text as it was heard and what is known of it, once, before the session goes
+    // idle; what becomes of the text (its clean-up, an answer) is its receiver's, and nobody needs
+    // to ask the session about it afterwards.
     void finished(const zv::DictationResult& result);
     // A final segment of a live dictation whose segments are taken one by one.
     void segmentFinal(const zv::DictationSegment& segment);
@@ -410,7 +408,6 @@ private:
     void finishTail(std::int64_t epoch);
     void cancelTail();
     void acceptFinalText();
-    void processOutcome(const DictationProcessOutcome& outcome, const std::shared_ptr<bool>& cancelled);
     // The record of the dictation's end with `text`, as the session knows it now.
     DictationResult makeResult(DictationResult::Kind kind, const QString& text) const;
     void reportEmptyResult();
@@ -565,7 +562,6 @@ private:
     std::optional<DictationConfig> connectConfig_;
     bool connectFailedSeen_ = false;
     bool configSentSeen_ = false;
-    std::shared_ptr<bool> processTask_; // set to true to cancel
 
     std::shared_ptr<RescueDelivery> rescueDelivery_;
     std::optional<RescueResult> completedRescueResult_;
@@ -601,8 +597,6 @@ private:
     std::optional<Reason> rescueWhy_;
     std::optional<WallTime> finalizeSentAt_;
     std::optional<WallTime> finalTextAcceptedAt_;
-    std::optional<WallTime> cleanupStartedAt_;
-    std::optional<WallTime> cleanupFinishedAt_;
     std::optional<bool> keyupStreamFinal_;
     std::optional<QString> keyupCommittedSnapshot_;
     std::optional<bool> keyupTextUnchanged_;

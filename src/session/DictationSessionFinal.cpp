@@ -2,7 +2,6 @@
 
 #include "audio/CaptureEngine.h"
 #include "audio/DictationRecorder.h"
-#include "foundation/MainQueue.h"
 #include "stream/StreamingClient.h"
 
 #include <QRegularExpression>
@@ -108,41 +107,7 @@ void DictationSession::acceptFinalText() {
     levelMeter_.freeze();
     client_->close();
 
-    const bool heardSpeech = captureStartRequested_ && engine_ &&
-                             engine_->sessionEvidence().signal == CaptureEvidence::Signal::signal;
-    bool process = false;
-    if (heardSpeech) {
-        // A rescued text is asked about even when empty: only an assistant request runs again.
-        if (rescueSkipCleanup_) {
-            const bool wants = results().wantsProcessing(makeResult(DictationResult::Kind::text, finalText));
-            process = !finalText.isEmpty() && wants;
-        } else {
-            process = !finalText.isEmpty() &&
-                      results().wantsProcessing(makeResult(DictationResult::Kind::text, finalText));
-        }
-    }
-    if (process) {
-        changePhase(Phase::refining);
-        auto cancelled = std::make_shared<bool>(false);
-        processTask_ = cancelled;
-        // An outcome that arrives later on the main thread (the service's answer) is taken at
-        // once; one given while process() still runs waits for the call to return.
-        auto calling = std::make_shared<bool>(true);
-        results().process(makeResult(DictationResult::Kind::text, finalText), cancelled,
-                          [w = weak(), cancelled, calling](DictationProcessOutcome outcome) {
-                              if (!*calling && MainQueue::instance().isCurrent()) {
-                                  if (auto self = w.lock())
-                                      self->processOutcome(outcome, cancelled);
-                                  return;
-                              }
-                              MainQueue::instance().post([w, cancelled, outcome] {
-                                  if (auto self = w.lock())
-                                      self->processOutcome(outcome, cancelled);
-                              });
-                          });
-        *calling = false;
-        return;
-    }
+    // What becomes of the text (its clean-up, the assistant's answer) is the results' to decide.
     if (finalText.isEmpty())
         reportEmptyResult();
     Q_EMIT finished(makeResult(DictationResult::Kind::text, finalText));
@@ -176,34 +141,6 @@ DictationResult DictationSession::makeResult(DictationResult::Kind kind, const Q
         r.epochCleanup = DictationResult::EpochCleanup{epochCleanupPieces_, epochCleanupFallbacks_};
     r.ending = ending();
     return r;
-}
-
-void DictationSession::processOutcome(const DictationProcessOutcome& outcome,
-                                      const std::shared_ptr<bool>& cancelled) {
-    if (*cancelled || (phase_ != Phase::refining && phase_ != Phase::assisting))
-        return;
-    if (processTask_ == cancelled)
-        processTask_.reset();
-    if (const auto* insert = std::get_if<ProcessOutcome::Insert>(&outcome)) {
-        publishResult(insert->text);
-        Q_EMIT finished(makeResult(DictationResult::Kind::text, insert->text));
-    } else if (const auto* answer = std::get_if<ProcessOutcome::Answer>(&outcome)) {
-        Q_EMIT finished(makeResult(DictationResult::Kind::answer, answer->text));
-    } else {
-        if (auto rec = recorder())
-            rec->discard();
-        setRecorder(nullptr);
-        if (const auto* failed = std::get_if<ProcessOutcome::AssistantFailed>(&outcome))
-            emitTerminalTelemetry(Outcome::failed, Reason::assistantFail,
-                                  TelemetryEvent::DictationKind::assistant, std::nullopt, failed->serverCode);
-        else if (std::holds_alternative<ProcessOutcome::AssistantAbandoned>(outcome))
-            emitTerminalTelemetry(Outcome::userAbort, std::nullopt, TelemetryEvent::DictationKind::assistant,
-                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                  TelemetryEvent::AbortSource::assistantDropped);
-        else
-            reportEmptyResult();
-    }
-    changePhase(Phase::idle);
 }
 
 void DictationSession::reportEmptyResult() {

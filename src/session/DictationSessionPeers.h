@@ -51,18 +51,11 @@ public:
     virtual void serverFinished() = 0;
 };
 
-// What becomes of a dictation's final text before the session hands it on (its `finished`
-// signal). Absent: nothing is processed, and the offer of a kept recording goes nowhere.
+// What becomes of the recording of a dictation that failed. Absent: the offer of a kept recording
+// goes nowhere.
 class SessionResults {
 public:
     virtual ~SessionResults() = default;
-    // Whether the result's text goes through processing (cleaning, a command, the assistant)
-    // first.
-    virtual bool wantsProcessing(const DictationResult& result) = 0;
-    // Processes the result's text; `done` gets the outcome (called only after wantsProcessing said
-    // yes). `cancelled` turns true when the dictation no longer waits for it.
-    virtual void process(const DictationResult& result, std::shared_ptr<const bool> cancelled,
-                         std::function<void(DictationProcessOutcome)> done) = 0;
     // What to do with the text of a recording kept after a failure; empty for nothing.
     virtual std::function<void(const QString&)> keptRecordingOffer() = 0;
 };

@@ -146,8 +146,6 @@ void DictationSession::start(StartRequest request) {
     rescueWhy_.reset();
     finalizeSentAt_.reset();
     finalTextAcceptedAt_.reset();
-    cleanupStartedAt_.reset();
-    cleanupFinishedAt_.reset();
     keyupStreamFinal_.reset();
     keyupCommittedSnapshot_.reset();
     keyupTextUnchanged_.reset();

@@ -85,9 +85,6 @@ void DictationSession::cancel(TelemetryEvent::AbortSource source, bool keepRecor
     if (rescueDelivery_)
         rescueDelivery_->cancel();
     rescueDelivery_.reset();
-    if (processTask_)
-        *processTask_ = true;
-    processTask_.reset();
     if (engine_)
         engine_->setEmitGate(false);
     if (auto rec = recorder()) {

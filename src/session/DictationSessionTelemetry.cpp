@@ -156,7 +156,7 @@ DictationEnding DictationSession::ending() const {
     f.heardAudio = captureStartRequested_ && engine_ &&
                    engine_->sessionEvidence().signal != CaptureEvidence::Signal::noData;
     f.signal = captureSignal();
-    f.assisting = phase_ == Phase::assisting;
+    f.assistantQuestion = assistantQuestion_;
     f.rescueActive = rescueActive_;
     f.directMode = directMode_;
     f.sdid = sdid();
@@ -169,8 +169,6 @@ DictationEnding DictationSession::ending() const {
     f.stopRequestedAt = stopRequestedAt_;
     f.finalizeSentAt = finalizeSentAt_;
     f.finalTextAcceptedAt = finalTextAcceptedAt_;
-    f.cleanupStartedAt = cleanupStartedAt_;
-    f.cleanupFinishedAt = cleanupFinishedAt_;
     f.keyupStreamFinal = keyupStreamFinal_;
     f.keyupTextUnchanged = keyupTextUnchanged_;
     return DictationEnding(std::move(f), endWritten_, deps_.diagnostics, notices_);
@@ -191,10 +189,8 @@ void DictationSession::emitTerminalTelemetry(Outcome outcome, std::optional<Reas
 }
 
 void DictationSession::recordCancel(TelemetryEvent::AbortSource source) {
-    const TelemetryEvent::DictationKind kind = phase_ == Phase::assisting || assistantQuestion_
-                                                   ? TelemetryEvent::DictationKind::assistant
-                                                   : TelemetryEvent::DictationKind::dictation;
-    if (ending().writeCancel(source, kind) && attemptStage_ <= Stage::wsReady)
+    const DictationEnding end = ending();
+    if (end.writeCancel(source, end.cancelKind()) && attemptStage_ <= Stage::wsReady)
         attemptStage_ = raisedStage();
 }
 

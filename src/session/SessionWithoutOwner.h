@@ -2,7 +2,7 @@
 // A dictation session that no owner has taken over: the application's session until the
 // dictation pipeline installs its own peers, and a session that is only shown (the mode page's
 // preview). A notice's title goes to the session's error line and no notice offers an action;
-// nothing is processed, and the result, the assistant's answer and the offer of a kept recording
+// the result, the assistant's answer and the offer of a kept recording
 // go nowhere; there is no rescue; live text and command probes are not taken; an expired sign-in
 // goes unreported. The first result or notice that arrives here is logged once.
 
@@ -35,11 +35,6 @@ public:
     void serverFinished() override {}
 
     // results
-    bool wantsProcessing(const DictationResult&) override { return false; }
-    void process(const DictationResult& result, std::shared_ptr<const bool>,
-                 std::function<void(DictationProcessOutcome)> done) override {
-        done(ProcessOutcome::Insert{result.text});
-    }
     std::function<void(const QString&)> keptRecordingOffer() override { return {}; }
 
     // rescue

@@ -52,15 +52,17 @@ MenuModel MenuBarController::rebuild() const {
     using Phase = DictationSession::Phase;
     const bool ready = isReady();
     const std::shared_ptr<DictationSession> dictationSession = dictation.lock();
-    const std::optional<Phase> phase =
-        dictationSession ? std::optional(dictationSession->phase()) : std::nullopt;
+    const std::optional<Phase> processing = dictationSession ? commands.processingPhase() : std::nullopt;
+    const std::optional<Phase> phase = processing         ? processing
+                                       : dictationSession ? std::optional(dictationSession->phase())
+                                                          : std::nullopt;
     const bool active = phase == Phase::connecting || phase == Phase::recording;
     const bool idle = phase == Phase::idle;
 
     MenuModel menu;
     bool toggleEnabled = false;
     if (ready && dictationSession) {
-        const Phase effective = dictationSession->effectivePhase();
+        const Phase effective = processing.value_or(dictationSession->effectivePhase());
         toggleEnabled = active || effective == Phase::idle || effective == Phase::rescuing;
     }
     menu.push_back(item(active ? tr("Diktat stoppen") : tr("Diktat starten"),
@@ -164,7 +166,8 @@ void MenuBarController::perform(const QString& action, const std::optional<QStri
             return;
         runLater([text, markup](MenuBarController& self) {
             const std::shared_ptr<DictationSession> session = self.dictation.lock();
-            if (session && session->phase() == DictationSession::Phase::idle && self.controller)
+            if (session && !self.commands.processingPhase() &&
+                session->phase() == DictationSession::Phase::idle && self.controller)
                 self.commands.insertText(text, markup);
         });
     } else if (action == QLatin1String("openAgentPanel")) {

@@ -8,6 +8,7 @@
 #include "diagnostics/ZVDiag.h"
 #include "foundation/Cancellable.h"
 #include "platform/statusitem/StatusItem.h"
+#include "session/DictationSession.h"
 #include "stores/AppRouter.h"
 
 #include <QObject>
@@ -40,6 +41,9 @@ public:
     virtual void insertText(const QString& text, bool markup) = 0;
     // The anchored field's label; none while no field is anchored.
     virtual std::optional<QString> fieldAnchorLabel() const = 0;
+    // The phase of a finished dictation's text while it is processed (refining, assisting); none
+    // otherwise, when the dictation's own phase holds.
+    virtual std::optional<DictationSession::Phase> processingPhase() const = 0;
 };
 
 // What the menu asks of agent mode (the loop manager, its inbox and its panel).

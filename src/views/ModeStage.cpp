@@ -93,18 +93,19 @@ void ModeStageField::paint(QPainter* painter) {
 }
 
 ModeStagePreviews::ModeStagePreviews(SettingsStore& settings)
-    : session_(SessionWithoutOwner::create({})),
+    : session_(SessionWithoutOwner::create({})), phase_(std::make_unique<PublishedDictation>()),
       recorderVisibility_(std::make_unique<RecorderVisibility>()),
       livePillVisibility_(std::make_unique<LivePillVisibility>()) {
     // Never started: only its phase says it records.
+    phase_->follow(session_);
     session_->setPhase(DictationSession::Phase::recording);
     recorderVisibility_->setVisible(true);
     recorderVisibility_->setCollapsing(false);
     livePillVisibility_->setVisible(true);
     livePillVisibility_->setClosing(false);
-    recorder_ = std::make_unique<RecorderViewModel>(session_, settings, *recorderVisibility_,
+    recorder_ = std::make_unique<RecorderViewModel>(session_, *phase_, settings, *recorderVisibility_,
                                                     NotchGeometry{84, 34, true});
-    livePill_ = std::make_unique<LivePillViewModel>(session_, *livePillVisibility_);
+    livePill_ = std::make_unique<LivePillViewModel>(session_, *phase_, *livePillVisibility_);
 }
 
 ModeStagePreviews::~ModeStagePreviews() {

@@ -92,6 +92,8 @@ private:
     void tick();
 
     std::shared_ptr<DictationSession> session_;
+    // The preview's phase is its session's: nothing is ever processed here.
+    std::unique_ptr<PublishedDictation> phase_;
     std::unique_ptr<RecorderVisibility> recorderVisibility_;
     std::unique_ptr<LivePillVisibility> livePillVisibility_;
     std::unique_ptr<RecorderViewModel> recorder_;

@@ -92,7 +92,7 @@ TEST_F(Flow, ACleanupThatFailsAfterTheUserCancelledChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(dictate(QStringLiteral("hallo welt")));
     ASSERT_TRUE(pump([&] { return service().requestsFor(QStringLiteral("llm")).size() == 1; }));
     const int answered = client.completedCalls();
-    session->cancel(TelemetryEvent::AbortSource::discard, false);
+    test::cancelDictation(c, TelemetryEvent::AbortSource::discard, false);
     fixture.release(QStringLiteral("late"));
     ASSERT_TRUE(pump([&] { return client.completedCalls() > answered; }));
     test::scheduler().settle();

@@ -41,11 +41,13 @@ protected:
                              QRectF(1920, 40, 1600, 1012), 0, std::nullopt, std::nullopt}},
                            0,
                            QPointF(2500, 500)};
-        presenter = std::make_unique<LivePillPresenter>(session, screens, windows);
+        published.follow(session);
+        presenter = std::make_unique<LivePillPresenter>(session, published, screens, windows);
     }
     void TearDown() override { presenter.reset(); }
 
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
+    PublishedDictation published;
     FakeScreens screens;
     PlainPanelWindows windows{QSize(360, 96)};
     int& built = windows.built;

@@ -55,14 +55,16 @@ protected:
     void SetUp() override {
         defaults = std::make_unique<UserDefaults>(makeTempDir() + QStringLiteral("/d.plist"));
         settings = std::make_unique<SettingsStore>(*defaults);
+        published.follow(session);
     }
     RecorderViewModel& model(NotchGeometry geometry = {200, 32, true}) {
-        vm = std::make_unique<RecorderViewModel>(session, *settings, visibility, geometry);
+        vm = std::make_unique<RecorderViewModel>(session, published, *settings, visibility, geometry);
         return *vm;
     }
     void advance(milliseconds d) { scheduler().advance(d); }
 
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
+    PublishedDictation published;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<SettingsStore> settings;
     RecorderVisibility visibility;
@@ -74,7 +76,7 @@ protected:
     void SetUp() override {
         RecorderFixture::SetUp();
         screens.current = {{plainScreen(), notchedScreen()}, 0, QPointF(10, 10)};
-        presenter = std::make_unique<RecorderPresenter>(session, *settings, screens, windows);
+        presenter = std::make_unique<RecorderPresenter>(session, published, *settings, screens, windows);
     }
     void TearDown() override { presenter.reset(); }
 

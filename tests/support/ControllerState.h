@@ -76,6 +76,12 @@ inline ControllerLinks& links(DictationPipeline& controller) {
     return stateOf(stateOf(controller).context).links;
 }
 
+// Cancels the dictation as the controller's parts do, a processing of its text included.
+inline void cancelDictation(DictationPipeline& controller, TelemetryEvent::AbortSource source,
+                            bool keepRecording) {
+    stateOf(controller).context.published().cancel(source, keepRecording);
+}
+
 // The recovery list the controller owns.
 inline RecoveryOffers& recoveryOffers(DictationPipeline& controller) {
     return stateOf(controller).rescueParts->offers;

@@ -31,11 +31,6 @@ struct UnavailableSessionPeer final : SessionNotices,
     void speechResponding() override {}
     void serverFinished() override {}
 
-    bool wantsProcessing(const DictationResult&) override { return false; }
-    void process(const DictationResult& result, std::shared_ptr<const bool>,
-                 std::function<void(DictationProcessOutcome)> done) override {
-        done(ProcessOutcome::Insert{result.text});
-    }
     std::function<void(const QString&)> keptRecordingOffer() override { return {}; }
 
     bool available() const override { return false; }
@@ -126,22 +121,12 @@ struct FakeSessionNotices : SessionNotices {
 
 struct FakeSessionResults : SessionResults {
     struct Hooks {
-        std::function<bool(const DictationResult&)> wantsProcessing;
-        std::function<void(const DictationResult&, std::function<void(DictationProcessOutcome)>)> process;
         std::function<std::function<void(const QString&)>()> keptRecordingOffer;
     };
     Hooks on;
     std::shared_ptr<SessionResults> inner;
 
     SessionResults& base() const { return detail_SessionFakes::innerOr(inner); }
-    bool wantsProcessing(const DictationResult& result) override {
-        return on.wantsProcessing ? on.wantsProcessing(result) : base().wantsProcessing(result);
-    }
-    void process(const DictationResult& result, std::shared_ptr<const bool> cancelled,
-                 std::function<void(DictationProcessOutcome)> done) override {
-        on.process ? on.process(result, std::move(done))
-                   : base().process(result, std::move(cancelled), std::move(done));
-    }
     std::function<void(const QString&)> keptRecordingOffer() override {
         return on.keptRecordingOffer ? on.keptRecordingOffer() : base().keptRecordingOffer();
     }

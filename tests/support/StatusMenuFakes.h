@@ -14,6 +14,7 @@ public:
     void releaseFieldAnchor() override {}
     void insertText(const QString&, bool) override {}
     std::optional<QString> fieldAnchorLabel() const override { return std::nullopt; }
+    std::optional<DictationSession::Phase> processingPhase() const override { return std::nullopt; }
 };
 
 class IdleAgentCommands final : public AgentLoopManagerCommands {

@@ -93,6 +93,9 @@ protected:
         devices->startDrivers();
         session = DictationSession::create({}, test::unavailableSessionPeers());
         controller = std::make_unique<DictationPipeline>(audio.fakes.seams());
+        ControllerLinks controllerLinks;
+        controllerLinks.session = session;
+        controller->setLinks(std::move(controllerLinks));
         shortcuts = std::make_unique<MainShortcutFields>(*settings, &keys);
         OnboardingStepServices::Links links;
         links.settings = settings.get();

@@ -128,7 +128,10 @@ LevelMeter* AgentPanelFenster::vorlesePegel() {
 
 LevelMeter* AgentPanelFenster::mikrofonPegel() {
     const auto s = t_.session.lock();
-    return s && s->phase() != DictationSession::Phase::idle ? &s->levelMeter() : nullptr;
+    if (!s)
+        return nullptr;
+    const auto phase = t_.controller ? t_.controller->phase() : s->phase();
+    return phase != DictationSession::Phase::idle ? &s->levelMeter() : nullptr;
 }
 
 } // namespace zv

@@ -7,10 +7,11 @@
 
 namespace zv {
 
-LivePillPresenter::LivePillPresenter(std::shared_ptr<DictationSession> session, ScreenSource& screens,
+LivePillPresenter::LivePillPresenter(std::shared_ptr<DictationSession> session,
+                                     const PublishedDictation& phase, ScreenSource& screens,
                                      PanelWindows& windows)
     : session_(std::move(session)), screens_(screens), windows_(windows),
-      model_(std::make_unique<LivePillViewModel>(session_, visibility_)) {}
+      model_(std::make_unique<LivePillViewModel>(session_, phase, visibility_)) {}
 
 LivePillPresenter::~LivePillPresenter() {
     closeWork_.cancel();

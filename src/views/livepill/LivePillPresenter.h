@@ -24,8 +24,9 @@ public:
     static constexpr double kBottomMargin = 26;
     static constexpr Duration kCloseHold = std::chrono::milliseconds(340);
 
-    LivePillPresenter(std::shared_ptr<DictationSession> session, ScreenSource& screens,
-                      PanelWindows& windows);
+    // `phase` is the dictation's phase as the pipeline publishes it; it outlives the presenter.
+    LivePillPresenter(std::shared_ptr<DictationSession> session, const PublishedDictation& phase,
+                      ScreenSource& screens, PanelWindows& windows);
     ~LivePillPresenter() override;
 
     void show();

@@ -17,12 +17,12 @@ void LivePillVisibility::setClosing(bool closing) {
 }
 
 LivePillViewModel::LivePillViewModel(std::shared_ptr<DictationSession> session,
-                                     LivePillVisibility& visibility)
-    : session_(std::move(session)), visibility_(&visibility),
+                                     const PublishedDictation& phase, LivePillVisibility& visibility)
+    : session_(std::move(session)), phase_(phase), visibility_(&visibility),
       level_(session_ ? &session_->levelMeter() : nullptr) {
     const auto changed = [this] { Q_EMIT stateChanged(); };
     if (DictationSession* s = session_.get()) {
-        connect(s, &DictationSession::phaseChanged, this, changed);
+        connect(&phase_, &PublishedDictation::phaseChanged, this, changed);
         connect(s, &DictationSession::micLiveChanged, this, changed);
         connect(s, &DictationSession::micSilentChanged, this, changed);
         connect(s, &DictationSession::streamDetachedChanged, this, changed);

@@ -4,6 +4,7 @@
 // and the anchor chip; and how far the pill has emerged or closed. LivePill.qml only draws it.
 
 #include "components/LevelBars.h"
+#include "controller/PublishedDictation.h"
 #include "session/DictationSession.h"
 
 #include <QColor>
@@ -62,7 +63,9 @@ public:
     using Phase = DictationSession::Phase;
     static inline const QColor kAmber = QColor(199, 122, 26);
 
-    LivePillViewModel(std::shared_ptr<DictationSession> session, LivePillVisibility& visibility);
+    // `phase` is the dictation's phase as the pipeline publishes it (it outlives the model).
+    LivePillViewModel(std::shared_ptr<DictationSession> session, const PublishedDictation& phase,
+                      LivePillVisibility& visibility);
 
     LivePillVisibility* visibility() const { return visibility_; }
     LevelSource* levelSource() { return &level_; }
@@ -87,10 +90,11 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    Phase phaseNow() const { return session_ ? session_->phase() : Phase::idle; }
+    Phase phaseNow() const { return session_ ? phase_.phase() : Phase::idle; }
     bool closing() const { return visibility_ && visibility_->isClosing(); }
 
     std::shared_ptr<DictationSession> session_;
+    const PublishedDictation& phase_;
     QPointer<LivePillVisibility> visibility_;
     LevelSource level_;
 };

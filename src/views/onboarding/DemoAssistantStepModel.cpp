@@ -68,9 +68,10 @@ DemoAssistantStepModel::~DemoAssistantStepModel() {
 
 void DemoAssistantStepModel::linkServices(OnboardingStepServices& services,
                                           std::vector<QMetaObject::Connection>& links) {
-    if (DictationSession* session = services.links().session.get())
-        links.push_back(
-            connect(session, &DictationSession::phaseChanged, this, &DemoAssistantStepModel::phaseChanged));
+    // The pipeline's phase: the capture's, and the assistant's while it answers.
+    if (DictationPipeline* controller = services.links().controller)
+        links.push_back(connect(&controller->published(), &PublishedDictation::phaseChanged, this,
+                                &DemoAssistantStepModel::phaseChanged));
     if (DictationPipeline* controller = services.links().controller)
         links.push_back(connect(controller, &DictationPipeline::assistantResultTickChanged, this,
                                 &DemoAssistantStepModel::assistantResult));
@@ -136,10 +137,10 @@ void DemoAssistantStepModel::selectionMissing() {
 
 void DemoAssistantStepModel::phaseChanged() {
     using Phase = DictationSession::Phase;
-    const DictationSession* session = services() ? services()->links().session.get() : nullptr;
-    if (done() || !session)
+    const DictationPipeline* controller = services() ? services()->links().controller.data() : nullptr;
+    if (done() || !controller)
         return;
-    const Phase phase = session->phase();
+    const Phase phase = controller->phase();
     if (phase != Phase::idle) {
         if (!interactionActive_) {
             interactionActive_ = true;

@@ -1,6 +1,7 @@
 #include "views/onboarding/DemoDictationStepModel.h"
 
 #include "components/MainShortcutFieldModel.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "session/DictationSession.h"
@@ -15,8 +16,9 @@ DemoDictationStepModel::~DemoDictationStepModel() = default;
 
 void DemoDictationStepModel::linkServices(OnboardingStepServices& services,
                                           std::vector<QMetaObject::Connection>& links) {
-    if (DictationSession* session = services.links().session.get())
-        links.push_back(connect(session, &DictationSession::resultCountChanged, this,
+    // The dictation's results as the pipeline publishes them, a processed text included.
+    if (DictationPipeline* controller = services.links().controller)
+        links.push_back(connect(&controller->published(), &PublishedDictation::resultCountChanged, this,
                                 &DemoDictationStepModel::resultArrived));
     if (SettingsStore* settings = services.links().settings)
         links.push_back(connect(settings, &SettingsStore::primaryShortcutChanged, this,
@@ -41,8 +43,9 @@ void DemoDictationStepModel::appear() {
 }
 
 void DemoDictationStepModel::resultArrived() {
-    const DictationSession* session = services() ? services()->links().session.get() : nullptr;
-    if (!session || !session->lastResult() || session->lastResult()->isEmpty() || done())
+    const DictationPipeline* controller = services() ? services()->links().controller.data() : nullptr;
+    if (!controller || !controller->published().lastResult() ||
+        controller->published().lastResult()->isEmpty() || done())
         return;
     QPointer<DemoDictationStepModel> self(this);
     Scheduler::current().after(MainQueue::instance(), kSuccessDelay, [self] {

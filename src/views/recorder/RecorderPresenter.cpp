@@ -9,10 +9,11 @@
 
 namespace zv {
 
-RecorderPresenter::RecorderPresenter(std::shared_ptr<DictationSession> session, SettingsStore& settings,
+RecorderPresenter::RecorderPresenter(std::shared_ptr<DictationSession> session,
+                                     const PublishedDictation& phase, SettingsStore& settings,
                                      ScreenSource& screens, PanelWindows& windows)
     : session_(std::move(session)), settings_(&settings), screens_(screens), windows_(windows),
-      model_(std::make_unique<RecorderViewModel>(session_, settings, visibility_, geometry_)) {
+      model_(std::make_unique<RecorderViewModel>(session_, phase, settings, visibility_, geometry_)) {
     connect(&screens, &ScreenSource::changed, this, &RecorderPresenter::screensChanged);
 }
 

@@ -40,8 +40,9 @@ public:
     static constexpr Duration kStageBHold = std::chrono::milliseconds(400);
     static constexpr Duration kSettleDelay = std::chrono::milliseconds(100);
 
-    RecorderPresenter(std::shared_ptr<DictationSession> session, SettingsStore& settings,
-                      ScreenSource& screens, PanelWindows& windows);
+    // `phase` is the dictation's phase as the pipeline publishes it; it outlives the presenter.
+    RecorderPresenter(std::shared_ptr<DictationSession> session, const PublishedDictation& phase,
+                      SettingsStore& settings, ScreenSource& screens, PanelWindows& windows);
     ~RecorderPresenter() override;
 
     void show();

@@ -40,15 +40,16 @@ double fadeTop(double textHeight, double cap, double fadeHeight) {
 
 } // namespace LiveTextZone
 
-RecorderViewModel::RecorderViewModel(std::shared_ptr<DictationSession> session, SettingsStore& settings,
+RecorderViewModel::RecorderViewModel(std::shared_ptr<DictationSession> session,
+                                     const PublishedDictation& phase, SettingsStore& settings,
                                      RecorderVisibility& visibility, NotchGeometry geometry)
-    : session_(std::move(session)), settings_(&settings), visibility_(&visibility), geometry_(geometry),
-      level_(session_ ? &session_->levelMeter() : nullptr) {
+    : session_(std::move(session)), phase_(phase), settings_(&settings), visibility_(&visibility),
+      geometry_(geometry), level_(session_ ? &session_->levelMeter() : nullptr) {
     const auto changed = [this] { Q_EMIT stateChanged(); };
     if (session_) {
         DictationSession* s = session_.get();
-        lastPhase_ = s->phase();
-        connect(s, &DictationSession::phaseChanged, this, &RecorderViewModel::onPhase);
+        lastPhase_ = phase_.phase();
+        connect(&phase_, &PublishedDictation::phaseChanged, this, &RecorderViewModel::onPhase);
         // A new word re-lays the live text only; the rest of the view depends on whether there is any.
         hadPreviewText_ = !s->previewText().isEmpty();
         connect(s, &DictationSession::previewTextChanged, this, [this] {
@@ -96,7 +97,7 @@ bool RecorderViewModel::isProcessing(Phase phase) {
 }
 
 RecorderViewModel::Phase RecorderViewModel::phaseNow() const {
-    return session_ ? session_->phase() : Phase::idle;
+    return session_ ? phase_.phase() : Phase::idle;
 }
 
 bool RecorderViewModel::testerUI() const {

@@ -6,6 +6,7 @@
 
 #include "components/LevelBars.h"
 #include "components/ScreenGeometry.h"
+#include "controller/PublishedDictation.h"
 #include "foundation/Cancellable.h"
 #include "session/DictationSession.h"
 
@@ -100,8 +101,9 @@ public:
     static constexpr Duration kDefaultLabelDelay = std::chrono::milliseconds(700);
     static inline const QColor kNotchInk = QColor::fromRgbF(0.88f, 0.88f, 0.88f);
 
-    RecorderViewModel(std::shared_ptr<DictationSession> session, SettingsStore& settings,
-                      RecorderVisibility& visibility, NotchGeometry geometry);
+    // `phase` is the dictation's phase as the pipeline publishes it (it outlives the model).
+    RecorderViewModel(std::shared_ptr<DictationSession> session, const PublishedDictation& phase,
+                      SettingsStore& settings, RecorderVisibility& visibility, NotchGeometry geometry);
     ~RecorderViewModel() override;
 
     RecorderVisibility* visibility() const { return visibility_; }
@@ -168,6 +170,7 @@ private:
     void cancelLabels();
 
     std::shared_ptr<DictationSession> session_;
+    const PublishedDictation& phase_;
     QPointer<SettingsStore> settings_;
     QPointer<RecorderVisibility> visibility_;
     NotchGeometry geometry_;
