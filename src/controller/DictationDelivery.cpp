@@ -570,7 +570,8 @@ void DictationDelivery::saveToHistory(const DictationResult& result, const QStri
                          : std::nullopt;
     const bool retain = retention && *retention != HistoryRetention::immediate;
     bool recordingKept = false;
-    if (!rescued && !retain && audioURL && s)
+    // A dictation that ended well keeps nothing: its capture is not asked.
+    if (!rescued && !retain && audioURL && s && (result.endedAbnormally || result.captureFailure))
         if (auto offer = recovery_.keptRecordingOffer())
             recordingKept = s->recordingEvidence(false, std::move(offer));
 

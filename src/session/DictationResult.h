@@ -32,6 +32,9 @@ struct DictationResult {
     CaptureEvidence::Signal signal = CaptureEvidence::Signal::noData;
     std::optional<double> speechLevelDb;
     std::optional<CaptureFailure> captureFailure;
+    // The stream ended without the service's last word (a loss, a rescue, a salvage); only such a
+    // dictation, or one whose capture failed, keeps its recording for an offer.
+    bool endedAbnormally = false;
     std::optional<CaptureTimings> timings;
     bool quietCaptureFailures = false;
 

@@ -125,6 +125,7 @@ DictationResult DictationSession::makeResult(DictationResult::Kind kind, const Q
     r.signal = captureSignal();
     r.speechLevelDb = speechLevelDb();
     r.captureFailure = captureFailure_;
+    r.endedAbnormally = endedAbnormally_;
     r.timings = captureTimings();
     r.quietCaptureFailures = aufnahmeFehlerLeise_;
     r.audioFile = lastAudioTempURL_;

@@ -63,6 +63,32 @@ TEST_F(Flow, FinalTextIsCleanedOverHttpPastedIntoTheFieldAndKept) {
     EXPECT_TRUE(posted.empty());
 }
 
+// The capture is done once it hands its text on; while the clean-up runs the dictation reads as
+// refining to everyone beside it, and the cleaned text follows the heard one as its result.
+TEST_F(Flow, WhileTheCleanupRunsTheDictationReadsAsRefiningAndTheCleanedTextIsItsResult) {
+    using Phase = DictationSession::Phase;
+    fixture.on("llm", test::HttpReply::heldUntilReleased(200, R"({"success":true,"text":"Hallo Welt."})",
+                                                         QStringLiteral("held")));
+    std::vector<Phase> seen;
+    QObject::connect(&c.published(), &PublishedDictation::phaseChanged,
+                     [&](Phase phase) { seen.push_back(phase); });
+    ASSERT_NO_FATAL_FAILURE(dictate(QStringLiteral("hallo welt")));
+    ASSERT_TRUE(pump([&] { return service().requestsFor(QStringLiteral("llm")).size() == 1; }));
+    EXPECT_EQ(session->phase(), Phase::idle);
+    EXPECT_EQ(c.phase(), Phase::refining);
+    EXPECT_EQ(c.published().lastResult(), std::optional<QString>(QStringLiteral("hallo welt")));
+    EXPECT_EQ(paste.pastes(), 0);
+
+    fixture.release(QStringLiteral("held"));
+    ASSERT_TRUE(pump([&] { return c.phase() == Phase::idle; }));
+    EXPECT_EQ(c.published().lastResult(), std::optional<QString>(QStringLiteral("Hallo Welt.")));
+    EXPECT_EQ(fetchPaste().trimmed(), QStringLiteral("Hallo Welt."));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2], Phase::refining);
+    EXPECT_EQ(seen.back(), Phase::idle);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), Phase::refining), 1) << "one change into refining";
+}
+
 TEST_F(Flow, FailedCleanupDeliversTheRawTextAndLogsNoServerText) {
     fixture.on("llm", test::HttpReply::json(500, R"({"success":false,"error":"kaputt\r\nfake=1"})"));
     ASSERT_NO_FATAL_FAILURE(dictate(QStringLiteral("hallo welt")));
