@@ -12,6 +12,8 @@
 // the ratio of the medians.
 
 #include "BenchStats.h"
+
+#include "controller/PublishedDictation.h"
 #include "support/SessionFakes.h"
 
 #include "app/QmlEngineSetup.h"
@@ -132,7 +134,10 @@ void RecorderWithBarsAndLiveTextAgainstIdlePill(benchmark::State& state) {
         DictationSession::create({}, test::unavailableSessionPeers());
     RecorderVisibility recorderVisibility;
     recorderVisibility.setVisible(true);
-    RecorderViewModel recorderModel(dictation, settings, recorderVisibility, NotchGeometry{200, 32, true});
+    PublishedDictation published;
+    published.follow(dictation);
+    RecorderViewModel recorderModel(dictation, published, settings, recorderVisibility,
+                                    NotchGeometry{200, 32, true});
     dictation->setPhase(DictationSession::Phase::recording);
     const auto recorder = panel(engine, QStringLiteral("recorder/RecorderPanel.qml"), &recorderModel);
     LevelBars* bars = nullptr;
@@ -145,7 +150,9 @@ void RecorderWithBarsAndLiveTextAgainstIdlePill(benchmark::State& state) {
         DictationSession::create({}, test::unavailableSessionPeers());
     LivePillVisibility pillVisibility;
     pillVisibility.setVisible(true);
-    LivePillViewModel pillModel(idle, pillVisibility);
+    PublishedDictation idlePublished;
+    idlePublished.follow(idle);
+    LivePillViewModel pillModel(idle, idlePublished, pillVisibility);
     const auto pill = panel(engine, QStringLiteral("livepill/LivePillPanel.qml"), &pillModel);
 
     // Both windows settle: types compiled, caches filled, opening animations over.
