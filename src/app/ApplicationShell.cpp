@@ -117,7 +117,7 @@ void Application::startShell() {
 
     started(QStringLiteral("shell"), [this] {
         if (platform_.statusItem) {
-            platform_.statusItem->setMenuSource({});
+            platform_.statusItem->setMenuSource(nullptr);
             if (menuController_)
                 platform_.statusItem->disconnect(menuController_.get());
         }

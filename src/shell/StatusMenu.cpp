@@ -28,13 +28,17 @@ MenuBarController::MenuBarController(DictationPipelineCommands& commands, AgentL
     : commands(commands), agent(agent) {}
 
 MenuBarController::~MenuBarController() {
+    if (menuItem_)
+        menuItem_->setMenuSource(nullptr);
     if (pruefTimer_)
         pruefTimer_->cancel();
 }
 
 void MenuBarController::attach(StatusItem& item) {
-    QPointer<MenuBarController> self(this);
-    item.setMenuSource([self] { return self ? self->rebuild() : MenuModel{}; });
+    if (menuItem_ && menuItem_ != &item)
+        menuItem_->setMenuSource(nullptr);
+    menuItem_ = &item;
+    item.setMenuSource(this);
     item.disconnect(this);
     connect(&item, &StatusItem::menuWillOpen, this, &MenuBarController::menuWillOpen);
     connect(&item, &StatusItem::menuDidClose, this, &MenuBarController::handleMenuClosed);

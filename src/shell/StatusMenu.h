@@ -58,7 +58,7 @@ public:
     virtual void panelOeffnen() = 0;
 };
 
-class MenuBarController : public QObject {
+class MenuBarController : public QObject, public StatusItem::MenuSource {
     Q_OBJECT
 
 public:
@@ -100,6 +100,7 @@ public:
 
     bool isReady() const;
     MenuModel rebuild() const;
+    MenuModel menu() const override { return rebuild(); }
     // Runs the action of a chosen entry.
     void perform(const QString& action, const std::optional<QString>& represented);
     void openPage(MainDestination page);
@@ -135,6 +136,8 @@ private:
     void logApp(const QString& event, const DiagFields& fields = {});
 
     std::optional<Cancellable> pruefTimer_;
+    // The item whose menu this controller makes; told to forget it when the controller goes.
+    QPointer<StatusItem> menuItem_;
 };
 
 } // namespace zv

@@ -37,7 +37,11 @@ class StatusItem : public QObject {
     Q_OBJECT
 public:
     // Makes the menu each time it opens (main thread).
-    using MenuSource = std::function<MenuModel()>;
+    class MenuSource {
+    public:
+        virtual ~MenuSource() = default;
+        virtual MenuModel menu() const = 0;
+    };
 
     virtual ~StatusItem() = default;
 
@@ -51,8 +55,8 @@ public:
     virtual void setIcon(const QString& path, int width, int height) = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool isVisible() const = 0;
-    // Replaces the menu's source; an empty one leaves the menu empty.
-    virtual void setMenuSource(MenuSource source) = 0;
+    // Replaces the menu's source; none leaves the menu empty. The source clears itself before it goes.
+    virtual void setMenuSource(const MenuSource* source) = 0;
     // Clicks the item's button, which opens its menu.
     virtual void performClick() = 0;
     // Closes an open menu.

@@ -16,7 +16,7 @@ public:
     void setIcon(const QString&, int, int) override {}
     void setVisible(bool visible) override { visible_ = visible; }
     bool isVisible() const override { return visible_; }
-    void setMenuSource(MenuSource) override {}
+    void setMenuSource(const MenuSource*) override {}
     void performClick() override {}
     void cancelTracking() override {}
     std::vector<bool> ownPopUpMenuWindowsOnScreen() const override { return {}; }

@@ -106,8 +106,8 @@ bool QtStatusItem::isVisible() const {
     return tray_ ? tray_->isVisible() : visible_;
 }
 
-void QtStatusItem::setMenuSource(MenuSource source) {
-    source_ = std::move(source);
+void QtStatusItem::setMenuSource(const MenuSource* source) {
+    source_ = source;
 }
 
 void QtStatusItem::performClick() {
@@ -138,7 +138,7 @@ void QtStatusItem::rebuild() {
         sub->deleteLater();
     menu_->clear();
     if (source_)
-        detail_QtStatusItem::fill(*menu_, source_(), *this);
+        detail_QtStatusItem::fill(*menu_, source_->menu(), *this);
 }
 
 } // namespace zv

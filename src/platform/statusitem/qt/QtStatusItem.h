@@ -23,7 +23,7 @@ public:
     void setIcon(const QString& path, int width, int height) override;
     void setVisible(bool visible) override;
     bool isVisible() const override;
-    void setMenuSource(MenuSource source) override;
+    void setMenuSource(const MenuSource* source) override;
     void performClick() override;
     void cancelTracking() override;
     std::vector<bool> ownPopUpMenuWindowsOnScreen() const override;
@@ -37,7 +37,7 @@ private:
 
     bool created_ = false;
     bool visible_ = false;
-    MenuSource source_;
+    const MenuSource* source_ = nullptr;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
 };

@@ -36,11 +36,11 @@ public:
     }
     void setVisible(bool visible) override { visible_ = visible; }
     bool isVisible() const override { return visible_; }
-    void setMenuSource(MenuSource source) override { source_ = std::move(source); }
+    void setMenuSource(const MenuSource* source) override { source_ = source; }
 
     // The user opens the menu: rebuilt, then reported as opening.
     void open() {
-        shownMenu = source_ ? source_() : MenuModel{};
+        shownMenu = source_ ? source_->menu() : MenuModel{};
         menuOpen = true;
         Q_EMIT menuWillOpen();
     }
@@ -85,7 +85,7 @@ public:
 private:
     bool created_ = false;
     bool visible_ = false;
-    MenuSource source_;
+    const MenuSource* source_ = nullptr;
 };
 
 } // namespace zv::sim
