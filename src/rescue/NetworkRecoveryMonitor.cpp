@@ -11,7 +11,7 @@
 namespace zv {
 
 // Touched on the queue only, except the owner, which is set at construction.
-struct NetworkRecoveryMonitor::State : std::enable_shared_from_this<State> {
+struct NetworkRecoveryMonitor::State : NetworkPathListener, std::enable_shared_from_this<State> {
     std::weak_ptr<DispatchQueue> queue;
     QPointer<NetworkRecoveryMonitor> owner;
     std::optional<bool> lastSatisfied;
@@ -25,7 +25,7 @@ struct NetworkRecoveryMonitor::State : std::enable_shared_from_this<State> {
         });
     }
 
-    void handlePath(bool usable) {
+    void pathChanged(bool usable) override {
         const std::optional<bool> previous = lastSatisfied;
         lastSatisfied = usable;
         if (usable) {
@@ -69,10 +69,7 @@ void NetworkRecoveryMonitor::start() {
     if (started_)
         return;
     started_ = true;
-    path_.start(queue_, [weak = std::weak_ptr<State>(state_)](bool usable) {
-        if (auto state = weak.lock())
-            state->handlePath(usable);
-    });
+    path_.start(queue_, state_);
 }
 
 } // namespace zv

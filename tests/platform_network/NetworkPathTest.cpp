@@ -16,14 +16,17 @@ namespace zv {
 
 namespace detail_NetworkPathTest {
 
-struct Updates {
+struct Updates : NetworkPathListener {
+    explicit Updates(const std::shared_ptr<DispatchQueue>& queue) : queue(queue) {}
+    std::weak_ptr<DispatchQueue> queue;
     std::mutex mutex;
     std::vector<bool> values;
     bool onQueue = true;
-    void add(bool usable, const std::shared_ptr<DispatchQueue>& queue) {
+    void pathChanged(bool usable) override {
         std::lock_guard lock(mutex);
         values.push_back(usable);
-        onQueue = onQueue && queue->isCurrent();
+        auto q = queue.lock();
+        onQueue = onQueue && q && q->isCurrent();
     }
     std::vector<bool> snapshot() {
         std::lock_guard lock(mutex);
@@ -37,12 +40,10 @@ using namespace std::chrono_literals;
 
 TEST(SimNetworkPath, ScriptedUpdatesArriveOnTheQueueInVirtualTime) {
     auto queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.net-test"));
-    auto updates = std::make_shared<detail_NetworkPathTest::Updates>();
+    auto updates = std::make_shared<detail_NetworkPathTest::Updates>(queue);
     sim::SimNetworkPathMonitor path(false);
     path.update(true); // before start: nobody listens
-    path.start(queue, [updates, weak = std::weak_ptr<DispatchQueue>(queue)](bool usable) {
-        updates->add(usable, weak.lock());
-    });
+    path.start(queue, updates);
     path.script({{3s, true}, {5s, false}});
     test::scheduler().settle();
     EXPECT_EQ(updates->snapshot(), std::vector<bool>{false});
@@ -60,11 +61,9 @@ TEST(QtNetworkPath, ReportsTheCurrentPathWhereABackendLoads) {
         GTEST_SKIP() << "no Qt network information backend loads here";
     }
     auto queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.net-test"));
-    auto updates = std::make_shared<detail_NetworkPathTest::Updates>();
+    auto updates = std::make_shared<detail_NetworkPathTest::Updates>(queue);
     QtNetworkPathMonitor path;
-    path.start(queue, [updates, weak = std::weak_ptr<DispatchQueue>(queue)](bool usable) {
-        updates->add(usable, weak.lock());
-    });
+    path.start(queue, updates);
     test::scheduler().settle();
     // The backend may not know the state yet (then nothing is reported); whatever arrived came
     // through the queue.

@@ -5,18 +5,25 @@
 #include "foundation/Executor.h"
 #include "platform/PlatformChoice.h"
 
-#include <functional>
 #include <memory>
 
 namespace zv {
 
+// Hears each update of the network path, on the queue the watch was started with.
+class NetworkPathListener {
+public:
+    virtual ~NetworkPathListener() = default;
+    virtual void pathChanged(bool usable) = 0;
+};
+
 class NetworkPathMonitor {
 public:
-    using Handler = std::function<void(bool usable)>;
     virtual ~NetworkPathMonitor() = default;
-    // Starts watching; every update is posted to `queue` (held weakly) and handed to `handler`
-    // there. Called once, on the main thread.
-    virtual void start(const std::shared_ptr<Executor>& queue, Handler handler) = 0;
+    // Starts watching; every update is posted to `queue` and handed to `listener` there. Both are
+    // held weakly: an update for a queue or listener that is gone is dropped. Called once, on the
+    // main thread.
+    virtual void start(const std::shared_ptr<Executor>& queue,
+                       std::weak_ptr<NetworkPathListener> listener) = 0;
 };
 
 std::unique_ptr<NetworkPathMonitor> makeNetworkPathMonitor(PlatformChoice choice);

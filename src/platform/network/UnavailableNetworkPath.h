@@ -8,7 +8,7 @@ namespace zv {
 // report that the path went away.
 class UnavailableNetworkPathMonitor final : public NetworkPathMonitor {
 public:
-    void start(const std::shared_ptr<Executor>&, Handler) override {}
+    void start(const std::shared_ptr<Executor>&, std::weak_ptr<NetworkPathListener>) override {}
 };
 
 } // namespace zv

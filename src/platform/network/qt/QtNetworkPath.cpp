@@ -32,18 +32,21 @@ QString QtNetworkPathMonitor::loadBackend() {
     return QNetworkInformation::instance() ? QNetworkInformation::instance()->backendName() : QString();
 }
 
-void QtNetworkPathMonitor::start(const std::shared_ptr<Executor>& queue, Handler handler) {
+void QtNetworkPathMonitor::start(const std::shared_ptr<Executor>& queue,
+                                 std::weak_ptr<NetworkPathListener> listener) {
     if (context_ || loadBackend().isEmpty())
         return;
     context_ = std::make_unique<QObject>();
-    auto shared = std::make_shared<Handler>(std::move(handler));
     std::weak_ptr<Executor> weakQueue = queue;
-    auto deliver = [weakQueue, shared](QNetworkInformation::Reachability reachability) {
+    auto deliver = [weakQueue, listener](QNetworkInformation::Reachability reachability) {
         const auto state = detail_QtNetworkPath::usable(reachability);
         if (!state)
             return;
         if (auto q = weakQueue.lock())
-            q->post([shared, usable = *state] { (*shared)(usable); });
+            q->post([listener, usable = *state] {
+                if (auto l = listener.lock())
+                    l->pathChanged(usable);
+            });
     };
     QNetworkInformation* info = QNetworkInformation::instance();
     QObject::connect(info, &QNetworkInformation::reachabilityChanged, context_.get(), deliver);

@@ -15,7 +15,7 @@ public:
     QtNetworkPathMonitor();
     ~QtNetworkPathMonitor() override;
     // Without a loadable backend nothing is ever reported.
-    void start(const std::shared_ptr<Executor>& queue, Handler handler) override;
+    void start(const std::shared_ptr<Executor>& queue, std::weak_ptr<NetworkPathListener> listener) override;
     // The backend loaded for this process ("glib", "networkmanager", …), or empty.
     static QString loadBackend();
 

@@ -10,12 +10,13 @@ SimNetworkPathMonitor::~SimNetworkPathMonitor() {
         c.cancel();
 }
 
-void SimNetworkPathMonitor::start(const std::shared_ptr<Executor>& queue, Handler handler) {
+void SimNetworkPathMonitor::start(const std::shared_ptr<Executor>& queue,
+                                  std::weak_ptr<NetworkPathListener> listener) {
     {
         std::lock_guard lock(mutex_);
         ++starts_;
         queue_ = queue;
-        handler_ = std::make_shared<Handler>(std::move(handler));
+        listener_ = std::move(listener);
     }
     if (initial_)
         update(*initial_);
@@ -28,14 +29,17 @@ int SimNetworkPathMonitor::startCount() const {
 
 void SimNetworkPathMonitor::update(bool usable) {
     std::shared_ptr<Executor> queue;
-    std::shared_ptr<Handler> handler;
+    std::weak_ptr<NetworkPathListener> listener;
     {
         std::lock_guard lock(mutex_);
         queue = queue_.lock();
-        handler = handler_;
+        listener = listener_;
     }
-    if (queue && handler)
-        queue->post([handler, usable] { (*handler)(usable); });
+    if (queue && !listener.expired())
+        queue->post([listener, usable] {
+            if (auto l = listener.lock())
+                l->pathChanged(usable);
+        });
 }
 
 void SimNetworkPathMonitor::script(const std::vector<std::pair<Duration, bool>>& path) {

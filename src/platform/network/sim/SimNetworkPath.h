@@ -17,7 +17,7 @@ public:
     explicit SimNetworkPathMonitor(std::optional<bool> initial = true) : initial_(initial) {}
     ~SimNetworkPathMonitor() override;
 
-    void start(const std::shared_ptr<Executor>& queue, Handler handler) override;
+    void start(const std::shared_ptr<Executor>& queue, std::weak_ptr<NetworkPathListener> listener) override;
     int startCount() const;
 
     // Delivers one update now (to the queue of the started monitor; dropped before start).
@@ -29,7 +29,7 @@ private:
     mutable std::mutex mutex_;
     std::optional<bool> initial_;
     std::weak_ptr<Executor> queue_;
-    std::shared_ptr<Handler> handler_;
+    std::weak_ptr<NetworkPathListener> listener_;
     std::vector<Cancellable> scripted_;
     int starts_ = 0;
 };
