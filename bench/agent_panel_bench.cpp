@@ -32,7 +32,7 @@ using zv::bench::millisecondsSince;
 using zv::bench::percentile;
 
 Application::Options simOptions() {
-    return Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
+    return Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)};
 }
 
 AgentInboxItem element(int session, int index) {
@@ -112,8 +112,8 @@ std::vector<AgentInboxItem> vieleSessions() {
 std::vector<double> scrollFrames(Panel& panel, int frames) {
     const double last = std::max(0.0, panel.inhaltHoehe() - panel.sichtHoehe());
     if (last < 40 * 4)
-        qFatal("agent_panel_bench: the list does not scroll (content %.0f, viewport %.0f)", panel.inhaltHoehe(),
-               panel.sichtHoehe());
+        qFatal("agent_panel_bench: the list does not scroll (content %.0f, viewport %.0f)",
+               panel.inhaltHoehe(), panel.sichtHoehe());
     std::vector<double> times;
     double y = 0;
     for (int i = 0; i < frames; ++i) {

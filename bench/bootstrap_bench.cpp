@@ -65,7 +65,7 @@ int launch(bool application, SteadyTime start, int argc, char** argv) {
     // A service that refuses at once: the launch's telemetry upload ends without waiting.
     ServiceConfig service;
     service.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
-    Application app(Application::Options{service, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{service, PlatformResolver::all(PlatformChoice::Sim)});
     if (application) {
         if (!app.showMainWindow() || !app.mainWindow())
             return 2;

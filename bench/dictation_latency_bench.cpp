@@ -256,11 +256,9 @@ void DictationLatency(benchmark::State& state) {
 
     // The desktop's own facilities, as the program has them there; only the sign-in is kept in a
     // simulated keychain, so that the benchmark can sign the development user in.
-    Application app(Application::Options{ServiceConfig{service.baseUrl()}, [](const char* facility) {
-                                             return QByteArrayView(facility) == "KEYCHAIN"
-                                                        ? PlatformChoice::Sim
-                                                        : PlatformChoice::Real;
-                                         }});
+    Application app(Application::Options{
+        ServiceConfig{service.baseUrl()},
+        PlatformResolver::all(PlatformChoice::Real).with("KEYCHAIN", PlatformChoice::Sim)});
     app.settings().completeOnboarding();
     AuthResponse account;
     account.token = QString::fromLatin1(dev::kDevSessionToken);

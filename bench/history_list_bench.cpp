@@ -88,7 +88,7 @@ void useFolder(const QByteArray& folder) {
 }
 
 Application::Options options() {
-    return Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
+    return Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)};
 }
 
 void fillHistory(const QByteArray& folder, int rows) {

@@ -83,11 +83,8 @@ void IdleCost(benchmark::State& state) {
     const bool software = chooseSceneGraph(LinuxSystemInfo());
     // The desktop's own facilities, as the program has them there; only the sign-in is kept in a
     // simulated keychain, so that the benchmark can sign a sample user in.
-    Application app(Application::Options{ServiceConfig{}, [](const char* facility) {
-                                             return QByteArrayView(facility) == "KEYCHAIN"
-                                                        ? PlatformChoice::Sim
-                                                        : PlatformChoice::Real;
-                                         }});
+    Application app(Application::Options{
+        ServiceConfig{}, PlatformResolver::all(PlatformChoice::Real).with("KEYCHAIN", PlatformChoice::Sim)});
     const auto span = std::chrono::milliseconds(10'000);
     for (auto _ : state) {
         // The sign-in page, with its scene running.

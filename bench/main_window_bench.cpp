@@ -37,7 +37,7 @@ using zv::bench::millisecondsSince;
 using zv::bench::percentile;
 
 Application::Options simOptions() {
-    return Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
+    return Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)};
 }
 
 // The window's pages show to a signed-in user once the launch-time update check has ended. The

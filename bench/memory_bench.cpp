@@ -126,7 +126,7 @@ void ResidentAfterStartAndAcrossDictations(benchmark::State& state) {
     for (auto _ : state) {
         Application::Options options;
         options.service = ServiceConfig::fromSetting(QStringLiteral("http://127.0.0.1:%1").arg(*port));
-        options.platform = [](const char*) { return PlatformChoice::Sim; };
+        options.platform = PlatformResolver::all(PlatformChoice::Sim);
         Application app(std::move(options));
 
         // A user who has been through the first run and the modules' welcomes, signed in.

@@ -39,7 +39,7 @@ struct Run {
 
 // Shows the first run at the stored step `step` in a window of the container and draws its frames.
 Run drawStep(const QString& step) {
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     // A built-in microphone that hears a tone, so the level probe runs while the bars draw.
     auto* capture = dynamic_cast<sim::SimAudioCapture*>(app.platform().audioCapture.get());
     if (!capture)

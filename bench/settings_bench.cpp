@@ -134,7 +134,7 @@ BENCHMARK(BM_SettingsStoreLoadFromFile)->Unit(benchmark::kMicrosecond);
 // A sidebar click's work: the layer switches its category, the page is built, the frame drawn.
 static void BM_SettingsCategoryToNextFrame(benchmark::State& state) {
     using namespace zv;
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     if (!app.showMainWindow())
         qFatal("settings_bench: no main window");
     QQuickWindow* window = app.mainWindow();

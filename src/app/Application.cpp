@@ -171,7 +171,7 @@ Application::Application() : Application(Options{}) {}
 Application::Application(Options options)
     : service_(std::move(options.service)), restoreRecoveryList_(options.restoreRecoveryList),
       noticesStandIn_(options.notices), formsStandIn_(options.forms),
-      platform_(makePlatform(options.platform ? options.platform : platformFromEnvironment())) {
+      platform_(makePlatform(options.platform)) {
     start();
 }
 

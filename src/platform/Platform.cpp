@@ -8,17 +8,40 @@
 namespace zv {
 
 PlatformResolver platformFromEnvironment(PlatformChoice fallback) {
-    return [fallback](const char* facility) {
+    PlatformResolver resolver;
+    resolver.fallback_ = fallback;
+    return resolver;
+}
+
+PlatformResolver PlatformResolver::all(PlatformChoice choice) {
+    PlatformResolver resolver;
+    resolver.fromEnvironment_ = false;
+    resolver.fallback_ = choice;
+    return resolver;
+}
+
+PlatformResolver PlatformResolver::with(const char* facility, PlatformChoice choice) const {
+    PlatformResolver resolver = *this;
+    resolver.chosen_.emplace_back(QByteArray(facility), choice);
+    return resolver;
+}
+
+PlatformChoice PlatformResolver::operator()(const char* facility) const {
+    for (const auto& [name, choice] : chosen_) {
+        if (name == facility)
+            return choice;
+    }
+    if (fromEnvironment_) {
         if (auto c = platformChoiceFromText(qgetenv((QByteArray("ZV_PLATFORM_") + facility).constData())))
             return *c;
         if (auto c = platformChoiceFromText(qgetenv("ZV_PLATFORM")))
             return *c;
-        return fallback;
-    };
+    }
+    return fallback_;
 }
 
 Platform makePlatform(PlatformChoice choice) {
-    return makePlatform([choice](const char*) { return choice; });
+    return makePlatform(PlatformResolver::all(choice));
 }
 
 Platform makePlatform(const PlatformResolver& resolve) {

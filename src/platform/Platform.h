@@ -52,8 +52,8 @@
 #include "platform/process/ProcessTable.h"
 #include "platform/relaunch/Relauncher.h"
 #include "platform/safari/SafariServices.h"
-#include "platform/speech/SpeechSynthesizer.h"
 #include "platform/speech/OnDeviceRecognizer.h"
+#include "platform/speech/SpeechSynthesizer.h"
 #include "platform/statusitem/StatusItem.h"
 #include "platform/systeminfo/SystemInfo.h"
 #include "platform/updates/SoftwareUpdate.h"
@@ -104,11 +104,27 @@ inline constexpr const char* kPlatformFacilities[] = {
 };
 // clang-format on
 
-// The choice for one facility, by its name in kPlatformFacilities.
-using PlatformResolver = std::function<PlatformChoice(const char* facility)>;
+// The choice for each facility, by its name in kPlatformFacilities. A default one reads the
+// environment as platformFromEnvironment() does.
+class PlatformResolver {
+public:
+    PlatformResolver() = default;
+    // Every facility gets `choice`.
+    static PlatformResolver all(PlatformChoice choice);
+    // The same, except that `facility` gets `choice`.
+    PlatformResolver with(const char* facility, PlatformChoice choice) const;
+
+    PlatformChoice operator()(const char* facility) const;
+
+private:
+    friend PlatformResolver platformFromEnvironment(PlatformChoice fallback);
+    bool fromEnvironment_ = true;
+    PlatformChoice fallback_ = PlatformChoice::Real;
+    std::vector<std::pair<QByteArray, PlatformChoice>> chosen_;
+};
 
 // ZV_PLATFORM_<FACILITY>, else ZV_PLATFORM, else `fallback`; values that are not a choice are
-// ignored. The only place where the environment picks backends.
+// ignored. The only place where the environment picks backends; it is read at each choice.
 PlatformResolver platformFromEnvironment(PlatformChoice fallback = PlatformChoice::Real);
 
 struct Platform {

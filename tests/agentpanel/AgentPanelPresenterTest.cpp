@@ -35,7 +35,7 @@ class AgentPanelPresenterTest : public ::testing::Test {
 protected:
     AgentPanelPresenterTest() {
         Application::Options options;
-        options.platform = [](const char*) { return PlatformChoice::Sim; };
+        options.platform = PlatformResolver::all(PlatformChoice::Sim);
         app = std::make_unique<Application>(std::move(options));
         scheduler().settle();
     }

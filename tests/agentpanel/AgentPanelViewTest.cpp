@@ -34,7 +34,7 @@ struct Szene {
 
     Szene() {
         app = std::make_unique<Application>(
-            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+            Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
         AgentPanelViewModel::Umgebung u;
         u.manager = &app->agentLoop();
         u.vorleser = &app->vorleser();
@@ -183,7 +183,7 @@ TEST(AgentPanelView, GrabsOfItsStatesInLightAndDark) {
 namespace zv::test {
 
 TEST(AgentPanelControls, GlyphColourPlateAndDotFollowTheirInputs) {
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     QQmlComponent component(&app.qmlEngine());
     component.setData(
         "import QtQuick\nimport ZelvanVoice.Components\nimport ZelvanVoice.Views\n"

@@ -121,7 +121,7 @@ TEST(AgentPopupMenu, APressOutsideTheMenuClosesItOneInsideDoesNot) {
 
 TEST(AgentPopupMenu, TheApplicationsMenuWindowOpensAboveThePanelAndClosesWithIt) {
     Application::Options options;
-    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    options.platform = PlatformResolver::all(PlatformChoice::Sim);
     Application app(std::move(options));
     scheduler().settle();
     ASSERT_EQ(AgentPopupMenuWindow::shared(), app.agentMenu());
@@ -150,7 +150,7 @@ namespace zv::test {
 
 TEST(AgentPopupMenu, ACardsProjectOpensItsMuteEntryAboveThePanel) {
     Application::Options options;
-    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    options.platform = PlatformResolver::all(PlatformChoice::Sim);
     Application app(std::move(options));
     scheduler().settle();
     ASSERT_TRUE(app.agentPanel());

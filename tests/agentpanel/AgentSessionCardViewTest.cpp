@@ -43,7 +43,7 @@ struct Scene {
 
     explicit Scene(bool dark) {
         app = std::make_unique<Application>(
-            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+            Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
         QQmlComponent component(&app->qmlEngine());
         component.setData(
             QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\nimport ZelvanVoice.Views\n"
@@ -136,7 +136,7 @@ struct PanelScene {
 
     PanelScene() {
         app = std::make_unique<Application>(
-            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+            Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
         QQmlComponent component(&app->qmlEngine());
         component.setData("import QtQuick\nimport ZelvanVoice.Components\nimport ZelvanVoice.Views\n"
                           "Window { id: w; width: panel.width; height: 600\n"

@@ -62,7 +62,7 @@ inline ControlScene controlScene(const QString& window, const QString& body,
                                  const QVariantMap& properties = {}, bool activate = true) {
     ControlScene s;
     s.app = std::make_unique<Application>(
-        Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+        Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     s.window = showControlWindow(s.app->qmlEngine(), s.root, window, body, properties);
     if (!s.window)
         return s;

@@ -39,7 +39,7 @@ class FloatingControls : public ::testing::Test {
 protected:
     void SetUp() override {
         app = std::make_unique<Application>(
-            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+            Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     }
     void TearDown() override {
         HoverCursorState::setPointerSource(nullptr);

@@ -25,7 +25,7 @@ class PageControls : public ::testing::Test {
 protected:
     void SetUp() override {
         app = std::make_unique<Application>(
-            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+            Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     }
     void TearDown() override {
         root.reset();

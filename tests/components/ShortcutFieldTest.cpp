@@ -20,7 +20,7 @@ protected:
 
     void SetUp() override {
         app = std::make_unique<Application>(
-            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+            Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
         fields = std::make_unique<MainShortcutFields>(app->settings(), &tap);
     }
     void TearDown() override {

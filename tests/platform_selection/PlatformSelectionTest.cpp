@@ -241,9 +241,8 @@ TEST(PlatformSelection, ResolverChoosesPerFacility) {
     // One facility differs from all others, for each facility in turn: nothing leaks across.
     for (const char* odd : kPlatformFacilities) {
         SCOPED_TRACE(odd);
-        const auto chosen = backends(makePlatform([odd](const char* facility) {
-            return std::string_view(facility) == odd ? PlatformChoice::Unavailable : PlatformChoice::Sim;
-        }));
+        const auto chosen = backends(
+            makePlatform(PlatformResolver::all(PlatformChoice::Sim).with(odd, PlatformChoice::Unavailable)));
         for (const auto& [facility, choice] : chosen)
             EXPECT_EQ(choice, facility == odd ? PlatformChoice::Unavailable : PlatformChoice::Sim)
                 << facility;

@@ -52,7 +52,7 @@ namespace zv::test {
 namespace detail_ShellApplicationTest {
 
 std::unique_ptr<Application> simulatedApp(NoticeSeam* notices = nullptr, FormPanelSeam* forms = nullptr) {
-    Application::Options options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
+    Application::Options options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)};
     options.notices = notices;
     options.forms = forms;
     return std::make_unique<Application>(std::move(options));
@@ -495,7 +495,7 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     EXPECT_TRUE(minimisedByKeys());
 
     // The machinery's quit for an install goes through the delegate's termination question.
-    ASSERT_TRUE(machinery->config && machinery->config->requestTermination);
+    ASSERT_TRUE(machinery->config && machinery->config->termination);
     const auto* program = dynamic_cast<const ApplicationDelegateProgram*>(&app->appDelegate().program());
     ASSERT_TRUE(program && program->updaterBound());
     EXPECT_TRUE(app->appDelegate().shouldTerminate()) << "no install handed over";
@@ -542,7 +542,8 @@ TEST(ShellApplication, MainMenuChecksForUpdatesThroughTheControllerAndShowsTheAb
     EXPECT_EQ(notices[0].iconName, ZVIcon::info);
     check->command->perform();
     machinery->driver->showUpdateFound({QStringLiteral("2.0"), QStringLiteral("200")},
-                                       {UpdateStage::notDownloaded, true}, machinery->recordingReply());
+                                       {UpdateStage::notDownloaded, true},
+                                       std::bind_front(&sim::SimSoftwareUpdater::recordAnswer, machinery));
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1].title, QStringLiteral("Update 2.0 wird geladen"));
 

@@ -18,10 +18,9 @@ namespace zv::test {
 
 // Options for an application that talks only to `server`, with every facility simulated unless
 // `choose` says otherwise.
-inline Application::Options signedInOptions(const ServiceFixture& server,
-                                            PlatformResolver choose = {}) {
-    if (!choose)
-        choose = [](const char*) { return PlatformChoice::Sim; };
+inline Application::Options
+signedInOptions(const ServiceFixture& server,
+                PlatformResolver choose = PlatformResolver::all(PlatformChoice::Sim)) {
     return Application::Options{ServiceConfig::fromSetting(server.baseURL()), std::move(choose)};
 }
 

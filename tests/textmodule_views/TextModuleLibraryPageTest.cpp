@@ -60,7 +60,7 @@ TextModule module(const QString& title, const QString& body, QStringList aliases
 
 TEST(TextModuleLibraryPage, RowsConflictsAndTheEmptyLibraryInTheRealPage) {
     using namespace detail_TextModuleLibraryPageTest;
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     TextModuleStore& store = app.textModules();
     const TextModule brief = module(QStringLiteral("Arztbrief"),
                                     QStringLiteral("Sehr geehrte [[Anrede|*Frau Kollegin|Herr Kollege]],\n"

@@ -64,7 +64,7 @@ Placement placed(QObject* popover) {
 
 TEST(AdaptivePopover, OpensOnTheGivenSideOrWhereThereIsRoom) {
     using detail_AdaptivePopoverTest::placed;
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     struct Case {
         int edge;
         int highEdge;
@@ -127,7 +127,7 @@ TEST(AdaptivePopover, OpensOnTheGivenSideOrWhereThereIsRoom) {
 // Closed from within, a popover bound to its owner's flag lowers that flag and opens again the
 // next time the flag is raised (the binding survives the close).
 TEST(AdaptivePopover, ABoundFlagOpensItAgainAfterItClosedItself) {
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     QQmlComponent component(&app.qmlEngine());
     component.setData(R"(
 import QtQuick
@@ -167,7 +167,7 @@ Window {
 // A popover in a slot is made only when its flag is first raised, opens as it is made, and
 // stays made: closed from within it lowers the flag and opens again, the same popover.
 TEST(AdaptivePopover, ASlotMakesItsPopoverWhenFirstAskedAndKeepsIt) {
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     QQmlComponent component(&app.qmlEngine());
     component.setData(R"(
 import QtQuick
@@ -221,7 +221,7 @@ Window {
 // A slot whose flag is already raised as it is made has its popover at once, and keeps it once
 // the flag goes down: the slot does not drop what it has made.
 TEST(AdaptivePopover, ASlotAskedFromTheStartKeepsItsPopover) {
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     QQmlComponent component(&app.qmlEngine());
     component.setData(R"(
 import QtQuick
@@ -257,7 +257,7 @@ Window {
 // window's right edge, and one in a window that reaches past the screen's right edge, get their
 // popover slid back inside (4 from the edge), its arrow still over the item's centre.
 TEST(AdaptivePopover, StaysWithinTheWindowAndTheScreensVisibleFrame) {
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_TRUE(screen);
     const QRect visible = screen->availableGeometry();
@@ -313,7 +313,7 @@ Window {
 
 // A hover bubble over a view at the window's right edge is slid back inside, 4 from the edge.
 TEST(AdaptivePopover, AHoverBubbleAtTheEdgeStaysInTheWindow) {
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     QQmlComponent component(&app.qmlEngine());
     component.setData(R"(
 import QtQuick

@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         Application::Options options;
         options.service = ServiceConfig::fromSetting(server.baseURL());
-        options.platform = [](const char*) { return PlatformChoice::Sim; };
+        options.platform = PlatformResolver::all(PlatformChoice::Sim);
         app = std::make_unique<Application>(std::move(options));
         scheduler().settle();
         centre = dynamic_cast<sim::SimNotifications*>(app->platform().notifications.get());

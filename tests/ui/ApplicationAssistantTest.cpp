@@ -26,7 +26,7 @@ TEST(ApplicationAssistant, AnswersThroughTheControllersSeamWithTheSessionsToken)
     dev::installDictationRoutes(server.service());
     Application::Options options;
     options.service = ServiceConfig::fromSetting(server.baseURL());
-    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    options.platform = PlatformResolver::all(PlatformChoice::Sim);
     auto app = std::make_unique<Application>(std::move(options));
     scheduler().settle();
     const auto reply = decodeAuthResponse(
@@ -78,7 +78,7 @@ TEST(ApplicationAssistant, AnswersThroughTheControllersSeamWithTheSessionsToken)
 // window, which the accessibility reads leave out: the focused item itself answers.
 TEST(ApplicationAssistant, ReadsTheSelectionOfAFieldInItsOwnWindow) {
     Application::Options options;
-    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    options.platform = PlatformResolver::all(PlatformChoice::Sim);
     auto app = std::make_unique<Application>(std::move(options));
     scheduler().settle();
     QQmlComponent component(&app->qmlEngine());

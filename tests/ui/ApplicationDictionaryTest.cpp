@@ -39,7 +39,7 @@ TEST(ApplicationDictionary, FollowsTheSessionAndJoinsTheDictation) {
                                  {QStringLiteral("enabled"), false}}}}});
     Application::Options options;
     options.service = ServiceConfig::fromSetting(server.baseURL());
-    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    options.platform = PlatformResolver::all(PlatformChoice::Sim);
     // The notices are seen where they leave the controller; its other seams stay the application's.
     std::vector<NotificationEvent> notices;
     FakeNotice noticeSeam;

@@ -23,7 +23,7 @@ namespace detail_ApplicationEditCommandsTest {
 struct EditApp {
     EditApp() {
         fakeNotices.on.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
-        Application::Options options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
+        Application::Options options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)};
         options.notices = &fakeNotices;
         app = std::make_unique<Application>(std::move(options));
         scheduler().settle();

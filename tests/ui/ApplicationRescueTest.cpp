@@ -20,7 +20,7 @@ TEST(ApplicationRescue, ServicesReachTheServiceAndTheMonitorReportsThePath) {
     ServiceFixture server;
     Application::Options options;
     options.service = ServiceConfig::fromSetting(server.baseURL());
-    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    options.platform = PlatformResolver::all(PlatformChoice::Sim);
     auto app = std::make_unique<Application>(std::move(options));
     auto reports = std::make_shared<std::vector<bool>>();
     QObject::connect(&app->networkRecoveryMonitor(), &NetworkRecoveryMonitor::availabilityChanged,

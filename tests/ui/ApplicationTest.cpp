@@ -22,7 +22,7 @@
 namespace zv::test {
 
 TEST(Application, ShowsTheMainWindow) {
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     ASSERT_TRUE(app.showMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_NE(window, nullptr);
@@ -38,7 +38,7 @@ TEST(Application, ShowsTheMainWindow) {
 TEST(Application, QmlCannotReachTheNetwork) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     QQmlComponent component(&app.qmlEngine());
     component.setData(
         QStringLiteral(
@@ -95,8 +95,7 @@ TEST(Application, AQuitWithAgentModeOffLeavesTheAgentInboxAsItWas) {
     ASSERT_TRUE(inbox.save(items));
     const QByteArray before = readAll(inbox.filePath());
     {
-        Application app(
-            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+        Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
         app.agentLoop().inBetriebNehmen();
         scheduler().settle();
         app.agentLoop().herunterfahren();
@@ -113,7 +112,7 @@ TEST(Application, AHistoryFileThatIsALinkIsRefusedWithOneNotice) {
     const QString link = supportFolder() + u'/' + QLatin1String(HistoryDatabase::kFileName);
     ASSERT_TRUE(QFile::link(target, link));
 
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     scheduler().settle();
     int notices = 0;
     for (const NotificationEvent& event : app.noticeReporter().events())

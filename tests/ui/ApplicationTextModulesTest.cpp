@@ -27,7 +27,7 @@ TEST(ApplicationTextModules, FollowTheSessionAndReachTheService) {
                                            {QStringLiteral("body_source"), QStringLiteral("Sehr geehrte")}});
     Application::Options options;
     options.service = ServiceConfig::fromSetting(server.baseURL());
-    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    options.platform = PlatformResolver::all(PlatformChoice::Sim);
     auto app = std::make_unique<Application>(std::move(options));
     scheduler().settle();
     TextModuleStore& store = app->textModules();
@@ -69,7 +69,7 @@ TEST(ApplicationTextModules, FollowTheSessionAndReachTheService) {
 // starter reads the same input counters that were taken when the command was recognised.
 TEST(ApplicationTextModules, AStartReadsTheUsersInputCounters) {
     Application::Options options;
-    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    options.platform = PlatformResolver::all(PlatformChoice::Sim);
     auto app = std::make_unique<Application>(std::move(options));
     scheduler().settle();
     UserInputObserver* observer = UserInputObserver::shared();

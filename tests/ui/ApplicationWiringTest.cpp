@@ -63,7 +63,7 @@ inline std::unique_ptr<Application> simulatedApp(const ServiceFixture& server,
     Application::Options options;
     options.notices = notices;
     options.service = ServiceConfig::fromSetting(server.baseURL());
-    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    options.platform = PlatformResolver::all(PlatformChoice::Sim);
     return std::make_unique<Application>(std::move(options));
 }
 

@@ -68,7 +68,7 @@ bool connects(const QString& path) {
 Application::Options simulated(const QString& serviceURL) {
     Application::Options options;
     options.service = ServiceConfig::fromSetting(serviceURL);
-    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    options.platform = PlatformResolver::all(PlatformChoice::Sim);
     return options;
 }
 

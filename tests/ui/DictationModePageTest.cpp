@@ -22,7 +22,7 @@ namespace zv::test {
 namespace detail_DictationModePageTest {
 
 Application::Options simOptions() {
-    return Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
+    return Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)};
 }
 
 QQuickItem* findItem(QQuickItem* at, const QString& name) {
@@ -202,7 +202,8 @@ TEST(DictationModePage, TheWindowShowsBothCardsAndAPickSelects) {
                                        [](const ZVMaterial* m) { return m->style() == ZVMaterial::Pane; });
         ASSERT_NE(pane, materials.end());
         ASSERT_GT((*pane)->margin(), 0);
-        EXPECT_EQ((*pane)->mapRectToItem(card, (*pane)->shapeRect()), QRectF(0, 0, card->width(), card->height()));
+        EXPECT_EQ((*pane)->mapRectToItem(card, (*pane)->shapeRect()),
+                  QRectF(0, 0, card->width(), card->height()));
     }
     EXPECT_TRUE(standard->property("selected").toBool());
     EXPECT_TRUE(app.modeStagePreviews().animating());

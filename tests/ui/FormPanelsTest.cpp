@@ -63,7 +63,7 @@ protected:
                                      {QStringLiteral("corrections"), QJsonArray()}}}}});
         Application::Options options;
         options.service = ServiceConfig::fromSetting(server.baseURL());
-        options.platform = [](const char*) { return PlatformChoice::Sim; };
+        options.platform = PlatformResolver::all(PlatformChoice::Sim);
         app = std::make_unique<Application>(std::move(options));
         scheduler().settle();
         ASSERT_TRUE(app->forms());

@@ -44,7 +44,7 @@ namespace zv::test {
 namespace detail_MainWindowTest {
 
 Application::Options simOptions() {
-    return Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
+    return Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)};
 }
 
 QStringList texts(std::initializer_list<const char*> list) {

@@ -122,7 +122,7 @@ QQuickItem* find(QQuickItem* in, const QString& name, int skip = 0) {
 // The application's panel: a report shows it, and its clicks reach the reporter.
 TEST(NoticePanel, ShowsTheStackAndItsActionReachesTheReporter) {
     using detail_NoticePanelTest::find;
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     NotificationReporter& reporter = app.noticeReporter();
     bool inserted = false;
     std::vector<NotificationEvent> events;
@@ -192,7 +192,7 @@ TEST(NoticePanel, ShowsTheStackAndItsActionReachesTheReporter) {
 // A notice at the bottom centre makes room for the live pill as the pill comes and goes, also
 // when it was on screen before the pill: a dictation's pill would otherwise cover its card.
 TEST(NoticePanel, BottomCentreStackMovesAboveTheLivePillAndBackDown) {
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     ASSERT_TRUE(app.livePillPresenter());
     app.settings().setNotificationPosition(NotificationPosition::bottomCenter);
     app.noticeReporter().report(NotificationEvent::make(

@@ -77,7 +77,7 @@ QByteArray singletonUser(const QString& uri, const QString& fileName) {
 } // namespace detail_QmlSmokeTest
 
 TEST(QmlSmoke, EveryQmlFileLoadsWithoutWarnings) {
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     QQmlEngine& engine = app.qmlEngine();
     detail_QmlSmokeTest::QmlWarningWatch watch(engine);
 
@@ -120,7 +120,7 @@ TEST(QmlSmoke, EveryQmlFileLoadsWithoutWarnings) {
 }
 
 TEST(QmlSmoke, WarningWatchCatchesBindingErrors) {
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     detail_QmlSmokeTest::QmlWarningWatch watch(app.qmlEngine());
     QQmlComponent component(&app.qmlEngine());
     component.setData("import QtQml\nQtObject { property int broken: missingObject.value }\n", QUrl());

@@ -20,7 +20,7 @@ namespace zv::test {
 namespace detail_ReplacementsPageTest {
 
 Application::Options simOptions() {
-    return Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
+    return Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)};
 }
 
 const QString kDuplicate = QStringLiteral("Diese Ersetzung gibt es schon.");

@@ -31,7 +31,7 @@ class AnswerPanelWindowTest : public ::testing::Test {
 protected:
     AnswerPanelWindowTest() {
         Application::Options options;
-        options.platform = [](const char*) { return PlatformChoice::Sim; };
+        options.platform = PlatformResolver::all(PlatformChoice::Sim);
         app = std::make_unique<Application>(std::move(options));
         scheduler().settle();
     }

@@ -44,7 +44,7 @@ struct Scene {
 Scene scene(const QString& body, const QVariantMap& properties = {}, int height = 900) {
     Scene s;
     s.app = std::make_unique<Application>(
-        Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+        Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     QQmlComponent component(&s.app->qmlEngine());
     component.setData(
         QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\nimport ZelvanVoice.Views\n"

@@ -34,7 +34,7 @@ QQuickItem* find(QQuickItem* at, const QString& name) {
 
 struct Walk {
     std::unique_ptr<Application> app = std::make_unique<Application>(
-        Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+        Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     std::unique_ptr<QObject> root;
     QQuickWindow* window = nullptr;
 

@@ -40,7 +40,7 @@ namespace detail_RootViewTest {
 std::unique_ptr<Application> simApp(const ServiceFixture& server) {
     Application::Options options;
     options.service = ServiceConfig::fromSetting(server.baseURL());
-    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    options.platform = PlatformResolver::all(PlatformChoice::Sim);
     return std::make_unique<Application>(std::move(options));
 }
 
@@ -283,7 +283,7 @@ TEST(WebSite, SettingsHelpOpensTheSupportPageOnlyFromAnHttpsBase) {
         SCOPED_TRACE(base);
         Application::Options options;
         options.service = ServiceConfig::fromSetting(QString::fromLatin1(base));
-        options.platform = [](const char*) { return PlatformChoice::Sim; };
+        options.platform = PlatformResolver::all(PlatformChoice::Sim);
         Application app(std::move(options));
         scheduler().settle();
         ZVLinks::setOpener(&opener);

@@ -58,9 +58,8 @@ protected:
         Application::Options options;
         options.service = ServiceConfig::fromSetting(server.baseURL());
         // The desktop's own notifications; everything else simulated.
-        options.platform = [](const char* facility) {
-            return QByteArray(facility) == "NOTIFICATIONS" ? PlatformChoice::Real : PlatformChoice::Sim;
-        };
+        options.platform =
+            PlatformResolver::all(PlatformChoice::Sim).with("NOTIFICATIONS", PlatformChoice::Real);
         app = std::make_unique<Application>(std::move(options));
         scheduler().settle();
         const auto account = decodeAuthResponse(R"({"token":"tok-A","user":{"id":7,"organisation_id":1,)"

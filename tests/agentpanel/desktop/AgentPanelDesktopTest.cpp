@@ -54,7 +54,7 @@ protected:
         // The agent socket lives in the app's folder: keep its path short.
         qputenv("ZV_HOME", QFile::encodeName(makeShortSocketDir()));
         app = std::make_unique<Application>(
-            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+            Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
         scheduler().settle();
         ASSERT_TRUE(app->agentPanel());
         AgentLoopManager& loop = app->agentLoop();

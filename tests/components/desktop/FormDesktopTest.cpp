@@ -20,7 +20,7 @@ namespace zv::test {
 TEST(FormDesktop, QuickDictionaryTakesTheKeyboardForItsField) {
     ZV_REQUIRE_DESKTOP();
     auto app = std::make_unique<Application>(
-        Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+        Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     ASSERT_TRUE(app->showComponentGallery(false));
     QQuickWindow* gallery = app->componentGallery();
     ASSERT_TRUE(scheduler().pumpUntil([&] { return gallery->isExposed(); }));

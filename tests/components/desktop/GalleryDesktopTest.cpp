@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         ZV_REQUIRE_DESKTOP();
         app = std::make_unique<Application>(
-            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+            Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
         ASSERT_TRUE(app->showComponentGallery(false));
         window = app->componentGallery();
         ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
@@ -200,8 +200,9 @@ TEST_F(Gallery, TheAssistantFieldRefusesTheMenuKeyAsTakenAndStoresAChord) {
     EXPECT_FALSE(logs().containsAnywhere(QStringLiteral("TypeError")));
     ASSERT_TRUE(keys.key("a", true));
     ASSERT_TRUE(keys.key("a", false));
-    ASSERT_TRUE(until([&] { return recorder->statusText() == QStringLiteral("Dieser Shortcut ist nicht erlaubt: A"); }))
-        << recorder->statusText().toStdString();
+    ASSERT_TRUE(until([&] {
+        return recorder->statusText() == QStringLiteral("Dieser Shortcut ist nicht erlaubt: A");
+    })) << recorder->statusText().toStdString();
     QQuickItem* field = item(QStringLiteral("assistantShortcutField"));
     const double statusWidth = status->property("implicitWidth").toDouble();
     EXPECT_GT(statusWidth + 24, 180) << "a refusal longer than the field at rest";

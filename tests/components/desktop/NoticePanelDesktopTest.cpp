@@ -55,7 +55,7 @@ std::vector<QQuickItem*> visibleItems(QQuickItem* in, const QString& name) {
 TEST(NoticePanelDesktop, ShowsTopRightWithoutFocusAndGrabsLightAndDark) {
     using namespace detail_NoticePanelDesktopTest;
     ZV_REQUIRE_DESKTOP();
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     NotificationReporter& reporter = app.noticeReporter();
     // Launch ends with the dictation pipeline disabled (nobody is signed in), which empties the
     // notice list: the notices come after it.
@@ -109,7 +109,7 @@ TEST(NoticePanelDesktop, ShowsTopRightWithoutFocusAndGrabsLightAndDark) {
 TEST(NoticePanelDesktop, RowsCloseButtonsAndTheOverflowMenuAnswerClicks) {
     using namespace detail_NoticePanelDesktopTest;
     ZV_REQUIRE_DESKTOP();
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
     NotificationReporter& reporter = app.noticeReporter();
     // Launch ends with the dictation pipeline disabled (nobody is signed in), which empties the
     // notice list: the notices come after it.

@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         ZV_REQUIRE_DESKTOP();
         app = std::make_unique<Application>(
-            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+            Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
         ASSERT_TRUE(app->showComponentGallery(false));
         gallery = app->componentGallery();
         gallery->setPosition(0, 0);
@@ -216,7 +216,7 @@ TEST(AnswerPanelDesktop, ADictationIntoTheQuestionFieldShowsItsLevelBars) {
     ZV_REQUIRE_DESKTOP();
     ServiceFixture server;
     dev::installDictationRoutes(server.service());
-    Application app(signedInOptions(server, [](const char*) { return PlatformChoice::Sim; }));
+    Application app(signedInOptions(server, PlatformResolver::all(PlatformChoice::Sim)));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));
     auto* capture = dynamic_cast<sim::SimAudioCapture*>(app.platform().audioCapture.get());
     ASSERT_TRUE(capture);

@@ -237,7 +237,7 @@ TEST(RootWindowDesktop, SignsInThroughTheServicePageAndTheUpdateCardTakesEveryCl
     BrowserStandIn browser;
     Application::Options options;
     options.service = ServiceConfig::fromSetting(server.baseURL());
-    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    options.platform = PlatformResolver::all(PlatformChoice::Sim);
     Application app(std::move(options));
     scheduler().settle();
     scheduler().advance(UpdaterController::kLaunchGateWait);
@@ -316,9 +316,7 @@ TEST(RootWindowDesktop, MicrophonePageHearsThePulseAudioSource) {
     PipeMic pipe(qgetenv("ZV_TEST_PULSE_MIC_FIFO"));
     ASSERT_TRUE(pipe.isOpen());
     Application::Options options;
-    options.platform = [](const char* facility) {
-        return std::strcmp(facility, "AUDIOCAPTURE") == 0 ? PlatformChoice::Real : PlatformChoice::Sim;
-    };
+    options.platform = PlatformResolver::all(PlatformChoice::Sim).with("AUDIOCAPTURE", PlatformChoice::Real);
     Application app(std::move(options));
     scheduler().settle();
     scheduler().advance(UpdaterController::kLaunchGateWait);

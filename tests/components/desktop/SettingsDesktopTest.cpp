@@ -94,9 +94,8 @@ TEST(SettingsDesktop, CategoriesLoginRetentionShortcutAndLanguageOnARealDesktop)
     // The login item is the real autostart entry (in the test's own configuration folder); the
     // rest is simulated, the relauncher included.
     ServiceFixture server;
-    Application app(signedInOptions(server, [](const char* facility) {
-        return QByteArray(facility) == "LOGINITEMS" ? PlatformChoice::Real : PlatformChoice::Sim;
-    }));
+    Application app(signedInOptions(
+        server, PlatformResolver::all(PlatformChoice::Sim).with("LOGINITEMS", PlatformChoice::Real)));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));
     const WallTime now = Scheduler::current().clock().wall();
     for (const auto& [text, age] : {std::pair{QStringLiteral("alt"), Duration(40 * 24h)},
@@ -289,9 +288,8 @@ TEST(SettingsDesktop, TesterPageSwitchesProbeAndHelpOnARealDesktop) {
     ZV_REQUIRE_DESKTOP();
     // Speech recognition is the machine's own (none on Linux); the rest is simulated.
     ServiceFixture server;
-    Application app(signedInOptions(server, [](const char* facility) {
-        return QByteArray(facility) == "ONDEVICE" ? PlatformChoice::Real : PlatformChoice::Sim;
-    }));
+    Application app(signedInOptions(
+        server, PlatformResolver::all(PlatformChoice::Sim).with("ONDEVICE", PlatformChoice::Real)));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));
     app.settings().setTesterEntitled(true);
     ASSERT_TRUE(app.showMainWindow());

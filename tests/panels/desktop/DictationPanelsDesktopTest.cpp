@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         ZV_REQUIRE_DESKTOP();
         app = std::make_unique<Application>(
-            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+            Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
         scheduler().settle(); // the launch steps configure the controller
         ASSERT_TRUE(app->recorderPresenter());
         ASSERT_TRUE(app->livePillPresenter());
