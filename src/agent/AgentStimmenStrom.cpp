@@ -121,6 +121,17 @@ bool AgentStimmenStrom::engineStarten() {
             });
         },
         Qt::DirectConnection);
+    connect(
+        ausgabe_.get(), &StreamOutput::bufferHeard, ausgabe_.get(),
+        [self] {
+            MainQueue::instance().post([self] {
+                if (!self || self->beendet_)
+                    return;
+                ++self->gespielt_;
+                self->endePruefen();
+            });
+        },
+        Qt::DirectConnection);
     if (auto started = ausgabe_->start(); !started) {
         qCCritical(lcAgentStimme).noquote() << "Audio-Engine startet nicht:" << started.error();
         return false;
@@ -246,15 +257,7 @@ void AgentStimmenStrom::einplanen(const QByteArray& chunk) {
     if (samples.empty() || !ausgabe_)
         return;
     ++geplant_;
-    QPointer<AgentStimmenStrom> self(this);
-    ausgabe_->schedule(std::move(samples), [self] {
-        MainQueue::instance().post([self] {
-            if (!self || self->beendet_)
-                return;
-            ++self->gespielt_;
-            self->endePruefen();
-        });
-    });
+    ausgabe_->schedule(std::move(samples));
 }
 
 void AgentStimmenStrom::spielerStarten() {

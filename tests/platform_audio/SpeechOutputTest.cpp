@@ -75,8 +75,9 @@ TEST_F(SpeechOutput, StreamedBuffersReachTheSinkAndAreReportedHeard) {
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 440.0 * double(i) / 24000.0));
     std::atomic<int> heard{0};
-    out->schedule(tone, [&] { ++heard; });
-    out->schedule(tone, [&] { ++heard; });
+    QObject::connect(out.get(), &StreamOutput::bufferHeard, [&] { ++heard; });
+    out->schedule(tone);
+    out->schedule(tone);
     out->play();
     EXPECT_GT(loudest(), 1000);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return heard.load() == 2; }));

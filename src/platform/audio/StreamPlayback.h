@@ -31,9 +31,9 @@ public:
     // Starts the output device; may fail (no device, no sound server).
     virtual std::expected<void, QString> start() = 0;
     virtual bool isRunning() const = 0;
-    // Queues `samples` behind what is queued; `played` runs once, on any thread, when they have
-    // been heard. Buffers dropped by stopPlayer() or stop() are never reported.
-    virtual void schedule(std::vector<float> samples, std::function<void()> played) = 0;
+    // Queues `samples` behind what is queued; bufferHeard tells when they have been heard.
+    // Buffers dropped by stopPlayer() or stop() are never reported.
+    virtual void schedule(std::vector<float> samples) = 0;
     // Starts the player on what is queued and what comes.
     virtual void play() = 0;
     // Drops the queued buffers; the device keeps running.
@@ -44,6 +44,9 @@ public:
 Q_SIGNALS:
     // The outputs changed; emitted on any thread: connect directly.
     void configurationChanged();
+    // One scheduled buffer has been heard, in the order they were scheduled; emitted on any
+    // thread (the audio thread): connect directly.
+    void bufferHeard();
 };
 
 class StreamPlayback {

@@ -11,7 +11,7 @@ public:
         return std::unexpected(QStringLiteral("Kein Audioausgang vorhanden"));
     }
     bool isRunning() const override { return false; }
-    void schedule(std::vector<float>, std::function<void()>) override {}
+    void schedule(std::vector<float>) override {}
     void play() override {}
     void stopPlayer() override {}
     void stop() override {}

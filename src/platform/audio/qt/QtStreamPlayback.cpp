@@ -7,9 +7,9 @@
 
 namespace zv {
 
-void StreamPullSource::schedule(std::vector<float> samples, std::function<void()> played) {
+void StreamPullSource::schedule(std::vector<float> samples) {
     std::lock_guard lock(mutex_);
-    queued_.push_back({std::move(samples), 0, std::move(played)});
+    queued_.push_back({std::move(samples), 0});
 }
 
 void StreamPullSource::setPlaying(bool playing) {
@@ -25,7 +25,7 @@ void StreamPullSource::clear() {
 }
 
 void StreamPullSource::pull(float* out, std::int64_t frames) {
-    std::vector<std::function<void()>> heard;
+    int heardBuffers = 0;
     {
         std::lock_guard lock(mutex_);
         std::int64_t done = 0;
@@ -37,7 +37,7 @@ void StreamPullSource::pull(float* out, std::int64_t frames) {
             buffer.next += std::size_t(take);
             done += take;
             if (buffer.next >= buffer.samples.size()) {
-                fed_.emplace_back(position_ + done, std::move(buffer.played));
+                fed_.push_back(position_ + done);
                 queued_.pop_front();
             }
         }
@@ -48,14 +48,13 @@ void StreamPullSource::pull(float* out, std::int64_t frames) {
                 tap_->tapped(out + at, int(std::min<std::int64_t>(1024, frames - at)));
         }
         const std::int64_t heardUpTo = position_ - buffered_.load();
-        while (!fed_.empty() && fed_.front().first <= heardUpTo) {
-            heard.push_back(std::move(fed_.front().second));
+        while (!fed_.empty() && fed_.front() <= heardUpTo) {
+            ++heardBuffers;
             fed_.pop_front();
         }
     }
-    for (auto& played : heard)
-        if (played)
-            played();
+    for (int i = 0; i < heardBuffers; ++i)
+        Q_EMIT heard();
 }
 
 namespace detail_QtStreamPlayback {
@@ -66,6 +65,8 @@ public:
         : rate_(sampleRate), source_(std::make_shared<StreamPullSource>(std::move(tap))),
           host_(std::move(queue)) {
         connect(&host_, &QtSinkHost::outputsChanged, this, &StreamOutput::configurationChanged,
+                Qt::DirectConnection);
+        connect(source_.get(), &StreamPullSource::heard, this, &StreamOutput::bufferHeard,
                 Qt::DirectConnection);
     }
 
@@ -84,9 +85,7 @@ public:
 
     bool isRunning() const override { return running_.load(); }
 
-    void schedule(std::vector<float> samples, std::function<void()> played) override {
-        source_->schedule(std::move(samples), std::move(played));
-    }
+    void schedule(std::vector<float> samples) override { source_->schedule(std::move(samples)); }
     void play() override { source_->setPlaying(true); }
     void stopPlayer() override { source_->clear(); }
 

@@ -5,6 +5,8 @@
 
 #include "platform/audio/StreamPlayback.h"
 
+#include <QObject>
+
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -14,11 +16,12 @@ namespace zv {
 class EventLoopQueue;
 
 // What the output's owner and the sink's thread share.
-class StreamPullSource {
+class StreamPullSource : public QObject {
+    Q_OBJECT
 public:
     explicit StreamPullSource(std::shared_ptr<StreamTap> tap) : tap_(std::move(tap)) {}
 
-    void schedule(std::vector<float> samples, std::function<void()> played);
+    void schedule(std::vector<float> samples);
     void setPlaying(bool playing);
     void clear();
     // Fills `frames` samples; runs the tap on them while playing and reports the buffers heard.
@@ -29,16 +32,19 @@ private:
     struct Buffer {
         std::vector<float> samples;
         std::size_t next = 0;
-        std::function<void()> played;
     };
     std::shared_ptr<StreamTap> tap_;
     std::mutex mutex_;
     std::deque<Buffer> queued_;
-    // Buffers fed whole, with the output position at which their last sample was fed.
-    std::deque<std::pair<std::int64_t, std::function<void()>>> fed_;
+    // The output positions at which the last sample of each buffer fed whole was fed.
+    std::deque<std::int64_t> fed_;
     bool playing_ = false;
     std::int64_t position_ = 0;
     std::atomic<std::int64_t> buffered_{0};
+
+Q_SIGNALS:
+    // One buffer has been heard (the sink's thread).
+    void heard();
 };
 
 class QtStreamPlayback final : public StreamPlayback {

@@ -26,9 +26,9 @@ std::expected<void, QString> SimStreamOutput::start() {
     return {};
 }
 
-void SimStreamOutput::schedule(std::vector<float> samples, std::function<void()> played) {
+void SimStreamOutput::schedule(std::vector<float> samples) {
     state_->scheduled += samples.size();
-    queued_.emplace_back(std::move(samples), std::move(played));
+    queued_.push_back(std::move(samples));
     playNext();
 }
 
@@ -53,19 +53,17 @@ void SimStreamOutput::playNext() {
     if (!playing_ || !running_ || busy_ || queued_.empty())
         return;
     busy_ = true;
-    const auto length =
-        std::chrono::microseconds(std::int64_t(queued_.front().first.size()) * 1'000'000 / rate_);
+    const auto length = std::chrono::microseconds(std::int64_t(queued_.front().size()) * 1'000'000 / rate_);
     timer_ = Scheduler::current().after(MainQueue::instance(), length, [this, alive = alive_] {
         if (!*alive || !busy_)
             return;
         busy_ = false;
-        auto [samples, played] = std::move(queued_.front());
+        std::vector<float> samples = std::move(queued_.front());
         queued_.pop_front();
         for (std::size_t at = 0; tap_ && at < samples.size(); at += 1024)
             tap_->tapped(samples.data() + at, int(std::min<std::size_t>(1024, samples.size() - at)));
         state_->heard.insert(state_->heard.end(), samples.begin(), samples.end());
-        if (played)
-            played();
+        Q_EMIT bufferHeard();
         if (*alive)
             playNext();
     });

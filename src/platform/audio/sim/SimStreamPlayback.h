@@ -28,7 +28,7 @@ public:
 
     std::expected<void, QString> start() override;
     bool isRunning() const override { return running_; }
-    void schedule(std::vector<float> samples, std::function<void()> played) override;
+    void schedule(std::vector<float> samples) override;
     void play() override;
     void stopPlayer() override;
     void stop() override;
@@ -42,7 +42,7 @@ private:
     std::shared_ptr<SimStreamState> state_;
     int rate_;
     std::shared_ptr<StreamTap> tap_;
-    std::deque<std::pair<std::vector<float>, std::function<void()>>> queued_;
+    std::deque<std::vector<float>> queued_;
     bool running_ = false;
     bool playing_ = false;
     bool busy_ = false;

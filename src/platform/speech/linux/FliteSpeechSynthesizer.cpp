@@ -110,12 +110,16 @@ void FliteSpeechSynthesizer::play(quint64 id, std::vector<float> samples, int ra
         end(id, false);
         return;
     }
-    output_->schedule(std::move(samples), [self, id] {
-        MainQueue::instance().post([self, id] {
-            if (self)
-                self->end(id, true);
-        });
-    });
+    connect(
+        output_.get(), &StreamOutput::bufferHeard, output_.get(),
+        [self, id] {
+            MainQueue::instance().post([self, id] {
+                if (self)
+                    self->end(id, true);
+            });
+        },
+        Qt::DirectConnection);
+    output_->schedule(std::move(samples));
     output_->play();
 }
 
