@@ -95,9 +95,7 @@ FallbackKeychain::FallbackKeychain(std::unique_ptr<Keychain> secure) {
                 [this](bool waits) { setWaitsForUser(waits); });
 }
 
-template <class R>
-void FallbackKeychain::route(std::function<void(Keychain&, std::function<void(R)>)> op,
-                             std::function<void(R)> done) {
+template <class R, class Op, class Done> void FallbackKeychain::route(Op op, Done done) {
     if (!state_->secure)
         return op(state_->memory, std::move(done));
     std::weak_ptr<State> weak = state_;

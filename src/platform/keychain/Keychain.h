@@ -123,8 +123,8 @@ private:
         std::shared_ptr<Keychain> secure;
         MemoryKeychain memory;
     };
-    template <class R>
-    void route(std::function<void(Keychain&, std::function<void(R)>)> op, std::function<void(R)> done);
+    // `op` makes the call on the keychain it is given, with the completion it is given.
+    template <class R, class Op, class Done> void route(Op op, Done done);
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 

@@ -149,8 +149,7 @@ void write(const QString& service, const QString& account, const QByteArray& dat
 
 } // namespace detail_QtKeychainBackend
 
-SecretServicePrompt::SecretServicePrompt(QString path, std::function<void(bool)> done)
-    : path_(std::move(path)), done_(std::move(done)) {}
+SecretServicePrompt::SecretServicePrompt(QString path) : path_(std::move(path)) {}
 
 SecretServicePrompt::~SecretServicePrompt() {
     if (listening_)
@@ -185,16 +184,13 @@ void SecretServicePrompt::completed(bool dismissed, const QDBusVariant&) {
 }
 
 void SecretServicePrompt::finish(bool answered) {
-    if (!done_)
+    if (finished_)
         return;
-    auto done = std::move(done_);
-    done_ = nullptr;
-    done(answered);
+    finished_ = true;
+    Q_EMIT finished(answered);
 }
 
 struct QtKeychainBackend::Gate {
-    // The calls that wait for the default collection to open.
-    std::vector<std::function<void(bool)>> waiting;
     QPointer<SecretServicePrompt> prompt;
     Cancellable timer;
     bool opening = false;
@@ -205,15 +201,13 @@ QtKeychainBackend::QtKeychainBackend() : gate_(std::make_shared<Gate>()) {}
 QtKeychainBackend::~QtKeychainBackend() {
     // The waiting calls are not answered: the prompt goes, nothing else happens.
     gate_->opening = false;
-    gate_->waiting.clear();
     gate_->timer.cancel();
     if (gate_->prompt)
         gate_->prompt->deleteLater();
 }
 
-void QtKeychainBackend::openDefaultCollection(std::function<void(bool)> then) {
+void QtKeychainBackend::openDefaultCollection() {
     using namespace detail_QtKeychainBackend;
-    gate_->waiting.push_back(std::move(then));
     if (gate_->opening)
         return;
     gate_->opening = true;
@@ -231,16 +225,14 @@ void QtKeychainBackend::openDefaultCollection(std::function<void(bool)> then) {
         gate->prompt = nullptr;
         if (alive.lock())
             setWaitsForUser(false);
-        const auto waiting = std::move(gate->waiting);
-        gate->waiting.clear();
-        for (const auto& call : waiting)
-            call(open);
+        Q_EMIT defaultCollectionOpened(open);
     };
     auto ask = [weak, alive, this, finish](const QString& path) {
         const auto gate = weak.lock();
         if (!gate || !gate->opening)
             return;
-        gate->prompt = new SecretServicePrompt(path, finish);
+        gate->prompt = new SecretServicePrompt(path);
+        QObject::connect(gate->prompt, &SecretServicePrompt::finished, gate->prompt, finish);
         if (!gate->prompt->start())
             return finish(false);
         if (alive.lock())
@@ -299,20 +291,24 @@ void QtKeychainBackend::openDefaultCollection(std::function<void(bool)> then) {
 
 void QtKeychainBackend::find(const QString& service, const QString& account, DataDone done) {
     using namespace detail_QtKeychainBackend;
-    openDefaultCollection([service, account, done](bool open) {
-        if (!open)
-            return done(std::unexpected(KeychainStatus::Unavailable));
-        auto* job = new QKeychain::ReadPasswordJob(service);
-        job->setKey(account);
-        run(
-            job,
-            [done](QKeychain::Job& j) {
-                if (j.error() != QKeychain::NoError)
-                    return done(std::unexpected(statusOf(j.error())));
-                done(static_cast<QKeychain::ReadPasswordJob&>(j).binaryData());
-            },
-            [done] { done(std::unexpected(KeychainStatus::Unavailable)); });
-    });
+    connect(
+        this, &QtKeychainBackend::defaultCollectionOpened, this,
+        [service, account, done](bool open) {
+            if (!open)
+                return done(std::unexpected(KeychainStatus::Unavailable));
+            auto* job = new QKeychain::ReadPasswordJob(service);
+            job->setKey(account);
+            run(
+                job,
+                [done](QKeychain::Job& j) {
+                    if (j.error() != QKeychain::NoError)
+                        return done(std::unexpected(statusOf(j.error())));
+                    done(static_cast<QKeychain::ReadPasswordJob&>(j).binaryData());
+                },
+                [done] { done(std::unexpected(KeychainStatus::Unavailable)); });
+        },
+        Qt::SingleShotConnection);
+    openDefaultCollection();
 }
 
 void QtKeychainBackend::update(const QString& service, const QString& account, const QByteArray& data,
@@ -324,34 +320,46 @@ void QtKeychainBackend::update(const QString& service, const QString& account, c
             return done(existing.error());
         if (!alive.lock())
             return;
-        openDefaultCollection([service, account, data, done](bool open) {
-            if (!open)
-                return done(KeychainStatus::Unavailable);
-            detail_QtKeychainBackend::write(service, account, data, done);
-        });
+        connect(
+            this, &QtKeychainBackend::defaultCollectionOpened, this,
+            [service, account, data, done](bool open) {
+                if (!open)
+                    return done(KeychainStatus::Unavailable);
+                detail_QtKeychainBackend::write(service, account, data, done);
+            },
+            Qt::SingleShotConnection);
+        openDefaultCollection();
     });
 }
 
 void QtKeychainBackend::add(const QString& service, const QString& account, const QByteArray& data,
                             StatusDone done) {
-    openDefaultCollection([service, account, data, done](bool open) {
-        if (!open)
-            return done(KeychainStatus::Unavailable);
-        detail_QtKeychainBackend::write(service, account, data, done);
-    });
+    connect(
+        this, &QtKeychainBackend::defaultCollectionOpened, this,
+        [service, account, data, done](bool open) {
+            if (!open)
+                return done(KeychainStatus::Unavailable);
+            detail_QtKeychainBackend::write(service, account, data, done);
+        },
+        Qt::SingleShotConnection);
+    openDefaultCollection();
 }
 
 void QtKeychainBackend::remove(const QString& service, const QString& account, StatusDone done) {
     using namespace detail_QtKeychainBackend;
-    openDefaultCollection([service, account, done](bool open) {
-        if (!open)
-            return done(KeychainStatus::Unavailable);
-        auto* job = new QKeychain::DeletePasswordJob(service);
-        job->setKey(account);
-        run(
-            job, [done](QKeychain::Job& j) { done(statusOf(j.error())); },
-            [done] { done(KeychainStatus::Unavailable); });
-    });
+    connect(
+        this, &QtKeychainBackend::defaultCollectionOpened, this,
+        [service, account, done](bool open) {
+            if (!open)
+                return done(KeychainStatus::Unavailable);
+            auto* job = new QKeychain::DeletePasswordJob(service);
+            job->setKey(account);
+            run(
+                job, [done](QKeychain::Job& j) { done(statusOf(j.error())); },
+                [done] { done(KeychainStatus::Unavailable); });
+        },
+        Qt::SingleShotConnection);
+    openDefaultCollection();
 }
 
 } // namespace zv

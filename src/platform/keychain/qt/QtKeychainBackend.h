@@ -27,14 +27,17 @@ namespace zv {
 class SecretServicePrompt final : public QObject {
     Q_OBJECT
 public:
-    // `done` runs once, with true when the prompt was answered (not dismissed).
-    SecretServicePrompt(QString path, std::function<void(bool)> done);
+    explicit SecretServicePrompt(QString path);
     ~SecretServicePrompt() override;
-    // Listens for the answer and shows the prompt; false (and `done` not run) when the service
+    // Listens for the answer and shows the prompt; false (and nothing finished) when the service
     // cannot be asked.
     bool start();
-    // Stops waiting for the answer: `done` runs with false.
+    // Stops waiting for the answer: finished(false).
     void abandon();
+
+Q_SIGNALS:
+    // Once: true when the prompt was answered (not dismissed).
+    void finished(bool answered);
 
 private Q_SLOTS:
     void completed(bool dismissed, const QDBusVariant& result);
@@ -42,11 +45,12 @@ private Q_SLOTS:
 private:
     void finish(bool answered);
     QString path_;
-    std::function<void(bool)> done_;
+    bool finished_ = false;
     bool listening_ = false;
 };
 
 class QtKeychainBackend final : public Keychain {
+    Q_OBJECT
 public:
     // D-Bus's own default reply time-out; long enough to type a password into an unlock prompt.
     static constexpr Duration kTimeout = std::chrono::seconds(25);
@@ -63,10 +67,15 @@ public:
 
 private:
     struct Gate;
-    // Runs `then` with true once the default collection is open (or the service cannot tell),
-    // with false when the user did not open it.
-    void openDefaultCollection(std::function<void(bool)> then);
+    // Opens the default collection unless that is under way; defaultCollectionOpened tells how it
+    // went. A call waiting for it connects to that signal once.
+    void openDefaultCollection();
     std::shared_ptr<Gate> gate_;
+
+Q_SIGNALS:
+    // True once the default collection is open (or the service cannot tell), false when the user
+    // did not open it.
+    void defaultCollectionOpened(bool open);
 };
 
 } // namespace zv
