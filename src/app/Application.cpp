@@ -21,6 +21,7 @@
 #include "notices/NativeNotificationEscalator.h"
 #include "notices/NotificationReporter.h"
 #include "shell/AgentModeWiring.h"
+#include "shell/DelegateUpdateTermination.h"
 #include "views/AccountMessagePresenter.h"
 #include "views/AccountPageModel.h"
 #include "views/ActivationModel.h"

@@ -180,6 +180,7 @@ class ObservedUserInput;
 class TextModuleStarter;
 class TextModuleTemplateRenderer;
 class UpdaterController;
+class DelegateUpdateTermination;
 class RequiredUpdateService;
 class RunningInstallationFacts;
 class FnDictationSettings;
@@ -579,6 +580,7 @@ private:
     std::unique_ptr<ApplicationSeamSet> controllerSeams_;
     std::unique_ptr<DictationPipeline> controller_;
     std::unique_ptr<EditCommandExecutor> editExecutor_;
+    std::unique_ptr<DelegateUpdateTermination> updateTermination_;
     std::unique_ptr<UpdateGateInputs> updateGateInputs_;
     std::unique_ptr<UpdateSafetyGates> updateGates_;
     std::unique_ptr<UpdaterController> updater_;

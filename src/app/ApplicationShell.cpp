@@ -33,6 +33,7 @@
 #include "shell/AgentModeWiring.h"
 #include "shell/AppDelegate.h"
 #include "shell/Bootstrap.h"
+#include "shell/DelegateUpdateTermination.h"
 #include "shell/MainMenu.h"
 #include "shell/StatusMenu.h"
 #include "shell/UpdaterController.h"
@@ -95,6 +96,7 @@ void Application::startShell() {
     // A sign-in callback while signed out shows the main window.
     QObject::connect(session_.get(), &SessionStore::mainWindowRequested, appDelegate_.get(),
                      &AppDelegate::showMainWindow);
+    updateTermination_->setDelegate(appDelegate_.get());
 
     followGuiApplication();
 

@@ -19,6 +19,7 @@
 #include "session/DictationSession.h"
 #include "shell/AppDelegate.h"
 #include "shell/Bootstrap.h"
+#include "shell/DelegateUpdateTermination.h"
 #include "shell/UpdateGates.h"
 #include "shell/UpdatePolicyService.h"
 #include "shell/UpdaterController.h"
@@ -37,14 +38,10 @@ void Application::startUpdates(const ApplicationPaths& paths) {
     config.installationFolder = QCoreApplication::applicationDirPath();
     config.executableName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     config.stagingFolder = paths.supportSubfolder(QStringLiteral("Updates"));
-    // The machinery's quit for an install is an ordinary termination: the delegate asks the
-    // update controller's termination gate, which holds it back while a dictation delivers.
-    config.requestTermination = [this] {
-        if (appDelegate_ && !appDelegate_->shouldTerminate())
-            return false;
-        QCoreApplication::quit();
-        return true;
-    };
+    // The machinery's quit for an install is an ordinary termination, asked of the delegate once
+    // it exists.
+    updateTermination_ = std::make_unique<DelegateUpdateTermination>();
+    config.termination = updateTermination_.get();
     // The safety gates read the live dictation, the controller's own answers, the sign-in's
     // redemption and the history's writes.
     updateGateInputs_ = std::make_unique<DictationUpdateGateInputs>(dictationSession_, controller_.get(),

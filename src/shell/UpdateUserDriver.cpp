@@ -18,13 +18,13 @@ std::optional<qint64> UpdaterUserDriver::parseBuild(const QString& version) {
     return ok ? std::optional(value) : std::nullopt;
 }
 
-void UpdaterUserDriver::showUpdatePermissionRequest(std::function<void(bool, bool)> reply) {
+void UpdaterUserDriver::showUpdatePermissionRequest(PermissionReply reply) {
     if (reply)
         reply(true, false);
 }
 
 void UpdaterUserDriver::showUpdateFound(const FoundUpdate& item, const FoundUpdateState& state,
-                                        std::function<void(UpdateChoice)> reply) {
+                                        ChoiceReply reply) {
     latestVersion = item.displayVersion;
     latestBuild = parseBuild(item.version);
     if (state.stage == UpdateStage::installing) {
@@ -40,13 +40,13 @@ void UpdaterUserDriver::showUpdateFound(const FoundUpdate& item, const FoundUpda
         reply(UpdateChoice::install);
 }
 
-void UpdaterUserDriver::showUpdateNotFound(const QString&, std::function<void()> acknowledgement) {
+void UpdaterUserDriver::showUpdateNotFound(const QString&, Answer acknowledgement) {
     Q_EMIT checkFoundNoUpdate();
     if (acknowledgement)
         acknowledgement();
 }
 
-void UpdaterUserDriver::showUpdaterError(const QString& message, std::function<void()> acknowledgement) {
+void UpdaterUserDriver::showUpdaterError(const QString& message, Answer acknowledgement) {
     isDownloading = false;
     Q_EMIT updaterError(message);
     if (acknowledgement)
@@ -59,20 +59,20 @@ void UpdaterUserDriver::showDownloadInitiated() {
     Q_EMIT downloadStarted();
 }
 
-void UpdaterUserDriver::showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) {
+void UpdaterUserDriver::showReadyToInstallAndRelaunch(ChoiceReply reply) {
     isDownloading = false;
     installReply_ = std::move(reply);
     Q_EMIT readyToInstall(latestVersion);
 }
 
-void UpdaterUserDriver::showInstallingUpdate(bool applicationTerminated, std::function<void()> retry) {
+void UpdaterUserDriver::showInstallingUpdate(bool applicationTerminated, Answer retry) {
     if (applicationTerminated)
         return;
     terminationRetry_ = std::move(retry);
     Q_EMIT terminationPending();
 }
 
-void UpdaterUserDriver::showUpdateInstalledAndRelaunched(bool, std::function<void()> acknowledgement) {
+void UpdaterUserDriver::showUpdateInstalledAndRelaunched(bool, Answer acknowledgement) {
     if (acknowledgement)
         acknowledgement();
 }

@@ -24,15 +24,14 @@ public:
     // A build number: decimal digits with an optional leading sign; nothing for anything else.
     static std::optional<qint64> parseBuild(const QString& version);
 
-    void showUpdatePermissionRequest(std::function<void(bool, bool)> reply) override;
-    void showUpdateFound(const FoundUpdate& item, const FoundUpdateState& state,
-                         std::function<void(UpdateChoice)> reply) override;
-    void showUpdateNotFound(const QString& reason, std::function<void()> acknowledgement) override;
-    void showUpdaterError(const QString& message, std::function<void()> acknowledgement) override;
+    void showUpdatePermissionRequest(PermissionReply reply) override;
+    void showUpdateFound(const FoundUpdate& item, const FoundUpdateState& state, ChoiceReply reply) override;
+    void showUpdateNotFound(const QString& reason, Answer acknowledgement) override;
+    void showUpdaterError(const QString& message, Answer acknowledgement) override;
     void showDownloadInitiated() override;
-    void showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) override;
-    void showInstallingUpdate(bool applicationTerminated, std::function<void()> retry) override;
-    void showUpdateInstalledAndRelaunched(bool relaunched, std::function<void()> acknowledgement) override;
+    void showReadyToInstallAndRelaunch(ChoiceReply reply) override;
+    void showInstallingUpdate(bool applicationTerminated, Answer retry) override;
+    void showUpdateInstalledAndRelaunched(bool relaunched, Answer acknowledgement) override;
     void dismissUpdateInstallation() override;
 
     // The install question of `readyToInstall` waits for an answer.

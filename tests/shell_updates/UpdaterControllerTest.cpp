@@ -30,10 +30,11 @@ struct Fixture : ::testing::Test {
     // The machinery reports a downloaded update of `build`, ready to install.
     void ready(const QString& build, const QString& version = QStringLiteral("2.0")) {
         driver.showUpdateFound({version, build}, {UpdateStage::notDownloaded, false},
-                               machinery.recordingReply());
+                               std::bind_front(&sim::SimSoftwareUpdater::recordAnswer, &machinery));
         machinery.answers.clear();
         driver.showDownloadInitiated();
-        driver.showReadyToInstallAndRelaunch(machinery.recordingReply());
+        driver.showReadyToInstallAndRelaunch(
+            std::bind_front(&sim::SimSoftwareUpdater::recordAnswer, &machinery));
     }
     static RequiredUpdatePolicy policy(qint64 minimum, double installAfter = kNow - 60) {
         return {QStringLiteral("p1"), minimum, installAfter, std::nullopt};
@@ -83,14 +84,15 @@ TEST(UpdaterUserDriver, DownloadsEverythingFoundAndAsksOnlyWhenReady) {
 
     // A background find calls nothing and is answered install.
     driver.showUpdateFound({QStringLiteral("2.0"), QStringLiteral("200")},
-                           {UpdateStage::notDownloaded, false}, machinery.recordingReply());
+                           {UpdateStage::notDownloaded, false},
+                           std::bind_front(&sim::SimSoftwareUpdater::recordAnswer, &machinery));
     EXPECT_TRUE(events.isEmpty());
     EXPECT_EQ(machinery.answers, QStringList{QStringLiteral("install")});
     EXPECT_EQ(driver.latestBuild, 200);
 
     // Already staged: reported as ready with the version just stored, not answered.
     driver.showUpdateFound({QStringLiteral("2.1"), QStringLiteral("201")}, {UpdateStage::installing, true},
-                           machinery.recordingReply());
+                           std::bind_front(&sim::SimSoftwareUpdater::recordAnswer, &machinery));
     EXPECT_EQ(events, QStringList{QStringLiteral("ready 2.1")});
     EXPECT_EQ(machinery.answers.size(), 1);
 
@@ -176,7 +178,7 @@ TEST_F(UpdaterControllerTest, MenuChecks) {
     updater.checkFromAppMenu([&](auto r) { first.push_back(r); });
     updater.checkFromAppMenu([&](auto r) { second.push_back(r); });
     driver.showUpdateFound({QStringLiteral("2.0"), QStringLiteral("200")}, {UpdateStage::notDownloaded, true},
-                           machinery.recordingReply());
+                           std::bind_front(&sim::SimSoftwareUpdater::recordAnswer, &machinery));
     EXPECT_TRUE(first.empty()) << "replaced completions are never called";
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0], UpdaterController::AppMenuCheckResult(MR::FoundDownloading{QStringLiteral("2.0")}));
@@ -187,7 +189,7 @@ TEST_F(UpdaterControllerTest, MenuChecks) {
     updater.checkFromAppMenu([&](auto r) { busy = r; });
     EXPECT_EQ(busy, UpdaterController::AppMenuCheckResult(MR::AlreadyInProgress{}));
 
-    driver.showReadyToInstallAndRelaunch(machinery.recordingReply());
+    driver.showReadyToInstallAndRelaunch(std::bind_front(&sim::SimSoftwareUpdater::recordAnswer, &machinery));
     EXPECT_TRUE(updater.updateReady());
     EXPECT_EQ(updater.readyVersion(), QStringLiteral("2.0"));
     std::optional<UpdaterController::AppMenuCheckResult> readyResult;
@@ -217,12 +219,13 @@ TEST_F(UpdaterControllerTest, LaunchGateInstallsAnUpdateOnlyWhenAutomaticInstall
         u.start();
         u.beginLaunchGate();
         u.driver().showUpdateFound({QStringLiteral("2.0"), QStringLiteral("200")},
-                                   {UpdateStage::notDownloaded, false}, m.recordingReply());
+                                   {UpdateStage::notDownloaded, false},
+                                   std::bind_front(&sim::SimSoftwareUpdater::recordAnswer, &m));
         u.driver().showDownloadInitiated();
         scheduler().advance(std::chrono::seconds(80)); // the gate waits 90 s after a download started
         EXPECT_FALSE(u.launchGatePassed());
         m.answers.clear();
-        u.driver().showReadyToInstallAndRelaunch(m.recordingReply());
+        u.driver().showReadyToInstallAndRelaunch(std::bind_front(&sim::SimSoftwareUpdater::recordAnswer, &m));
         if (safe) {
             EXPECT_EQ(m.answers, QStringList{QStringLiteral("install")});
             EXPECT_EQ(u.installHandover(), UpdateHandover::automatic);
@@ -344,12 +347,12 @@ TEST_F(UpdaterControllerTest, RequiredInstallNow) {
     // A download that turns up pushes the deadline to 90 s; the update is then installed.
     updater.installRequiredUpdateNow();
     driver.showUpdateFound({QStringLiteral("2.0"), QStringLiteral("200")}, {UpdateStage::notDownloaded, true},
-                           machinery.recordingReply());
+                           std::bind_front(&sim::SimSoftwareUpdater::recordAnswer, &machinery));
     driver.showDownloadInitiated();
     scheduler().advance(std::chrono::seconds(60));
     EXPECT_EQ(fallbacks, 1);
     machinery.answers.clear();
-    driver.showReadyToInstallAndRelaunch(machinery.recordingReply());
+    driver.showReadyToInstallAndRelaunch(std::bind_front(&sim::SimSoftwareUpdater::recordAnswer, &machinery));
     EXPECT_EQ(machinery.answers, QStringList{QStringLiteral("install")});
     EXPECT_EQ(updater.installHandover(), UpdateHandover::userRequested);
     // The install is dismissed without the application quitting: the caller's fallback, once.
@@ -363,7 +366,7 @@ TEST_F(UpdaterControllerTest, RequiredInstallNow) {
     gates.safe = false;
     updater.installRequiredUpdateNow();
     machinery.answers.clear();
-    driver.showReadyToInstallAndRelaunch(machinery.recordingReply());
+    driver.showReadyToInstallAndRelaunch(std::bind_front(&sim::SimSoftwareUpdater::recordAnswer, &machinery));
     EXPECT_TRUE(machinery.answers.isEmpty());
     EXPECT_TRUE(updater.updateReady());
     EXPECT_EQ(blocked, 1);

@@ -36,20 +36,32 @@ struct FoundUpdateState {
 // at most once.
 class UpdateUserDriver {
 public:
+    using PermissionReply = std::function<void(bool automaticChecks, bool sendProfile)>;
+    using ChoiceReply = std::function<void(UpdateChoice)>;
+    // An answer that carries nothing: an acknowledgement, or the wish to try once more.
+    using Answer = std::function<void()>;
+
     virtual ~UpdateUserDriver() = default;
     // May it check automatically, and send a system profile?
-    virtual void
-    showUpdatePermissionRequest(std::function<void(bool automaticChecks, bool sendProfile)> reply) = 0;
+    virtual void showUpdatePermissionRequest(PermissionReply reply) = 0;
     virtual void showUpdateFound(const FoundUpdate& item, const FoundUpdateState& state,
-                                 std::function<void(UpdateChoice)> reply) = 0;
-    virtual void showUpdateNotFound(const QString& reason, std::function<void()> acknowledgement) = 0;
-    virtual void showUpdaterError(const QString& message, std::function<void()> acknowledgement) = 0;
+                                 ChoiceReply reply) = 0;
+    virtual void showUpdateNotFound(const QString& reason, Answer acknowledgement) = 0;
+    virtual void showUpdaterError(const QString& message, Answer acknowledgement) = 0;
     virtual void showDownloadInitiated() = 0;
-    virtual void showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) = 0;
+    virtual void showReadyToInstallAndRelaunch(ChoiceReply reply) = 0;
     // Installing needs the application to quit; `retry` asks it to quit once more.
-    virtual void showInstallingUpdate(bool applicationTerminated, std::function<void()> retry) = 0;
-    virtual void showUpdateInstalledAndRelaunched(bool relaunched, std::function<void()> acknowledgement) = 0;
+    virtual void showInstallingUpdate(bool applicationTerminated, Answer retry) = 0;
+    virtual void showUpdateInstalledAndRelaunched(bool relaunched, Answer acknowledgement) = 0;
     virtual void dismissUpdateInstallation() = 0;
+};
+
+// Asked to quit the application for an install.
+class UpdateTermination {
+public:
+    virtual ~UpdateTermination() = default;
+    // False when the application declined for now.
+    virtual bool requestTermination() = 0;
 };
 
 struct UpdateConfig {
@@ -59,8 +71,8 @@ struct UpdateConfig {
     QString installationFolder; // the folder the program runs from
     QString executableName;     // the program inside it
     QString stagingFolder;      // where a verified download waits for the quit
-    // Asks the application to quit for the install; false when it declined for now.
-    std::function<bool()> requestTermination;
+    // Asked to quit the application for the install; none: the install waits for the user to quit.
+    UpdateTermination* termination = nullptr;
 };
 
 class SoftwareUpdater {

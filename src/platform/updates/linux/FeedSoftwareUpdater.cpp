@@ -56,11 +56,10 @@ std::expected<void, QString> FeedSoftwareUpdater::start(UpdateUserDriver& driver
     return {};
 }
 
-void FeedSoftwareUpdater::get(const QUrl& url, Duration timeout, qint64 maxBytes,
-                              std::function<void(std::expected<QByteArray, QString>)> done) {
+void FeedSoftwareUpdater::get(const QUrl& url, Duration timeout, qint64 maxBytes, Arrival arrived) {
     using detail_FeedSoftwareUpdater::tr;
     if (!isPermittedUpdateURL(url))
-        return done(std::unexpected(
+        return (this->*arrived)(std::unexpected(
             QCoreApplication::translate("FeedSoftwareUpdater", "Update-Adresse abgelehnt (nur https).")));
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -78,22 +77,22 @@ void FeedSoftwareUpdater::get(const QUrl& url, Duration timeout, qint64 maxBytes
         if (received > maxBytes)
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, maxBytes, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, maxBytes, arrived] {
         timeout_.cancel();
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         // A redirect may not leave the permitted schemes either.
         if (reply->error() != QNetworkReply::NoError || status != 200 || !isPermittedUpdateURL(reply->url()))
-            return done(std::unexpected(
+            return (this->*arrived)(std::unexpected(
                 reply->error() != QNetworkReply::NoError
                     ? reply->errorString()
                     : QCoreApplication::translate("FeedSoftwareUpdater", "Update-Server antwortete mit %1.")
                           .arg(status)));
         QByteArray body = reply->readAll();
         if (body.size() > maxBytes)
-            return done(
+            return (this->*arrived)(
                 std::unexpected(QCoreApplication::translate("FeedSoftwareUpdater", "Update zu groß.")));
-        done(std::move(body));
+        (this->*arrived)(std::move(body));
     });
 }
 
@@ -101,8 +100,7 @@ void FeedSoftwareUpdater::checkForUpdates() {
     if (!driver_ || state_ != State::idle)
         return;
     state_ = State::checking;
-    get(config_.feed, kFeedTimeout, kMaxFeedBytes,
-        [this](std::expected<QByteArray, QString> body) { feedArrived(std::move(body)); });
+    get(config_.feed, kFeedTimeout, kMaxFeedBytes, &FeedSoftwareUpdater::feedArrived);
 }
 
 void FeedSoftwareUpdater::feedArrived(std::expected<QByteArray, QString> body) {
@@ -137,7 +135,7 @@ void FeedSoftwareUpdater::download() {
     state_ = State::downloading;
     driver_->showDownloadInitiated();
     get(item_->url, kDownloadTimeout, std::min(item_->length, kMaxPayloadBytes),
-        [this](std::expected<QByteArray, QString> body) { payloadArrived(std::move(body)); });
+        &FeedSoftwareUpdater::payloadArrived);
 }
 
 void FeedSoftwareUpdater::payloadArrived(std::expected<QByteArray, QString> body) {
@@ -175,10 +173,10 @@ void FeedSoftwareUpdater::readyChoice(UpdateChoice choice) {
     installAtQuit_ = true;
     QPointer<FeedSoftwareUpdater> self(this);
     auto retry = [self] {
-        if (self && self->config_.requestTermination)
-            self->config_.requestTermination();
+        if (self && self->config_.termination)
+            self->config_.termination->requestTermination();
     };
-    if (!config_.requestTermination || !config_.requestTermination())
+    if (!config_.termination || !config_.termination->requestTermination())
         driver_->showInstallingUpdate(false, retry);
 }
 

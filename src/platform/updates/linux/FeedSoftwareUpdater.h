@@ -44,8 +44,9 @@ public:
 private:
     enum class State { idle, checking, found, downloading, ready, installing };
 
-    void get(const QUrl& url, Duration timeout, qint64 maxBytes,
-             std::function<void(std::expected<QByteArray, QString>)> done);
+    // Where the body of a request goes, or why there is none.
+    using Arrival = void (FeedSoftwareUpdater::*)(std::expected<QByteArray, QString> body);
+    void get(const QUrl& url, Duration timeout, qint64 maxBytes, Arrival arrived);
     void feedArrived(std::expected<QByteArray, QString> body);
     void download();
     void payloadArrived(std::expected<QByteArray, QString> body);

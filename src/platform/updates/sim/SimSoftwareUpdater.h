@@ -30,13 +30,11 @@ public:
     void checkForUpdates() override { ++checks; }
     void installIfStaged() override { ++installs; }
 
-    // A reply that records the driver's choice.
-    std::function<void(UpdateChoice)> recordingReply() {
-        return [this](UpdateChoice choice) {
-            answers << (choice == UpdateChoice::install ? QStringLiteral("install")
-                        : choice == UpdateChoice::skip  ? QStringLiteral("skip")
-                                                        : QStringLiteral("dismiss"));
-        };
+    // Records the driver's choice (a reply the test hands the driver calls it).
+    void recordAnswer(UpdateChoice choice) {
+        answers << (choice == UpdateChoice::install ? QStringLiteral("install")
+                    : choice == UpdateChoice::skip  ? QStringLiteral("skip")
+                                                    : QStringLiteral("dismiss"));
     }
 };
 
