@@ -189,7 +189,7 @@ TEST(PermissionsStep, StatesFollowRequestsAndActivations) {
         MicrophoneAuthorization answer = MicrophoneAuthorization::authorized;
         std::function<void(bool)> pending;
         MicrophoneAuthorization status() const override { return state; }
-        void requestAccess(std::function<void(bool)> done) override { pending = std::move(done); }
+        void requestAccess(Answer done) override { pending = std::move(done); }
         void respond() {
             state = answer;
             auto done = std::move(pending);

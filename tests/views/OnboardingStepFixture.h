@@ -59,7 +59,7 @@ private:
 class FixedMicrophonePermission final : public MicrophonePermission {
 public:
     MicrophoneAuthorization status() const override { return answer; }
-    void requestAccess(std::function<void(bool)> answer) override { answer(false); }
+    void requestAccess(Answer answer) override { answer(false); }
     MicrophoneAuthorization answer = MicrophoneAuthorization::authorized;
 };
 

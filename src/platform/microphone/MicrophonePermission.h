@@ -16,7 +16,8 @@ public:
     virtual MicrophoneAuthorization status() const = 0;
     // Asks the user for access (when the answer is not known yet) and reports whether it was
     // granted; `answer` runs once, on the main queue, never inside this call.
-    virtual void requestAccess(std::function<void(bool granted)> answer) = 0;
+    using Answer = std::function<void(bool granted)>;
+    virtual void requestAccess(Answer answer) = 0;
 };
 
 std::shared_ptr<MicrophonePermission> makeMicrophonePermission(PlatformChoice choice);

@@ -9,7 +9,7 @@ namespace zv {
 class UnavailableMicrophonePermission final : public MicrophonePermission {
 public:
     MicrophoneAuthorization status() const override { return MicrophoneAuthorization::restricted; }
-    void requestAccess(std::function<void(bool granted)> answer) override {
+    void requestAccess(Answer answer) override {
         MainQueue::instance().post([answer = std::move(answer)] {
             if (answer)
                 answer(false);

@@ -10,7 +10,7 @@ namespace zv {
 class LinuxMicrophonePermission final : public MicrophonePermission {
 public:
     MicrophoneAuthorization status() const override { return MicrophoneAuthorization::authorized; }
-    void requestAccess(std::function<void(bool granted)> answer) override {
+    void requestAccess(Answer answer) override {
         MainQueue::instance().post([answer = std::move(answer)] {
             if (answer)
                 answer(true);

@@ -4,7 +4,7 @@
 
 namespace zv::sim {
 
-void SimMicrophonePermission::requestAccess(std::function<void(bool granted)> answer) {
+void SimMicrophonePermission::requestAccess(Answer answer) {
     if (status_ != MicrophoneAuthorization::notDetermined) {
         const bool granted = status_ == MicrophoneAuthorization::authorized;
         MainQueue::instance().post([answer = std::move(answer), granted] {
@@ -13,20 +13,26 @@ void SimMicrophonePermission::requestAccess(std::function<void(bool granted)> an
         });
         return;
     }
-    if (waiting_.empty())
+    if (!promptOpen_)
         ++promptsShown_;
-    waiting_.push_back(std::move(answer));
+    promptOpen_ = true;
+    connect(
+        this, &SimMicrophonePermission::promptAnswered, this,
+        [answer = std::move(answer)](bool granted) {
+            MainQueue::instance().post([answer, granted] {
+                if (answer)
+                    answer(granted);
+            });
+        },
+        Qt::SingleShotConnection);
 }
 
 void SimMicrophonePermission::answerPrompt(bool granted) {
-    if (waiting_.empty())
+    if (!promptOpen_)
         return;
     status_ = granted ? MicrophoneAuthorization::authorized : MicrophoneAuthorization::denied;
-    for (auto& answer : std::exchange(waiting_, {}))
-        MainQueue::instance().post([answer = std::move(answer), granted] {
-            if (answer)
-                answer(granted);
-        });
+    promptOpen_ = false;
+    Q_EMIT promptAnswered(granted);
 }
 
 } // namespace zv::sim
