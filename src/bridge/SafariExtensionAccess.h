@@ -3,6 +3,7 @@
 // build, whether Safari is new enough, whether it is enabled, and whether a message can go to it.
 
 #include "bridge/BrowserBridge.h"
+#include "platform/safari/SafariServices.h"
 
 #include <QString>
 
@@ -11,8 +12,6 @@
 #include <optional>
 
 namespace zv {
-
-class SafariServices;
 
 struct SafariExtensionAccess {
     static constexpr const char kSafariBundleIdentifier[] = "com.apple.Safari";
@@ -31,7 +30,7 @@ struct SafariExtensionAccess {
     static bool safariSupportsExtension(const SafariServices& safari);
     // Enabled, disabled, or none when undetermined; `done` runs once on the main queue.
     static void isEnabled(SafariServices& safari, const QString& extensionIdentifier,
-                          std::function<void(std::optional<bool>)> done);
+                          SafariServices::EnabledDone done);
     static bool canMessageSafariExtension(const SafariServices& safari);
     // A failed dispatch is logged, nothing else.
     static void safariDispatchCompletion(const std::optional<QString>& error);

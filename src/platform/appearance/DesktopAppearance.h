@@ -26,7 +26,8 @@ public:
 
     ~DesktopAppearance() override = default;
     // The current preference, or nothing when the desktop does not answer in time.
-    virtual void readColorScheme(std::function<void(std::optional<DesktopColorScheme>)> done) = 0;
+    using SchemeDone = std::function<void(std::optional<DesktopColorScheme>)>;
+    virtual void readColorScheme(SchemeDone done) = 0;
     // Emits every later change of the preference as colorSchemeChanged, until stopWatching().
     virtual void watch() = 0;
     virtual void stopWatching() = 0;

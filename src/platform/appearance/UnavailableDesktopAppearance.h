@@ -8,7 +8,7 @@ namespace zv {
 // A desktop without a preference to read.
 class UnavailableDesktopAppearance final : public DesktopAppearance {
 public:
-    void readColorScheme(std::function<void(std::optional<DesktopColorScheme>)> done) override {
+    void readColorScheme(SchemeDone done) override {
         MainQueue::instance().post([done = std::move(done)] { done(std::nullopt); });
     }
     void watch() override {}

@@ -32,7 +32,8 @@ public:
     // moved.
     virtual QStringList applicationsFolders() const = 0;
     // Asks the user; true: move, false: quit, nothing: the question could not be shown.
-    virtual void askToMove(const MoveQuestion& question, std::function<void(std::optional<bool>)> done) = 0;
+    using MoveAnswer = std::function<void(std::optional<bool>)>;
+    virtual void askToMove(const MoveQuestion& question, MoveAnswer done) = 0;
     // Starts `executable` once this process has ended. False when the helper cannot start.
     virtual bool relaunch(const QString& executable) = 0;
 };

@@ -10,9 +10,7 @@ public:
     QString bundlePath() const override { return {}; }
     QString executableName() const override { return {}; }
     QStringList applicationsFolders() const override { return {}; }
-    void askToMove(const MoveQuestion&, std::function<void(std::optional<bool>)> done) override {
-        done(std::nullopt);
-    }
+    void askToMove(const MoveQuestion&, MoveAnswer done) override { done(std::nullopt); }
     bool relaunch(const QString&) override { return false; }
 };
 

@@ -35,8 +35,8 @@ class SavePanel {
 public:
     virtual ~SavePanel() = default;
     // Asks without blocking; `done` receives the chosen path, or nothing when cancelled.
-    virtual void ask(const QString& suggestedName, const QString& fileTypeLabel,
-                     std::function<void(std::optional<QString>)> done) = 0;
+    using PathDone = std::function<void(std::optional<QString>)>;
+    virtual void ask(const QString& suggestedName, const QString& fileTypeLabel, PathDone done) = 0;
 };
 
 std::unique_ptr<MailComposer> makeMailComposer(PlatformChoice choice);

@@ -16,7 +16,7 @@ public:
 // No save dialog: every question is answered as cancelled, on the main queue.
 class UnavailableSavePanel final : public SavePanel {
 public:
-    void ask(const QString&, const QString&, std::function<void(std::optional<QString>)> done) override {
+    void ask(const QString&, const QString&, PathDone done) override {
         MainQueue::instance().post([done = std::move(done)] {
             if (done)
                 done(std::nullopt);

@@ -40,10 +40,15 @@ class Notifications : public QObject {
     Q_OBJECT
 public:
     // Every completion runs once, on the main queue.
-    virtual void authorizationStatus(std::function<void(NotificationAuthorization)> done) = 0;
-    virtual void requestAuthorization(std::function<void(bool granted)> done) = 0;
-    // `done` hears whether the notification was delivered (may be empty).
-    virtual void add(const NotificationRequest& request, std::function<void(bool delivered)> done) = 0;
+    using StatusDone = std::function<void(NotificationAuthorization)>;
+    using GrantDone = std::function<void(bool granted)>;
+    // Whether the notification was delivered.
+    using AddDone = std::function<void(bool delivered)>;
+
+    virtual void authorizationStatus(StatusDone done) = 0;
+    virtual void requestAuthorization(GrantDone done) = 0;
+    // `done` may be empty.
+    virtual void add(const NotificationRequest& request, AddDone done) = 0;
     // Takes back notifications not yet delivered, and delivered ones, by identifier. No outcome.
     virtual void removePending(const QStringList& identifiers) = 0;
     virtual void removeDelivered(const QStringList& identifiers) = 0;

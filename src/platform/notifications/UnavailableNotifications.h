@@ -8,13 +8,13 @@ namespace zv {
 // No notification centre: permission is denied and nothing is posted.
 class UnavailableNotifications final : public Notifications {
 public:
-    void authorizationStatus(std::function<void(NotificationAuthorization)> done) override {
+    void authorizationStatus(StatusDone done) override {
         MainQueue::instance().async([done = std::move(done)] { done(NotificationAuthorization::denied); });
     }
-    void requestAuthorization(std::function<void(bool)> done) override {
+    void requestAuthorization(GrantDone done) override {
         MainQueue::instance().async([done = std::move(done)] { done(false); });
     }
-    void add(const NotificationRequest&, std::function<void(bool)> done) override {
+    void add(const NotificationRequest&, AddDone done) override {
         if (done)
             MainQueue::instance().async([done = std::move(done)] { done(false); });
     }

@@ -24,12 +24,13 @@ public:
     // The bundle identifier of the application that opens https addresses; none when unknown.
     virtual std::optional<QString> defaultBrowserBundleIdentifier() const = 0;
     // The extension's enabled flag, or none when the query failed; `done` runs once on the main queue.
-    virtual void extensionEnabled(const QString& extensionIdentifier,
-                                  std::function<void(std::optional<bool>)> done) = 0;
+    using EnabledDone = std::function<void(std::optional<bool>)>;
+    virtual void extensionEnabled(const QString& extensionIdentifier, EnabledDone done) = 0;
     // Hands `userInfo` (JSON text of an object) to the extension as a message named `name`;
     // `completion` gets the error text, or none, once on any thread.
+    using DispatchDone = std::function<void(std::optional<QString> error)>;
     virtual void dispatchMessage(const QString& name, const QByteArray& userInfo,
-                                 std::function<void(std::optional<QString> error)> completion) = 0;
+                                 DispatchDone completion) = 0;
 };
 
 std::shared_ptr<SafariServices> makeSafariServices(PlatformChoice choice);

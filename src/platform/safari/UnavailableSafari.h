@@ -12,11 +12,10 @@ public:
     std::optional<QString> installedSafariVersion() const override { return std::nullopt; }
     bool isRunning(const QString&) const override { return false; }
     std::optional<QString> defaultBrowserBundleIdentifier() const override { return std::nullopt; }
-    void extensionEnabled(const QString&, std::function<void(std::optional<bool>)> done) override {
+    void extensionEnabled(const QString&, EnabledDone done) override {
         MainQueue::instance().post([done = std::move(done)] { done(std::nullopt); });
     }
-    void dispatchMessage(const QString&, const QByteArray&,
-                         std::function<void(std::optional<QString>)> completion) override {
+    void dispatchMessage(const QString&, const QByteArray&, DispatchDone completion) override {
         if (completion)
             completion(QStringLiteral("Safari is not available"));
     }

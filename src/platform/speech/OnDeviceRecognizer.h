@@ -47,7 +47,8 @@ public:
     virtual ~OnDeviceRecognizer() = default;
 
     // Asks for the permission; `answer` runs once on the main queue, never inside this call.
-    virtual void requestAuthorization(std::function<void(SpeechAuthorization)> answer) = 0;
+    using AuthorizationAnswer = std::function<void(SpeechAuthorization)>;
+    virtual void requestAuthorization(AuthorizationAnswer answer) = 0;
     // `locale` as "de-DE" or "en-US".
     virtual SpeechRecognizerSupport support(const QString& locale) const = 0;
     // Starts an on-device recognition with partial results, reported by the task's `transcribed`

@@ -43,7 +43,7 @@ std::optional<DesktopColorScheme> PortalDesktopAppearance::schemeFromVariant(con
     return desktopColorSchemeFromValue(number);
 }
 
-void PortalDesktopAppearance::readColorScheme(std::function<void(std::optional<DesktopColorScheme>)> done) {
+void PortalDesktopAppearance::readColorScheme(SchemeDone done) {
     namespace d = detail_PortalDesktopAppearance;
     // One answer only: the reply or the time-out, whichever comes first.
     auto answer = std::make_shared<std::function<void(std::optional<DesktopColorScheme>)>>(std::move(done));

@@ -16,7 +16,7 @@ public:
     explicit PortalDesktopAppearance(QDBusConnection bus = QDBusConnection::sessionBus());
     ~PortalDesktopAppearance() override;
 
-    void readColorScheme(std::function<void(std::optional<DesktopColorScheme>)> done) override;
+    void readColorScheme(SchemeDone done) override;
     void watch() override;
     void stopWatching() override;
 

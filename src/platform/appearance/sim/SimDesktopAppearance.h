@@ -10,7 +10,7 @@ namespace zv::sim {
 // A desktop whose preference a test sets; nothing means it does not answer.
 class SimDesktopAppearance final : public DesktopAppearance {
 public:
-    void readColorScheme(std::function<void(std::optional<DesktopColorScheme>)> done) override {
+    void readColorScheme(SchemeDone done) override {
         MainQueue::instance().post([done = std::move(done), scheme = scheme_] { done(scheme); });
     }
     void watch() override { watching_ = true; }

@@ -20,8 +20,7 @@ QString LinuxInstallLocation::executableName() const {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
-void LinuxInstallLocation::askToMove(const MoveQuestion& question,
-                                     std::function<void(std::optional<bool>)> done) {
+void LinuxInstallLocation::askToMove(const MoveQuestion& question, MoveAnswer done) {
     const QString zenity = QStandardPaths::findExecutable(QStringLiteral("zenity"));
     if (zenity.isEmpty())
         return done(std::nullopt);

@@ -11,7 +11,7 @@ public:
     QString bundlePath() const override;
     QString executableName() const override;
     QStringList applicationsFolders() const override { return folders_; }
-    void askToMove(const MoveQuestion& question, std::function<void(std::optional<bool>)> done) override;
+    void askToMove(const MoveQuestion& question, MoveAnswer done) override;
     // The relaunch helper of the relaunch facility, pointed at the moved copy's program.
     bool relaunch(const QString& executable) override;
 

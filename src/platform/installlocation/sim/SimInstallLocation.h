@@ -18,7 +18,7 @@ public:
     QString bundlePath() const override { return bundle; }
     QString executableName() const override { return executable; }
     QStringList applicationsFolders() const override { return folders; }
-    void askToMove(const MoveQuestion& question, std::function<void(std::optional<bool>)> done) override {
+    void askToMove(const MoveQuestion& question, MoveAnswer done) override {
         questions.append(question);
         done(answer);
     }

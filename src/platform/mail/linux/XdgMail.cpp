@@ -31,8 +31,7 @@ bool XdgMailComposer::compose(const MailDraft& draft) {
                                    arguments(draft));
 }
 
-void ZenitySavePanel::ask(const QString& suggestedName, const QString& fileTypeLabel,
-                          std::function<void(std::optional<QString>)> done) {
+void ZenitySavePanel::ask(const QString& suggestedName, const QString& fileTypeLabel, PathDone done) {
     const QString zenity = QStandardPaths::findExecutable(QStringLiteral("zenity"));
     if (zenity.isEmpty()) {
         done(std::nullopt);

@@ -18,8 +18,7 @@ public:
 
 class ZenitySavePanel final : public SavePanel {
 public:
-    void ask(const QString& suggestedName, const QString& fileTypeLabel,
-             std::function<void(std::optional<QString>)> done) override;
+    void ask(const QString& suggestedName, const QString& fileTypeLabel, PathDone done) override;
 
     // The argument list handed to zenity: the name proposed in `folder`, and a filter named
     // `fileTypeLabel` for the files that share the name's extension (none for a name without one).

@@ -30,8 +30,7 @@ public:
     std::optional<QString> answer; // nothing: the user cancels
     std::vector<QString> suggestedNames;
 
-    void ask(const QString& suggestedName, const QString&,
-             std::function<void(std::optional<QString>)> done) override {
+    void ask(const QString& suggestedName, const QString&, PathDone done) override {
         suggestedNames.push_back(suggestedName);
         done(answer);
     }

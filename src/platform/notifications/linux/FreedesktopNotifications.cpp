@@ -67,7 +67,7 @@ QString FreedesktopNotifications::bodyText(const NotificationRequest& request) {
     return lines.join(QLatin1Char('\n'));
 }
 
-void FreedesktopNotifications::hasOwner(std::function<void(bool)> done) {
+void FreedesktopNotifications::hasOwner(GrantDone done) {
     using namespace detail_FreedesktopNotifications;
     if (!bus_.isConnected()) {
         MainQueue::instance().async([done = std::move(done)] { done(false); });
@@ -84,20 +84,20 @@ void FreedesktopNotifications::hasOwner(std::function<void(bool)> done) {
     });
 }
 
-void FreedesktopNotifications::authorizationStatus(std::function<void(NotificationAuthorization)> done) {
+void FreedesktopNotifications::authorizationStatus(StatusDone done) {
     hasOwner([done = std::move(done)](bool owned) {
         done(owned ? NotificationAuthorization::authorized : NotificationAuthorization::denied);
     });
 }
 
-void FreedesktopNotifications::requestAuthorization(std::function<void(bool)> done) {
+void FreedesktopNotifications::requestAuthorization(GrantDone done) {
     hasOwner([done = std::move(done)](bool owned) {
         if (done)
             done(owned);
     });
 }
 
-void FreedesktopNotifications::add(const NotificationRequest& request, std::function<void(bool)> done) {
+void FreedesktopNotifications::add(const NotificationRequest& request, AddDone done) {
     using namespace detail_FreedesktopNotifications;
     auto finish = [done = std::move(done)](bool ok) {
         if (done)

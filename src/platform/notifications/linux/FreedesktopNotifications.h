@@ -20,9 +20,9 @@ public:
     explicit FreedesktopNotifications(QDBusConnection bus);
     ~FreedesktopNotifications() override;
 
-    void authorizationStatus(std::function<void(NotificationAuthorization)> done) override;
-    void requestAuthorization(std::function<void(bool)> done) override;
-    void add(const NotificationRequest& request, std::function<void(bool)> done) override;
+    void authorizationStatus(StatusDone done) override;
+    void requestAuthorization(GrantDone done) override;
+    void add(const NotificationRequest& request, AddDone done) override;
     void removePending(const QStringList& identifiers) override;
     void removeDelivered(const QStringList& identifiers) override;
 
@@ -39,7 +39,7 @@ private:
         QString sender;
         QVariantMap userInfo;
     };
-    void hasOwner(std::function<void(bool)> done);
+    void hasOwner(GrantDone done);
     void close(uint serverID);
 
     QDBusConnection bus_;

@@ -8,12 +8,12 @@
 
 namespace zv::sim {
 
-void SimNotifications::authorizationStatus(std::function<void(NotificationAuthorization)> done) {
+void SimNotifications::authorizationStatus(StatusDone done) {
     ++statusReads;
     MainQueue::instance().async([done = std::move(done), s = status] { done(s); });
 }
 
-void SimNotifications::requestAuthorization(std::function<void(bool)> done) {
+void SimNotifications::requestAuthorization(GrantDone done) {
     ++authorizationRequests;
     if (status == NotificationAuthorization::notDetermined)
         status = grantOnRequest ? NotificationAuthorization::authorized : NotificationAuthorization::denied;
@@ -25,7 +25,7 @@ void SimNotifications::requestAuthorization(std::function<void(bool)> done) {
     });
 }
 
-void SimNotifications::add(const NotificationRequest& request, std::function<void(bool)> done) {
+void SimNotifications::add(const NotificationRequest& request, AddDone done) {
     added.push_back(request);
     const bool ok = !failAdds;
     // A notification kept off the screen is added all the same, and nothing is shown.

@@ -10,9 +10,9 @@ namespace zv::sim {
 
 class SimNotifications final : public Notifications {
 public:
-    void authorizationStatus(std::function<void(NotificationAuthorization)> done) override;
-    void requestAuthorization(std::function<void(bool)> done) override;
-    void add(const NotificationRequest& request, std::function<void(bool)> done) override;
+    void authorizationStatus(StatusDone done) override;
+    void requestAuthorization(GrantDone done) override;
+    void add(const NotificationRequest& request, AddDone done) override;
     void removePending(const QStringList& identifiers) override;
     void removeDelivered(const QStringList& identifiers) override;
 

@@ -27,11 +27,10 @@ public:
     std::optional<QString> installedSafariVersion() const override { return version; }
     bool isRunning(const QString& id) const override { return running.contains(id); }
     std::optional<QString> defaultBrowserBundleIdentifier() const override { return defaultBrowser; }
-    void extensionEnabled(const QString&, std::function<void(std::optional<bool>)> done) override {
+    void extensionEnabled(const QString&, EnabledDone done) override {
         MainQueue::instance().post([done = std::move(done), e = enabled] { done(e); });
     }
-    void dispatchMessage(const QString& name, const QByteArray& userInfo,
-                         std::function<void(std::optional<QString>)> completion) override {
+    void dispatchMessage(const QString& name, const QByteArray& userInfo, DispatchDone completion) override {
         {
             std::lock_guard lock(mutex_);
             messages_.push_back({name, userInfo});

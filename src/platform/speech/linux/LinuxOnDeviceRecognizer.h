@@ -10,7 +10,7 @@ namespace zv {
 
 class LinuxOnDeviceRecognizer final : public OnDeviceRecognizer {
 public:
-    void requestAuthorization(std::function<void(SpeechAuthorization)> answer) override {
+    void requestAuthorization(AuthorizationAnswer answer) override {
         MainQueue::instance().async(
             [answer = std::move(answer)] { answer(SpeechAuthorization::authorized); });
     }

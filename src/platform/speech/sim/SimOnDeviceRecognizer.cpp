@@ -12,7 +12,7 @@ void SimOnDeviceRecognizer::Task::deliver(const QString& transcription) {
     });
 }
 
-void SimOnDeviceRecognizer::requestAuthorization(std::function<void(SpeechAuthorization)> answer) {
+void SimOnDeviceRecognizer::requestAuthorization(AuthorizationAnswer answer) {
     ++authorizationRequests_;
     MainQueue::instance().async([answer = std::move(answer), status = authorization_] { answer(status); });
 }

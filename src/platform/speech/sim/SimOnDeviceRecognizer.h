@@ -30,7 +30,7 @@ public:
         std::atomic<bool> cancelled_{false};
     };
 
-    void requestAuthorization(std::function<void(SpeechAuthorization)> answer) override;
+    void requestAuthorization(AuthorizationAnswer answer) override;
     SpeechRecognizerSupport support(const QString& locale) const override;
     std::shared_ptr<OnDeviceRecognitionTask> start(const QString& locale) override;
 
