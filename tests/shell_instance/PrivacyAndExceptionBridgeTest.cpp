@@ -1,8 +1,8 @@
 // The privacy settings openers, the microphone capture blocker and the exception bridge.
 
+#include "foundation/ExceptionBridge.h"
 #include "platform/privacy/linux/DesktopPrivacySettings.h"
 #include "platform/privacy/sim/SimPrivacySettings.h"
-#include "foundation/ExceptionBridge.h"
 #include "shell/PrivacyPanes.h"
 #include "support/TestEnvironment.h"
 
@@ -24,9 +24,8 @@ TEST(PrivacyPanes, EachOpenerOpensItsPaneOnce) {
 
     // The desktop's settings program, whichever is installed; none: nothing to open.
     auto only = [](const char* name) {
-        return [name](const QString& program) {
-            return program == QLatin1String(name) ? QStringLiteral("/usr/bin/") + program : QString();
-        };
+        const QString program = QString::fromLatin1(name);
+        return QHash<QString, QString>{{program, QStringLiteral("/usr/bin/") + program}};
     };
     using Command = DesktopPrivacySettings::Command;
     EXPECT_EQ(DesktopPrivacySettings::commandFor(PrivacyPane::microphone, only("gnome-control-center")),

@@ -2,10 +2,10 @@
 
 #include "platform/privacy/PrivacySettings.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace zv {
@@ -18,9 +18,9 @@ public:
         QStringList arguments;
         bool operator==(const Command&) const = default;
     };
-    // The settings program and its arguments for `pane`, among the programs `find` locates.
-    static std::optional<Command> commandFor(PrivacyPane pane,
-                                             const std::function<QString(const QString&)>& find);
+    // The settings program and its arguments for `pane`, among the programs installed (by name,
+    // with their paths).
+    static std::optional<Command> commandFor(PrivacyPane pane, const QHash<QString, QString>& installed);
 
     bool openPane(PrivacyPane pane) override;
     MicrophoneAuthorization microphoneAuthorization() const override {
