@@ -37,7 +37,7 @@ const SoundSink* SoundSinks::find(std::uint32_t index) const {
     return nullptr;
 }
 
-Cancellable startSoundCallTimer(Executor& on, Duration bound, std::function<void()> expire) {
+Cancellable startSoundCallTimer(Executor& on, Duration bound, Job expire) {
     return Scheduler::current().after(on, bound, std::move(expire));
 }
 

@@ -117,21 +117,23 @@ std::shared_ptr<SoundServer> makeSoundServer(PlatformChoice choice);
 // the time-out. Backends create it when the call starts and finish it from any thread.
 template <class T> class SoundCall : public std::enable_shared_from_this<SoundCall<T>> {
 public:
-    using Fn = std::function<void(SoundResult<T>)>;
-    static std::shared_ptr<SoundCall> start(Executor& on, Fn done, Duration bound = SoundServer::kCallBound);
+    static std::shared_ptr<SoundCall> start(Executor& on, SoundServer::Answer<T> done,
+                                            Duration bound = SoundServer::kCallBound);
     void finish(SoundResult<T> result);
 
 private:
-    SoundCall(Executor& on, Fn done) : executor_(on.weak_from_this()), done_(std::move(done)) {}
+    SoundCall(Executor& on, SoundServer::Answer<T> done)
+        : executor_(on.weak_from_this()), done_(std::move(done)) {}
     std::weak_ptr<Executor> executor_;
     std::mutex mutex_;
-    Fn done_;
+    SoundServer::Answer<T> done_;
     Cancellable timer_;
 };
 
-Cancellable startSoundCallTimer(Executor& on, Duration bound, std::function<void()> expire);
+Cancellable startSoundCallTimer(Executor& on, Duration bound, Job expire);
 
-template <class T> std::shared_ptr<SoundCall<T>> SoundCall<T>::start(Executor& on, Fn done, Duration bound) {
+template <class T>
+std::shared_ptr<SoundCall<T>> SoundCall<T>::start(Executor& on, SoundServer::Answer<T> done, Duration bound) {
     std::shared_ptr<SoundCall> call(new SoundCall(on, std::move(done)));
     // The timer keeps the call alive: a backend that loses its request still completes it.
     Cancellable timer =
@@ -142,7 +144,7 @@ template <class T> std::shared_ptr<SoundCall<T>> SoundCall<T>::start(Executor& o
 }
 
 template <class T> void SoundCall<T>::finish(SoundResult<T> result) {
-    Fn fn;
+    SoundServer::Answer<T> fn;
     {
         std::lock_guard lock(mutex_);
         fn = std::exchange(done_, nullptr);
