@@ -55,14 +55,6 @@ double GlobalHotkeyMonitor::eventNow() const {
     return eventAt_ > 0 ? std::min(eventAt_, now) : now;
 }
 
-void GlobalHotkeyMonitor::postMain(std::function<void(GlobalHotkeyMonitor&)> job) {
-    std::weak_ptr<GlobalHotkeyMonitor> weak = weak_from_this();
-    MainQueue::instance().post([weak, job = std::move(job)] {
-        if (auto self = weak.lock())
-            job(*self);
-    });
-}
-
 void GlobalHotkeyMonitor::telemetry(const TelemetryEvent& event) {
     peer_.telemetry(event);
 }
@@ -101,7 +93,7 @@ const GlobalHotkeyMonitor::Snapshot& GlobalHotkeyMonitor::tapShortcutsFor(const 
     return tapTable_->read();
 }
 
-void GlobalHotkeyMonitor::publishShortcuts(const std::function<void(ShortcutTable&)>& change) {
+template <class Change> void GlobalHotkeyMonitor::publishShortcuts(const Change& change) {
     ShortcutMaster& master = *master_;
     {
         std::lock_guard writer(master.lock);

@@ -193,12 +193,13 @@ private:
 
     GlobalHotkeyMonitor(Config config, HotkeyMonitorPeer& peer);
 
-    // Main-thread delivery of a callback with the monitor still alive.
-    void postMain(std::function<void(GlobalHotkeyMonitor&)> job);
+    // Main-thread delivery of a job on the monitor, while it is still alive.
+    template <class Job> void postMain(Job job);
     template <class F> void fire(F member);
     void telemetry(const TelemetryEvent& event);
 
-    void publishShortcuts(const std::function<void(ShortcutTable&)>& change);
+    // Applies `change` to the shortcut table and publishes the result to the key path.
+    template <class Change> void publishShortcuts(const Change& change);
     // performOnTapThread for a job that needs no monitor: it runs even after the monitor is gone.
     bool postToTap(std::function<void(TapRun&)> job);
     // The key path's copy of the shortcuts: the newest one published, valid until the next call.

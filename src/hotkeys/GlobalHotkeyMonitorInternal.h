@@ -241,6 +241,14 @@ struct alignas(64) GlobalHotkeyMonitor::TapRun : std::enable_shared_from_this<Ta
     bool inCallback = false;
 };
 
+template <class Job> void GlobalHotkeyMonitor::postMain(Job job) {
+    std::weak_ptr<GlobalHotkeyMonitor> weak = weak_from_this();
+    MainQueue::instance().post([weak, job = std::move(job)] {
+        if (auto self = weak.lock())
+            job(*self);
+    });
+}
+
 // Emits the signal `member` on the main thread, when the monitor is still alive.
 template <class F> void GlobalHotkeyMonitor::fire(F member) {
     postMain([member](GlobalHotkeyMonitor& m) { Q_EMIT(m.*member)(); });

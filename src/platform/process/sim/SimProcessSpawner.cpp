@@ -121,9 +121,4 @@ void SimProcessSpawner::advance(Duration d) {
         now_ += d;
 }
 
-void SimProcessSpawner::record(std::size_t index, const std::function<void(SimProcessLaunch&)>& change) {
-    std::lock_guard g(mutex_);
-    change(launches_[index]);
-}
-
 } // namespace zv::sim

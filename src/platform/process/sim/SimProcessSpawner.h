@@ -45,7 +45,11 @@ public:
 private:
     friend class SimChild;
     void advance(Duration d);
-    void record(std::size_t index, const std::function<void(SimProcessLaunch&)>& change);
+    // Changes the record of launch `index` under the lock.
+    template <class Change> void record(std::size_t index, Change change) {
+        std::lock_guard g(mutex_);
+        change(launches_[index]);
+    }
 
     mutable std::mutex mutex_;
     QMap<QString, Script> scripts_;
