@@ -66,12 +66,10 @@ TEST(AgentToolProcess, RunnersCapOutputStopOverrunsAndReportMissingPrograms) {
 // Long limits in the simulation: nothing waits in real time.
 TEST(AgentToolProcess, LimitsHoldOnTheSpawnersClock) {
     auto spawner = std::make_shared<sim::SimProcessSpawner>();
-    spawner->install(QStringLiteral("/bin/still"), [](const ProcessLaunch&) {
-        sim::SimProcessRun run;
-        run.output = {"begun"};
-        run.exits = false;
-        return run;
-    });
+    sim::SimProcessRun still;
+    still.output = {"begun"};
+    still.exits = false;
+    spawner->install(QStringLiteral("/bin/still"), still);
     const AgentLaufUmgebung lauf{spawner, Cancellable()};
     const Duration start = spawner->now();
     const auto r = agentProzessLauf(lauf, QStringLiteral("/bin/still"), {}, std::chrono::seconds(90), {});

@@ -104,18 +104,20 @@ TEST(PosixProcessSpawner, RefusesMissingAndRelativePrograms) {
 
 TEST(SimProcessSpawner, PlaysScriptsAndMovesItsOwnTimeOnlyWhenWaiting) {
     sim::SimProcessSpawner spawner;
-    spawner.install(QStringLiteral("/bin/tool"), [](const ProcessLaunch& l) {
-        sim::SimProcessRun run;
-        run.output = {"a", l.arguments.join(QLatin1Char(' ')).toUtf8()};
-        run.exitStatus = 4;
-        return run;
-    });
-    spawner.install(QStringLiteral("/bin/hang"), [](const ProcessLaunch&) {
-        sim::SimProcessRun run;
-        run.exits = false;
-        run.ignoresTerminate = true;
-        return run;
-    });
+    // The tool prints its arguments back.
+    struct EchoingTool final : sim::SimProgram {
+        sim::SimProcessRun run(const ProcessLaunch& l) override {
+            sim::SimProcessRun run;
+            run.output = {"a", l.arguments.join(QLatin1Char(' ')).toUtf8()};
+            run.exitStatus = 4;
+            return run;
+        }
+    };
+    spawner.install(QStringLiteral("/bin/tool"), std::make_shared<EchoingTool>());
+    sim::SimProcessRun hangs;
+    hangs.exits = false;
+    hangs.ignoresTerminate = true;
+    spawner.install(QStringLiteral("/bin/hang"), hangs);
     EXPECT_TRUE(spawner.isExecutableFile(QStringLiteral("/bin/tool")));
     EXPECT_FALSE(spawner.start({QStringLiteral("/bin/none"), {}, std::nullopt, false, {}, false}));
 

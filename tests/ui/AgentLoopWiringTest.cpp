@@ -195,14 +195,17 @@ TEST_F(AgentLoopWiring, NotificationsFollowTheSettingCarryTheSessionNameAndLeave
 // for its threads takes no reply into the running session, so nothing is queued through it.
 TEST_F(AgentLoopWiring, CodexAndGrokCardsTakeTheirSessionNamesAndAQueuelessCodexGetsNoReplies) {
     const QString codexProgram = QStringLiteral("/usr/local/bin/codex");
-    spawner->install(codexProgram, [](const ProcessLaunch& launch) {
-        sim::SimProcessRun run;
-        if (launch.arguments.value(0) == QLatin1String("queue")) {
-            run.output = {"error: unrecognized subcommand 'queue'\n"};
-            run.exitStatus = 2;
+    struct CodexWithoutQueue final : sim::SimProgram {
+        sim::SimProcessRun run(const ProcessLaunch& launch) override {
+            sim::SimProcessRun run;
+            if (launch.arguments.value(0) == QLatin1String("queue")) {
+                run.output = {"error: unrecognized subcommand 'queue'\n"};
+                run.exitStatus = 2;
+            }
+            return run;
         }
-        return run;
-    });
+    };
+    spawner->install(codexProgram, std::make_shared<CodexWithoutQueue>());
     const QString thread = QStringLiteral("019a0000-0000-7000-8000-0000000000c1");
     detail_AgentLoopWiringTest::writeFile(
         home + QStringLiteral("/.codex/session_index.jsonl"),
@@ -315,11 +318,9 @@ TEST_F(AgentLoopWiring, TheMicrophoneWatchArmsWithAgentModeAndThePauseNamesThePr
     ASSERT_NE(app->agentPanel(), nullptr);
     app->agentPanel()->oeffnen(std::nullopt);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return app->agentPanel()->panelSichtbar(); }));
-    spawner->install(QStringLiteral("/usr/local/bin/claude"), [](const ProcessLaunch&) {
-        sim::SimProcessRun run;
-        run.exitStatus = 1;
-        return run;
-    });
+    sim::SimProcessRun failing;
+    failing.exitStatus = 1;
+    spawner->install(QStringLiteral("/usr/local/bin/claude"), failing);
     switchOn();
     EXPECT_TRUE(loop().mikrofonWacheLaeuft());
 

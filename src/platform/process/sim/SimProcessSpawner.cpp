@@ -76,9 +76,21 @@ private:
     std::optional<int> status_;
 };
 
-void SimProcessSpawner::install(const QString& program, Script script) {
+namespace detail_SimProcessSpawner {
+struct FixedProgram final : SimProgram {
+    explicit FixedProgram(SimProcessRun r) : fixed(std::move(r)) {}
+    SimProcessRun run(const ProcessLaunch&) override { return fixed; }
+    SimProcessRun fixed;
+};
+} // namespace detail_SimProcessSpawner
+
+void SimProcessSpawner::install(const QString& program, std::shared_ptr<SimProgram> script) {
     std::lock_guard g(mutex_);
     scripts_.insert(program, std::move(script));
+}
+
+void SimProcessSpawner::install(const QString& program, SimProcessRun run) {
+    install(program, std::make_shared<detail_SimProcessSpawner::FixedProgram>(std::move(run)));
 }
 
 void SimProcessSpawner::remove(const QString& program) {
@@ -92,7 +104,7 @@ std::vector<SimProcessLaunch> SimProcessSpawner::launches() const {
 }
 
 std::unique_ptr<ChildProcess> SimProcessSpawner::start(const ProcessLaunch& launch) {
-    Script script;
+    std::shared_ptr<SimProgram> script;
     std::size_t index = 0;
     {
         std::lock_guard g(mutex_);
@@ -102,7 +114,7 @@ std::unique_ptr<ChildProcess> SimProcessSpawner::start(const ProcessLaunch& laun
     }
     if (!script)
         return nullptr;
-    return std::make_unique<SimChild>(*this, index, std::int64_t(10000 + index), script(launch));
+    return std::make_unique<SimChild>(*this, index, std::int64_t(10000 + index), script->run(launch));
 }
 
 bool SimProcessSpawner::isExecutableFile(const QString& path) const {

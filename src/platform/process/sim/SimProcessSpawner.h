@@ -9,7 +9,7 @@
 #include <QList>
 #include <QMap>
 
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -29,11 +29,18 @@ struct SimProcessLaunch {
     bool killed = false;
 };
 
+// What an installed program does at a start; the run may depend on the launch.
+class SimProgram {
+public:
+    virtual ~SimProgram() = default;
+    virtual SimProcessRun run(const ProcessLaunch& launch) = 0;
+};
+
 class SimProcessSpawner final : public ProcessSpawner {
 public:
-    using Script = std::function<SimProcessRun(const ProcessLaunch&)>;
-
-    void install(const QString& program, Script script);
+    void install(const QString& program, std::shared_ptr<SimProgram> script);
+    // A program that runs the same way at every start.
+    void install(const QString& program, SimProcessRun run);
     void remove(const QString& program);
     // Every start, in order (also those of programs without a script, which fail).
     std::vector<SimProcessLaunch> launches() const;
@@ -52,7 +59,7 @@ private:
     }
 
     mutable std::mutex mutex_;
-    QMap<QString, Script> scripts_;
+    QMap<QString, std::shared_ptr<SimProgram>> scripts_;
     std::vector<SimProcessLaunch> launches_;
     Duration now_ = std::chrono::seconds(1000);
 };
