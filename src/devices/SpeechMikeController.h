@@ -76,13 +76,20 @@ private:
     void attach(QUuid generation, std::int64_t vendor, std::int64_t productID, std::optional<QString> name);
     void detach(QUuid generation);
 
-    // Identification and the event-mode check.
+    // Identification and the event-mode check: each step asks one request and goes on from its
+    // answer.
+    struct Step {
+        enum class Kind { first, extended, codeAt78, follow, second, eventMode };
+        Kind kind;
+        std::uint16_t code = 0; // the device code found so far
+    };
     void identify(QUuid generation);
-    void ask(std::uint8_t code, QUuid generation, qsizetype minimum,
-             std::function<void(const QByteArray&)> next);
+    void ask(std::uint8_t code, QUuid generation, qsizetype minimum, Step then);
+    void answered(QUuid generation, Step step, const QByteArray& answer);
     void identifyFailed(QUuid generation, SMError error);
     void finishIdentification(QUuid generation, std::uint16_t code);
     void checkEventMode(QUuid generation);
+    void eventModeAnswered(QUuid generation, std::uint8_t mode);
     void recheckEventMode(QUuid generation);
     void requestTimedOut(std::uint8_t code, QUuid id);
     void setEventModeProblem(bool problem);

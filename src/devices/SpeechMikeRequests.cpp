@@ -96,10 +96,9 @@ void SpeechMikeController::requestTimedOut(std::uint8_t code, QUuid id) {
 }
 
 // One step of the sequence: a failed request or an answer shorter than `minimum` ends it.
-void SpeechMikeController::ask(std::uint8_t code, QUuid generation, qsizetype minimum,
-                               std::function<void(const QByteArray&)> next) {
+void SpeechMikeController::ask(std::uint8_t code, QUuid generation, qsizetype minimum, Step then) {
     std::weak_ptr<SpeechMikeController> weak = weak_from_this();
-    request(code, generation, {}, kRequestTimeout, [weak, generation, minimum, next](Answer answer) {
+    request(code, generation, {}, kRequestTimeout, [weak, generation, minimum, then](Answer answer) {
         auto self = weak.lock();
         if (!self)
             return;
@@ -107,40 +106,47 @@ void SpeechMikeController::ask(std::uint8_t code, QUuid generation, qsizetype mi
             return self->identifyFailed(generation, answer.error());
         if (answer->size() < minimum)
             return self->identifyFailed(generation, SMError::shortReport);
-        next(*answer);
+        self->answered(generation, then, *answer);
     });
 }
 
 void SpeechMikeController::identify(QUuid generation) {
+    ask(0x83, generation, 9, {Step::Kind::first});
+}
+
+void SpeechMikeController::answered(QUuid generation, Step step, const QByteArray& a) {
     using detail_SpeechMikeRequests::be16;
-    // Each step holds the driver weakly through ask(); `this` is alive whenever a step runs.
-    auto codeAt78 = [this, generation](std::uint8_t query) {
-        ask(query, generation, 9,
-            [this, generation](const QByteArray& a) { finishIdentification(generation, be16(a, 7)); });
-    };
-    ask(0x83, generation, 9, [this, generation, codeAt78](const QByteArray& first) {
-        if (!(quint8(first[8]) & 0x80))
-            return codeAt78(0x87);
-        ask(0x8B, generation, 2, [this, generation, codeAt78](const QByteArray& ext) {
-            if (quint8(ext[1]) != 0)
-                return codeAt78(0x96);
-            if (ext.size() < 8)
-                return identifyFailed(generation, SMError::shortReport);
-            const std::uint16_t code = std::max({be16(ext, 2), be16(ext, 4), be16(ext, 6)});
-            if (code != 4000 && code != 4010)
-                return finishIdentification(generation, code);
-            ask(0x91, generation, 6, [this, generation, code](const QByteArray& follow) {
-                if (quint8(follow[5]) != 6)
-                    return finishIdentification(generation, code);
-                ask(0x96, generation, 0, [this, generation, code](const QByteArray& second) {
-                    std::uint16_t result = code;
-                    if (second.size() >= 7 && be16(second, 5) != 0)
-                        result = be16(second, 5);
-                    finishIdentification(generation, result);
-                });
-            });
-        });
-    });
+    using Kind = Step::Kind;
+    switch (step.kind) {
+    case Kind::first:
+        if (!(quint8(a[8]) & 0x80))
+            return ask(0x87, generation, 9, {Kind::codeAt78});
+        return ask(0x8B, generation, 2, {Kind::extended});
+    case Kind::extended: {
+        if (quint8(a[1]) != 0)
+            return ask(0x96, generation, 9, {Kind::codeAt78});
+        if (a.size() < 8)
+            return identifyFailed(generation, SMError::shortReport);
+        const std::uint16_t code = std::max({be16(a, 2), be16(a, 4), be16(a, 6)});
+        if (code != 4000 && code != 4010)
+            return finishIdentification(generation, code);
+        return ask(0x91, generation, 6, {Kind::follow, code});
+    }
+    case Kind::codeAt78:
+        return finishIdentification(generation, be16(a, 7));
+    case Kind::follow:
+        if (quint8(a[5]) != 6)
+            return finishIdentification(generation, step.code);
+        return ask(0x96, generation, 0, {Kind::second, step.code});
+    case Kind::second: {
+        std::uint16_t result = step.code;
+        if (a.size() >= 7 && be16(a, 5) != 0)
+            result = be16(a, 5);
+        return finishIdentification(generation, result);
+    }
+    case Kind::eventMode:
+        return eventModeAnswered(generation, quint8(a[8]));
+    }
 }
 
 void SpeechMikeController::identifyFailed(QUuid generation, SMError error) {
@@ -172,19 +178,20 @@ void SpeechMikeController::finishIdentification(QUuid generation, std::uint16_t 
 }
 
 void SpeechMikeController::checkEventMode(QUuid generation) {
-    ask(0x8D, generation, 9, [this, generation](const QByteArray& a) {
-        const std::uint8_t mode = quint8(a[8]);
-        if (mode == 0)
-            return updateLights(currentPhase());
-        qCInfo(lcSpeechMike).noquote()
-            << QStringLiteral("Event-Modus %1 ≠ HID → SET_EVENT_MODE(HID); Re-Enumeration erwartet (B.5).")
-                   .arg(mode);
-        sendReport(detail_SpeechMikeRequests::setEventModeReport());
-        std::weak_ptr<SpeechMikeController> weak = weak_from_this();
-        MainQueue::instance().post([weak, generation] {
-            if (auto self = weak.lock())
-                self->recheckEventMode(generation);
-        });
+    ask(0x8D, generation, 9, {Step::Kind::eventMode});
+}
+
+void SpeechMikeController::eventModeAnswered(QUuid generation, std::uint8_t mode) {
+    if (mode == 0)
+        return updateLights(currentPhase());
+    qCInfo(lcSpeechMike).noquote()
+        << QStringLiteral("Event-Modus %1 ≠ HID → SET_EVENT_MODE(HID); Re-Enumeration erwartet (B.5).")
+               .arg(mode);
+    sendReport(detail_SpeechMikeRequests::setEventModeReport());
+    std::weak_ptr<SpeechMikeController> weak = weak_from_this();
+    MainQueue::instance().post([weak, generation] {
+        if (auto self = weak.lock())
+            self->recheckEventMode(generation);
     });
 }
 
