@@ -174,7 +174,7 @@ BrowserBridgeCore::BrowserBridgeCore(BrowserBridge::Config c)
 
 BrowserBridgeCore::~BrowserBridgeCore() = default;
 
-bool BrowserBridgeCore::runSync(const std::function<void()>& job) {
+bool BrowserBridgeCore::runSync(const Job& job) {
     if (queue->isCurrent()) {
         job();
         return true;

@@ -6,6 +6,7 @@
 #include "bridge/BrowserBridge.h"
 #include "bridge/BrowserFrames.h"
 #include "foundation/Cancellable.h"
+#include "foundation/Executor.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -95,7 +96,7 @@ public:
 
     // Runs `job` on the bridge queue and waits for it (inline when already there); false when it
     // did not finish within 10 s.
-    bool runSync(const std::function<void()>& job);
+    bool runSync(const Job& job);
 
     // Everything below runs on the bridge queue.
     std::expected<void, BrowserBridgeStartError> start();
