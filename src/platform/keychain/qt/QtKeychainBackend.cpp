@@ -320,15 +320,7 @@ void QtKeychainBackend::update(const QString& service, const QString& account, c
             return done(existing.error());
         if (!alive.lock())
             return;
-        connect(
-            this, &QtKeychainBackend::defaultCollectionOpened, this,
-            [service, account, data, done](bool open) {
-                if (!open)
-                    return done(KeychainStatus::Unavailable);
-                detail_QtKeychainBackend::write(service, account, data, done);
-            },
-            Qt::SingleShotConnection);
-        openDefaultCollection();
+        add(service, account, data, done);
     });
 }
 
