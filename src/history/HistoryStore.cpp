@@ -255,10 +255,6 @@ Task<> HistoryStore::runReload() {
     pruneModelCache();
 }
 
-void HistoryStore::refreshLifetime() {
-    scope_.start(runRefreshLifetime());
-}
-
 Task<> HistoryStore::runRefreshLifetime() {
     if (!db_) {
         setLifetime({});

@@ -163,7 +163,6 @@ public:
     Row model(const QString& id) const;
     void pruneModelCache();
     void reloadRecent();
-    void refreshLifetime();
 
     // List operations.
     void loadMore();

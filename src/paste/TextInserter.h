@@ -38,7 +38,7 @@ Q_SIGNALS:
 
 // An insert that put its text on the pasteboard reports its paste through the signals below, each
 // naming the insert's number, and through its own PasteAttempt; connect to them before inserting
-// (a target may fetch during insert()), through nextPaste() or nextAttempt().
+// (a target may fetch during insert()), through nextPaste().
 class TextInserter : public QObject,
                      public PasteboardForeignUse,
                      public std::enable_shared_from_this<TextInserter> {
@@ -94,8 +94,6 @@ public:
 
     // `check`, when given, is asked once, during the call.
     Outcome insert(Request request, const PasteTargetCheck* check = nullptr);
-    // The number the next insert carries in the signals.
-    quint64 nextAttempt() const { return attempts_ + 1; }
     // The reports of the next insert (also the context for connections to the signals below).
     PasteAttempt& nextPaste();
     bool isPasteboardSettled();
