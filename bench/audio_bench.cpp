@@ -39,10 +39,18 @@ void BM_CapturePathStereo48k(benchmark::State& state) {
                       .delivers = false});
     audio->setDefaultInput(1);
     auto engine = CaptureEngine::create(audio, test::silentCaptureDiagnostics());
-    std::int64_t bytes = 0;
-    float level = 0;
-    engine->onFrames = [&](const QByteArray& b) { bytes += b.size(); };
-    engine->onLevel = [&](float l) { level = l; };
+    // What a session does with each buffer, at its cheapest.
+    struct Tally final : CaptureSink {
+        std::int64_t bytes = 0;
+        float level = 0;
+        void capturedFrames(const QByteArray& b) override { bytes += b.size(); }
+        void rawFrames(std::span<const std::int16_t>) override {}
+        void inputLevel(float l) override { level = l; }
+    };
+    auto tally = std::make_shared<Tally>();
+    std::int64_t& bytes = tally->bytes;
+    float& level = tally->level;
+    engine->setSink(tally);
     engine->setEmitGate(true);
     Latch started;
     bool ok = false;

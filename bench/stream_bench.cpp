@@ -140,7 +140,7 @@ void BM_SessionFramePathToSocket(benchmark::State& state) {
     quint64 expected = client.audioCounts().handled;
     for (auto _ : state) {
         for (const QByteArray& f : frames) {
-            engine->onFrames(f);
+            engine->sink()->capturedFrames(f);
             ++expected;
         }
         while (client.audioCounts().handled < expected)

@@ -3,7 +3,7 @@
 //
 // The engine binds one input device (resolved from a UID or the system default), installs a tap
 // on the input, converts every tap buffer (downmix, resampling, 16-bit conversion), filters,
-// mutes and meters it, and delivers it through callbacks. It heals an input that goes dead,
+// mutes and meters it, and delivers it to its sink. It heals an input that goes dead,
 // re-binds when devices or the engine's configuration change, and reports a final failure once.
 //
 // Threads: public calls come from the owner's thread; every control step runs on the serial
@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 
 namespace zv {
 
@@ -94,6 +95,20 @@ using CaptureResult = std::expected<void, CaptureError>;
 QString captureTransportName(std::uint32_t transportType);
 // Whether binding again can repair a dead signal on this transport.
 bool captureRebuildCanHelp(const QString& transport, const std::vector<QString>& subTransports);
+
+// Where the engine's audio goes. Every member runs on the audio thread for every buffer of a
+// running capture: it must return quickly and never wait.
+class CaptureSink {
+public:
+    virtual ~CaptureSink() = default;
+    // The converted frames, inside the emit gate.
+    virtual void capturedFrames(const QByteArray& frames) = 0;
+    // The same frames before filter and mute, gate or not; the samples are only valid during the
+    // call.
+    virtual void rawFrames(std::span<const std::int16_t> samples) = 0;
+    // The smoothed meter level after each buffer.
+    virtual void inputLevel(float level) = 0;
+};
 
 class CaptureEngine : public QObject, public std::enable_shared_from_this<CaptureEngine> {
     Q_OBJECT
@@ -178,10 +193,8 @@ public:
     std::optional<DiagFields> lastLevelFields() const { return lastLevelFields_.get(); }
 
     // --- the audio itself: set before start, unchanged while capture runs ---
-    // These run on the audio thread for every buffer, so they stay plain sinks.
-    std::function<void(const QByteArray&)> onFrames;    // inside the emit gate
-    std::function<void(const QByteArray&)> onRawFrames; // before filter and mute
-    std::function<void(float)> onLevel;
+    void setSink(std::shared_ptr<CaptureSink> sink) { sink_ = std::move(sink); }
+    const std::shared_ptr<CaptureSink>& sink() const { return sink_; }
 
     DispatchQueue& controlQueue() const { return *controlQueue_; }
     bool isRunningForTests() const;
@@ -233,7 +246,7 @@ private:
     CaptureResult bind(std::uint32_t deviceId, int recovery, std::int64_t stopGen);
     void withdrawSilence();
     void scheduleHealthTick();
-    void tapBody(const std::shared_ptr<TapContext>& ctx, const AudioTapBuffer& buffer);
+    void tapBody(TapContext& ctx, const AudioTapBuffer& buffer);
     void deliver(TapContext& ctx, std::int16_t* samples, std::size_t n,
                  std::optional<std::uint64_t> hostTimeNs);
     void announceLive(std::uint64_t now, std::int64_t token);
@@ -262,6 +275,7 @@ private:
     std::shared_ptr<AudioCapture> audio_;
     std::shared_ptr<DispatchQueue> controlQueue_;
     CaptureDiagnostics& diagnostics_;
+    std::shared_ptr<CaptureSink> sink_;
 
     // control-queue state
     bool running_ = false;

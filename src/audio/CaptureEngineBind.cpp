@@ -12,7 +12,15 @@
 
 namespace zv {
 
-struct CaptureEngine::TapContext {
+// One bind's conversion state; it is the tap the input node delivers to.
+struct CaptureEngine::TapContext final : AudioTapSink {
+    // The tap holds no ownership of the engine: if it did, the audio thread could end up
+    // destroying the engine from inside its own callback. Every tap is removed (which waits for a
+    // buffer in flight) before the engine object that installed it goes away.
+    explicit TapContext(CaptureEngine& engine) : owner(engine) {}
+    void tapBuffer(const AudioTapBuffer& buffer) override { owner.tapBody(*this, buffer); }
+
+    CaptureEngine& owner;
     double inputRate = 0;
     std::uint32_t inputChannels = 0;
     std::uint32_t maxFrames = 0;
@@ -144,7 +152,7 @@ CaptureResult CaptureEngine::bind(std::uint32_t deviceId, int recovery, std::int
         return fail(CaptureError::Kind::noInput);
     }
 
-    auto ctx = std::make_shared<TapContext>();
+    auto ctx = std::make_shared<TapContext>(*this);
     ctx->inputRate = format.sampleRate;
     ctx->inputChannels = format.channels;
     const double scaled = std::floor(format.sampleRate * 1.024);
@@ -199,12 +207,7 @@ CaptureResult CaptureEngine::bind(std::uint32_t deviceId, int recovery, std::int
     });
 
     step("tap");
-    // The tap holds no ownership: if it did, the audio thread could end up destroying the engine
-    // from inside its own callback. Every tap is removed (which waits for a buffer in flight)
-    // before the engine object that installed it goes away.
-    if (auto r = engine_->installTap(kTapBufferSize,
-                                     [this, ctx](const AudioTapBuffer& buffer) { tapBody(ctx, buffer); });
-        !r)
+    if (auto r = engine_->installTap(kTapBufferSize, ctx); !r)
         return std::unexpected(exceptionError(QStringLiteral("installTap"), r.error()));
     tapInstalled_ = true;
 
@@ -277,8 +280,7 @@ void CaptureEngine::scheduleHealthTick() {
 
 // --- audio thread ---
 
-void CaptureEngine::tapBody(const std::shared_ptr<TapContext>& ctxPtr, const AudioTapBuffer& buffer) {
-    TapContext& ctx = *ctxPtr;
+void CaptureEngine::tapBody(TapContext& ctx, const AudioTapBuffer& buffer) {
     if (buffer.frames == 0 || bindGeneration_.get() != ctx.bindGeneration ||
         stopGeneration_.get() != ctx.stopGeneration)
         return;
@@ -438,8 +440,9 @@ void CaptureEngine::deliver(TapContext& ctx, std::int16_t* samples, std::size_t 
     if (n == 0 || !samples)
         return;
     std::span<std::int16_t> piece(samples, n);
-    if (onRawFrames)
-        onRawFrames(QByteArray(reinterpret_cast<const char*>(samples), qsizetype(n * 2)));
+    CaptureSink* const sink = sink_.get();
+    if (sink)
+        sink->rawFrames(piece);
     ctx.highpass.process(piece);
     const std::uint64_t now = nowNs();
     const std::uint64_t start = hostTimeNs.value_or(now);
@@ -462,13 +465,13 @@ void CaptureEngine::deliver(TapContext& ctx, std::int16_t* samples, std::size_t 
                 else if (e.signal == CaptureEvidence::Signal::noData)
                     e.signal = CaptureEvidence::Signal::silence;
             });
-            if (onFrames)
-                onFrames(block);
+            if (sink)
+                sink->capturedFrames(block);
         }
     }
-    if (onLevel) {
+    if (sink) {
         ctx.meterSmoothed = nextMeterLevel(ctx.meterSmoothed, n, level);
-        onLevel(ctx.meterSmoothed);
+        sink->inputLevel(ctx.meterSmoothed);
     }
     ctx.splitter.feed(piece, [&](int clip, double meanSquare, double peak) {
         std::lock_guard lock(levelMetrics_.mutex());

@@ -12,16 +12,32 @@ struct CaptureLevelProbeEngine::Hooks {
     CaptureCell<LevelProbeEngine*> failure;
 };
 
+// Only the level leaves the engine: the emit gate stays closed and the raw frames go nowhere.
+namespace detail_CaptureLevelProbeEngine {
+
+class LevelOutlet final : public CaptureSink {
+public:
+    explicit LevelOutlet(std::shared_ptr<CaptureLevelProbeEngine::Hooks> hooks) : hooks_(std::move(hooks)) {}
+    void capturedFrames(const QByteArray&) override {}
+    void rawFrames(std::span<const std::int16_t>) override {}
+    void inputLevel(float level) override {
+        hooks_->level.with([level](LevelProbeEngine* probe) {
+            if (probe)
+                Q_EMIT probe->level(level);
+        });
+    }
+
+private:
+    std::shared_ptr<CaptureLevelProbeEngine::Hooks> hooks_;
+};
+
+} // namespace detail_CaptureLevelProbeEngine
+
 CaptureLevelProbeEngine::CaptureLevelProbeEngine(std::shared_ptr<AudioCapture> audio,
                                                  CaptureDiagnostics& diagnostics)
     : hooks_(std::make_shared<Hooks>()), engine_(CaptureEngine::create(std::move(audio), diagnostics)) {
     engine_->setEmitGate(false);
-    engine_->onLevel = [hooks = hooks_](float level) {
-        hooks->level.with([level](LevelProbeEngine* probe) {
-            if (probe)
-                Q_EMIT probe->level(level);
-        });
-    };
+    engine_->setSink(std::make_shared<detail_CaptureLevelProbeEngine::LevelOutlet>(hooks_));
     QObject::connect(
         engine_.get(), &CaptureEngine::captureFailed, engine_.get(),
         [hooks = hooks_](CaptureFailure, std::int64_t token) {

@@ -21,6 +21,16 @@ QString fehlerText(const AudioEngineFailure& failure) {
     return std::get<AudioBackendException>(failure).reason;
 }
 
+// Hands the tap's buffers to the recognition, nothing else.
+class ErkennerTap final : public AudioTapSink {
+public:
+    explicit ErkennerTap(std::shared_ptr<OnDeviceRecognitionTask> aufgabe) : aufgabe_(std::move(aufgabe)) {}
+    void tapBuffer(const AudioTapBuffer& buffer) override { aufgabe_->append(buffer); }
+
+private:
+    std::shared_ptr<OnDeviceRecognitionTask> aufgabe_;
+};
+
 // The first `count` user-perceived characters, and whether the text was longer.
 std::pair<QString, bool> anfang(const QString& text, int count) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -132,8 +142,8 @@ void FreisprechSonde::nachErlaubnis(int lauf, bool erlaubt) {
             auswerten(text);
     });
     // The tap's buffers go to the recognition, nothing else.
-    if (const AudioEngineResult tapped = engine->installTap(
-            kPufferFrames, [aufgabe](const AudioTapBuffer& buffer) { aufgabe->append(buffer); });
+    if (const AudioEngineResult tapped =
+            engine->installTap(kPufferFrames, std::make_shared<detail_FreisprechSonde::ErkennerTap>(aufgabe));
         !tapped) {
         aufgabe->cancel();
         beenden(mitDetail(startFehler, fehlerText(tapped.error())));

@@ -60,6 +60,37 @@ DictationSession::DictationSession(Dependencies dependencies)
 // reading them. The connections to the engine's and the client's signals end with the session.
 DictationSession::~DictationSession() = default;
 
+// The engine's audio, on the audio thread: it reaches the session while the session lives.
+class DictationSession::CaptureOutlet final : public CaptureSink {
+public:
+    explicit CaptureOutlet(std::weak_ptr<DictationSession> session) : session_(std::move(session)) {}
+
+    void capturedFrames(const QByteArray& frames) override {
+        if (auto self = session_.lock())
+            self->handleCapturedFrames(frames);
+    }
+    void rawFrames(std::span<const std::int16_t> samples) override {
+        auto self = session_.lock();
+        if (!self)
+            return;
+        std::shared_ptr<SideRecording> dump;
+        {
+            std::lock_guard lock(self->sharedLock_);
+            dump = self->shared_.rawDump;
+        }
+        if (dump)
+            dump->write(
+                QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size_bytes())));
+    }
+    void inputLevel(float level) override {
+        if (auto self = session_.lock())
+            self->levelMeter_.set(level);
+    }
+
+private:
+    std::weak_ptr<DictationSession> session_;
+};
+
 void DictationSession::wire() {
     // Every callback holds the session weakly and hops to the main thread before it touches
     // session state; the frame path is the one exception.
@@ -117,26 +148,7 @@ void DictationSession::wire() {
         Qt::DirectConnection);
     if (!engine_)
         return;
-    engine_->onFrames = [w](const QByteArray& frames) {
-        if (auto self = w.lock())
-            self->handleCapturedFrames(frames);
-    };
-    engine_->onRawFrames = [w](const QByteArray& frames) {
-        auto self = w.lock();
-        if (!self)
-            return;
-        std::shared_ptr<SideRecording> dump;
-        {
-            std::lock_guard lock(self->sharedLock_);
-            dump = self->shared_.rawDump;
-        }
-        if (dump)
-            dump->write(frames);
-    };
-    engine_->onLevel = [w](float level) {
-        if (auto self = w.lock())
-            self->levelMeter_.set(level);
-    };
+    engine_->setSink(std::make_shared<CaptureOutlet>(w));
     QObject::connect(
         engine_.get(), &CaptureEngine::captureFailed, this,
         [w, onMain](CaptureFailure failure, std::int64_t counter) {

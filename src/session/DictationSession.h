@@ -434,6 +434,7 @@ private:
     void handleStreamError(const StreamMessage& message);
 
     // capture events
+    class CaptureOutlet;
     void handleCapturedFrames(const QByteArray& frames);
     void handleCaptureFailure(CaptureFailure failure, std::int64_t counter);
     void handleLiveAudio(std::int64_t counter);

@@ -4,6 +4,7 @@
 #include "foundation/Latch.h"
 #include "foundation/Scheduler.h"
 #include "platform/audio/sim/SimAudioCapture.h"
+#include "support/FrameSink.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +43,12 @@ protected:
         sim->addDevice(headset);
         sim->setDefaultInput(builtIn.id);
         engine = CaptureEngine::create(sim, *this);
-        engine->onFrames = [this](const QByteArray& b) {
+        test::FrameSink::install(*engine, [this](const QByteArray& b) {
             std::lock_guard lock(mutex);
             frameBytes += b.size();
             if (std::any_of(b.begin(), b.end(), [](char c) { return c != 0; }))
                 nonZeroBlocks++;
-        };
+        });
         QObject::connect(
             engine.get(), &CaptureEngine::liveAudio, engine.get(),
             [this](std::int64_t token) {

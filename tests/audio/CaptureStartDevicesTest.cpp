@@ -12,6 +12,7 @@
 #include "platform/audio/sim/SimAudioCapture.h"
 
 #include "OtherAudioFixture.h"
+#include "support/FrameSink.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,7 @@ TEST(LevelProbeOnCapture, MetersTheChosenMicrophoneAndStopsQuietlyWhenItCannotSt
     auto* engine = new CaptureLevelProbeEngine(capture, sharedCaptureDiagnostics());
     auto probe = std::make_unique<MicLevelProbe>(std::unique_ptr<LevelProbeEngine>(engine));
     std::atomic<int> frames = 0;
-    engine->engine().onFrames = [&](const QByteArray&) { ++frames; };
+    test::FrameSink::install(engine->engine(), [&](const QByteArray&) { ++frames; });
 
     probe->start(std::nullopt);
     scheduler().advance(1s);

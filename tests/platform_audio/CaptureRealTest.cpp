@@ -1,5 +1,6 @@
 #include "audio/CaptureEngine.h"
 #include "platform/audio/AudioCapture.h"
+#include "support/FrameSink.h"
 #include "support/PipeMic.h"
 #include "support/TestEnvironment.h"
 
@@ -61,11 +62,11 @@ protected:
         }
         audio = makeAudioCapture(PlatformChoice::Real);
         engine = CaptureEngine::create(audio, *this);
-        engine->onFrames = [this](const QByteArray& block) {
+        test::FrameSink::install(*engine, [this](const QByteArray& block) {
             std::lock_guard lock(mutex);
             const auto* s = reinterpret_cast<const std::int16_t*>(block.constData());
             samples.insert(samples.end(), s, s + block.size() / 2);
-        };
+        });
         QObject::connect(
             engine.get(), &CaptureEngine::captureFailed, engine.get(),
             [this](CaptureFailure failure, std::int64_t) {

@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -43,7 +42,13 @@ struct AudioTapBuffer {
     double sampleRate = 0;
     std::optional<std::uint64_t> hostTimeNs;
 };
-using AudioTap = std::function<void(const AudioTapBuffer&)>;
+// Receives every buffer of an installed tap on the backend's audio thread; it must return quickly
+// and never wait.
+class AudioTapSink {
+public:
+    virtual ~AudioTapSink() = default;
+    virtual void tapBuffer(const AudioTapBuffer& buffer) = 0;
+};
 
 // A failure of an engine operation: a plain error of the backend (domain, code, description) or an
 // exception the backend raised.
@@ -81,7 +86,7 @@ public:
     virtual AudioStreamFormat nodeOutputFormat() const = 0;
 
     virtual AudioEngineResult reset() = 0;
-    virtual AudioEngineResult installTap(std::uint32_t bufferFrames, AudioTap tap) = 0;
+    virtual AudioEngineResult installTap(std::uint32_t bufferFrames, std::shared_ptr<AudioTapSink> tap) = 0;
     // Returns once no tap call is in flight any more.
     virtual void removeTap() = 0;
     virtual AudioEngineResult start() = 0;

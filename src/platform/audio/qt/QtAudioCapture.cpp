@@ -180,7 +180,7 @@ public:
         return hw ? *hw : AudioStreamFormat{};
     }
     AudioEngineResult reset() override { return {}; }
-    AudioEngineResult installTap(std::uint32_t frames, AudioTap tap) override {
+    AudioEngineResult installTap(std::uint32_t frames, std::shared_ptr<AudioTapSink> tap) override {
         std::lock_guard tapLock(tapMutex_);
         tap_ = std::move(tap);
         tapFrames_ = frames;
@@ -188,7 +188,7 @@ public:
     }
     void removeTap() override {
         std::lock_guard tapLock(tapMutex_);
-        tap_ = {};
+        tap_.reset();
     }
     AudioEngineResult start() override {
         const auto device = shared_->device(currentDevice().value_or(0));
@@ -296,8 +296,8 @@ private:
             if (tap_) {
                 const float* data = pending_.data() + offset;
                 const float* const pointers[] = {data};
-                tap_(AudioTapBuffer{pointers, channels_, std::uint32_t(chunk / channels_), true, rate_,
-                                    std::nullopt});
+                tap_->tapBuffer(AudioTapBuffer{pointers, channels_, std::uint32_t(chunk / channels_), true,
+                                               rate_, std::nullopt});
             }
             offset += chunk;
         }
@@ -310,7 +310,7 @@ private:
     std::uint32_t pinned_ = 0;
     AudioStreamFormat client_{};
     bool running_ = false;
-    AudioTap tap_;
+    std::shared_ptr<AudioTapSink> tap_;
     std::uint32_t tapFrames_ = 0;
     // Audio thread only.
     QAudioSource* source_ = nullptr;

@@ -79,11 +79,7 @@ public:
 
     std::expected<void, QString> start() override {
         const AudioFileFormat format = source_->format();
-        auto started = host_.start(int(std::lround(format.sampleRate)), format.channels,
-                                   [source = source_](float* out, std::int64_t frames, std::int64_t held) {
-                                       source->setBufferedFrames(held);
-                                       source->pull(out, frames);
-                                   });
+        auto started = host_.start(int(std::lround(format.sampleRate)), format.channels, source_);
         if (started)
             running_ = true;
         return started;

@@ -3,6 +3,7 @@
 // the recording, with the gain applied.
 
 #include "platform/audio/AudioPlayback.h"
+#include "platform/audio/qt/QtSinkHost.h"
 
 #include <atomic>
 #include <deque>
@@ -12,7 +13,7 @@ namespace zv {
 
 // What the graph's queue and the sink's thread share: the queued segments, the player's state and
 // the counts from which the player's time follows.
-class PlaybackPullSource {
+class PlaybackPullSource final : public QtSinkSource {
 public:
     PlaybackPullSource(std::unique_ptr<AudioFileReader> reader, float gainDb);
 
@@ -27,6 +28,10 @@ public:
     // Frames the output still holds, as last seen on the sink's thread.
     void setBufferedFrames(std::int64_t frames) { buffered_.store(frames); }
     std::optional<std::int64_t> sampleTime() const;
+    void pullFrames(float* out, std::int64_t frames, std::int64_t bufferedFrames) override {
+        setBufferedFrames(bufferedFrames);
+        pull(out, frames);
+    }
 
 private:
     std::unique_ptr<AudioFileReader> reader_;

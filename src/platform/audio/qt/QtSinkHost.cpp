@@ -22,8 +22,8 @@ namespace detail_QtSinkHost {
 // output keeps running.
 class PullDevice final : public QIODevice {
 public:
-    PullDevice(int channels, QtSinkHost::Pull pull)
-        : channels_(std::max(1, channels)), pull_(std::move(pull)) {}
+    PullDevice(int channels, std::shared_ptr<QtSinkSource> source)
+        : channels_(std::max(1, channels)), source_(std::move(source)) {}
     void setSink(QAudioSink* sink) { sink_ = sink; }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + (1 << 20); }
@@ -33,14 +33,14 @@ protected:
         const qint64 bytesPerFrame = qint64(sizeof(float)) * channels_;
         const qint64 frames = maxSize / bytesPerFrame;
         const qint64 buffered = sink_ ? (sink_->bufferSize() - sink_->bytesFree()) / bytesPerFrame : 0;
-        pull_(reinterpret_cast<float*>(data), frames, buffered);
+        source_->pullFrames(reinterpret_cast<float*>(data), frames, buffered);
         return frames * bytesPerFrame;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
     int channels_;
-    QtSinkHost::Pull pull_;
+    std::shared_ptr<QtSinkSource> source_;
     QAudioSink* sink_ = nullptr;
 };
 
@@ -106,7 +106,8 @@ QtSinkHost::~QtSinkHost() {
     });
 }
 
-std::expected<void, QString> QtSinkHost::start(int sampleRate, int channels, Pull pull, int bufferFrames) {
+std::expected<void, QString> QtSinkHost::start(int sampleRate, int channels,
+                                               std::shared_ptr<QtSinkSource> source, int bufferFrames) {
     // The answer box is shared, so an answer after the wait ran out touches nothing of the caller.
     struct Box {
         Latch latch;
@@ -115,7 +116,7 @@ std::expected<void, QString> QtSinkHost::start(int sampleRate, int channels, Pul
     };
     auto box = std::make_shared<Box>();
     queue_->post([box, objects = objects_, sampleRate, channels, bufferFrames,
-                  pull = std::move(pull)]() mutable {
+                  feed = std::move(source)]() mutable {
         QString error;
         if (!objects->sink) {
             const QAudioDevice output = QMediaDevices::defaultAudioOutput();
@@ -129,7 +130,7 @@ std::expected<void, QString> QtSinkHost::start(int sampleRate, int channels, Pul
                 objects->sink = std::make_unique<QAudioSink>(output, format);
                 if (bufferFrames > 0)
                     objects->sink->setBufferSize(format.bytesForFrames(bufferFrames));
-                objects->device = std::make_unique<detail_QtSinkHost::PullDevice>(channels, std::move(pull));
+                objects->device = std::make_unique<detail_QtSinkHost::PullDevice>(channels, std::move(feed));
                 objects->device->open(QIODevice::ReadOnly);
                 objects->device->setSink(objects->sink.get());
             }

@@ -1,6 +1,6 @@
 #pragma once
 // One float output through Qt Multimedia, shared by the playback of recordings and the stream
-// output: a QAudioSink on a thread with a Qt event loop pulls samples through a callback, and
+// output: a QAudioSink on a thread with a Qt event loop pulls samples from a source, and
 // the outputs changing (QMediaDevices) is announced as `outputsChanged`. The Qt objects are
 // created, used and deleted on that thread; the host may go while they are still in use there.
 
@@ -10,19 +10,23 @@
 #include <atomic>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
 
 namespace zv {
 
 class EventLoopQueue;
 
+// What the output pulls from, on the sink thread.
+class QtSinkSource {
+public:
+    virtual ~QtSinkSource() = default;
+    // Fills `frames` interleaved frames at `out`; `bufferedFrames` is what the output still holds.
+    virtual void pullFrames(float* out, std::int64_t frames, std::int64_t bufferedFrames) = 0;
+};
+
 class QtSinkHost final : public QObject {
     Q_OBJECT
 public:
-    // Fills `frames` interleaved frames at `out`; `bufferedFrames` is what the output still holds.
-    using Pull = std::function<void(float* out, std::int64_t frames, std::int64_t bufferedFrames)>;
-
     explicit QtSinkHost(std::shared_ptr<EventLoopQueue> queue);
     ~QtSinkHost() override;
     QtSinkHost(const QtSinkHost&) = delete;
@@ -32,7 +36,8 @@ public:
     // most two seconds for the sink thread's answer. `bufferFrames` (when above 0) is how much the
     // output holds ahead, which is also how long a sample pulled now takes to be heard; otherwise
     // the sound server's default (about two seconds).
-    std::expected<void, QString> start(int sampleRate, int channels, Pull pull, int bufferFrames = 0);
+    std::expected<void, QString> start(int sampleRate, int channels, std::shared_ptr<QtSinkSource> source,
+                                       int bufferFrames = 0);
     void suspend();
     void stop();
 

@@ -73,11 +73,7 @@ public:
     ~Output() override { source_->clear(); }
 
     std::expected<void, QString> start() override {
-        auto started =
-            host_.start(rate_, 1, [source = source_](float* out, std::int64_t frames, std::int64_t held) {
-                source->setBufferedFrames(held);
-                source->pull(out, frames);
-            });
+        auto started = host_.start(rate_, 1, source_);
         if (started)
             running_ = true;
         return started;

@@ -4,6 +4,7 @@
 // past its last sample.
 
 #include "platform/audio/StreamPlayback.h"
+#include "platform/audio/qt/QtSinkHost.h"
 
 #include <QObject>
 
@@ -16,7 +17,7 @@ namespace zv {
 class EventLoopQueue;
 
 // What the output's owner and the sink's thread share.
-class StreamPullSource : public QObject {
+class StreamPullSource : public QObject, public QtSinkSource {
     Q_OBJECT
 public:
     explicit StreamPullSource(std::shared_ptr<StreamTap> tap) : tap_(std::move(tap)) {}
@@ -27,6 +28,10 @@ public:
     // Fills `frames` samples; runs the tap on them while playing and reports the buffers heard.
     void pull(float* out, std::int64_t frames);
     void setBufferedFrames(std::int64_t frames) { buffered_.store(frames); }
+    void pullFrames(float* out, std::int64_t frames, std::int64_t bufferedFrames) override {
+        setBufferedFrames(bufferedFrames);
+        pull(out, frames);
+    }
 
 private:
     struct Buffer {

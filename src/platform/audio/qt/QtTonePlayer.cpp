@@ -76,11 +76,11 @@ struct Voice {
 };
 
 // What the output thread mixes from, guarded by its mutex.
-struct Voices {
+struct Voices final : QtSinkSource {
     std::mutex mutex;
     std::vector<std::shared_ptr<Voice>> sounding;
 
-    void pull(float* out, std::int64_t frames) {
+    void pullFrames(float* out, std::int64_t frames, std::int64_t) override {
         std::fill(out, out + frames, 0.0f);
         std::lock_guard lock(mutex);
         for (const std::shared_ptr<Voice>& voice : sounding) {
@@ -114,12 +114,7 @@ public:
             voice->position = 0;
         }
         if (!running_) {
-            const auto started = host_.start(
-                kRate, 1,
-                [voices = voices_](float* out, std::int64_t frames, std::int64_t) {
-                    voices->pull(out, frames);
-                },
-                kBufferFrames);
+            const auto started = host_.start(kRate, 1, voices_, kBufferFrames);
             // Without an output the tone stays unheard; the next play tries again.
             running_ = started.has_value();
         }

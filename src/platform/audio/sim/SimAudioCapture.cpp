@@ -123,9 +123,9 @@ public:
             return {};
         return {device->sampleRate, device->inputChannels, device->float32, false};
     }
-    AudioEngineResult installTap(std::uint32_t frames, AudioTap tap) {
+    AudioEngineResult installTap(std::uint32_t frames, std::shared_ptr<AudioTapSink> tap) {
         std::lock_guard lock(mutex_);
-        tap_ = std::make_shared<AudioTap>(std::move(tap));
+        tap_ = std::move(tap);
         tapFrames_ = frames;
         return {};
     }
@@ -196,7 +196,7 @@ public:
 
     void deliver(std::uint32_t forcedFrames, std::optional<std::uint64_t> hostTime, bool fromTimer) {
         std::lock_guard tapLock(tapMutex_);
-        std::shared_ptr<AudioTap> tap;
+        std::shared_ptr<AudioTapSink> tap;
         std::uint32_t frames = forcedFrames;
         {
             std::lock_guard lock(mutex_);
@@ -235,7 +235,7 @@ public:
         for (std::uint32_t c = 0; c < ch; ++c)
             pointers_[c] = samples_.data() + std::size_t(c) * frames;
         AudioTapBuffer buffer{pointers_.data(), ch, frames, false, device->sampleRate, hostTime};
-        (*tap)(buffer);
+        tap->tapBuffer(buffer);
     }
 
     void scheduleNext() {
@@ -278,7 +278,7 @@ private:
     bool outputOn_ = true;
     AudioStreamFormat client_{};
     bool running_ = false;
-    std::shared_ptr<AudioTap> tap_;
+    std::shared_ptr<AudioTapSink> tap_;
     std::uint32_t tapFrames_ = 0;
     AudioInputEngine* owner_ = nullptr;
     Cancellable timer_;
@@ -316,7 +316,7 @@ public:
     AudioStatus setClientFormat(const AudioStreamFormat& f) override { return impl_->setClientFormat(f); }
     AudioStreamFormat nodeOutputFormat() const override { return impl_->nodeOutputFormat(); }
     AudioEngineResult reset() override { return {}; }
-    AudioEngineResult installTap(std::uint32_t frames, AudioTap tap) override {
+    AudioEngineResult installTap(std::uint32_t frames, std::shared_ptr<AudioTapSink> tap) override {
         return impl_->installTap(frames, std::move(tap));
     }
     void removeTap() override { impl_->removeTap(); }
