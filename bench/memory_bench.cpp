@@ -27,6 +27,7 @@
 #include "shell/Bootstrap.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "support/KeySink.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -177,13 +178,14 @@ void ResidentAfterStartAndAcrossDictations(benchmark::State& state) {
         auto* keyEvents = app.platform().keyEvents.get();
         if (!board || !keyEvents)
             return state.SkipWithError("not the simulated platform");
-        const std::unique_ptr<KeyMonitor> pasteTaker = keyEvents->addGlobalMonitor([&](const RawKeyEvent& e) {
+        test::KeySink pasteSink([&](const RawKeyEvent& e) {
             if (!e.down || !isOwnEvent(e) || e.code != keys::V || !(e.flags & eventflags::Command))
                 return;
             const QString text = QString::fromUtf8(board->fetch().value_or(QByteArray()));
             desktop->setValue(field, desktop->value(field) + text);
             desktop->setSelection(field, desktop->value(field).size(), 0);
         });
+        const std::unique_ptr<KeyMonitor> pasteTaker = keyEvents->addGlobalMonitor(pasteSink);
         pumpFor(std::chrono::milliseconds(500));
 
         const std::shared_ptr<DictationSession> session = app.dictationSession();

@@ -107,8 +107,18 @@ void HotkeyCaptureController::start() {
     KeyCaptureSource* keys = source();
     fnDown_ = keys && (keys->modifierFlags() & kFn) != 0;
     if (keys) {
-        monitor_ = keys->install(
-            [self = QPointer(this)](const TapEvent& event) { return self && self->handle(event); });
+        // The keys of our windows, while the controller lives.
+        class Handler final : public KeyCaptureHandler {
+        public:
+            explicit Handler(HotkeyCaptureController* controller) : controller_(controller) {}
+            bool captureKey(const TapEvent& event) override {
+                return controller_ && controller_->handle(event);
+            }
+
+        private:
+            QPointer<HotkeyCaptureController> controller_;
+        };
+        monitor_ = keys->install(std::make_shared<Handler>(this));
     }
     recordingChanged();
 }

@@ -8,20 +8,6 @@
 
 namespace zv {
 
-namespace detail_WindowKeyTap {
-
-KeyCaptureSource* gShared = nullptr;
-
-} // namespace detail_WindowKeyTap
-
-KeyCaptureSource* KeyCaptureSource::shared() {
-    return detail_WindowKeyTap::gShared;
-}
-
-void KeyCaptureSource::setShared(KeyCaptureSource* source) {
-    detail_WindowKeyTap::gShared = source;
-}
-
 WindowKeyTap::WindowKeyTap() {
     if (auto* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -49,7 +35,7 @@ private:
     std::uint64_t id_;
 };
 
-std::unique_ptr<KeyCaptureInstallation> WindowKeyTap::install(Handler handler) {
+std::unique_ptr<KeyCaptureInstallation> WindowKeyTap::install(std::shared_ptr<KeyCaptureHandler> handler) {
     const std::uint64_t id = nextId_++;
     handlers_.emplace_front(id, std::move(handler));
     return std::make_unique<Installed>(*this, id);
@@ -67,7 +53,7 @@ bool WindowKeyTap::deliver(const TapEvent& event) {
     const auto handlers = handlers_;
     bool consumed = false;
     for (const auto& [id, handler] : handlers)
-        consumed = handler(event) || consumed;
+        consumed = handler->captureKey(event) || consumed;
     return consumed && event.type != TapEvent::Type::keyUp;
 }
 

@@ -7,43 +7,17 @@
 // key-up always goes on. Mouse presses and wheel turns in our windows are counted, so a handler
 // can tell whether the pointer was used between two key events.
 
+#include "hotkeys/KeyCaptureSource.h"
 #include "platform/eventtap/EventTap.h"
 
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <memory>
 #include <set>
 
 namespace zv {
-
-// A handler installed into a key capture source: dropping it removes the handler again (nothing
-// once the source is gone).
-class KeyCaptureInstallation {
-public:
-    virtual ~KeyCaptureInstallation() = default;
-};
-
-// What a key capture needs of the keyboard and the pointer.
-class KeyCaptureSource {
-public:
-    // Runs for each event on the main thread; true when it consumed the event.
-    using Handler = std::function<bool(const TapEvent&)>;
-    virtual ~KeyCaptureSource() = default;
-    // Installs a handler until the returned installation is dropped.
-    virtual std::unique_ptr<KeyCaptureInstallation> install(Handler handler) = 0;
-    // The modifier flags (with left/right bits) of the keys held now.
-    virtual std::uint64_t modifierFlags() const = 0;
-    virtual std::uint32_t clickCount() const = 0;
-    virtual std::uint32_t scrollCount() const = 0;
-    virtual bool anyMouseButtonDown() const = 0;
-
-    // The instance the application object installed; none before and after it.
-    static KeyCaptureSource* shared();
-    static void setShared(KeyCaptureSource* source);
-};
 
 class WindowKeyTap : public QObject, public KeyCaptureSource {
     Q_OBJECT
@@ -51,7 +25,7 @@ public:
     WindowKeyTap();
     ~WindowKeyTap() override;
 
-    std::unique_ptr<KeyCaptureInstallation> install(Handler handler) override;
+    std::unique_ptr<KeyCaptureInstallation> install(std::shared_ptr<KeyCaptureHandler> handler) override;
     std::uint64_t modifierFlags() const override;
     std::uint32_t clickCount() const override { return clicks_; }
     std::uint32_t scrollCount() const override { return scrolls_; }
@@ -66,7 +40,7 @@ private:
     class Installed;
     bool deliver(const TapEvent& event);
 
-    std::list<std::pair<std::uint64_t, Handler>> handlers_;
+    std::list<std::pair<std::uint64_t, std::shared_ptr<KeyCaptureHandler>>> handlers_;
     std::uint64_t nextId_ = 0;
     std::set<std::uint16_t> modifiersDown_;
     std::uint64_t lockFlags_ = 0;

@@ -315,13 +315,24 @@ void EditCommandExecutor::installMonitorIfNeeded() {
         clicksSeen_ = fx_.inputState().mouseDownCount();
     if (activityMonitor_ || !keys_ || !keys_->events())
         return;
-    std::weak_ptr<bool> alive = alive_;
-    activityMonitor_ = keys_->events()->addGlobalMonitor([this, alive](const RawKeyEvent& event) {
-        const auto living = alive.lock();
-        if (!living || !*living)
-            return;
-        handleUserEvent(event);
-    });
+    // The user's own keys, while the executor lives.
+    class Activity final : public KeyEventSink {
+    public:
+        Activity(EditCommandExecutor& executor, std::weak_ptr<bool> alive)
+            : executor_(executor), alive_(std::move(alive)) {}
+        void keyEvent(const RawKeyEvent& event) override {
+            const auto living = alive_.lock();
+            if (!living || !*living)
+                return;
+            executor_.handleUserEvent(event);
+        }
+
+    private:
+        EditCommandExecutor& executor_;
+        std::weak_ptr<bool> alive_;
+    };
+    activitySink_ = std::make_unique<Activity>(*this, alive_);
+    activityMonitor_ = keys_->events()->addGlobalMonitor(*activitySink_);
 }
 
 void EditCommandExecutor::handleUserEvent(const RawKeyEvent& event) {

@@ -209,7 +209,8 @@ private:
     EditPathCache* pathCache_;
 
     bool userActivitySinceLastInsert_ = false;
-    std::optional<Duration> lastOwnInsertAt_; // uptime
+    std::optional<Duration> lastOwnInsertAt_;    // uptime
+    std::unique_ptr<KeyEventSink> activitySink_; // outlives the monitor below
     std::unique_ptr<KeyMonitor> activityMonitor_;
     std::optional<std::uint32_t> clicksSeen_;
     LiveWriteGuard guard_;

@@ -86,11 +86,21 @@ void GlobalHotkeyMonitor::runTap(std::int64_t generation, const std::shared_ptr<
     run->generation = generation;
     run->queue = queue;
     TapRun* raw = run.get(); // owns the session, so it outlives every callback
-    std::weak_ptr<GlobalHotkeyMonitor> weak = weak_from_this();
-    auto session = config_.tap->create(queue, [weak, raw](const TapEvent& event) {
-        auto self = weak.lock();
-        return self ? self->handleTapEvent(*raw, event) : TapVerdict::pass;
-    });
+    // Each event on the tap thread, while the monitor lives.
+    class Sink final : public EventTapSink {
+    public:
+        Sink(std::weak_ptr<GlobalHotkeyMonitor> monitor, TapRun& run)
+            : monitor_(std::move(monitor)), run_(run) {}
+        TapVerdict tapEvent(const TapEvent& event) override {
+            auto self = monitor_.lock();
+            return self ? self->handleTapEvent(run_, event) : TapVerdict::pass;
+        }
+
+    private:
+        std::weak_ptr<GlobalHotkeyMonitor> monitor_;
+        TapRun& run_;
+    };
+    auto session = config_.tap->create(queue, std::make_shared<Sink>(weak_from_this(), *raw));
     if (!session) {
         qCWarning(lcHotkey) << "Event-Tap konnte nicht erstellt werden.";
         telemetry(TelemetryEvent{TelemetryEvent::HotkeyTapDead{TelemetryEvent::HotkeyDeadSite::create}});

@@ -21,21 +21,29 @@ std::uint64_t soloDeviceBit(std::uint16_t keyCode) {
 }
 } // namespace detail_LocalKeyHoldMonitor
 
-void LocalKeyHoldMonitor::start(const Installer& install) {
-    if (remove_ || !install)
+void LocalKeyHoldMonitor::start(KeyCaptureSource& keys) {
+    if (installation_)
         return;
-    std::weak_ptr<LocalKeyHoldMonitor> weak = weak_from_this();
-    remove_ = install([weak](const TapEvent& event) {
-        auto self = weak.lock();
-        return self && self->handle(event);
-    });
+    // The keys reach the monitor while it lives.
+    class Handler final : public KeyCaptureHandler {
+    public:
+        explicit Handler(std::weak_ptr<LocalKeyHoldMonitor> monitor) : monitor_(std::move(monitor)) {}
+        bool captureKey(const TapEvent& event) override {
+            auto self = monitor_.lock();
+            return self && self->handle(event);
+        }
+
+    private:
+        std::weak_ptr<LocalKeyHoldMonitor> monitor_;
+    };
+    installation_ = keys.install(std::make_shared<Handler>(weak_from_this()));
 }
 
 void LocalKeyHoldMonitor::stop() {
-    if (remove_) {
-        auto remove = std::move(remove_);
-        remove_ = nullptr;
-        remove();
+    if (installation_) {
+        auto installation = std::move(installation_);
+        installation_ = nullptr;
+        installation.reset();
     }
     if (fnHeld_ || keyHeld_) {
         fnHeld_ = false;

@@ -3,12 +3,12 @@
 // keyboard focus. It needs no input access and no global tap: it looks at the key events our own
 // windows receive, and consumes the shortcut's key so the focused control does not type it.
 
+#include "hotkeys/KeyCaptureSource.h"
 #include "models/DictationShortcut.h"
 #include "platform/eventtap/EventTap.h"
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,19 +17,16 @@ namespace zv {
 class LocalKeyHoldMonitor : public QObject, public std::enable_shared_from_this<LocalKeyHoldMonitor> {
     Q_OBJECT
 public:
-    // Our windows' key-down, key-up and modifier events go to the handler, which answers whether
-    // it consumed the event; the returned function removes the handler again.
-    using Handler = std::function<bool(const TapEvent&)>;
-    using Installer = std::function<std::function<void()>(Handler)>;
-
     static std::shared_ptr<LocalKeyHoldMonitor> create() {
         return std::shared_ptr<LocalKeyHoldMonitor>(new LocalKeyHoldMonitor());
     }
 
-    void start(const Installer& install);
+    // Installs its handler into `keys`: our windows' key-down, key-up and modifier events reach
+    // handle() until stop().
+    void start(KeyCaptureSource& keys);
     // Removes the handler; a key still held is reported released, once.
     void stop();
-    bool isWatching() const { return static_cast<bool>(remove_); }
+    bool isWatching() const { return installation_ != nullptr; }
 
     // A different shortcut forgets the held state of the old one without reporting anything.
     void setShortcut(std::optional<DictationShortcut> shortcut);
@@ -47,7 +44,7 @@ private:
     void press(bool& held);
     void release(bool& held);
 
-    std::function<void()> remove_;
+    std::unique_ptr<KeyCaptureInstallation> installation_;
     bool fnHeld_ = false;
     bool keyHeld_ = false;
     std::optional<DictationShortcut> shortcut_;

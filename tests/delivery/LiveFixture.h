@@ -13,6 +13,7 @@
 #include "foundation/MainQueue.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "support/CoordinatorFakes.h"
+#include "support/KeySink.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ class SimPasteTarget {
 public:
     SimPasteTarget(std::shared_ptr<sim::SimDesktop> desktop, PasteFixture& paste, FieldTextAccessor& fx)
         : desktop_(std::move(desktop)), paste_(paste), fx_(fx) {
-        monitor_ = paste_.events->addGlobalMonitor([this](const RawKeyEvent& e) { onKey(e); });
+        monitor_ = paste_.events->addGlobalMonitor(sink_);
     }
 
     bool fetches = true;
@@ -68,6 +69,7 @@ private:
     std::shared_ptr<sim::SimDesktop> desktop_;
     PasteFixture& paste_;
     FieldTextAccessor& fx_;
+    KeySink sink_{[this](const RawKeyEvent& e) { onKey(e); }};
     std::unique_ptr<KeyMonitor> monitor_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/events/sim/SimKeyEvents.h"
 #include "platform/keyboardlayout/sim/SimKeyboardLayout.h"
+#include "support/KeySink.h"
 #include "support/TestEnvironment.h"
 
 #include <QTextBoundaryFinder>
@@ -51,7 +52,7 @@ class KeyFollowingFields {
 public:
     KeyFollowingFields(sim::SimDesktop& desktop, FieldTextAccessor& fx, sim::SimKeyEvents& events)
         : desktop_(desktop), fx_(fx) {
-        monitor_ = events.addGlobalMonitor([this](const RawKeyEvent& e) { apply(e); });
+        monitor_ = events.addGlobalMonitor(sink_);
     }
     bool deaf = false; // keys reach the field and change nothing
     int undos = 0;
@@ -120,6 +121,7 @@ private:
 
     sim::SimDesktop& desktop_;
     FieldTextAccessor& fx_;
+    KeySink sink_{[this](const RawKeyEvent& e) { apply(e); }};
     std::unique_ptr<KeyMonitor> monitor_;
 };
 

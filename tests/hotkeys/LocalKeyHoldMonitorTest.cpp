@@ -2,6 +2,7 @@
 
 #include "hotkeys/LocalKeyHoldMonitor.h"
 #include "hotkeys/HotkeyFixture.h"
+#include "support/KeyCaptureFake.h"
 
 namespace zv::test {
 
@@ -12,10 +13,7 @@ protected:
                          [this] { calls << QStringLiteral("press"); });
         QObject::connect(monitor.get(), &LocalKeyHoldMonitor::released,
                          [this] { calls << QStringLiteral("release"); });
-        monitor->start([this](LocalKeyHoldMonitor::Handler h) {
-            handler = std::move(h);
-            return std::function<void()>([this] { handler = nullptr; });
-        });
+        monitor->start(keys);
     }
     bool event(TapEvent::Type type, std::uint16_t code, std::uint64_t flags, bool repeat = false) {
         TapEvent e;
@@ -23,7 +21,7 @@ protected:
         e.keyCode = code;
         e.flags = flags;
         e.autorepeat = repeat;
-        return handler && handler(e);
+        return keys.handler && keys.handler->captureKey(e);
     }
     bool down(std::uint16_t code, std::uint64_t flags = 0, bool repeat = false) {
         return event(TapEvent::Type::keyDown, code, flags, repeat);
@@ -33,8 +31,8 @@ protected:
         return event(TapEvent::Type::flagsChanged, code, flags);
     }
 
+    KeyCaptureFake keys;
     std::shared_ptr<LocalKeyHoldMonitor> monitor = LocalKeyHoldMonitor::create();
-    LocalKeyHoldMonitor::Handler handler;
     QStringList calls;
 };
 
@@ -78,7 +76,7 @@ TEST_F(LocalKeyHold, ChangingTheShortcutForgetsSilentlyAndStopReleasesOnce) {
     down(key::a, key::command);
     monitor->stop();
     monitor->stop();
-    EXPECT_FALSE(handler);
+    EXPECT_FALSE(keys.handler);
     EXPECT_EQ(calls, S({"press", "press", "release"}));
 }
 

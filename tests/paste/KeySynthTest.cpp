@@ -2,6 +2,7 @@
 #include "PasteFixture.h"
 #include "platform/events/sim/SimKeyEvents.h"
 #include "platform/keyboardlayout/sim/SimKeyboardLayout.h"
+#include "support/KeySink.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -120,7 +121,8 @@ TEST(KeySynth, RefusedSourceOrEventPostsNothing) {
 TEST(KeySynth, MonitorsTellOwnEventsFromForgedOnes) {
     Fixture f;
     std::vector<RawKeyEvent> seen;
-    const auto monitor = f.events->addGlobalMonitor([&](const RawKeyEvent& e) { seen.push_back(e); });
+    test::KeySink sink([&](const RawKeyEvent& e) { seen.push_back(e); });
+    const auto monitor = f.events->addGlobalMonitor(sink);
     f.synth.postKeyChord(keys::Tab, ChordModifier::None, 1);
     RawKeyEvent forged{.code = keys::Tab, .down = true, .userData = kOwnEventMarker, .sourcePid = 4242};
     f.events->deliverInput(forged);

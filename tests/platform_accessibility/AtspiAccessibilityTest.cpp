@@ -671,13 +671,21 @@ TEST_F(AtspiTest, AssistantReadsTheSelectionButNeverCopiesFromAPassword) {
     std::unique_ptr<EventTapSession> session;
     std::atomic<bool> created{false};
     queue->post([&] {
-        session = tap->create(queue, [markers, copies](const TapEvent& e) {
-            if (e.type == TapEvent::Type::keyDown && e.keyCode == keys::F5)
-                ++*markers;
-            if (e.type == TapEvent::Type::keyDown && e.keyCode == keys::C)
-                ++*copies;
-            return TapVerdict::pass;
-        });
+        // Counts our marker key and the copy chord, letting everything pass.
+        struct Counter final : EventTapSink {
+            std::shared_ptr<std::atomic<int>> markers, copies;
+            TapVerdict tapEvent(const TapEvent& e) override {
+                if (e.type == TapEvent::Type::keyDown && e.keyCode == keys::F5)
+                    ++*markers;
+                if (e.type == TapEvent::Type::keyDown && e.keyCode == keys::C)
+                    ++*copies;
+                return TapVerdict::pass;
+            }
+        };
+        auto counter = std::make_shared<Counter>();
+        counter->markers = markers;
+        counter->copies = copies;
+        session = tap->create(queue, counter);
         if (session)
             session->setEnabled(true);
         created = true;

@@ -3,6 +3,7 @@
 
 #include "platform/events/linux/X11KeyEvents.h"
 #include "paste/KeySynth.h"
+#include "support/KeySink.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ TEST(X11KeyEvents, OwnChordIsOursAnotherClientsIsNot) {
     const auto events = X11KeyEvents::open();
     ASSERT_TRUE(events->isConnected());
     std::vector<RawKeyEvent> seen;
-    const auto monitor = events->addGlobalMonitor([&](const RawKeyEvent& e) { seen.push_back(e); });
+    test::KeySink sink([&](const RawKeyEvent& e) { seen.push_back(e); });
+    const auto monitor = events->addGlobalMonitor(sink);
     ASSERT_TRUE(monitor);
 
     const KeySynth synth(events, nullptr);
@@ -71,8 +73,8 @@ TEST(X11KeyEvents, PacedChordKeepsItsPausesInTheServer) {
     const auto events = X11KeyEvents::open();
     ASSERT_TRUE(events->isConnected());
     std::vector<std::pair<RawKeyEvent, Clock::time_point>> seen;
-    const auto monitor =
-        events->addGlobalMonitor([&](const RawKeyEvent& e) { seen.emplace_back(e, Clock::now()); });
+    test::KeySink sink([&](const RawKeyEvent& e) { seen.emplace_back(e, Clock::now()); });
+    const auto monitor = events->addGlobalMonitor(sink);
     ASSERT_TRUE(monitor);
     const auto source = events->makeSource(kOwnEventMarker);
     ASSERT_TRUE(source);
@@ -114,7 +116,8 @@ TEST(X11KeyEvents, UnicodeTextUsesSpareKeycodes) {
     ZV_REQUIRE_DESKTOP();
     const auto events = X11KeyEvents::open();
     std::vector<RawKeyEvent> seen;
-    const auto monitor = events->addGlobalMonitor([&](const RawKeyEvent& e) { seen.push_back(e); });
+    test::KeySink sink([&](const RawKeyEvent& e) { seen.push_back(e); });
+    const auto monitor = events->addGlobalMonitor(sink);
     ASSERT_TRUE(monitor);
     const KeySynth synth(events, nullptr);
     synth.typeText(QStringLiteral("Ä€ä"));

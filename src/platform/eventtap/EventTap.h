@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -90,17 +89,24 @@ public:
     virtual bool post(const TapEvent& event, bool fromCallback) = 0;
 };
 
+// Receives the events of a tap on its queue's thread and says whether each passes on. It must
+// return quickly and never wait.
+class EventTapSink {
+public:
+    virtual ~EventTapSink() = default;
+    virtual TapVerdict tapEvent(const TapEvent& event) = 0;
+};
+
 class EventTap {
 public:
-    using Callback = std::function<TapVerdict(const TapEvent&)>;
     virtual ~EventTap() = default;
 
     // Whether this process may watch and swallow other applications' input.
     virtual bool isTrusted() const = 0;
-    // Creates a tap delivering to `callback` on `queue`'s thread; called on that thread. Nothing
-    // when the tap cannot be created. The callback must return quickly and never wait.
+    // Creates a tap delivering to `sink` on `queue`'s thread; called on that thread. Nothing when
+    // the tap cannot be created.
     virtual std::unique_ptr<EventTapSession> create(const std::shared_ptr<EventLoopQueue>& queue,
-                                                    Callback callback) = 0;
+                                                    std::shared_ptr<EventTapSink> sink) = 0;
 
     // System-wide state; callable from the tap thread.
     virtual std::uint32_t counter(InputCounter counter) const = 0;

@@ -8,7 +8,8 @@ namespace zv {
 class UnavailableEventTap final : public EventTap {
 public:
     bool isTrusted() const override { return false; }
-    std::unique_ptr<EventTapSession> create(const std::shared_ptr<EventLoopQueue>&, Callback) override {
+    std::unique_ptr<EventTapSession> create(const std::shared_ptr<EventLoopQueue>&,
+                                            std::shared_ptr<EventTapSink>) override {
         return nullptr;
     }
     std::uint32_t counter(InputCounter) const override { return 0; }

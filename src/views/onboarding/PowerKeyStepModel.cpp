@@ -121,11 +121,7 @@ void PowerKeyStepModel::startKeyTest() {
     monitor_->setShortcut(settings ? std::optional(settings->primaryShortcut()) : std::nullopt);
     KeyCaptureSource* keys = services_ ? services_->links().keys : nullptr;
     if (keys && !monitor_->isWatching())
-        monitor_->start([keys](LocalKeyHoldMonitor::Handler handler) -> std::function<void()> {
-            // The monitor removes its handler by calling what it gets back, once.
-            std::shared_ptr<KeyCaptureInstallation> installed = keys->install(std::move(handler));
-            return [installed]() mutable { installed.reset(); };
-        });
+        monitor_->start(*keys);
 }
 
 void PowerKeyStepModel::keyPressed() {

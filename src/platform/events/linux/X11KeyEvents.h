@@ -26,8 +26,8 @@ public:
     ~X11KeyEvents() override;
 
     std::unique_ptr<KeyEventSource> makeSource(std::uint64_t userData) override;
-    std::unique_ptr<KeyMonitor> addGlobalMonitor(Handler handler) override;
-    std::unique_ptr<KeyMonitor> addLocalMonitor(Handler handler) override;
+    std::unique_ptr<KeyMonitor> addGlobalMonitor(KeyEventSink& sink) override;
+    std::unique_ptr<KeyMonitor> addLocalMonitor(KeyEventSink& sink) override;
     std::optional<QString> processName(qint64 pid) const override;
 
     struct Core;

@@ -11,8 +11,8 @@ struct SimKeyEvents::State {
     std::vector<RawKeyEvent> posted;
     bool sourcesRefused = false;
     std::optional<SimKeyEvents::RefusedEvents> eventRefused;
-    std::map<int, Handler> global;
-    std::map<int, Handler> local;
+    std::map<int, KeyEventSink*> global;
+    std::map<int, KeyEventSink*> local;
     int nextMonitor = 0;
     QHash<qint64, QString> names;
 
@@ -23,15 +23,15 @@ struct SimKeyEvents::State {
             if (!state)
                 return;
             const auto global = state->global;
-            for (const auto& [id, handler] : global)
+            for (const auto& [id, sink] : global)
                 if (state->global.contains(id))
-                    handler(event);
+                    sink->keyEvent(event);
             if (!ownWindow)
                 return;
             const auto local = state->local;
-            for (const auto& [id, handler] : local)
+            for (const auto& [id, sink] : local)
                 if (state->local.contains(id))
-                    handler(event);
+                    sink->keyEvent(event);
         });
     }
 };
@@ -124,15 +124,15 @@ std::unique_ptr<KeyEventSource> SimKeyEvents::makeSource(std::uint64_t userData)
     return std::make_unique<detail_SimKeyEvents::Source>(state_, userData);
 }
 
-std::unique_ptr<KeyMonitor> SimKeyEvents::addGlobalMonitor(Handler handler) {
+std::unique_ptr<KeyMonitor> SimKeyEvents::addGlobalMonitor(KeyEventSink& sink) {
     const int id = ++state_->nextMonitor;
-    state_->global.emplace(id, std::move(handler));
+    state_->global.emplace(id, &sink);
     return std::make_unique<detail_SimKeyEvents::Monitor>(state_, id, true);
 }
 
-std::unique_ptr<KeyMonitor> SimKeyEvents::addLocalMonitor(Handler handler) {
+std::unique_ptr<KeyMonitor> SimKeyEvents::addLocalMonitor(KeyEventSink& sink) {
     const int id = ++state_->nextMonitor;
-    state_->local.emplace(id, std::move(handler));
+    state_->local.emplace(id, &sink);
     return std::make_unique<detail_SimKeyEvents::Monitor>(state_, id, false);
 }
 

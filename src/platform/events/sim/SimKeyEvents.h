@@ -21,8 +21,8 @@ public:
     ~SimKeyEvents() override;
 
     std::unique_ptr<KeyEventSource> makeSource(std::uint64_t userData) override;
-    std::unique_ptr<KeyMonitor> addGlobalMonitor(Handler handler) override;
-    std::unique_ptr<KeyMonitor> addLocalMonitor(Handler handler) override;
+    std::unique_ptr<KeyMonitor> addGlobalMonitor(KeyEventSink& sink) override;
+    std::unique_ptr<KeyMonitor> addLocalMonitor(KeyEventSink& sink) override;
     std::optional<QString> processName(qint64 pid) const override;
 
     // The recording sink: every posted event, in order, with its source fields.

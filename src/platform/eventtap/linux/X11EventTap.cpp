@@ -114,9 +114,8 @@ using XGrab = std::pair<int, unsigned>;
 class Session final : public EventTapSession {
 public:
     Session(Display* display, int xiOpcode, std::shared_ptr<X11InputCounters> counters,
-            const std::shared_ptr<EventLoopQueue>& queue, EventTap::Callback callback)
-        : display_(display), xiOpcode_(xiOpcode), counters_(std::move(counters)),
-          callback_(std::move(callback)) {
+            const std::shared_ptr<EventLoopQueue>& queue, std::shared_ptr<EventTapSink> sink)
+        : display_(display), xiOpcode_(xiOpcode), counters_(std::move(counters)), sink_(std::move(sink)) {
         adoptDisplay(display_);
         root_ = DefaultRootWindow(display_);
         // Without this the server sends a held key's repeats to our grabs as a release and a new
@@ -358,7 +357,7 @@ private:
             event.sourcePid = std::int32_t(::getpid());
             event.sourceStateId = -1;
         }
-        return callback_(event);
+        return sink_->tapEvent(event);
     }
 
     void drain() {
@@ -506,7 +505,7 @@ private:
     int xiOpcode_;
     Window root_ = 0;
     std::shared_ptr<X11InputCounters> counters_;
-    EventTap::Callback callback_;
+    std::shared_ptr<EventTapSink> sink_;
     QSocketNotifier* notifier_ = nullptr;
     std::atomic<bool> enabled_{false};
     std::set<int> synthetic_;
@@ -538,7 +537,7 @@ bool X11EventTap::isTrusted() const {
 }
 
 std::unique_ptr<EventTapSession> X11EventTap::create(const std::shared_ptr<EventLoopQueue>& queue,
-                                                     Callback callback) {
+                                                     std::shared_ptr<EventTapSink> sink) {
     if (!queue)
         return nullptr;
     Display* display = XOpenDisplay(nullptr);
@@ -549,8 +548,7 @@ std::unique_ptr<EventTapSession> X11EventTap::create(const std::shared_ptr<Event
         XCloseDisplay(display);
         return nullptr;
     }
-    return std::make_unique<detail_X11EventTap::Session>(display, opcode, counters_, queue,
-                                                         std::move(callback));
+    return std::make_unique<detail_X11EventTap::Session>(display, opcode, counters_, queue, std::move(sink));
 }
 
 std::uint32_t X11EventTap::counter(InputCounter counter) const {

@@ -28,7 +28,7 @@ public:
     X11EventTap();
     bool isTrusted() const override;
     std::unique_ptr<EventTapSession> create(const std::shared_ptr<EventLoopQueue>& queue,
-                                            Callback callback) override;
+                                            std::shared_ptr<EventTapSink> sink) override;
     std::uint32_t counter(InputCounter counter) const override;
     bool anyMouseButtonDown() const override;
     double secondsSinceLastScroll() const override;

@@ -12,8 +12,8 @@ namespace zv::sim {
 class SimEventTapSession final : public EventTapSession {
 public:
     SimEventTapSession(std::shared_ptr<SimEventTap> owner, std::weak_ptr<EventLoopQueue> queue,
-                       EventTap::Callback callback)
-        : owner_(std::move(owner)), queue_(std::move(queue)), callback_(std::move(callback)) {}
+                       std::shared_ptr<EventTapSink> sink)
+        : owner_(std::move(owner)), queue_(std::move(queue)), sink_(std::move(sink)) {}
     ~SimEventTapSession() override {
         std::lock_guard lock(owner_->mutex_);
         if (owner_->session_ == this) {
@@ -50,7 +50,7 @@ public:
 
     std::shared_ptr<SimEventTap> owner_;
     std::weak_ptr<EventLoopQueue> queue_;
-    EventTap::Callback callback_;
+    std::shared_ptr<EventTapSink> sink_;
     std::atomic<bool> enabled_{false};
     bool everEnabled_ = false;
     // Grab updates write from the tap thread while a benchmark delivers keys on another thread:
@@ -65,11 +65,11 @@ bool SimEventTap::isTrusted() const {
 }
 
 std::unique_ptr<EventTapSession> SimEventTap::create(const std::shared_ptr<EventLoopQueue>& queue,
-                                                     Callback callback) {
+                                                     std::shared_ptr<EventTapSink> sink) {
     std::lock_guard lock(mutex_);
     if (createFails_)
         return nullptr;
-    auto session = std::make_unique<SimEventTapSession>(shared_from_this(), queue, std::move(callback));
+    auto session = std::make_unique<SimEventTapSession>(shared_from_this(), queue, std::move(sink));
     session_ = session.get();
     callbackSession_ = session.get();
     ++sessionsCreated_;
@@ -145,22 +145,22 @@ void SimEventTap::inject(const TapEvent& event) {
     }
     auto self = shared_from_this();
     queue->post([self, event] {
-        EventTap::Callback callback;
+        std::shared_ptr<EventTapSink> sink;
         {
             std::lock_guard lock(self->mutex_);
             const bool live =
                 self->session_ && (self->session_->isEnabled() || event.type > TapEvent::Type::systemDefined);
             if (live)
-                callback = self->session_->callback_;
+                sink = self->session_->sink_;
         }
-        if (!callback || callback(event) == TapVerdict::pass)
+        if (!sink || sink->tapEvent(event) == TapVerdict::pass)
             self->deliver(event);
     });
 }
 
 TapVerdict SimEventTap::deliverNow(const TapEvent& event) {
     SimEventTapSession* session = callbackSession_.load(std::memory_order_acquire);
-    return session ? session->callback_(event) : TapVerdict::pass;
+    return session ? session->sink_->tapEvent(event) : TapVerdict::pass;
 }
 
 void SimEventTap::typeHidden() {
@@ -193,16 +193,16 @@ void SimEventTap::disableTap(TapEvent::Type notice) {
         return;
     auto self = shared_from_this();
     queue->post([self, notice] {
-        EventTap::Callback callback;
+        std::shared_ptr<EventTapSink> sink;
         {
             std::lock_guard lock(self->mutex_);
             if (self->session_)
-                callback = self->session_->callback_;
+                sink = self->session_->sink_;
         }
-        if (callback) {
+        if (sink) {
             TapEvent event;
             event.type = notice;
-            callback(event);
+            sink->tapEvent(event);
         }
     });
 }

@@ -17,7 +17,7 @@ class SimEventTap final : public EventTap, public std::enable_shared_from_this<S
 public:
     bool isTrusted() const override;
     std::unique_ptr<EventTapSession> create(const std::shared_ptr<EventLoopQueue>& queue,
-                                            Callback callback) override;
+                                            std::shared_ptr<EventTapSink> sink) override;
     std::uint32_t counter(InputCounter counter) const override;
     bool anyMouseButtonDown() const override;
     double secondsSinceLastScroll() const override;
