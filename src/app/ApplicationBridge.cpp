@@ -44,19 +44,19 @@ void logStartError(const char* which, const BrowserBridgeStartError& e) {
 
 } // namespace detail_ApplicationBridge
 
-// Events arrive on the bridge's own queue; the handler is set on the main thread.
-struct Application::BridgeEventRoute {
+// Events arrive on the bridge's own queue; where they go is set on the main thread.
+struct Application::BridgeEventRoute final : BrowserBridgeEvents {
     std::mutex mutex;
-    BrowserBridge::EventHandler handler;
+    std::shared_ptr<BrowserBridgeEvents> target;
 
-    void deliver(const BrowserBridgeEvent& event) {
-        BrowserBridge::EventHandler current;
+    void bridgeEvent(const BrowserBridgeEvent& event) override {
+        std::shared_ptr<BrowserBridgeEvents> current;
         {
             std::lock_guard lock(mutex);
-            current = handler;
+            current = target;
         }
         if (current)
-            current(event);
+            current->bridgeEvent(event);
         else
             detail_ApplicationBridge::logBridgeEvent(event);
     }
@@ -66,7 +66,7 @@ void Application::routeBridgeEventsToController() {
     if (!bridgeEvents_ || !controller_)
         return;
     std::lock_guard lock(bridgeEvents_->mutex);
-    bridgeEvents_->handler = controller_->browserBridgeEventHandler();
+    bridgeEvents_->target = controller_->browserBridgeEvents();
 }
 
 void Application::startBridge(const ApplicationPaths& paths) {
@@ -78,7 +78,7 @@ void Application::startBridge(const ApplicationPaths& paths) {
     config.bundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional(bundle);
     config.applicationSupport = paths.applicationSupport();
     bridgeEvents_ = std::make_shared<BridgeEventRoute>();
-    config.onEvent = [route = bridgeEvents_](const BrowserBridgeEvent& event) { route->deliver(event); };
+    config.events = bridgeEvents_;
     if (safariExtension)
         config.safari = std::make_shared<SafariExtensionSender>(platform_.safari);
     browserBridge_ = std::make_shared<BrowserBridge>(std::move(config));

@@ -597,10 +597,9 @@ std::vector<BrowserConnection> BrowserBridgeCore::connectionList(const Peers& ta
 }
 
 void BrowserBridgeCore::emitEvent(BrowserBridgeEvent event) {
-    if (tornDown_ || !config.onEvent)
+    if (tornDown_ || !config.events)
         return;
-    auto handler = config.onEvent;
-    callbacks->post([handler = std::move(handler), event = std::move(event)] { handler(event); });
+    callbacks->post([events = config.events, event = std::move(event)] { events->bridgeEvent(event); });
 }
 
 void BrowserBridgeCore::diagnostic(const char* text, BrowserKind browser, std::optional<std::int32_t> hostPID,

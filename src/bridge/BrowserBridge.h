@@ -46,15 +46,20 @@ public:
     virtual bool sendToSafari(const QByteArray& message) = 0;
 };
 
+// Hears the bridge's events, one after the other on the bridge's callback queue.
+class BrowserBridgeEvents {
+public:
+    virtual ~BrowserBridgeEvents() = default;
+    virtual void bridgeEvent(const BrowserBridgeEvent& event) = 0;
+};
+
 class BrowserBridge final : public BrowserRequests {
 public:
-    using EventHandler = std::function<void(const BrowserBridgeEvent&)>;
-
     struct Config {
         std::optional<QString> bundleIdentifier;
         // The app's application support folder; agent/browser.sock lives below it.
         QString applicationSupport;
-        EventHandler onEvent;
+        std::shared_ptr<BrowserBridgeEvents> events;     // none: the events go nowhere
         std::shared_ptr<SafariExtensionMessages> safari; // none: the Safari listener cannot start
         // The checks on the process at the other end of an accepted socket; none: the real ones
         // for the installed app.

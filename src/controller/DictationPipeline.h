@@ -209,7 +209,7 @@ public:
     void openSafariExtensionSettings();
     // The browser bridge's listeners run (from start-up on).
     void setBrowserBridgeRunning(bool running);
-    BrowserBridge::EventHandler browserBridgeEventHandler();
+    std::shared_ptr<BrowserBridgeEvents> browserBridgeEvents();
 
     // Where a session's, a text module's and the assistant's results go.
     void installResultCallbacks(DictationSession& session);

@@ -68,8 +68,8 @@ void DictationPipeline::setBrowserBridgeRunning(bool running) {
     anchoring().setBridgeRunning(running);
 }
 
-BrowserBridge::EventHandler DictationPipeline::browserBridgeEventHandler() {
-    return anchoring().browserBridgeEventHandler();
+std::shared_ptr<BrowserBridgeEvents> DictationPipeline::browserBridgeEvents() {
+    return anchoring().browserBridgeEvents();
 }
 
 void DictationPipeline::installResultCallbacks(DictationSession& session) {

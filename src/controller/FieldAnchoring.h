@@ -151,8 +151,8 @@ public:
     void setBridgeRunning(bool running) { state_.browserBridgeEnabled = running; }
     // The bridge is switched on: the extensions' states are learned.
     void setBrowserBridgeEnabled(bool enabled);
-    // The bridge's event handler for the anchoring: hands each event to the main thread.
-    BrowserBridge::EventHandler browserBridgeEventHandler();
+    // The bridge's events for the anchoring: each is handed to the main thread.
+    std::shared_ptr<BrowserBridgeEvents> browserBridgeEvents();
     void handleBrowserBridgeEvent(const BrowserBridgeEvent& event);
     void refreshChromeExtensionState();
     void refreshSafariExtensionState();

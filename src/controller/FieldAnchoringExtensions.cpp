@@ -33,14 +33,22 @@ QString anchorLostReason(const std::optional<QString>& reason) {
 
 } // namespace detail_FieldAnchoringExtensions
 
-BrowserBridge::EventHandler FieldAnchoring::browserBridgeEventHandler() {
-    QPointer<FieldAnchoring> self(this);
-    return [self](const BrowserBridgeEvent& event) {
-        MainQueue::instance().post([self, event] {
-            if (self)
-                self->handleBrowserBridgeEvent(event);
-        });
+std::shared_ptr<BrowserBridgeEvents> FieldAnchoring::browserBridgeEvents() {
+    // Each event goes on to the main thread, and to the anchoring while it lives.
+    class Events final : public BrowserBridgeEvents {
+    public:
+        explicit Events(FieldAnchoring* anchoring) : anchoring_(anchoring) {}
+        void bridgeEvent(const BrowserBridgeEvent& event) override {
+            MainQueue::instance().post([anchoring = anchoring_, event] {
+                if (anchoring)
+                    anchoring->handleBrowserBridgeEvent(event);
+            });
+        }
+
+    private:
+        QPointer<FieldAnchoring> anchoring_;
     };
+    return std::make_shared<Events>(this);
 }
 
 void FieldAnchoring::handleBrowserBridgeEvent(const BrowserBridgeEvent& event) {

@@ -139,11 +139,20 @@ private:
 // Collects the bridge's events (they arrive on the events queue).
 class BridgeEventLog {
 public:
-    BrowserBridge::EventHandler handler() {
-        return [this](const BrowserBridgeEvent& e) {
-            std::lock_guard lock(mutex_);
-            events_.push_back(e);
+    // What the bridge hands its events to.
+    std::shared_ptr<BrowserBridgeEvents> sink() {
+        class Into final : public BrowserBridgeEvents {
+        public:
+            explicit Into(BridgeEventLog& log) : log_(log) {}
+            void bridgeEvent(const BrowserBridgeEvent& e) override {
+                std::lock_guard lock(log_.mutex_);
+                log_.events_.push_back(e);
+            }
+
+        private:
+            BridgeEventLog& log_;
         };
+        return std::make_shared<Into>(*this);
     }
     std::vector<BrowserBridgeEvent> events() const {
         std::lock_guard lock(mutex_);

@@ -26,7 +26,7 @@ protected:
         BrowserBridge::Config c;
         c.bundleIdentifier = std::move(bundle);
         c.applicationSupport = support;
-        c.onEvent = log.handler();
+        c.events = log.sink();
         c.checks = test::sameUserChecks();
         return std::make_unique<BrowserBridge>(std::move(c));
     }

@@ -74,7 +74,7 @@ protected:
     std::unique_ptr<BrowserBridge> makeBridge(bool withSend = true) {
         BrowserBridge::Config c;
         c.bundleIdentifier = QStringLiteral("at.qelto.zelvan.zodi.dev");
-        c.onEvent = log.handler();
+        c.events = log.sink();
         c.checks = test::sameUserChecks();
         // The extension's side: keeps what it is sent, unless it refuses.
         struct Extension final : SafariExtensionMessages {

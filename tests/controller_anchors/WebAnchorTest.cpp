@@ -21,6 +21,21 @@
 
 namespace zv::test {
 
+// Counts the bridge's events and hands them on to the anchoring.
+class CountedEvents final : public BrowserBridgeEvents {
+public:
+    CountedEvents(std::atomic<int>& count, std::shared_ptr<BrowserBridgeEvents> next)
+        : count_(count), next_(std::move(next)) {}
+    void bridgeEvent(const BrowserBridgeEvent& event) override {
+        ++count_;
+        next_->bridgeEvent(event);
+    }
+
+private:
+    std::atomic<int>& count_;
+    std::shared_ptr<BrowserBridgeEvents> next_;
+};
+
 class WebAnchorTest : public ::testing::Test {
 public:
     static constexpr std::int64_t kChromePid = 4242; // the browser pid the same-user checks report
@@ -60,11 +75,8 @@ public:
         BrowserBridge::Config c;
         c.bundleIdentifier = QStringLiteral("at.qelto.zelvan.zodi");
         c.applicationSupport = support;
-        c.onEvent = [this, forward = test::anchoring(*controller).browserBridgeEventHandler()](
-                        const BrowserBridgeEvent& e) {
-            ++events;
-            forward(e);
-        };
+        c.events =
+            std::make_shared<CountedEvents>(events, test::anchoring(*controller).browserBridgeEvents());
         c.checks = std::move(checks);
         bridge = std::make_shared<BrowserBridge>(c);
         ASSERT_TRUE(bridge->start());

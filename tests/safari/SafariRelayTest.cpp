@@ -264,10 +264,16 @@ TEST(SafariRelay, TheAppTakesTheRelayedHelloFromTheRealHandler) {
         bool sendToSafari(const QByteArray&) override { return true; }
     };
     config.safari = std::make_shared<TakesAll>();
-    config.onEvent = [&](const BrowserBridgeEvent& e) {
-        std::lock_guard lock(mutex);
-        events.push_back(e);
+    struct Collects final : BrowserBridgeEvents {
+        Collects(std::mutex& m, std::vector<BrowserBridgeEvent>& into) : mutex(m), events(into) {}
+        void bridgeEvent(const BrowserBridgeEvent& e) override {
+            std::lock_guard lock(mutex);
+            events.push_back(e);
+        }
+        std::mutex& mutex;
+        std::vector<BrowserBridgeEvent>& events;
     };
+    config.events = std::make_shared<Collects>(mutex, events);
     // The real relay check; no Chrome peer passes.
     struct SafariOnlyChecks final : BrowserPeerChecks {
         explicit SafariOnlyChecks(BrowserPeerVerifier v) : verifier(std::move(v)) {}
