@@ -537,17 +537,8 @@ void Application::startAudio(const ApplicationPaths& paths) {
         levelProbe_.reset();
     });
 
-    playbackOpen_ = true;
-    started(QStringLiteral("normalised playback"), [this] { playbackOpen_ = false; });
-}
-
-std::shared_ptr<NormalisedPlayback>
-Application::makeNormalisedPlayback(const QString& path,
-                                    std::function<void(NormalisedPlayback::Progress)> onUpdate) {
-    if (!playbackOpen_)
-        return nullptr;
-    return NormalisedPlayback::create(path, std::move(onUpdate), platform_.audioFiles,
-                                      platform_.audioPlayback);
+    playbackEngines_.start(platform_.audioFiles, platform_.audioPlayback);
+    started(QStringLiteral("normalised playback"), [this] { playbackEngines_.stop(); });
 }
 
 QVariantMap Application::viewProperties(const QString& viewFile) const {
@@ -644,7 +635,8 @@ std::optional<QVariantMap> Application::pageViewProperties(const QString& viewFi
                             QVariant::fromValue(static_cast<QObject*>(startPageModel_->comparison()))}};
     if (viewFile == QLatin1String("start/AudioPlayerView.qml")) {
         // A player of nothing: it shows 0:00 / 0:00 and never opens a file.
-        auto* idle = new RecordingPlayback(QString(), {}, {}, startPageModel_.get());
+        static NoPlaybackEngine nothing;
+        auto* idle = new RecordingPlayback(QString(), nothing, startPageModel_.get());
         return QVariantMap{{QStringLiteral("playback"), QVariant::fromValue(static_cast<QObject*>(idle))}};
     }
     if (viewFile == QLatin1String("start/HeroSection.qml"))

@@ -8,7 +8,7 @@
 // DispatchQueue::shutdownAll(), then destroy it.
 
 #include "app/ServiceConfig.h"
-#include "audio/NormalisedPlayback.h"
+#include "audio/PlaybackEngines.h"
 #include "hotkeys/HotkeyMonitorPeer.h"
 #include "models/Language.h"
 #include "platform/Platform.h"
@@ -302,10 +302,9 @@ public:
     AutoDictionaryObserver& autoDictionary() { return *autoDictionary_; }
     TextModuleStore& textModules() { return *textModules_; }
     TextModuleEditorModel& textModuleEditor() { return *textModuleEditor_; }
-    // A player of one kept recording on this run's audio files and output; `onUpdate` gets its
-    // progress on the main thread. None once the application object stopped.
-    std::shared_ptr<NormalisedPlayback>
-    makeNormalisedPlayback(const QString& path, std::function<void(NormalisedPlayback::Progress)> onUpdate);
+    // Players of kept recordings on this run's audio files and output; none once the application
+    // object stopped.
+    PlaybackEngines& playbackEngines() { return playbackEngines_; }
 
     // Dictation microphones and foot controls, and the dictation phase they follow.
     DictationDeviceController& dictationDevices() { return *devices_; }
@@ -553,7 +552,7 @@ private:
     std::shared_ptr<ShadowCompareService> comparison_;
     std::unique_ptr<ServiceComparisonSource> comparisonSource_;
     // Players are made between the start of "normalised playback" and its stop.
-    bool playbackOpen_ = false;
+    NormalisedPlaybackEngines playbackEngines_;
     SystemHotkeyPeer hotkeyPeer_;
     std::shared_ptr<GlobalHotkeyMonitor> hotkeys_;
     std::unique_ptr<QObject> hotkeySubscription_;

@@ -177,10 +177,7 @@ void Application::startStartPageViews() {
     start.announcements = announcements_.get();
     start.gate = gate_.get();
     start.appDisplayName = mainWindowModel_->appDisplayName();
-    start.makePlayback = [this](const QString& path,
-                                std::function<void(NormalisedPlayback::Progress)> onUpdate) {
-        return makeNormalisedPlayback(path, std::move(onUpdate));
-    };
+    start.playback = &playbackEngines_;
     startPageModel_ = std::make_unique<StartPageModel>(std::move(start));
     QObject::connect(startPageModel_.get(), &StartPageModel::privacySettingsRequested, router_.get(),
                      [router = router_.get()] {

@@ -375,6 +375,12 @@ std::optional<QByteArray> AudioFileStore::readAudioData(const QString& recording
     return *bytes;
 }
 
+void AudioFileStore::locate(const QString& keptName, QObject* context,
+                            std::function<void(std::optional<QString>)> answer) {
+    run<std::optional<QString>>([keptName](AudioFileStore& store) { return store.playableURL(keptName); },
+                                context, std::move(answer));
+}
+
 std::optional<QString> AudioFileStore::playableURL(const QString& keptName) {
     if (!audioDirectory_)
         return std::nullopt;

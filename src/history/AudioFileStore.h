@@ -13,6 +13,7 @@
 #include "base/Clock.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
+#include "history/RecordingLocator.h"
 #include "history/RescueContext.h"
 
 #include <QObject>
@@ -31,7 +32,7 @@ namespace zv {
 
 class AudioFiles;
 
-class AudioFileStore : public QObject {
+class AudioFileStore : public QObject, public RecordingLocator {
     Q_OBJECT
 public:
     // The recorder's file queue: captures are written, copied and removed on the same queue.
@@ -105,6 +106,11 @@ public:
     // `context` is gone by then).
     template <class R>
     void run(std::function<R(AudioFileStore&)> work, QObject* context, std::function<void(R)> done);
+
+    // On the file queue: the kept file when it opens as audio, else a capture of the same
+    // dictation that does.
+    void locate(const QString& keptName, QObject* context,
+                std::function<void(std::optional<QString>)> answer) override;
 
     // Queued: nobody learns the outcome.
     void discardCapture(const QString& captureURL);

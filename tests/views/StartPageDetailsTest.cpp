@@ -15,6 +15,7 @@
 #include "support/FixedAnnouncementSettings.h"
 #include "support/LinkFakes.h"
 #include "support/ManualScheduler.h"
+#include "support/PlaybackFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/AnnouncementBannerModel.h"
 #include "views/start/HistoryComparison.h"
@@ -256,21 +257,10 @@ struct PlayerFixture {
     std::shared_ptr<sim::SimAudioFiles> files = std::make_shared<sim::SimAudioFiles>();
     std::shared_ptr<sim::SimAudioPlayback> output = std::make_shared<sim::SimAudioPlayback>();
     QString path = writeSecond(*files);
-    int enginesMade = 0;
-    // Resolver answers wait here until the test hands them out.
-    std::vector<std::function<void(std::optional<QString>)>> questions;
-
-    RecordingPlayback::EngineFactory factory() {
-        return [this](const QString& file, std::function<void(NormalisedPlayback::Progress)> onUpdate) {
-            ++enginesMade;
-            return NormalisedPlayback::create(file, std::move(onUpdate), files, output);
-        };
-    }
-    RecordingPlayback::Resolver resolver() {
-        return [this](std::function<void(std::optional<QString>)> answer) {
-            questions.push_back(std::move(answer));
-        };
-    }
+    CountedPlaybackEngines engines{files, output};
+    // Locator answers wait here until the test hands them out.
+    HeldRecordingLocator locator;
+    const QString keptName = QStringLiteral("kept.m4a");
 };
 
 } // namespace detail_StartPageDetailsTest
@@ -278,15 +268,16 @@ struct PlayerFixture {
 TEST(RecordingPlayback, AsksWhereTheFileLiesBeforeItsFirstUseThenPlaysAndPauses) {
     using namespace detail_StartPageDetailsTest;
     PlayerFixture f;
-    RecordingPlayback playback(QString(), f.resolver(), f.factory());
+    RecordingPlayback playback(QString(), f.locator, f.keptName, f.engines);
     EXPECT_EQ(playback.timeText(), QStringLiteral("0:00 / 0:00"));
     playback.toggle();
     EXPECT_TRUE(playback.isPlaying()) << "set at once";
-    EXPECT_EQ(f.enginesMade, 0) << "the resolver answers first";
-    ASSERT_EQ(f.questions.size(), 1u);
-    f.questions[0](f.path);
+    EXPECT_EQ(f.engines.opened, 0) << "the resolver answers first";
+    ASSERT_EQ(f.locator.questions.size(), 1u);
+    EXPECT_EQ(f.locator.askedFor, std::vector{f.keptName});
+    f.locator.questions[0](f.path);
     scheduler().settle();
-    EXPECT_EQ(f.enginesMade, 1);
+    EXPECT_EQ(f.engines.opened, 1);
     EXPECT_EQ(playback.path(), f.path);
     EXPECT_TRUE(playback.isPlaying());
     EXPECT_EQ(playback.duration(), 1.0);
@@ -298,7 +289,7 @@ TEST(RecordingPlayback, AsksWhereTheFileLiesBeforeItsFirstUseThenPlaysAndPauses)
     EXPECT_DOUBLE_EQ(playback.fraction(), 0.5);
     playback.toggle();
     scheduler().settle();
-    EXPECT_EQ(f.questions.size(), 1u) << "the engine stays";
+    EXPECT_EQ(f.locator.questions.size(), 1u) << "the engine stays";
     EXPECT_DOUBLE_EQ(playback.currentTime(), 0.5) << "resumes where it paused";
 
     // Stopping (the player went) rewinds; a late report of the stopped engine changes nothing.
@@ -312,17 +303,17 @@ TEST(RecordingPlayback, AsksWhereTheFileLiesBeforeItsFirstUseThenPlaysAndPauses)
 TEST(RecordingPlayback, ASecondPressWhileResolvingPausesAndABarClickOnlyMovesThePosition) {
     using namespace detail_StartPageDetailsTest;
     PlayerFixture f;
-    RecordingPlayback playback(QString(), f.resolver(), f.factory());
+    RecordingPlayback playback(QString(), f.locator, f.keptName, f.engines);
     playback.toggle();
     playback.toggle();
     EXPECT_FALSE(playback.isPlaying());
-    f.questions[0](f.path);
+    f.locator.questions[0](f.path);
     scheduler().settle();
-    EXPECT_EQ(f.enginesMade, 0) << "the cancelled resolution does nothing";
+    EXPECT_EQ(f.engines.opened, 0) << "the cancelled resolution does nothing";
 
     playback.seek(0.25);
-    ASSERT_EQ(f.questions.size(), 2u);
-    f.questions[1](f.path);
+    ASSERT_EQ(f.locator.questions.size(), 2u);
+    f.locator.questions[1](f.path);
     scheduler().settle();
     EXPECT_FALSE(playback.isPlaying());
     EXPECT_DOUBLE_EQ(playback.currentTime(), 0.25);
@@ -334,37 +325,37 @@ TEST(RecordingPlayback, RetriesOnceWithTheResolvedFileAfterTheFileFailedToOpen) 
     using namespace detail_StartPageDetailsTest;
     PlayerFixture f;
     const QString missing = f.path + QStringLiteral(".missing");
-    RecordingPlayback playback(missing, f.resolver(), f.factory());
+    RecordingPlayback playback(missing, f.locator, f.keptName, f.engines);
     playback.toggle();
-    f.questions[0](std::nullopt); // unknown: keeps the given file
+    f.locator.questions[0](std::nullopt); // unknown: keeps the given file
     scheduler().settle();
     EXPECT_FALSE(playback.isPlaying());
-    ASSERT_EQ(f.questions.size(), 2u) << "one retry";
-    f.questions[1](f.path);
+    ASSERT_EQ(f.locator.questions.size(), 2u) << "one retry";
+    f.locator.questions[1](f.path);
     scheduler().settle();
-    EXPECT_EQ(f.enginesMade, 2);
+    EXPECT_EQ(f.engines.opened, 2);
     EXPECT_TRUE(playback.isPlaying());
     EXPECT_EQ(playback.duration(), 1.0);
 
     // A resolver naming the same broken file ends the retry: the player stays at 0:00 / 0:00.
     PlayerFixture g;
-    RecordingPlayback broken(missing, g.resolver(), g.factory());
+    RecordingPlayback broken(missing, g.locator, g.keptName, g.engines);
     broken.toggle();
-    g.questions[0](missing);
+    g.locator.questions[0](missing);
     scheduler().settle();
-    ASSERT_EQ(g.questions.size(), 2u);
-    g.questions[1](missing);
+    ASSERT_EQ(g.locator.questions.size(), 2u);
+    g.locator.questions[1](missing);
     scheduler().settle();
-    EXPECT_EQ(g.enginesMade, 1);
+    EXPECT_EQ(g.engines.opened, 1);
     EXPECT_FALSE(broken.isPlaying());
     EXPECT_EQ(broken.timeText(), QStringLiteral("0:00 / 0:00"));
 
     // Without a resolver (kept recordings) there is no retry.
-    RecordingPlayback plain(missing, {}, g.factory());
+    RecordingPlayback plain(missing, g.engines);
     plain.toggle();
     scheduler().settle();
     EXPECT_FALSE(plain.isPlaying());
-    EXPECT_EQ(g.enginesMade, 2);
+    EXPECT_EQ(g.engines.opened, 2);
 }
 
 TEST(RecordingPlayback, WritesWholeSecondsAsMinutesAndSeconds) {

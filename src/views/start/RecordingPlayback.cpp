@@ -1,5 +1,7 @@
 #include "views/start/RecordingPlayback.h"
 
+#include "history/RecordingLocator.h"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -7,10 +9,13 @@
 
 namespace zv {
 
-RecordingPlayback::RecordingPlayback(QString path, Resolver resolve, EngineFactory makeEngine,
-                                     QObject* parent)
-    : QObject(parent), path_(std::move(path)), resolve_(std::move(resolve)),
-      makeEngine_(std::move(makeEngine)) {}
+RecordingPlayback::RecordingPlayback(QString path, PlaybackEngines& engines, QObject* parent)
+    : QObject(parent), path_(std::move(path)), engines_(engines) {}
+
+RecordingPlayback::RecordingPlayback(QString path, RecordingLocator& locator, QString keptName,
+                                     PlaybackEngines& engines, QObject* parent)
+    : QObject(parent), path_(std::move(path)), locator_(&locator), keptName_(std::move(keptName)),
+      engines_(engines) {}
 
 RecordingPlayback::~RecordingPlayback() {
     cancelResolving();
@@ -73,13 +78,13 @@ void RecordingPlayback::seek(double fraction) {
 void RecordingPlayback::apply(Intent intent) {
     lastIntent_ = intent;
     retriedAfterFailure_ = false;
-    if (engine_ || !resolve_)
+    if (engine_ || !locator_)
         return run(intent);
     // The first use asks where the file lies; a newer request replaces a running question.
     cancelResolving();
     const std::uint64_t token = resolveToken_;
     QPointer<RecordingPlayback> self(this);
-    resolve_([self, token, intent](std::optional<QString> path) {
+    locator_->locate(keptName_, this, [self, token, intent](std::optional<QString> path) {
         if (!self || self->resolveToken_ != token)
             return;
         self->cancelResolving();
@@ -94,12 +99,10 @@ NormalisedPlayback* RecordingPlayback::ensureEngine() {
         return engine_.get();
     const std::uint64_t epoch = ++engineEpoch_;
     QPointer<RecordingPlayback> self(this);
-    engine_ = makeEngine_ ? makeEngine_(path_,
-                                        [self, epoch](Progress progress) {
-                                            if (self)
-                                                self->report(epoch, progress);
-                                        })
-                          : nullptr;
+    engine_ = engines_.open(path_, [self, epoch](Progress progress) {
+        if (self)
+            self->report(epoch, progress);
+    });
     awaitingOpen_ = engine_ != nullptr;
     return engine_.get();
 }
@@ -136,7 +139,7 @@ void RecordingPlayback::openFailed() {
         isPlaying_ = false;
         Q_EMIT changed();
     }
-    if (!resolve_ || retriedAfterFailure_ || !lastIntent_)
+    if (!locator_ || retriedAfterFailure_ || !lastIntent_)
         return;
     retriedAfterFailure_ = true;
     const QString failed = path_;
@@ -145,7 +148,7 @@ void RecordingPlayback::openFailed() {
     cancelResolving();
     const std::uint64_t token = resolveToken_;
     QPointer<RecordingPlayback> self(this);
-    resolve_([self, token, epoch, failed, intent](std::optional<QString> path) {
+    locator_->locate(keptName_, this, [self, token, epoch, failed, intent](std::optional<QString> path) {
         if (!self || self->resolveToken_ != token || self->engineEpoch_ != epoch || !path || *path == failed)
             return;
         self->cancelResolving();

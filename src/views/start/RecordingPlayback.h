@@ -1,21 +1,22 @@
 #pragma once
 // The state of one inline player of a kept recording: play and pause, a seek to a fraction, the
-// position and length the loudness-normalised engine reports. The engine is made on first use; a
-// resolver, when given, is asked where the file lies before the first use and once more after the
-// file failed to open. Reports and resolutions of a replaced or stopped engine are dropped by
-// their epoch. Main thread only.
+// position and length the loudness-normalised engine reports. The engine is made on first use; for
+// a kept recording of the history the locator is asked where the file lies before the first use
+// and once more after the file failed to open. Reports and resolutions of a replaced or stopped
+// engine are dropped by their epoch. Main thread only.
 
-#include "audio/NormalisedPlayback.h"
+#include "audio/PlaybackEngines.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
 
 namespace zv {
+
+class RecordingLocator;
 
 class RecordingPlayback : public QObject {
     Q_OBJECT
@@ -32,9 +33,6 @@ class RecordingPlayback : public QObject {
 public:
     using Progress = NormalisedPlayback::Progress;
     using Engine = std::shared_ptr<NormalisedPlayback>;
-    using EngineFactory = std::function<Engine(const QString& path, std::function<void(Progress)> onUpdate)>;
-    // Answers where the recording lies now (none: unknown), possibly later, on the main thread.
-    using Resolver = std::function<void(std::function<void(std::optional<QString>)> answer)>;
 
     struct Play {
         bool operator==(const Play&) const = default;
@@ -45,7 +43,11 @@ public:
     };
     using Intent = std::variant<Play, Seek>;
 
-    RecordingPlayback(QString path, Resolver resolve, EngineFactory makeEngine, QObject* parent = nullptr);
+    // The player of the file at `path`.
+    RecordingPlayback(QString path, PlaybackEngines& engines, QObject* parent = nullptr);
+    // The player of the kept recording `keptName`, first looked for at `path` (empty: unknown).
+    RecordingPlayback(QString path, RecordingLocator& locator, QString keptName, PlaybackEngines& engines,
+                      QObject* parent = nullptr);
     ~RecordingPlayback() override;
 
     bool isPlaying() const { return isPlaying_; }
@@ -75,8 +77,10 @@ private:
     void cancelResolving() { ++resolveToken_; }
 
     QString path_;
-    Resolver resolve_;
-    EngineFactory makeEngine_;
+    // None: the file stays where it was given.
+    RecordingLocator* locator_ = nullptr;
+    QString keptName_;
+    PlaybackEngines& engines_;
     Engine engine_;
     std::uint64_t engineEpoch_ = 0;
     bool awaitingOpen_ = false;

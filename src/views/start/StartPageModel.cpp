@@ -570,15 +570,13 @@ void StartPageModel::checkDetailAudio() {
         return;
     const QString name = *detailAudioName_;
     QPointer<StartPageModel> self(this);
-    s_.history->audioStore().run<std::optional<QString>>(
-        [name](AudioFileStore& store) { return store.playableURL(name); }, this,
-        [self, generation](std::optional<QString> playable) {
-            if (!self || generation != self->detailGeneration_)
-                return;
-            self->detailAudioPath_ = playable.value_or(QString());
-            self->detailAudioChecked_ = true;
-            Q_EMIT self->detailAudioChanged();
-        });
+    s_.history->audioStore().locate(name, this, [self, generation](std::optional<QString> playable) {
+        if (!self || generation != self->detailGeneration_)
+            return;
+        self->detailAudioPath_ = playable.value_or(QString());
+        self->detailAudioChecked_ = true;
+        Q_EMIT self->detailAudioChanged();
+    });
 }
 
 RecordingPlayback* StartPageModel::makePlayer(const QString& id) {
@@ -587,23 +585,13 @@ RecordingPlayback* StartPageModel::makePlayer(const QString& id) {
         return nullptr;
     if (!flat->entry.isDictation()) {
         const auto& url = flat->entry.item().audioURL;
-        return url ? new RecordingPlayback(*url, {}, s_.makePlayback) : nullptr;
+        return url ? new RecordingPlayback(*url, *s_.playback) : nullptr;
     }
     const std::optional<QString> name = flat->entry.row()->record().audioURL;
     if (!name)
         return nullptr;
-    QPointer<StartPageModel> self(this);
-    const QString keptName = *name;
-    RecordingPlayback::Resolver resolve = [self,
-                                           keptName](std::function<void(std::optional<QString>)> answer) {
-        if (!self)
-            return;
-        self->s_.history->audioStore().run<std::optional<QString>>(
-            [keptName](AudioFileStore& store) { return store.playableURL(keptName); }, self,
-            std::move(answer));
-    };
     const QString path = id == (detailRow_ ? detailRow_->id() : QString()) ? detailAudioPath_ : QString();
-    return new RecordingPlayback(path, std::move(resolve), s_.makePlayback);
+    return new RecordingPlayback(path, s_.history->audioStore(), *name, *s_.playback);
 }
 
 void StartPageModel::toggleSelection(const QString& id) {

@@ -105,7 +105,7 @@ public:
         AppCompatibilityGate* gate = nullptr;
         QString appDisplayName;
         // Makes the loudness-normalised player of a recording file.
-        RecordingPlayback::EngineFactory makePlayback;
+        PlaybackEngines* playback = nullptr;
     };
 
     static inline const QString kPrivacyDismissedKey = QStringLiteral("history.privacyNoticeDismissed");
