@@ -281,6 +281,7 @@ void Application::start() {
         engine_.reset();
     });
     startFloatingTooltip();
+    startScreens();
     startAnswerPanel();
     startAgentPanelView();
     startAgentCards();

@@ -469,6 +469,7 @@ private:
     void connectAgentPanelView();
     // The controller's two forms; they go before the QML engine they are made with.
     void startForms();
+    void startScreens();
     void startDictationPanels();
     // Adds the update machinery's one-time step `name` to `boot`.
     void addUpdatesBootStep(Bootstrap& boot, const QString& name);

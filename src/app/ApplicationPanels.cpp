@@ -22,18 +22,27 @@
 
 namespace zv {
 
-void Application::startDictationPanels() {
+// The displays and the windows of the floating panels, for every panel (notices and the answer
+// panel too); they go after the panels.
+void Application::startScreens() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    // The displays, for every floating panel (notices and the answer panel too).
     screens_ = std::make_unique<QtScreenSource>();
+    if (engine_)
+        panelWindows_ = std::make_unique<QmlPanelWindows>(*engine_, appearance_.get());
+    started(QStringLiteral("screens"), [this] {
+        panelWindows_.reset();
+        screens_.reset();
+    });
+}
+
+void Application::startDictationPanels() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !screens_)
+        return;
     if (noticeSurroundings_)
         noticeSurroundings_->attachScreens(screens_.get());
-    if (!engine_ || !dictationSession_ || !settings_ || !controller_) {
-        started(QStringLiteral("screens"), [this] { screens_.reset(); });
+    if (!panelWindows_ || !dictationSession_ || !settings_ || !controller_)
         return;
-    }
-    panelWindows_ = std::make_unique<QmlPanelWindows>(*engine_, appearance_.get());
     recorder_ = std::make_unique<RecorderPresenter>(dictationSession_, controller_->published(), *settings_,
                                                     *screens_, *panelWindows_);
     livePill_ = std::make_unique<LivePillPresenter>(dictationSession_, controller_->published(), *screens_,
@@ -67,8 +76,6 @@ void Application::startDictationPanels() {
             controllerSeams_->panels->attach(nullptr, nullptr);
         livePill_.reset();
         recorder_.reset();
-        panelWindows_.reset();
-        screens_.reset();
     });
 }
 

@@ -42,6 +42,7 @@
 #include "views/LiveTranslationModel.h"
 #include "views/MainWindowModel.h"
 #include "views/ModeStage.h"
+#include "views/PanelWindows.h"
 #include "views/ReplacementsPageModel.h"
 #include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
@@ -242,28 +243,12 @@ void Application::startFloatingTooltip() {
 // The answer panel's window, built whenever the assistant shows the panel; it goes before the
 // engine that made it.
 void Application::startAnswerPanel() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !assistant_)
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !assistant_ || !panelWindows_ ||
+        !screens_)
         return;
-    auto factory = [this](AnswerViewModel*) {
-        const QString file = QStringLiteral("assistant/AnswerPanel.qml");
-        return makeWindow(file, viewProperties(file));
-    };
-    // The display under the pointer, from the panels' shared screen source.
-    auto screenUnderMouse = [this]() -> std::optional<QRectF> {
-        if (!screens_)
-            return std::nullopt;
-        const std::optional<ScreenInfo> screen = zv::screenUnderMouse(screens_->layout());
-        return screen ? std::optional(screen->visibleFrame) : std::nullopt;
-    };
-    badgeWindow_ = std::make_unique<AssistantBadgeWindow>(
-        assistant_->cursor(),
-        [this] {
-            const QString file = QStringLiteral("assistant/AssistantBadge.qml");
-            return makeWindow(file, viewProperties(file));
-        },
-        screenUnderMouse);
+    badgeWindow_ = std::make_unique<AssistantBadgeWindow>(assistant_->cursor(), *panelWindows_, *screens_);
     answerPanel_ = std::make_unique<AnswerPanelWindow>(assistant_->presenter(), *defaults_,
-                                                       platform_.pasteboard.get(), factory, screenUnderMouse);
+                                                       platform_.pasteboard.get(), *panelWindows_, *screens_);
     started(QStringLiteral("answer panel"), [this] {
         answerPanel_.reset();
         badgeWindow_.reset();

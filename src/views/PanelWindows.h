@@ -1,10 +1,12 @@
 #pragma once
-// Makes the window of a floating panel from its QML file around its model.
+// Makes the window of a floating panel from its QML file around its model, or with the initial
+// properties it names.
 
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -18,6 +20,9 @@ public:
     // The window of `file` (relative to the views module) with `model` as its model; none when it
     // cannot be made.
     virtual std::unique_ptr<QQuickWindow> makePanel(const QString& file, QObject* model) = 0;
+    // The window of `file` with `properties` and the stored appearance; none when it cannot be
+    // made.
+    virtual std::unique_ptr<QQuickWindow> makeWindow(const QString& file, const QVariantMap& properties) = 0;
 };
 
 // Panels made by the application's QML engine, following the stored appearance.
@@ -25,6 +30,7 @@ class QmlPanelWindows final : public PanelWindows {
 public:
     QmlPanelWindows(QQmlEngine& engine, QObject* appearance);
     std::unique_ptr<QQuickWindow> makePanel(const QString& file, QObject* model) override;
+    std::unique_ptr<QQuickWindow> makeWindow(const QString& file, const QVariantMap& properties) override;
 
 private:
     QQmlEngine& engine_;

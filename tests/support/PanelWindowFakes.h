@@ -13,7 +13,10 @@ public:
 
     int built = 0;
 
-    std::unique_ptr<QQuickWindow> makePanel(const QString&, QObject*) override {
+    std::unique_ptr<QQuickWindow> makePanel(const QString& file, QObject*) override {
+        return makeWindow(file, QVariantMap{});
+    }
+    std::unique_ptr<QQuickWindow> makeWindow(const QString&, const QVariantMap&) override {
         ++built;
         auto window = std::make_unique<QQuickWindow>();
         window->setFlags(Qt::Tool | Qt::FramelessWindowHint);

@@ -2,7 +2,9 @@
 
 #include "assistant/AnswerPresenter.h"
 #include "components/SchwebePanel.h"
+#include "components/ScreenGeometry.h"
 #include "foundation/UserDefaults.h"
+#include "views/PanelWindows.h"
 #include "views/assistant/AnswerViewModel.h"
 
 #include <QGuiApplication>
@@ -13,11 +15,9 @@
 namespace zv {
 
 AnswerPanelWindow::AnswerPanelWindow(AnswerPresenter& presenter, UserDefaults& defaults,
-                                     Pasteboard* pasteboard, WindowFactory factory,
-                                     ScreenUnderMouse screenUnderMouse)
-    : presenter_(&presenter), defaults_(defaults), pasteboard_(pasteboard), factory_(std::move(factory)),
-      screenUnderMouse_(std::move(screenUnderMouse)),
-      view_(std::make_unique<AnswerViewModel>(presenter, pasteboard)) {
+                                     Pasteboard* pasteboard, PanelWindows& windows, ScreenSource& screens)
+    : presenter_(&presenter), defaults_(defaults), pasteboard_(pasteboard), windows_(windows),
+      screenSource_(screens), view_(std::make_unique<AnswerViewModel>(presenter, pasteboard)) {
     connect(view_.get(), &AnswerViewModel::focusReturnRequested, this, [this] {
         // The key status goes back to the application underneath before an insertion.
         if (window_ && window_->isActive()) {
@@ -51,7 +51,9 @@ AnswerPanelWindow::~AnswerPanelWindow() {
 void AnswerPanelWindow::build() {
     if (!presenter_)
         return;
-    window_ = factory_ ? factory_(view_.get()) : nullptr;
+    window_ = windows_.makeWindow(
+        QString::fromLatin1(kViewFile),
+        {{QStringLiteral("view"), QVariant::fromValue(static_cast<QObject*>(view_.get()))}});
     if (!window_)
         return;
     connect(window_.get(), &QWindow::xChanged, this, &AnswerPanelWindow::windowMoved);
@@ -126,8 +128,8 @@ void AnswerPanelWindow::layout(double contentHeight) {
     in.contentHeight = contentHeight;
     if (didInitialLayout_ && window_->screen())
         in.currentScreen = flippedRect(window_->screen()->availableGeometry(), h);
-    else if (screenUnderMouse_)
-        in.currentScreen = screenUnderMouse_();
+    else if (const std::optional<ScreenInfo> screen = screenUnderMouse(screenSource_.layout()))
+        in.currentScreen = screen->visibleFrame;
     in.panelMinX = window_->x();
     if (beside_)
         in.otherPanels = beside_->panelFrames();

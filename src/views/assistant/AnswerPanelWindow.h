@@ -11,7 +11,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,7 +21,9 @@ namespace zv {
 
 class AnswerPresenter;
 class AnswerViewModel;
+class PanelWindows;
 class Pasteboard;
+class ScreenSource;
 class UserDefaults;
 
 class AnswerPanelWindow : public QObject {
@@ -31,12 +32,12 @@ class AnswerPanelWindow : public QObject {
 public:
     static constexpr const char* kTopLeftKey = "answerPanel.topLeft";
 
-    using WindowFactory = std::function<std::unique_ptr<QQuickWindow>(AnswerViewModel*)>;
-    // The screen the panel opens on when it has no place of its own (y-up points).
-    using ScreenUnderMouse = std::function<std::optional<QRectF>()>;
+    static constexpr const char* kViewFile = "assistant/AnswerPanel.qml";
 
+    // The window is made by `windows`; without a place of its own it opens on the display under
+    // the pointer, from `screens`.
     AnswerPanelWindow(AnswerPresenter& presenter, UserDefaults& defaults, Pasteboard* pasteboard,
-                      WindowFactory factory, ScreenUnderMouse screenUnderMouse);
+                      PanelWindows& windows, ScreenSource& screens);
     ~AnswerPanelWindow() override;
 
     QQuickWindow* window() const { return window_.get(); }
@@ -59,9 +60,9 @@ private:
     QPointer<AnswerPresenter> presenter_;
     UserDefaults& defaults_;
     Pasteboard* pasteboard_;
-    WindowFactory factory_;
+    PanelWindows& windows_;
     const PanelsBeside* beside_ = nullptr;
-    ScreenUnderMouse screenUnderMouse_;
+    ScreenSource& screenSource_;
     // The view's state of one window; cleared when the window goes.
     std::unique_ptr<AnswerViewModel> view_;
     std::unique_ptr<QQuickWindow> window_;

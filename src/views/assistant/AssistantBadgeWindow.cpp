@@ -2,6 +2,8 @@
 
 #include "assistant/AssistantCursor.h"
 #include "components/SchwebePanel.h"
+#include "components/ScreenGeometry.h"
+#include "views/PanelWindows.h"
 #include "views/assistant/AnswerPanelGeometry.h"
 
 #include <QGuiApplication>
@@ -17,9 +19,9 @@ double primaryHeight() {
 }
 } // namespace detail_AssistantBadgeWindow
 
-AssistantBadgeWindow::AssistantBadgeWindow(AssistantCursorPresenter& presenter, WindowFactory factory,
-                                           ScreenUnderMouse screenUnderMouse)
-    : presenter_(&presenter), factory_(std::move(factory)), screenUnderMouse_(std::move(screenUnderMouse)) {
+AssistantBadgeWindow::AssistantBadgeWindow(AssistantCursorPresenter& presenter, PanelWindows& windows,
+                                           ScreenSource& screens)
+    : presenter_(&presenter), windows_(windows), screenSource_(screens) {
     presenter.setScreens(this);
     connect(&presenter, &AssistantCursorPresenter::changed, this, &AssistantBadgeWindow::follow);
     auto changed = [this] {
@@ -48,7 +50,8 @@ std::vector<AssistantCursorRules::Screen> AssistantBadgeWindow::screens() const 
 }
 
 std::optional<QRectF> AssistantBadgeWindow::screenUnderMouse() const {
-    return screenUnderMouse_ ? screenUnderMouse_() : std::nullopt;
+    const std::optional<ScreenInfo> screen = zv::screenUnderMouse(screenSource_.layout());
+    return screen ? std::optional(screen->visibleFrame) : std::nullopt;
 }
 
 void AssistantBadgeWindow::follow() {
@@ -61,8 +64,11 @@ void AssistantBadgeWindow::follow() {
         return;
     }
     // Built on first use, then kept.
-    if (!window_ && factory_)
-        window_ = factory_();
+    if (!window_)
+        window_ = windows_.makeWindow(
+            QString::fromLatin1(kViewFile),
+            {{QStringLiteral("badge"), QVariant::fromValue(static_cast<QObject*>(presenter_.data()))},
+             {QStringLiteral("level"), QVariant::fromValue(static_cast<QObject*>(&level_))}});
     if (!window_)
         return;
     window_->setGeometry(

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QRectF>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,16 +19,17 @@ class QQuickWindow;
 namespace zv {
 
 class AssistantCursorPresenter;
+class PanelWindows;
+class ScreenSource;
 
 class AssistantBadgeWindow : public QObject, public AssistantScreens {
     Q_OBJECT
 
 public:
-    using WindowFactory = std::function<std::unique_ptr<QQuickWindow>()>;
-    using ScreenUnderMouse = std::function<std::optional<QRectF>()>;
+    static constexpr const char* kViewFile = "assistant/AssistantBadge.qml";
 
-    AssistantBadgeWindow(AssistantCursorPresenter& presenter, WindowFactory factory,
-                         ScreenUnderMouse screenUnderMouse);
+    // The window is made by `windows`; the display under the pointer comes from `screens`.
+    AssistantBadgeWindow(AssistantCursorPresenter& presenter, PanelWindows& windows, ScreenSource& screens);
     ~AssistantBadgeWindow() override;
 
     QQuickWindow* window() const { return window_.get(); }
@@ -43,8 +43,8 @@ private:
     void follow();
 
     QPointer<AssistantCursorPresenter> presenter_;
-    WindowFactory factory_;
-    ScreenUnderMouse screenUnderMouse_;
+    PanelWindows& windows_;
+    ScreenSource& screenSource_;
     std::unique_ptr<QQuickWindow> window_;
     LevelSource level_;
 };
