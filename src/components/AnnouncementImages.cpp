@@ -8,15 +8,27 @@
 
 namespace zv {
 
-AnnouncementImageFetcher::AnnouncementImageFetcher(Check check)
-    : check_(check ? std::move(check)
-                   : Check([](const QString& t) { return AnnouncementCard::httpsURL(t); })),
-      network_(std::make_unique<QNetworkAccessManager>()) {}
+std::optional<QUrl> ServiceImageHosts::checked(const QString& text) const {
+    return AnnouncementCard::httpsURL(text);
+}
+
+namespace detail_AnnouncementImages {
+const ImageAddressCheck& serviceHosts() {
+    static const ServiceImageHosts hosts;
+    return hosts;
+}
+} // namespace detail_AnnouncementImages
+
+AnnouncementImageFetcher::AnnouncementImageFetcher()
+    : AnnouncementImageFetcher(detail_AnnouncementImages::serviceHosts()) {}
+
+AnnouncementImageFetcher::AnnouncementImageFetcher(const ImageAddressCheck& check)
+    : check_(check), network_(std::make_unique<QNetworkAccessManager>()) {}
 
 AnnouncementImageFetcher::~AnnouncementImageFetcher() = default;
 
 std::optional<QUrl> AnnouncementImageFetcher::checked(const QString& text) const {
-    return check_(text);
+    return check_.checked(text);
 }
 
 AnnouncementImageFetcher::Request::~Request() {
@@ -35,7 +47,7 @@ void AnnouncementImageFetcher::Request::cancel() {
 std::unique_ptr<AnnouncementImageFetcher::Request> AnnouncementImageFetcher::fetch(const QString& text,
                                                                                    Done done) {
     auto request = std::make_unique<Request>();
-    const std::optional<QUrl> url = check_(text);
+    const std::optional<QUrl> url = check_.checked(text);
     if (!url) {
         done(std::nullopt);
         return request;
@@ -48,7 +60,7 @@ std::unique_ptr<AnnouncementImageFetcher::Request> AnnouncementImageFetcher::fet
     auto finished = std::make_shared<bool>(false);
     connect(reply, &QNetworkReply::redirected, reply, [this, reply, finished, done](const QUrl& target) {
         // Every hop must pass the same check as the address itself.
-        if (check_(target.toString(QUrl::FullyEncoded))) {
+        if (check_.checked(target.toString(QUrl::FullyEncoded))) {
             Q_EMIT reply->redirectAllowed();
             return;
         }

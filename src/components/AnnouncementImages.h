@@ -1,7 +1,7 @@
 #pragma once
 // Fetches the image of an announcement page in C++ (QML's own network access stays refused).
-// The address and every redirect must pass the check (AnnouncementCard::httpsURL: https on one of
-// the service's web hosts); a redirect that fails it ends the fetch as failed.
+// The address and every redirect must pass the check (by default AnnouncementCard::httpsURL: https
+// on one of the service's web hosts); a redirect that fails it ends the fetch as failed.
 
 #include <QImage>
 #include <QObject>
@@ -17,14 +17,29 @@ class QNetworkReply;
 
 namespace zv {
 
+// Where an announcement image may come from.
+class ImageAddressCheck {
+public:
+    virtual ~ImageAddressCheck() = default;
+    // The address of `text` when an image may be fetched from it, or nothing.
+    virtual std::optional<QUrl> checked(const QString& text) const = 0;
+};
+
+// https on one of the service's web hosts (AnnouncementCard::httpsURL).
+class ServiceImageHosts final : public ImageAddressCheck {
+public:
+    std::optional<QUrl> checked(const QString& text) const override;
+};
+
 class AnnouncementImageFetcher : public QObject {
     Q_OBJECT
 public:
-    using Check = std::function<std::optional<QUrl>(const QString&)>;
     using Done = std::function<void(std::optional<QImage>)>;
 
-    // `check` defaults to AnnouncementCard::httpsURL.
-    explicit AnnouncementImageFetcher(Check check = {});
+    // Images from the service's web hosts.
+    AnnouncementImageFetcher();
+    // Images from where `check` allows; it outlives the fetcher.
+    explicit AnnouncementImageFetcher(const ImageAddressCheck& check);
     ~AnnouncementImageFetcher() override;
 
     // The checked address of `text`, or nothing.
@@ -45,7 +60,7 @@ public:
     std::unique_ptr<Request> fetch(const QString& text, Done done);
 
 private:
-    Check check_;
+    const ImageAddressCheck& check_;
     std::unique_ptr<QNetworkAccessManager> network_;
 };
 

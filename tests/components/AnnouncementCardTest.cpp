@@ -2,6 +2,7 @@
 // image with its fallbacks; and the image fetcher against a local server.
 
 #include "components/AnnouncementCardModel.h"
+#include "support/ImageAddressFakes.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 
@@ -203,9 +204,8 @@ TEST(AnnouncementCard, TheFetcherChecksEveryRedirect) {
     LocalServer server;
     // The test's allow-list: this server's /ok paths.
     const QString allowed = server.url("/ok/");
-    AnnouncementImageFetcher fetcher([allowed](const QString& text) -> std::optional<QUrl> {
-        return text.startsWith(allowed) ? std::optional(QUrl(text)) : std::nullopt;
-    });
+    const PrefixImageAddresses addresses(allowed);
+    AnnouncementImageFetcher fetcher(addresses);
     server.responses["/ok/image.png"] = LocalServer::png();
     server.responses["/ok/hop"] = LocalServer::redirect(server.url("/ok/image.png"));
     server.responses["/ok/away"] = LocalServer::redirect(server.url("/evil/image.png"));
