@@ -66,11 +66,15 @@ QSet<QString> blockedWords(int count) {
 }
 
 // When a pair was last needed: the old learnt pairs on 50 days, the new local ones just now.
-WallTime pairAge(const DictionaryCorrection& c) {
-    if (c.from.startsWith(QStringLiteral("fach begriff")))
-        return day(60);
-    return day(int(c.from.section(u' ', -1).toInt() % 50));
-}
+class BenchPairAge final : public WL::PairAge {
+public:
+    WallTime of(const DictionaryCorrection& c) const override {
+        if (c.from.startsWith(QStringLiteral("fach begriff")))
+            return day(60);
+        return day(int(c.from.section(u' ', -1).toInt() % 50));
+    }
+};
+const BenchPairAge pairAge;
 
 // The local state: 20 new pairs on manual words (20 old pairs evicted for them) and 5 manual words
 // deleted.
@@ -222,7 +226,7 @@ void BM_UploadNormalisation(benchmark::State& state) {
                                         .baseBlocked = blocked,
                                         .localBlocked = blocked,
                                         .serverBlocked = blocked,
-                                        .pairAge = pairAge,
+                                        .pairAge = &pairAge,
                                         .now = day(60)});
         world.store->persist();
         samples.add(begin);

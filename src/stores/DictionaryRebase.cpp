@@ -275,7 +275,7 @@ Replayed replayLocalLearning(const DictionaryRebaseInput& in, Words merged,
     Pairs evicted;
     if (!in.skipLocalLearning && mergedBlockedCount <= WL::kMaxBlockedWords - 1) {
         // Evicting only when the upload normalises the local state.
-        WL::Attacher attacher(std::move(words), in.pairAge, bool(in.pairAge), in.now);
+        WL::Attacher attacher(std::move(words), in.pairAge, in.pairAge != nullptr, in.now);
         for (const DictionaryCorrection& p : pending) {
             const bool manualOnly = !respelledCompact.contains(WL::compactKey(p.to));
             const auto r = WL::retargetCorrection(p, attacher.words(), manualOnly);

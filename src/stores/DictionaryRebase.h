@@ -25,7 +25,7 @@ struct DictionaryRebaseInput {
     // Pair keys the user took back.
     QSet<QString> unlearnedKeys;
     // Given only when the upload normalises the local state: replaying may then evict old pairs.
-    DictionaryWordList::PairAge pairAge;
+    const DictionaryWordList::PairAge* pairAge = nullptr;
     // The date of words a replay makes anew.
     WallTime now;
 };

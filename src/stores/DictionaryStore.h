@@ -196,7 +196,7 @@ public:
     void undoLearnedBatch(const QUuid& id);
     void markPairsNeeded(const Pairs& pairs);
     void persistLearningLastNeeded();
-    PairAge makePairAge(const Words& words) const;
+    LearntPairAges makePairAge(const Words& words) const { return LearntPairAges(words, lastNeeded_); }
     QSet<LearningObservationKey> expandObservationKeys(const QSet<LearningObservationKey>& keys) const;
     void withdrawObservations(const QSet<LearningObservationKey>& keys);
     void withdrawPendingFrom(const QStringList& terms);

@@ -413,23 +413,4 @@ void DictionaryStore::persistLearningLastNeeded() {
     writeData(kLastNeededKey, encodeDictionaryDates(lastNeeded_));
 }
 
-DictionaryStore::PairAge DictionaryStore::makePairAge(const Words& words) const {
-    QHash<QString, WallTime> created;
-    for (const DictionaryWord& w : words) {
-        const QString key = DictionaryWordList::wordKey(w);
-        auto it = created.find(key);
-        if (it == created.end())
-            created.insert(key, w.createdAt);
-        else if (w.createdAt < *it)
-            *it = w.createdAt;
-    }
-    return [created = std::move(created), needed = lastNeeded_](const DictionaryCorrection& pair) {
-        if (auto it = needed.find(correctionKey(pair)); it != needed.end())
-            return it->second;
-        if (auto it = created.constFind(DictionaryWordList::wordKey(pair.to)); it != created.constEnd())
-            return *it;
-        return kEarliestWallTime;
-    };
-}
-
 } // namespace zv

@@ -196,6 +196,7 @@ Task<> DictionaryStore::pushLocalChanges() {
         pendingSync_ = false;
         // Bring the local state into normal form and replay the pending local learning on it.
         const Words local = restoreCorrections(pendingEvictions_, words_, baseWords_);
+        const LearntPairAges ages = makePairAge(local);
         const DictionaryRebaseResult normal =
             rebaseDictionary({.base = baseWords_,
                               .local = local,
@@ -205,7 +206,7 @@ Task<> DictionaryStore::pushLocalChanges() {
                               .serverBlocked = baseBlocked_,
                               .skipLocalLearning = false,
                               .unlearnedKeys = unlearnedKeys(unlearnedForms_),
-                              .pairAge = makePairAge(local),
+                              .pairAge = &ages,
                               .now = learningNow()});
         if (!normal.lostCorrections.isEmpty() || normal.learningBlockedWords != blocked_ ||
             normal.words != words_) {

@@ -301,7 +301,7 @@ bool DictionaryWordList::fitsLimits(const Words& words) {
 
 std::optional<DictionaryWordList::Words>
 DictionaryWordList::attachCorrection(const DictionaryCorrection& pair, const Words& words, WallTime now) {
-    Attacher attacher(words, {}, false, now);
+    Attacher attacher(words, nullptr, false, now);
     if (!attacher.attach(pair))
         return std::nullopt;
     return attacher.takeWords();
@@ -310,15 +310,15 @@ DictionaryWordList::attachCorrection(const DictionaryCorrection& pair, const Wor
 std::optional<DictionaryWordList::Attached>
 DictionaryWordList::attachCorrectionEvicting(const DictionaryCorrection& pair, const Words& words,
                                              const PairAge& pairAge, WallTime now) {
-    Attacher attacher(words, pairAge, true, now);
+    Attacher attacher(words, &pairAge, true, now);
     Pairs evicted;
     if (!attacher.attach(pair, &evicted))
         return std::nullopt;
     return Attached{attacher.takeWords(), std::move(evicted)};
 }
 
-DictionaryWordList::Attacher::Attacher(Words words, PairAge pairAge, bool evicting, WallTime now)
-    : words_(std::move(words)), pairAge_(std::move(pairAge)), evicting_(evicting), now_(now) {
+DictionaryWordList::Attacher::Attacher(Words words, const PairAge* pairAge, bool evicting, WallTime now)
+    : words_(std::move(words)), pairAge_(pairAge), evicting_(evicting), now_(now) {
     for (const DictionaryWord& w : words_)
         count(w, 1);
 }
@@ -340,7 +340,7 @@ bool DictionaryWordList::Attacher::fits() const {
 }
 
 WallTime DictionaryWordList::Attacher::ageOf(const DictionaryCorrection& pair) const {
-    return pairAge_ ? pairAge_(pair) : WallTime{};
+    return pairAge_ ? pairAge_->of(pair) : WallTime{};
 }
 
 namespace detail_DictionaryWordList {
@@ -658,10 +658,10 @@ DictionaryWordList::respellAutoWord(const QString& text, const Words& words, con
     }
     while (moves.size() > kMaxPairsPerWord) {
         qsizetype victim = 0;
-        WallTime victimAge = pairAge ? pairAge(moves[0].from) : WallTime{};
+        WallTime victimAge = pairAge.of(moves[0].from);
         QString victimKey = correctionKey(moves[0].from);
         for (qsizetype i = 1; i < moves.size(); ++i) {
-            const WallTime age = pairAge ? pairAge(moves[i].from) : WallTime{};
+            const WallTime age = pairAge.of(moves[i].from);
             QString key = correctionKey(moves[i].from);
             if (age < victimAge || (age == victimAge && codePointLess(key, victimKey))) {
                 victim = i;
@@ -764,6 +764,26 @@ DictionaryWordList::Pairs DictionaryWordList::observedSinglePairs(const QString&
         if (detail_DictionaryWordList::occurrences(wordTokens(pair.to), c) == 1)
             out.append(pair);
     return out;
+}
+
+LearntPairAges::LearntPairAges(const DictionaryWordList::Words& words, DictionaryDates lastNeeded)
+    : needed_(std::move(lastNeeded)) {
+    for (const DictionaryWord& w : words) {
+        const QString key = DictionaryWordList::wordKey(w);
+        auto it = created_.find(key);
+        if (it == created_.end())
+            created_.insert(key, w.createdAt);
+        else if (w.createdAt < *it)
+            *it = w.createdAt;
+    }
+}
+
+WallTime LearntPairAges::of(const DictionaryCorrection& pair) const {
+    if (auto it = needed_.find(correctionKey(pair)); it != needed_.end())
+        return it->second;
+    if (auto it = created_.constFind(DictionaryWordList::wordKey(pair.to)); it != created_.constEnd())
+        return *it;
+    return kEarliestWallTime;
 }
 
 } // namespace zv

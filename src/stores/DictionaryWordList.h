@@ -11,6 +11,7 @@
 
 #include "networking/DictionaryTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -27,7 +28,11 @@ public:
     using Words = QList<DictionaryWord>;
     using Pairs = QList<DictionaryCorrection>;
     // How long ago a learnt pair was last needed: the older, the sooner it is given up.
-    using PairAge = std::function<WallTime(const DictionaryCorrection&)>;
+    class PairAge {
+    public:
+        virtual ~PairAge() = default;
+        virtual WallTime of(const DictionaryCorrection& pair) const = 0;
+    };
 
     // Limits of a list that carries learnt pairs.
     static constexpr int kMaxWords = 500;
@@ -91,7 +96,8 @@ public:
     // keys and ages are worked out once for the whole run, not again for every pair.
     class Attacher {
     public:
-        Attacher(Words words, PairAge pairAge, bool evicting, WallTime now);
+        // Without `pairAge` (none) every pair is equally old; it outlives the attacher.
+        Attacher(Words words, const PairAge* pairAge, bool evicting, WallTime now);
         // False (the list unchanged) when the pair cannot be attached; the pairs given up for it
         // are appended to `evicted` in eviction order.
         bool attach(const DictionaryCorrection& pair, Pairs* evicted = nullptr);
@@ -125,7 +131,7 @@ public:
 
         Words words_;
         Tally tally_;
-        PairAge pairAge_;
+        const PairAge* pairAge_;
         bool evicting_;
         WallTime now_;
         std::optional<std::vector<Ranked>> ranked_; // by age, then key: made at the first eviction
@@ -185,6 +191,18 @@ public:
     // The word tokens of a text: runs of letters, marks and digits, joined inside a word by a
     // single period, apostrophe, underscore or hyphen.
     static QStringList wordTokens(const QString& text);
+};
+
+// How old the store's learnt pairs are: when a pair was last needed, else when its target word was
+// first written down (the earliest entry of its word key), else the earliest time.
+class LearntPairAges final : public DictionaryWordList::PairAge {
+public:
+    LearntPairAges(const DictionaryWordList::Words& words, DictionaryDates lastNeeded);
+    WallTime of(const DictionaryCorrection& pair) const override;
+
+private:
+    QHash<QString, WallTime> created_;
+    DictionaryDates needed_;
 };
 
 } // namespace zv

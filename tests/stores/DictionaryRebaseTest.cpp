@@ -1,10 +1,13 @@
 #include "stores/DictionaryRebase.h"
 
 #include "base/ReferenceDate.h"
+#include "support/PairAgeFakes.h"
 
 #include <gtest/gtest.h>
 
 namespace zv {
+
+using test::PairAgeOf;
 
 namespace detail_DictionaryRebaseTest {
 
@@ -156,14 +159,15 @@ TEST(DictionaryRebaseTest, UploadNormalisationReplaysWithinLimits) {
         eight.append({QStringLiteral("v%1").arg(i), QStringLiteral("Voll"), QStringLiteral("de")});
     base.append(w("Voll", kAuto, 1, eight));
     local.append(w("Voll", kAuto, 1, eight + WL::Pairs{p("neu", "Voll")}));
-    auto age = [](const DictionaryCorrection& c) { return c.from == QLatin1String("v0") ? may(1) : may(10); };
+    const PairAgeOf age(
+        [](const DictionaryCorrection& c) { return c.from == QLatin1String("v0") ? may(1) : may(10); });
     const auto r = rebaseDictionary({.base = base,
                                      .local = local,
                                      .server = base,
                                      .baseBlocked = {},
                                      .localBlocked = set({"ziel"}),
                                      .serverBlocked = {},
-                                     .pairAge = age,
+                                     .pairAge = &age,
                                      .now = may(20)});
     EXPECT_EQ(r.words.size(), 8);
     EXPECT_FALSE(std::any_of(r.words.cbegin(), r.words.cend(),

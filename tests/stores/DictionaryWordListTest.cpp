@@ -1,10 +1,13 @@
 #include "stores/DictionaryWordList.h"
 
 #include "base/ReferenceDate.h"
+#include "support/PairAgeFakes.h"
 
 #include <gtest/gtest.h>
 
 namespace zv {
+
+using test::PairAgeOf;
 
 namespace detail_DictionaryWordListTest {
 
@@ -41,11 +44,11 @@ WL::Words learntWords(int n, int firstDay = 1) {
     return out;
 }
 // Age: the day in the `from` text after a '@', else the distant past.
-WL::PairAge ageFromText() {
-    return [](const DictionaryCorrection& c) {
+PairAgeOf ageFromText() {
+    return PairAgeOf([](const DictionaryCorrection& c) {
         const qsizetype at = c.from.indexOf(u'@');
         return at < 0 ? kEarliestWallTime : may(c.from.mid(at + 1).toInt());
-    };
+    });
 }
 
 TEST(DictionaryWordListTest, Keys) {
@@ -151,7 +154,8 @@ TEST(DictionaryWordListTest, LimitsAndEviction) {
     WL::Words overlong = learntWords(3);
     overlong[1].corrections[0].from = QString(101, u'x');
     EXPECT_FALSE(WL::attachCorrection(p("neu", "Neu"), overlong, may(20)));
-    WL::Attacher run(overlong, ageFromText(), false, may(20));
+    const PairAgeOf age = ageFromText();
+    WL::Attacher run(overlong, &age, false, may(20));
     EXPECT_FALSE(run.attach(p("neu", "Neu")));
     EXPECT_EQ(run.words(), overlong);
 
@@ -165,7 +169,8 @@ TEST(DictionaryWordListTest, ARunOfAttachesMatchesOneAtATimeAndAFailedOneChanges
     // Attaching one pair after another onto one list gives what attaching each onto the last
     // result gives, evictions included.
     const WL::Words start = learntWords(400);
-    WL::Attacher attacher(start, ageFromText(), true, may(30));
+    const PairAgeOf age = ageFromText();
+    WL::Attacher attacher(start, &age, true, may(30));
     WL::Words stepwise = start;
     WL::Pairs runEvicted, stepEvicted;
     for (int i = 0; i < 12; ++i) {
@@ -187,7 +192,8 @@ TEST(DictionaryWordListTest, ARunOfAttachesMatchesOneAtATimeAndAFailedOneChanges
     for (int i = 0; i < 500; ++i)
         manual.append(w(qPrintable(QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0')))));
     manual[7].corrections = {p("em sieben@1", "m007")};
-    WL::Attacher full(manual, ageFromText(), true, may(30));
+    const PairAgeOf fullAge = ageFromText();
+    WL::Attacher full(manual, &fullAge, true, may(30));
     WL::Pairs evicted;
     EXPECT_FALSE(full.attach(p("neu@20", "Neu"), &evicted));
     EXPECT_TRUE(evicted.isEmpty());
