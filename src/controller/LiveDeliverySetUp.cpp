@@ -90,6 +90,38 @@ void LiveDeliverySetUp::configureStreamMode(DictationConfig& config) {
         config.epochMode = true;
 }
 
+// Commands, the insert record and the web writes come with the coordinator; the paste, the
+// learning, the guards and the late rescue with the delivery's configuration.
+class LiveDeliverySetUp::StartingPeers final : public DirectDictationCoordinator::PeerMaker {
+public:
+    StartingPeers(LiveDeliverySetUp& setUp, const std::optional<AnchorOrder>& order, bool commandsActive)
+        : setUp_(setUp), order_(order), commandsActive_(commandsActive) {}
+
+    DirectDictationCoordinator::Peers
+    make(const std::weak_ptr<DirectDictationCoordinator>& made) const override {
+        std::shared_ptr<DeliveryWebField> webField;
+        // The web write: through the order's writer, refused at once when the field is
+        // unreachable.
+        if (order_ && order_->writer)
+            webField = makeWebWriter(order_->writer);
+        else if (order_ && order_->transport == AnchorTransport::unavailable)
+            webField = makeWebWriter(nullptr);
+        else
+            webField = std::make_shared<PastingWebField>();
+        const bool webOrder = order_ && order_->transport == AnchorTransport::web;
+        return DirectDictationCoordinator::Peers(
+            setUp_.makeCommands(made, commandsActive_),
+            setUp_.makeInserts(webOrder, order_ ? order_->anchor : nullptr), std::move(webField),
+            std::make_shared<NoPaste>(), std::make_shared<LearningOff>(), std::make_shared<UnguardedField>(),
+            std::make_shared<NoLateRescue>());
+    }
+
+private:
+    LiveDeliverySetUp& setUp_;
+    const std::optional<AnchorOrder>& order_;
+    bool commandsActive_;
+};
+
 std::shared_ptr<DirectDictationCoordinator>
 LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
                                           std::optional<InsertionTarget> target) {
@@ -102,25 +134,8 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
     if (!fields())
         return nullptr;
 
-    // Commands, the insert record and the web writes come with the coordinator; the paste, the
-    // learning, the guards and the late rescue with the delivery's configuration.
-    const bool webOrder = order && order->transport == AnchorTransport::web;
-    auto c = DirectDictationCoordinator::create(
-        &fx(), links().keySynth, [&](const std::weak_ptr<DirectDictationCoordinator>& made) {
-            std::shared_ptr<DeliveryWebField> webField;
-            // The web write: through the order's writer, refused at once when the field is
-            // unreachable.
-            if (order && order->writer)
-                webField = makeWebWriter(order->writer);
-            else if (order && order->transport == AnchorTransport::unavailable)
-                webField = makeWebWriter(nullptr);
-            else
-                webField = std::make_shared<PastingWebField>();
-            return DirectDictationCoordinator::Peers(
-                makeCommands(made, commandsActive), makeInserts(webOrder, order ? order->anchor : nullptr),
-                std::move(webField), std::make_shared<NoPaste>(), std::make_shared<LearningOff>(),
-                std::make_shared<UnguardedField>(), std::make_shared<NoLateRescue>());
-        });
+    auto c = DirectDictationCoordinator::create(&fx(), links().keySynth,
+                                                StartingPeers(*this, order, commandsActive));
     live_.adoptCoordinator(c);
 
     // Values.

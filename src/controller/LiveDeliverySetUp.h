@@ -87,6 +87,8 @@ private:
     class LateRescue;
     class ReturnHold;
     class InputCount;
+    // The peers a live coordinator starts with (LiveDeliverySetUp.cpp).
+    class StartingPeers;
     std::shared_ptr<DeliveryCommands> makeCommands(std::weak_ptr<DirectDictationCoordinator> coordinator,
                                                    bool active);
     std::shared_ptr<DeliveryInserts> makeInserts(bool webOrder, std::weak_ptr<FieldAnchor> anchor);

@@ -43,7 +43,7 @@ std::shared_ptr<DirectDictationCoordinator> DirectDictationCoordinator::create(F
                                                                                const PeerMaker& peers) {
     std::shared_ptr<DirectDictationCoordinator> coordinator(
         new DirectDictationCoordinator(fields, std::move(keys)));
-    Peers made = peers(coordinator);
+    Peers made = peers.make(coordinator);
     Q_ASSERT(made.commands && made.inserts && made.webField && made.paste && made.learning && made.guards &&
              made.lateRescue);
     coordinator->commands_ = std::move(made.commands);

@@ -114,7 +114,11 @@ public:
         std::shared_ptr<DeliveryLateRescue> lateRescue;
     };
     // Makes the peers for the coordinator being created (a peer may hold it weakly).
-    using PeerMaker = std::function<Peers(const std::weak_ptr<DirectDictationCoordinator>&)>;
+    class PeerMaker {
+    public:
+        virtual ~PeerMaker() = default;
+        virtual Peers make(const std::weak_ptr<DirectDictationCoordinator>& coordinator) const = 0;
+    };
 
     // Field accesses go through `fields` (bounded reads); line breaks through `keys`.
     static std::shared_ptr<DirectDictationCoordinator>

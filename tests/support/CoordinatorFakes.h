@@ -35,15 +35,18 @@ struct UnavailableDeliveryInserts final : DeliveryInserts {
 };
 
 // Every peer absent, for a coordinator a test makes itself: `create(fields, keys, unavailablePeers)`.
-inline DirectDictationCoordinator::Peers unavailablePeers(const std::weak_ptr<DirectDictationCoordinator>&) {
-    return {std::make_shared<UnavailableDeliveryCommands>(),
-            std::make_shared<UnavailableDeliveryInserts>(),
-            std::make_shared<PastingWebField>(),
-            std::make_shared<NoPaste>(),
-            std::make_shared<LearningOff>(),
-            std::make_shared<UnguardedField>(),
-            std::make_shared<NoLateRescue>()};
-}
+struct UnavailablePeers final : DirectDictationCoordinator::PeerMaker {
+    DirectDictationCoordinator::Peers make(const std::weak_ptr<DirectDictationCoordinator>&) const override {
+        return {std::make_shared<UnavailableDeliveryCommands>(),
+                std::make_shared<UnavailableDeliveryInserts>(),
+                std::make_shared<PastingWebField>(),
+                std::make_shared<NoPaste>(),
+                std::make_shared<LearningOff>(),
+                std::make_shared<UnguardedField>(),
+                std::make_shared<NoLateRescue>()};
+    }
+};
+inline const UnavailablePeers unavailablePeers;
 
 namespace detail_CoordinatorFakes {
 
