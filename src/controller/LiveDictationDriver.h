@@ -2,36 +2,30 @@
 // The live side of a running dictation. Takes what the session reports while it records (final
 // segments, speech progress, command probes, the epoch manifest, the commit and fallback barrier
 // of each live segment) and sends it to an agent capture, the answer panel's question or the live
-// coordinator. Spoken text-module and edit commands become barriers that hold live text until
-// they are decided, strictly in sequence order. Owns the live coordinators (the running
-// dictation's and every earlier one that may still deliver, by a serial number of its own, never
-// an address a later coordinator could reuse), the barrier queue, the decisions the coordinator
-// still holds, the field capability of the run and the generations its closures check.
-// Asks the anchoring for the anchored field (AnchoredField); tells the agent capture, the tones, the
-// refusal tone and the anchoring's web deliveries through its signals; calls the text-module,
-// assistant, editing, front-application and notice seams; answers which coordinators still deliver
-// (LiveDeliveries) and what a final text's processing asks of the live side (LiveCommandAnswers).
+// coordinator; what may be a spoken command goes to its live commands (LiveDictationCommands),
+// which it owns. Owns the live coordinators (the running dictation's and every earlier one that
+// may still deliver, by a serial number of its own, never an address a later coordinator could
+// reuse). Asks the anchoring for the anchored field (AnchoredField); tells the agent capture, the
+// tones, the refusal tone and the anchoring's web deliveries through its signals; calls the
+// assistant and editing seams; answers which coordinators still deliver (LiveDeliveries) and what
+// a final text's processing asks of the live side (LiveCommandAnswers).
 
 #include "controller/ControllerPart.h"
 #include "controller/ControllerTypes.h"
 #include "controller/FieldAnchoring.h"
+#include "controller/LiveDictationCommands.h"
 #include "delivery/LiveDeliveryTypes.h"
-#include "editing/FieldCapability.h"
 #include "models/EditCommand.h"
-#include "paste/TextModule.h"
 #include "paste/TextModuleCommand.h"
 #include "paste/TextModuleStarter.h"
 #include "session/DictationResult.h"
 #include "stream/LiveEpochLedger.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
-#include <utility>
 #include <vector>
 
 namespace zv {
@@ -75,71 +69,67 @@ public:
     void installLiveCallbacks(DictationSession& session);
     void handleFinalSegment(const DictationSegment& segment);
     void handleSpeechProgress();
-    // A decision a live coordinator holds for a probed segment; resolving it there cancels it.
-    struct HeldProbe {
-        std::weak_ptr<DirectDictationCoordinator> coordinator;
-        std::int64_t token = 0;
-    };
-    // Whether a probed segment is a command; answers through `answer` and returns the decision
-    // the coordinator holds, if any.
-    std::optional<HeldProbe> decideCommandProbe(const QString& l1, const QString& raw,
-                                                std::function<void(bool)> answer);
-    bool queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq);
     EpochTakeover commitEpochSegment(const QString& text, std::optional<qint64> segIdx, bool flag);
-    bool handleFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw);
 
-    // ---- Voice commands ----
-    std::optional<EditCommandRequest> resolveEditCommand(const QString& l1, const QString& raw, bool direct);
-    bool isLiveEditCommand(const QString& l1, const QString& raw) const;
-    bool isInlineCandidate(const QString& text, bool commandsActive) const;
-    std::optional<TextModuleCommand> matchTextModuleCommand(const std::optional<QString>& text,
-                                                            const std::optional<QString>& before);
+    // ---- Voice commands, decided by the live commands ----
+    using HeldProbe = LiveDictationCommands::HeldProbe;
+    using EpochBarrier = LiveDictationCommands::EpochBarrier;
+    std::optional<HeldProbe> decideCommandProbe(const QString& l1, const QString& raw,
+                                                std::function<void(bool)> answer) {
+        return state_.commands.decideCommandProbe(l1, raw, std::move(answer));
+    }
+    bool queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq) {
+        return state_.commands.queueManifestBarrier(l1, raw, cmdSeq);
+    }
+    bool handleFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw) {
+        return state_.commands.handleFallbackBarrier(cmdSeq, l1, raw);
+    }
+    void cancelEpochDecisions() { state_.commands.cancelEpochDecisions(); }
+    std::optional<EditCommandRequest> resolveEditCommand(const QString& l1, const QString& raw, bool direct) {
+        return state_.commands.resolveEditCommand(l1, raw, direct);
+    }
+    bool isLiveEditCommand(const QString& l1, const QString& raw) const {
+        return state_.commands.isLiveEditCommand(l1, raw);
+    }
+    std::optional<EditCommandRequest> resolveLiveCommand(std::uint64_t runSerial, const QString& text) {
+        return state_.commands.resolveLiveCommand(runSerial, text);
+    }
+    EditCommandContext editCommandContext() { return state_.commands.editCommandContext(); }
+    void postCommandRefusalNotice(const QString& title, const std::optional<QString>& detail) {
+        state_.commands.postCommandRefusalNotice(title, detail);
+    }
     void handleTextModuleCommand(const TextModuleCommand& command,
                                  std::optional<TextModuleStarter::Request> request,
-                                 std::optional<UserInputSnapshot> baseline, std::function<bool()> stillValid);
+                                 std::optional<UserInputSnapshot> baseline,
+                                 std::function<bool()> stillValid) {
+        state_.commands.handleTextModuleCommand(command, std::move(request), std::move(baseline),
+                                                std::move(stillValid));
+    }
+    std::function<void()> textModuleStopBaseline() { return state_.commands.textModuleStopBaseline(); }
+    void clearTextModuleStop() { state_.commands.clearTextModuleStop(); }
+    bool takeDictionaryPanel() { return state_.commands.takeDictionaryPanel(); }
+
+    // ---- What a final text's processing asks ----
+    bool liveTextModulesTaken() const override { return state_.commands.liveTextModulesTaken(); }
+    std::optional<EditCommandRequest> finalEditCommand(const QString& text, const QString& raw) override {
+        return state_.commands.resolveEditCommand(text, raw, false);
+    }
+    std::optional<TextModuleCommand> finalTextModuleCommand(const QString& text,
+                                                            const QString& raw) override {
+        return state_.commands.matchTextModuleCommand(text, raw);
+    }
+    bool liveCollectsAssistantQuestion() const override;
+    // A new dictation: no live text reached the answer panel yet.
+    void resetPanelLiveDelivered() { writes_.setPanelLiveDelivered(false); }
+
+    // ---- Voice edit commands run through the live coordinator ----
+    bool isInlineCandidate(const QString& text, bool commandsActive) const;
     // Answers `running` when the command goes on after the answer; its result then goes to
     // `coordinator`.
     live::InlineResult runLiveEditCommand(const EditCommandRequest& request,
                                           std::weak_ptr<DirectDictationCoordinator> coordinator);
     live::InlineResult liveCommandResult(const EditCommandRequest& request,
                                          const LiveCommandOutcome& outcome);
-    // The refusal tone and a notice about a command that was not carried out.
-    void postCommandRefusalNotice(const QString& title, const std::optional<QString>& detail);
-    // What an edit command acts on: the path key of the target, the selection path of its
-    // application's override, the field's capability (classified at most once per run).
-    EditCommandContext editCommandContext();
-    // The live coordinator's command for `text`, while the dictation of `runSerial` still runs.
-    std::optional<EditCommandRequest> resolveLiveCommand(std::uint64_t runSerial, const QString& text);
-
-    // ---- Spoken text modules ----
-    // The gate a text module's start checks: the same user, no reset since, text modules usable,
-    // and `anchorGuard` when given.
-    std::function<bool()> makeTextModuleGate(std::function<bool()> anchorGuard);
-    // The input baseline and gate taken before a stop; the returned step records the stop target
-    // after the session's stop.
-    std::function<void()> textModuleStopBaseline();
-    void clearTextModuleStop();
-    // A new dictation: no live text reached the answer panel yet.
-    void resetPanelLiveDelivered() { writes_.setPanelLiveDelivered(false); }
-    // The field focused now, as a spoken text module's target; none when a read fails.
-    std::optional<TextModuleStarter::StartField> captureStopFieldReturn();
-    // The live stream took a text-module command.
-    bool liveTextModulesTaken() const override { return !state_.epochTextModuleSeqs.empty(); }
-    std::optional<EditCommandRequest> finalEditCommand(const QString& text, const QString& raw) override {
-        return resolveEditCommand(text, raw, false);
-    }
-    std::optional<TextModuleCommand> finalTextModuleCommand(const QString& text,
-                                                            const QString& raw) override {
-        return matchTextModuleCommand(text, raw);
-    }
-    bool liveCollectsAssistantQuestion() const override;
-    // An add-to-dictionary command was taken out of the live text: the final delivery opens the
-    // quick-dictionary panel. Used up by the reading.
-    bool takeDictionaryPanel() { return std::exchange(state_.pendingDictionaryPanel, false); }
-
-    // ---- Barrier decisions ----
-    void decideEpochBarrier();
-    void cancelEpochDecisions();
 
     // ---- The live coordinators ----
     // The running dictation's coordinator; the delivery resets it at the end.
@@ -160,16 +150,6 @@ public:
     // The running dictation's coordinator typed anything or ran an inline command.
     bool coordinatorTyped() const;
 
-    // A candidate voice command of the live stream, decided strictly in sequence order.
-    struct EpochBarrier {
-        qint64 cmdSeq = 0;
-        QString l1;
-        QString raw;
-        UserInputSnapshot baseline;
-        std::optional<TextModuleCommand> textModule; // none: a voice edit command candidate
-        std::function<bool()> stillValid;
-    };
-
 Q_SIGNALS:
     // The running agent capture hears text, or speech going on.
     void agentCaptureText(const QString& text);
@@ -185,34 +165,21 @@ Q_SIGNALS:
 
 private:
     class LiveTextPeer;
-    class EpochDecision;
-    live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);
-    // The barrier decision, after what is queued on the main queue now.
-    void postEpochDecision();
-    // The stop of a still-recording session, on the main queue.
-    void stopRecordingSessionOnMain();
 
     const AnchoredField& anchoring_;
+    // The run's properties the live driver and its commands write.
+    DictationRuns::LiveDriverWrites writes_;
     struct State {
+        State(const ControllerContext& context, DictationRuns& runs, const AnchoredField& anchoring,
+              DictationRuns::LiveDriverWrites writes);
         std::shared_ptr<DirectDictationCoordinator> coordinator;
         std::uint64_t coordinatorSerial = 0;
         std::map<std::uint64_t, std::weak_ptr<DirectDictationCoordinator>> deliveringCoordinators;
         std::uint64_t nextCoordinatorSerial = 1;
-
-        std::deque<EpochBarrier> epochBarrierQueue;
-        // cmdSeq -> token of a decision the live coordinator still holds.
-        std::map<qint64, std::int64_t> epochDecisionTokens;
-        std::set<qint64> epochTextModuleSeqs;
-        bool pendingDictionaryPanel = false;
-        // The field's command capability, classified at most once per run.
-        std::optional<std::pair<std::uint64_t, FieldCapability>> runFieldCapability;
-        // Closures handed out check these: a cancel of the decisions, a reset of the text-module gates.
-        int liveDecisionGeneration = 0;
-        int textModuleGateGeneration = 0;
+        // Reads `coordinator`.
+        LiveDictationCommands commands;
     };
     State state_;
-    // The run's properties the live driver writes.
-    DictationRuns::LiveDriverWrites writes_;
     template <class Part> friend auto& test::stateOf(Part& part);
 };
 

@@ -1,16 +1,11 @@
-// The live coordinators of this and earlier dictations, the voice edit commands run through them
-// and the notices about refused commands, and the field a spoken text module goes to.
+// The live coordinators of this and earlier dictations, and the voice edit commands run through
+// them.
 
 #include "controller/LiveDictationDriver.h"
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "editing/EditCommandExecutor.h"
-#include "fields/FieldAnchor.h"
 #include "fields/FieldTextAccessor.h"
-#include "fields/InsertionTarget.h"
-#include "fields/StartFieldReturn.h"
-#include "models/Notification.h"
-#include "session/DictationSession.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -18,8 +13,6 @@
 namespace zv {
 
 namespace detail_LiveDictationDriverCoordinators {
-
-constexpr Duration kFieldReadBudget = std::chrono::milliseconds(150);
 
 bool isPhraseAction(EditCommandAction action) {
     return action == EditCommandAction::selectPhrase || action == EditCommandAction::insertBeforePhrase ||
@@ -79,37 +72,22 @@ bool LiveDictationDriver::isInlineCandidate(const QString& text, bool commandsAc
     return EditCommandRequest::parse(text, german, english, true).has_value();
 }
 
-EditCommandContext LiveDictationDriver::editCommandContext() {
-    EditCommandContext context;
-    if (state_.coordinator && state_.coordinator->targetBinding) {
-        context.pathKey = state_.coordinator->targetBinding->app.bundleId;
-        if (const auto anchor = anchoring_.fieldAnchor(); anchor && anchor->host())
-            *context.pathKey += QStringLiteral("|") + *anchor->host();
-    }
-    context.mode = current().editOverride() ? current().editOverride()->selectionPath() : std::nullopt;
-    if (!state_.runFieldCapability || state_.runFieldCapability->first != runs().runSerial())
-        if (FieldTextAccessor* fx = fields())
-            state_.runFieldCapability = std::pair{runs().runSerial(), FieldCapability::classify(*fx)};
-    if (state_.runFieldCapability && state_.runFieldCapability->first == runs().runSerial())
-        context.capability = state_.runFieldCapability->second;
-    return context;
-}
-
 live::InlineResult
 LiveDictationDriver::runLiveEditCommand(const EditCommandRequest& request,
                                         std::weak_ptr<DirectDictationCoordinator> coordinator) {
     using namespace detail_LiveDictationDriverCoordinators;
     if (links().editExecutor && links().editExecutor->liveMutationGuardIsAnchor &&
         links().editExecutor->liveMutationGuard && !links().editExecutor->liveMutationGuard()) {
-        postCommandRefusalNotice(
+        state_.commands.postCommandRefusalNotice(
             QCoreApplication::translate("DictationPipeline", "Befehl nicht ausgeführt"),
             QCoreApplication::translate("DictationPipeline", "Befehle wirken nur im verankerten Feld."));
         return live::InlineResult::refused;
     }
     if (isPhraseAction(request.action) && current().record().translationActive) {
-        postCommandRefusalNotice(QCoreApplication::translate("DictationPipeline", "Befehl nicht verfügbar"),
-                                 QCoreApplication::translate(
-                                     "DictationPipeline", "Beim Übersetzen geht dieser Sprachbefehl nicht."));
+        state_.commands.postCommandRefusalNotice(
+            QCoreApplication::translate("DictationPipeline", "Befehl nicht verfügbar"),
+            QCoreApplication::translate("DictationPipeline",
+                                        "Beim Übersetzen geht dieser Sprachbefehl nicht."));
         return live::InlineResult::refused;
     }
     if (!seams().editing.runsLiveCommands())
@@ -122,17 +100,18 @@ LiveDictationDriver::runLiveEditCommand(const EditCommandRequest& request,
     };
     auto pending = std::make_shared<Pending>();
     QPointer<LiveDictationDriver> self(this);
-    seams().editing.runLive(
-        request, editCommandContext(), [self, pending, coordinator, request](LiveCommandOutcome outcome) {
-            const live::InlineResult result =
-                self ? self->liveCommandResult(request, outcome) : live::InlineResult::refused;
-            if (!pending->answered) {
-                pending->result = result;
-                return;
-            }
-            if (auto c = coordinator.lock())
-                c->commandFinished(result);
-        });
+    seams().editing.runLive(request, state_.commands.editCommandContext(),
+                            [self, pending, coordinator, request](LiveCommandOutcome outcome) {
+                                const live::InlineResult result =
+                                    self ? self->liveCommandResult(request, outcome)
+                                         : live::InlineResult::refused;
+                                if (!pending->answered) {
+                                    pending->result = result;
+                                    return;
+                                }
+                                if (auto c = coordinator.lock())
+                                    c->commandFinished(result);
+                            });
     pending->answered = true;
     return pending->result.value_or(live::InlineResult::running);
 }
@@ -144,44 +123,13 @@ live::InlineResult LiveDictationDriver::liveCommandResult(const EditCommandReque
         return request.action == EditCommandAction::scratchThat ? live::InlineResult::scratched
                                                                 : live::InlineResult::fieldChanged;
     case LiveCommandOutcome::Kind::refused:
-        postCommandRefusalNotice(outcome.title, outcome.detail);
+        state_.commands.postCommandRefusalNotice(outcome.title, outcome.detail);
         return live::InlineResult::refused;
     case LiveCommandOutcome::Kind::fieldUnclear:
-        postCommandRefusalNotice(outcome.title, outcome.detail);
+        state_.commands.postCommandRefusalNotice(outcome.title, outcome.detail);
         return live::InlineResult::fieldUnclear;
     }
     return live::InlineResult::notCommand;
-}
-
-void LiveDictationDriver::postCommandRefusalNotice(const QString& title,
-                                                   const std::optional<QString>& detail) {
-    Q_EMIT refused();
-    NotificationEvent e = NotificationEvent::make(NotificationRootCause::editCommandRefused,
-                                                  NotificationSeverity::info, NotificationLifecycle::resolved,
-                                                  NotificationAutoDismiss{6.0}, ZVIcon::info, title, detail);
-    if (const auto s = links().session.lock())
-        e.dictationID = s->currentDictationID();
-    seams().notices.post(e);
-}
-
-std::optional<TextModuleStarter::StartField> LiveDictationDriver::captureStopFieldReturn() {
-    using namespace detail_LiveDictationDriverCoordinators;
-    FieldTextAccessor* fx = links().fieldAccess ? links().fieldAccess : FieldTextAccessor::shared();
-    if (!fx)
-        return std::nullopt;
-    const auto target = fx->snapshotRead<std::optional<InsertionTarget>>(
-        kFieldReadBudget, [fx] { return captureInsertionTarget(*fx, std::nullopt); });
-    if (!target || !*target)
-        return std::nullopt;
-    const auto binding = fx->snapshotRead<std::optional<StartFieldBinding>>(
-        kFieldReadBudget, [fx, t = **target] { return StartFieldReturn::captureBinding(*fx, t); });
-    if (!binding || !*binding)
-        return std::nullopt;
-    std::shared_ptr<StartFieldReturn> ret = StartFieldReturn::fromTarget(*fx, **target, **binding);
-    if (!ret)
-        return std::nullopt;
-    return TextModuleStarter::StartField{TargetApplication{(*target)->app.pid},
-                                         [ret] { return ret->check(); }};
 }
 
 bool LiveDictationDriver::coordinatorBusy(const DirectDictationCoordinator& c) {

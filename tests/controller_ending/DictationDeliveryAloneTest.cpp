@@ -79,7 +79,7 @@ TEST_F(DictationDeliveryAlone, ClosingWithoutACoordinatorTidiesUp) {
     int panels = 0;
     fakes.forms.on.showQuickDictionary = [&] { ++panels; };
     live->coordinator() = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
-    test::stateOf(*live).pendingDictionaryPanel = true;
+    test::stateOf(test::stateOf(*live).commands).pendingDictionaryPanel = true;
     EXPECT_TRUE(part->deliverFinalText(DictationResult{}, nullptr, false, std::nullopt));
     EXPECT_FALSE(live->coordinator());
     EXPECT_FALSE(live->takeDictionaryPanel());

@@ -95,18 +95,20 @@ TEST_F(LiveCommands, EditCommandsAreJudgedAgainstTheFocusedField) {
 
 TEST_F(LiveCommands, ManifestQueuesOnlyCommandsAndAFallbackBarrierActsOncePerSequence) {
     EXPECT_FALSE(test::liveDriver(c).queueManifestBarrier(u"Hallo Welt"_s, u"hallo welt"_s, 1));
-    EXPECT_TRUE(test::liveState(c).epochBarrierQueue.empty());
+    EXPECT_TRUE(test::liveCommandsState(c).epochBarrierQueue.empty());
     EXPECT_TRUE(test::liveDriver(c).queueManifestBarrier(u"rückgängig"_s, u"rückgängig"_s, 2));
-    ASSERT_EQ(test::liveState(c).epochBarrierQueue.size(), 1u);
-    test::liveState(c).epochBarrierQueue.clear();
+    ASSERT_EQ(test::liveCommandsState(c).epochBarrierQueue.size(), 1u);
+    test::liveCommandsState(c).epochBarrierQueue.clear();
 
-    test::liveState(c).epochBarrierQueue.push_back(barrier(5, TextModuleCommandCase::NotFound{u"Gruß"_s}));
-    test::liveState(c).epochBarrierQueue.push_back(barrier(6, TextModuleCommandCase::Unsure{}));
-    test::liveState(c).epochBarrierQueue.push_back(barrier(5, TextModuleCommandCase::NotFound{u"Zweiter"_s}));
+    test::liveCommandsState(c).epochBarrierQueue.push_back(
+        barrier(5, TextModuleCommandCase::NotFound{u"Gruß"_s}));
+    test::liveCommandsState(c).epochBarrierQueue.push_back(barrier(6, TextModuleCommandCase::Unsure{}));
+    test::liveCommandsState(c).epochBarrierQueue.push_back(
+        barrier(5, TextModuleCommandCase::NotFound{u"Zweiter"_s}));
     EXPECT_TRUE(test::liveDriver(c).handleFallbackBarrier(5, u"Baustein Gruß"_s, QString()));
     EXPECT_EQ(refusals, QStringList{u"Textbaustein „Gruß“ nicht gefunden"_s}) << "only the first is acted on";
-    ASSERT_EQ(test::liveState(c).epochBarrierQueue.size(), 1u);
-    EXPECT_EQ(test::liveState(c).epochBarrierQueue.front().cmdSeq, 6);
+    ASSERT_EQ(test::liveCommandsState(c).epochBarrierQueue.size(), 1u);
+    EXPECT_EQ(test::liveCommandsState(c).epochBarrierQueue.front().cmdSeq, 6);
     EXPECT_TRUE(test::liveDriver(c).handleFallbackBarrier(5, u"Baustein Gruß"_s, QString()))
         << "already handled";
     EXPECT_EQ(refusals.size(), 1);

@@ -128,7 +128,7 @@ TEST_F(EpochBarriers, CommandsAreDecidedStrictlyInOrderOnceTheTextBeforeThemIsIn
     ASSERT_TRUE(received({u"1:keep"_s, u"2:barrier"_s, u"3:barrier"_s, u"4:keep"_s}));
     runOut();
     // The text before the first command is not confirmed yet: both commands wait.
-    EXPECT_EQ(test::liveState(c).epochBarrierQueue.size(), 2u);
+    EXPECT_EQ(test::liveCommandsState(c).epochBarrierQueue.size(), 2u);
     EXPECT_TRUE(executed.isEmpty());
     EXPECT_EQ(decisions().size(), 4);
 
@@ -139,8 +139,8 @@ TEST_F(EpochBarriers, CommandsAreDecidedStrictlyInOrderOnceTheTextBeforeThemIsIn
         received({u"1:keep"_s, u"2:barrier"_s, u"3:barrier"_s, u"4:keep"_s, u"2:consume"_s, u"3:consume"_s}))
         << decisions().join(u' ').toStdString();
     EXPECT_EQ(executed, (QStringList{u"undo"_s, u"goToLineEnd"_s}));
-    EXPECT_TRUE(test::liveState(c).epochBarrierQueue.empty());
-    EXPECT_TRUE(test::liveState(c).epochDecisionTokens.empty());
+    EXPECT_TRUE(test::liveCommandsState(c).epochBarrierQueue.empty());
+    EXPECT_TRUE(test::liveCommandsState(c).epochDecisionTokens.empty());
     const auto& ledger = *session->epochLedger();
     EXPECT_EQ(ledger.entries()[1].state, LiveEpochLedger::SegmentState::Consumed);
     EXPECT_EQ(ledger.entries()[2].state, LiveEpochLedger::SegmentState::Consumed);
@@ -155,11 +155,11 @@ TEST_F(EpochBarriers, ARescueTakesBackPendingDecisionsWithoutAnswerToTheService)
     probe(2, u"rückgängig"_s);
     ASSERT_TRUE(received({u"1:keep"_s, u"2:barrier"_s}));
     send(uR"({"epoch":true,"epoch_id":1,"cmd_seqs":[1],"final_text":"Hallo Welt."})"_s);
-    ASSERT_TRUE(pump([&] { return !test::liveState(c).epochDecisionTokens.empty(); }));
+    ASSERT_TRUE(pump([&] { return !test::liveCommandsState(c).epochDecisionTokens.empty(); }));
 
     test::liveDriver(c).cancelEpochDecisions();
-    EXPECT_TRUE(test::liveState(c).epochDecisionTokens.empty());
-    EXPECT_TRUE(test::liveState(c).epochBarrierQueue.empty());
+    EXPECT_TRUE(test::liveCommandsState(c).epochDecisionTokens.empty());
+    EXPECT_TRUE(test::liveCommandsState(c).epochBarrierQueue.empty());
 
     // A plain segment afterwards shows that nothing was sent for the withdrawn command.
     probe(3, u"weiter"_s);

@@ -105,9 +105,14 @@ inline auto& deliveryState(DictationPipeline& controller) {
     return stateOf(delivery(controller));
 }
 
-// The live driver's state: the live coordinators, the barrier queue and the pending decisions.
+// The live driver's state: the live coordinators.
 inline auto& liveState(DictationPipeline& controller) {
     return stateOf(liveDriver(controller));
+}
+
+// The live commands' state: the barrier queue and the pending decisions.
+inline auto& liveCommandsState(DictationPipeline& controller) {
+    return stateOf(liveState(controller).commands);
 }
 
 // The network monitor's last report as the pipeline holds it.
