@@ -111,6 +111,7 @@ ZVDiag::ZVDiag(Config config, TelemetryRoute& telemetry)
 
 ZVDiag::~ZVDiag() {
     waitForIo();
+    closeLogFile();
 }
 
 QString ZVDiag::defaultFolder() {
@@ -184,6 +185,7 @@ void ZVDiag::clear() {
         const QString dir = folder();
         if (dir.isEmpty())
             return;
+        closeLogFile();
         QFile::remove(dir + QLatin1Char('/') + QLatin1String(kCurrentFileName));
         QFile::remove(dir + QLatin1Char('/') + QLatin1String(kPreviousFileName));
     });
@@ -283,20 +285,36 @@ void ZVDiag::writeLine(WallTime time, const QString& body) {
     const QString line = stampPrefix(time) + body;
     qCInfo(lcDiag).noquote() << line;
 
-    const QString dir = folder();
+    const QString dir = config_.folder ? *config_.folder : defaultFolder();
     if (dir.isEmpty())
         return;
     const QByteArray current = QFile::encodeName(dir + QLatin1Char('/') + QLatin1String(kCurrentFileName));
     const QByteArray previous = QFile::encodeName(dir + QLatin1Char('/') + QLatin1String(kPreviousFileName));
 
     struct stat st {};
-    if (::lstat(current.constData(), &st) == 0 && st.st_size > config_.maxFileBytes) {
+    const bool standing = ::lstat(current.constData(), &st) == 0;
+    if (standing && st.st_size > config_.maxFileBytes) {
+        closeLogFile();
         ::unlink(previous.constData());
         ::rename(current.constData(), previous.constData());
     }
+    // The file opened for an earlier line takes this one while it is still the file at its path;
+    // anything else there (a new file, a link, a pipe, nothing) is opened, or refused, afresh.
+    if (logFd_ >= 0 &&
+        !(standing && std::uint64_t(st.st_dev) == logDevice_ && std::uint64_t(st.st_ino) == logInode_))
+        closeLogFile();
+    if (logFd_ < 0) {
+        makePrivateDirectory(dir); // made again when missing
+        logFd_ = detail_ZVDiag::openLogFile(current);
+        struct stat opened {};
+        if (logFd_ >= 0 && ::fstat(logFd_, &opened) == 0) {
+            logDevice_ = std::uint64_t(opened.st_dev);
+            logInode_ = std::uint64_t(opened.st_ino);
+        }
+    }
 
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    const int fd = detail_ZVDiag::openLogFile(current);
+    const int fd = logFd_;
     if (fd < 0) {
         // Whatever stands there (a pipe, a device, a link, a folder) gets no lines and never holds
         // up this queue; one warning per spell of trouble.
@@ -309,7 +327,12 @@ void ZVDiag::writeLine(WallTime time, const QString& body) {
     }
     fileUnusableReported_ = false;
     detail_ZVDiag::writeAll(fd, bytes);
-    ::close(fd);
+}
+
+void ZVDiag::closeLogFile() {
+    if (logFd_ >= 0)
+        ::close(logFd_);
+    logFd_ = -1;
 }
 
 } // namespace zv

@@ -106,11 +106,16 @@ Q_SIGNALS:
 
 private:
     void writeLine(WallTime time, const QString& body);
+    void closeLogFile();
 
     Config config_;
     TelemetryRoute& telemetry_;
     std::shared_ptr<DispatchQueue> ioQueue_;
     bool fileUnusableReported_ = false; // I/O queue only
+    // The log file kept open between lines, and which file it is (I/O queue only).
+    int logFd_ = -1;
+    std::uint64_t logDevice_ = 0;
+    std::uint64_t logInode_ = 0;
 };
 
 } // namespace zv

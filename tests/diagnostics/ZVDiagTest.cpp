@@ -159,6 +159,34 @@ TEST_F(DiagFixture, ANonRegularLogFileIsNeverWaitedOnNorWritten) {
     }
 }
 
+// The file written so far is moved or removed from outside: the next line goes to a new file at the
+// log's path (its folder made again), never to the one that went away.
+TEST_F(DiagFixture, ALineAfterTheFileWentAwayStartsANewFileAtItsPath) {
+    const QString moved = test::makeTempDir(QStringLiteral("moved")) + QStringLiteral("/kept.log");
+    struct Case {
+        const char* name;
+        std::function<void()> takeAway;
+        QByteArray left; // what the moved file holds afterwards
+    };
+    const Case cases[] = {
+        {"moved", [&] { ASSERT_TRUE(QFile::rename(current(), moved)); },
+         "[2026-01-01 01:00:00.000] app.before\n"},
+        {"removed with its folder", [&] { ASSERT_TRUE(QDir(dir).removeRecursively()); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(moved);
+        diag.log(ZVDiag::Category::app, QStringLiteral("before"));
+        diag.waitForIo();
+        c.takeAway();
+        diag.log(ZVDiag::Category::app, QStringLiteral("after"));
+        diag.waitForIo();
+        EXPECT_EQ(readAll(current()), QByteArray("[2026-01-01 01:00:00.000] app.after\n"));
+        EXPECT_EQ(readAll(moved), c.left);
+        QFile::remove(current());
+    }
+}
+
 TEST(DiagLog, WithoutAFolderOnlyTheUnifiedLogGetsTheLine) {
     ZVDiag diag(ZVDiag::Config{QString(), ZVDiag::kDefaultMaxFileBytes}, noTelemetryRoute());
     diag.log(ZVDiag::Category::stream, QStringLiteral("open"));
