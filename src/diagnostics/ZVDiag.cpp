@@ -281,8 +281,20 @@ void ZVDiag::waitForIo() {
     ioQueue_->sync([] {});
 }
 
+QString ZVDiag::linePrefix(WallTime time) {
+    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    const qint64 second = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    if (!stampSecond_ || *stampSecond_ != second) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000, Qt::LocalTime);
+        stampSecondText_ = QLatin1Char('[') + local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'.';
+        stampSecond_ = second;
+    }
+    return stampSecondText_ + QString::number(ms - second * 1000).rightJustified(3, u'0') +
+           QStringLiteral("] ");
+}
+
 void ZVDiag::writeLine(WallTime time, const QString& body) {
-    const QString line = stampPrefix(time) + body;
+    const QString line = linePrefix(time) + body;
     qCInfo(lcDiag).noquote() << line;
 
     const QString dir = config_.folder ? *config_.folder : defaultFolder();

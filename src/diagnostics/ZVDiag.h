@@ -106,6 +106,9 @@ Q_SIGNALS:
 
 private:
     void writeLine(WallTime time, const QString& body);
+    // A line's stamp, as stampPrefix writes it; the date and time to the second are formatted once
+    // for each second (I/O queue only).
+    QString linePrefix(WallTime time);
     void closeLogFile();
 
     Config config_;
@@ -116,6 +119,9 @@ private:
     int logFd_ = -1;
     std::uint64_t logDevice_ = 0;
     std::uint64_t logInode_ = 0;
+    // The second the last stamp fell in, and its text up to the milliseconds (I/O queue only).
+    std::optional<qint64> stampSecond_;
+    QString stampSecondText_;
 };
 
 } // namespace zv
