@@ -125,6 +125,9 @@ private:
     void (AgentLoopManager::*schritt_)(const QString& nonce);
 };
 
+// How long a held stop waits while the round listens.
+constexpr quint64 kHoerHalt = 90ull * 1'000'000'000ull;
+
 } // namespace detail_AgentLoopManager
 
 int agentSekunden(AgentHoerPause value) {
@@ -209,7 +212,7 @@ AgentLoopManager::AgentLoopManager(Config config, TelemetrySink& telemetrie, Age
     : QObject(parent), store_(std::move(config.store)), integrations_(std::move(config.integrations)),
       home_(std::move(config.home)), defaults_(config.defaults), telemetrie_(telemetrie), diktat_(diktat),
       presenter_(presenter) {
-    rundenUmgebung_ = rundenUmgebungBauen();
+    rundenUmgebung_ = std::make_unique<Rundenumgebung>(*this);
     if (store_->persistence())
         verzeichnis_ = store_->persistence()->directory;
     connect(store_.get(), &AgentInboxStore::itemsRemoved, this, &AgentLoopManager::elementeEntfernt);
@@ -1194,108 +1197,6 @@ bool AgentLoopManager::frageAbschliessen(QString nonce, AgentRequestState zustan
     return geaendert;
 }
 
-bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
-                                     const std::optional<QString>& choiceId,
-                                     std::function<void(bool)> fertig) {
-    using namespace detail_AgentLoopManager;
-    const QString antwort = text.left(8000).trimmed();
-    if (antwort.isEmpty())
-        return false;
-    const auto eintrag = std::find_if(offeneFragen_.cbegin(), offeneFragen_.cend(),
-                                      [&](const OffeneFrage& frage) { return frage.itemId == itemId; });
-    if (eintrag == offeneFragen_.cend())
-        return false;
-    const OffeneFrage frage = *eintrag;
-    const std::optional<AgentInboxItem> item = store_->element(itemId);
-    if (choiceId) {
-        if (!item || !item->choices ||
-            std::none_of(item->choices->cbegin(), item->choices->cend(),
-                         [&](const AgentAuswahl& choice) { return choice.id == *choiceId; }))
-            return false;
-    }
-    const bool freigabe = item && item->eventKind == AgentEventKind::permission;
-    if (freigabe && !choiceId)
-        return false;
-    if (jetztNs() >= frage.deadline) {
-        frageAbschliessen(frage.nonce, AgentRequestState::timedOut,
-                          koerper("timed_out", nullptr, "new_request"));
-        return false;
-    }
-    if (!store_->markiereBeantwortet(itemId, AgentRequestState::submitted))
-        return false;
-    offeneFragen_.remove(frage.nonce);
-    if (offeneFragen_.isEmpty() && fristTimer_) {
-        fristTimer_->cancel();
-        fristTimer_.reset();
-    }
-    const QDateTime jetzt =
-        QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           Scheduler::current().clock().wall().time_since_epoch())
-                                           .count(),
-                                       QTimeZone::utc());
-    QJsonObject body{{QStringLiteral("status"), QStringLiteral("answered")},
-                     {QStringLiteral("answer"), antwort},
-                     {QStringLiteral("channel"), QStringLiteral("mac_text")},
-                     {QStringLiteral("retry"), QStringLiteral("none")},
-                     {QStringLiteral("answered_at"),
-                      jetzt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z')},
-                     {QStringLiteral("request_nonce"), frage.nonce}};
-    if (choiceId) {
-        body.insert(QStringLiteral("choice_id"), *choiceId);
-        if (freigabe)
-            body.insert(QStringLiteral("decision"), *choiceId);
-        store_->antwortOptionSetzen(itemId, choiceId);
-    }
-    const std::optional<QString> adapter = item ? std::optional(item->adapter) : std::nullopt;
-    count(TelemetryCounter::agentReplyAttempt);
-    const QPointer<AgentLoopManager> self(this);
-    const auto ergebnis = [self, itemId, antwort, adapter, fertig](bool ok) {
-        MainQueue::instance().async([self, itemId, antwort, adapter, fertig, ok] {
-            if (self)
-                self->antwortErgebnis(itemId, antwort, adapter, ok);
-            if (fertig)
-                fertig(ok);
-        });
-    };
-    if (frage.verbindung && frage.verbindung->server())
-        frage.verbindung->antworten(json::compact(body), ergebnis);
-    else
-        ergebnis(false);
-    return true;
-}
-
-void AgentLoopManager::antwortErgebnis(const QUuid& itemId, const QString& text,
-                                       const std::optional<QString>& adapter, bool ok) {
-    const AgentRequestState zustand = ok ? AgentRequestState::answered : AgentRequestState::unavailable;
-    if (store_->markiereBeantwortet(itemId, zustand, text))
-        count(ok ? TelemetryCounter::agentQAnswered : TelemetryCounter::agentQUnavailable);
-    if (ok) {
-        const std::optional<AgentInboxItem> item = store_->element(itemId);
-        if (!item || !item->antwortEntwurf)
-            uebergabenEntfernen({itemId});
-        count(TelemetryCounter::agentReplyOk);
-    } else {
-        record(TelemetryEvent::AgentReplyFailed{agentToolFromName(adapter),
-                                                TelemetryEvent::AgentReplyPath::question});
-    }
-}
-
-void AgentLoopManager::nachrichtAntworten(const QUuid& itemId, const QString& text, bool gesprochen,
-                                          std::function<void(bool)> fertig) {
-    const QString antwort = text.left(8000).trimmed();
-    if (!antwort.isEmpty()) {
-        const auto halt = std::find_if(gehalteneStops_.cbegin(), gehalteneStops_.cend(),
-                                       [&](const GehaltenerStop& stop) { return stop.itemId == itemId; });
-        if (halt != gehalteneStops_.cend()) {
-            const QString nonce = halt->nonce;
-            if (detail_AgentLoopManager::jetztNs() < halt->deadline)
-                return stopBeantworten(nonce, antwort, gesprochen, std::move(fertig));
-            stopFreigeben(nonce, true);
-        }
-    }
-    nachrichtSenden(itemId, antwort, gesprochen, true, std::move(fertig));
-}
-
 void AgentLoopManager::nachrichtSenden(const QUuid& itemId, const QString& text, bool gesprochen,
                                        bool zaehlen, std::function<void(bool)> fertig) {
     const auto ablehnen = [&fertig] {
@@ -1412,87 +1313,12 @@ void AgentLoopManager::setSendeFehlschlaege(QSet<QUuid> value) {
 
 // Mutes and drafts.
 
-void AgentLoopManager::projektStummSchalten(bool stumm, const AgentInboxItem& item) {
-    if (!store_->projektStummSetzen(stumm, item.cwd))
-        return;
-    qCInfo(lcAgentLoop).noquote() << QStringLiteral("Projekt stumm: %1").arg(stumm ? u"an" : u"aus");
-    if (stumm)
-        stummAnwenden();
-}
-
-void AgentLoopManager::sessionStummSchalten(bool stumm, const AgentInboxItem& item) {
-    if (!store_->sessionStummSetzen(stumm, item.adapter, item.sessionId))
-        return;
-    qCInfo(lcAgentLoop).noquote() << QStringLiteral("Session stumm: %1").arg(stumm ? u"an" : u"aus");
-    if (stumm)
-        stummAnwenden();
-}
-
-void AgentLoopManager::stummAnwenden() {
-    QList<QUuid> stumme;
-    const WallTime jetzt = store_->now();
-    for (const AgentInboxItem& item : store_->items()) {
-        const std::optional<QString> projekt = AgentInboxStore::projektSchluessel(item.cwd);
-        if ((projekt && store_->stummeProjekte().contains(*projekt)) ||
-            store_->sessionStummAktiv(item.sessionKey(), jetzt))
-            stumme.append(item.id);
-    }
-    if (stumme.isEmpty())
-        return;
-    const QSet<QUuid> betroffen(stumme.cbegin(), stumme.cend());
-    hoerrundeLauf()->entfernen(betroffen);
-    for (const QUuid& id : store_->nachholenAbschliessen(stumme))
-        entwurfUebergeben(id);
-    if (vorleser_ && vorleser_->liestElement() && betroffen.contains(*vorleser_->liestElement()))
-        vorleser_->stoppen();
-    stopsFreigeben(betroffen);
-    freigabenAbbrechen(true);
-    QStringList fragen;
-    for (const OffeneFrage& frage : std::as_const(offeneFragen_)) {
-        if (!betroffen.contains(frage.itemId))
-            continue;
-        const std::optional<AgentInboxItem> item = store_->element(frage.itemId);
-        if (item && item->eventKind == AgentEventKind::question)
-            fragen.append(frage.nonce);
-    }
-    for (const QString& nonce : fragen)
-        frageAbschliessen(nonce, AgentRequestState::cancelled,
-                          detail_AgentLoopManager::koerper("unavailable", "not_waiting", "none"));
-}
-
 void AgentLoopManager::entwurfUebergeben(const QUuid& id) {
     const std::optional<AgentInboxItem> item = store_->element(id);
     if (!item || !item->antwortEntwurf || entwurfUebergaben_.contains(id))
         return;
     entwurfUebergaben_.append(id);
     Q_EMIT entwurfUebergabenChanged();
-}
-
-std::optional<std::pair<QUuid, QString>> AgentLoopManager::uebergabeAbholen(const std::optional<QUuid>& id) {
-    const auto nehmen = [this](const QUuid& kandidat) -> std::optional<std::pair<QUuid, QString>> {
-        uebergabenEntfernen({kandidat});
-        const std::optional<AgentInboxItem> item = store_->element(kandidat);
-        if (item && item->antwortEntwurf)
-            return std::pair(kandidat, *item->antwortEntwurf);
-        return std::nullopt;
-    };
-    if (id) {
-        if (rundeBeiElement(*id))
-            return std::nullopt;
-        return nehmen(*id);
-    }
-    const QList<QUuid> liste = entwurfUebergaben_;
-    for (const QUuid& kandidat : liste) {
-        if (rundeBeiElement(kandidat))
-            continue;
-        if (auto gefunden = nehmen(kandidat))
-            return gefunden;
-    }
-    return std::nullopt;
-}
-
-bool AgentLoopManager::rundeBeiElement(const QUuid& id) const {
-    return hoerrunde_.art != AgentHoerrunde::Zustand::Art::ruhe && hoerrunde_.itemId == id;
 }
 
 void AgentLoopManager::setHoerrunde(const AgentHoerrunde::Zustand& value) {
@@ -1509,20 +1335,188 @@ void AgentLoopManager::uebergabeBereinigen(const QUuid& id) {
     uebergabenEntfernen({id});
 }
 
-void AgentLoopManager::eingeklappteUebergeben() {
-    if (!eingeklappterEntwurf_)
-        return;
-    const QUuid id = *eingeklappterEntwurf_;
-    setEingeklappterEntwurf(std::nullopt);
-    entwurfUebergeben(id);
-}
-
-bool AgentLoopManager::panelFolgtSpaces() const {
-    return !defaults_ || defaults_->boolValue(SettingsKey::agentPanelFolgtSpaces).value_or(true);
-}
-
 bool AgentLoopManager::automatischePause() const {
     return !defaults_ || defaults_->boolValue(SettingsKey::agentAutoPause).value_or(true);
+}
+
+// The voice round: made on first use, what it reports and its end; the microphone watch and the
+// agent's own captures.
+
+AgentHoerrunde* AgentLoopManager::hoerrundeLauf() {
+    if (runde_)
+        return runde_.get();
+    runde_ = std::make_unique<AgentHoerrunde>(*store_, *rundenUmgebung_);
+    AgentHoerrunde* r = runde_.get();
+    connect(r, &AgentHoerrunde::zustandGeaendert, this, &AgentLoopManager::rundeZustand);
+    connect(r, &AgentHoerrunde::entwurfGeaendert, this, &AgentLoopManager::setHoerrundeEntwurf);
+    connect(r, &AgentHoerrunde::bedenkzeitGemeldet, this, &AgentLoopManager::rundeBedenkzeit);
+    connect(r, &AgentHoerrunde::uebergabeGemeldet, this, [this](const QUuid& id, const QString&) {
+        entwurfUebergeben(id);
+        // The panel the round opened stays open for the draft.
+        if (presenter_.nurFuerHoerrunde()) {
+            presenter_.nurFuerHoerrundeLoesen();
+            if (defaults_)
+                defaults_->setBool(QStringLiteral("agent.panelMinimiert"), false);
+        }
+    });
+    connect(r, &AgentHoerrunde::abschlussGemeldet, this, [this](const QUuid& id) { stopsFreigeben({id}); });
+    connect(r, &AgentHoerrunde::sicherungGemeldet, this, [this](const QUuid& id, const QString& text) {
+        handEntwurfSetzen(id, text);
+        if (store_->pauseAusgeblendet())
+            entwurfUebergeben(id);
+    });
+    connect(r, &AgentHoerrunde::verwerfungGemeldet, this,
+            [this](const QUuid& id) { handEntwurfSetzen(id, QString()); });
+    connect(r, &AgentHoerrunde::zuwachsGemeldet, this, [this](const QUuid& id, const QString& text) {
+        store_->entwurfAnhaengen(id, text);
+        if (store_->pauseAusgeblendet())
+            entwurfUebergeben(id);
+    });
+    connect(r, &AgentHoerrunde::pauseGewuenscht, this,
+            [this](const QList<QUuid>& ids) { pauseBeginnen(AgentPauseGrund::manuell, false, ids); });
+    connect(r, &AgentHoerrunde::gelesenGemeldet, this,
+            [this](const QUuid& id, std::optional<quint64> fingerabdruck) {
+                store_->nachholenAktualisieren(id, fingerabdruck);
+            });
+    return runde_.get();
+}
+
+void AgentLoopManager::hoerrundeAbbrechen(bool still, bool abschliessen) {
+    AgentHoerrunde* runde = hoerrundeLauf();
+    if (abschliessen)
+        for (const QUuid& id : store_->nachholenAbschliessen(runde->offeneIDs()))
+            entwurfUebergeben(id);
+    runde->beenden(still);
+    alleHalteFreigeben();
+}
+
+void AgentLoopManager::rundeZustand(const AgentHoerrunde::Zustand& zustand) {
+    using Art = AgentHoerrunde::Zustand::Art;
+    setHoerrunde(zustand);
+    switch (zustand.art) {
+    case Art::liestVor:
+        qCInfo(lcAgentLoop) << "Hörrunde: liest vor";
+        stopZeitAnpassen(zustand.itemId, false);
+        break;
+    case Art::hoert:
+        qCInfo(lcAgentLoop) << "Hörrunde: hört zu";
+        stopZeitAnpassen(zustand.itemId, true);
+        break;
+    case Art::ruhe:
+        qCInfo(lcAgentLoop) << "Hörrunde: Ruhe";
+        // A round that goes on within this turn keeps its panel.
+        MainQueue::instance().post([self = QPointer<AgentLoopManager>(this)] {
+            if (self && self->hoerrunde_.art == Art::ruhe)
+                self->presenter_.rundeBeendet();
+        });
+        break;
+    }
+}
+
+void AgentLoopManager::rundeBedenkzeit(const QUuid& itemId, std::optional<Duration> bedenkzeit) {
+    if (!bedenkzeit) {
+        if (hoerrundeBedenkzeitBis_) {
+            hoerrundeBedenkzeitBis_.reset();
+            Q_EMIT hoerrundeBedenkzeitBisChanged();
+        }
+        return;
+    }
+    hoerrundeBedenkzeitBis_ = Scheduler::current().clock().wall() +
+                              std::chrono::duration_cast<std::chrono::system_clock::duration>(*bedenkzeit);
+    Q_EMIT hoerrundeBedenkzeitBisChanged();
+    qCInfo(lcAgentLoop).noquote()
+        << QStringLiteral("Hörrunde: Bedenkzeit %1 s")
+               .arg(std::chrono::duration_cast<std::chrono::seconds>(*bedenkzeit).count());
+    stopBedenkzeit(itemId, *bedenkzeit);
+}
+
+void AgentLoopManager::setHoerrundeEntwurf(const QString& value) {
+    if (value == hoerrundeEntwurf_)
+        return;
+    hoerrundeEntwurf_ = value;
+    Q_EMIT hoerrundeEntwurfChanged();
+}
+
+void AgentLoopManager::handEntwurfSetzen(const QUuid& id, const QString& text) {
+    store_->entwurfErsetzen(id, text);
+    if (text.trimmed().isEmpty())
+        uebergabenEntfernen({id});
+}
+
+void AgentLoopManager::stopZeitAnpassen(const QUuid& itemId, bool hoert) {
+    const quint64 jetzt = detail_AgentLoopManager::jetztNs();
+    for (GehaltenerStop& stop : gehalteneStops_) {
+        if (stop.itemId != itemId)
+            continue;
+        if (!hoert)
+            stop.deadline = stop.obergrenze;
+        else
+            stop.deadline = std::min(stop.obergrenze, jetzt + detail_AgentLoopManager::kHoerHalt);
+    }
+}
+
+void AgentLoopManager::stopBedenkzeit(const QUuid& itemId, Duration bedenkzeit) {
+    if (bedenkzeit < Duration::zero())
+        return;
+    const quint64 d = quint64(bedenkzeit.count());
+    for (GehaltenerStop& stop : gehalteneStops_) {
+        if (stop.itemId != itemId)
+            continue;
+        stop.obergrenze += d;
+        stop.deadline = std::min(stop.obergrenze, stop.deadline + d);
+    }
+}
+
+void AgentLoopManager::mikrofonWacheAktualisieren() {
+    const bool soll = agentModusBereit() && freisprechen() && automatischePause() && mikrofonBelegung_;
+    if (soll == mikrofonWacheLaeuft_)
+        return;
+    mikrofonWacheLaeuft_ = soll;
+    if (!soll) {
+        if (mikrofonBelegung_) {
+            QObject::disconnect(mikrofonBelegung_, &MicrophoneOccupancy::changed, this, nullptr);
+            mikrofonBelegung_->stop();
+        }
+        setMikrofonBelegtVon(std::nullopt);
+        if (store_->pauseGruende().count(AgentPauseGrund::mikrofon)) {
+            if (freisprechen() && agentModusBereit())
+                pauseBeenden(AgentPauseGrund::mikrofon);
+            else
+                store_->pauseBeenden(AgentPauseGrund::mikrofon);
+        }
+        return;
+    }
+    connect(mikrofonBelegung_, &MicrophoneOccupancy::changed, this,
+            [this](const std::optional<MicrophoneOccupancy::Occupant>& belegt) {
+                mikrofonBelegungGemeldet(belegt ? belegt->appName : std::nullopt, belegt.has_value());
+            });
+    mikrofonBelegung_->start(*this);
+}
+
+void AgentLoopManager::mikrofonBelegungGemeldet(std::optional<QString> appName, bool belegt) {
+    setMikrofonBelegtVon(belegt ? std::move(appName) : std::nullopt);
+    if (belegt)
+        pauseBeginnen(AgentPauseGrund::mikrofon, false);
+    else
+        pauseBeenden(AgentPauseGrund::mikrofon);
+}
+
+void AgentLoopManager::setMikrofonBelegtVon(std::optional<QString> value) {
+    if (value == mikrofonBelegtVon_)
+        return;
+    mikrofonBelegtVon_ = std::move(value);
+    Q_EMIT mikrofonBelegtVonChanged();
+}
+
+bool AgentLoopManager::eigeneMikrofonNutzung() const {
+    return diktat_.vorhanden() && !diktat_.kannAufnahmeStarten();
+}
+
+void AgentLoopManager::agentAufnahmeBeenden() {
+    // The first stop ends a waiting capture or moves a recording one to its tail; the second ends
+    // that tail at once.
+    diktat_.aufnahmeStoppen();
+    diktat_.aufnahmeStoppen();
 }
 
 } // namespace zv

@@ -548,9 +548,48 @@ private:
     QMap<QString, WallTime> gesehenNonces_;
     QMap<QString, GehaltenerStop> gehalteneStops_;
     std::optional<Cancellable> haltTimer_;
-    // The round's environment, answered from this loop.
-    class Rundenumgebung;
-    std::unique_ptr<AgentHoerrunde::Umgebung> rundenUmgebungBauen();
+    // What the voice round asks of the world, answered from this loop (in the round's own file).
+    class Rundenumgebung final : public AgentHoerrunde::Umgebung {
+    public:
+        explicit Rundenumgebung(AgentLoopManager& manager) : m_(manager) {}
+
+        bool pipelineFrei() override;
+        std::optional<QString> sessionName(const AgentInboxItem& item) override;
+        AgentVorleseUmfang vorleseUmfang() override;
+        Duration hoerPause() override;
+        Duration wartezeit() override;
+        Duration bedenkzeit() override;
+        std::optional<QString> sprache(const AgentInboxItem& item) override;
+        void vorlesen(const QString& text, std::optional<QUuid> itemId, std::optional<QString> sprache,
+                      std::function<void(bool)> fertig) override;
+        void vorlesenStoppen() override;
+        bool starteAufnahme(std::shared_ptr<AgentAufnahmeHoerer> hoerer) override;
+        void stoppeAufnahme() override;
+        void senden(const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
+                    std::function<void(AgentHoerrunde::Zustellung)> fertig) override;
+        void zeigePanel(const QUuid& id) override;
+        AgentHoerrunde::TerminPtr planen(Duration nach, Job aktion) override;
+        bool gehalten(const QUuid& id) override;
+        bool vorlesenVerdraengt() override;
+        bool vonHandInArbeit(const QUuid& id) override;
+        std::optional<Duration> restzeit(const QUuid& id) override;
+        void kiFassung(const AgentInboxItem& item, bool mehr, std::optional<QString> sprache,
+                       std::function<void(std::optional<QString>)> fertig) override;
+        void kiVorbereiten(const AgentInboxItem& item, std::optional<QString> sprache) override;
+        std::optional<QString> pausenEntwurf(const QUuid& id) override;
+        bool nachholGueltig(const QUuid& id) override;
+        void nachholEntfaellt(const QUuid& id) override;
+        bool ansageBeginnt() override;
+        void ansageEndet(AgentDiktat::Schritt aktion) override;
+        void wennAufnahmeBereit(AgentDiktat::Schritt aktion) override;
+        bool aufnahmeVerdraengt() override;
+        void wennAufnahmeAusfaellt(AgentDiktat::Schritt aktion) override;
+        bool mikrofonLebt() override;
+        void nachAusgabe(Job aktion) override;
+
+    private:
+        AgentLoopManager& m_;
+    };
     std::unique_ptr<AgentHoerrunde::Umgebung> rundenUmgebung_;
     std::unique_ptr<AgentHoerrunde> runde_;
     QString hoerrundeEntwurf_;

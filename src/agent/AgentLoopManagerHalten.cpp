@@ -573,4 +573,8 @@ void AgentLoopManager::codexNachrichtSenden(const QUuid& itemId, const QString& 
     });
 }
 
+bool AgentLoopManager::agentAufnahmeLaeuft() const {
+    return diktat_.vorhanden() && diktat_.aufnahmeLaeuft();
+}
+
 } // namespace zv

@@ -1,5 +1,6 @@
-// The loop manager's operations behind the agent panel's card buttons: opening a session in the
-// Claude desktop app, the time left to answer, typed answers and hand-typed drafts.
+// The loop manager's operations behind the agent panel and its card buttons: opening a session in
+// the Claude desktop app, the time left to answer, typed answers and hand-typed drafts, the mutes of
+// a project or a session, and the drafts the panel takes over.
 
 #include "agent/AgentLog.h"
 #include "agent/AgentLoopManager.h"
@@ -52,6 +53,97 @@ void AgentLoopManager::gehaltenAntwortSenden(const QUuid& itemId, const QString&
     if (text.left(8000).trimmed().isEmpty())
         return;
     nachrichtAntworten(itemId, text, false, std::move(fertig));
+}
+
+// Mutes of a project or a session, asked from a card.
+
+void AgentLoopManager::projektStummSchalten(bool stumm, const AgentInboxItem& item) {
+    if (!store_->projektStummSetzen(stumm, item.cwd))
+        return;
+    qCInfo(lcAgentLoop).noquote() << QStringLiteral("Projekt stumm: %1").arg(stumm ? u"an" : u"aus");
+    if (stumm)
+        stummAnwenden();
+}
+
+void AgentLoopManager::sessionStummSchalten(bool stumm, const AgentInboxItem& item) {
+    if (!store_->sessionStummSetzen(stumm, item.adapter, item.sessionId))
+        return;
+    qCInfo(lcAgentLoop).noquote() << QStringLiteral("Session stumm: %1").arg(stumm ? u"an" : u"aus");
+    if (stumm)
+        stummAnwenden();
+}
+
+void AgentLoopManager::stummAnwenden() {
+    QList<QUuid> stumme;
+    const WallTime jetzt = store_->now();
+    for (const AgentInboxItem& item : store_->items()) {
+        const std::optional<QString> projekt = AgentInboxStore::projektSchluessel(item.cwd);
+        if ((projekt && store_->stummeProjekte().contains(*projekt)) ||
+            store_->sessionStummAktiv(item.sessionKey(), jetzt))
+            stumme.append(item.id);
+    }
+    if (stumme.isEmpty())
+        return;
+    const QSet<QUuid> betroffen(stumme.cbegin(), stumme.cend());
+    hoerrundeLauf()->entfernen(betroffen);
+    for (const QUuid& id : store_->nachholenAbschliessen(stumme))
+        entwurfUebergeben(id);
+    if (vorleser_ && vorleser_->liestElement() && betroffen.contains(*vorleser_->liestElement()))
+        vorleser_->stoppen();
+    stopsFreigeben(betroffen);
+    freigabenAbbrechen(true);
+    QStringList fragen;
+    for (const OffeneFrage& frage : std::as_const(offeneFragen_)) {
+        if (!betroffen.contains(frage.itemId))
+            continue;
+        const std::optional<AgentInboxItem> item = store_->element(frage.itemId);
+        if (item && item->eventKind == AgentEventKind::question)
+            fragen.append(frage.nonce);
+    }
+    for (const QString& nonce : fragen)
+        frageAbschliessen(nonce, AgentRequestState::cancelled,
+                          detail_AgentLoopManager::koerper("unavailable", "not_waiting", "none"));
+}
+
+// Drafts the panel takes over, and where it stands.
+
+std::optional<std::pair<QUuid, QString>> AgentLoopManager::uebergabeAbholen(const std::optional<QUuid>& id) {
+    const auto nehmen = [this](const QUuid& kandidat) -> std::optional<std::pair<QUuid, QString>> {
+        uebergabenEntfernen({kandidat});
+        const std::optional<AgentInboxItem> item = store_->element(kandidat);
+        if (item && item->antwortEntwurf)
+            return std::pair(kandidat, *item->antwortEntwurf);
+        return std::nullopt;
+    };
+    if (id) {
+        if (rundeBeiElement(*id))
+            return std::nullopt;
+        return nehmen(*id);
+    }
+    const QList<QUuid> liste = entwurfUebergaben_;
+    for (const QUuid& kandidat : liste) {
+        if (rundeBeiElement(kandidat))
+            continue;
+        if (auto gefunden = nehmen(kandidat))
+            return gefunden;
+    }
+    return std::nullopt;
+}
+
+bool AgentLoopManager::rundeBeiElement(const QUuid& id) const {
+    return hoerrunde_.art != AgentHoerrunde::Zustand::Art::ruhe && hoerrunde_.itemId == id;
+}
+
+void AgentLoopManager::eingeklappteUebergeben() {
+    if (!eingeklappterEntwurf_)
+        return;
+    const QUuid id = *eingeklappterEntwurf_;
+    setEingeklappterEntwurf(std::nullopt);
+    entwurfUebergeben(id);
+}
+
+bool AgentLoopManager::panelFolgtSpaces() const {
+    return !defaults_ || defaults_->boolValue(SettingsKey::agentPanelFolgtSpaces).value_or(true);
 }
 
 } // namespace zv

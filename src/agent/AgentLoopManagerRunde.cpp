@@ -1,6 +1,6 @@
-// The agent loop's voice round: its one round with the environment it reads the world through and
-// the callbacks it reports on, the held stops that follow what the round does, reading on request,
-// the panel, the microphone watch and the system-notification questions.
+// The agent loop's side of the voice round, above the loop itself: the environment the round reads
+// the world through and the answers it sends, the remaining time of a held request, reading on
+// request, the panel, the peers the round works with and the system-notification questions.
 #include "agent/AgentLog.h"
 #include "agent/AgentLoopManager.h"
 #include "agent/AgentLoopManagerInternal.h"
@@ -23,7 +23,6 @@ namespace detail_AgentLoopManagerRunde {
 using namespace std::chrono_literals;
 
 constexpr quint64 kSekunde = 1'000'000'000ull;
-constexpr quint64 kHoerHalt = 90 * kSekunde;
 
 } // namespace detail_AgentLoopManagerRunde
 
@@ -51,99 +50,11 @@ void AgentLoopManager::mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung) 
     mikrofonWacheAktualisieren();
 }
 
-// What the voice round asks of the world, answered from the loop that owns the round.
-class AgentLoopManager::Rundenumgebung final : public AgentHoerrunde::Umgebung {
-public:
-    explicit Rundenumgebung(AgentLoopManager& manager) : m_(manager) {}
-
-    bool pipelineFrei() override;
-    std::optional<QString> sessionName(const AgentInboxItem& item) override;
-    AgentVorleseUmfang vorleseUmfang() override;
-    Duration hoerPause() override;
-    Duration wartezeit() override;
-    Duration bedenkzeit() override;
-    std::optional<QString> sprache(const AgentInboxItem& item) override;
-    void vorlesen(const QString& text, std::optional<QUuid> itemId, std::optional<QString> sprache,
-                  std::function<void(bool)> fertig) override;
-    void vorlesenStoppen() override;
-    bool starteAufnahme(std::shared_ptr<AgentAufnahmeHoerer> hoerer) override;
-    void stoppeAufnahme() override;
-    void senden(const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
-                std::function<void(AgentHoerrunde::Zustellung)> fertig) override;
-    void zeigePanel(const QUuid& id) override;
-    AgentHoerrunde::TerminPtr planen(Duration nach, Job aktion) override;
-    bool gehalten(const QUuid& id) override;
-    bool vorlesenVerdraengt() override;
-    bool vonHandInArbeit(const QUuid& id) override;
-    std::optional<Duration> restzeit(const QUuid& id) override;
-    void kiFassung(const AgentInboxItem& item, bool mehr, std::optional<QString> sprache,
-                   std::function<void(std::optional<QString>)> fertig) override;
-    void kiVorbereiten(const AgentInboxItem& item, std::optional<QString> sprache) override;
-    std::optional<QString> pausenEntwurf(const QUuid& id) override;
-    bool nachholGueltig(const QUuid& id) override;
-    void nachholEntfaellt(const QUuid& id) override;
-    bool ansageBeginnt() override;
-    void ansageEndet(AgentDiktat::Schritt aktion) override;
-    void wennAufnahmeBereit(AgentDiktat::Schritt aktion) override;
-    bool aufnahmeVerdraengt() override;
-    void wennAufnahmeAusfaellt(AgentDiktat::Schritt aktion) override;
-    bool mikrofonLebt() override;
-    void nachAusgabe(Job aktion) override;
-
-private:
-    AgentLoopManager& m_;
-};
-
-// The round.
-
-AgentHoerrunde* AgentLoopManager::hoerrundeLauf() {
-    if (runde_)
-        return runde_.get();
-    runde_ = std::make_unique<AgentHoerrunde>(*store_, *rundenUmgebung_);
-    AgentHoerrunde* r = runde_.get();
-    connect(r, &AgentHoerrunde::zustandGeaendert, this, &AgentLoopManager::rundeZustand);
-    connect(r, &AgentHoerrunde::entwurfGeaendert, this, &AgentLoopManager::setHoerrundeEntwurf);
-    connect(r, &AgentHoerrunde::bedenkzeitGemeldet, this, &AgentLoopManager::rundeBedenkzeit);
-    connect(r, &AgentHoerrunde::uebergabeGemeldet, this, [this](const QUuid& id, const QString&) {
-        entwurfUebergeben(id);
-        // The panel the round opened stays open for the draft.
-        if (presenter_.nurFuerHoerrunde()) {
-            presenter_.nurFuerHoerrundeLoesen();
-            if (defaults_)
-                defaults_->setBool(QStringLiteral("agent.panelMinimiert"), false);
-        }
-    });
-    connect(r, &AgentHoerrunde::abschlussGemeldet, this, [this](const QUuid& id) { stopsFreigeben({id}); });
-    connect(r, &AgentHoerrunde::sicherungGemeldet, this, [this](const QUuid& id, const QString& text) {
-        handEntwurfSetzen(id, text);
-        if (store_->pauseAusgeblendet())
-            entwurfUebergeben(id);
-    });
-    connect(r, &AgentHoerrunde::verwerfungGemeldet, this,
-            [this](const QUuid& id) { handEntwurfSetzen(id, QString()); });
-    connect(r, &AgentHoerrunde::zuwachsGemeldet, this, [this](const QUuid& id, const QString& text) {
-        store_->entwurfAnhaengen(id, text);
-        if (store_->pauseAusgeblendet())
-            entwurfUebergeben(id);
-    });
-    connect(r, &AgentHoerrunde::pauseGewuenscht, this,
-            [this](const QList<QUuid>& ids) { pauseBeginnen(AgentPauseGrund::manuell, false, ids); });
-    connect(r, &AgentHoerrunde::gelesenGemeldet, this,
-            [this](const QUuid& id, std::optional<quint64> fingerabdruck) {
-                store_->nachholenAktualisieren(id, fingerabdruck);
-            });
-    return runde_.get();
-}
+// The round's environment: the loop's settings, dictation, reader-aloud and deliveries.
 
 AgentHoerrunde::Umgebung& AgentLoopManager::hoerrundeUmgebung() {
     return *rundenUmgebung_;
 }
-
-std::unique_ptr<AgentHoerrunde::Umgebung> AgentLoopManager::rundenUmgebungBauen() {
-    return std::make_unique<Rundenumgebung>(*this);
-}
-
-// The round's environment: the loop's settings, dictation, reader-aloud and deliveries.
 
 bool AgentLoopManager::Rundenumgebung::pipelineFrei() {
     return m_.diktat_.vorhanden() && m_.diktat_.kannAufnahmeStarten() &&
@@ -310,69 +221,7 @@ void AgentLoopManager::Rundenumgebung::nachAusgabe(Job aktion) {
         aktion();
 }
 
-void AgentLoopManager::rundeZustand(const AgentHoerrunde::Zustand& zustand) {
-    using Art = AgentHoerrunde::Zustand::Art;
-    setHoerrunde(zustand);
-    switch (zustand.art) {
-    case Art::liestVor:
-        qCInfo(lcAgentLoop) << "Hörrunde: liest vor";
-        stopZeitAnpassen(zustand.itemId, false);
-        break;
-    case Art::hoert:
-        qCInfo(lcAgentLoop) << "Hörrunde: hört zu";
-        stopZeitAnpassen(zustand.itemId, true);
-        break;
-    case Art::ruhe:
-        qCInfo(lcAgentLoop) << "Hörrunde: Ruhe";
-        // A round that goes on within this turn keeps its panel.
-        MainQueue::instance().post([self = QPointer<AgentLoopManager>(this)] {
-            if (self && self->hoerrunde_.art == Art::ruhe)
-                self->presenter_.rundeBeendet();
-        });
-        break;
-    }
-}
-
-void AgentLoopManager::rundeBedenkzeit(const QUuid& itemId, std::optional<Duration> bedenkzeit) {
-    if (!bedenkzeit) {
-        if (hoerrundeBedenkzeitBis_) {
-            hoerrundeBedenkzeitBis_.reset();
-            Q_EMIT hoerrundeBedenkzeitBisChanged();
-        }
-        return;
-    }
-    hoerrundeBedenkzeitBis_ = Scheduler::current().clock().wall() +
-                              std::chrono::duration_cast<std::chrono::system_clock::duration>(*bedenkzeit);
-    Q_EMIT hoerrundeBedenkzeitBisChanged();
-    qCInfo(lcAgentLoop).noquote()
-        << QStringLiteral("Hörrunde: Bedenkzeit %1 s")
-               .arg(std::chrono::duration_cast<std::chrono::seconds>(*bedenkzeit).count());
-    stopBedenkzeit(itemId, *bedenkzeit);
-}
-
-void AgentLoopManager::setHoerrundeEntwurf(const QString& value) {
-    if (value == hoerrundeEntwurf_)
-        return;
-    hoerrundeEntwurf_ = value;
-    Q_EMIT hoerrundeEntwurfChanged();
-}
-
-void AgentLoopManager::hoerrundeAbbrechen(bool still, bool abschliessen) {
-    AgentHoerrunde* runde = hoerrundeLauf();
-    if (abschliessen)
-        for (const QUuid& id : store_->nachholenAbschliessen(runde->offeneIDs()))
-            entwurfUebergeben(id);
-    runde->beenden(still);
-    alleHalteFreigeben();
-}
-
 // Drafts.
-
-void AgentLoopManager::handEntwurfSetzen(const QUuid& id, const QString& text) {
-    store_->entwurfErsetzen(id, text);
-    if (text.trimmed().isEmpty())
-        uebergabenEntfernen({id});
-}
 
 std::optional<QString> AgentLoopManager::pausenEntwurf(const QUuid& id) {
     uebergabenEntfernen({id});
@@ -402,7 +251,7 @@ bool AgentLoopManager::nachholGueltigPruefen(const AgentInboxItem& item) const {
     }
 }
 
-// Held stops and the remaining time.
+// The time left on a held request.
 
 std::optional<qint64> AgentLoopManager::restzeit(const QUuid& itemId) const {
     std::optional<quint64> deadline;
@@ -421,30 +270,6 @@ std::optional<qint64> AgentLoopManager::restzeit(const QUuid& itemId) const {
         return std::nullopt;
     const quint64 jetzt = detail_AgentLoopManager::jetztNs();
     return *deadline > jetzt ? qint64((*deadline - jetzt) / detail_AgentLoopManagerRunde::kSekunde) : 0;
-}
-
-void AgentLoopManager::stopZeitAnpassen(const QUuid& itemId, bool hoert) {
-    const quint64 jetzt = detail_AgentLoopManager::jetztNs();
-    for (GehaltenerStop& stop : gehalteneStops_) {
-        if (stop.itemId != itemId)
-            continue;
-        if (!hoert)
-            stop.deadline = stop.obergrenze;
-        else
-            stop.deadline = std::min(stop.obergrenze, jetzt + detail_AgentLoopManagerRunde::kHoerHalt);
-    }
-}
-
-void AgentLoopManager::stopBedenkzeit(const QUuid& itemId, Duration bedenkzeit) {
-    if (bedenkzeit < Duration::zero())
-        return;
-    const quint64 d = quint64(bedenkzeit.count());
-    for (GehaltenerStop& stop : gehalteneStops_) {
-        if (stop.itemId != itemId)
-            continue;
-        stop.obergrenze += d;
-        stop.deadline = std::min(stop.obergrenze, stop.deadline + d);
-    }
 }
 
 // Reading on request.
@@ -524,64 +349,6 @@ bool AgentLoopManager::agentItemStillNotifiable(const QUuid& itemID) const {
     return item && agentModusBereit() && !store_->istStumm(*item);
 }
 
-// Microphone watch and agent captures.
-
-void AgentLoopManager::mikrofonWacheAktualisieren() {
-    const bool soll = agentModusBereit() && freisprechen() && automatischePause() && mikrofonBelegung_;
-    if (soll == mikrofonWacheLaeuft_)
-        return;
-    mikrofonWacheLaeuft_ = soll;
-    if (!soll) {
-        if (mikrofonBelegung_) {
-            QObject::disconnect(mikrofonBelegung_, &MicrophoneOccupancy::changed, this, nullptr);
-            mikrofonBelegung_->stop();
-        }
-        setMikrofonBelegtVon(std::nullopt);
-        if (store_->pauseGruende().count(AgentPauseGrund::mikrofon)) {
-            if (freisprechen() && agentModusBereit())
-                pauseBeenden(AgentPauseGrund::mikrofon);
-            else
-                store_->pauseBeenden(AgentPauseGrund::mikrofon);
-        }
-        return;
-    }
-    connect(mikrofonBelegung_, &MicrophoneOccupancy::changed, this,
-            [this](const std::optional<MicrophoneOccupancy::Occupant>& belegt) {
-                mikrofonBelegungGemeldet(belegt ? belegt->appName : std::nullopt, belegt.has_value());
-            });
-    mikrofonBelegung_->start(*this);
-}
-
-void AgentLoopManager::mikrofonBelegungGemeldet(std::optional<QString> appName, bool belegt) {
-    setMikrofonBelegtVon(belegt ? std::move(appName) : std::nullopt);
-    if (belegt)
-        pauseBeginnen(AgentPauseGrund::mikrofon, false);
-    else
-        pauseBeenden(AgentPauseGrund::mikrofon);
-}
-
-void AgentLoopManager::setMikrofonBelegtVon(std::optional<QString> value) {
-    if (value == mikrofonBelegtVon_)
-        return;
-    mikrofonBelegtVon_ = std::move(value);
-    Q_EMIT mikrofonBelegtVonChanged();
-}
-
-bool AgentLoopManager::eigeneMikrofonNutzung() const {
-    return diktat_.vorhanden() && !diktat_.kannAufnahmeStarten();
-}
-
-bool AgentLoopManager::agentAufnahmeLaeuft() const {
-    return diktat_.vorhanden() && diktat_.aufnahmeLaeuft();
-}
-
-void AgentLoopManager::agentAufnahmeBeenden() {
-    // The first stop ends a waiting capture or moves a recording one to its tail; the second ends
-    // that tail at once.
-    diktat_.aufnahmeStoppen();
-    diktat_.aufnahmeStoppen();
-}
-
 // The settings popover.
 
 void AgentLoopManager::setHoerPause(AgentHoerPause value) {
@@ -596,6 +363,110 @@ void AgentLoopManager::setVorleseUmfang(AgentVorleseUmfang value) {
         settings_->setAgentVorleseUmfang(value);
     else if (defaults_)
         defaults_->setString(SettingsKey::agentVorleseUmfang, toRaw(value));
+}
+
+// What the round sends: answers to the companion.
+
+bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
+                                     const std::optional<QString>& choiceId,
+                                     std::function<void(bool)> fertig) {
+    using namespace detail_AgentLoopManager;
+    const QString antwort = text.left(8000).trimmed();
+    if (antwort.isEmpty())
+        return false;
+    const auto eintrag = std::find_if(offeneFragen_.cbegin(), offeneFragen_.cend(),
+                                      [&](const OffeneFrage& frage) { return frage.itemId == itemId; });
+    if (eintrag == offeneFragen_.cend())
+        return false;
+    const OffeneFrage frage = *eintrag;
+    const std::optional<AgentInboxItem> item = store_->element(itemId);
+    if (choiceId) {
+        if (!item || !item->choices ||
+            std::none_of(item->choices->cbegin(), item->choices->cend(),
+                         [&](const AgentAuswahl& choice) { return choice.id == *choiceId; }))
+            return false;
+    }
+    const bool freigabe = item && item->eventKind == AgentEventKind::permission;
+    if (freigabe && !choiceId)
+        return false;
+    if (jetztNs() >= frage.deadline) {
+        frageAbschliessen(frage.nonce, AgentRequestState::timedOut,
+                          koerper("timed_out", nullptr, "new_request"));
+        return false;
+    }
+    if (!store_->markiereBeantwortet(itemId, AgentRequestState::submitted))
+        return false;
+    offeneFragen_.remove(frage.nonce);
+    if (offeneFragen_.isEmpty() && fristTimer_) {
+        fristTimer_->cancel();
+        fristTimer_.reset();
+    }
+    const QDateTime jetzt =
+        QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           Scheduler::current().clock().wall().time_since_epoch())
+                                           .count(),
+                                       QTimeZone::utc());
+    QJsonObject body{{QStringLiteral("status"), QStringLiteral("answered")},
+                     {QStringLiteral("answer"), antwort},
+                     {QStringLiteral("channel"), QStringLiteral("mac_text")},
+                     {QStringLiteral("retry"), QStringLiteral("none")},
+                     {QStringLiteral("answered_at"),
+                      jetzt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z')},
+                     {QStringLiteral("request_nonce"), frage.nonce}};
+    if (choiceId) {
+        body.insert(QStringLiteral("choice_id"), *choiceId);
+        if (freigabe)
+            body.insert(QStringLiteral("decision"), *choiceId);
+        store_->antwortOptionSetzen(itemId, choiceId);
+    }
+    const std::optional<QString> adapter = item ? std::optional(item->adapter) : std::nullopt;
+    count(TelemetryCounter::agentReplyAttempt);
+    const QPointer<AgentLoopManager> self(this);
+    const auto ergebnis = [self, itemId, antwort, adapter, fertig](bool ok) {
+        MainQueue::instance().async([self, itemId, antwort, adapter, fertig, ok] {
+            if (self)
+                self->antwortErgebnis(itemId, antwort, adapter, ok);
+            if (fertig)
+                fertig(ok);
+        });
+    };
+    if (frage.verbindung && frage.verbindung->server())
+        frage.verbindung->antworten(json::compact(body), ergebnis);
+    else
+        ergebnis(false);
+    return true;
+}
+
+void AgentLoopManager::nachrichtAntworten(const QUuid& itemId, const QString& text, bool gesprochen,
+                                          std::function<void(bool)> fertig) {
+    const QString antwort = text.left(8000).trimmed();
+    if (!antwort.isEmpty()) {
+        const auto halt = std::find_if(gehalteneStops_.cbegin(), gehalteneStops_.cend(),
+                                       [&](const GehaltenerStop& stop) { return stop.itemId == itemId; });
+        if (halt != gehalteneStops_.cend()) {
+            const QString nonce = halt->nonce;
+            if (detail_AgentLoopManager::jetztNs() < halt->deadline)
+                return stopBeantworten(nonce, antwort, gesprochen, std::move(fertig));
+            stopFreigeben(nonce, true);
+        }
+    }
+    nachrichtSenden(itemId, antwort, gesprochen, true, std::move(fertig));
+}
+
+void AgentLoopManager::antwortErgebnis(const QUuid& itemId, const QString& text,
+                                       const std::optional<QString>& adapter, bool ok) {
+    const AgentRequestState zustand = ok ? AgentRequestState::answered : AgentRequestState::unavailable;
+    if (store_->markiereBeantwortet(itemId, zustand, text))
+        count(ok ? TelemetryCounter::agentQAnswered : TelemetryCounter::agentQUnavailable);
+    if (ok) {
+        const std::optional<AgentInboxItem> item = store_->element(itemId);
+        if (!item || !item->antwortEntwurf)
+            uebergabenEntfernen({itemId});
+        count(TelemetryCounter::agentReplyOk);
+    } else {
+        record(TelemetryEvent::AgentReplyFailed{agentToolFromName(adapter),
+                                                TelemetryEvent::AgentReplyPath::question});
+    }
 }
 
 } // namespace zv
