@@ -21,7 +21,8 @@
 //     FieldAnchoring     anchored field, web anchors, field steps -> LiveDeliveries, DeliveryProgress
 //     LiveDeliverySetUp  coordinator peers, start-field return, block pastes -> LiveDictationDriver,
 //                        DictationDelivery
-//     LiveDictationDriver live reports and commands, coordinators by serial -> AnchoredField
+//     LiveDictationDriver live reports, coordinators by serial; owns LiveDictationCommands (voice
+//                        commands, barriers and their decisions) -> AnchoredField
 //     DictationDelivery  final paste, end record, not-inserted notice, indicators, held commands
 //                        -> ReturnHoldWindow, LiveDictationDriver, RecoveryOffers
 //     ReturnHoldWindow   the Return presses held back until the text is in
