@@ -63,34 +63,14 @@ Rectangle {
                                                                      : Flickable.StopAtBounds
             clip: false
 
-            Column {
+            // A destination's row follows the router and selects its destination.
+            ZVNavList {
                 id: mainColumn
 
                 width: mainList.width
-                spacing: 2
-
-                Repeater {
-                    model: sidebar.model.mainRows
-
-                    // A destination's row follows the router and selects its destination. The
-                    // linter of this Qt version does not see the file's ids inside a delegate;
-                    // they resolve at run time.
-                    // qmllint disable unqualified
-                    ZVNavRow {
-                        id: mainRow
-
-                        required property var modelData
-
-                        objectName: "nav-" + mainRow.modelData.destination
-                        width: mainColumn.width
-                        destination: mainRow.modelData.destination
-                        iconName: mainRow.modelData.icon
-                        title: mainRow.modelData.title
-                        isActive: sidebar.model.page === mainRow.destination
-                        onClicked: sidebar.model.select(mainRow.destination)
-                    }
-                    // qmllint enable unqualified
-                }
+                rows: sidebar.model.mainRows
+                current: sidebar.model.page
+                onSelected: destination => sidebar.model.select(destination)
             }
         }
 
@@ -149,24 +129,11 @@ Rectangle {
                 }
             }
 
-            Repeater {
-                model: sidebar.model.footerRows
-
-                // qmllint disable unqualified
-                ZVNavRow {
-                    id: footerRow
-
-                    required property var modelData
-
-                    objectName: "nav-" + footerRow.modelData.destination
-                    width: lower.width
-                    destination: footerRow.modelData.destination
-                    iconName: footerRow.modelData.icon
-                    title: footerRow.modelData.title
-                    isActive: sidebar.model.page === footerRow.destination
-                    onClicked: sidebar.model.select(footerRow.destination)
-                }
-                // qmllint enable unqualified
+            ZVNavList {
+                width: lower.width
+                rows: sidebar.model.footerRows
+                current: sidebar.model.page
+                onSelected: destination => sidebar.model.select(destination)
             }
 
             ZVNavRow {
