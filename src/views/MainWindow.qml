@@ -308,32 +308,19 @@ ApplicationWindow {
 
         objectName: "MainMenuBar"
 
-        // A title as the style draws it, without the style's icon and mnemonic parts: the bar's
-        // titles carry neither, and each of them cost the window's first frame a label of
-        // several items.
+        // A title as the style draws it, without the style's icon and mnemonic parts (the bar's
+        // titles carry neither): its text and the highlight under it drawn as one item.
         delegate: T.MenuBarItem {
             id: barItem
 
-            implicitWidth: Math.max(barItem.implicitBackgroundWidth + barItem.leftInset + barItem.rightInset,
-                                    barItem.implicitContentWidth + barItem.leftPadding + barItem.rightPadding)
-            implicitHeight: Math.max(barItem.implicitBackgroundHeight + barItem.topInset + barItem.bottomInset,
-                                     barItem.implicitContentHeight + barItem.topPadding + barItem.bottomPadding)
-            padding: 6
-            leftPadding: 12
-            rightPadding: 16
+            implicitWidth: barItem.implicitBackgroundWidth
+            implicitHeight: barItem.implicitBackgroundHeight
 
-            contentItem: Text {
-                verticalAlignment: Text.AlignVCenter
-                textFormat: Text.PlainText
+            background: ZVMenuBarTitle {
                 text: barItem.text
                 font: barItem.font
                 color: barItem.palette.buttonText
-            }
-
-            background: Rectangle {
-                implicitWidth: 40
-                implicitHeight: 40
-                color: barItem.down || barItem.highlighted ? barItem.palette.mid : "transparent"
+                highlight: barItem.down || barItem.highlighted ? barItem.palette.mid : "transparent"
             }
         }
     }

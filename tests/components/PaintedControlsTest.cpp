@@ -4,6 +4,7 @@
 
 #include "ControlScene.h"
 #include "app/Application.h"
+#include "components/ControlAccessibility.h"
 #include "components/GlassPillItem.h"
 #include "components/IconButtonItem.h"
 #include "components/MaterialItem.h"
@@ -13,6 +14,7 @@
 #include "support/WindowClick.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -275,6 +277,73 @@ TEST(PaintedControls, AGlassPillIsAsWideAsItsPartsAndLitWhileOpen) {
     s.click(cut);
     a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(s.root->property("clicks").toInt(), 2);
+}
+
+} // namespace zv::test
+
+namespace zv::test {
+
+// A sidebar list makes a row for each entry, named after its destination, and keeps the rows it
+// has when the entries change; the current destination's row is active; a click reports the
+// row's destination.
+TEST(PaintedControls, ANavListShowsARowPerEntryAndReportsTheOneClicked) {
+    auto s = detail_PaintedControlsTest::scene(QStringLiteral(R"(
+    property var entries: [{ "destination": "start", "icon": "zv-house", "title": "Home" },
+                           { "destination": "konto", "icon": "zv-person", "title": "Konto" }]
+    property string chosen
+    ZVNavList { objectName: "list"; width: 200; rows: entries; current: "konto"; onSelected: d => chosen = d }
+)"));
+    ASSERT_TRUE(s.root);
+    QQuickItem* list = s.item("list");
+    auto* start = s.item("nav-start");
+    auto* konto = s.item("nav-konto");
+    ASSERT_TRUE(list && start && konto);
+    EXPECT_EQ(start->y(), 0);
+    EXPECT_EQ(konto->y(), 38) << "36-point rows, 2 points apart";
+    EXPECT_EQ(list->height(), 74);
+    EXPECT_EQ(konto->width(), 200);
+    EXPECT_EQ(konto->property("title").toString(), QStringLiteral("Konto"));
+    EXPECT_FALSE(start->property("isActive").toBool());
+    EXPECT_TRUE(konto->property("isActive").toBool());
+
+    s.click(start);
+    EXPECT_EQ(s.root->property("chosen").toString(), QStringLiteral("start"));
+    list->setProperty("current", QStringLiteral("start"));
+    EXPECT_TRUE(start->property("isActive").toBool());
+    EXPECT_FALSE(konto->property("isActive").toBool());
+
+    // One entry left: the first row takes it, the second goes.
+    s.root->setProperty("entries",
+                        QVariantList{QVariantMap{{QStringLiteral("destination"), QStringLiteral("konto")},
+                                                 {QStringLiteral("icon"), QStringLiteral("zv-person")},
+                                                 {QStringLiteral("title"), QStringLiteral("Konto")}}});
+    EXPECT_EQ(start->objectName(), QStringLiteral("nav-konto"));
+    EXPECT_FALSE(start->property("isActive").toBool());
+    EXPECT_EQ(list->property("count").toInt(), 1);
+    EXPECT_EQ(list->height(), 36);
+    EXPECT_EQ(konto->parentItem(), nullptr);
+}
+
+// A menu bar title is as wide as its text with the padding, at least 40 points square, and
+// assistive technology reads it as its text.
+TEST(PaintedControls, AMenuBarTitleTakesItsTextsWidthAndName) {
+    auto s = detail_PaintedControlsTest::scene(QStringLiteral(R"(
+    ZVMenuBarTitle { objectName: "short"; text: "A" }
+    ZVMenuBarTitle { objectName: "long"; y: 50; text: "Bearbeiten und mehr" }
+)"));
+    ASSERT_TRUE(s.root);
+    QQuickItem* shortTitle = s.item("short");
+    QQuickItem* longTitle = s.item("long");
+    ASSERT_TRUE(shortTitle && longTitle);
+    EXPECT_EQ(shortTitle->implicitWidth(), 40);
+    EXPECT_EQ(shortTitle->implicitHeight(), 40);
+    const QFontMetricsF metrics(longTitle->property("font").value<QFont>());
+    EXPECT_NEAR(longTitle->implicitWidth(),
+                12 + metrics.horizontalAdvance(QStringLiteral("Bearbeiten und mehr")) + 16, 1);
+    QObject* accessible = attachedAccessible(longTitle);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->property("role").toInt(), int(QAccessible::StaticText));
+    EXPECT_EQ(accessible->property("name").toString(), QStringLiteral("Bearbeiten und mehr"));
 }
 
 } // namespace zv::test

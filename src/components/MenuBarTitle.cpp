@@ -1,0 +1,83 @@
+#include "components/MenuBarTitle.h"
+
+#include "components/ControlAccessibility.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv {
+
+ZVMenuBarTitle::ZVMenuBarTitle(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
+    // Titles follow each other at the text's natural widths: drawn from where they stand, as
+    // labels are.
+    setWholePixelPlacement(false);
+    setImplicitSize(kMinimum, kMinimum);
+}
+
+void ZVMenuBarTitle::setText(const QString& text) {
+    if (text_ == text)
+        return;
+    text_ = text;
+    if (isComponentComplete())
+        layOut();
+    Q_EMIT textChanged();
+}
+
+void ZVMenuBarTitle::setFont(const QFont& font) {
+    if (font_ == font)
+        return;
+    font_ = font;
+    if (isComponentComplete())
+        layOut();
+    Q_EMIT fontChanged();
+}
+
+void ZVMenuBarTitle::setColor(const QColor& color) {
+    if (color_ == color)
+        return;
+    color_ = color;
+    update();
+    Q_EMIT colorChanged();
+}
+
+void ZVMenuBarTitle::setHighlight(const QColor& highlight) {
+    if (highlight_ == highlight)
+        return;
+    highlight_ = highlight;
+    update();
+    Q_EMIT highlightChanged();
+}
+
+void ZVMenuBarTitle::componentComplete() {
+    ZVWindowPaintedItem::componentComplete();
+    accessible_ = attachedAccessible(this);
+    if (accessible_)
+        accessible_->setProperty("role", int(QAccessible::StaticText));
+    layOut();
+}
+
+void ZVMenuBarTitle::layOut() {
+    line_ = layOutLine(text_, font_);
+    // As a label of the text's natural size inside the padding.
+    setImplicitSize(std::max(kMinimum, kLeading + line_.width + kTrailing),
+                    std::max(kMinimum, line_.height + 2 * kVertical));
+    if (accessible_)
+        accessible_->setProperty("name", text_);
+    update();
+}
+
+void ZVMenuBarTitle::paint(QPainter* painter) {
+    if (highlight_.alpha() > 0)
+        painter->fillRect(QRectF(0, 0, width(), height()), highlight_);
+    if (line_.glyphs.isEmpty())
+        return;
+    painter->setPen(color_);
+    const qreal inner = height() - 2 * kVertical;
+    const QPointF origin(kLeading, kVertical + (inner - line_.height) / 2);
+    for (const QGlyphRun& glyphs : line_.glyphs)
+        painter->drawGlyphRun(origin, glyphs);
+}
+
+} // namespace zv
