@@ -2,12 +2,39 @@
 
 #include "components/ControlAccessibility.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
 namespace zv {
+
+namespace detail_MenuBarTitle {
+
+// Every main window shows the same few titles in one font: each is shaped once and its glyphs
+// kept (main thread only). Another font, or a change of the application's fonts, lays them out
+// anew.
+const TextLine& laidOutTitle(const QString& title, const QFont& font) {
+    struct Titles {
+        QFont font;
+        LaidOutLines lines{64};
+    };
+    static auto* const titles = [] {
+        auto* kept = new Titles;
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app,
+                             [kept] { kept->lines.clear(); });
+        return kept;
+    }();
+    if (font != titles->font) {
+        titles->lines.clear();
+        titles->font = font;
+    }
+    return titles->lines.line(title, font);
+}
+
+} // namespace detail_MenuBarTitle
 
 ZVMenuBarTitle::ZVMenuBarTitle(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
     // Titles follow each other at the text's natural widths: drawn from where they stand, as
@@ -59,7 +86,7 @@ void ZVMenuBarTitle::componentComplete() {
 }
 
 void ZVMenuBarTitle::layOut() {
-    line_ = layOutLine(text_, font_);
+    line_ = detail_MenuBarTitle::laidOutTitle(text_, font_);
     // As a label of the text's natural size inside the padding.
     setImplicitSize(std::max(kMinimum, kLeading + line_.width + kTrailing),
                     std::max(kMinimum, line_.height + 2 * kVertical));
