@@ -9,6 +9,7 @@
 #include "components/IconButtonItem.h"
 #include "components/MaterialItem.h"
 #include "components/Palette.h"
+#include "components/TextLine.h"
 #include "components/ToggleItem.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
@@ -324,26 +325,41 @@ TEST(PaintedControls, ANavListShowsARowPerEntryAndReportsTheOneClicked) {
     EXPECT_EQ(konto->parentItem(), nullptr);
 }
 
-// A menu bar title is as wide as its text with the padding, at least 40 points square, and
-// assistive technology reads it as its text.
-TEST(PaintedControls, AMenuBarTitleTakesItsTextsWidthAndName) {
+// The labels drawn as one item take the width of their text and read as their text: a menu bar
+// title with its padding, at least 40 points square; the wordmark with its 24-point symbol and
+// the 8 points after it.
+TEST(PaintedControls, DrawnLabelsTakeTheirTextsWidthAndName) {
     auto s = detail_PaintedControlsTest::scene(QStringLiteral(R"(
     ZVMenuBarTitle { objectName: "short"; text: "A" }
     ZVMenuBarTitle { objectName: "long"; y: 50; text: "Bearbeiten und mehr" }
+    ZVWordmark { objectName: "wordmark"; y: 100; text: "ZelvanVoice" }
 )"));
     ASSERT_TRUE(s.root);
     QQuickItem* shortTitle = s.item("short");
-    QQuickItem* longTitle = s.item("long");
-    ASSERT_TRUE(shortTitle && longTitle);
+    ASSERT_TRUE(shortTitle);
     EXPECT_EQ(shortTitle->implicitWidth(), 40);
     EXPECT_EQ(shortTitle->implicitHeight(), 40);
-    const QFontMetricsF metrics(longTitle->property("font").value<QFont>());
-    EXPECT_NEAR(longTitle->implicitWidth(),
-                12 + metrics.horizontalAdvance(QStringLiteral("Bearbeiten und mehr")) + 16, 1);
-    QObject* accessible = attachedAccessible(longTitle);
-    ASSERT_TRUE(accessible);
-    EXPECT_EQ(accessible->property("role").toInt(), int(QAccessible::StaticText));
-    EXPECT_EQ(accessible->property("name").toString(), QStringLiteral("Bearbeiten und mehr"));
+    const struct {
+        const char* name;
+        QString text;
+        QFont font;
+        qreal around;
+    } labels[] = {
+        {"long", QStringLiteral("Bearbeiten und mehr"), s.item("long")->property("font").value<QFont>(),
+         12 + 16},
+        {"wordmark", QStringLiteral("ZelvanVoice"), textItemFont(ZVTextStyle::heading()), 24 + 8},
+    };
+    for (const auto& label : labels) {
+        QQuickItem* item = s.item(label.name);
+        ASSERT_TRUE(item) << label.name;
+        EXPECT_NEAR(item->implicitWidth(),
+                    label.around + QFontMetricsF(label.font).horizontalAdvance(label.text), 1)
+            << label.name;
+        QObject* accessible = attachedAccessible(item);
+        ASSERT_TRUE(accessible) << label.name;
+        EXPECT_EQ(accessible->property("role").toInt(), int(QAccessible::StaticText)) << label.name;
+        EXPECT_EQ(accessible->property("name").toString(), label.text) << label.name;
+    }
 }
 
 } // namespace zv::test

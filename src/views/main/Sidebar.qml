@@ -27,28 +27,14 @@ Rectangle {
         anchors.rightMargin: 10
         anchors.bottomMargin: 12
 
-        Row {
+        ZVWordmark {
             id: wordmark
 
             objectName: "sidebarWordmark"
             x: 6
             y: 62
             height: 24
-            spacing: 8
-            Accessible.role: Accessible.StaticText
-            Accessible.name: sidebar.model.appDisplayName
-
-            BrandGlyph {
-                anchors.verticalCenter: parent.verticalCenter
-                size: 24
-                color: ZVEnv.palette.zvTextPrimary
-            }
-
-            ZVText {
-                anchors.verticalCenter: parent.verticalCenter
-                textStyle: ZVTextStyles.heading
-                text: sidebar.model.appDisplayName
-            }
+            text: sidebar.model.appDisplayName
         }
 
         Flickable {

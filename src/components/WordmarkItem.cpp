@@ -1,0 +1,95 @@
+#include "components/WordmarkItem.h"
+
+#include "components/ComposedItem.h"
+#include "components/ControlAccessibility.h"
+#include "components/Env.h"
+#include "components/IconView.h"
+#include "components/Palette.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QQuickWindow>
+
+#include <cmath>
+
+namespace zv {
+
+namespace detail_WordmarkItem {
+
+// The name is the same in every window: shaped once and its glyphs kept (main thread only),
+// laid out anew in another font or once the application's fonts change.
+const TextLine& laidOutName(const QString& name) {
+    struct Names {
+        QFont font;
+        LaidOutLines lines{8};
+    };
+    static auto* const names = [] {
+        auto* kept = new Names;
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app,
+                             [kept] { kept->lines.clear(); });
+        return kept;
+    }();
+    const QFont font = textItemFont(ZVTextStyle::heading());
+    if (font != names->font) {
+        names->lines.clear();
+        names->font = font;
+    }
+    return names->lines.line(name, font);
+}
+
+} // namespace detail_WordmarkItem
+
+ZVWordmark::ZVWordmark(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
+    // The name stands where a label of its own would: drawn from its exact place.
+    setWholePixelPlacement(false);
+    setImplicitSize(kSymbol, kSymbol);
+}
+
+void ZVWordmark::setText(const QString& text) {
+    if (text_ == text)
+        return;
+    text_ = text;
+    if (isComponentComplete())
+        layOut();
+    Q_EMIT textChanged();
+}
+
+void ZVWordmark::componentComplete() {
+    ZVWindowPaintedItem::componentComplete();
+    env_ = ZVEnv::of(this);
+    if (env_)
+        connect(env_, &ZVEnv::changed, this, [this] { update(); });
+    accessible_ = attachedAccessible(this);
+    if (accessible_)
+        accessible_->setProperty("role", int(QAccessible::StaticText));
+    layOut();
+}
+
+void ZVWordmark::layOut() {
+    line_ = detail_WordmarkItem::laidOutName(text_);
+    setImplicitWidth(kSymbol + kSpacing + line_.width);
+    if (accessible_)
+        accessible_->setProperty("name", text_);
+    update();
+}
+
+void ZVWordmark::paint(QPainter* painter) {
+    const ColorScheme scheme = env_ && env_->dark() ? ColorScheme::dark : ColorScheme::light;
+    const QColor color = paletteColors(scheme).zvTextPrimary;
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    QImage symbol = renderTemplate(QStringLiteral(":/zv/artwork/BrandSymbol.svg"),
+                                   int(std::lround(kSymbol * dpr)), color);
+    if (!symbol.isNull()) {
+        symbol.setDevicePixelRatio(dpr);
+        painter->drawImage(QPointF(0, std::round(anchoredCentre(height(), kSymbol))), symbol);
+    }
+    if (line_.glyphs.isEmpty())
+        return;
+    painter->setPen(ZVPalette::forScheme(scheme)->color(ZVTextStyle::heading().color()));
+    const QPointF origin(kSymbol + kSpacing, anchoredCentre(height(), line_.height));
+    for (const QGlyphRun& glyphs : line_.glyphs)
+        painter->drawGlyphRun(origin, glyphs);
+}
+
+} // namespace zv
