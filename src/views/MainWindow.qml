@@ -57,6 +57,8 @@ ApplicationWindow {
     // How the window's views post a notice to the notice panel.
     property NoticeReport noticeReport: null
     readonly property bool darkAppearance: ZVEnv.dark
+    // Whether the bar has the dark appearance's colours.
+    property bool menuBarTinted: false
     // The item that had the keyboard focus before a menu of the bar took it: the editing commands
     // chosen in a menu act on it.
     property Item editFocus: null
@@ -127,8 +129,10 @@ ApplicationWindow {
     }
 
     // The bar keeps the style's light colours; in the dark appearance it takes the window's dark
-    // ones, as its menus do.
+    // ones, as its menus do. A bar that was never tinted has nothing to give back.
     function tintMenuBar() {
+        if (!window.darkAppearance && !window.menuBarTinted)
+            return;
         const colours = appMenuBar.palette;
         if (window.darkAppearance) {
             colours.button = ZVEnv.palette.zvSidebarColumn;
@@ -139,6 +143,7 @@ ApplicationWindow {
             colours.buttonText = undefined;
             colours.mid = undefined;
         }
+        window.menuBarTinted = window.darkAppearance;
     }
 
     function clearMenu(menu: T.Menu) {
@@ -316,11 +321,13 @@ ApplicationWindow {
             implicitWidth: barItem.implicitBackgroundWidth
             implicitHeight: barItem.implicitBackgroundHeight
 
+            // In the bar's colours, which the titles would inherit: read from the bar, they need
+            // no palette of their own.
             background: ZVMenuBarTitle {
                 text: barItem.text
                 font: barItem.font
-                color: barItem.palette.buttonText
-                highlight: barItem.down || barItem.highlighted ? barItem.palette.mid : "transparent"
+                color: barItem.menuBar.palette.buttonText
+                highlight: barItem.down || barItem.highlighted ? barItem.menuBar.palette.mid : "transparent"
             }
         }
     }
