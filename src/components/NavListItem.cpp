@@ -47,7 +47,10 @@ void ZVNavList::makeRows() {
     while (items_.size() > count) {
         ZVNavRow* row = items_.back();
         items_.pop_back();
+        // Gone at once from the list and from lookups by name; deleted once the event that
+        // changed the entries (a click on the row, perhaps) has been handled.
         row->setParentItem(nullptr);
+        row->setParent(nullptr);
         row->deleteLater();
     }
     ZVEnv* env = ZVEnv::of(this);

@@ -323,6 +323,8 @@ TEST(PaintedControls, ANavListShowsARowPerEntryAndReportsTheOneClicked) {
     EXPECT_EQ(list->property("count").toInt(), 1);
     EXPECT_EQ(list->height(), 36);
     EXPECT_EQ(konto->parentItem(), nullptr);
+    EXPECT_EQ(s.root->findChildren<QQuickItem*>(QStringLiteral("nav-konto")), QList<QQuickItem*>{start})
+        << "the row that went is no longer found by its name";
 }
 
 // The labels drawn as one item take the width of their text and read as their text: a menu bar
