@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
@@ -73,13 +74,19 @@ enum class StartCheckMember {
     translationRestart
 };
 
+// Whether a kept recording is known to be incomplete; none when the rescue that could tell is gone.
+class RecordingCompleteness {
+public:
+    virtual ~RecordingCompleteness() = default;
+    virtual std::optional<bool> knownIncomplete() const = 0;
+};
+
 // The card about a kept, incomplete recording, shown once the text is in.
 struct PendingPartialCard {
     QString audioURL;
     bool completionExpected = false;
-    // Asked when the card is shown whether the recording is known to be incomplete; none when the
-    // rescue that could tell is gone.
-    std::function<std::optional<bool>()> knownIncomplete;
+    // Asked when the card is shown (none: nothing to ask).
+    std::shared_ptr<const RecordingCompleteness> completeness;
 };
 
 // The e-mail category of a field's application: its fields are single-line sensitive, and a

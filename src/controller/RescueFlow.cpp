@@ -87,6 +87,20 @@ bool RescueFlow::rescueSalvageQualifies(const RescueJob& job) {
     return rescueSalvageTextQualifies(failed, remainder(job), job.salvageText);
 }
 
+// A deferred rescue's recording is incomplete when its salvage qualifies, asked while the rescue
+// still runs.
+class RescueFlow::SalvageCompleteness final : public RecordingCompleteness {
+public:
+    explicit SalvageCompleteness(std::weak_ptr<const RescueJob> job) : job_(std::move(job)) {}
+    std::optional<bool> knownIncomplete() const override {
+        const auto job = job_.lock();
+        return job ? std::optional(rescueSalvageQualifies(*job)) : std::nullopt;
+    }
+
+private:
+    std::weak_ptr<const RescueJob> job_;
+};
+
 std::optional<TelemetryEvent::RescueFailure> RescueFlow::handleRescueRateLimit(const RescueError& error) {
     using Cause = TelemetryEvent::RescueCause;
     using Kind = RescueError::Kind;
@@ -619,12 +633,8 @@ void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
     if (qualifies && job->audioURL)
         reportPartialRecording(url);
     if (!job->recognizedText && job->audioURL) {
-        std::weak_ptr<RescueJob> weakJob = job;
         state_.pendingPartialCard =
-            PendingPartialCard{url, !qualifies, [weakJob]() -> std::optional<bool> {
-                                   auto j = weakJob.lock();
-                                   return j ? std::optional(rescueSalvageQualifies(*j)) : std::nullopt;
-                               }};
+            PendingPartialCard{url, !qualifies, std::make_shared<SalvageCompleteness>(job)};
     }
     if (outputMode == DictationOutputMode::liveCollection)
         Q_EMIT collectionModeKept();

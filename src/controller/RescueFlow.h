@@ -134,6 +134,7 @@ Q_SIGNALS:
     void returnWindowSurvivesRelease(bool survives);
 
 private:
+    class SalvageCompleteness;
     // What one rescue fixed at its start and what its work found out, shared by its handlers.
     struct RescueJob {
         std::shared_ptr<DictationRecorder> recorder;

@@ -254,7 +254,7 @@ void RescueFlow::reportIncompleteRecording(const PendingPartialCard& card) {
     const auto id = links().history->audioStore().dictationID(url);
     if (!id || state_.completionCardShown.contains(*id))
         return;
-    if (card.knownIncomplete && card.knownIncomplete() == true)
+    if (card.completeness && card.completeness->knownIncomplete() == true)
         state_.incompleteRecordings.insert(url);
     const bool promising =
         !state_.incompleteRecordings.contains(url) &&

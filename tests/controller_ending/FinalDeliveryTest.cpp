@@ -6,6 +6,7 @@
 #include "ControllerFixture.h"
 #include "support/ControllerState.h"
 #include "support/CoordinatorFakes.h"
+#include "support/RecordingCompletenessFake.h"
 
 namespace zv {
 
@@ -240,7 +241,7 @@ TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {
 TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRecordTheLiveEnd) {
     test::admissionWrites(test::runs(c)).setEnabled(true);
     const DictationPipeline::PendingPartialCard card{u"/tmp/rec.m4a"_s, false,
-                                                     [] { return std::optional(true); }};
+                                                     std::make_shared<test::RecordingCompletenessFake>(true)};
     const LiveEndAnchors anchors{u"SDID"_s, test::scheduler().clock().wall(), std::nullopt, std::nullopt};
     struct Case {
         const char* name;

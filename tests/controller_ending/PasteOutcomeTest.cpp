@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 #include "support/ClickInsertionFake.h"
 #include "support/ControllerState.h"
+#include "support/RecordingCompletenessFake.h"
 
 namespace zv {
 
@@ -75,7 +76,7 @@ TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) 
         cards.push_back(card);
     };
     const DictationPipeline::PendingPartialCard card{QStringLiteral("/tmp/a.m4a"), false,
-                                                     [] { return std::optional(true); }};
+                                                     std::make_shared<test::RecordingCompletenessFake>(true)};
     setField(QStringLiteral("Gruß"));
     test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Und dann"), std::nullopt,
                                        false, card, false);
@@ -84,8 +85,8 @@ TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) 
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards[0].audioURL, card.audioURL);
     EXPECT_FALSE(cards[0].completionExpected);
-    ASSERT_TRUE(cards[0].knownIncomplete);
-    EXPECT_EQ(cards[0].knownIncomplete(), std::optional(true));
+    ASSERT_TRUE(cards[0].completeness);
+    EXPECT_EQ(cards[0].completeness->knownIncomplete(), std::optional(true));
     EXPECT_EQ(ownInserts, QStringList{QStringLiteral(" und dann")});
     test::scheduler().advance(std::chrono::seconds(2));
     EXPECT_TRUE(notices.empty());

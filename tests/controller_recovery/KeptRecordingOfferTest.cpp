@@ -1,6 +1,7 @@
 #include "audio/DictationRecorder.h"
 #include "controller_recovery/RecoveryFixture.h"
 #include "foundation/Latch.h"
+#include "support/RecordingCompletenessFake.h"
 
 namespace zv {
 
@@ -123,9 +124,8 @@ TEST(KeptRecordingOffer, PartialCardPromisesTheRestOnlyWhenItWillCome) {
     EXPECT_TRUE(f.notices.back().actions.empty());
     EXPECT_TRUE(test::rescueState(f.controller).partialCardsPromising.contains(url));
 
-    test::rescueFlow(f.controller).reportIncompleteRecording(Card{url, true, [] {
-                                                                      return std::optional(true);
-                                                                  }});
+    test::rescueFlow(f.controller)
+        .reportIncompleteRecording(Card{url, true, std::make_shared<test::RecordingCompletenessFake>(true)});
     ASSERT_EQ(f.notices.size(), 2u);
     EXPECT_FALSE(f.notices.back().actions.empty());
     EXPECT_FALSE(test::rescueState(f.controller).partialCardsPromising.contains(url));
