@@ -81,9 +81,13 @@ void Application::startController() {
 // session controller with the answer panel and the cursor badge.
 void Application::startAssistant() {
     selectionCapture_ = std::make_unique<SelectionCapture>(*fields_, platform_.pasteboard, pasteboardSync_);
-    assistant_ = std::make_unique<AssistantSessionController>(*client_, *fields_, *selectionCapture_);
+    // Nothing on this desktop reports which of the program's windows holds the keyboard.
+    assistantPanels_ = std::make_unique<UnreportedPanelFocus>();
+    assistant_ = std::make_unique<AssistantSessionController>(*client_, *fields_, *selectionCapture_,
+                                                              *assistantPanels_);
     started(QStringLiteral("assistant"), [this] {
         assistant_.reset();
+        assistantPanels_.reset();
         selectionCapture_.reset();
     });
 }

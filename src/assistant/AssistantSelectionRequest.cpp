@@ -144,8 +144,8 @@ void AssistantSessionController::handleAssistantReply(std::shared_ptr<SpokenFlow
     switch (result.mode) {
     case AssistantResult::Mode::Replace: {
         const bool possible = flow->selected && flow->selectionTarget &&
-                              flow->selectionTarget->isStillCurrent(fields_) &&
-                              !(ownPanelIsKey && ownPanelIsKey()) && !targetRefuses();
+                              flow->selectionTarget->isStillCurrent(fields_) && !ownPanels_.ownPanelIsKey() &&
+                              !targetRefuses();
         if (!possible)
             break;
         QPointer<AssistantSessionController> self(this);
@@ -166,8 +166,7 @@ void AssistantSessionController::handleAssistantReply(std::shared_ptr<SpokenFlow
             count(TelemetryCounter::assistantCursorInsertNoTarget);
             break;
         }
-        if (!flow->cursorTarget->isStillCurrent(fields_) || (ownPanelIsKey && ownPanelIsKey()) ||
-            targetRefuses()) {
+        if (!flow->cursorTarget->isStillCurrent(fields_) || ownPanels_.ownPanelIsKey() || targetRefuses()) {
             count(TelemetryCounter::assistantCursorInsertMoved);
             break;
         }

@@ -14,8 +14,9 @@ QString newRequestID() {
 } // namespace detail_AssistantSessionController
 
 AssistantSessionController::AssistantSessionController(APIClient& api, FieldTextAccessor& fields,
-                                                       SelectionCapture& selection)
-    : api_(api), fields_(fields), selection_(selection) {
+                                                       SelectionCapture& selection,
+                                                       const OwnPanelFocus& ownPanels)
+    : api_(api), fields_(fields), selection_(selection), ownPanels_(ownPanels) {
     QPointer<AssistantSessionController> self(this);
     connect(&cursor_, &AssistantCursorPresenter::hiddenByScreenChange, this, [self] {
         if (!self || !self->cursorStageActive_)

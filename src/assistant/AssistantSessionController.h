@@ -21,6 +21,7 @@
 #include "assistant/AssistantConversation.h"
 #include "assistant/AssistantCursor.h"
 #include "assistant/AssistantDictation.h"
+#include "fields/OwnPanelFocus.h"
 #include "models/Notification.h"
 #include "networking/APIError.h"
 #include "networking/LLMTypes.h"
@@ -81,14 +82,15 @@ public:
     static constexpr std::chrono::milliseconds kOutcomeDelay{120};
     static constexpr std::chrono::milliseconds kOutcomeStageEnd{2300};
 
-    AssistantSessionController(APIClient& api, FieldTextAccessor& fields, SelectionCapture& selection);
+    // `ownPanels` answers whether one of the app's own floating panels is the key window; all
+    // outlive the controller.
+    AssistantSessionController(APIClient& api, FieldTextAccessor& fields, SelectionCapture& selection,
+                               const OwnPanelFocus& ownPanels);
     ~AssistantSessionController() override;
 
     // The dictation the assistant runs beside, joined by the application object once the dictation
     // exists; until then there is no token, no field context and no notice.
     void setDictation(std::shared_ptr<AssistantDictation> dictation) { dictation_ = std::move(dictation); }
-    // Whether one of the app's own floating panels is the key window (the window layer answers).
-    std::function<bool()> ownPanelIsKey;
 
     AnswerPresenter& presenter() { return presenter_; }
     AssistantCursorPresenter& cursor() { return cursor_; }
@@ -246,6 +248,7 @@ private:
     APIClient& api_;
     FieldTextAccessor& fields_;
     SelectionCapture& selection_;
+    const OwnPanelFocus& ownPanels_;
     AnswerPresenter presenter_;
     AssistantConversation conversation_;
     QString pendingQuestion_;

@@ -327,11 +327,9 @@ void AdmissionStage::bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& an
     writes_.setTextModuleAnchorGuard(nullptr);
     // The module starter checks the field with the start-field return's own check.
     const auto bind = [this](std::unique_ptr<StartFieldReturn> ret, std::int64_t pid) {
-        if (!ret)
-            return;
-        std::shared_ptr<StartFieldReturn> shared = std::move(ret);
-        writes_.setTextModuleTarget(
-            TextModuleStarter::StartField{TargetApplication{pid}, [shared] { return shared->check(); }});
+        if (auto check = StartFieldReturn::checkGuard(std::move(ret)))
+            writes_.setTextModuleTarget(
+                TextModuleStarter::StartField{TargetApplication{pid}, std::move(check)});
     };
     if (anchor) {
         if (anchor->axCurrent)

@@ -9,6 +9,7 @@
 #include "editing/FieldCapability.h"
 #include "fields/FieldTypes.h"
 #include "history/HistoryStore.h"
+#include "paste/DeliveryGuard.h"
 #include "rescue/RescueTypes.h"
 
 #include <QString>
@@ -29,8 +30,9 @@ struct AssistantReplacement {
     QString question;
     QString answer;
     bool insertsAtCursor = false;
-    // Whether the selection captured for the replacement is still the current one.
-    std::function<bool()> selectionIsCurrent;
+    // Whether the selection captured for the replacement is still the current one (none: not
+    // checked).
+    std::shared_ptr<const DeliveryGuard> selectionIsCurrent;
     bool sameAnswer(const AssistantReplacement& other) const {
         return question == other.question && answer == other.answer;
     }

@@ -243,7 +243,7 @@ bool DictationDelivery::prePasteGuard(const PasteHandlers& h) {
     if (!c)
         return false;
     if (h.replacement && h.replacement->selectionIsCurrent) {
-        if (!h.replacement->selectionIsCurrent() || anyOwnPanelIsKey(c->seams()))
+        if (!h.replacement->selectionIsCurrent->holds() || anyOwnPanelIsKey(c->seams()))
             return false;
     }
     if (!h.startTarget)

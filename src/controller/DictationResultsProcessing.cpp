@@ -171,7 +171,8 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
                         const UserInputObserver::Snapshot now = observer->snapshot();
                         request.inputBaseline = {now.keys, now.clicks, now.generation, now.observing};
                     }
-                    request.stillValid = [] { return false; };
+                    // Without the stop's gate the module does not start.
+                    request.stillValid = std::make_shared<NeverHolds>();
                 }
                 request.dictationID = result.dictationID;
                 outcome().textModuleRequest = std::move(request);

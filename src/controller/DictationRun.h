@@ -21,7 +21,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,7 +55,7 @@ struct TranslationRestart {
 struct TextModuleStop {
     std::optional<TextModuleStarter::StartField> target;
     UserInputSnapshot inputBaseline;
-    std::function<bool()> stillValid;
+    std::shared_ptr<const DeliveryGuard> stillValid;
 };
 
 class DictationRun : public QObject {
@@ -75,7 +74,7 @@ class DictationRun : public QObject {
     Q_PROPERTY(std::optional<zv::InsertionTarget> collectionStopTarget READ collectionStopTarget)
     Q_PROPERTY(std::optional<zv::RunningApplication> styleStopApplication READ styleStopApplication)
     Q_PROPERTY(std::optional<zv::TextModuleStarter::StartField> textModuleTarget READ textModuleTarget)
-    Q_PROPERTY(std::function<bool()> textModuleAnchorGuard READ textModuleAnchorGuard)
+    Q_PROPERTY(std::shared_ptr<const zv::DeliveryGuard> textModuleAnchorGuard READ textModuleAnchorGuard)
     Q_PROPERTY(zv::DictationOutputMode outputMode READ outputMode)
     Q_PROPERTY(bool assistantUpgrade READ assistantUpgrade)
     Q_PROPERTY(bool assistantStage READ assistantStage)
@@ -118,7 +117,9 @@ public:
     const std::optional<TextModuleStarter::StartField>& textModuleTarget() const {
         return f_.textModuleTarget;
     }
-    const std::function<bool()>& textModuleAnchorGuard() const { return f_.textModuleAnchorGuard; }
+    const std::shared_ptr<const DeliveryGuard>& textModuleAnchorGuard() const {
+        return f_.textModuleAnchorGuard;
+    }
     const std::optional<TextModuleStop>& textModuleStop() const { return f_.textModuleStop; }
 
     // The record of the dictation.
@@ -155,7 +156,7 @@ private:
         std::optional<InsertionTarget> collectionStopTarget;
         std::optional<RunningApplication> styleStopApplication;
         std::optional<TextModuleStarter::StartField> textModuleTarget;
-        std::function<bool()> textModuleAnchorGuard;
+        std::shared_ptr<const DeliveryGuard> textModuleAnchorGuard;
         std::optional<TextModuleStop> textModuleStop;
         DictationOutputMode outputMode = DictationOutputMode::standard;
         bool agentCapture = false;
@@ -272,7 +273,7 @@ public:
     void setTextModuleTarget(std::optional<TextModuleStarter::StartField> value) const {
         runs_->run().textModuleTarget = std::move(value);
     }
-    void setTextModuleAnchorGuard(std::function<bool()> value) const {
+    void setTextModuleAnchorGuard(std::shared_ptr<const DeliveryGuard> value) const {
         runs_->run().textModuleAnchorGuard = std::move(value);
     }
     // A new run: what the last one found out about its field is not this one's.

@@ -65,7 +65,7 @@ FieldAnchoring::FieldAnchoring(const ControllerContext& context, DictationRuns& 
 
 FieldAnchoring::~FieldAnchoring() = default;
 
-bool OwnPanelKeyCheck::operator()() const {
+bool OwnPanelKeyCheck::ownPanelIsKey() const {
     return part_ && anyOwnPanelIsKey(*seams_);
 }
 
@@ -316,8 +316,7 @@ void FieldAnchoring::focusAXAnchorTaskStart(std::shared_ptr<FieldAnchor> anchor)
 
 Task<> FieldAnchoring::focusAXAnchorTask(std::shared_ptr<AnchorWork> work,
                                          std::shared_ptr<FieldAnchor> anchor) {
-    std::function<bool()> always;
-    const bool focused = co_await focusAXAnchor(work, anchor, always);
+    const bool focused = co_await focusAXAnchor(work, anchor, nullptr);
     if (work->cancelled)
         co_return;
     state_.anchorTask.reset();
@@ -333,7 +332,7 @@ Task<> FieldAnchoring::focusAXAnchorTask(std::shared_ptr<AnchorWork> work,
 
 Task<bool> FieldAnchoring::focusAXAnchor(std::shared_ptr<AnchorWork> work,
                                          std::shared_ptr<FieldAnchor> anchor,
-                                         std::function<bool()> stillValid) {
+                                         std::shared_ptr<const DeliveryGuard> stillValid) {
     using namespace detail_FieldAnchoring;
     const auto confirmed = anchor->confirmFocus();
     if (confirmed && confirmed->kind == FocusConfirmation::Kind::focused)
@@ -344,11 +343,11 @@ Task<bool> FieldAnchoring::focusAXAnchor(std::shared_ptr<AnchorWork> work,
             releaseFieldAnchor(AnchorReleaseReason::lost, true);
         co_return false;
     }
-    if (stillValid && !stillValid())
+    if (stillValid && !stillValid->holds())
         co_return false;
     auto back = StartFieldReturn::fromAnchor(fx(), anchor->app(), anchor->field(), anchor->page(),
                                              anchor->invalidation(), std::nullopt, stillValid);
-    back->ownPanelIsKey = OwnPanelKeyCheck(this, seams());
+    back->setOwnPanels(std::make_shared<OwnPanelKeyCheck>(this, seams()));
     const bool ok = co_await back->perform(false);
     logInsert(ok ? QStringLiteral("anchor_focus") : QStringLiteral("anchor_focus_failed"),
               {{QStringLiteral("check"), zv::toRaw(back->lastCheck())}});

@@ -64,10 +64,10 @@ public:
 
 // Whether one of the app's own panels holds the keyboard, for work that may outlive the part that
 // asks: false once the part is gone.
-class OwnPanelKeyCheck {
+class OwnPanelKeyCheck final : public OwnPanelFocus {
 public:
     OwnPanelKeyCheck(const QObject* part, const ControllerSeams& seams) : part_(part), seams_(&seams) {}
-    bool operator()() const;
+    bool ownPanelIsKey() const override;
 
 private:
     QPointer<const QObject> part_;
@@ -172,6 +172,7 @@ Q_SIGNALS:
     void safariExtensionStateChanged();
 
 private:
+    class StepWatchGuard;
     // One running anchor attempt, step or focus; cancelling it makes its continuation stand down.
     struct AnchorWork {
         bool cancelled = false;
@@ -203,7 +204,7 @@ private:
     void focusAXAnchorTaskStart(std::shared_ptr<FieldAnchor> anchor);
     Task<> focusAXAnchorTask(std::shared_ptr<AnchorWork> work, std::shared_ptr<FieldAnchor> anchor);
     Task<bool> focusAXAnchor(std::shared_ptr<AnchorWork> work, std::shared_ptr<FieldAnchor> anchor,
-                             std::function<bool()> stillValid);
+                             std::shared_ptr<const DeliveryGuard> stillValid);
 
     // Field steps and anchor steps.
     void runPendingFieldSteps();

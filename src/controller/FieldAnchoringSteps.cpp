@@ -262,6 +262,19 @@ bool FieldAnchoring::watchIsCurrent(std::uint64_t generation,
     return generation == PhysicalModifiers::shared().resets() && interruption && !interruption->isRaised();
 }
 
+// An anchor step's focus is wanted while its watch is current: no modifier reset and no
+// interruption since the step was queued.
+class FieldAnchoring::StepWatchGuard final : public DeliveryGuard {
+public:
+    StepWatchGuard(std::uint64_t generation, std::shared_ptr<Interruption> interruption)
+        : generation_(generation), interruption_(std::move(interruption)) {}
+    bool holds() const override { return watchIsCurrent(generation_, interruption_); }
+
+private:
+    std::uint64_t generation_;
+    std::shared_ptr<Interruption> interruption_;
+};
+
 bool FieldAnchoring::anchorStepWatchIsCurrent() const {
     return state_.anchorStepWatch &&
            watchIsCurrent(state_.anchorStepWatch->generation, state_.anchorStepWatch->interruption);
@@ -313,10 +326,8 @@ void FieldAnchoring::runPendingAnchorSteps() {
 
 Task<> FieldAnchoring::runAXAnchorStep(std::shared_ptr<AnchorWork> work, std::shared_ptr<FieldAnchor> anchor,
                                        std::uint64_t generation, std::shared_ptr<Interruption> interruption) {
-    std::function<bool()> stillValid = [generation, interruption] {
-        return watchIsCurrent(generation, interruption);
-    };
-    const bool focused = co_await focusAXAnchor(work, anchor, stillValid);
+    auto stillValid = std::make_shared<StepWatchGuard>(generation, interruption);
+    const bool focused = co_await focusAXAnchor(work, anchor, std::move(stillValid));
     if (work->cancelled)
         co_return;
     state_.anchorTask.reset();

@@ -25,7 +25,68 @@ namespace detail_LiveDeliverySetUp {
 
 constexpr auto kOutputFieldBudget = std::chrono::milliseconds(100);
 
+// An edit command may write while the delivery's field has the focus (the anchored field, or a
+// start field on the same page) and its application is in front.
+class FieldMutationGuard final : public DeliveryGuard {
+public:
+    FieldMutationGuard(FieldTextAccessor& fx, std::optional<std::int64_t> targetPid,
+                       std::shared_ptr<const DeliveryGuard> anchor, std::optional<StartPageGuard> page)
+        : fx_(&fx), targetPid_(targetPid), anchor_(std::move(anchor)), page_(std::move(page)) {}
+
+    bool holds() const override {
+        if (anchor_)
+            return anchor_->holds() && frontIsTarget();
+        return (*page_)().value_or(true) && frontIsTarget();
+    }
+
+private:
+    bool frontIsTarget() const {
+        const auto front = fx_->workspace().frontmostApplication();
+        return targetPid_ && front && front->pid == *targetPid_;
+    }
+
+    FieldTextAccessor* fx_;
+    std::optional<std::int64_t> targetPid_;
+    std::shared_ptr<const DeliveryGuard> anchor_;
+    std::optional<StartPageGuard> page_;
+};
+
 } // namespace detail_LiveDeliverySetUp
+
+// A return to the anchored field is wanted while no disable moved the insertions on since.
+class LiveDeliverySetUp::EpochGuard final : public DeliveryGuard {
+public:
+    EpochGuard(QPointer<LiveDeliverySetUp> part, int epoch) : part_(std::move(part)), epoch_(epoch) {}
+    bool holds() const override { return part_ && part_->runs().insertCallbackEpoch() == epoch_; }
+
+private:
+    QPointer<LiveDeliverySetUp> part_;
+    int epoch_;
+};
+
+// An edit command in an anchored web delivery may write while the anchor is still the anchoring's
+// current one with its element, has the focus, and its application is in front.
+class LiveDeliverySetUp::WebAnchorMutationGuard final : public DeliveryGuard {
+public:
+    WebAnchorMutationGuard(QPointer<LiveDeliverySetUp> part, std::weak_ptr<FieldAnchor> anchor,
+                           FieldTextAccessor& fx)
+        : part_(std::move(part)), anchor_(std::move(anchor)), fx_(&fx) {}
+
+    bool holds() const override {
+        const auto a = anchor_.lock();
+        if (!part_ || !a || part_->anchoring_.fieldAnchor() != a || !a->axCurrent)
+            return false;
+        if (!a->focusGuard()->holds())
+            return false;
+        const auto front = fx_->workspace().frontmostApplication();
+        return front && front->pid == a->app().pid;
+    }
+
+private:
+    QPointer<LiveDeliverySetUp> part_;
+    std::weak_ptr<FieldAnchor> anchor_;
+    FieldTextAccessor* fx_;
+};
 
 LiveDeliverySetUp::LiveDeliverySetUp(const ControllerContext& context, DictationRuns& runs,
                                      FieldAnchoring& anchoring, const DeliveryProgress& progress,
@@ -200,11 +261,10 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
     c->explicitTarget = anchor != nullptr;
     installLearning(*c, dictationID);
 
-    const std::function<bool()> anchorGuard = anchor ? std::function<bool()>(anchor->focusGuard()) : nullptr;
-    std::function<std::optional<bool>()> pageGuard;
+    const std::shared_ptr<const DeliveryGuard> anchorGuard = anchor ? anchor->focusGuard() : nullptr;
+    std::optional<StartPageGuard> pageGuard;
     if (!anchor && startBinding)
-        if (auto guard = StartFieldReturn::pageGuard(fx(), *startBinding))
-            pageGuard = *guard;
+        pageGuard = StartFieldReturn::pageGuard(fx(), *startBinding);
     c->setGuards(makeGuards(anchorGuard, pageGuard));
 
     // The return to the start field (or the anchored field).
@@ -213,9 +273,9 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
         const StartFieldPage page = startBinding ? startBinding->page : anchor->page();
         const auto baseline = startBinding ? startBinding->baseline : std::nullopt;
         std::weak_ptr<FieldAnchor> weakAnchor = anchor;
-        startReturn = StartFieldReturn::fromAnchor(
-            fx(), anchor->app(), anchor->field(), page, anchor->invalidation(), baseline,
-            [self, epoch] { return self && self->runs().insertCallbackEpoch() == epoch; });
+        startReturn =
+            StartFieldReturn::fromAnchor(fx(), anchor->app(), anchor->field(), page, anchor->invalidation(),
+                                         baseline, std::make_shared<EpochGuard>(self, epoch));
     } else if (!anchor && c->targetBinding && startBinding) {
         startReturn = StartFieldReturn::fromTarget(fx(), *c->targetBinding, *startBinding);
     }
@@ -223,7 +283,7 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
         auto restore = std::make_shared<RestoreTask>();
         restore->startFieldReturn = std::move(startReturn);
         restore->anchor = anchor;
-        restore->startFieldReturn->ownPanelIsKey = OwnPanelKeyCheck(this, seams());
+        restore->startFieldReturn->setOwnPanels(std::make_shared<OwnPanelKeyCheck>(this, seams()));
         std::weak_ptr<RestoreTask> weakRestore = restore;
         QObject::connect(restore->startFieldReturn.get(), &StartFieldReturn::interrupted,
                          [weakRestore] { ReturnHold::stop(weakRestore); });
@@ -238,24 +298,13 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
     // Edit commands may change the field only while it is still the one being dictated into.
     if (links().editExecutor) {
         links().editExecutor->liveMutationGuardIsAnchor = anchor != nullptr;
-        FieldTextAccessor* accessor = &fx();
         const std::optional<std::int64_t> targetPid =
             c->targetBinding ? std::optional(c->targetBinding->app.pid) : std::nullopt;
-        auto frontIsTarget = [accessor, targetPid] {
-            const auto front = accessor->workspace().frontmostApplication();
-            return targetPid && front && front->pid == *targetPid;
-        };
-        if (anchor) {
-            links().editExecutor->liveMutationGuard = [guard = anchorGuard, frontIsTarget] {
-                return guard && guard() && frontIsTarget();
-            };
-        } else if (pageGuard) {
-            links().editExecutor->liveMutationGuard = [guard = pageGuard, frontIsTarget] {
-                return guard().value_or(true) && frontIsTarget();
-            };
-        } else {
+        if (anchor || pageGuard)
+            links().editExecutor->liveMutationGuard =
+                std::make_shared<FieldMutationGuard>(fx(), targetPid, anchorGuard, pageGuard);
+        else
             links().editExecutor->liveMutationGuard = nullptr;
-        }
     }
 }
 
@@ -271,22 +320,15 @@ void LiveDeliverySetUp::configureAnchoredWebDelivery(const std::shared_ptr<Direc
     const std::shared_ptr<FieldAnchor> anchor = order.anchor;
     c->explicitTarget = true;
     installLearning(*c, dictationID);
-    c->setGuards(makeGuards([] { return false; }, nullptr));
+    // The web anchor has no element to confirm the focus of: as the coordinator's guard it never
+    // holds.
+    c->setGuards(makeGuards(std::make_shared<NeverHolds>(), std::nullopt));
     c->setLateRescue(makeLateRescue(epoch, true, anchor, dictationID));
 
     if (links().editExecutor) {
         links().editExecutor->liveMutationGuardIsAnchor = true;
-        std::weak_ptr<FieldAnchor> weak = anchor;
-        FieldTextAccessor* accessor = &fx();
-        links().editExecutor->liveMutationGuard = [self, weak, accessor] {
-            const auto a = weak.lock();
-            if (!self || !a || self->anchoring_.fieldAnchor() != a || !a->axCurrent)
-                return false;
-            if (!a->focusGuard()())
-                return false;
-            const auto front = accessor->workspace().frontmostApplication();
-            return front && front->pid == a->app().pid;
-        };
+        links().editExecutor->liveMutationGuard =
+            std::make_shared<WebAnchorMutationGuard>(self, anchor, fx());
         if (anchor && !anchor->axCurrent)
             links().editExecutor->clearInsertStack();
     }

@@ -89,6 +89,8 @@ private:
     class InputCount;
     // The peers a live coordinator starts with (LiveDeliverySetUp.cpp).
     class StartingPeers;
+    class EpochGuard;
+    class WebAnchorMutationGuard;
     std::shared_ptr<DeliveryCommands> makeCommands(std::weak_ptr<DirectDictationCoordinator> coordinator,
                                                    bool active);
     std::shared_ptr<DeliveryInserts> makeInserts(bool webOrder, std::weak_ptr<FieldAnchor> anchor);
@@ -101,8 +103,8 @@ private:
                                              std::optional<QString> dictationID);
     std::shared_ptr<DeliveryLearning> makeLearning(int epoch, std::optional<QString> user, std::int64_t pid,
                                                    QString id, QString language);
-    static std::shared_ptr<DeliveryGuards> makeGuards(std::function<bool()> anchor,
-                                                      std::function<std::optional<bool>()> page);
+    static std::shared_ptr<DeliveryGuards> makeGuards(std::shared_ptr<const DeliveryGuard> anchor,
+                                                      std::optional<StartPageGuard> page);
     std::shared_ptr<DeliveryLateRescue> makeLateRescue(int epoch, bool anchorInvolved,
                                                        std::shared_ptr<FieldAnchor> anchor,
                                                        std::optional<QString> dictationID);

@@ -305,17 +305,17 @@ namespace detail_LiveDeliverySetUpPeers {
 // The anchor's focus guard and the start page's guard, each present or not.
 class FieldGuards final : public DeliveryGuards {
 public:
-    FieldGuards(std::function<bool()> anchor, std::function<std::optional<bool>()> page)
+    FieldGuards(std::shared_ptr<const DeliveryGuard> anchor, std::optional<StartPageGuard> page)
         : anchor_(std::move(anchor)), page_(std::move(page)) {}
 
     bool anchored() const override { return bool(anchor_); }
-    bool anchorHolds() override { return anchor_ && anchor_(); }
-    bool watchesPage() const override { return bool(page_); }
-    std::optional<bool> samePage() override { return page_ ? page_() : std::nullopt; }
+    bool anchorHolds() override { return anchor_ && anchor_->holds(); }
+    bool watchesPage() const override { return page_.has_value(); }
+    std::optional<bool> samePage() override { return page_ ? (*page_)() : std::nullopt; }
 
 private:
-    std::function<bool()> anchor_;
-    std::function<std::optional<bool>()> page_;
+    std::shared_ptr<const DeliveryGuard> anchor_;
+    std::optional<StartPageGuard> page_;
 };
 
 } // namespace detail_LiveDeliverySetUpPeers
@@ -352,8 +352,8 @@ std::shared_ptr<DeliveryLearning> LiveDeliverySetUp::makeLearning(int epoch, std
                                       std::move(id), std::move(language));
 }
 
-std::shared_ptr<DeliveryGuards> LiveDeliverySetUp::makeGuards(std::function<bool()> anchor,
-                                                              std::function<std::optional<bool>()> page) {
+std::shared_ptr<DeliveryGuards> LiveDeliverySetUp::makeGuards(std::shared_ptr<const DeliveryGuard> anchor,
+                                                              std::optional<StartPageGuard> page) {
     return std::make_shared<detail_LiveDeliverySetUpPeers::FieldGuards>(std::move(anchor), std::move(page));
 }
 

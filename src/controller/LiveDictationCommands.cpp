@@ -116,7 +116,7 @@ std::optional<EditCommandRequest> LiveDictationCommands::resolveEditCommand(cons
 
     const bool guardRefuses = links().editExecutor && links().editExecutor->liveMutationGuardIsAnchor &&
                               links().editExecutor->liveMutationGuard &&
-                              !links().editExecutor->liveMutationGuard();
+                              !links().editExecutor->liveMutationGuard->holds();
     if (!needsNoField(action) && !guardRefuses) {
         FieldTextAccessor* fx = fields();
         if (!state_.runFieldCapability || state_.runFieldCapability->first != runs().runSerial())
@@ -163,22 +163,40 @@ bool LiveDictationCommands::isLiveEditCommand(const QString& l1, const QString& 
     return !raw.isEmpty() && EditCommandRequest::parse(raw, german, english, true).has_value();
 }
 
-std::function<bool()> LiveDictationCommands::makeTextModuleGate(std::function<bool()> anchorGuard) {
-    QPointer<LiveDictationCommands> self(this);
-    std::optional<qint64> userID;
-    if (links().store && links().store->session())
-        userID = links().store->session()->profile.id;
-    const std::int64_t generation = state_.textModuleGateGeneration;
-    return [self, userID, generation, anchorGuard = std::move(anchorGuard)] {
-        if (!self || !userID || !self->links().store || !self->links().store->session() ||
-            self->links().store->session()->profile.id != *userID)
+// A spoken text module's gate: bound to the signed-in user and the gate generation it was made
+// in; false once the commands are gone.
+class LiveDictationCommands::TextModuleGate final : public DeliveryGuard {
+public:
+    TextModuleGate(LiveDictationCommands* commands, std::optional<qint64> userID, std::int64_t generation,
+                   std::shared_ptr<const DeliveryGuard> anchorGuard)
+        : self_(commands), userID_(userID), generation_(generation), anchorGuard_(std::move(anchorGuard)) {}
+
+    bool holds() const override {
+        const LiveDictationCommands* self = self_.data();
+        if (!self || !userID_ || !self->links().store || !self->links().store->session() ||
+            self->links().store->session()->profile.id != *userID_)
             return false;
-        if (self->state_.textModuleGateGeneration != generation)
+        if (self->state_.textModuleGateGeneration != generation_)
             return false;
         if (!self->seams().textModules.usable())
             return false;
-        return !anchorGuard || anchorGuard();
-    };
+        return !anchorGuard_ || anchorGuard_->holds();
+    }
+
+private:
+    QPointer<const LiveDictationCommands> self_;
+    std::optional<qint64> userID_;
+    std::int64_t generation_;
+    std::shared_ptr<const DeliveryGuard> anchorGuard_;
+};
+
+std::shared_ptr<const DeliveryGuard>
+LiveDictationCommands::makeTextModuleGate(std::shared_ptr<const DeliveryGuard> anchorGuard) {
+    std::optional<qint64> userID;
+    if (links().store && links().store->session())
+        userID = links().store->session()->profile.id;
+    return std::make_shared<TextModuleGate>(this, userID, state_.textModuleGateGeneration,
+                                            std::move(anchorGuard));
 }
 
 std::function<void()> LiveDictationCommands::textModuleStopBaseline() {
@@ -189,7 +207,7 @@ std::function<void()> LiveDictationCommands::textModuleStopBaseline() {
         const UserInputObserver::Snapshot now = observer->snapshot();
         baseline = {now.keys, now.clicks, now.generation, now.observing};
     }
-    std::function<bool()> gate = makeTextModuleGate(current().textModuleAnchorGuard());
+    std::shared_ptr<const DeliveryGuard> gate = makeTextModuleGate(current().textModuleAnchorGuard());
     QPointer<LiveDictationCommands> self(this);
     return [self, baseline, gate = std::move(gate)] {
         if (self)
@@ -347,7 +365,7 @@ LiveDictationCommands::matchTextModuleCommand(const std::optional<QString>& text
 void LiveDictationCommands::handleTextModuleCommand(const TextModuleCommand& command,
                                                     std::optional<TextModuleStarter::Request> request,
                                                     std::optional<UserInputSnapshot> baseline,
-                                                    std::function<bool()> stillValid) {
+                                                    std::shared_ptr<const DeliveryGuard> stillValid) {
     namespace C = TextModuleCommandCase;
     const auto notice = [this](const QString& title, const std::optional<QString>& detail) {
         postCommandRefusalNotice(title, detail);
@@ -547,11 +565,11 @@ std::optional<TextModuleStarter::StartField> LiveDictationCommands::captureStopF
         kFieldReadBudget, [fx, t = **target] { return StartFieldReturn::captureBinding(*fx, t); });
     if (!binding || !*binding)
         return std::nullopt;
-    std::shared_ptr<StartFieldReturn> ret = StartFieldReturn::fromTarget(*fx, **target, **binding);
-    if (!ret)
+    std::shared_ptr<const DeliveryGuard> check =
+        StartFieldReturn::checkGuard(StartFieldReturn::fromTarget(*fx, **target, **binding));
+    if (!check)
         return std::nullopt;
-    return TextModuleStarter::StartField{TargetApplication{(*target)->app.pid},
-                                         [ret] { return ret->check(); }};
+    return TextModuleStarter::StartField{TargetApplication{(*target)->app.pid}, std::move(check)};
 }
 
 } // namespace zv

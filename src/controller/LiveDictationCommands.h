@@ -14,6 +14,7 @@
 #include "delivery/LiveDeliveryTypes.h"
 #include "editing/FieldCapability.h"
 #include "models/EditCommand.h"
+#include "paste/DeliveryGuard.h"
 #include "paste/TextModule.h"
 #include "paste/TextModuleCommand.h"
 #include "paste/TextModuleStarter.h"
@@ -57,10 +58,11 @@ public:
                                                             const std::optional<QString>& before);
     void handleTextModuleCommand(const TextModuleCommand& command,
                                  std::optional<TextModuleStarter::Request> request,
-                                 std::optional<UserInputSnapshot> baseline, std::function<bool()> stillValid);
+                                 std::optional<UserInputSnapshot> baseline,
+                                 std::shared_ptr<const DeliveryGuard> stillValid);
     // The gate a text module's start checks: the same user, no reset since, text modules usable,
     // and `anchorGuard` when given.
-    std::function<bool()> makeTextModuleGate(std::function<bool()> anchorGuard);
+    std::shared_ptr<const DeliveryGuard> makeTextModuleGate(std::shared_ptr<const DeliveryGuard> anchorGuard);
     // The input baseline and gate taken before a stop; the returned step records the stop target
     // after the session's stop.
     std::function<void()> textModuleStopBaseline();
@@ -97,7 +99,7 @@ public:
         QString raw;
         UserInputSnapshot baseline;
         std::optional<TextModuleCommand> textModule; // none: a voice edit command candidate
-        std::function<bool()> stillValid;
+        std::shared_ptr<const DeliveryGuard> stillValid;
     };
 
 Q_SIGNALS:
@@ -106,6 +108,7 @@ Q_SIGNALS:
 
 private:
     class EpochDecision;
+    class TextModuleGate;
     live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);
     // The stop of a still-recording session, on the main queue.
     void stopRecordingSessionOnMain();

@@ -101,7 +101,7 @@ public:
     void handleTextModuleCommand(const TextModuleCommand& command,
                                  std::optional<TextModuleStarter::Request> request,
                                  std::optional<UserInputSnapshot> baseline,
-                                 std::function<bool()> stillValid) {
+                                 std::shared_ptr<const DeliveryGuard> stillValid) {
         state_.commands.handleTextModuleCommand(command, std::move(request), std::move(baseline),
                                                 std::move(stillValid));
     }

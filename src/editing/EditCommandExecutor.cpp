@@ -30,7 +30,7 @@ EditCommandExecutor::~EditCommandExecutor() {
 bool EditCommandExecutor::permitWrite() {
     if (guard_.liveBlocked)
         return false;
-    if (guard_.liveMutationGuard && !guard_.liveMutationGuard()) {
+    if (guard_.liveMutationGuard && !guard_.liveMutationGuard->holds()) {
         guard_.liveBlocked = true;
         return false;
     }

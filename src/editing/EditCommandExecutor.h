@@ -118,7 +118,7 @@ public:
     // ---- set by the dictation pipeline ----
     std::function<QSet<std::uint64_t>()> dictationShortcutSignatures = [] { return QSet<std::uint64_t>(); };
     // Whether the field may still be written in the current dictation; unset allows.
-    std::function<bool()> liveMutationGuard;
+    std::shared_ptr<const DeliveryGuard> liveMutationGuard;
     bool liveMutationGuardIsAnchor = false;
 
     // Asked immediately before every write a command sends; once refused, the command's later

@@ -204,10 +204,10 @@ QString FieldAnchor::labelParts(const std::optional<QString>& first, const std::
 }
 
 std::variant<std::shared_ptr<FieldAnchor>, FieldAnchor::Refusal>
-FieldAnchor::capture(FieldTextAccessor& fx, const std::function<bool()>& ownPanelIsKey) {
+FieldAnchor::capture(FieldTextAccessor& fx, const OwnPanelFocus& ownPanels) {
     if (!fx.ax().isProcessTrusted())
         return Refusal::unreadable;
-    if (ownPanelIsKey && ownPanelIsKey())
+    if (ownPanels.ownPanelIsKey())
         return Refusal::ownSurface;
     auto front = fx.workspace().frontmostApplication();
     if (!front || front->pid == fx.workspace().ownPid())
@@ -380,8 +380,8 @@ InsertionTarget FieldAnchor::insertionTarget() const {
     return target;
 }
 
-AnchorFocusGuard FieldAnchor::focusGuard() {
-    return AnchorFocusGuard(weak_from_this(), fx_);
+std::shared_ptr<const AnchorFocusGuard> FieldAnchor::focusGuard() {
+    return std::make_shared<AnchorFocusGuard>(weak_from_this(), fx_);
 }
 
 AnchorFocusGuard::AnchorFocusGuard(std::weak_ptr<FieldAnchor> anchor, FieldTextAccessor& fx)
@@ -394,7 +394,7 @@ AnchorFocusGuard::AnchorFocusGuard(std::weak_ptr<FieldAnchor> anchor, FieldTextA
     }
 }
 
-bool AnchorFocusGuard::operator()() const {
+bool AnchorFocusGuard::holds() const {
     auto self = anchor_.lock();
     if (!self || !latch_ || !self->axCurrent || latch_->latched())
         return false;

@@ -7,12 +7,13 @@
 
 #include "fields/AnchorInvalidation.h"
 #include "fields/InsertionTarget.h"
+#include "fields/OwnPanelFocus.h"
 #include "fields/StartField.h"
+#include "paste/DeliveryGuard.h"
 
 #include <QString>
 #include <QUuid>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -48,10 +49,10 @@ class FieldAnchor;
 // Whether an anchored field still has the focus (latching the anchor's invalidation when it
 // lost it); false once the anchor is gone, no longer current or invalidated. Reads on the
 // snapshot queue within 150 ms.
-class AnchorFocusGuard {
+class AnchorFocusGuard final : public DeliveryGuard {
 public:
     AnchorFocusGuard(std::weak_ptr<FieldAnchor> anchor, FieldTextAccessor& fx);
-    bool operator()() const;
+    bool holds() const override;
 
 private:
     std::weak_ptr<FieldAnchor> anchor_;
@@ -67,10 +68,10 @@ public:
     enum class Refusal { noField, secure, ownSurface, unreadable };
     static QString toRaw(Refusal refusal);
 
-    // Anchors the focused field of the front application other than this one. `ownPanelIsKey`
-    // answers whether one of this application's own panels has the keyboard.
-    static std::variant<std::shared_ptr<FieldAnchor>, Refusal>
-    capture(FieldTextAccessor& fx, const std::function<bool()>& ownPanelIsKey);
+    // Anchors the focused field of the front application other than this one, unless one of this
+    // application's own panels has the keyboard.
+    static std::variant<std::shared_ptr<FieldAnchor>, Refusal> capture(FieldTextAccessor& fx,
+                                                                       const OwnPanelFocus& ownPanels);
     // The two optional parts trimmed, each cut to 32 characters, empty ones dropped, joined by " · ".
     static QString labelParts(const std::optional<QString>& first, const std::optional<QString>& second);
     static bool isSameField(const FieldAnchor& a, const FieldAnchor& b);
@@ -84,7 +85,7 @@ public:
     std::optional<bool> focus();
     std::shared_ptr<FieldAnchor> retarget(const AXElement& element) const;
     InsertionTarget insertionTarget() const;
-    AnchorFocusGuard focusGuard();
+    std::shared_ptr<const AnchorFocusGuard> focusGuard();
 
     const RunningApplication& app() const { return app_; }
     const AXElement& field() const { return field_; }

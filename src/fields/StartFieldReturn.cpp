@@ -36,6 +36,21 @@ inline std::optional<StartFieldBaseline> readBaseline(FieldTextAccessor* fx, con
     return StartFieldBaseline{*value, *range};
 }
 
+// Whether the caller still wants the return: no guard, or one that holds.
+inline bool wanted(const std::shared_ptr<const DeliveryGuard>& stillValid) {
+    return !stillValid || stillValid->holds();
+}
+
+// The return's own check of its field, asked before a delivery into it.
+class ReturnCheck final : public DeliveryGuard {
+public:
+    explicit ReturnCheck(std::unique_ptr<StartFieldReturn> ret) : ret_(std::move(ret)) {}
+    bool holds() const override { return ret_->check(); }
+
+private:
+    const std::unique_ptr<StartFieldReturn> ret_;
+};
+
 inline std::optional<QString> readValue(FieldTextAccessor* fx, const AXElement& field) {
     auto value = fx->value(field);
     if (!value || value->size() > kBaselineLimit)
@@ -55,7 +70,8 @@ QString StartFieldReturn::toRaw(Stage stage) {
 std::unique_ptr<StartFieldReturn>
 StartFieldReturn::fromAnchor(FieldTextAccessor& fx, RunningApplication app, AXElement field,
                              StartFieldPage page, std::shared_ptr<AnchorInvalidation> invalidation,
-                             std::optional<StartFieldBaseline> baseline, std::function<bool()> stillValid) {
+                             std::optional<StartFieldBaseline> baseline,
+                             std::shared_ptr<const DeliveryGuard> stillValid) {
     return std::make_unique<StartFieldReturn>(fx, Source{std::move(app), std::move(field), std::move(page),
                                                          std::move(baseline), true, std::move(invalidation),
                                                          std::move(stillValid)});
@@ -73,6 +89,12 @@ std::unique_ptr<StartFieldReturn> StartFieldReturn::fromTarget(FieldTextAccessor
 std::optional<StartFieldBinding> StartFieldReturn::captureBinding(FieldTextAccessor& fx,
                                                                   const InsertionTarget& target) {
     return captureStartFieldBinding(fx, target);
+}
+
+std::shared_ptr<const DeliveryGuard> StartFieldReturn::checkGuard(std::unique_ptr<StartFieldReturn> ret) {
+    if (!ret)
+        return nullptr;
+    return std::make_shared<detail_StartFieldReturn::ReturnCheck>(std::move(ret));
 }
 
 std::optional<StartPageGuard> StartFieldReturn::pageGuard(FieldTextAccessor& fx,
@@ -102,8 +124,6 @@ std::optional<bool> StartPageGuard::operator()() const {
 }
 
 StartFieldReturn::StartFieldReturn(FieldTextAccessor& fx, Source source) : fx_(fx), s_(std::move(source)) {
-    if (!s_.stillValid)
-        s_.stillValid = [] { return true; };
     lifecycle_ = std::make_unique<LifecycleWatch>(fx_.workspace(), fx_.accessibility());
     connect(lifecycle_.get(), &LifecycleWatch::sessionLeft, this, [this] {
         interruption_->raise();
@@ -121,7 +141,7 @@ void StartFieldReturn::interrupt() {
 }
 
 bool StartFieldReturn::guardFails() {
-    if (interruption_->isRaised() || !s_.stillValid()) {
+    if (interruption_->isRaised() || !detail_StartFieldReturn::wanted(s_.stillValid)) {
         lastCheck_ = StartFieldCheck::interrupted;
         return true;
     }
@@ -138,7 +158,7 @@ bool StartFieldReturn::check() {
             lastCheck_ = *latched;
             return false;
         }
-    if (ownPanelIsKey && ownPanelIsKey()) {
+    if (ownPanels_ && ownPanels_->ownPanelIsKey()) {
         lastCheck_ = StartFieldCheck::ownPanel;
         return false;
     }
@@ -187,9 +207,9 @@ Task<bool> StartFieldReturn::perform(bool readBaseline) {
         co_return false;
     stage_ = Stage::activate;
     std::shared_ptr<Interruption> interruption = interruption_;
-    std::function<bool()> stillValid = s_.stillValid;
+    std::shared_ptr<const DeliveryGuard> stillValid = s_.stillValid;
     std::function<bool()> front = [fx, source, interruption, stillValid] {
-        if (!interruption->isRaised() && stillValid())
+        if (!interruption->isRaised() && detail_StartFieldReturn::wanted(stillValid))
             makeFrontmost(*fx, source.app);
         return true;
     };
@@ -201,7 +221,8 @@ Task<bool> StartFieldReturn::perform(bool readBaseline) {
     };
     for (int look = 0; !isFront(); ++look) {
         if (look >= 15) {
-            auto activation = activateAndWait(fx_, s_.app, ms(800), s_.stillValid, interruption_);
+            std::function<bool()> gate = [stillValid] { return detail_StartFieldReturn::wanted(stillValid); };
+            auto activation = activateAndWait(fx_, s_.app, ms(800), std::move(gate), interruption_);
             const bool activated = co_await std::move(activation);
             if (!activated) {
                 if (lastCheck_ == C::ok)
@@ -252,7 +273,9 @@ Task<bool> StartFieldReturn::perform(bool readBaseline) {
     // 4. establish the focus, twice
     stage_ = Stage::establish;
     std::function<bool()> focusAction = [fx, source, interruption, stillValid] {
-        auto valid = [interruption, stillValid] { return !interruption->isRaised() && stillValid(); };
+        auto valid = [interruption, stillValid] {
+            return !interruption->isRaised() && detail_StartFieldReturn::wanted(stillValid);
+        };
         return raiseAndFocus(*fx, source.field, source.page.window, valid);
     };
     for (int round = 0; round < 2; ++round) {

@@ -7,11 +7,12 @@
 
 #include "fields/AnchorInvalidation.h"
 #include "fields/Interruption.h"
+#include "fields/OwnPanelFocus.h"
 #include "fields/StartField.h"
+#include "paste/DeliveryGuard.h"
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,7 +45,8 @@ public:
         std::optional<StartFieldBaseline> startBaseline;
         bool explicitReturn = false;
         std::shared_ptr<AnchorInvalidation> anchorInvalidation;
-        std::function<bool()> stillValid;
+        // Whether the caller still wants the return; none: always.
+        std::shared_ptr<const DeliveryGuard> stillValid;
     };
 
     // From an anchored field: the lastFocus stage is skipped.
@@ -52,7 +54,7 @@ public:
                                                         AXElement field, StartFieldPage page,
                                                         std::shared_ptr<AnchorInvalidation> invalidation,
                                                         std::optional<StartFieldBaseline> baseline,
-                                                        std::function<bool()> stillValid);
+                                                        std::shared_ptr<const DeliveryGuard> stillValid);
     // From the field bound at dictation start; nothing unless the target's paste element is it.
     static std::unique_ptr<StartFieldReturn> fromTarget(FieldTextAccessor& fx, const InsertionTarget& target,
                                                         const StartFieldBinding& binding);
@@ -60,6 +62,8 @@ public:
                                                            const InsertionTarget& target);
     // Whether the binding's web page is still the page under the focus; none for native fields.
     static std::optional<StartPageGuard> pageGuard(FieldTextAccessor& fx, const StartFieldBinding& binding);
+    // The return's own check, as the guard of a delivery into its field; none without a return.
+    static std::shared_ptr<const DeliveryGuard> checkGuard(std::unique_ptr<StartFieldReturn> ret);
 
     StartFieldReturn(FieldTextAccessor& fx, Source source);
     ~StartFieldReturn() override;
@@ -77,8 +81,9 @@ public:
     const std::optional<StartFieldBaseline>& restoreBaseline() const { return restoreBaseline_; }
     std::shared_ptr<Interruption> interruption() const { return interruption_; }
 
-    // Whether one of this application's own panels has the keyboard (set by the owner).
-    std::function<bool()> ownPanelIsKey;
+    // Whether one of this application's own panels has the keyboard (set by the owner; unset:
+    // none has).
+    void setOwnPanels(std::shared_ptr<const OwnPanelFocus> panels) { ownPanels_ = std::move(panels); }
 
 Q_SIGNALS:
     // For every lifecycle event, and once when lost accessibility trust first interrupts.
@@ -97,6 +102,7 @@ private:
     std::optional<StartFieldBaseline> restoreBaseline_;
     std::shared_ptr<Interruption> interruption_ = std::make_shared<Interruption>();
     std::unique_ptr<LifecycleWatch> lifecycle_;
+    std::shared_ptr<const OwnPanelFocus> ownPanels_;
 };
 
 } // namespace zv

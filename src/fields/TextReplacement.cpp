@@ -38,7 +38,7 @@ inline std::optional<QString> markerText(FieldTextAccessor& fx, const AXElement&
 inline bool mayWrite(LiveWriteGuard& guard) {
     if (guard.liveBlocked)
         return false;
-    if (guard.liveMutationGuard && !guard.liveMutationGuard()) {
+    if (guard.liveMutationGuard && !guard.liveMutationGuard->holds()) {
         guard.liveBlocked = true;
         return false;
     }

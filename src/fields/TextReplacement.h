@@ -4,11 +4,12 @@
 // command's live-write guard. Offsets are UTF-16 offsets into the field's text.
 
 #include "fields/FieldTextAccessor.h"
+#include "paste/DeliveryGuard.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -17,9 +18,9 @@ namespace zv {
 
 // The edit-command executor's guard state for one command (the executor owns and resets it).
 struct LiveWriteGuard {
-    bool liveBlocked = false;                // once true, no further write is attempted
-    bool liveWriteTried = false;             // set just before every write
-    std::function<bool()> liveMutationGuard; // false forbids the write
+    bool liveBlocked = false;                               // once true, no further write is attempted
+    bool liveWriteTried = false;                            // set just before every write
+    std::shared_ptr<const DeliveryGuard> liveMutationGuard; // one that does not hold forbids the write
 };
 
 struct TextWord {

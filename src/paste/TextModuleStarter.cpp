@@ -66,7 +66,7 @@ void TextModuleStarter::poll(const std::shared_ptr<Request>& request, std::int64
             card(*request, request->module.bodySource,
                  QCoreApplication::translate("TextModuleStarter",
                                              "Das vorige Diktat war noch nicht eingefügt."));
-        } else if (request->stillValid && request->stillValid()) {
+        } else if (request->stillValid && request->stillValid->holds()) {
             perform(request);
         } else {
             card(*request, request->module.bodySource,
@@ -101,7 +101,7 @@ void TextModuleStarter::perform(const std::shared_ptr<Request>& request) {
         return card(
             *request, body,
             QCoreApplication::translate("TextModuleStarter", "Die Stelle im Text hat sich geändert."));
-    if (!request->target->check || !request->target->check())
+    if (!request->target->check || !request->target->check->holds())
         return card(*request, body,
                     QCoreApplication::translate("TextModuleStarter", "Kein Textfeld ist aktiv."));
 
@@ -109,9 +109,9 @@ void TextModuleStarter::perform(const std::shared_ptr<Request>& request) {
     auto lost = std::make_shared<bool>(false);
     auto stillValid = [weakSelf, request, current] {
         const auto self = weakSelf.lock();
-        if (!self || !request->stillValid || !request->stillValid())
+        if (!self || !request->stillValid || !request->stillValid->holds())
             return false;
-        if (!request->target->check || !request->target->check())
+        if (!request->target->check || !request->target->check->holds())
             return false;
         const UserInputSnapshot fresh = self->input_.inputSnapshot();
         return fresh.observing && fresh.keys == current.keys && fresh.clicks == current.clicks &&

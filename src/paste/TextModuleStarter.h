@@ -5,6 +5,7 @@
 // it. Owns no pasteboard, field or UI code: all of that comes through its peers. Main thread only.
 
 #include "foundation/Cancellable.h"
+#include "paste/DeliveryGuard.h"
 #include "paste/TextInserter.h"
 #include "paste/TextModule.h"
 
@@ -55,10 +56,10 @@ public:
     using Outcome = std::variant<Card, Inserted>;
 
     // The field where the dictation started: its application and the check that it is still
-    // the field to write into.
+    // the field to write into (none: it is not).
     struct StartField {
         TargetApplication app;
-        std::function<bool()> check;
+        std::shared_ptr<const DeliveryGuard> check;
     };
 
     struct Request {
@@ -66,7 +67,8 @@ public:
         std::optional<StartField> target;
         UserInputSnapshot inputBaseline;
         std::optional<QUuid> dictationID;
-        std::function<bool()> stillValid;
+        // Whether the dictation that spoke the module still wants it (none: it does not).
+        std::shared_ptr<const DeliveryGuard> stillValid;
     };
 
     // Both outlive the starter.

@@ -14,6 +14,7 @@
 #include "platform/events/sim/SimKeyEvents.h"
 #include "platform/keyboardlayout/sim/SimKeyboardLayout.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
+#include "support/OwnPanelFocusFake.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -49,7 +50,7 @@ protected:
         board->externalWrite(QStringLiteral("Benutzer"));
         selection = std::make_unique<SelectionCapture>(*fx, board, sync);
         client = std::make_unique<APIClient>(server.routerURL());
-        assistant = std::make_unique<AssistantSessionController>(*client, *fx, *selection);
+        assistant = std::make_unique<AssistantSessionController>(*client, *fx, *selection, ownPanels);
         assistant->setDictation(std::make_shared<Dictation>(*this));
         QObject::connect(assistant.get(), &AssistantSessionController::panelClosed,
                          [this] { ++panelClosed; });
@@ -120,6 +121,8 @@ protected:
     std::shared_ptr<PasteboardSync> sync = std::make_shared<PasteboardSync>(keys);
     std::unique_ptr<SelectionCapture> selection;
     std::unique_ptr<APIClient> client;
+    // None of the app's own panels holds the keyboard.
+    OwnPanelFocusFake ownPanels;
     // One screen of 1440 × 900; where the mouse is is not known.
     struct Screens final : AssistantScreens {
         std::vector<AssistantCursorRules::Screen> screens() const override {

@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 #include "support/ClickInsertionFake.h"
 #include "support/ControllerState.h"
+#include "support/DeliveryGuardFake.h"
 #include "support/RecordingCompletenessFake.h"
 
 namespace zv {
@@ -176,7 +177,7 @@ TEST_F(ControllerFixture, GuardRefusesWhenTheUserMovedOnOrOwnPanelHasTheKeyboard
     bool panelKey = true;
     fakes.panels.on.ownPanelIsKey = [&] { return panelKey; };
     auto replacement = answer(QStringLiteral("Neu"));
-    replacement.selectionIsCurrent = [] { return true; };
+    replacement.selectionIsCurrent = test::fixedGuard(true);
     fakes.assistant.on.takePendingReplace = [&](const QString&) { return std::optional(replacement); };
     int shown = 0;
     fakes.assistant.on.deliverAnswer = [&](const AssistantReplacement&) { return ++shown, true; };

@@ -155,7 +155,7 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
         ASSERT_EQ(test::current(d.c).outcome().textModuleRequest.has_value(), hit);
         if (hit) {
             EXPECT_EQ(test::current(d.c).outcome().textModuleRequest->module, letter);
-            EXPECT_FALSE(test::current(d.c).outcome().textModuleRequest->stillValid());
+            EXPECT_FALSE(test::current(d.c).outcome().textModuleRequest->stillValid->holds());
         }
     }
 }
@@ -188,7 +188,7 @@ TEST(ProcessingDecision, TheStopKeepsTheTextModuleBaselineForASpokenModule) {
     ASSERT_TRUE(test::current(d.c).outcome().textModuleRequest);
     EXPECT_EQ(test::current(d.c).outcome().textModuleRequest->inputBaseline, atStop);
     // Nobody is signed in: the gate never lets the module in.
-    EXPECT_FALSE(test::current(d.c).outcome().textModuleRequest->stillValid());
+    EXPECT_FALSE(test::current(d.c).outcome().textModuleRequest->stillValid->holds());
 
     // Modules not ready: the stop clears the last baseline; so does switching dictation off.
     ready = false;

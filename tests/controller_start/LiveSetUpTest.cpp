@@ -5,6 +5,7 @@
 #include "../controller_ending/ControllerFixture.h"
 #include "../delivery/LiveFixture.h"
 #include "support/ControllerState.h"
+#include "support/OwnPanelFocusFake.h"
 
 #include "bridge/WebFieldWriter.h"
 #include "delivery/DirectDictationCoordinator.h"
@@ -132,7 +133,7 @@ TEST_F(LiveSetUp, ARestoreWhoseCompletionLetsGoOfTheReturnEndsCleanly) {
 TEST_F(LiveSetUp, TheAnchoredFieldTakesADictationMadeWhileAnotherFieldHasTheFocus) {
     setField(u"Befund:"_s);
     desktop->focus(field);
-    auto captured = FieldAnchor::capture(*fx, [] { return false; });
+    auto captured = FieldAnchor::capture(*fx, OwnPanelFocusFake{});
     ASSERT_TRUE(std::holds_alternative<std::shared_ptr<FieldAnchor>>(captured));
     const auto anchor = std::get<std::shared_ptr<FieldAnchor>>(captured);
     desktop->focus(otherField);

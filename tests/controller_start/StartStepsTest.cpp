@@ -4,6 +4,7 @@
 #include "../controller_ending/ControllerFixture.h"
 #include "support/AgentCaptureListenerFake.h"
 #include "support/ControllerState.h"
+#include "support/OwnPanelFocusFake.h"
 
 #include "fields/FieldAnchor.h"
 
@@ -19,7 +20,7 @@ protected:
         settings->setFieldContextEnabled(true);
     }
     std::shared_ptr<FieldAnchor> anchorField() {
-        auto captured = FieldAnchor::capture(*fx, [] { return false; });
+        auto captured = FieldAnchor::capture(*fx, OwnPanelFocusFake{});
         auto* anchor = std::get_if<std::shared_ptr<FieldAnchor>>(&captured);
         return anchor ? *anchor : nullptr;
     }

@@ -1,4 +1,5 @@
 #include "EditFixture.h"
+#include "support/DeliveryGuardFake.h"
 
 namespace zv::test {
 
@@ -23,7 +24,7 @@ TEST_F(EditCommandExecutorTest, TheWriteGuardDecidesBetweenNotDoneAndUnclear) {
     exec->recordOwnInsert(QStringLiteral("Welt"));
     setText(QStringLiteral("Hallo Welt"), 6, 4);
     int asked = 0;
-    exec->liveMutationGuard = [&] { return ++asked < 1; };
+    exec->liveMutationGuard = askedGuard([&] { return ++asked < 1; });
     exec->liveMutationGuardIsAnchor = true;
     EXPECT_EQ(run(A::deleteSelection), refused(QStringLiteral("Befehl nicht ausgeführt"),
                                                QStringLiteral("Befehle wirken nur im verankerten Feld.")));
@@ -33,7 +34,7 @@ TEST_F(EditCommandExecutorTest, TheWriteGuardDecidesBetweenNotDoneAndUnclear) {
 
     // The first Backspace is allowed, the one for the space before the word is not.
     asked = 0;
-    exec->liveMutationGuard = [&] { return ++asked < 2; };
+    exec->liveMutationGuard = askedGuard([&] { return ++asked < 2; });
     exec->liveMutationGuardIsAnchor = false;
     EXPECT_EQ(run(A::deleteSelection), kUnclear);
     EXPECT_TRUE(exec->insertStack().empty());

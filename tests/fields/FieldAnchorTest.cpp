@@ -1,6 +1,7 @@
 #include "FieldFixture.h"
 
 #include "fields/FieldAnchor.h"
+#include "support/OwnPanelFocusFake.h"
 
 namespace zv::test {
 
@@ -15,7 +16,9 @@ protected:
         desktop->set(field, QStringLiteral("AXDescription"), QStringLiteral("To"));
     }
     std::variant<std::shared_ptr<FieldAnchor>, AnchorRefusal> capture() {
-        return FieldAnchor::capture(*fx, [this] { return ownPanel; });
+        OwnPanelFocusFake panels;
+        panels.answer = [this] { return ownPanel; };
+        return FieldAnchor::capture(*fx, panels);
     }
     std::shared_ptr<FieldAnchor> anchor() {
         auto got = capture();
@@ -178,13 +181,13 @@ TEST_F(FieldAnchorTest, ConfirmFocus) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->confirmFocus(), (FocusConfirmation{FocusKind::focused, std::nullopt}));
     auto guard = a->focusGuard();
-    EXPECT_TRUE(guard());
+    EXPECT_TRUE(guard->holds());
 
     // Focus elsewhere in the same application, or another application in front: no decision.
     const auto sibling = desktop->addTextField(window);
     desktop->focus(sibling);
     EXPECT_EQ(a->confirmFocus(), (FocusConfirmation{FocusKind::undetermined, std::nullopt}));
-    EXPECT_FALSE(guard());
+    EXPECT_FALSE(guard->holds());
     desktop->addApplication(200, QStringLiteral("org.example.Notes"));
     desktop->focus(desktop->addTextField(desktop->addWindow(200)));
     EXPECT_EQ(a->confirmFocus(), (FocusConfirmation{FocusKind::undetermined, std::nullopt}));
@@ -195,7 +198,7 @@ TEST_F(FieldAnchorTest, ConfirmFocus) {
     desktop->setFrontmost(100);
     EXPECT_EQ(a->confirmFocus(), (FocusConfirmation{FocusKind::invalid, C::fieldGone}));
     EXPECT_EQ(a->invalidation()->latched(), C::fieldGone);
-    EXPECT_FALSE(guard());
+    EXPECT_FALSE(guard->holds());
 }
 
 TEST_F(FieldAnchorTest, ASwitchingWebAnchorIsNotConfirmedAndAGoneAnchorNotGuarded) {
@@ -205,11 +208,11 @@ TEST_F(FieldAnchorTest, ASwitchingWebAnchorIsNotConfirmedAndAGoneAnchorNotGuarde
     a->axCurrent = false;
     EXPECT_EQ(a->confirmFocus(), (FocusConfirmation{FocusKind::undetermined, std::nullopt}));
     EXPECT_EQ(a->focus(), false);
-    EXPECT_FALSE(guard());
+    EXPECT_FALSE(guard->holds());
     a->axCurrent = true;
-    EXPECT_TRUE(guard());
+    EXPECT_TRUE(guard->holds());
     a.reset();
-    EXPECT_FALSE(guard());
+    EXPECT_FALSE(guard->holds());
 }
 
 TEST_F(FieldAnchorTest, FocusPutsTheFocusBackOnlyWhenTheApplicationIsInFront) {

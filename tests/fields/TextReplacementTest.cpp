@@ -1,6 +1,7 @@
 #include "FieldFixture.h"
 
 #include "fields/TextReplacement.h"
+#include "support/DeliveryGuardFake.h"
 
 namespace zv::test {
 
@@ -108,10 +109,10 @@ TEST_F(TextReplacementTest, AGuardRefusalBlocksTheRestOfTheCommand) {
     desktop->setValue(doc, QStringLiteral("see you tomorrow"));
     int asked = 0;
     LiveWriteGuard guard;
-    guard.liveMutationGuard = [&] {
+    guard.liveMutationGuard = askedGuard([&] {
         ++asked;
         return false;
-    };
+    });
     EXPECT_EQ(selectMarkerRange(*fx, el(doc), 8, 16, 16, guard),
               (EditResult{edit::Refused{QStringLiteral("set_proceed")}}));
     EXPECT_TRUE(guard.liveBlocked);

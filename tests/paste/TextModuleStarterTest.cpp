@@ -1,5 +1,6 @@
 #include "paste/TextModuleStarter.h"
 #include "PasteFixture.h"
+#include "support/DeliveryGuardFake.h"
 
 #include <gtest/gtest.h>
 
@@ -69,9 +70,9 @@ struct Fixture final : TextModuleRenderer, UserInputCounters, TextModuleDelivery
     Starter::Request request(const QString& body = u"Hallo [[Name]]"_s, bool fieldOk = true) const {
         Starter::Request r;
         r.module.bodySource = body;
-        r.target = Starter::StartField{TargetApplication{500}, [fieldOk] { return fieldOk; }};
+        r.target = Starter::StartField{TargetApplication{500}, test::fixedGuard(fieldOk)};
         r.inputBaseline = input;
-        r.stillValid = [] { return true; };
+        r.stillValid = test::fixedGuard(true);
         return r;
     }
 };
@@ -167,7 +168,7 @@ TEST(TextModuleStarter, GuardsShowACardWithTheirReason) {
     const QString body = u"Hallo [[Name]]"_s;
     const Case cases[] = {
         {"request no longer valid",
-         [](Fixture&, Starter::Request& r) { r.stillValid = [] { return false; }; }, body,
+         [](Fixture&, Starter::Request& r) { r.stillValid = test::fixedGuard(false); }, body,
          "Textbausteine sind gerade nicht verfügbar."},
         {"broken template", [](Fixture&, Starter::Request& r) { r.module.bodySource = u"Hallo [[Name"_s; },
          u"Hallo [[Name"_s, "Der Baustein ist beschädigt."},
@@ -184,8 +185,9 @@ TEST(TextModuleStarter, GuardsShowACardWithTheirReason) {
          "Die Stelle im Text hat sich geändert."},
         {"input not observed", [](Fixture&, Starter::Request& r) { r.inputBaseline.observing = false; }, body,
          "Die Stelle im Text hat sich geändert."},
-        {"field check fails", [](Fixture&, Starter::Request& r) { r.target->check = [] { return false; }; },
-         body, "Kein Textfeld ist aktiv."},
+        {"field check fails",
+         [](Fixture&, Starter::Request& r) { r.target->check = test::fixedGuard(false); }, body,
+         "Kein Textfeld ist aktiv."},
         {"paste refused",
          [](Fixture& f, auto&) { f.insertOutcome = TextInserter::Outcome::recoveryRequiredNoTarget; },
          u"Hallo [Name]"_s, "Kein Textfeld ist aktiv."},

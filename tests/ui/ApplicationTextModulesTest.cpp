@@ -11,6 +11,7 @@
 #include "paste/TextModuleStarter.h"
 #include "stores/SessionStore.h"
 #include "stores/TextModuleStore.h"
+#include "support/DeliveryGuardFake.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -98,10 +99,10 @@ TEST(ApplicationTextModules, AStartReadsTheUsersInputCounters) {
         TextModuleStarter::Request r;
         r.module.title = QStringLiteral("Abschluss");
         r.module.bodySource = QStringLiteral("Mit freundlichen Grüßen");
-        r.target = TextModuleStarter::StartField{TargetApplication{}, [] { return true; }};
+        r.target = TextModuleStarter::StartField{TargetApplication{}, test::fixedGuard(true)};
         const UserInputObserver::Snapshot now = observer->snapshot();
         r.inputBaseline = {now.keys, now.clicks, now.generation, now.observing};
-        r.stillValid = [] { return true; };
+        r.stillValid = test::fixedGuard(true);
         return r;
     };
 

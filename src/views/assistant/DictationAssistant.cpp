@@ -27,6 +27,19 @@ std::optional<QString> ownFocusedSelection() {
     const QString selected = query.value(Qt::ImCurrentSelection).toString().trimmed();
     return selected.isEmpty() ? std::nullopt : std::optional<QString>(selected);
 }
+
+// Whether the selection an answer replaces is still the current one; an answer without a captured
+// selection has nothing to lose.
+class SelectionStillCurrent final : public DeliveryGuard {
+public:
+    SelectionStillCurrent(FieldTextAccessor* fields, std::optional<SelectionTarget> target)
+        : fields_(fields), target_(std::move(target)) {}
+    bool holds() const override { return !target_ || (fields_ && target_->isStillCurrent(*fields_)); }
+
+private:
+    FieldTextAccessor* fields_;
+    std::optional<SelectionTarget> target_;
+};
 } // namespace detail_DictationAssistant
 
 DictationAssistant::DictationAssistant(AssistantSessionController* assistant, FieldTextAccessor* fields,
@@ -43,11 +56,8 @@ AssistantReplacement DictationAssistant::replacement(const Record& record) const
     r.question = record.question;
     r.answer = record.answer;
     r.insertsAtCursor = record.insertsAtCursor;
-    FieldTextAccessor* fields = fields_;
-    const std::optional<SelectionTarget> target = record.target;
-    r.selectionIsCurrent = [fields, target] {
-        return !target || (fields && target->isStillCurrent(*fields));
-    };
+    r.selectionIsCurrent =
+        std::make_shared<detail_DictationAssistant::SelectionStillCurrent>(fields_, record.target);
     return r;
 }
 
