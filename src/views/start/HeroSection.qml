@@ -49,35 +49,10 @@ ZVHomeHeroCard {
         lineSpacing: 8
         rowAlignment: Qt.AlignVCenter
 
-        Item {
+        ZVReadinessMark {
             objectName: "heroReadiness"
-            implicitWidth: readiness.implicitWidth + 8
-            implicitHeight: 34
-            Accessible.role: Accessible.StaticText
-            Accessible.name: hero.model.readinessText
-
-            Row {
-                id: readiness
-
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 9
-
-                Rectangle {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 8
-                    height: 8
-                    radius: 4
-                    color: hero.model.ready ? Qt.rgba(61 / 255, 209 / 255, 122 / 255, 1) : ZVEnv.palette.zvAccent
-                }
-
-                ZVText {
-                    anchors.verticalCenter: parent.verticalCenter
-                    textStyle: ZVTextStyles.label.withWeight(Font.DemiBold)
-                    color: "white"
-                    text: hero.model.readinessText
-                    textFormat: Text.PlainText
-                }
-            }
+            text: hero.model.readinessText
+            ready: hero.model.ready
         }
 
         ZVGlassPill {
@@ -155,193 +130,135 @@ ZVHomeHeroCard {
         }
     }
 
-    // The lower half: at least 158 high, its content at the bottom, so the headline sits low in a
-    // tall card.
-    Item {
-        objectName: "heroLower"
+    // The lower half: the headline, the line below it and the shortcut pills, at the bottom of at
+    // least 158, so the headline sits low in a tall card. "Halte", the keys, "und sprich." on one
+    // line when they fit; otherwise "und sprich." goes below, never wrapping a word or shrinking
+    // the type.
+    ZVHeroHeadline {
+        objectName: "heroHeadline"
         y: topRow.height + 22
         width: parent.width
-        height: Math.max(158, lower.implicitHeight)
+        leading: qsTr("Halte")
+        trailing: qsTr("und sprich.")
+        note: qsTr("Du diktierst in jedes Textfeld, in dem dein Cursor steht.")
+        keys: headlineKeys
+        shortcuts: shortcutRow
 
-        Column {
-            id: lower
+        // Drawn by its keys; the pointing hand over them.
+        ZVBareButton {
+            id: headlineKeys
 
-            anchors.bottom: parent.bottom
-            width: parent.width
-            spacing: 0
+            property bool editing: false
 
-            // "Halte", the keys, "und sprich." on one line when they fit; otherwise "und sprich."
-            // goes below, never wrapping a word or shrinking the type.
-            Item {
-                id: headline
+            objectName: "heroHeadlineKeys"
+            implicitWidth: keys.implicitWidth
+            implicitHeight: 40
+            Accessible.name: keys.accessibleLabel
+            Accessible.description: qsTr("Kürzel ändern")
+            onClicked: headlineKeys.editing = true
 
-                readonly property real gap: 11
-                readonly property bool oneRow: halte.implicitWidth + headline.gap + headlineKeys.implicitWidth
-                                               + headline.gap + sprich.implicitWidth <= headline.width
-                readonly property real firstRowHeight: Math.max(halte.implicitHeight, headlineKeys.implicitHeight,
-                                                                headline.oneRow ? sprich.implicitHeight : 0)
+            // Large glass caps, lit while the pointer is over them or the editor is open.
+            ZVShortcutKeys {
+                id: keys
 
-                objectName: "heroHeadline"
-                width: parent.width
-                implicitHeight: headline.oneRow ? headline.firstRowHeight
-                                                : headline.firstRowHeight + 4 + sprich.implicitHeight
+                objectName: "heroHeadlineCaps"
+                anchors.verticalCenter: parent.verticalCenter
+                shortcut: hero.shortcuts ? hero.shortcuts.dictation.shortcut : ({})
+                placeholder: qsTr("Aufnehmen")
+                compact: false
+                capHeight: 40
+                spacing: 7
+                imageGround: true
+                lit: headlineKeys.hovered || headlineKeys.editing
+                Accessible.ignored: true
+            }
 
-                ZVText {
-                    id: halte
+            ShortcutTip {
+                pointerOver: headlineKeys.hovered
+                raises: headlineKeys
+            }
 
-                    y: (headline.firstRowHeight - height) / 2
-                    textStyle: ZVTextStyles.screenTitle.withSize(31.2)
-                    color: "white"
-                    maximumLineCount: 1
-                    text: qsTr("Halte")
+            ZVPopoverSlot {
+                presented: headlineKeys.editing
+
+                popover: AdaptivePopover {
+                    anchorItem: headlineKeys
+                    arrowEdge: Qt.TopEdge
+                    presented: headlineKeys.editing
+                    onDismissed: headlineKeys.editing = false
+                    padding: 12
+
+                    contentItem: MainShortcutField {
+                        field: hero.shortcuts ? hero.shortcuts.dictation : null
+                    }
                 }
+            }
+        }
 
-                ZVPlainButton {
-                    id: headlineKeys
+        ZVFlowLayout {
+            id: shortcutRow
 
+            spacing: 8
+            lineSpacing: 8
+
+            Repeater {
+                model: [
+                    {
+                        "name": qsTr("Assistent"),
+                        "slot": "assistant"
+                    },
+                    {
+                        "name": qsTr("Live-Übersetzung"),
+                        "slot": "translation"
+                    }
+                ]
+
+                // The glass, the keys and the name in one painted pill; the keys lie on it.
+                delegate: ZVGlassPill {
+                    id: pill
+
+                    required property var modelData
+                    readonly property MainShortcutFieldModel field: hero.shortcuts ? hero.shortcuts[pill.modelData.slot] : null
+                    readonly property var shortcut: pill.field ? pill.field.shortcut : ({})
                     property bool editing: false
 
-                    objectName: "heroHeadlineKeys"
-                    x: halte.implicitWidth + headline.gap
-                    y: (headline.firstRowHeight - height) / 2
-                    implicitWidth: keys.implicitWidth
-                    implicitHeight: 40
-                    focusPolicy: Qt.NoFocus
-                    Accessible.name: keys.accessibleLabel
+                    objectName: "heroShortcut-" + pill.modelData.slot
+                    caption: pill.modelData.name
+                    chevron: false
+                    leadingWidth: pillKeys.implicitWidth
+                    open: pill.editing
                     Accessible.description: qsTr("Kürzel ändern")
-                    onClicked: headlineKeys.editing = true
 
-                    ZVHoverCursor {
-                    }
-
-                    // Large glass caps, lit while the pointer is over them or the editor is open.
+                    // Without a key: one cap that asks for one.
                     ZVShortcutKeys {
-                        id: keys
+                        id: pillKeys
 
-                        objectName: "heroHeadlineCaps"
+                        x: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        shortcut: hero.shortcuts ? hero.shortcuts.dictation.shortcut : ({})
+                        shortcut: pill.shortcut
                         placeholder: qsTr("Aufnehmen")
-                        compact: false
-                        capHeight: 40
-                        spacing: 7
                         imageGround: true
-                        lit: headlineKeys.hovered || headlineKeys.editing
-                        Accessible.ignored: true
                     }
+
+                    onClicked: pill.editing = true
 
                     ShortcutTip {
-                        pointerOver: headlineKeys.hovered
-                        raises: headlineKeys
+                        pointerOver: pill.hovered
+                        raises: pill
                     }
 
                     ZVPopoverSlot {
-                        presented: headlineKeys.editing
+                        presented: pill.editing
 
                         popover: AdaptivePopover {
-                            anchorItem: headlineKeys
+                            anchorItem: pill
                             arrowEdge: Qt.TopEdge
-                            presented: headlineKeys.editing
-                            onDismissed: headlineKeys.editing = false
+                            presented: pill.editing
+                            onDismissed: pill.editing = false
                             padding: 12
 
                             contentItem: MainShortcutField {
-                                field: hero.shortcuts ? hero.shortcuts.dictation : null
-                            }
-                        }
-                    }
-                }
-
-                ZVText {
-                    id: sprich
-
-                    x: headline.oneRow ? headlineKeys.x + headlineKeys.implicitWidth + headline.gap : 0
-                    y: headline.oneRow ? (headline.firstRowHeight - height) / 2 : headline.firstRowHeight + 4
-                    textStyle: ZVTextStyles.screenTitle.withSize(31.2)
-                    color: "white"
-                    maximumLineCount: 1
-                    text: qsTr("und sprich.")
-                }
-            }
-
-            ZVText {
-                topPadding: 6
-                width: parent.width
-                textStyle: ZVTextStyles.bodyRegular
-                color: Qt.rgba(1, 1, 1, 0.9)
-                wrapMode: Text.WordWrap
-                text: qsTr("Du diktierst in jedes Textfeld, in dem dein Cursor steht.")
-            }
-
-            Item {
-                width: 1
-                height: 18
-            }
-
-            ZVFlowLayout {
-                width: parent.width
-                spacing: 8
-                lineSpacing: 8
-
-                Repeater {
-                    model: [
-                        {
-                            "name": qsTr("Assistent"),
-                            "slot": "assistant"
-                        },
-                        {
-                            "name": qsTr("Live-Übersetzung"),
-                            "slot": "translation"
-                        }
-                    ]
-
-                    // The glass, the keys and the name in one painted pill; the keys lie on it.
-                    delegate: ZVGlassPill {
-                        id: pill
-
-                        required property var modelData
-                        readonly property MainShortcutFieldModel field: hero.shortcuts ? hero.shortcuts[pill.modelData.slot] : null
-                        readonly property var shortcut: pill.field ? pill.field.shortcut : ({})
-                        property bool editing: false
-
-                        objectName: "heroShortcut-" + pill.modelData.slot
-                        caption: pill.modelData.name
-                        chevron: false
-                        leadingWidth: pillKeys.implicitWidth
-                        open: pill.editing
-                        Accessible.description: qsTr("Kürzel ändern")
-
-                        // Without a key: one cap that asks for one.
-                        ZVShortcutKeys {
-                            id: pillKeys
-
-                            x: 10
-                            anchors.verticalCenter: parent.verticalCenter
-                            shortcut: pill.shortcut
-                            placeholder: qsTr("Aufnehmen")
-                            imageGround: true
-                        }
-
-                        onClicked: pill.editing = true
-
-                        ShortcutTip {
-                            pointerOver: pill.hovered
-                            raises: pill
-                        }
-
-                        ZVPopoverSlot {
-                            presented: pill.editing
-
-                            popover: AdaptivePopover {
-                                anchorItem: pill
-                                arrowEdge: Qt.TopEdge
-                                presented: pill.editing
-                                onDismissed: pill.editing = false
-                                padding: 12
-
-                                contentItem: MainShortcutField {
-                                    field: pill.field
-                                }
+                                field: pill.field
                             }
                         }
                     }

@@ -429,7 +429,7 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     EXPECT_EQ(caps().size(), 1);
     EXPECT_EQ(accessibleName(), QStringLiteral("Super rechts"));
     EXPECT_TRUE(headline->property("oneRow").toBool());
-    const double oneRowHeight = headline->height();
+    const double oneRowHeight = headline->property("headlineHeight").toDouble();
     grab(window, QStringLiteral("hero-light"));
 
     // A shortcut pill is one button read by its name; a click on its keys goes to the pill and
@@ -452,7 +452,7 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     // Narrow: "und sprich." moves below the keys instead of wrapping or shrinking.
     headline->setWidth(260);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !headline->property("oneRow").toBool(); }));
-    EXPECT_GT(headline->height(), oneRowHeight + 4 + 30);
+    EXPECT_GT(headline->property("headlineHeight").toDouble(), oneRowHeight + 4 + 30);
 
     // Without a key the headline asks for one, and so does the readiness line.
     app.settings().setPrimaryShortcut(DictationShortcut{std::nullopt, 0, false, QString()});

@@ -1,0 +1,33 @@
+#include "components/BareButtonItem.h"
+
+namespace zv {
+
+ZVBareButton::ZVBareButton(QQuickItem* parent) : ZVPaintedControl(parent, 0.55) {
+    // Nothing of its own to draw: the window draws only its children.
+    setFlag(ItemHasContents, false);
+    ZVPaintedControl::setTakesFocus(false);
+}
+
+ZVBareButton::~ZVBareButton() = default;
+
+void ZVBareButton::setTakesFocus(bool on) {
+    if (takesFocus_ == on)
+        return;
+    takesFocus_ = on;
+    ZVPaintedControl::setTakesFocus(on);
+    Q_EMIT takesFocusChanged();
+}
+
+void ZVBareButton::componentComplete() {
+    ZVPaintedControl::componentComplete();
+    accessibility_.attach(this, QAccessible::Button);
+    if (QObject* attached = accessibility_.object())
+        connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
+}
+
+void ZVBareButton::click() {
+    if (isEnabled())
+        Q_EMIT clicked();
+}
+
+} // namespace zv

@@ -1,0 +1,306 @@
+#include "components/HeroHeadlineItem.h"
+
+#include "components/ControlAccessibility.h"
+#include "components/TextStyle.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace zv {
+
+namespace detail_HeroHeadlineItem {
+
+// The headline's words and the line below, in white on the picture, as Text items set them.
+struct Looks {
+    ZVTextStyle title = ZVTextStyle::screenTitle().withSize(31.2);
+    ZVTextStyle note = ZVTextStyle::bodyRegular();
+    QFont titleFont = textItemFont(title);
+    QFont noteFont = textItemFont(note);
+    // A line's height: the style's fixed line height where it has one, else the font's.
+    qreal titleLineHeight = title.lineSpacing() > 0 ? title.textLineHeight() : 0;
+    qreal noteLineHeight = note.lineSpacing() > 0 ? note.textLineHeight() : 0;
+    QColor titleInk = Qt::white;
+    QColor noteInk = QColor::fromRgbF(1, 1, 1, 0.9);
+};
+
+const Looks& looks() {
+    static const Looks* const made = new Looks;
+    return *made;
+}
+
+// The headline's words are the same few each time the hero is made (each time the main window
+// opens): each is shaped once and its glyphs kept (main thread only). A change of the
+// application's fonts lays them out anew.
+LaidOutLines& titleLines() {
+    static auto* const lines = [] {
+        auto* kept = new LaidOutLines(64);
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [kept] { kept->clear(); });
+        return kept;
+    }();
+    return *lines;
+}
+
+// One line of the headline as a Text item of one line shows it: its height is its fixed line
+// height, or the font's.
+TextLine titleLine(const QString& text) {
+    TextLine line = titleLines().line(text, looks().titleFont);
+    if (looks().titleLineHeight > 0)
+        line.height = looks().titleLineHeight;
+    return line;
+}
+
+// The line below the headline, wrapped at word boundaries at `width` as a Text item wraps it,
+// each line one fixed line height below the last.
+struct Note {
+    QList<QGlyphRun> glyphs;
+    qreal height = 0;
+};
+
+Note layOutNote(const QString& source, qreal width) {
+    const Looks& l = looks();
+    Note note;
+    QString text = source;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, l.noteFont);
+    // The glyphs shaped to break the lines are the ones drawn: kept past endLayout(), which would
+    // otherwise drop them and have glyphRuns() shape the text a second time.
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    qreal y = 0;
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(0, width));
+        line.setPosition(QPointF(0, y));
+        y += l.noteLineHeight > 0 ? l.noteLineHeight : line.height();
+        ++lines;
+    }
+    layout.endLayout();
+    if (lines == 0)
+        y = l.noteLineHeight > 0 ? l.noteLineHeight : QFontMetricsF(l.noteFont).height();
+    note.glyphs = layout.glyphRuns();
+    note.height = y;
+    return note;
+}
+
+// The same line at the same width each time the hero is made: laid out once per text and width
+// (main thread only, a few kept).
+const Note& laidOutNote(const QString& text, qreal width) {
+    struct Kept {
+        QString text;
+        qreal width;
+        Note note;
+    };
+    static auto* const kept = [] {
+        auto* notes = new std::vector<Kept>;
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [notes] { notes->clear(); });
+        return notes;
+    }();
+    for (const Kept& k : *kept)
+        if (k.width == width && k.text == text)
+            return k.note;
+    if (kept->size() >= 16)
+        kept->clear();
+    kept->push_back({text, width, layOutNote(text, width)});
+    return kept->back().note;
+}
+
+// The line below the headline goes 6 below it and the pills 18 below that.
+constexpr qreal kNotePadding = 6;
+constexpr qreal kShortcutsGap = 18;
+// The last words go 4 below the first line when they do not fit beside the keys.
+constexpr qreal kSecondRowGap = 4;
+
+} // namespace detail_HeroHeadlineItem
+
+ZVHeroHeadline::ZVHeroHeadline(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
+    setAntialiasing(true);
+    setWholePixelPlacement(false);
+    setImplicitHeight(kMinimumHeight);
+}
+
+ZVHeroHeadline::~ZVHeroHeadline() = default;
+
+void ZVHeroHeadline::setLeading(const QString& text) {
+    if (leading_ == text)
+        return;
+    leading_ = text;
+    leadingLine_ = detail_HeroHeadlineItem::titleLine(leading_);
+    Q_EMIT textsChanged();
+    relayout();
+}
+
+void ZVHeroHeadline::setTrailing(const QString& text) {
+    if (trailing_ == text)
+        return;
+    trailing_ = text;
+    trailingLine_ = detail_HeroHeadlineItem::titleLine(trailing_);
+    Q_EMIT textsChanged();
+    relayout();
+}
+
+void ZVHeroHeadline::setNote(const QString& text) {
+    if (note_ == text)
+        return;
+    note_ = text;
+    noteWidth_ = -1;
+    Q_EMIT textsChanged();
+    relayout();
+}
+
+void ZVHeroHeadline::setKeys(QQuickItem* keys) {
+    if (keys_ == keys)
+        return;
+    if (keys_)
+        disconnect(keys_, nullptr, this, nullptr);
+    keys_ = keys;
+    follow(keys);
+    Q_EMIT keysChanged();
+    relayout();
+}
+
+void ZVHeroHeadline::setShortcuts(QQuickItem* shortcuts) {
+    if (shortcuts_ == shortcuts)
+        return;
+    if (shortcuts_)
+        disconnect(shortcuts_, nullptr, this, nullptr);
+    shortcuts_ = shortcuts;
+    follow(shortcuts);
+    Q_EMIT shortcutsChanged();
+    relayout();
+}
+
+// A placed item's own sizes change the layout; the sizes the layout gives it do not.
+void ZVHeroHeadline::follow(QQuickItem* item) {
+    if (!item)
+        return;
+    connect(item, &QQuickItem::implicitWidthChanged, this, &ZVHeroHeadline::relayout);
+    connect(item, &QQuickItem::implicitHeightChanged, this, &ZVHeroHeadline::relayout);
+    connect(item, &QQuickItem::heightChanged, this, &ZVHeroHeadline::relayout);
+}
+
+void ZVHeroHeadline::componentComplete() {
+    ZVWindowPaintedItem::componentComplete();
+    relayout();
+}
+
+void ZVHeroHeadline::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    ZVWindowPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        relayout();
+}
+
+void ZVHeroHeadline::relayoutNote() {
+    if (noteWidth_ == width())
+        return;
+    noteWidth_ = width();
+    const detail_HeroHeadlineItem::Note& note = detail_HeroHeadlineItem::laidOutNote(note_, width());
+    noteGlyphs_ = note.glyphs;
+    noteHeight_ = note.height;
+}
+
+void ZVHeroHeadline::relayout() {
+    if (!isComponentComplete())
+        return;
+    // Setting the implicit height may resize the item, which lays it out again: once more after
+    // this pass, not from inside it.
+    if (laying_) {
+        again_ = true;
+        return;
+    }
+    laying_ = true;
+    for (int pass = 0; pass < 4; ++pass) {
+        again_ = false;
+        layOutOnce();
+        if (!again_)
+            break;
+    }
+    laying_ = false;
+}
+
+void ZVHeroHeadline::layOutOnce() {
+    using namespace detail_HeroHeadlineItem;
+    relayoutNote();
+    const qreal keysWidth = keys_ ? keys_->implicitWidth() : 0;
+    const qreal keysHeight = keys_ ? keys_->height() : 0;
+    const bool oneRow = leadingLine_.width + kGap + keysWidth + kGap + trailingLine_.width <= width();
+    const qreal firstRowHeight = std::max(
+        {leadingLine_.height, keys_ ? keys_->implicitHeight() : 0.0, oneRow ? trailingLine_.height : 0.0});
+    const qreal headlineHeight =
+        oneRow ? firstRowHeight : firstRowHeight + kSecondRowGap + trailingLine_.height;
+    const qreal shortcutsHeight = shortcuts_ ? shortcuts_->height() : 0;
+    const qreal blockHeight = headlineHeight + kNotePadding + noteHeight_ + kShortcutsGap + shortcutsHeight;
+    setImplicitHeight(std::max(kMinimumHeight, blockHeight));
+
+    // The block at the bottom.
+    const qreal top = height() - blockHeight;
+    leadingAt_ = QPointF(0, top + (firstRowHeight - leadingLine_.height) / 2);
+    const qreal keysX = leadingLine_.width + kGap;
+    if (keys_) {
+        keys_->setPosition(QPointF(keysX, top + (firstRowHeight - keysHeight) / 2));
+    }
+    trailingAt_ = oneRow
+                      ? QPointF(keysX + keysWidth + kGap, top + (firstRowHeight - trailingLine_.height) / 2)
+                      : QPointF(0, top + firstRowHeight + kSecondRowGap);
+    noteAt_ = QPointF(0, top + headlineHeight + kNotePadding);
+    if (shortcuts_) {
+        shortcuts_->setPosition(
+            QPointF(0, top + headlineHeight + kNotePadding + noteHeight_ + kShortcutsGap));
+        shortcuts_->setWidth(width());
+    }
+    placeTextParts();
+    const bool changed = oneRow != oneRow_ || headlineHeight != headlineHeight_;
+    oneRow_ = oneRow;
+    headlineHeight_ = headlineHeight;
+    update();
+    if (changed)
+        Q_EMIT layoutChanged();
+}
+
+// Assistive technology reads the three texts as the Text items they stand for.
+void ZVHeroHeadline::placeTextParts() {
+    const QString texts[3] = {leading_, trailing_, note_};
+    const QRectF boxes[3] = {QRectF(leadingAt_, QSizeF(leadingLine_.width, leadingLine_.height)),
+                             QRectF(trailingAt_, QSizeF(trailingLine_.width, trailingLine_.height)),
+                             QRectF(noteAt_, QSizeF(width(), noteHeight_))};
+    for (int i = 0; i < 3; ++i) {
+        if (!textParts_[i]) {
+            textParts_[i] = new QQuickItem(this);
+            // Under the keys and the pills, which take the pointer.
+            textParts_[i]->setZ(-1);
+            ControlAccessibility accessible;
+            accessible.attach(textParts_[i], QAccessible::StaticText);
+            accessible.setName(texts[i]);
+            partNames_[i] = texts[i];
+        } else if (partNames_[i] != texts[i]) {
+            partNames_[i] = texts[i];
+            if (QObject* attached = attachedAccessible(textParts_[i]))
+                attached->setProperty("name", texts[i]);
+        }
+        textParts_[i]->setPosition(boxes[i].topLeft());
+        textParts_[i]->setSize(boxes[i].size());
+    }
+}
+
+void ZVHeroHeadline::paint(QPainter* painter) {
+    const detail_HeroHeadlineItem::Looks& l = detail_HeroHeadlineItem::looks();
+    painter->setPen(l.titleInk);
+    for (const QGlyphRun& glyphs : leadingLine_.glyphs)
+        painter->drawGlyphRun(leadingAt_, glyphs);
+    for (const QGlyphRun& glyphs : trailingLine_.glyphs)
+        painter->drawGlyphRun(trailingAt_, glyphs);
+    painter->setPen(l.noteInk);
+    for (const QGlyphRun& glyphs : noteGlyphs_)
+        painter->drawGlyphRun(noteAt_, glyphs);
+}
+
+} // namespace zv
