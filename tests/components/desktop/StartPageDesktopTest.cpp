@@ -432,6 +432,35 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     const double oneRowHeight = headline->property("headlineHeight").toDouble();
     grab(window, QStringLiteral("hero-light"));
 
+    // The keys are a button that says what a click does; the pointer over them lights the caps,
+    // and a click opens their editor. The headline's words and the readiness line are texts.
+    QAccessibleInterface* keysButton = QAccessible::queryAccessibleInterface(keys);
+    ASSERT_NE(keysButton, nullptr);
+    EXPECT_EQ(keysButton->role(), QAccessible::Button);
+    EXPECT_EQ(keysButton->text(QAccessible::Description), QStringLiteral("Kürzel ändern"));
+    QStringList texts;
+    for (QQuickItem* part : headline->childItems())
+        if (QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(part);
+            a11y && a11y->role() == QAccessible::StaticText)
+            texts << a11y->text(QAccessible::Name);
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("Halte"), QStringLiteral("und sprich."),
+                           QStringLiteral("Du diktierst in jedes Textfeld, in dem dein Cursor steht.")}));
+    QAccessibleInterface* readiness =
+        QAccessible::queryAccessibleInterface(item(window, QStringLiteral("heroReadiness")));
+    ASSERT_NE(readiness, nullptr);
+    EXPECT_EQ(readiness->role(), QAccessible::StaticText);
+    EXPECT_EQ(readiness->text(QAccessible::Name), app.heroModel().readinessText());
+    EXPECT_FALSE(capsRow->lit());
+    QTest::mouseMove(window, keys->mapToScene(QPointF(keys->width() / 2, 20)).toPoint());
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return capsRow->lit(); }));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      keys->mapToScene(QPointF(keys->width() / 2, 20)).toPoint());
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return keys->property("editing").toBool(); }));
+    keys->setProperty("editing", false);
+    QTest::mouseMove(window, QPoint(1, 1));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !capsRow->lit(); }));
+
     // A shortcut pill is one button read by its name; a click on its keys goes to the pill and
     // opens its editor, and the pill is lit.
     auto* assistant = qobject_cast<ZVGlassPill*>(item(window, QStringLiteral("heroShortcut-assistant")));
