@@ -15,27 +15,110 @@ ZVHomeHeroCard {
     property bool microphoneOpen: false
     property bool languageOpen: false
 
-    // The tip of a shortcut that can be changed, made when the pointer first comes over the
-    // shortcut: the hero shows three and most never show their tip.
-    component ShortcutTip: Loader {
-        id: tipSlot
+    // The popovers of the microphone and the language, made when they first open.
+    property AdaptivePopover microphonePopover: null
+    property AdaptivePopover languagePopover: null
 
-        property bool pointerOver: false
-        property Item raises: null
+    // A shortcut that can be changed shows a tip when the pointer rests on it and an editor when
+    // clicked, each made for it the first time it is wanted: the hero shows three shortcuts and
+    // most never show either. Once made they stay, and show and hide as usual.
+    function furnishTip(owner) {
+        if (!owner.tip)
+            owner.tip = shortcutTip.createObject(owner, {
+                "owner": owner
+            });
+    }
 
-        anchors.fill: parent
-        active: false
-        onPointerOverChanged: {
-            if (tipSlot.pointerOver)
-                tipSlot.active = true;
+    function furnishEditor(owner) {
+        if (!owner.editor)
+            owner.editor = shortcutEditor.createObject(owner, {
+                "owner": owner
+            });
+    }
+
+    onMicrophoneOpenChanged: {
+        if (hero.microphoneOpen && !hero.microphonePopover)
+            hero.microphonePopover = microphonePopoverComponent.createObject(microphoneButton);
+    }
+    onLanguageOpenChanged: {
+        if (hero.languageOpen && !hero.languagePopover)
+            hero.languagePopover = languagePopoverComponent.createObject(languageButton);
+    }
+
+    Component {
+        id: shortcutTip
+
+        ZVIconHoverTooltip {
+            id: tip
+
+            required property var owner
+
+            text: qsTr("Kürzel ändern")
+            external: true
+            hoveredBy: tip.owner.hovered
+            raises: tip.owner
         }
+    }
 
-        sourceComponent: Component {
-            ZVIconHoverTooltip {
-                text: qsTr("Kürzel ändern")
-                external: true
-                hoveredBy: tipSlot.pointerOver
-                raises: tipSlot.raises
+    Component {
+        id: shortcutEditor
+
+        AdaptivePopover {
+            id: editor
+
+            required property var owner
+
+            anchorItem: editor.owner
+            arrowEdge: Qt.TopEdge
+            presented: editor.owner.editing
+            onDismissed: editor.owner.editing = false
+            padding: 12
+
+            contentItem: MainShortcutField {
+                field: editor.owner.field
+            }
+        }
+    }
+
+    Component {
+        id: microphonePopoverComponent
+
+        AdaptivePopover {
+            anchorItem: microphoneButton
+            arrowEdge: Qt.TopEdge
+            presented: hero.microphoneOpen
+            onDismissed: hero.microphoneOpen = false
+
+            contentItem: ZVMenuPopoverList {
+                rows: hero.model.microphoneRows
+                selection: hero.model.microphoneSelection
+                onPick: index => {
+                    hero.microphoneOpen = false;
+                    hero.model.pickMicrophone(hero.model.microphoneRows[index].option);
+                }
+            }
+        }
+    }
+
+    Component {
+        id: languagePopoverComponent
+
+        AdaptivePopover {
+            anchorItem: languageButton
+            arrowEdge: Qt.TopEdge
+            presented: hero.languageOpen
+            onDismissed: hero.languageOpen = false
+            // Each time with an empty search.
+            onOpened: languagePicker.reset()
+
+            contentItem: C.LanguagePickerPopover {
+                id: languagePicker
+
+                pool: hero.model.languagePool
+                onSelected: code => {
+                    hero.model.chooseLanguage(code);
+                    hero.languageOpen = false;
+                }
             }
         }
     }
@@ -66,26 +149,6 @@ ZVHomeHeroCard {
                 hero.model.refreshMicrophones();
                 hero.microphoneOpen = true;
             }
-
-            ZVPopoverSlot {
-                presented: hero.microphoneOpen
-
-                popover: AdaptivePopover {
-                    anchorItem: microphoneButton
-                    arrowEdge: Qt.TopEdge
-                    presented: hero.microphoneOpen
-                    onDismissed: hero.microphoneOpen = false
-
-                    contentItem: ZVMenuPopoverList {
-                        rows: hero.model.microphoneRows
-                        selection: hero.model.microphoneSelection
-                        onPick: index => {
-                            hero.microphoneOpen = false;
-                            hero.model.pickMicrophone(hero.model.microphoneRows[index].option);
-                        }
-                    }
-                }
-            }
         }
 
         ZVGlassPill {
@@ -104,29 +167,6 @@ ZVHomeHeroCard {
             caption: hero.model.languageName
             open: hero.languageOpen
             onClicked: hero.languageOpen = true
-
-            ZVPopoverSlot {
-                presented: hero.languageOpen
-
-                popover: AdaptivePopover {
-                    anchorItem: languageButton
-                    arrowEdge: Qt.TopEdge
-                    presented: hero.languageOpen
-                    onDismissed: hero.languageOpen = false
-                    // Each time with an empty search.
-                    onOpened: languagePicker.reset()
-
-                    contentItem: C.LanguagePickerPopover {
-                        id: languagePicker
-
-                        pool: hero.model.languagePool
-                        onSelected: code => {
-                            hero.model.chooseLanguage(code);
-                            hero.languageOpen = false;
-                        }
-                    }
-                }
-            }
         }
     }
 
@@ -149,6 +189,9 @@ ZVHomeHeroCard {
             id: headlineKeys
 
             property bool editing: false
+            readonly property MainShortcutFieldModel field: hero.shortcuts ? hero.shortcuts.dictation : null
+            property QtObject tip: null
+            property QtObject editor: null
 
             objectName: "heroHeadlineKeys"
             implicitWidth: keys.implicitWidth
@@ -156,6 +199,14 @@ ZVHomeHeroCard {
             Accessible.name: keys.accessibleLabel
             Accessible.description: qsTr("Kürzel ändern")
             onClicked: headlineKeys.editing = true
+            onHoveredChanged: {
+                if (headlineKeys.hovered)
+                    hero.furnishTip(headlineKeys);
+            }
+            onEditingChanged: {
+                if (headlineKeys.editing)
+                    hero.furnishEditor(headlineKeys);
+            }
 
             // Large glass caps, lit while the pointer is over them or the editor is open.
             ZVShortcutKeys {
@@ -171,27 +222,6 @@ ZVHomeHeroCard {
                 imageGround: true
                 lit: headlineKeys.hovered || headlineKeys.editing
                 Accessible.ignored: true
-            }
-
-            ShortcutTip {
-                pointerOver: headlineKeys.hovered
-                raises: headlineKeys
-            }
-
-            ZVPopoverSlot {
-                presented: headlineKeys.editing
-
-                popover: AdaptivePopover {
-                    anchorItem: headlineKeys
-                    arrowEdge: Qt.TopEdge
-                    presented: headlineKeys.editing
-                    onDismissed: headlineKeys.editing = false
-                    padding: 12
-
-                    contentItem: MainShortcutField {
-                        field: hero.shortcuts ? hero.shortcuts.dictation : null
-                    }
-                }
             }
         }
 
@@ -221,6 +251,8 @@ ZVHomeHeroCard {
                     readonly property MainShortcutFieldModel field: hero.shortcuts ? hero.shortcuts[pill.modelData.slot] : null
                     readonly property var shortcut: pill.field ? pill.field.shortcut : ({})
                     property bool editing: false
+                    property QtObject tip: null
+                    property QtObject editor: null
 
                     objectName: "heroShortcut-" + pill.modelData.slot
                     caption: pill.modelData.name
@@ -241,26 +273,13 @@ ZVHomeHeroCard {
                     }
 
                     onClicked: pill.editing = true
-
-                    ShortcutTip {
-                        pointerOver: pill.hovered
-                        raises: pill
+                    onHoveredChanged: {
+                        if (pill.hovered)
+                            hero.furnishTip(pill);
                     }
-
-                    ZVPopoverSlot {
-                        presented: pill.editing
-
-                        popover: AdaptivePopover {
-                            anchorItem: pill
-                            arrowEdge: Qt.TopEdge
-                            presented: pill.editing
-                            onDismissed: pill.editing = false
-                            padding: 12
-
-                            contentItem: MainShortcutField {
-                                field: pill.field
-                            }
-                        }
+                    onEditingChanged: {
+                        if (pill.editing)
+                            hero.furnishEditor(pill);
                     }
                 }
             }

@@ -457,9 +457,30 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       keys->mapToScene(QPointF(keys->width() / 2, 20)).toPoint());
     ASSERT_TRUE(scheduler().pumpUntil([&] { return keys->property("editing").toBool(); }));
+    EXPECT_NE(keys->property("tip").value<QObject*>(), nullptr) << "the tip is made on the first hover";
+    auto* editor = keys->property("editor").value<QObject*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return editor->property("opened").toBool(); }));
     keys->setProperty("editing", false);
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return !editor->property("visible").toBool(); }));
     QTest::mouseMove(window, QPoint(1, 1));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !capsRow->lit(); }));
+
+    // The microphone's popover is made when it first opens, and opens.
+    QQuickItem* microphone = item(window, QStringLiteral("heroMicrophone"));
+    ASSERT_NE(microphone, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      microphone->mapToScene(QPointF(microphone->width() / 2, 17)).toPoint());
+    QObject* hero = microphone;
+    while (hero && hero->objectName() != QLatin1String("hero"))
+        hero = hero->parent();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        auto* popover = hero->property("microphonePopover").value<QObject*>();
+        return popover && popover->property("opened").toBool();
+    }));
+    hero->setProperty("microphoneOpen", false);
+    scheduler().settle();
 
     // A shortcut pill is one button read by its name; a click on its keys goes to the pill and
     // opens its editor, and the pill is lit.
