@@ -45,6 +45,44 @@ ZVHomeHeroCard {
             hero.languagePopover = languagePopoverComponent.createObject(languageButton);
     }
 
+    // The glass, the keys and the name of a shortcut in one painted pill; the keys lie on it.
+    component ShortcutPill: ZVGlassPill {
+        id: pill
+
+        // Which of the shortcuts: "assistant" or "translation".
+        required property string slot
+        readonly property MainShortcutFieldModel field: hero.shortcuts ? hero.shortcuts[pill.slot] : null
+        property bool editing: false
+        property QtObject tip: null
+        property QtObject editor: null
+
+        objectName: "heroShortcut-" + pill.slot
+        chevron: false
+        leadingWidth: pillKeys.implicitWidth
+        open: pill.editing
+        Accessible.description: qsTr("Kürzel ändern")
+        onClicked: pill.editing = true
+        onHoveredChanged: {
+            if (pill.hovered)
+                hero.furnishTip(pill);
+        }
+        onEditingChanged: {
+            if (pill.editing)
+                hero.furnishEditor(pill);
+        }
+
+        // Without a key: one cap that asks for one.
+        ZVShortcutKeys {
+            id: pillKeys
+
+            x: 10
+            anchors.verticalCenter: parent.verticalCenter
+            shortcut: pill.field ? pill.field.shortcut : ({})
+            placeholder: qsTr("Aufnehmen")
+            imageGround: true
+        }
+    }
+
     Component {
         id: shortcutTip
 
@@ -231,57 +269,14 @@ ZVHomeHeroCard {
             spacing: 8
             lineSpacing: 8
 
-            Repeater {
-                model: [
-                    {
-                        "name": qsTr("Assistent"),
-                        "slot": "assistant"
-                    },
-                    {
-                        "name": qsTr("Live-Übersetzung"),
-                        "slot": "translation"
-                    }
-                ]
+            ShortcutPill {
+                slot: "assistant"
+                caption: qsTr("Assistent")
+            }
 
-                // The glass, the keys and the name in one painted pill; the keys lie on it.
-                delegate: ZVGlassPill {
-                    id: pill
-
-                    required property var modelData
-                    readonly property MainShortcutFieldModel field: hero.shortcuts ? hero.shortcuts[pill.modelData.slot] : null
-                    readonly property var shortcut: pill.field ? pill.field.shortcut : ({})
-                    property bool editing: false
-                    property QtObject tip: null
-                    property QtObject editor: null
-
-                    objectName: "heroShortcut-" + pill.modelData.slot
-                    caption: pill.modelData.name
-                    chevron: false
-                    leadingWidth: pillKeys.implicitWidth
-                    open: pill.editing
-                    Accessible.description: qsTr("Kürzel ändern")
-
-                    // Without a key: one cap that asks for one.
-                    ZVShortcutKeys {
-                        id: pillKeys
-
-                        x: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        shortcut: pill.shortcut
-                        placeholder: qsTr("Aufnehmen")
-                        imageGround: true
-                    }
-
-                    onClicked: pill.editing = true
-                    onHoveredChanged: {
-                        if (pill.hovered)
-                            hero.furnishTip(pill);
-                    }
-                    onEditingChanged: {
-                        if (pill.editing)
-                            hero.furnishEditor(pill);
-                    }
-                }
+            ShortcutPill {
+                slot: "translation"
+                caption: qsTr("Live-Übersetzung")
             }
         }
     }
