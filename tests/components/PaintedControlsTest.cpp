@@ -280,6 +280,36 @@ TEST(PaintedControls, AGlassPillIsAsWideAsItsPartsAndLitWhileOpen) {
     EXPECT_EQ(s.root->property("clicks").toInt(), 2);
 }
 
+// A painted label takes the place of a one-line text item: it has to look and measure exactly the
+// same, on whole and on fractional positions, in styles with and without a fixed line height.
+TEST(PaintedControls, APlainLabelDrawsAndMeasuresAsTheTextItemItReplaces) {
+    for (const QString style : {QStringLiteral("heading"), QStringLiteral("body"), QStringLiteral("label"),
+                                QStringLiteral("caption.withSize(14)")}) {
+        for (const QString y : {QStringLiteral("10"), QStringLiteral("10.4"), QStringLiteral("10.5")}) {
+            auto s = scene(QStringLiteral(R"(
+    color: "white"
+    ZVText { objectName: "text"; x: 10; y: %2; textStyle: ZVTextStyles.%1; text: "Verlauf gäbe Wörter" }
+    ZVPlainLabel { objectName: "label"; x: 10; y: 100 + %2; textStyle: ZVTextStyles.%1; text: "Verlauf gäbe Wörter" }
+)")
+                               .arg(style, y));
+            ASSERT_TRUE(s.root) << style.toStdString();
+            QQuickItem* text = s.item("text");
+            QQuickItem* label = s.item("label");
+            ASSERT_TRUE(text && label);
+            EXPECT_DOUBLE_EQ(label->implicitWidth(), text->implicitWidth()) << style.toStdString();
+            EXPECT_DOUBLE_EQ(label->implicitHeight(), text->implicitHeight()) << style.toStdString();
+            const QImage frame = s.window->grabWindow();
+            ASSERT_FALSE(frame.isNull());
+            EXPECT_EQ(frame.copy(0, 0, 300, 100), frame.copy(0, 100, 300, 100))
+                << style.toStdString() << " at " << y.toStdString();
+            QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(label);
+            ASSERT_NE(a11y, nullptr);
+            EXPECT_EQ(a11y->role(), QAccessible::StaticText);
+            EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Verlauf gäbe Wörter"));
+        }
+    }
+}
+
 } // namespace zv::test
 
 namespace zv::test {

@@ -219,7 +219,7 @@ Item {
                     width: parent.width
                     height: 36
 
-                    ZVText {
+                    ZVPlainLabel {
                         anchors.verticalCenter: parent.verticalCenter
                         textStyle: ZVTextStyles.heading
                         text: qsTr("Verlauf")
