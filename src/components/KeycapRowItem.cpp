@@ -7,10 +7,12 @@
 #include "components/Palette.h"
 #include "components/TextLine.h"
 #include "components/TextStyle.h"
+#include "components/WindowPaintedItem.h"
 
 #include <QGlyphRun>
+#include <QGuiApplication>
+#include <QMutex>
 #include <QPainter>
-#include <QQuickPaintedItem>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -62,11 +64,22 @@ const TextLine& laidOut(const QString& text, int font) {
     return (*texts)[std::size_t(font)].line(text, capFont(font));
 }
 
+bool sameCaps(const std::vector<ZVKeycapRow::Cap>& a, const std::vector<ZVKeycapRow::Cap>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ZVKeycapRow::Cap& x, const ZVKeycapRow::Cap& y) {
+                          return x.text == y.text && x.rect == y.rect && x.textOrigin == y.textOrigin &&
+                                 x.font == y.font && x.globe == y.globe;
+                      });
+}
+
 // The caps' surfaces, texts and globes, drawn over the row and the room its shadows need around
-// it. The row hands it what to draw whenever that changes.
-class Painting : public QQuickPaintedItem {
+// it. The row hands it what to draw whenever that changes. They are drawn on a clear picture of
+// their own, as Qt Quick draws a painted item, and put on the window at whole pixels; rows show
+// the same few shortcuts again each time their page is made, so a picture drawn once is kept for
+// the next row that shows the same (the latest few).
+class Painting : public ZVWindowPaintedItem {
 public:
-    explicit Painting(QQuickItem* row) : QQuickPaintedItem(row) { setAntialiasing(true); }
+    explicit Painting(QQuickItem* row) : ZVWindowPaintedItem(row) { setAntialiasing(true); }
 
     std::vector<ZVKeycapRow::Cap> caps;
     MaterialPlan plan;
@@ -77,6 +90,73 @@ public:
 
     void paint(QPainter* painter) override {
         const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+        const QImage image = picture(dpr);
+        if (!image.isNull())
+            painter->drawImage(QPointF(0, 0), image);
+    }
+
+private:
+    struct Kept {
+        std::vector<ZVKeycapRow::Cap> caps;
+        MaterialPlan plan;
+        qreal radius;
+        QRgb ink, globeInk;
+        qreal margin;
+        QSize size;
+        qreal dpr;
+        QImage image;
+    };
+
+    // Painted items may paint on several render threads.
+    struct Pictures {
+        QMutex mutex;
+        std::vector<Kept> kept;
+    };
+
+    static Pictures& pictures() {
+        static auto* const made = [] {
+            auto* p = new Pictures;
+            // Another font draws the texts anew.
+            if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [p] {
+                    const QMutexLocker lock(&p->mutex);
+                    p->kept.clear();
+                });
+            return p;
+        }();
+        return *made;
+    }
+
+    QImage picture(qreal dpr) const {
+        // As Qt Quick sizes a painted item's picture: its size in whole pixels.
+        const QSize size(int(std::lround(width() * dpr)), int(std::lround(height() * dpr)));
+        Pictures& all = pictures();
+        {
+            const QMutexLocker lock(&all.mutex);
+            for (const Kept& k : all.kept)
+                if (k.size == size && k.dpr == dpr && k.radius == radius && k.margin == margin &&
+                    k.ink == ink.rgba() && k.globeInk == globeInk.rgba() && k.plan == plan &&
+                    sameCaps(k.caps, caps))
+                    return k.image;
+        }
+        QImage image;
+        if (!size.isEmpty()) {
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                                   QPainter::SmoothPixmapTransform);
+            paintCaps(&painter, dpr);
+        }
+        const QMutexLocker lock(&all.mutex);
+        if (all.kept.size() >= 32)
+            all.kept.erase(all.kept.begin());
+        all.kept.push_back({caps, plan, radius, ink.rgba(), globeInk.rgba(), margin, size, dpr, image});
+        return image;
+    }
+
+    void paintCaps(QPainter* painter, qreal dpr) const {
         painter->setPen(ink);
         // Consecutive caps of one size share one surface.
         QImage surface;
@@ -223,8 +303,10 @@ void ZVKeycapRow::relayout() {
             cap.text = compactKeycapText(keycap, imageGround_);
             cap.font = largeCapFont() ? neutralCompactFont : compactFont;
             const TextLine& box = laidOut(cap.text, cap.font);
-            width = std::max(keycap.kind == KeycapKind::space && imageGround_ ? 46.0 : compactHeight, box.width + 14);
-            cap.textOrigin = QPointF(x + std::round((width - box.width) / 2), y + std::round((h - box.height) / 2));
+            width = std::max(keycap.kind == KeycapKind::space && imageGround_ ? 46.0 : compactHeight,
+                             box.width + 14);
+            cap.textOrigin =
+                QPointF(x + std::round((width - box.width) / 2), y + std::round((h - box.height) / 2));
         } else {
             // As a large cap lays out: its label centred, or the Menu key's name in the top
             // trailing corner over its mark in the bottom leading one; a space bar is blank.

@@ -24,7 +24,8 @@ QVariantMap shortcut(std::optional<int> keyCode, quint64 modifiers, bool fn, con
 
 // On a dark picture-like ground: a row, and 100 points below it the caps as ZVKeycap items.
 ControlScene capsScene(const QVariantMap& keys, bool compact, bool lit) {
-    return controlScene(QStringLiteral("width: 600; height: 240; color: \"#2b3a55\""), QStringLiteral(R"(
+    return controlScene(
+        QStringLiteral("width: 600; height: 240; color: \"#2b3a55\""), QStringLiteral(R"(
     property var keys
     property bool small
     property bool shine
@@ -58,8 +59,7 @@ ControlScene capsScene(const QVariantMap& keys, bool compact, bool lit) {
         }
     }
 )"),
-                        {{QStringLiteral("keys"), keys}, {QStringLiteral("small"), compact},
-                         {QStringLiteral("shine"), lit}});
+        {{QStringLiteral("keys"), keys}, {QStringLiteral("small"), compact}, {QStringLiteral("shine"), lit}});
 }
 
 } // namespace detail_KeycapRowItemTest
@@ -94,7 +94,8 @@ TEST(KeycapRowItem, DrawsLargeCapsAndAPlaceholderAsKeycapItemsDo) {
         EXPECT_DOUBLE_EQ(row->implicitWidth(), reference->implicitWidth());
         EXPECT_DOUBLE_EQ(row->implicitHeight(), reference->implicitHeight());
         const QImage image = s.window->grabWindow();
-        const QRect drawn = QRectF(10, 10, row->implicitWidth() + 20, row->implicitHeight() + 20).toAlignedRect();
+        const QRect drawn =
+            QRectF(10, 10, row->implicitWidth() + 20, row->implicitHeight() + 20).toAlignedRect();
         // The caps draw their texts on their own picture, as compact caps always have, and place
         // their surfaces on whole pixels: within anti-aliasing of the items, never a cap or a text
         // out of place.
@@ -111,6 +112,37 @@ TEST(KeycapRowItem, DrawsLargeCapsAndAPlaceholderAsKeycapItemsDo) {
         EXPECT_LE(worst, 110);
         EXPECT_LT(off, drawnRow.width() * drawnRow.height() / 50);
     }
+}
+
+// Rows showing the same shortcut in the same look share one picture of their caps; a row whose
+// look or keys change shows the picture of its new state, never the old one.
+TEST(KeycapRowItem, ARowShowsThePictureOfItsOwnStateWhenAnotherRowSharesIt) {
+    auto s = controlScene(QStringLiteral("width: 300; height: 200; color: \"#2b3a55\""), QStringLiteral(R"(
+    property var keys
+    property var otherKeys
+    property bool shine: false
+    ZVShortcutKeys { objectName: "first"; x: 20; y: 20; shortcut: keys; imageGround: true; compact: false; capHeight: 40; lit: shine }
+    ZVShortcutKeys { objectName: "second"; x: 20; y: 100; shortcut: otherKeys; imageGround: true; compact: false; capHeight: 40; lit: true }
+)"),
+                          {{QStringLiteral("keys"), shortcut(54, 0, false, QStringLiteral("⌘"))},
+                           {QStringLiteral("otherKeys"), shortcut(54, 0, false, QStringLiteral("⌘"))}});
+    ASSERT_TRUE(s.root);
+    const auto rows = [&] {
+        const QImage image = s.window->grabWindow();
+        return std::pair{image.copy(10, 10, 200, 70), image.copy(10, 90, 200, 70)};
+    };
+    const auto [unlit, lit] = rows();
+    EXPECT_NE(unlit, lit) << "a lit row looks lit";
+
+    s.root->setProperty("shine", true);
+    EXPECT_EQ(rows().first, lit);
+    s.root->setProperty("shine", false);
+    EXPECT_EQ(rows().first, unlit);
+
+    s.root->setProperty("keys", shortcut(49, 0x40000, false, QStringLiteral("⌃Space")));
+    const QImage other = rows().first;
+    EXPECT_NE(other, unlit);
+    EXPECT_EQ(s.item<ZVKeycapRow>("first")->count(), 2);
 }
 
 } // namespace zv::test
