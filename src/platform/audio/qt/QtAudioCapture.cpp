@@ -43,11 +43,11 @@ bool hop(EventLoopQueue& queue, std::function<void()> fn) {
     return Scheduler::current().wait(*latch, kHopBudget);
 }
 
-// Tells about sources coming and going and about a new default source, straight from the sound
-// server's event subscription on libpulse's own thread.
+// Tells the capture about sources coming and going and about a new default source, straight from
+// the sound server's event subscription on libpulse's own thread.
 class SourceWatch {
 public:
-    explicit SourceWatch(std::function<void()> onChange) : onChange_(std::move(onChange)) {
+    explicit SourceWatch(QtAudioCapture& capture) : capture_(capture) {
         loop_ = pa_threaded_mainloop_new();
         if (!loop_)
             return;
@@ -87,10 +87,10 @@ private:
         const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
         if ((facility == PA_SUBSCRIPTION_EVENT_SOURCE && kind != PA_SUBSCRIPTION_EVENT_CHANGE) ||
             facility == PA_SUBSCRIPTION_EVENT_SERVER)
-            static_cast<SourceWatch*>(self)->onChange_();
+            Q_EMIT static_cast<SourceWatch*>(self)->capture_.devicesChanged();
     }
 
-    std::function<void()> onChange_;
+    QtAudioCapture& capture_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     bool ok_ = false;
@@ -420,7 +420,7 @@ AudioStatus QtAudioCapture::watchDevices() {
             return 0;
     }
     // The watch's loop ends (unwatchDevices, the destructor) before this object does.
-    auto watch = std::make_unique<detail_QtAudioCapture::SourceWatch>([this] { Q_EMIT devicesChanged(); });
+    auto watch = std::make_unique<detail_QtAudioCapture::SourceWatch>(*this);
     if (!watch->ok())
         return detail_QtAudioCapture::kNoListener;
     std::lock_guard lock(d->mutex);
