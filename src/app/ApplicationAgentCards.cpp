@@ -20,26 +20,6 @@ namespace zv {
 
 namespace detail_ApplicationAgentCards {
 
-// A card's answer capture hears the text and the end; its activity is of no use to the card.
-class AntwortHoerer final : public AgentAufnahmeHoerer {
-public:
-    AntwortHoerer(std::function<void(const QString&)> onText, std::function<void()> onEnded)
-        : onText_(std::move(onText)), onEnded_(std::move(onEnded)) {}
-    void text(const QString& text) override {
-        if (onText_)
-            onText_(text);
-    }
-    void aktivitaet() override {}
-    void ende() override {
-        if (onEnded_)
-            onEnded_();
-    }
-
-private:
-    std::function<void(const QString&)> onText_;
-    std::function<void()> onEnded_;
-};
-
 // The dictation pipeline's agent capture for a card's spoken answer.
 class ControllerAntwortAufnahme final : public AgentAntwortAufnahme {
 public:
@@ -54,12 +34,11 @@ public:
         return controller_->agentCaptureCanStart();
     }
 
-    bool starten(std::function<void(const QString&)> onText, std::function<void()> onEnded) override {
+    bool starten(std::shared_ptr<AgentAufnahmeHoerer> hoerer) override {
         if (!controller_)
             return false;
         const bool ausgabeOffen = vorleser_ && vorleser_->ausgabeNochOffen();
-        controller_->beginAgentCapture(
-            {std::make_shared<AntwortHoerer>(std::move(onText), std::move(onEnded))}, ausgabeOffen, false);
+        controller_->beginAgentCapture({std::move(hoerer)}, ausgabeOffen, false);
         if (controller_ && controller_->agentCaptureRunning())
             return true;
         if (controller_)

@@ -28,22 +28,19 @@ struct FakeAufnahme final : AgentAntwortAufnahme {
     bool frei = true;
     int starts = 0;
     int stops = 0;
-    std::function<void(const QString&)> text;
-    std::function<void()> ende;
+    std::shared_ptr<AgentAufnahmeHoerer> hoerer;
 
     bool bereit() const override { return frei; }
-    bool starten(std::function<void(const QString&)> onText, std::function<void()> onEnded) override {
+    bool starten(std::shared_ptr<AgentAufnahmeHoerer> h) override {
         ++starts;
-        text = std::move(onText);
-        ende = std::move(onEnded);
+        hoerer = std::move(h);
         return true;
     }
     void stoppen() override { ++stops; }
-    void sprechen(const QString& stueck) { text(stueck); }
+    void sprechen(const QString& stueck) { hoerer->text(stueck); }
     void beenden() {
-        text = nullptr;
-        if (auto fn = std::exchange(ende, nullptr))
-            fn();
+        if (auto h = std::exchange(hoerer, nullptr))
+            h->ende();
     }
 };
 

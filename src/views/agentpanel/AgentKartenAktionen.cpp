@@ -32,6 +32,26 @@ Duration jetzt() {
 
 } // namespace detail_AgentKartenAktionen
 
+// The activity of the capture is of no use to the card.
+class AgentKartenAktionen::AntwortHoerer final : public AgentAufnahmeHoerer {
+public:
+    AntwortHoerer(QPointer<AgentKartenAktionen> aktionen, QUuid id)
+        : aktionen_(std::move(aktionen)), id_(id) {}
+    void text(const QString& text) override {
+        if (aktionen_)
+            aktionen_->aufnahmeText(id_, text);
+    }
+    void aktivitaet() override {}
+    void ende() override {
+        if (aktionen_)
+            aktionen_->aufnahmeEnde(id_);
+    }
+
+private:
+    QPointer<AgentKartenAktionen> aktionen_;
+    QUuid id_;
+};
+
 AgentKartenAktionen::AgentKartenAktionen(Umgebung umgebung, Anschluesse& anschluesse, QObject* parent)
     : QObject(parent), umgebung_(std::move(umgebung)), anschluesse_(anschluesse) {
     if (AgentPanelViewModel* v = umgebung_.panel) {
@@ -195,16 +215,8 @@ void AgentKartenAktionen::aufnahmeStarten(const QUuid& id, std::optional<Duratio
 
     bool laeuft = false;
     if (manager && umgebung_.aufnahme && !manager->store().pausiert() && umgebung_.aufnahme->bereit()) {
-        const QPointer<AgentKartenAktionen> self(this);
         laeuft = umgebung_.aufnahme->starten(
-            [self, id](const QString& text) {
-                if (self)
-                    self->aufnahmeText(id, text);
-            },
-            [self, id] {
-                if (self)
-                    self->aufnahmeEnde(id);
-            });
+            std::make_shared<AntwortHoerer>(QPointer<AgentKartenAktionen>(this), id));
     }
     if (laeuft)
         return;

@@ -34,9 +34,9 @@ public:
     // Whether a capture may start now (controller there, dictation wanted, signed in, the session
     // idle, no other agent capture running or pending, no quick-dictionary or feedback panel).
     virtual bool bereit() const = 0;
-    // Starts the capture: `onText` per recognised piece, `onEnded` once when it is over. True when
-    // the capture runs; false leaves nothing installed.
-    virtual bool starten(std::function<void(const QString&)> onText, std::function<void()> onEnded) = 0;
+    // Starts the capture: `hoerer` hears each recognised piece and, once, the end. True when the
+    // capture runs; false leaves nothing installed.
+    virtual bool starten(std::shared_ptr<AgentAufnahmeHoerer> hoerer) = 0;
     virtual void stoppen() = 0;
 };
 
@@ -97,6 +97,8 @@ public:
     void aufnahmeUmschalten(const QUuid& id);
     void aufnahmeText(const QUuid& id, const QString& text);
     void aufnahmeEnde(const QUuid& id);
+    // What the capture of one card's answer hears, handed on while the card actions live.
+    class AntwortHoerer;
 
     // Card buttons.
     void antwortBeginnen(const QUuid& id);
