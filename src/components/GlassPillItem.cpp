@@ -38,22 +38,8 @@ void paintIcon(QPainter* painter, const QString& name, QPointF origin, qreal sid
 // afresh (each time the main window opens): each is shaped once and its glyphs kept (main thread
 // only). Another font, or a change of the application's fonts, lays them out anew.
 const TextLine& laidOutCaption(const QString& caption, const QFont& font) {
-    struct Captions {
-        QFont font;
-        LaidOutLines lines{256};
-    };
-    static auto* const captions = [] {
-        auto* kept = new Captions;
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app,
-                             [kept] { kept->lines.clear(); });
-        return kept;
-    }();
-    if (font != captions->font) {
-        captions->lines.clear();
-        captions->font = font;
-    }
-    return captions->lines.line(caption, font);
+    static auto* const captions = new KeptLines(256);
+    return captions->line(caption, font);
 }
 
 QTextOption singleLine() {

@@ -211,20 +211,7 @@ void ZVHeroHeadline::relayoutNote() {
 void ZVHeroHeadline::relayout() {
     if (!isComponentComplete())
         return;
-    // Setting the implicit height may resize the item, which lays it out again: once more after
-    // this pass, not from inside it.
-    if (laying_) {
-        again_ = true;
-        return;
-    }
-    laying_ = true;
-    for (int pass = 0; pass < 4; ++pass) {
-        again_ = false;
-        layOutOnce();
-        if (!again_)
-            break;
-    }
-    laying_ = false;
+    layout_.run([this] { layOutOnce(); });
 }
 
 void ZVHeroHeadline::layOutOnce() {

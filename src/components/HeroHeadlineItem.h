@@ -7,6 +7,7 @@
 // that it places: the keys after the first words, the pills across its width. Assistive
 // technology reads each text as a static text of its own.
 
+#include "components/ComposedItem.h"
 #include "components/TextLine.h"
 #include "components/WindowPaintedItem.h"
 
@@ -82,8 +83,7 @@ private:
     QPointer<QQuickItem> shortcuts_;
     bool oneRow_ = true;
     qreal headlineHeight_ = 0;
-    bool laying_ = false;
-    bool again_ = false;
+    SettlingLayout layout_;
     // The texts as drawn: each one's glyphs from its top-left corner.
     TextLine leadingLine_;
     TextLine trailingLine_;

@@ -16,22 +16,8 @@ namespace detail_MenuBarTitle {
 // kept (main thread only). Another font, or a change of the application's fonts, lays them out
 // anew.
 const TextLine& laidOutTitle(const QString& title, const QFont& font) {
-    struct Titles {
-        QFont font;
-        LaidOutLines lines{64};
-    };
-    static auto* const titles = [] {
-        auto* kept = new Titles;
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app,
-                             [kept] { kept->lines.clear(); });
-        return kept;
-    }();
-    if (font != titles->font) {
-        titles->lines.clear();
-        titles->font = font;
-    }
-    return titles->lines.line(title, font);
+    static auto* const titles = new KeptLines(64);
+    return titles->line(title, font);
 }
 
 } // namespace detail_MenuBarTitle

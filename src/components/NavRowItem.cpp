@@ -44,22 +44,9 @@ void paintIcon(QPainter* painter, const QString& name, QPointF origin, qreal sid
 // its glyphs kept (main thread only). Another font, or a change of the application's fonts, lays
 // them out anew.
 const TextLine& laidOutTitle(const QString& title) {
-    struct Titles {
-        QFont font;
-        LaidOutLines lines{256};
-    };
-    static auto* const titles = [] {
-        auto* kept = new Titles;
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [kept] { kept->lines.clear(); });
-        return kept;
-    }();
+    static auto* const titles = new KeptLines(256);
     const QFont font = textItemFont(ZVTextStyle::navLabel());
-    if (font != titles->font) {
-        titles->lines.clear();
-        titles->font = font;
-    }
-    return titles->lines.line(title, font);
+    return titles->line(title, font);
 }
 
 } // namespace detail_NavRowItem

@@ -1,5 +1,6 @@
 #include "components/TextLine.h"
 
+#include <QGuiApplication>
 #include <QRawFont>
 #include <QTextLayout>
 
@@ -65,6 +66,19 @@ TextLine layOutFigures(const QString& text, const QFont& font) {
     }
     line.width = x - start;
     return line;
+}
+
+KeptLines::KeptLines(qsizetype limit) : lines_(limit) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [this] { lines_.clear(); });
+}
+
+const TextLine& KeptLines::line(const QString& text, const QFont& font) {
+    if (font != font_) {
+        lines_.clear();
+        font_ = font;
+    }
+    return lines_.line(text, font);
 }
 
 } // namespace zv

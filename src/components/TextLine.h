@@ -58,4 +58,17 @@ private:
     QHash<QString, TextLine> lines_;
 };
 
+// Lines that every window shows again in the one font it asks for (titles, captions, a name),
+// kept for the whole run like a table above: another font, or a change of the application's
+// fonts, lays them out anew. Made once with `new` and never destroyed. Main thread only.
+class KeptLines {
+public:
+    explicit KeptLines(qsizetype limit);
+    const TextLine& line(const QString& text, const QFont& font);
+
+private:
+    QFont font_;
+    LaidOutLines lines_;
+};
+
 } // namespace zv

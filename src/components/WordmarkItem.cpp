@@ -19,23 +19,9 @@ namespace detail_WordmarkItem {
 // The name is the same in every window: shaped once and its glyphs kept (main thread only),
 // laid out anew in another font or once the application's fonts change.
 const TextLine& laidOutName(const QString& name) {
-    struct Names {
-        QFont font;
-        LaidOutLines lines{8};
-    };
-    static auto* const names = [] {
-        auto* kept = new Names;
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app,
-                             [kept] { kept->lines.clear(); });
-        return kept;
-    }();
+    static auto* const names = new KeptLines(8);
     const QFont font = textItemFont(ZVTextStyle::heading());
-    if (font != names->font) {
-        names->lines.clear();
-        names->font = font;
-    }
-    return names->lines.line(name, font);
+    return names->line(name, font);
 }
 
 } // namespace detail_WordmarkItem
