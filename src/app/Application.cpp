@@ -102,6 +102,7 @@
 #include "foundation/Scheduler.h"
 #include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
+#include "history/HistoryRecordingFiles.h"
 #include "history/HistoryStore.h"
 #include "history/ShadowCompareService.h"
 #include "networking/APIClient.h"

@@ -67,6 +67,7 @@ class FormPanels;
 class FormPanelSeam;
 class NoticeSeam;
 class AudioInputDevices;
+class HistoryRecordingFiles;
 class AccountMessageStore;
 class ClientAccountMessageRoutes;
 class AccountStore;
@@ -544,6 +545,8 @@ private:
     std::unique_ptr<MicLevelProbe> levelProbe_;
     std::shared_ptr<DictationPhaseFeed> dictationPhase_;
     std::unique_ptr<DictationDeviceController> devices_;
+    // Where the session's recordings go; outlives the session.
+    std::unique_ptr<HistoryRecordingFiles> recordingFiles_;
     std::shared_ptr<DictationSession> dictationSession_;
     std::unique_ptr<HistoryStore> history_;
     std::unique_ptr<SettingsDictionaryLearning> dictionaryLearning_;

@@ -5,6 +5,7 @@
 #include "foundation/ApplicationPaths.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
+#include "history/HistoryRecordingFiles.h"
 #include "history/HistoryStore.h"
 #include "history/ShadowCompareService.h"
 #include "networking/APIClient.h"
@@ -66,21 +67,12 @@ void Application::startHistory(const ApplicationPaths& paths) {
                          });
     }
     // The dictation's temporary capture files come from the recording store while it exists.
-    if (dictationSession_ && dictationSession_->recordingStore()) {
-        AudioFileStore* audioStore = &history_->audioStore();
-        DictationSession::RecordingStore store = *dictationSession_->recordingStore();
-        store.newCaptureURL = [audioStore](std::optional<std::int64_t> userId) {
-            return audioStore->makeCaptureURL(userId);
-        };
-        dictationSession_->setRecordingStore(std::move(store));
-    }
+    if (recordingFiles_)
+        recordingFiles_->setCaptureStore(&history_->audioStore());
     started(QStringLiteral("history"), [this, alive] {
         *alive = false;
-        if (dictationSession_ && dictationSession_->recordingStore()) {
-            DictationSession::RecordingStore store = *dictationSession_->recordingStore();
-            store.newCaptureURL = nullptr;
-            dictationSession_->setRecordingStore(std::move(store));
-        }
+        if (recordingFiles_)
+            recordingFiles_->setCaptureStore(nullptr);
         history_.reset();
         comparisonSource_.reset();
         comparison_.reset();

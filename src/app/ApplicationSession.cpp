@@ -6,11 +6,11 @@
 
 #include "agent/AgentVorleser.h"
 
-#include "audio/SideRecording.h"
 #include "controller/DictationPipeline.h"
 #include "controller/PublishedDictation.h"
 #include "devices/DictationPhaseFeed.h"
 #include "foundation/ApplicationPaths.h"
+#include "history/HistoryRecordingFiles.h"
 #include "session/DictationSession.h"
 #include "session/SessionWithoutOwner.h"
 #include "stream/StreamingClient.h"
@@ -57,8 +57,12 @@ void Application::startDictationSession(const ApplicationPaths& paths) {
     // file or a denied microphone blocks every capture.
     deps.microphone = std::make_shared<PrivacySettingsMicrophone>(*platform_.privacy);
     deps.textRules = std::make_shared<SpeechTextRules>();
+    // Temporary capture files belong to the history's recording store, which names them while it
+    // exists; without it dictations run without a recording. Raw side recordings need only the
+    // support folder.
+    recordingFiles_ = std::make_unique<HistoryRecordingFiles>(audioFileQueue_, platform_.audioFiles, paths);
     // The controller installs its own peers when it takes the session over.
-    dictationSession_ = SessionWithoutOwner::create(std::move(deps));
+    dictationSession_ = SessionWithoutOwner::create(std::move(deps), *recordingFiles_);
     // A dictation takes the audio from the reader-aloud; a completion called from this stop can
     // tell it was displaced.
     QObject::connect(dictationSession_.get(), &DictationSession::readAloudDisplaced, dictationSession_.get(),
@@ -70,20 +74,11 @@ void Application::startDictationSession(const ApplicationPaths& paths) {
                          vorleser_->verdraengtDurchAufnahme = false;
                      });
 
-    // Temporary capture files belong to the history's recording store, which sets newCaptureURL
-    // while it exists; without it dictations run without a recording. Raw side recordings need
-    // only the support folder.
-    DictationSession::RecordingStore store;
-    store.makeRawDump = [queue = audioFileQueue_, files = platform_.audioFiles,
-                         paths](const std::optional<QString>& name) {
-        return SideRecording::create(queue, files, paths, name);
-    };
-    dictationSession_->setRecordingStore(std::move(store));
-
     started(QStringLiteral("dictation session"), [this] {
         if (dictationSession_->phase() != DictationSession::Phase::idle)
             dictationSession_->cancel(TelemetryEvent::AbortSource::quit, true);
         dictationSession_.reset();
+        recordingFiles_.reset();
     });
 }
 

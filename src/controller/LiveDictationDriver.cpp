@@ -30,6 +30,19 @@ bool LiveDictationDriver::liveCollectsAssistantQuestion() const {
     return state_.coordinator && state_.coordinator->assistantCollecting;
 }
 
+// A probed command the coordinator still decides; withdrawn, the coordinator lets it go.
+class LiveDictationDriver::HeldDecision final : public PendingCommandDecision {
+public:
+    explicit HeldDecision(HeldProbe held) : held_(std::move(held)) {}
+    void withdraw() override {
+        if (auto coordinator = held_.coordinator.lock())
+            coordinator->resolveDecision(held_.token);
+    }
+
+private:
+    HeldProbe held_;
+};
+
 // What the session reports while it records; holds the driver weakly.
 class LiveDictationDriver::LiveTextPeer : public SessionLiveText {
 public:
@@ -40,21 +53,18 @@ public:
             self_->handleSpeechProgress();
     }
     bool takesCommandProbes() const override { return true; }
-    std::function<void()> commandProbe(const QString& l1, const QString& raw, qint64,
-                                       std::function<void(bool)> completion) override {
+    std::unique_ptr<PendingCommandDecision> commandProbe(const QString& l1, const QString& raw, qint64,
+                                                         std::function<void(bool)> completion) override {
         if (!self_) {
             if (completion)
                 completion(false);
-            return {};
+            return nullptr;
         }
         // The decision does not depend on the command's sequence number; the barrier queue keeps it.
         const auto held = self_->state_.commands.decideCommandProbe(l1, raw, std::move(completion));
         if (!held)
-            return {};
-        return [weak = held->coordinator, id = held->token] {
-            if (auto coordinator = weak.lock())
-                coordinator->resolveDecision(id);
-        };
+            return nullptr;
+        return std::make_unique<HeldDecision>(*held);
     }
     bool epochManifest(const QString& l1, const QString& raw, qint64 cmdSeq) override {
         return self_ && self_->state_.commands.queueManifestBarrier(l1, raw, cmdSeq);

@@ -165,6 +165,7 @@ Q_SIGNALS:
 
 private:
     class LiveTextPeer;
+    class HeldDecision;
 
     const AnchoredField& anchoring_;
     // The run's properties the live driver and its commands write.

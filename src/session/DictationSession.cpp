@@ -34,7 +34,8 @@ QString toRaw(TailOutcome outcome) {
 }
 
 std::shared_ptr<DictationSession> DictationSession::create(Dependencies dependencies, Peers peers) {
-    std::shared_ptr<DictationSession> session(new DictationSession(std::move(dependencies)));
+    std::shared_ptr<DictationSession> session(
+        new DictationSession(std::move(dependencies), peers.recordings));
     session->setNotices(std::move(peers.notices));
     session->setResults(std::move(peers.results));
     session->setRescue(std::move(peers.rescue));
@@ -44,8 +45,8 @@ std::shared_ptr<DictationSession> DictationSession::create(Dependencies dependen
     return session;
 }
 
-DictationSession::DictationSession(Dependencies dependencies)
-    : deps_(std::move(dependencies)), engine_(deps_.engine),
+DictationSession::DictationSession(Dependencies dependencies, DictationRecordingFiles& recordings)
+    : deps_(std::move(dependencies)), recordings_(recordings), engine_(deps_.engine),
       client_(std::make_unique<StreamingClient>(deps_.streamUrl)) {
     if (!deps_.diagnostics)
         deps_.diagnostics = std::make_shared<SharedSessionDiagnostics>();

@@ -12,6 +12,7 @@
 // Every timer is a Scheduler::current() timer on the main queue.
 
 #include "audio/CaptureFailure.h"
+#include "audio/DictationRecorderFiles.h"
 #include "diagnostics/TelemetryEvent.h"
 #include "diagnostics/ZVDiag.h"
 #include "foundation/Cancellable.h"
@@ -85,15 +86,8 @@ public:
         qint64 cmdSeq = 0;
         qsizetype rawCount = 0;
         qsizetype targetCount = 0;
-        std::function<void()> cancel;
+        std::unique_ptr<PendingCommandDecision> pending;
         bool invalidated = false;
-    };
-
-    // What the recording store offers the session: a new temporary capture file for a user, and
-    // a raw side recording named after the dictation.
-    struct RecordingStore {
-        std::function<QString(std::optional<std::int64_t> userId)> newCaptureURL;
-        std::function<std::shared_ptr<SideRecording>(const std::optional<QString>& name)> makeRawDump;
     };
 
     struct Dependencies {
@@ -114,18 +108,20 @@ public:
     using RescueEndedCallback = SessionRescue::Ended;
 
     // The peers the session starts with, every one required; its owner replaces them with its own
-    // when it takes the session over.
+    // when it takes the session over. Where the recordings go stays for the session's life (the
+    // object outlives the session).
     struct Peers {
         Peers(std::shared_ptr<SessionNotices> notices, std::shared_ptr<SessionResults> results,
               std::shared_ptr<SessionRescue> rescue, std::shared_ptr<SessionLiveText> liveText,
-              std::shared_ptr<SessionAccount> account)
+              std::shared_ptr<SessionAccount> account, DictationRecordingFiles& recordings)
             : notices(std::move(notices)), results(std::move(results)), rescue(std::move(rescue)),
-              liveText(std::move(liveText)), account(std::move(account)) {}
+              liveText(std::move(liveText)), account(std::move(account)), recordings(recordings) {}
         std::shared_ptr<SessionNotices> notices;
         std::shared_ptr<SessionResults> results;
         std::shared_ptr<SessionRescue> rescue;
         std::shared_ptr<SessionLiveText> liveText;
         std::shared_ptr<SessionAccount> account;
+        DictationRecordingFiles& recordings;
     };
 
     static std::shared_ptr<DictationSession> create(Dependencies dependencies, Peers peers);
@@ -154,9 +150,10 @@ public:
     void setBeiAufnahmeAusfall(std::function<void()> hook) { beiAufnahmeAusfall_ = std::move(hook); }
     bool hasBeiAufnahmeAusfall() const { return bool(beiAufnahmeAusfall_); }
 
+    // Where the dictation's recordings go.
+    DictationRecordingFiles& recordingFiles() const { return recordings_; }
+
     // --- set by the owner ---
-    void setRecordingStore(std::optional<RecordingStore> store) { audioStore_ = std::move(store); }
-    const std::optional<RecordingStore>& recordingStore() const { return audioStore_; }
     void setRawDumpEnabled(bool enabled) { rawDumpEnabled_ = enabled; }
     // Live translation paused by the vertical hold (the pill and the recorder show it).
     void setTranslationPaused(bool paused) { translationPaused_ = paused; }
@@ -328,7 +325,7 @@ Q_SIGNALS:
 private:
     // Tests set the published state the views read.
     friend struct test::SessionProbe;
-    explicit DictationSession(Dependencies dependencies);
+    DictationSession(Dependencies dependencies, DictationRecordingFiles& recordings);
     void wire();
     std::weak_ptr<DictationSession> weak() { return weak_from_this(); }
 
@@ -462,7 +459,7 @@ private:
     std::shared_ptr<SessionLiveText> liveText_;
     std::shared_ptr<SessionAccount> account_;
     std::function<void()> beiAufnahmeAusfall_;
-    std::optional<RecordingStore> audioStore_;
+    DictationRecordingFiles& recordings_;
     bool rawDumpEnabled_ = false;
     bool translationPaused_ = false;
     std::optional<QString> anchorLabel_;

@@ -365,7 +365,7 @@ void DictationSession::handleCommandProbe(const StreamMessage& message) {
     hold->targetCount = targetSalvageAccum_.size();
     probeHold_ = hold;
     std::weak_ptr<ProbeHold> weakHold = hold;
-    std::function<void()> cancelRoutine =
+    std::unique_ptr<PendingCommandDecision> pending =
         liveText().commandProbe(*message.l1, raw, *message.cmdSeq, [w = weak(), weakHold](bool consumed) {
             auto self = w.lock();
             auto h = weakHold.lock();
@@ -374,18 +374,18 @@ void DictationSession::handleCommandProbe(const StreamMessage& message) {
         });
     if (probeHold_ != hold)
         return;
-    if (!cancelRoutine) {
+    if (!pending) {
         releaseProbeHold(hold, false);
         return;
     }
-    hold->cancel = std::move(cancelRoutine);
+    hold->pending = std::move(pending);
     after(std::chrono::seconds(5), [weakHold](DictationSession& s) {
         auto h = weakHold.lock();
         if (!h || s.probeHold_ != h)
             return;
         h->invalidated = true;
-        if (h->cancel)
-            h->cancel();
+        if (h->pending)
+            h->pending->withdraw();
         if (s.probeHold_ == h)
             s.releaseProbeHold(h, false);
     });
@@ -419,16 +419,16 @@ void DictationSession::releaseProbeHold(const std::shared_ptr<ProbeHold>& hold, 
 void DictationSession::dropProbeHold() {
     auto hold = std::exchange(probeHold_, {});
     heldMessages_.clear();
-    if (hold && hold->cancel)
-        hold->cancel();
+    if (hold && hold->pending)
+        hold->pending->withdraw();
 }
 
 void DictationSession::interruptProbeHolds() {
     while (probeHold_) {
         auto hold = probeHold_;
         hold->invalidated = true;
-        if (hold->cancel)
-            hold->cancel();
+        if (hold->pending)
+            hold->pending->withdraw();
         if (probeHold_ == hold)
             releaseProbeHold(hold, false);
     }

@@ -77,6 +77,14 @@ public:
     virtual void streamDetached() = 0;
 };
 
+// A command probe whose decision is still pending. Withdrawn when the session stops waiting for
+// it (its time ran out, or the dictation went on without it).
+class PendingCommandDecision {
+public:
+    virtual ~PendingCommandDecision() = default;
+    virtual void withdraw() = 0;
+};
+
 // What a dictation reports while it records. Absent: live segments and command probes are not
 // taken, no barrier or epoch segment is taken over, and the live microphone and the closed
 // capture go unreported.
@@ -89,9 +97,10 @@ public:
     virtual void speechProgress() = 0;
     // Whether spoken commands are decided while they are held.
     virtual bool takesCommandProbes() const = 0;
-    // Decides a probed command; returns a cancel routine for a pending decision, or an empty one.
-    virtual std::function<void()> commandProbe(const QString& l1, const QString& raw, qint64 cmdSeq,
-                                               std::function<void(bool consumed)> completion) = 0;
+    // Decides a probed command; returns the decision while it is pending, none once it was given.
+    virtual std::unique_ptr<PendingCommandDecision>
+    commandProbe(const QString& l1, const QString& raw, qint64 cmdSeq,
+                 std::function<void(bool consumed)> completion) = 0;
     // True when the manifest's command becomes a barrier that holds live text.
     virtual bool epochManifest(const QString& l1, const QString& raw, qint64 cmdSeq) = 0;
     virtual EpochTakeover epochCommit(const QString& text, std::optional<qint64> segIdx, bool fallback) = 0;

@@ -167,8 +167,10 @@ void DictationSession::start(StartRequest request) {
     completedRescueResult_.reset();
     setRecorder(nullptr);
 
-    if (request.record && audioStore_ && audioStore_->newCaptureURL && deps_.recordingQueue &&
-        deps_.audioFiles) {
+    const std::optional<QString> captureFile = request.record && deps_.recordingQueue && deps_.audioFiles
+                                                   ? recordings_.newCaptureFile(request.userId)
+                                                   : std::nullopt;
+    if (captureFile) {
         auto recorder = std::make_shared<DictationRecorder>(deps_.recordingQueue, deps_.audioFiles);
         recorder->setOnFailure([w = weak(), id = currentDictationID_] {
             MainQueue::instance().post([w, id] {
@@ -176,15 +178,14 @@ void DictationSession::start(StartRequest request) {
                     self->handleRecordingFailed(id);
             });
         });
-        const QString url = audioStore_->newCaptureURL(request.userId);
-        recorder->open(url);
-        lastAudioTempURL_ = url;
+        recorder->open(*captureFile);
+        lastAudioTempURL_ = *captureFile;
         setRecorder(std::move(recorder));
     }
 
     closeRawDump();
-    if (rawDumpEnabled_ && audioStore_ && audioStore_->makeRawDump) {
-        auto dump = audioStore_->makeRawDump(
+    if (rawDumpEnabled_) {
+        auto dump = recordings_.newRawRecording(
             sourceDictationId_.isEmpty() ? std::nullopt : std::optional(sourceDictationId_));
         std::lock_guard lock(sharedLock_);
         shared_.rawDump = std::move(dump);

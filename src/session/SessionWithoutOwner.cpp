@@ -12,9 +12,11 @@ bool SessionWithoutOwner::post(const NotificationEvent&) {
     return false;
 }
 
-std::shared_ptr<DictationSession> SessionWithoutOwner::create(DictationSession::Dependencies dependencies) {
+std::shared_ptr<DictationSession> SessionWithoutOwner::create(DictationSession::Dependencies dependencies,
+                                                              DictationRecordingFiles& recordings) {
     auto self = std::make_shared<SessionWithoutOwner>();
-    auto session = DictationSession::create(std::move(dependencies), {self, self, self, self, self});
+    auto session =
+        DictationSession::create(std::move(dependencies), {self, self, self, self, self, recordings});
     DictationSession* raw = session.get();
     QObject::connect(raw, &DictationSession::finished, raw, [raw, self](const DictationResult&) {
         // Only while no owner has put its own results peer in place.

@@ -18,8 +18,9 @@ class SessionWithoutOwner final : public SessionNotices,
                                   public SessionAccount {
 public:
     // A session with one such object standing in for every peer; its results are logged once
-    // while it stands in.
-    static std::shared_ptr<DictationSession> create(DictationSession::Dependencies dependencies);
+    // while it stands in. `recordings` outlives the session.
+    static std::shared_ptr<DictationSession> create(DictationSession::Dependencies dependencies,
+                                                    DictationRecordingFiles& recordings);
 
     // notices
     bool post(const NotificationEvent& event) override;
@@ -48,9 +49,9 @@ public:
     bool takesFinalSegments() const override { return false; }
     void speechProgress() override {}
     bool takesCommandProbes() const override { return false; }
-    std::function<void()> commandProbe(const QString&, const QString&, qint64,
-                                       std::function<void(bool)>) override {
-        return {};
+    std::unique_ptr<PendingCommandDecision> commandProbe(const QString&, const QString&, qint64,
+                                                         std::function<void(bool)>) override {
+        return nullptr;
     }
     bool epochManifest(const QString&, const QString&, qint64) override { return false; }
     EpochTakeover epochCommit(const QString&, std::optional<qint64>, bool) override {

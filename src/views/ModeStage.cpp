@@ -93,7 +93,7 @@ void ModeStageField::paint(QPainter* painter) {
 }
 
 ModeStagePreviews::ModeStagePreviews(SettingsStore& settings)
-    : session_(SessionWithoutOwner::create({})), phase_(std::make_unique<PublishedDictation>()),
+    : session_(SessionWithoutOwner::create({}, recordings_)), phase_(std::make_unique<PublishedDictation>()),
       recorderVisibility_(std::make_unique<RecorderVisibility>()),
       livePillVisibility_(std::make_unique<LivePillVisibility>()) {
     // Never started: only its phase says it records.

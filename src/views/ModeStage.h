@@ -4,6 +4,7 @@
 // own views from one preview session that is never started and whose level breathes slowly
 // (ModeStagePreviews, owned by the application object and shared by every card on screen).
 
+#include "audio/DictationRecorderFiles.h"
 #include "foundation/Cancellable.h"
 #include "views/livepill/LivePillViewModel.h"
 #include "views/recorder/RecorderViewModel.h"
@@ -91,6 +92,8 @@ private:
     void restart();
     void tick();
 
+    // The preview never records.
+    NoRecordingFiles recordings_;
     std::shared_ptr<DictationSession> session_;
     // The preview's phase is its session's: nothing is ever processed here.
     std::unique_ptr<PublishedDictation> phase_;

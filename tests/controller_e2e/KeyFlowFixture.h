@@ -22,11 +22,9 @@ protected:
     void SetUp() override {
         FlowFixture::SetUp();
         // Recordings go where the history finds their dictation, tagged with the user.
-        session->setRecordingStore(
-            DictationSession::RecordingStore{[h = history.get()](std::optional<std::int64_t> user) {
-                                                 return h->audioStore().makeCaptureURL(user);
-                                             },
-                                             {}});
+        recordings.captureFile = [h = history.get()](std::optional<std::int64_t> user) {
+            return h->audioStore().makeCaptureURL(user);
+        };
 
         // The dictation key, as the application wires it.
         userDefaults.set(QStringLiteral("hasCompletedOnboarding"), true);

@@ -64,12 +64,10 @@ protected:
         test::diagnosticsOf(deps).envelope = [] { return TelemetryEnvelope{}; };
         if (tweak)
             tweak(deps);
-        session = DictationSession::create(std::move(deps), test::unavailableSessionPeers());
-        session->setRecordingStore(DictationSession::RecordingStore{
-            [folder = folder](std::optional<std::int64_t> user) {
-                return newCaptureURL(folder, QStringLiteral("zv-cap-"), user);
-            },
-            {}});
+        recordings.captureFile = [folder = folder](std::optional<std::int64_t> user) {
+            return newCaptureURL(folder, QStringLiteral("zv-cap-"), user);
+        };
+        session = DictationSession::create(std::move(deps), test::unavailableSessionPeers(recordings));
         FakeSessionNotices& n = fakeOver<FakeSessionNotices>(*session);
         n.on.post = [this](const NotificationEvent& e) { notices.push_back(e); };
         fakeOver<FakeSessionResults>(*session);
@@ -152,6 +150,8 @@ protected:
     std::shared_ptr<DispatchQueue> io = DispatchQueue::create(QString::fromLatin1(kAudioIoQueueLabel));
     std::shared_ptr<AudioFiles> files = makeAudioFiles(PlatformChoice::Real);
     QString folder = makeTempDir(QStringLiteral("captures"));
+    // Captures go to `folder` unless a test names them otherwise; outlives the session.
+    FakeRecordingFiles recordings;
     std::shared_ptr<DictationSession> session;
 
     mutable std::mutex mutex;

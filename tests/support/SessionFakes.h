@@ -42,9 +42,9 @@ struct UnavailableSessionPeer final : SessionNotices,
     bool takesFinalSegments() const override { return false; }
     void speechProgress() override {}
     bool takesCommandProbes() const override { return false; }
-    std::function<void()> commandProbe(const QString&, const QString&, qint64,
-                                       std::function<void(bool)>) override {
-        return {};
+    std::unique_ptr<PendingCommandDecision> commandProbe(const QString&, const QString&, qint64,
+                                                         std::function<void(bool)>) override {
+        return nullptr;
     }
     bool epochManifest(const QString&, const QString&, qint64) override { return false; }
     EpochTakeover epochCommit(const QString&, std::optional<qint64>, bool) override {
@@ -57,10 +57,27 @@ struct UnavailableSessionPeer final : SessionNotices,
     void authExpired() override {}
 };
 
-// The peers of a session a test makes itself: `DictationSession::create(deps, unavailableSessionPeers())`.
-inline DictationSession::Peers unavailableSessionPeers() {
+// Where a test's dictations record: a capture file from `captureFile` when set, no raw side
+// recording; none without it (the dictation runs without a recording).
+struct FakeRecordingFiles final : DictationRecordingFiles {
+    std::function<QString(std::optional<std::int64_t> userId)> captureFile;
+    std::optional<QString> newCaptureFile(std::optional<std::int64_t> userId) override {
+        if (!captureFile)
+            return std::nullopt;
+        return captureFile(userId);
+    }
+    std::shared_ptr<SideRecording> newRawRecording(const std::optional<QString>&) override { return nullptr; }
+};
+
+// The peers of a session a test makes itself: `DictationSession::create(deps, unavailableSessionPeers())`;
+// its dictations record into `recordings` (which outlives the session), or nowhere.
+inline DictationSession::Peers unavailableSessionPeers(DictationRecordingFiles& recordings) {
     auto peer = std::make_shared<UnavailableSessionPeer>();
-    return {peer, peer, peer, peer, peer};
+    return {peer, peer, peer, peer, peer, recordings};
+}
+inline DictationSession::Peers unavailableSessionPeers() {
+    static NoRecordingFiles nowhere;
+    return unavailableSessionPeers(nowhere);
 }
 
 namespace detail_SessionFakes {
@@ -156,6 +173,7 @@ struct FakeSessionLiveText : SessionLiveText {
         // Final segments are taken one by one (the session emits them as segmentFinal).
         bool takesFinalSegments = false;
         std::function<void()> speechProgress;
+        // Returns the pending decision's withdrawal, or an empty one once it was given.
         std::function<std::function<void()>(const QString&, const QString&, qint64,
                                             std::function<void(bool)>)>
             commandProbe;
@@ -172,10 +190,20 @@ struct FakeSessionLiveText : SessionLiveText {
     bool takesFinalSegments() const override { return on.takesFinalSegments || base().takesFinalSegments(); }
     void speechProgress() override { on.speechProgress ? on.speechProgress() : base().speechProgress(); }
     bool takesCommandProbes() const override { return on.commandProbe || base().takesCommandProbes(); }
-    std::function<void()> commandProbe(const QString& l1, const QString& raw, qint64 cmdSeq,
-                                       std::function<void(bool)> completion) override {
-        return on.commandProbe ? on.commandProbe(l1, raw, cmdSeq, std::move(completion))
-                               : base().commandProbe(l1, raw, cmdSeq, std::move(completion));
+    // A pending decision that runs the hook's withdrawal routine; none for an empty one.
+    struct PendingDecision final : PendingCommandDecision {
+        explicit PendingDecision(std::function<void()> withdrawal) : withdrawal(std::move(withdrawal)) {}
+        void withdraw() override { withdrawal(); }
+        std::function<void()> withdrawal;
+    };
+    std::unique_ptr<PendingCommandDecision> commandProbe(const QString& l1, const QString& raw, qint64 cmdSeq,
+                                                         std::function<void(bool)> completion) override {
+        if (!on.commandProbe)
+            return base().commandProbe(l1, raw, cmdSeq, std::move(completion));
+        std::function<void()> withdrawal = on.commandProbe(l1, raw, cmdSeq, std::move(completion));
+        if (!withdrawal)
+            return nullptr;
+        return std::make_unique<PendingDecision>(std::move(withdrawal));
     }
     bool epochManifest(const QString& l1, const QString& raw, qint64 cmdSeq) override {
         return on.epochManifest ? on.epochManifest(l1, raw, cmdSeq) : base().epochManifest(l1, raw, cmdSeq);

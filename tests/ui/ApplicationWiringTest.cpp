@@ -207,8 +207,9 @@ TEST(ApplicationWiring, DictationPhaseReachesTheDevicesAndCapturesComeFromTheRec
     session.setPhase(DictationSession::Phase::idle);
     EXPECT_EQ(app->dictationPhase()->phase(), DictationPhaseFeed::Phase::idle);
 
-    ASSERT_TRUE(session.recordingStore() && session.recordingStore()->newCaptureURL);
-    const QString url = session.recordingStore()->newCaptureURL(7);
+    const std::optional<QString> captureFile = session.recordingFiles().newCaptureFile(7);
+    ASSERT_TRUE(captureFile);
+    const QString url = *captureFile;
     EXPECT_FALSE(url.isEmpty());
     EXPECT_TRUE(app->history().audioStore().dictationID(url).has_value()) << url.toStdString();
 
