@@ -330,11 +330,10 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
                          : std::nullopt;
     request.direct = deliversLive(current().outputMode()) || agentCapture;
     request.toneEndUptime = toneEnd;
-    if (silence)
-        request.onCaptureStarted = [self = QPointer<AdmissionStage>(this)] {
-            if (self)
-                self->silenceOtherAudioIfWanted();
-        };
+    // The session says when other audio is to go quiet.
+    request.silenceOtherAudio = silence;
+    QObject::connect(s.get(), &DictationSession::otherAudioSilenceDue, this,
+                     &AdmissionStage::silenceOtherAudioIfWanted, Qt::UniqueConnection);
     request.captureDuringTone = silence && tonePlayed && seams().audio.captureOrderKnown(inputDevice);
     request.measured = !ownInput && !runs().fnDemoUnlocked() && !runs().demoRequiresSelection();
     s->setRawDumpEnabled(links().settings->testerUIActive() &&

@@ -19,6 +19,16 @@ namespace detail_AgentVoiceCapture {
 using Phase = DictationSession::Phase;
 constexpr Duration kShowAfterPrompt = std::chrono::milliseconds(250);
 
+// `arrived` runs once at the next frame `s` hands on, unless a newer wait (which replaces `wait`)
+// or a reset comes first.
+template <class Arrived>
+void awaitNextFrame(QMetaObject::Connection& wait, DictationSession& s, QObject* context, Arrived arrived) {
+    QObject::disconnect(wait);
+    wait = QObject::connect(&s, &DictationSession::nextFrameArrived, context, std::move(arrived),
+                            Qt::SingleShotConnection);
+    s.askForNextFrame(true);
+}
+
 } // namespace detail_AgentVoiceCapture
 
 AgentVoiceCapture::AgentVoiceCapture(const ControllerContext& context, DictationRuns& runs,
@@ -130,7 +140,7 @@ void AgentVoiceCapture::resumeAfterPrompt(std::function<void()> done) {
     QPointer<AgentVoiceCapture> self(this);
     const std::int64_t generation = state_.generation;
     std::weak_ptr<DictationSession> weak = s;
-    s->onNextFrame([self, generation, weak, done] {
+    awaitNextFrame(state_.frameWait, *s, this, [self, generation, weak, done] {
         Scheduler::current().after(MainQueue::instance(), kShowAfterPrompt, [self, generation, weak, done] {
             auto again = weak.lock();
             if (!self || !self->current().agentCapture() || self->state_.generation != generation || !again ||
@@ -147,10 +157,9 @@ void AgentVoiceCapture::onFirstFrame(std::function<void()> callback) {
     const auto s = session();
     if ((!current().agentCapture() && !state_.pending) || !s)
         return;
-    QPointer<AgentVoiceCapture> self(this);
     const std::int64_t generation = state_.generation;
-    s->onNextFrame([self, generation, callback] {
-        if (self && self->current().agentCapture() && self->state_.generation == generation && callback)
+    detail_AgentVoiceCapture::awaitNextFrame(state_.frameWait, *s, this, [this, generation, callback] {
+        if (current().agentCapture() && state_.generation == generation && callback)
             callback();
     });
 }
@@ -159,22 +168,27 @@ void AgentVoiceCapture::onFailure(std::function<void()> callback) {
     const auto s = session();
     if ((!current().agentCapture() && !state_.pending) || !s)
         return;
-    QPointer<AgentVoiceCapture> self(this);
     const std::int64_t generation = state_.generation;
-    s->setBeiAufnahmeAusfall([self, generation, callback] {
-        if (self && self->current().agentCapture() && self->state_.generation == generation && callback)
-            callback();
-    });
+    // One failure at a time: a newer wait replaces the older, and the wait ends with its failure.
+    QObject::disconnect(state_.failureWait);
+    state_.failureWait = QObject::connect(
+        s.get(), &DictationSession::recordingCaptureFailed, this,
+        [this, generation, callback] {
+            if (current().agentCapture() && state_.generation == generation && callback)
+                callback();
+        },
+        Qt::SingleShotConnection);
 }
 
 void AgentVoiceCapture::reset() {
     ++state_.generation;
+    QObject::disconnect(state_.frameWait);
+    QObject::disconnect(state_.failureWait);
     if (const auto s = session()) {
         s->setErkennungAusgeblendet(false);
         // Drops the next-frame request and moves its generation on, so a frame already in flight
         // for the old request is not taken as an answer.
-        s->onNextFrame(nullptr);
-        s->setBeiAufnahmeAusfall(nullptr);
+        s->askForNextFrame(false);
         s->setAufnahmeFehlerLeise(false);
     }
     state_.promptLiftedMute = false;

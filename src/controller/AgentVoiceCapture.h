@@ -9,6 +9,8 @@
 #include "agent/AgentLoopAnschluesse.h"
 #include "controller/ControllerPart.h"
 
+#include <QMetaObject>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,6 +87,9 @@ private:
         bool promptLiftedMute = false;
         bool wirelessOutputOpen = false;
         bool wasDisplaced = false;
+        // The waits for the session's next frame and for a failure of its capture.
+        QMetaObject::Connection frameWait;
+        QMetaObject::Connection failureWait;
     };
     State state_;
     // The run's property the capture writes.

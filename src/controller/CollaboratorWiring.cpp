@@ -203,12 +203,12 @@ public:
     explicit RescuePeer(CollaboratorWiring* wiring) : self_(wiring) {}
     bool available() const override { return true; }
     std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder> recorder, Rescued rescued,
-                                            Ended ended) override {
+                                            std::shared_ptr<RescueHandover> handover) override {
         ZV_REQUIRE_MAIN();
         if (!self_)
             return nullptr;
         return self_->targets_.rescue.prepareRescue(std::move(recorder), std::move(rescued),
-                                                    std::move(ended));
+                                                    std::move(handover));
     }
     void streamDetached() override {
         ZV_REQUIRE_MAIN();

@@ -149,7 +149,7 @@ bool RescueFlow::recoveryGenerationHolds(const RescueJob& job) const {
 
 std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(std::shared_ptr<DictationRecorder> recorder,
                                                           SessionRescue::Rescued foreground,
-                                                          SessionRescue::Ended deferred) {
+                                                          std::shared_ptr<RescueHandover> deferred) {
     using namespace detail_RescueFlow;
     Q_EMIT liveDecisionsDropped();
     // Without a signed-in session, the stores or a recording file there is nothing to rescue:
@@ -244,7 +244,7 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(std::shared_ptr<Dictat
             return;
         }
         if (job->deferred)
-            job->deferredEnd = job->deferred();
+            job->deferredEnd = job->deferred->letGo();
     };
     delivery->onCancelled = [self, job] {
         if (self)
@@ -617,7 +617,7 @@ void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
     const bool survives = mode == Mode::inserted && keepHold;
     Q_EMIT returnWindowSurvivesRelease(survives);
     if (job->deferred)
-        job->deferredEnd = job->deferred();
+        job->deferredEnd = job->deferred->letGo();
     Q_EMIT returnWindowSurvivesRelease(false);
     if (mode != Mode::inserted)
         return;
@@ -678,8 +678,8 @@ Task<> RescueFlow::finishRescueInBackground(std::shared_ptr<RescueJob> job,
         else if (!writeFailed)
             showCompletionCard(url, text);
         if (job->deferredEnd)
-            job->deferredEnd(TelemetryEvent::DictationOutcome::success, std::nullopt, std::nullopt,
-                             std::int64_t(text.size()));
+            job->deferredEnd->report(TelemetryEvent::DictationOutcome::success, std::nullopt, std::nullopt,
+                                     std::int64_t(text.size()));
         Q_EMIT links().history->recorded(raw, text, id);
         HistoryStore::DictationInput input;
         input.rawText = raw;
@@ -727,17 +727,17 @@ Task<> RescueFlow::finishRescueInBackground(std::shared_ptr<RescueJob> job,
 void RescueFlow::rescueCancelled(std::shared_ptr<RescueJob> job) {
     const bool expired = links().store && links().store->teardownReason() == AuthClearReason::SessionExpired;
     if (job->deferredEnd)
-        job->deferredEnd(expired ? TelemetryEvent::DictationOutcome::failed
-                                 : TelemetryEvent::DictationOutcome::userAbort,
-                         expired ? std::optional(TelemetryEvent::TerminalReason::session401) : std::nullopt,
-                         std::nullopt, std::nullopt);
+        job->deferredEnd->report(
+            expired ? TelemetryEvent::DictationOutcome::failed : TelemetryEvent::DictationOutcome::userAbort,
+            expired ? std::optional(TelemetryEvent::TerminalReason::session401) : std::nullopt, std::nullopt,
+            std::nullopt);
 }
 
 void RescueFlow::reportRescueEnd(const RescueJob& job, bool cancelled) {
     if (job.deferredEnd)
-        job.deferredEnd(cancelled ? TelemetryEvent::DictationOutcome::userAbort
-                                  : TelemetryEvent::DictationOutcome::failed,
-                        std::nullopt, job.failure, std::nullopt);
+        job.deferredEnd->report(cancelled ? TelemetryEvent::DictationOutcome::userAbort
+                                          : TelemetryEvent::DictationOutcome::failed,
+                                std::nullopt, job.failure, std::nullopt);
 }
 
 } // namespace zv

@@ -61,7 +61,7 @@ public:
     // is asked for the end report once the rescue moved to the background.
     std::shared_ptr<RescueDelivery> prepareRescue(std::shared_ptr<DictationRecorder> recorder,
                                                   SessionRescue::Rescued foreground,
-                                                  SessionRescue::Ended deferred);
+                                                  std::shared_ptr<RescueHandover> deferred);
     // The network went away: every running rescue goes on in the background.
     void deferToBackground();
     // A rescue is running in front or in the background.
@@ -164,11 +164,11 @@ private:
         // Finishes when the recovery offer this rescue started has ended.
         std::shared_ptr<PendingWork> offerEnded;
         SessionRescue::Rescued foreground;
-        SessionRescue::Ended deferred;
+        std::shared_ptr<RescueHandover> deferred;
         // Written by the work and the handlers.
         std::optional<TelemetryEvent::RescueFailure> failure;
         std::optional<QString> recognizedText;
-        RescueEndEmitter deferredEnd;
+        std::shared_ptr<RescueEndReport> deferredEnd;
     };
     // A clean-up request in flight: finishes with its text or its error.
     struct RescueCleanupCall {

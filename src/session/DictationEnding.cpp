@@ -16,6 +16,24 @@ bool allowsMilestone(std::optional<TelemetryEvent::Degradation> degraded) {
     return !degraded || *degraded >= TelemetryEvent::Degradation::salvaged;
 }
 
+// The end record of a rescue its session let go of, written at its first report.
+class FrozenRescueEnd final : public RescueEndReport {
+public:
+    FrozenRescueEnd(DictationEnding end, FrozenTerminal frozen)
+        : end_(std::move(end)), frozen_(std::move(frozen)) {}
+    void report(TelemetryEvent::DictationOutcome outcome,
+                std::optional<TelemetryEvent::TerminalReason> reason,
+                std::optional<TelemetryEvent::RescueFailure> failure,
+                std::optional<std::int64_t> chars) override {
+        end_.writeRescueEnd(frozen_, outcome, reason, failure, chars, once_);
+    }
+
+private:
+    DictationEnding end_;
+    FrozenTerminal frozen_;
+    std::shared_ptr<bool> once_ = std::make_shared<bool>(false);
+};
+
 } // namespace detail_DictationEnding
 
 PasteEnding::PasteEnding(TelemetryEvent::DictationEnd base, TelemetryEvent::DictationStage stage,
@@ -223,6 +241,13 @@ void DictationEnding::writeAbandoned(const FrozenTerminal& frozen, Outcome outco
                          frozen.envelope);
     if (outcome == Outcome::success && detail_DictationEnding::allowsMilestone(degraded))
         diagnostics_->reportFirstDictation();
+}
+
+std::shared_ptr<RescueEndReport> DictationEnding::rescueEndReport() const {
+    const std::optional<FrozenTerminal> frozen = freeze();
+    if (!frozen)
+        return nullptr;
+    return std::make_shared<detail_DictationEnding::FrozenRescueEnd>(*this, *frozen);
 }
 
 void DictationEnding::writeRescueEnd(const FrozenTerminal& frozen, Outcome outcome,

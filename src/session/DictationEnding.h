@@ -19,6 +19,7 @@
 
 namespace zv {
 
+class RescueEndReport;
 class SessionDiagnostics;
 class SessionNotices;
 
@@ -121,6 +122,9 @@ public:
                         std::optional<TelemetryEvent::Degradation> degraded,
                         std::optional<TelemetryEvent::DeliveryDetail> delivery,
                         const std::shared_ptr<bool>& once) const;
+    // The report of a rescue that goes on after its session let go: written at its first report;
+    // none when the record was written before.
+    std::shared_ptr<RescueEndReport> rescueEndReport() const;
     // The record of a rescue that ended after its session let go, written once per `once`.
     void writeRescueEnd(const FrozenTerminal& frozen, Outcome outcome, std::optional<Reason> reason,
                         std::optional<TelemetryEvent::RescueFailure> failure,

@@ -360,13 +360,12 @@ void DictationSession::setDetachedDelivery(std::optional<TelemetryEvent::Detache
 
 // --- small queries ---
 
-void DictationSession::onNextFrame(std::function<void()> hook) {
-    naechsterFrame_ = std::move(hook);
+void DictationSession::askForNextFrame(bool wanted) {
     ++naechsterFrameGeneration_;
     if (naechsterFrameGeneration_ == 0)
         naechsterFrameGeneration_ = 1;
     std::lock_guard lock(sharedLock_);
-    shared_.naechsterFrameGewuenscht = naechsterFrame_ ? naechsterFrameGeneration_ : 0;
+    shared_.naechsterFrameGewuenscht = wanted ? naechsterFrameGeneration_ : 0;
 }
 
 bool DictationSession::hadLiveAudioWithin(double seconds) const {

@@ -105,7 +105,6 @@ public:
     };
 
     using RescuedCallback = SessionRescue::Rescued;
-    using RescueEndedCallback = SessionRescue::Ended;
 
     // The peers the session starts with, every one required; its owner replaces them with its own
     // when it takes the session over. Where the recordings go stays for the session's life (the
@@ -145,10 +144,6 @@ public:
     SessionRescue& rescue() const { return *rescue_; }
     SessionLiveText& liveText() const { return *liveText_; }
     SessionAccount& account() const { return *account_; }
-    // Runs once at the next capture failure of this recording (an agent capture's end), then is
-    // dropped; empty to drop it.
-    void setBeiAufnahmeAusfall(std::function<void()> hook) { beiAufnahmeAusfall_ = std::move(hook); }
-    bool hasBeiAufnahmeAusfall() const { return bool(beiAufnahmeAusfall_); }
 
     // Where the dictation's recordings go.
     DictationRecordingFiles& recordingFiles() const { return recordings_; }
@@ -180,7 +175,9 @@ public:
         std::optional<std::int64_t> userId;
         bool direct = false;
         std::optional<Duration> toneEndUptime;
-        std::function<void()> onCaptureStarted;
+        // Other audio is to go quiet as the capture starts, or at the end of the start tone when
+        // the capture overlaps it (`otherAudioSilenceDue`).
+        bool silenceOtherAudio = false;
         bool captureDuringTone = false;
         bool measured = true;
         QString sourceDictationId;
@@ -216,7 +213,9 @@ public:
     bool captureStartRequested() const { return captureStartRequested_; }
     CaptureEvidence::Signal captureSignal() const;
     std::optional<double> speechLevelDb() const;
-    void onNextFrame(std::function<void()> hook);
+    // The next frame the capture hands on after this call is announced once (`nextFrameArrived`);
+    // a new request replaces one whose frame is still on its way, and `false` drops it.
+    void askForNextFrame(bool wanted);
     bool hadLiveAudioWithin(double seconds) const;
 
     // --- queries ---
@@ -312,6 +311,12 @@ Q_SIGNALS:
     void segmentFinal(const zv::DictationSegment& segment);
     // A dictation starts: a reply being read aloud stops, the recording displaces it.
     void readAloudDisplaced();
+    // Other audio is to go quiet now: the capture starts, or the start tone it overlapped ended.
+    void otherAudioSilenceDue();
+    // The frame asked for with askForNextFrame arrived.
+    void nextFrameArrived();
+    // The capture of a running recording failed; the stream finishes with what it heard.
+    void recordingCaptureFailed();
     void phaseChanged();
     void previewTextChanged();
     void lastResultChanged();
@@ -362,12 +367,12 @@ private:
     void closeRawDump();
 
     // start and capture start
-    void startCapture(std::optional<QString> device, std::optional<Duration> toneEnd,
-                      std::function<void()> muteOthers, bool overlapAllowed);
-    void startCaptureNow(std::function<void()> muteOthers, bool duringTone, QUuid id, const QString& order,
+    void startCapture(std::optional<QString> device, std::optional<Duration> toneEnd, bool silenceOthers,
+                      bool overlapAllowed);
+    void startCaptureNow(bool silenceOthers, bool duringTone, QUuid id, const QString& order,
                          std::optional<Duration> toneEnd, std::optional<QString> device);
     void handleEngineStart(QUuid id, bool ok, std::optional<CaptureError> error);
-    void runDeferredMute(QUuid id, Duration toneEnd, std::function<void()> muteOthers);
+    void runDeferredMute(QUuid id, Duration toneEnd);
 
     // messages
     void receiveMessage(const StreamMessage& message, int generation);
@@ -417,7 +422,25 @@ private:
     void acceptRescuedResult(const RescueResult& result);
     void endRescueFailed(std::optional<std::int64_t> serverCode,
                          std::optional<TelemetryEvent::RescueFailure> failure);
-    RescueEndEmitter endRescueWithoutText();
+    // Lets go of a rescue that moved on without the session; the report of its end, if any.
+    std::shared_ptr<RescueEndReport> endRescueWithoutText();
+    // A rescue's hold on the dictation it rescues: holds the session weakly and lets go only while
+    // it still rescues that dictation.
+    class RescueLetGo final : public RescueHandover {
+    public:
+        RescueLetGo(std::weak_ptr<DictationSession> session, std::optional<QUuid> dictationID)
+            : session_(std::move(session)), dictationID_(std::move(dictationID)) {}
+        std::shared_ptr<RescueEndReport> letGo() override {
+            auto self = session_.lock();
+            if (!self || self->currentDictationID_ != dictationID_)
+                return nullptr;
+            return self->endRescueWithoutText();
+        }
+
+    private:
+        std::weak_ptr<DictationSession> session_;
+        std::optional<QUuid> dictationID_;
+    };
     void scheduleRescueBackgrounding(double remainingSeconds);
     void armFinalizeWatch();
     void disarmFinalizeWatch();
@@ -458,7 +481,6 @@ private:
     std::shared_ptr<SessionRescue> rescue_;
     std::shared_ptr<SessionLiveText> liveText_;
     std::shared_ptr<SessionAccount> account_;
-    std::function<void()> beiAufnahmeAusfall_;
     DictationRecordingFiles& recordings_;
     bool rawDumpEnabled_ = false;
     bool translationPaused_ = false;
@@ -514,7 +536,8 @@ private:
     std::optional<QUuid> currentDictationID_;
     std::optional<QUuid> connectionLostEventID_;
 
-    std::function<void()> naechsterFrame_;
+    // Moves on with each request for the next frame: a frame on its way for an earlier one is not
+    // announced.
     std::int64_t naechsterFrameGeneration_ = 0;
 
     std::optional<QString> lastAudioTempURL_;

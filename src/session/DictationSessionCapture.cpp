@@ -32,10 +32,8 @@ void DictationSession::handleCapturedFrames(const QByteArray& frames) {
     if (wanted != 0) {
         MainQueue::instance().post([w = weak(), wanted] {
             auto self = w.lock();
-            if (!self || self->naechsterFrameGeneration_ != wanted)
-                return;
-            if (auto hook = std::exchange(self->naechsterFrame_, {}))
-                hook();
+            if (self && self->naechsterFrameGeneration_ == wanted)
+                Q_EMIT self->nextFrameArrived();
         });
     }
 }
@@ -101,8 +99,7 @@ void DictationSession::handleCaptureFailure(CaptureFailure failure, std::int64_t
                                                        : Reason::silenceStall);
             changePhase(Phase::finalizing);
             armFinalizeWatch();
-            if (auto hook = std::exchange(beiAufnahmeAusfall_, {}))
-                hook();
+            Q_EMIT recordingCaptureFailed();
         }
         return;
     case Phase::finalizing:

@@ -258,13 +258,8 @@ void DictationSession::connectionLost(Reason reason, const QString& message,
                 return;
             self->rescueResultArrived(std::move(result), failure, serverCode);
         };
-        RescueEndedCallback ended = [w = weak(), id]() -> RescueEndEmitter {
-            auto self = w.lock();
-            if (!self || self->currentDictationID_ != id)
-                return {};
-            return self->endRescueWithoutText();
-        };
-        rescueDelivery_ = rescue().prepare(rec, std::move(rescued), std::move(ended));
+        rescueDelivery_ =
+            rescue().prepare(rec, std::move(rescued), std::make_shared<RescueLetGo>(weak(), id));
         if (rescueDelivery_) {
             if (visibleBudgetEnd_)
                 scheduleRescueBackgrounding(toSeconds(*visibleBudgetEnd_ - uptime()));
@@ -340,19 +335,10 @@ void DictationSession::acceptRescuedResult(const RescueResult& result) {
     acceptFinalText();
 }
 
-RescueEndEmitter DictationSession::endRescueWithoutText() {
+std::shared_ptr<RescueEndReport> DictationSession::endRescueWithoutText() {
     if (phase_ != Phase::rescuing)
-        return {};
-    const DictationEnding end = ending();
-    const std::optional<FrozenTerminal> frozen = end.freeze();
-    RescueEndEmitter emitter;
-    if (frozen)
-        emitter = [end, frozen = *frozen,
-                   once = std::make_shared<bool>(false)](Outcome outcome, std::optional<Reason> reason,
-                                                         std::optional<TelemetryEvent::RescueFailure> failure,
-                                                         std::optional<std::int64_t> chars) {
-            end.writeRescueEnd(frozen, outcome, reason, failure, chars, once);
-        };
+        return nullptr;
+    const std::shared_ptr<RescueEndReport> emitter = ending().rescueEndReport();
     keyupCommittedSnapshot_.reset();
     rescueActive_ = false;
     setRecorder(nullptr);

@@ -60,19 +60,40 @@ public:
     virtual std::function<void(const QString&)> keptRecordingOffer() = 0;
 };
 
+// The end of a rescue that went on after its session let go: its outcome, reason, rescue failure
+// and the delivered character count. Only the first report counts.
+class RescueEndReport {
+public:
+    virtual ~RescueEndReport() = default;
+    virtual void report(TelemetryEvent::DictationOutcome outcome,
+                        std::optional<TelemetryEvent::TerminalReason> reason,
+                        std::optional<TelemetryEvent::RescueFailure> failure,
+                        std::optional<std::int64_t> chars) = 0;
+};
+
+// What a rescue that moves to the background asks of the session it rescues a dictation of.
+class RescueHandover {
+public:
+    virtual ~RescueHandover() = default;
+    // The session lets go of the dictation (it goes idle) and hands over the report of its end;
+    // none once the session went, moved on to another dictation, or the end was recorded.
+    virtual std::shared_ptr<RescueEndReport> letGo() = 0;
+};
+
 // The rescue of a dictation whose stream was lost. Absent: there is no rescue, and a detached
 // stream goes unreported.
 class SessionRescue {
 public:
     using Rescued =
         std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>;
-    using Ended = std::function<RescueEndEmitter()>;
 
     virtual ~SessionRescue() = default;
     virtual bool available() const = 0;
-    // Starts the rescue of the recorder's audio; none when it cannot start.
+    // Starts the rescue of the recorder's audio; none when it cannot start. `rescued` hears the
+    // outcome within the rescue's budget; `handover` is asked once the rescue moved on without it.
     virtual std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder> recorder,
-                                                    Rescued rescued, Ended ended) = 0;
+                                                    Rescued rescued,
+                                                    std::shared_ptr<RescueHandover> handover) = 0;
     // The stream went on without the server's confirmation.
     virtual void streamDetached() = 0;
 };

@@ -219,49 +219,47 @@ void DictationSession::start(StartRequest request) {
     client_->beginAudio(std::move(encoder));
     client_->sendConfig(working);
     armConnectWatchdog();
-    startCapture(request.inputDevice, request.toneEndUptime, std::move(request.onCaptureStarted),
+    startCapture(request.inputDevice, request.toneEndUptime, request.silenceOtherAudio,
                  request.captureDuringTone);
 }
 
 // --- capture start against the start tone ---
 
 void DictationSession::startCapture(std::optional<QString> device, std::optional<Duration> toneEnd,
-                                    std::function<void()> muteOthers, bool overlapAllowed) {
+                                    bool silenceOthers, bool overlapAllowed) {
     const QUuid id = currentDictationID_.value_or(QUuid());
     const Duration t = uptime();
-    if (toneEnd && muteOthers && *toneEnd > t) {
+    if (toneEnd && silenceOthers && *toneEnd > t) {
         if (overlapAllowed) {
             if (deferredMuteWork_)
                 deferredMuteWork_->cancel();
             const Duration end = *toneEnd;
-            deferredMuteWork_ = after(end - t, [id, end, muteOthers](DictationSession& s) {
-                s.runDeferredMute(id, end, muteOthers);
-            });
-            startCaptureNow(nullptr, true, id, QStringLiteral("tone"), toneEnd, device);
+            deferredMuteWork_ =
+                after(end - t, [id, end](DictationSession& s) { s.runDeferredMute(id, end); });
+            startCaptureNow(false, true, id, QStringLiteral("tone"), toneEnd, device);
         } else {
             if (engine_)
                 engine_->preselect(device);
             if (captureStartWork_)
                 captureStartWork_->cancel();
             captureStartWork_ = after(*toneEnd - t, [=](DictationSession& s) {
-                s.startCaptureNow(muteOthers, false, id, QStringLiteral("wait"), toneEnd, device);
+                s.startCaptureNow(true, false, id, QStringLiteral("wait"), toneEnd, device);
             });
         }
         return;
     }
-    startCaptureNow(std::move(muteOthers), false, id, QStringLiteral("now"), toneEnd, device);
+    startCaptureNow(silenceOthers, false, id, QStringLiteral("now"), toneEnd, device);
 }
 
-void DictationSession::startCaptureNow(std::function<void()> muteOthers, bool duringTone, QUuid id,
-                                       const QString& order, std::optional<Duration> toneEnd,
-                                       std::optional<QString> device) {
+void DictationSession::startCaptureNow(bool silenceOthers, bool duringTone, QUuid id, const QString& order,
+                                       std::optional<Duration> toneEnd, std::optional<QString> device) {
     using detail_DictationSessionStart::msBetween;
     if (currentDictationID_ != id || phase_ != Phase::connecting)
         return;
     captureStartWork_.reset();
     const Duration t0 = uptime();
-    if (muteOthers)
-        muteOthers();
+    if (silenceOthers)
+        Q_EMIT otherAudioSilenceDue();
     if (currentDictationID_ != id || phase_ != Phase::connecting)
         return;
     captureStartRequested_ = true;
@@ -354,14 +352,13 @@ void DictationSession::handleEngineStart(QUuid id, bool ok, std::optional<Captur
     }
 }
 
-void DictationSession::runDeferredMute(QUuid id, Duration toneEnd, std::function<void()> muteOthers) {
+void DictationSession::runDeferredMute(QUuid id, Duration toneEnd) {
     using detail_DictationSessionStart::msBetween;
     if (currentDictationID_ != id || (phase_ != Phase::connecting && phase_ != Phase::recording))
         return;
     deferredMuteWork_.reset();
     const Duration t = uptime();
-    if (muteOthers)
-        muteOthers();
+    Q_EMIT otherAudioSilenceDue();
     const Duration t2 = uptime();
     if (engine_)
         engine_->muteInput(0.04);

@@ -71,12 +71,6 @@ struct CaptureTimings {
     bool operator==(const CaptureTimings&) const = default;
 };
 
-// Called with the outcome of a rescue that ended after the session let go of it: outcome, reason,
-// rescue failure and the delivered character count.
-using RescueEndEmitter =
-    std::function<void(TelemetryEvent::DictationOutcome, std::optional<TelemetryEvent::TerminalReason>,
-                       std::optional<TelemetryEvent::RescueFailure>, std::optional<std::int64_t>)>;
-
 // The end record of a dictation taken when the session's part ended, written once its delivery
 // decided the outcome.
 struct FrozenTerminal {

@@ -40,7 +40,8 @@ public:
 
     // rescue
     bool available() const override { return false; }
-    std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder>, Rescued, Ended) override {
+    std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder>, Rescued,
+                                            std::shared_ptr<RescueHandover>) override {
         return nullptr;
     }
     void streamDetached() override {}

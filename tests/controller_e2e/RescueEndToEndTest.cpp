@@ -35,7 +35,7 @@ protected:
         KeyFlowFixture::SetUp();
         test::fakeOver<test::FakeSessionRescue>(*session).on.prepare =
             [this](std::shared_ptr<DictationRecorder> recorder, DictationSession::RescuedCallback foreground,
-                   DictationSession::RescueEndedCallback deferred) {
+                   std::shared_ptr<RescueHandover> deferred) {
                 ++rescues;
                 return test::rescueFlow(c).prepareRescue(std::move(recorder), std::move(foreground),
                                                          std::move(deferred));

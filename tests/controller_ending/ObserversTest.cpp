@@ -24,7 +24,8 @@ TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRec
     test::links(c).session = session;
     test::agentCaptureWrites(test::runs(c)).setAgentCapture(true);
     session->setAufnahmeFehlerLeise(true);
-    session->setBeiAufnahmeAusfall([] {});
+    test::agentCapture(c).onFailure([] {});
+    ASSERT_TRUE(test::stateOf(test::agentCapture(c)).failureWait);
     test::stateOf(test::agentCapture(c)).promptLiftedMute = true;
     int activity = 0;
     const auto reveal = [&](std::int64_t generation, auto onActivity) {
@@ -42,7 +43,7 @@ TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRec
     test::agentCapture(c).reset();
     EXPECT_EQ(test::stateOf(test::agentCapture(c)).generation, first + 1);
     EXPECT_FALSE(session->aufnahmeFehlerLeise());
-    EXPECT_FALSE(session->hasBeiAufnahmeAusfall());
+    EXPECT_FALSE(test::stateOf(test::agentCapture(c)).failureWait);
     EXPECT_FALSE(test::stateOf(test::agentCapture(c)).promptLiftedMute);
     reveal(first, [&] { ++activity; });
     EXPECT_EQ(activity, 1) << "a reveal of the previous capture does nothing";

@@ -2,6 +2,7 @@
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/CoordinatorFakes.h"
+#include "support/SessionFakes.h"
 
 #include "audio/DictationRecorder.h"
 #include "delivery/DirectDictationCoordinator.h"
@@ -119,25 +120,25 @@ struct Fixture : ::testing::Test {
         return recorder;
     }
     std::shared_ptr<RescueDelivery> rescue(std::shared_ptr<DictationRecorder> recorder) {
-        auto delivery =
-            test::rescueFlow(controller)
-                .prepareRescue(
-                    std::move(recorder),
-                    [this](std::optional<RescueResult> r, std::optional<Failure> f) {
-                        side.result = std::move(r);
-                        side.failure = f;
-                    },
-                    [this]() -> RescueEndEmitter {
-                        ++side.deferred;
-                        return [this](Outcome o, std::optional<TelemetryEvent::TerminalReason>,
-                                      std::optional<Failure> f, std::optional<std::int64_t> chars) {
-                            // Like the session, only the first report of a dictation counts.
-                            if (!side.ends.empty())
-                                return;
-                            side.ends.emplace_back(o, chars);
-                            side.failure = f;
-                        };
-                    });
+        auto delivery = test::rescueFlow(controller)
+                            .prepareRescue(
+                                std::move(recorder),
+                                [this](std::optional<RescueResult> r, std::optional<Failure> f) {
+                                    side.result = std::move(r);
+                                    side.failure = f;
+                                },
+                                std::make_shared<test::FakeRescueHandover>([this] {
+                                    ++side.deferred;
+                                    return std::make_shared<test::FakeRescueEndReport>(
+                                        [this](Outcome o, std::optional<TelemetryEvent::TerminalReason>,
+                                               std::optional<Failure> f, std::optional<std::int64_t> chars) {
+                                            // Like the session, only the first report of a dictation counts.
+                                            if (!side.ends.empty())
+                                                return;
+                                            side.ends.emplace_back(o, chars);
+                                            side.failure = f;
+                                        });
+                                }));
         test::scheduler().settle();
         return delivery;
     }

@@ -77,10 +77,13 @@ TEST_F(DictationSessionCaptureTest, CaptureWaitsForTheToneOrOverlapsItMuted) {
     for (const Case c : {Case{false, "wait"}, Case{true, "tone"}}) {
         SCOPED_TRACE(c.order);
         int muted = 0;
+        QObject listening;
+        QObject::connect(session.get(), &DictationSession::otherAudioSilenceDue, &listening,
+                         [&] { ++muted; });
         const int startsBefore = sim->startsAttempted();
         auto r = request();
         r.toneEndUptime = test::scheduler().uptime() + 300ms;
-        r.onCaptureStarted = [&] { ++muted; };
+        r.silenceOtherAudio = true;
         r.captureDuringTone = c.overlap;
         session->start(r);
         test::scheduler().settle();
@@ -108,10 +111,11 @@ TEST_F(DictationSessionCaptureTest, CaptureWaitsForTheToneOrOverlapsItMuted) {
 
     // A cancel before the tone ends never starts the capture late and never silences late.
     int muted = 0;
+    QObject::connect(session.get(), &DictationSession::otherAudioSilenceDue, [&] { ++muted; });
     const int startsBefore = sim->startsAttempted();
     auto r = request();
     r.toneEndUptime = test::scheduler().uptime() + 300ms;
-    r.onCaptureStarted = [&] { ++muted; };
+    r.silenceOtherAudio = true;
     session->start(r);
     session->cancel(TelemetryEvent::AbortSource::shortPress, false);
     advance(1s);

@@ -12,7 +12,7 @@ protected:
         SessionFixture::SetUp();
         rescuePeer().on.prepare = [this](std::shared_ptr<DictationRecorder> recorder,
                                          DictationSession::RescuedCallback r,
-                                         DictationSession::RescueEndedCallback e) {
+                                         std::shared_ptr<RescueHandover> e) {
             rescueRecorder = std::move(recorder);
             rescued = std::move(r);
             ended = std::move(e);
@@ -29,7 +29,7 @@ protected:
 
     std::shared_ptr<DictationRecorder> rescueRecorder;
     DictationSession::RescuedCallback rescued;
-    DictationSession::RescueEndedCallback ended;
+    std::shared_ptr<RescueHandover> ended;
     std::shared_ptr<RescueDelivery> delivery;
 };
 
@@ -166,18 +166,19 @@ TEST_F(DictationSessionFailureTest, ALossAfterTheStopHandsTheRecordingToRescueWh
     EXPECT_TRUE(endRecords().empty());
 
     // The session lets go; the rescue reports the outcome later, once.
-    const RescueEndEmitter emit = ended();
+    ASSERT_TRUE(ended);
+    const std::shared_ptr<RescueEndReport> emit = ended->letGo();
     EXPECT_EQ(session->phase(), Phase::idle);
     ASSERT_TRUE(emit);
-    emit(TelemetryEvent::DictationOutcome::success, std::nullopt, std::nullopt, 42);
-    emit(TelemetryEvent::DictationOutcome::failed, std::nullopt, std::nullopt, std::nullopt);
+    emit->report(TelemetryEvent::DictationOutcome::success, std::nullopt, std::nullopt, 42);
+    emit->report(TelemetryEvent::DictationOutcome::failed, std::nullopt, std::nullopt, std::nullopt);
     const auto records = endRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].degraded, TelemetryEvent::Degradation::rescued);
     EXPECT_EQ(records[0].rescueWhy, Reason::streamAbort);
     EXPECT_EQ(records[0].abort, TelemetryEvent::AbortSource::rescueCancelled);
     EXPECT_EQ(records[0].balance->chars, 42);
-    EXPECT_FALSE(ended()) << "the end callback of a dictation no longer rescuing gives nothing";
+    EXPECT_FALSE(ended->letGo()) << "the end callback of a dictation no longer rescuing gives nothing";
 }
 
 TEST_F(DictationSessionFailureTest, EpochModeCommitsThroughTheLedgerAndAbortsWhenItGoesOutOfStep) {

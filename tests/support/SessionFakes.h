@@ -34,7 +34,8 @@ struct UnavailableSessionPeer final : SessionNotices,
     std::function<void(const QString&)> keptRecordingOffer() override { return {}; }
 
     bool available() const override { return false; }
-    std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder>, Rescued, Ended) override {
+    std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder>, Rescued,
+                                            std::shared_ptr<RescueHandover>) override {
         return nullptr;
     }
     void streamDetached() override {}
@@ -149,9 +150,33 @@ struct FakeSessionResults : SessionResults {
     }
 };
 
+// A rescue's end report that hands each report to `onReport`.
+struct FakeRescueEndReport final : RescueEndReport {
+    using Report =
+        std::function<void(TelemetryEvent::DictationOutcome, std::optional<TelemetryEvent::TerminalReason>,
+                           std::optional<TelemetryEvent::RescueFailure>, std::optional<std::int64_t>)>;
+    explicit FakeRescueEndReport(Report onReport) : onReport(std::move(onReport)) {}
+    void report(TelemetryEvent::DictationOutcome outcome,
+                std::optional<TelemetryEvent::TerminalReason> reason,
+                std::optional<TelemetryEvent::RescueFailure> failure,
+                std::optional<std::int64_t> chars) override {
+        onReport(outcome, reason, failure, chars);
+    }
+    Report onReport;
+};
+
+// A session's hand-over of a rescue whose letting go runs `onLetGo`.
+struct FakeRescueHandover final : RescueHandover {
+    explicit FakeRescueHandover(std::function<std::shared_ptr<RescueEndReport>()> onLetGo)
+        : onLetGo(std::move(onLetGo)) {}
+    std::shared_ptr<RescueEndReport> letGo() override { return onLetGo(); }
+    std::function<std::shared_ptr<RescueEndReport>()> onLetGo;
+};
+
 struct FakeSessionRescue : SessionRescue {
     struct Hooks {
-        std::function<std::shared_ptr<RescueDelivery>(std::shared_ptr<DictationRecorder>, Rescued, Ended)>
+        std::function<std::shared_ptr<RescueDelivery>(std::shared_ptr<DictationRecorder>, Rescued,
+                                                      std::shared_ptr<RescueHandover>)>
             prepare;
         std::function<void()> streamDetached;
     };
@@ -161,9 +186,9 @@ struct FakeSessionRescue : SessionRescue {
     SessionRescue& base() const { return detail_SessionFakes::innerOr(inner); }
     bool available() const override { return on.prepare || base().available(); }
     std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder> recorder, Rescued rescued,
-                                            Ended ended) override {
-        return on.prepare ? on.prepare(std::move(recorder), std::move(rescued), std::move(ended))
-                          : base().prepare(std::move(recorder), std::move(rescued), std::move(ended));
+                                            std::shared_ptr<RescueHandover> handover) override {
+        return on.prepare ? on.prepare(std::move(recorder), std::move(rescued), std::move(handover))
+                          : base().prepare(std::move(recorder), std::move(rescued), std::move(handover));
     }
     void streamDetached() override { on.streamDetached ? on.streamDetached() : base().streamDetached(); }
 };
