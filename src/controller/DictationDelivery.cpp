@@ -537,12 +537,10 @@ void DictationDelivery::discardRecording(const QString& audioURL) {
         links().history->audioStore().discardCapture(audioURL);
 }
 
-void DictationDelivery::discardDictationRecording(const QString& audioURL) {
-    const auto s = links().session.lock();
-    if (s)
-        if (auto offer = recovery_.keptRecordingOffer();
-            offer && s->recordingEvidence(false, std::move(offer)))
-            return;
+void DictationDelivery::discardDictationRecording(const QString& audioURL,
+                                                  const DictationRecording& recording) {
+    if (auto offer = recovery_.keptRecordingOffer(); offer && recording.keepForOffer(false, std::move(offer)))
+        return;
     discardRecording(audioURL);
 }
 
@@ -558,7 +556,7 @@ void DictationDelivery::saveToHistory(const DictationResult& result, const QStri
             if (ownRun)
                 discardRecording(*audioURL);
             else
-                discardDictationRecording(*audioURL);
+                discardDictationRecording(*audioURL, result.recording);
         }
         return;
     }
@@ -571,9 +569,9 @@ void DictationDelivery::saveToHistory(const DictationResult& result, const QStri
     const bool retain = retention && *retention != HistoryRetention::immediate;
     bool recordingKept = false;
     // A dictation that ended well keeps nothing: its capture is not asked.
-    if (!rescued && !retain && audioURL && s && (result.endedAbnormally || result.captureFailure))
+    if (!rescued && !retain && audioURL && (result.endedAbnormally || result.captureFailure))
         if (auto offer = recovery_.keptRecordingOffer())
-            recordingKept = s->recordingEvidence(false, std::move(offer));
+            recordingKept = result.recording.keepForOffer(false, std::move(offer));
 
     // 4.
     std::optional<HistoryStore::ShadowCompareRequest> comparison;

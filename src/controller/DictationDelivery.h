@@ -200,7 +200,7 @@ public:
     double recordingDurationSeconds(const DictationResult& result) const;
     // The result's `text` goes into the history (with its recording, where it is kept).
     void saveToHistory(const DictationResult& result, const QString& text);
-    void discardDictationRecording(const QString& audioURL);
+    void discardDictationRecording(const QString& audioURL, const DictationRecording& recording);
 
     // Closes live output: true when the dictation is to be written to the history.
     bool deliverFinalText(const DictationResult& result,

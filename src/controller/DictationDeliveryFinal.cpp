@@ -164,7 +164,7 @@ bool DictationDelivery::deliverFinalText(const DictationResult& result,
     // 4. A command held back until the end.
     if (summary.heldCommand) {
         if (audioURL)
-            discardDictationRecording(*audioURL);
+            discardDictationRecording(*audioURL, result.recording);
         runHeldCommand(
             summary.heldCommand->action, summary.heldCommand->arguments, [ending](HeldCommandResult result) {
                 switch (result) {
@@ -191,7 +191,7 @@ bool DictationDelivery::deliverFinalText(const DictationResult& result,
     if (summary.executedInlineCommand && !summary.typedAnything && summary.collected.isEmpty() &&
         !summary.startFieldPending) {
         if (audioURL)
-            discardDictationRecording(*audioURL);
+            discardDictationRecording(*audioURL, result.recording);
         commandSuccess();
         closing();
         return false;

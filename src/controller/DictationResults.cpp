@@ -198,7 +198,6 @@ void DictationResults::carryOut(const DeliveryPlan& plan, const DictationResult&
     using namespace detail_DictationResults;
     const std::optional<QString>& tempURL = result.audioFile;
     const DictationEnding& ending = result.ending;
-    const auto session = links().session.lock();
     const auto discard = [this, &tempURL] {
         if (tempURL && links().history)
             links().history->audioStore().discardCapture(*tempURL);
@@ -215,7 +214,7 @@ void DictationResults::carryOut(const DeliveryPlan& plan, const DictationResult&
         }
         if (drop->uploadPosthoc)
             Q_EMIT emptyPosthocSegmentDue(result.diagClientRef);
-        if (drop->offerRecording && session && session->recordingEvidence(drop->keep, keptRecordingOffer()))
+        if (drop->offerRecording && result.recording.keepForOffer(drop->keep, keptRecordingOffer()))
             return;
         return discard();
     }
@@ -226,14 +225,14 @@ void DictationResults::carryOut(const DeliveryPlan& plan, const DictationResult&
     }
     if (const auto* module = std::get_if<DeliveryStep::TextModule>(&plan.step)) {
         if (tempURL)
-            Q_EMIT recordingDiscarded(*tempURL);
+            Q_EMIT recordingDiscarded(*tempURL, result.recording);
         Q_EMIT textModuleCommanded(module->command, module->request);
         ending.write(Outcome::success, std::nullopt, Kind::command);
         return;
     }
     if (const auto* edit = std::get_if<DeliveryStep::EditCommand>(&plan.step)) {
         if (tempURL)
-            Q_EMIT recordingDiscarded(*tempURL);
+            Q_EMIT recordingDiscarded(*tempURL, result.recording);
         // The command may wait for the field; its end is this dictation's.
         auto ended = [ending](int answer) {
             if (answer == 0)

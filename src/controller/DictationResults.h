@@ -160,7 +160,7 @@ Q_SIGNALS:
     // segment.
     void emptyPosthocSegmentDue(const std::optional<QString>& clientReference);
     // The text was a command: the dictation's recording goes.
-    void recordingDiscarded(const QString& audioURL);
+    void recordingDiscarded(const QString& audioURL, const zv::DictationRecording& recording);
     // The cursor stage's question moves on to the answer panel.
     void cursorQuestionMovingToPanel();
     // The answer panel's dictation ends: its stage closes, and its live input when `panelLive`.

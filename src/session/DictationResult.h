@@ -5,6 +5,7 @@
 
 #include "audio/CaptureFailure.h"
 #include "session/DictationEnding.h"
+#include "session/DictationRecording.h"
 #include "session/DictationSessionTypes.h"
 
 #include <QString>
@@ -38,8 +39,10 @@ struct DictationResult {
     std::optional<CaptureTimings> timings;
     bool quietCaptureFailures = false;
 
-    // The recording's file, none once it was handed on or removed.
+    // The recording's file, none once it was handed on or removed, and the recording itself for a
+    // recovery offer.
     std::optional<QString> audioFile;
+    DictationRecording recording;
 
     // The text before any replacement; the committed text from where an epoch dictation's
     // question to the assistant starts; the tail a delivery appends after an abnormal end.

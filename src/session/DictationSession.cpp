@@ -54,6 +54,8 @@ DictationSession::DictationSession(Dependencies dependencies, DictationRecording
         deps_.microphone = std::make_shared<ProgramFileMicrophone>();
     if (!deps_.textRules)
         deps_.textRules = std::make_shared<EngineTextAsIs>();
+    recording_ = std::make_shared<DictationRecording::Hold>();
+    recording_->closures = recordingClosures_;
     sessionStartedAt_ = uptime();
 }
 
@@ -321,13 +323,15 @@ std::int64_t DictationSession::emittedAudioBytes() const {
     return shared_.emittedAudioBytes;
 }
 
+// The main thread's recorder is the one the dictation's result shares: once a delivery took it for
+// an offer, the session no longer has it. The audio thread writes to its own reference.
 std::shared_ptr<DictationRecorder> DictationSession::recorder() const {
-    std::lock_guard lock(sharedLock_);
-    return shared_.recorder;
+    return recording_->recorder;
 }
 
 void DictationSession::setRecorder(std::shared_ptr<DictationRecorder> recorder) {
     std::shared_ptr<DictationRecorder> previous;
+    recording_->recorder = recorder;
     {
         std::lock_guard lock(sharedLock_);
         previous = std::exchange(shared_.recorder, std::move(recorder));

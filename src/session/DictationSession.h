@@ -194,11 +194,6 @@ public:
     void cancel(TelemetryEvent::AbortSource source, bool keepRecording);
     void cancelKeepingRecording(TelemetryEvent::AbortSource source,
                                 std::function<void(const QString&)> onKept);
-    bool keepRecordingForOffer(bool skipWhenResult, std::function<void(const QString&)> onKept);
-    // Hands the recording over for a recovery offer when the dictation needs one: it ended
-    // abnormally or its capture failed, or the caller asks to keep it (`keep`, an empty result
-    // with speech in it). A dictation that ended well keeps nothing: the caller removes the file.
-    bool recordingEvidence(bool keep, std::function<void(const QString&)> onKept);
     void salvageText(const QString& text);
     bool isStreamDetached() const { return detachedAt_.has_value(); }
     bool stopDetachedWhileConnecting();
@@ -245,7 +240,10 @@ public:
     bool canRescue(RescueStage stage) const;
     const std::optional<QUuid>& currentDictationID() const { return currentDictationID_; }
     const std::optional<QUuid>& connectionLostEventID() const { return connectionLostEventID_; }
-    const std::optional<QString>& lastAudioTempURL() const { return lastAudioTempURL_; }
+    // The running or last dictation's capture file; none once it was handed over for an offer.
+    std::optional<QString> lastAudioTempURL() const {
+        return recording_->handedOver ? std::nullopt : lastAudioTempURL_;
+    }
     const QString& lastSalvageTail() const { return lastSalvageTail_; }
     const QString& rescueSalvageText() const { return rescueSalvageText_; }
     const std::optional<RescueResult>& completedRescueResult() const { return completedRescueResult_; }
@@ -261,7 +259,7 @@ public:
     const QString& sourceDictationId() const { return sourceDictationId_; }
     const std::optional<QString>& diagClientRef() const { return diagClientRef_; }
     bool lastMultilingualDetected() const { return lastMultilingualDetected_; }
-    int pendingRecordingClosures() const { return pendingRecordingClosures_; }
+    int pendingRecordingClosures() const { return *recordingClosures_; }
     // The tail after a stop still listens for the last words.
     bool hasRunningTail() const { return tailTask_.has_value(); }
     bool epochModeActive() const { return epochModeActive_; }
@@ -512,7 +510,9 @@ private:
     std::optional<Cancellable> deferredMuteWork_;
     bool engineStartPending_ = false;
     bool stoppedWhileStarting_ = false;
-    int pendingRecordingClosures_ = 0;
+    // The dictation's recorder as its result shares it, and the recordings still being closed.
+    std::shared_ptr<DictationRecording::Hold> recording_;
+    std::shared_ptr<int> recordingClosures_ = std::make_shared<int>(0);
     bool serviceDisruptionSeen_ = false;
     QString previewText_;
     std::optional<QString> lastResult_;

@@ -129,6 +129,11 @@ DictationResult DictationSession::makeResult(DictationResult::Kind kind, const Q
     r.timings = captureTimings();
     r.quietCaptureFailures = aufnahmeFehlerLeise_;
     r.audioFile = lastAudioTempURL_;
+    // Only a measured dictation whose capture heard something backs a recovery offer.
+    r.recording =
+        DictationRecording(recording_, endedAbnormally_ || captureFailure_.has_value(),
+                           isMeasuredDictation_ && captureStartRequested_ && engine_ &&
+                               engine_->sessionEvidence().signal != CaptureEvidence::Signal::noData);
     r.rawText = rawFinalText();
     if (epochAssistantSuffixStart_)
         r.assistantSuffix = committed_.mid(std::min(*epochAssistantSuffixStart_, committed_.size()));

@@ -166,6 +166,9 @@ void DictationSession::start(StartRequest request) {
     lastAudioTempURL_.reset();
     completedRescueResult_.reset();
     setRecorder(nullptr);
+    // A new dictation's recording: the last one's result no longer shares the session's.
+    recording_ = std::make_shared<DictationRecording::Hold>();
+    recording_->closures = recordingClosures_;
 
     const std::optional<QString> captureFile = request.record && deps_.recordingQueue && deps_.audioFiles
                                                    ? recordings_.newCaptureFile(request.userId)

@@ -111,46 +111,32 @@ void DictationSession::cancelKeepingRecording(TelemetryEvent::AbortSource source
         engine_->sessionEvidence().signal != CaptureEvidence::Signal::noData && rec) {
         engine_->setEmitGate(false);
         setRecorder(nullptr);
-        ++pendingRecordingClosures_;
+        ++*recordingClosures_;
         cancel(source, false);
         rec->closeKeeping(detail_DictationSessionStop::kKeepMinimumSeconds,
-                          [w = weak(), rec, onKept](std::optional<QString> url) {
-                              auto self = w.lock();
+                          [closures = recordingClosures_, rec, onKept](std::optional<QString> url) {
                               if (url && onKept)
                                   onKept(*url);
-                              if (self)
-                                  --self->pendingRecordingClosures_;
+                              --*closures;
                           });
         return;
     }
     cancel(source, false);
 }
 
-bool DictationSession::keepRecordingForOffer(bool skipWhenResult,
-                                             std::function<void(const QString&)> onKept) {
-    if (!endedAbnormally_ && !captureFailure_ && skipWhenResult && firstResultSeen_)
+bool DictationRecording::keepForOffer(bool keep, std::function<void(const QString&)> onKept) const {
+    if (!hold_ || (!keep && !needsOffer_) || !keepable_ || !hold_->recorder)
         return false;
-    auto rec = recorder();
-    if (!isMeasuredDictation_ || !captureStartRequested_ || !engine_ ||
-        engine_->sessionEvidence().signal == CaptureEvidence::Signal::noData || !rec)
-        return false;
-    setRecorder(nullptr);
-    lastAudioTempURL_.reset();
-    ++pendingRecordingClosures_;
+    std::shared_ptr<DictationRecorder> rec = std::exchange(hold_->recorder, nullptr);
+    hold_->handedOver = true;
+    ++*hold_->closures;
     rec->closeKeeping(detail_DictationSessionStop::kKeepMinimumSeconds,
-                      [w = weak(), rec, onKept](std::optional<QString> url) {
+                      [closures = hold_->closures, rec, onKept](std::optional<QString> url) {
                           if (url && onKept)
                               onKept(*url);
-                          if (auto self = w.lock())
-                              --self->pendingRecordingClosures_;
+                          --*closures;
                       });
     return true;
-}
-
-bool DictationSession::recordingEvidence(bool keep, std::function<void(const QString&)> onKept) {
-    if (!keep && !endedAbnormally_ && !captureFailure_)
-        return false;
-    return keepRecordingForOffer(false, std::move(onKept));
 }
 
 void DictationSession::salvageText(const QString& text) {

@@ -73,9 +73,9 @@ TEST_F(DictationSessionStreamTest, DictationFromStartToDeliveredTextOverTheWire)
 // well keeps nothing (its owner removes the file) unless the owner asks to keep it.
 TEST_F(DictationSessionStreamTest, ADictationThatEndedWellKeepsItsRecordingOnlyWhenAsked) {
     std::vector<bool> answers;
-    QObject::connect(session.get(), &DictationSession::finished, [&](const DictationResult&) {
-        answers.push_back(session->recordingEvidence(false, [](const QString&) {}));
-        answers.push_back(session->recordingEvidence(true, [](const QString&) {}));
+    QObject::connect(session.get(), &DictationSession::finished, [&](const DictationResult& r) {
+        answers.push_back(r.recording.keepForOffer(false, [](const QString&) {}));
+        answers.push_back(r.recording.keepForOffer(true, [](const QString&) {}));
     });
     ASSERT_NO_FATAL_FAILURE(startConnected());
     advance(3s);
