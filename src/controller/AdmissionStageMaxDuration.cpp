@@ -105,7 +105,7 @@ void AdmissionStage::endAtLimit(int limitSeconds) {
     if (context().published().phase() != DictationSession::Phase::recording &&
         !AdmissionStage::captureUnderway(s))
         return;
-    const std::optional<QUuid> dictationID = s->currentDictationID();
+    const std::optional<QUuid> dictationID = current().dictationID();
     stop([s] { s->stop(); });
     seams().notices.post(maxDurationNotice(
         dictationID,
@@ -121,7 +121,7 @@ void AdmissionStage::warnBeforeLimit() {
     if (!s || context().published().phase() != DictationSession::Phase::recording)
         return;
     seams().notices.post(
-        maxDurationNotice(s->currentDictationID(),
+        maxDurationNotice(current().dictationID(),
                           QCoreApplication::translate("zv::DictationPipeline", "Noch eine Minute Diktatzeit"),
                           NotificationSeverity::info));
 }

@@ -344,11 +344,12 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
         request.deviceTrigger = state_.hardwareStartTrigger;
     request.config = std::move(config);
     s->start(std::move(request));
+    writes_.setDictationID(s->currentDictationID());
     writes_.record().inputDeviceUID = inputDevice;
 
     // J. Live delivery.
     if (coordinator) {
-        const std::optional<QUuid> uuid = s->currentDictationID();
+        const std::optional<QUuid>& uuid = current().dictationID();
         const std::optional<QString> dictationID =
             uuid ? std::optional(uuid->toString(QUuid::WithoutBraces)) : std::nullopt;
         if (order && order->transport != AnchorTransport::paste)

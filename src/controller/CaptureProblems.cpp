@@ -57,7 +57,6 @@ void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
 
     Q_EMIT refused();
 
-    const auto s = links().session.lock();
     NotificationRootCause cause = NotificationRootCause::noSpeechDetected;
     switch (kind) {
     case Notice::noText:
@@ -80,7 +79,7 @@ void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
         NotificationLifecycle::resolved, NotificationAutoDismiss{kind == Notice::barelyHeard ? 10.0 : 6.0},
         warning ? ZVIcon::warn : ZVIcon::info, CaptureNoticePolicy::title(kind),
         CaptureNoticePolicy::hint(kind, current().record().startToneAudible, microphone));
-    e.dictationID = s ? s->currentDictationID() : std::nullopt;
+    e.dictationID = current().dictationID();
     e.actions = std::move(actions);
     seams().notices.post(e);
 }

@@ -316,7 +316,7 @@ void DictationDelivery::handlePasteNotConfirmed(const PasteHandlers& h,
     }
     const auto s = c->links().session.lock();
     if (s && c->context().published().phase() != DictationSession::Phase::idle &&
-        s->currentDictationID() != h.dictationID) {
+        c->current().dictationID() != h.dictationID) {
         c->state_.deferredAssistantFallback = h.replacement;
         return;
     }

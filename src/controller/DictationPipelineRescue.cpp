@@ -25,9 +25,8 @@ void DictationPipeline::noteRescueStartTarget() {
     if (current().outputMode() != DictationOutputMode::direct || !directCoordinator ||
         !directCoordinator->targetBinding)
         return;
-    const auto s = links().session.lock();
     RescueStartTarget target;
-    target.dictationID = s ? s->currentDictationID() : std::nullopt;
+    target.dictationID = current().dictationID();
     target.app = directCoordinator->targetBinding->app;
     // The guards go with the rescue and keep the coordinator's guards peer alive.
     target.guards = directCoordinator->guardsPeer();
@@ -87,8 +86,7 @@ void DictationPipeline::reportTextLeftUnprocessed() {
     NotificationEvent notice = NotificationEvent::make(
         NotificationRootCause::cleanupDegraded, NotificationSeverity::info, NotificationLifecycle::resolved,
         NotificationAutoDismiss{5.0}, ZVIcon::info, tr("Text blieb unbearbeitet"));
-    if (auto s = links().session.lock())
-        notice.dictationID = s->currentDictationID();
+    notice.dictationID = current().dictationID();
     notice.historyTarget = NotificationHistoryTarget::selectiveList;
     seams().notices.post(notice);
 }

@@ -55,6 +55,7 @@ std::function<void(const QString&)> DictationResults::keptRecordingOffer() {
 }
 
 void DictationResults::handleSessionFinished(const DictationResult& result) {
+    state_.finished = State::Finished{result.dictationID, result.ending};
     if (result.kind == DictationResult::Kind::answer)
         return handleSessionAnswer(result);
     if (wantsProcessing(result))
@@ -277,11 +278,17 @@ void DictationResults::reportAssistantError(const APIError& error, const QString
     if (s) {
         s->setErrorMessage(
             QCoreApplication::translate("DictationPipeline", "Sitzung abgelaufen. Bitte erneut anmelden."));
-        // While the text is processed its end is the processing's to write.
+        // While the text is processed its end is the processing's to write; once the run's
+        // dictation handed on its result, the end record it came with; while it still records,
+        // its capture's.
         if (state_.processing)
             processedEnding(state_.processing->result)
                 .write(TelemetryEvent::DictationOutcome::failed, TelemetryEvent::TerminalReason::session401,
                        TelemetryEvent::DictationKind::assistant, std::nullopt, 401);
+        else if (state_.finished && state_.finished->dictationID == current().dictationID())
+            state_.finished->ending.write(TelemetryEvent::DictationOutcome::failed,
+                                          TelemetryEvent::TerminalReason::session401,
+                                          TelemetryEvent::DictationKind::assistant, std::nullopt, 401);
         else
             s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::failed,
                                      TelemetryEvent::TerminalReason::session401,

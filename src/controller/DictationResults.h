@@ -216,6 +216,12 @@ private:
             std::optional<WallTime> cleanupFinishedAt;
         };
         std::optional<Processing> processing;
+        // The end record of the last dictation that handed on a result, and its id.
+        struct Finished {
+            std::optional<QUuid> dictationID;
+            DictationEnding ending;
+        };
+        std::optional<Finished> finished;
     };
     State state_;
     // The run's outcome, which the results write.

@@ -129,8 +129,7 @@ public:
     std::optional<QUuid> currentDictationID() const override {
         if (!self_)
             return std::nullopt;
-        const auto s = self_->links().session.lock();
-        return s ? s->currentDictationID() : std::nullopt;
+        return self_->current().dictationID();
     }
     bool fieldContextAllowed() const override {
         return self_ && self_->links().settings && self_->links().settings->fieldContextEnabled();

@@ -30,6 +30,8 @@ void DictationRuns::beginRun() {
     f.collectionStopTarget = last.collectionStopTarget;
     f.styleStopApplication = last.styleStopApplication;
     f.textModuleStop = last.textModuleStop;
+    // The session's id of the dictation until the start has its session start the new one.
+    f.dictationID = last.dictationID;
     // Everything else the start sets before anything reads it; the record and the outcome begin
     // empty.
     previous_ = std::exchange(current_, std::move(next));

@@ -19,6 +19,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,7 @@ class DictationRun : public QObject {
     Q_OBJECT
     // Written by the admission.
     Q_PROPERTY(zv::DictationRunRecord record READ record)
+    Q_PROPERTY(std::optional<QUuid> dictationID READ dictationID)
     Q_PROPERTY(zv::AnchorTransport anchorTransport READ anchorTransport)
     Q_PROPERTY(std::optional<std::int32_t> anchorPID READ anchorPID)
     Q_PROPERTY(std::optional<std::int64_t> hotkeyToken READ hotkeyToken)
@@ -124,6 +126,8 @@ public:
 
     // The record of the dictation.
     const DictationRunRecord& record() const { return f_.record; }
+    // The id its session gave the dictation when it started it (the last one's until then).
+    const std::optional<QUuid>& dictationID() const { return f_.dictationID; }
     // What the processing of its final text decided.
     const DictationOutcome& outcome() const { return f_.outcome; }
     // How its text goes out, and an agent capture instead of a dictation.
@@ -167,6 +171,7 @@ private:
         bool panelLiveDelivered = false;
         DictationOutcome outcome;
         DictationRunRecord record;
+        std::optional<QUuid> dictationID;
     };
     Fields f_;
 };
@@ -297,6 +302,7 @@ public:
     void setFnDemoUnlocked(bool value) const { runs_->f_.fnDemoUnlocked = value; }
     // The record, completed by the start and the stop.
     DictationRunRecord& record() const { return runs_->run().record; }
+    void setDictationID(std::optional<QUuid> value) const { runs_->run().dictationID = std::move(value); }
 
 private:
     friend class AdmissionStage;

@@ -113,8 +113,7 @@ void FieldAnchoring::reportAnchorNotice(const QString& title, const std::optiona
     NotificationEvent n = NotificationEvent::make(
         NotificationRootCause::fieldAnchor, NotificationSeverity::info, NotificationLifecycle::resolved,
         NotificationAutoDismiss{failure ? 6.0 : 3.0}, ZVIcon::info, title, detail);
-    if (const auto s = links().session.lock())
-        n.dictationID = s->currentDictationID();
+    n.dictationID = current().dictationID();
     seams().notices.post(n);
 }
 

@@ -117,8 +117,7 @@ void FieldAnchoring::reportFieldNavigationFailure() {
         QStringLiteral("Feldwechsel abgebrochen"),
         QCoreApplication::translate("FieldAnchoring",
                                     "Klicken Sie in das Feld, in das Sie diktieren möchten."));
-    if (const auto s = links().session.lock())
-        n.dictationID = s->currentDictationID();
+    n.dictationID = current().dictationID();
     seams().notices.post(n);
 }
 

@@ -397,8 +397,7 @@ void LiveDictationCommands::handleTextModuleCommand(const TextModuleCommand& com
         r.target = current().textModuleTarget();
         r.inputBaseline =
             baseline ? *baseline : seams().frontApp.inputSnapshot().value_or(UserInputSnapshot{});
-        const auto s = links().session.lock();
-        r.dictationID = s ? s->currentDictationID() : std::nullopt;
+        r.dictationID = current().dictationID();
         r.stillValid =
             stillValid ? std::move(stillValid) : makeTextModuleGate(current().textModuleAnchorGuard());
         request = std::move(r);
@@ -547,8 +546,7 @@ void LiveDictationCommands::postCommandRefusalNotice(const QString& title,
     NotificationEvent e = NotificationEvent::make(NotificationRootCause::editCommandRefused,
                                                   NotificationSeverity::info, NotificationLifecycle::resolved,
                                                   NotificationAutoDismiss{6.0}, ZVIcon::info, title, detail);
-    if (const auto s = links().session.lock())
-        e.dictationID = s->currentDictationID();
+    e.dictationID = current().dictationID();
     seams().notices.post(e);
 }
 

@@ -51,7 +51,7 @@ void ReturnHoldWindow::open() {
     ++state_.generation;
     state_.open = true;
     const auto s = session();
-    state_.dictationID = s ? s->currentDictationID() : std::nullopt;
+    state_.dictationID = current().dictationID();
     state_.dropsAtDeadline = s && s->isStreamDetached();
     state_.deadline =
         uptimeSeconds() + (state_.dropsAtDeadline ? kDetachedReturnHoldSeconds : kReturnHoldSeconds);

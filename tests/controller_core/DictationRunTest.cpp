@@ -64,6 +64,7 @@ ZV_WRITER_PROBE(setTextModuleStop)
 ZV_WRITER_PROBE(setPanelLiveDelivered)
 ZV_WRITER_PROBE(outcome)
 ZV_WRITER_PROBE(record)
+ZV_WRITER_PROBE(setDictationID)
 ZV_WRITER_PROBE(beginRun)
 
 #undef ZV_WRITER_PROBE
@@ -124,6 +125,7 @@ TEST(DictationRun, EveryPropertyIsReadOnlyAndWrittenByExactlyOneStage) {
         ZV_ROW("panelLiveDelivered", setPanelLiveDelivered, "live driver"),
         ZV_ROW("outcome", outcome, "results"),
         ZV_ROW("record", record, "admission"),
+        ZV_ROW("dictationID", setDictationID, "admission"),
     };
 #undef ZV_ROW
 
@@ -174,6 +176,8 @@ TEST(DictationRun, AStartMakesANewRunAndKeepsThePipelinesState) {
     admission.setTranslationRestart(TranslationRestart{5, 9, std::nullopt});
     admission.setStyleStopApplication(RunningApplication{});
     agentCaptureWrites(runs).setAgentCapture(true);
+    const QUuid lastDictation = QUuid::createUuid();
+    admission.setDictationID(lastDictation);
 
     const DictationRun* last = &runs.current();
     const DictationRun& held = runs.current();
@@ -194,6 +198,8 @@ TEST(DictationRun, AStartMakesANewRunAndKeepsThePipelinesState) {
     EXPECT_EQ(run.translationRestart()->token, std::optional<std::int64_t>(9));
     EXPECT_TRUE(run.styleStopApplication());
     EXPECT_TRUE(run.agentCapture());
+    EXPECT_EQ(run.dictationID(), lastDictation)
+        << "the last dictation's id until the session starts the new one";
 
     EXPECT_TRUE(runs.enabled());
     EXPECT_TRUE(runs.fnDemoUnlocked());

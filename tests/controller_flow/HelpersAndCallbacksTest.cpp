@@ -153,6 +153,8 @@ TEST_F(TextModuleCallbacks, AssistantCallbacksFollowTheSession) {
     const auto dictation = test::results(c).makeAssistantDictation();
     EXPECT_EQ(dictation->token(), QStringLiteral("tok-1"));
     ASSERT_NO_FATAL_FAILURE(startRecording(request()));
+    // The run takes the session's id of the dictation, as the admission's start writes it.
+    test::admissionWrites(test::runs(c)).setDictationID(session->currentDictationID());
     dictation->markAssisting();
     EXPECT_EQ(session->phase(), DictationSession::Phase::recording);
     EXPECT_EQ(dictation->currentDictationID(), session->currentDictationID());
