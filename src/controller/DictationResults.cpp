@@ -50,7 +50,7 @@ void DictationResults::runEditCommand(const EditCommandRequest& request, std::fu
         });
 }
 
-std::function<void(const QString&)> DictationResults::keptRecordingOffer() {
+std::shared_ptr<KeptRecordingOffer> DictationResults::keptRecordingOffer() {
     return recovery_.keptRecordingOffer();
 }
 

@@ -109,7 +109,7 @@ public:
     void reportAssistantError(const APIError& error, const QString& message,
                               const std::optional<QString>& token);
     // The offer of a kept recording to the recovery list, bound to the signed-in user now.
-    std::function<void(const QString&)> keptRecordingOffer();
+    std::shared_ptr<KeptRecordingOffer> keptRecordingOffer();
     // The assistant's cursor stage lost its place; the panel was closed (`reset` false) or its
     // conversation reset.
     void handleCursorPlaceLost();

@@ -40,9 +40,9 @@ namespace zv {
 class DictationResults::SessionResultsPeer : public SessionResults {
 public:
     explicit SessionResultsPeer(DictationResults* results) : self_(results) {}
-    std::function<void(const QString&)> keptRecordingOffer() override {
+    std::shared_ptr<KeptRecordingOffer> keptRecordingOffer() override {
         if (!self_)
-            return {};
+            return nullptr;
         return self_->keptRecordingOffer();
     }
 

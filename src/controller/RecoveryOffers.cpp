@@ -528,7 +528,26 @@ void RecoveryOffers::handleUsageRefreshEnded(double startedAt, bool succeeded) {
         requestUsageProof();
 }
 
-std::function<void(const QString&)> RecoveryOffers::keptRecordingOffer() {
+// The offer of one kept recording; holds the offers weakly.
+class RecoveryOffers::KeptOffer final : public KeptRecordingOffer {
+public:
+    KeptOffer(QPointer<RecoveryOffers> offers, std::optional<QString> token, std::optional<qint64> userID,
+              std::optional<QString> generation)
+        : offers_(std::move(offers)), token_(std::move(token)), userID_(userID),
+          generation_(std::move(generation)) {}
+    void offer(const QString& url) override {
+        if (offers_)
+            offers_->offerKeptRecording(url, token_, userID_, generation_);
+    }
+
+private:
+    QPointer<RecoveryOffers> offers_;
+    std::optional<QString> token_;
+    std::optional<qint64> userID_;
+    std::optional<QString> generation_;
+};
+
+std::shared_ptr<KeptRecordingOffer> RecoveryOffers::keptRecordingOffer() {
     std::optional<QString> token;
     std::optional<qint64> userID;
     if (links().store && links().store->session()) {
@@ -538,11 +557,7 @@ std::function<void(const QString&)> RecoveryOffers::keptRecordingOffer() {
     std::optional<QString> generation;
     if (links().history)
         generation = links().history->recovery().generation();
-    QPointer<RecoveryOffers> self(this);
-    return [self, token, userID, generation](const QString& url) {
-        if (self)
-            self->offerKeptRecording(url, token, userID, generation);
-    };
+    return std::make_shared<KeptOffer>(QPointer<RecoveryOffers>(this), token, userID, generation);
 }
 
 } // namespace zv

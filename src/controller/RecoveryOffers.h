@@ -12,6 +12,7 @@
 #include "controller/ControllerTypes.h"
 #include "foundation/Task.h"
 #include "rescue/AutoRecoveryPolicy.h"
+#include "session/DictationRecording.h"
 
 #include <QHash>
 #include <QStringList>
@@ -68,7 +69,7 @@ public:
 
     // The offer of a recording kept after a dictation, bound to the user signed in now and the
     // list's generation; it does nothing once the list is gone.
-    std::function<void(const QString&)> keptRecordingOffer();
+    std::shared_ptr<KeptRecordingOffer> keptRecordingOffer();
     // A recording kept after a dictation ended without its text: listed while the same user is
     // signed in and the list was not reset since.
     void offerKeptRecording(const QString& url, const std::optional<QString>& token,
@@ -110,6 +111,7 @@ Q_SIGNALS:
     void textNotInserted(const QString& text);
 
 private:
+    class KeptOffer;
     struct RestoreRequest;
     // A fresh scope for one task of the offers; the caller keeps its handle, then starts the task
     // in it (so a task that ends at once finds its own entry).

@@ -6,13 +6,20 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace zv {
 
 class DictationRecorder;
 class DictationSession;
+
+// Where a recording kept after a failed dictation goes: its offer for recovery, bound to what held
+// when the offer was made (the signed-in user, the list). Main thread.
+class KeptRecordingOffer {
+public:
+    virtual ~KeptRecordingOffer() = default;
+    virtual void offer(const QString& url) = 0;
+};
 
 class DictationRecording {
 public:
@@ -23,8 +30,9 @@ public:
     // abnormally or its capture failed, or the caller asks to keep it (`keep`, an empty result with
     // speech in it). A dictation that ended well keeps nothing: the caller removes the file. The
     // recording of a measured dictation whose capture heard something is closed, kept when it holds
-    // at least two seconds of audio and then given to `onKept` on the main queue.
-    bool keepForOffer(bool keep, std::function<void(const QString&)> onKept) const;
+    // at least two seconds of audio and then offered through `offer` (when there is one) on the
+    // main queue.
+    bool keepForOffer(bool keep, std::shared_ptr<KeptRecordingOffer> offer) const;
 
     bool operator==(const DictationRecording&) const = default;
 

@@ -192,8 +192,10 @@ public:
     bool hasDeferredMute() const { return deferredMuteWork_.has_value(); }
     std::optional<double> liveSecondsBeforeEarlyStop() const;
     void cancel(TelemetryEvent::AbortSource source, bool keepRecording);
+    // Cancels, keeping a measured dictation's recording for `offer` when its capture heard
+    // something.
     void cancelKeepingRecording(TelemetryEvent::AbortSource source,
-                                std::function<void(const QString&)> onKept);
+                                std::shared_ptr<KeptRecordingOffer> offer);
     void salvageText(const QString& text);
     bool isStreamDetached() const { return detachedAt_.has_value(); }
     bool stopDetachedWhileConnecting();

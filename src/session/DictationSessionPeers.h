@@ -56,8 +56,8 @@ public:
 class SessionResults {
 public:
     virtual ~SessionResults() = default;
-    // What to do with the text of a recording kept after a failure; empty for nothing.
-    virtual std::function<void(const QString&)> keptRecordingOffer() = 0;
+    // Where a recording kept after a failure goes; none for nowhere.
+    virtual std::shared_ptr<KeptRecordingOffer> keptRecordingOffer() = 0;
 };
 
 // The end of a rescue that went on after its session let go: its outcome, reason, rescue failure

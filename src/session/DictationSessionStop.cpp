@@ -105,7 +105,7 @@ void DictationSession::cancel(TelemetryEvent::AbortSource source, bool keepRecor
 }
 
 void DictationSession::cancelKeepingRecording(TelemetryEvent::AbortSource source,
-                                              std::function<void(const QString&)> onKept) {
+                                              std::shared_ptr<KeptRecordingOffer> offer) {
     auto rec = recorder();
     if (phase_ != Phase::rescuing && isMeasuredDictation_ && captureStartRequested_ && engine_ &&
         engine_->sessionEvidence().signal != CaptureEvidence::Signal::noData && rec) {
@@ -114,9 +114,9 @@ void DictationSession::cancelKeepingRecording(TelemetryEvent::AbortSource source
         ++*recordingClosures_;
         cancel(source, false);
         rec->closeKeeping(detail_DictationSessionStop::kKeepMinimumSeconds,
-                          [closures = recordingClosures_, rec, onKept](std::optional<QString> url) {
-                              if (url && onKept)
-                                  onKept(*url);
+                          [closures = recordingClosures_, rec, offer](std::optional<QString> url) {
+                              if (url && offer)
+                                  offer->offer(*url);
                               --*closures;
                           });
         return;
@@ -124,16 +124,16 @@ void DictationSession::cancelKeepingRecording(TelemetryEvent::AbortSource source
     cancel(source, false);
 }
 
-bool DictationRecording::keepForOffer(bool keep, std::function<void(const QString&)> onKept) const {
+bool DictationRecording::keepForOffer(bool keep, std::shared_ptr<KeptRecordingOffer> offer) const {
     if (!hold_ || (!keep && !needsOffer_) || !keepable_ || !hold_->recorder)
         return false;
     std::shared_ptr<DictationRecorder> rec = std::exchange(hold_->recorder, nullptr);
     hold_->handedOver = true;
     ++*hold_->closures;
     rec->closeKeeping(detail_DictationSessionStop::kKeepMinimumSeconds,
-                      [closures = hold_->closures, rec, onKept](std::optional<QString> url) {
-                          if (url && onKept)
-                              onKept(*url);
+                      [closures = hold_->closures, rec, offer](std::optional<QString> url) {
+                          if (url && offer)
+                              offer->offer(*url);
                           --*closures;
                       });
     return true;

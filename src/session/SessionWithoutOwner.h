@@ -36,7 +36,7 @@ public:
     void serverFinished() override {}
 
     // results
-    std::function<void(const QString&)> keptRecordingOffer() override { return {}; }
+    std::shared_ptr<KeptRecordingOffer> keptRecordingOffer() override { return nullptr; }
 
     // rescue
     bool available() const override { return false; }

@@ -157,4 +157,21 @@ TEST_F(AgentCaptureTest, ResumeAfterPromptWaitsForAFrameAndDropsAnEndedCapture) 
     EXPECT_EQ(ended, 1);
 }
 
+// The agent loop hears of a failed capture once, through the newest wait it asked for.
+TEST_F(AgentCaptureTest, AFailedCaptureReachesTheNewestFailureWaitOnce) {
+    using namespace std::chrono_literals;
+    ASSERT_NO_FATAL_FAILURE(request());
+    ASSERT_NO_FATAL_FAILURE(untilStreaming());
+    int replaced = 0;
+    int failed = 0;
+    test::agentCapture(c).onFailure([&] { ++replaced; });
+    test::agentCapture(c).onFailure([&] { ++failed; });
+    sim->removeDevice(microphone.uid);
+    sim->notifyDeviceChange();
+    scheduler().advance(200ms + 4 * 80ms + 10ms);
+    EXPECT_EQ(session->phase(), Phase::finalizing);
+    EXPECT_EQ(replaced, 0);
+    EXPECT_EQ(failed, 1);
+}
+
 } // namespace zv::test

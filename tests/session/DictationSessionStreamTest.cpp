@@ -74,8 +74,8 @@ TEST_F(DictationSessionStreamTest, DictationFromStartToDeliveredTextOverTheWire)
 TEST_F(DictationSessionStreamTest, ADictationThatEndedWellKeepsItsRecordingOnlyWhenAsked) {
     std::vector<bool> answers;
     QObject::connect(session.get(), &DictationSession::finished, [&](const DictationResult& r) {
-        answers.push_back(r.recording.keepForOffer(false, [](const QString&) {}));
-        answers.push_back(r.recording.keepForOffer(true, [](const QString&) {}));
+        answers.push_back(r.recording.keepForOffer(false, nullptr));
+        answers.push_back(r.recording.keepForOffer(true, nullptr));
     });
     ASSERT_NO_FATAL_FAILURE(startConnected());
     advance(3s);

@@ -31,7 +31,7 @@ struct UnavailableSessionPeer final : SessionNotices,
     void speechResponding() override {}
     void serverFinished() override {}
 
-    std::function<void(const QString&)> keptRecordingOffer() override { return {}; }
+    std::shared_ptr<KeptRecordingOffer> keptRecordingOffer() override { return nullptr; }
 
     bool available() const override { return false; }
     std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder>, Rescued,
@@ -139,13 +139,13 @@ struct FakeSessionNotices : SessionNotices {
 
 struct FakeSessionResults : SessionResults {
     struct Hooks {
-        std::function<std::function<void(const QString&)>()> keptRecordingOffer;
+        std::function<std::shared_ptr<KeptRecordingOffer>()> keptRecordingOffer;
     };
     Hooks on;
     std::shared_ptr<SessionResults> inner;
 
     SessionResults& base() const { return detail_SessionFakes::innerOr(inner); }
-    std::function<void(const QString&)> keptRecordingOffer() override {
+    std::shared_ptr<KeptRecordingOffer> keptRecordingOffer() override {
         return on.keptRecordingOffer ? on.keptRecordingOffer() : base().keptRecordingOffer();
     }
 };
