@@ -95,7 +95,7 @@ public:
         QUrl streamUrl;
         std::shared_ptr<DispatchQueue> recordingQueue;
         std::shared_ptr<AudioFiles> audioFiles;
-        OpusFrameEncoderFactory opusFactory = makeLibopusFrameEncoder;
+        std::shared_ptr<const OpusCodecSource> opusCodecs = std::make_shared<LibopusCodecSource>();
         // What blocks the microphone and its settings; only a replaced program file when none.
         std::shared_ptr<SessionMicrophone> microphone;
         // The engine's punctuation marks; its text as it comes when none.

@@ -204,7 +204,8 @@ void DictationSession::start(StartRequest request) {
     DictationConfig working = config;
     std::unique_ptr<OpusUplinkEncoder> encoder;
     if (working.audioCodec == QLatin1String("opus")) {
-        encoder = OpusUplinkEncoder::create(deps_.opusFactory);
+        encoder = OpusUplinkEncoder::create(
+            [codecs = deps_.opusCodecs] { return codecs ? codecs->makeCodec() : nullptr; });
         if (!encoder) {
             working.audioCodec.reset();
             log(DiagCategory::stream, QStringLiteral("uplink_codec"),

@@ -31,6 +31,20 @@ public:
 std::unique_ptr<OpusFrameEncoder> makeLibopusFrameEncoder();
 using OpusFrameEncoderFactory = std::function<std::unique_ptr<OpusFrameEncoder>()>;
 
+// Where the uplinks of a dictation owner get their codec: one per dictation, null when it cannot
+// be had.
+class OpusCodecSource {
+public:
+    virtual ~OpusCodecSource() = default;
+    virtual std::unique_ptr<OpusFrameEncoder> makeCodec() const = 0;
+};
+
+// libopus.
+class LibopusCodecSource final : public OpusCodecSource {
+public:
+    std::unique_ptr<OpusFrameEncoder> makeCodec() const override { return makeLibopusFrameEncoder(); }
+};
+
 enum class OpusUplinkError { EncoderFailed };
 
 class OpusUplinkEncoder {

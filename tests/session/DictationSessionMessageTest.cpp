@@ -108,7 +108,8 @@ TEST_F(DictationSessionMessageTest, AConsumedProbeSuppressesItsSegmentAndAnUnans
 
 TEST_F(DictationSessionMessageTest, AnUplinkEncoderThatCannotBeMadeFallsBackToPcm) {
     makeSession([](DictationSession::Dependencies& d) {
-        d.opusFactory = [] { return std::unique_ptr<OpusFrameEncoder>(); };
+        d.opusCodecs =
+            std::make_shared<test::FakeOpusCodecs>([] { return std::unique_ptr<OpusFrameEncoder>(); });
     });
     DictationConfig config;
     config.audioCodec = QStringLiteral("opus");
@@ -129,7 +130,8 @@ TEST_F(DictationSessionMessageTest, AnUplinkEncoderThatCannotBeMadeFallsBackToPc
 
 TEST_F(DictationSessionMessageTest, AnUplinkEncoderFailingMidStreamEndsTheDictationWithItsNotice) {
     makeSession([](DictationSession::Dependencies& d) {
-        d.opusFactory = [] { return std::make_unique<detail_DictationSessionMessageTest::BrokenCodec>(); };
+        d.opusCodecs = std::make_shared<test::FakeOpusCodecs>(
+            [] { return std::make_unique<detail_DictationSessionMessageTest::BrokenCodec>(); });
     });
     DictationConfig config;
     config.audioCodec = QStringLiteral("opus");

@@ -58,6 +58,14 @@ struct UnavailableSessionPeer final : SessionNotices,
     void authExpired() override {}
 };
 
+// A dictation's uplink codecs as `make` makes them.
+struct FakeOpusCodecs final : OpusCodecSource {
+    explicit FakeOpusCodecs(std::function<std::unique_ptr<OpusFrameEncoder>()> make)
+        : make(std::move(make)) {}
+    std::unique_ptr<OpusFrameEncoder> makeCodec() const override { return make(); }
+    std::function<std::unique_ptr<OpusFrameEncoder>()> make;
+};
+
 // Where a test's dictations record: a capture file from `captureFile` when set, no raw side
 // recording; none without it (the dictation runs without a recording).
 struct FakeRecordingFiles final : DictationRecordingFiles {
