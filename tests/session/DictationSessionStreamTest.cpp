@@ -91,6 +91,38 @@ TEST_F(DictationSessionStreamTest, ADictationThatEndedWellKeepsItsRecordingOnlyW
     EXPECT_EQ(answers, (std::vector<bool>{false, true})) << "the first answer left the recording in place";
 }
 
+// A recording the result handed over for an offer is the offer's: the session's later cancel and
+// its next start leave the kept file alone, and the session no longer names it as its capture.
+TEST_F(DictationSessionStreamTest, ARecordingKeptForAnOfferIsNoLongerTheSessions) {
+    struct Offer final : KeptRecordingOffer {
+        void offer(const QString& url) override { offered.push_back(url); }
+        std::vector<QString> offered;
+    };
+    auto offer = std::make_shared<Offer>();
+    QObject::connect(session.get(), &DictationSession::finished,
+                     [&](const DictationResult& r) { EXPECT_TRUE(r.recording.keepForOffer(true, offer)); });
+    ASSERT_NO_FATAL_FAILURE(startConnected());
+    advance(3s);
+    ASSERT_TRUE(pump([&] { return connection(0).audioMessages >= 10; }));
+    service().onStreamText(
+        QStringLiteral("\"finalize\""),
+        {{dev::WsMessage::text(QStringLiteral(
+             R"({"tokens":[{"text":"Hallo","is_final":true},{"text":"<fin>","is_final":true}]})"))},
+         std::nullopt});
+    session->stop();
+    ASSERT_NO_FATAL_FAILURE(runTail());
+    ASSERT_TRUE(pump([&] { return !results.empty(); }));
+    EXPECT_FALSE(session->lastAudioTempURL());
+    session->cancel(TelemetryEvent::AbortSource::discard, false);
+    ASSERT_TRUE(pump([&] { return !offer->offered.empty(); }));
+    ASSERT_NO_FATAL_FAILURE(startConnected());
+    session->cancel(TelemetryEvent::AbortSource::discard, false);
+    test::scheduler().settle();
+    ASSERT_EQ(offer->offered.size(), 1u);
+    EXPECT_TRUE(QFile::exists(offer->offered[0])) << offer->offered[0].toStdString();
+    EXPECT_EQ(session->pendingRecordingClosures(), 0);
+}
+
 TEST_F(DictationSessionStreamTest, ASecondPressCutsTheTailShortAndFinalizesOnce) {
     ASSERT_NO_FATAL_FAILURE(startConnected());
     advance(500ms);
