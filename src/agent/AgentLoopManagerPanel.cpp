@@ -5,6 +5,9 @@
 #include "agent/AgentLog.h"
 #include "agent/AgentLoopManager.h"
 #include "agent/AgentLoopManagerInternal.h"
+#include "agent/AgentVorleser.h"
+#include "foundation/UserDefaults.h"
+#include "stores/SettingsKeys.h"
 
 namespace zv {
 

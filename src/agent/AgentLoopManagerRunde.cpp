@@ -8,6 +8,8 @@
 #include "agent/AgentVorleseText.h"
 #include "agent/AgentVorleser.h"
 #include "audio/MicrophoneOccupancy.h"
+#include "diagnostics/DeviceTelemetry.h"
+#include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
@@ -15,6 +17,7 @@
 #include "stores/SettingsStore.h"
 
 #include <QPointer>
+#include <QTimeZone>
 
 namespace zv {
 
