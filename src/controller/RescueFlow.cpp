@@ -238,18 +238,19 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(std::shared_ptr<Dictat
     Q_EMIT rescueWorkChanged();
 
     QPointer<RescueFlow> self(this);
-    delivery->onDeferred = [self, job] {
+    // Without a context: a deferral after this flow went still ends the dictation it started.
+    QObject::connect(delivery.get(), &RescueDelivery::deferred, [self, job] {
         if (self) {
             self->deferRescue(job);
             return;
         }
         if (job->deferred)
             job->deferredEnd = job->deferred->letGo();
-    };
-    delivery->onCancelled = [self, job] {
+    });
+    QObject::connect(delivery.get(), &RescueDelivery::cancelled, this, [self, job] {
         if (self)
             self->rescueCancelled(job);
-    };
+    });
     std::weak_ptr<RescueDelivery> weakDelivery = delivery;
     // Whole milliseconds on the continuous clock: a machine asleep through the budget has waited.
     const auto budgetMs = std::chrono::milliseconds(std::int64_t(budget * 1000.0));

@@ -10,13 +10,17 @@
 #include "foundation/MainQueue.h"
 #include "foundation/Task.h"
 
+#include <QObject>
+
 #include <functional>
 #include <memory>
 #include <utility>
 
 namespace zv {
 
-class RescueDelivery {
+class RescueDelivery : public QObject {
+    Q_OBJECT
+
 public:
     enum class State { foreground, background, finished, cancelled };
 
@@ -25,12 +29,10 @@ public:
     std::shared_ptr<TaskScope> task;
     // Moves the delivery to the background when the foreground budget runs out.
     Cancellable timer;
-    std::function<void()> onDeferred;
-    std::function<void()> onCancelled;
 
-    // Once: cancelled, onCancelled runs, the timer and the task stop, onDeferred is dropped. A
-    // delivery that already finished keeps its state and only stops its task: its handler ran, and
-    // reporting a cancellation after that would end the dictation twice.
+    // Once: cancelled, `cancelled` is emitted, the timer and the task stop, and the followers are
+    // let go. A delivery that already finished keeps its state and only stops its task: its
+    // handler ran, and reporting a cancellation after that would end the dictation twice.
     void cancel() {
         if (state == State::cancelled)
             return;
@@ -40,23 +42,23 @@ public:
             return;
         }
         state = State::cancelled;
-        if (auto cancelled = std::exchange(onCancelled, {}))
-            cancelled();
+        Q_EMIT cancelled();
+        // Nobody hears of this delivery again; what its followers hold goes now.
+        disconnect();
         timer.cancel();
         timer = Cancellable();
-        onDeferred = {};
         if (task)
             task->cancel();
     }
-    // From the foreground only: background, the timer stops, onDeferred runs once.
+    // From the foreground only: background, the timer stops, `deferred` is emitted once.
     void deferToBackground() {
         if (state != State::foreground)
             return;
         state = State::background;
         timer.cancel();
         timer = Cancellable();
-        if (auto deferred = std::exchange(onDeferred, {}))
-            deferred();
+        Q_EMIT deferred();
+        disconnect(this, &RescueDelivery::deferred, nullptr, nullptr);
     }
 
     // Runs `work`, then hands its result to `foreground` (the user still waits) or awaits
@@ -71,6 +73,12 @@ public:
         scope->start(run<R>(std::move(delivery), std::move(work), std::move(foreground),
                             std::move(background), std::move(closing)));
     }
+
+Q_SIGNALS:
+    // The foreground budget ran out: the result will be delivered in the background.
+    void deferred();
+    // The delivery was cancelled before it finished.
+    void cancelled();
 
 private:
     bool taskCancelled() const { return task && task->isCancelled(); }
@@ -95,8 +103,8 @@ private:
         }
         self->timer.cancel();
         self->timer = Cancellable();
-        self->onDeferred = {};
-        self->onCancelled = {};
+        // Whatever happens to it from now on, nobody hears of it.
+        self->disconnect();
         // This frame still runs inside the scope: let it go only after the frame has ended.
         if (auto scope = std::exchange(self->task, nullptr))
             MainQueue::instance().post([scope] {});

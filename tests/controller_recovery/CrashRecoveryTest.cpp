@@ -136,7 +136,7 @@ TEST(CrashRecovery, ResetStopsTheWorkAndNamesTheRecordingsInUse) {
     test::scheduler().settle();
     bool rescuesCancelled = false;
     auto rescue = std::make_shared<RescueDelivery>();
-    rescue->onCancelled = [&] { rescuesCancelled = true; };
+    QObject::connect(rescue.get(), &RescueDelivery::cancelled, [&] { rescuesCancelled = true; });
     test::rescueState(f.controller).rescueJobs[QStringLiteral("/rescue.m4a")] = rescue;
     f.recoveryState().autoRecovery.pending = {url};
     f.recoveryState().autoRecovery.proven = true;

@@ -38,8 +38,10 @@ struct DeliveryRun {
     std::shared_ptr<std::vector<QString>> log = std::make_shared<std::vector<QString>>();
 
     DeliveryRun() {
-        delivery->onDeferred = [log = log] { log->push_back(QStringLiteral("deferred")); };
-        delivery->onCancelled = [log = log] { log->push_back(QStringLiteral("cancelled")); };
+        QObject::connect(delivery.get(), &RescueDelivery::deferred,
+                         [log = log] { log->push_back(QStringLiteral("deferred")); });
+        QObject::connect(delivery.get(), &RescueDelivery::cancelled,
+                         [log = log] { log->push_back(QStringLiteral("cancelled")); });
         std::weak_ptr<RescueDelivery> weak = delivery;
         delivery->timer = Scheduler::current().after(MainQueue::instance(), 8s, [weak] {
             if (auto d = weak.lock())
@@ -121,7 +123,7 @@ TEST(RescueDeliveryTest, WorkWithinTheBudgetGoesToTheForegroundOnly) {
     EXPECT_EQ(run.events(), texts({"foreground 7", "closed"}));
     EXPECT_EQ(run.delivery->state, RescueDelivery::State::finished);
     EXPECT_FALSE(run.delivery->task);
-    EXPECT_FALSE(run.delivery->onDeferred);
+    run.delivery->deferToBackground();
     test::scheduler().advance(std::chrono::seconds(10));
     EXPECT_EQ(run.events().size(), 2u) << "the budget timer was stopped";
 }
@@ -154,7 +156,8 @@ TEST(RescueDeliveryTest, CancellingWhileTheWorkRunsDeliversNothingButStillCloses
 TEST(RescueDeliveryTest, CancellingAFinishedDeliveryKeepsItFinishedAndReportsNoCancellation) {
     using namespace std::chrono_literals;
     DeliveryRun run;
-    run.delivery->onCancelled = [log = run.log] { log->push_back(QStringLiteral("cancelled")); };
+    QObject::connect(run.delivery.get(), &RescueDelivery::cancelled,
+                     [log = run.log] { log->push_back(QStringLiteral("cancelled")); });
     run.gate->finish();
     test::scheduler().settle();
     run.delivery->cancel();

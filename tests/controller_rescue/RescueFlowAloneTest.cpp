@@ -49,7 +49,7 @@ TEST_F(RescueFlowAlone, AResetCancelsTheRescuesAndAnswersTheirRecordings) {
     const QString saving = QStringLiteral("/saving.m4a");
     auto delivery = std::make_shared<RescueDelivery>();
     int deferred = 0;
-    delivery->onDeferred = [&] { ++deferred; };
+    QObject::connect(delivery.get(), &RescueDelivery::deferred, [&] { ++deferred; });
     auto persistence = std::make_shared<PendingWork>();
     int stopped = 0;
     QObject::connect(
