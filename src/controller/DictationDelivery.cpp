@@ -446,10 +446,10 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
     const std::uint64_t id = state_.nextPasteOutcomeID++;
     state_.openPasteOutcomes[id] = latch;
     QPointer<DictationDelivery> self(this);
-    latch->onResolved = [self, id] {
+    QObject::connect(latch.get(), &PasteOutcomeLatch::settled, this, [self, id] {
         if (self)
             self->forgetPasteOutcome(id);
-    };
+    });
     const PasteEnding endEvent = ending.freezeForPaste(kind);
     latch->attach(endEvent
                       ? std::function<void(PasteOutcomeLatch::Result)>(

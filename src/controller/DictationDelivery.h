@@ -16,6 +16,7 @@
 #include "controller/ControllerPart.h"
 #include "controller/ControllerTypes.h"
 #include "controller/DictationResults.h"
+#include "controller/PasteOutcomeLatch.h"
 #include "delivery/DirectDictationPeers.h"
 #include "delivery/LiveDeliveryTypes.h"
 #include "diagnostics/TelemetryContext.h"
@@ -73,21 +74,7 @@ class DictationDelivery : public ControllerPart, public HeldCommands, public Res
     Q_OBJECT
 
 public:
-    // The one-time outcome of a paste: true pasted, false not pasted, a present nil undetermined.
-    // Main thread only.
-    class PasteOutcomeLatch {
-    public:
-        using Result = std::optional<bool>;
-        std::function<void(Result)> completion;
-        std::optional<Result> result;
-        std::function<void()> onResolved;
-
-        // Stores `completion`, or hands it the stored result at once; without one an unresolved
-        // latch resolves as undetermined.
-        void attach(std::function<void(Result)> completion);
-        void resolve(Result value);
-        void resolveUnknown() { resolve(std::nullopt); }
-    };
+    using PasteOutcomeLatch = zv::PasteOutcomeLatch;
 
     // Where a rescued dictation started; its text may still go there while the live delivery's
     // guards pass.

@@ -44,36 +44,6 @@ QString tr(const char* text) {
 
 } // namespace detail_DictationDeliveryEnd
 
-// ---- the paste latch ----
-
-void DictationDelivery::PasteOutcomeLatch::attach(std::function<void(Result)> handler) {
-    if (!result) {
-        if (handler) {
-            completion = std::move(handler);
-            return;
-        }
-        resolve(std::nullopt);
-        if (auto done = std::exchange(onResolved, {}))
-            done();
-        return;
-    }
-    if (handler)
-        handler(*result);
-    if (auto done = std::exchange(onResolved, {}))
-        done();
-}
-
-void DictationDelivery::PasteOutcomeLatch::resolve(Result value) {
-    if (result)
-        return;
-    result = value;
-    if (!completion)
-        return;
-    std::exchange(completion, {})(value);
-    if (auto done = std::exchange(onResolved, {}))
-        done();
-}
-
 // ---- collaborators ----
 
 DictationDelivery::DictationDelivery(const ControllerContext& context, DictationRuns& runs,

@@ -29,7 +29,7 @@ TEST_F(ControllerTermination, UserClipboardComesBackAndWaitingPastesHearUnknown)
     std::vector<std::optional<bool>> answers;
     bool resolved = false;
     latch->attach([&](std::optional<bool> r) { answers.push_back(r); });
-    latch->onResolved = [&] { resolved = true; };
+    QObject::connect(latch.get(), &DictationPipeline::PasteOutcomeLatch::settled, [&] { resolved = true; });
     auto answered = std::make_shared<DictationPipeline::PasteOutcomeLatch>();
     answered->resolve(true);
     test::deliveryState(c).openPasteOutcomes = {{1, latch}, {2, answered}};

@@ -59,7 +59,7 @@ TEST(PasteOutcome, DeliversItsOneOutcomeOnceWhicheverComesFirst) {
         SCOPED_TRACE(s.name);
         PasteLatch latch;
         int resolvedRuns = 0;
-        latch.onResolved = [&] { ++resolvedRuns; };
+        QObject::connect(&latch, &PasteLatch::settled, [&] { ++resolvedRuns; });
         std::vector<PasteLatch::Result> got;
         s.run(latch, [&](PasteLatch::Result r) { got.push_back(r); });
         ASSERT_EQ(got.size(), s.delivered ? 1u : 0u);
