@@ -31,19 +31,16 @@ double toDB(double amplitude) {
 
 } // namespace detail_NormalisedPlayback
 
-NormalisedPlayback::NormalisedPlayback(QString path, std::function<void(Progress)> onUpdate,
-                                       std::shared_ptr<AudioFiles> files,
+NormalisedPlayback::NormalisedPlayback(QString path, std::shared_ptr<AudioFiles> files,
                                        std::shared_ptr<AudioPlayback> output)
-    : path_(std::move(path)), onUpdate_(std::move(onUpdate)), files_(std::move(files)),
-      output_(std::move(output)),
+    : path_(std::move(path)), files_(std::move(files)), output_(std::move(output)),
       queue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.playback"))) {}
 
 std::shared_ptr<NormalisedPlayback> NormalisedPlayback::create(QString path,
-                                                               std::function<void(Progress)> onUpdate,
                                                                std::shared_ptr<AudioFiles> files,
                                                                std::shared_ptr<AudioPlayback> output) {
     return std::shared_ptr<NormalisedPlayback>(
-        new NormalisedPlayback(std::move(path), std::move(onUpdate), std::move(files), std::move(output)));
+        new NormalisedPlayback(std::move(path), std::move(files), std::move(output)));
 }
 
 NormalisedPlayback::~NormalisedPlayback() {
@@ -243,8 +240,10 @@ void NormalisedPlayback::publishProgress(std::optional<std::int64_t> frame) {
         progress.currentTime = double(at) / sampleRate_;
     }
     progress.isPlaying = playing_;
-    if (onUpdate_)
-        MainQueue::instance().post([onUpdate = onUpdate_, progress] { onUpdate(progress); });
+    MainQueue::instance().post([weak = weak_from_this(), progress] {
+        if (auto self = weak.lock())
+            Q_EMIT self->updated(progress);
+    });
 }
 
 void NormalisedPlayback::doPlay() {

@@ -2,7 +2,7 @@
 // Plays one kept recording so that quiet and loud recordings sound about equally loud. Before the
 // first playback it measures the loudness of the speech in the file and derives one fixed gain,
 // applied to the whole file. Play, pause, seek and stop only enqueue their work on the instance's
-// own serial queue; the position is reported to `onUpdate` on the main thread ten times a second.
+// own serial queue; the position is reported through `updated` on the main thread ten times a second.
 // A change of the audio outputs rebuilds the output graph and continues at the same position.
 // One instance plays one file; a file that cannot be opened is never tried again by it.
 
@@ -10,6 +10,7 @@
 #include "platform/audio/AudioPlayback.h"
 #include "platform/audiofile/AudioFile.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -21,7 +22,9 @@ namespace zv {
 
 class DispatchQueue;
 
-class NormalisedPlayback : public std::enable_shared_from_this<NormalisedPlayback> {
+class NormalisedPlayback : public QObject, public std::enable_shared_from_this<NormalisedPlayback> {
+    Q_OBJECT
+
 public:
     struct Progress {
         double currentTime = 0; // seconds
@@ -51,10 +54,9 @@ public:
     static constexpr double kMinGainDB = -12;
     static constexpr double kMaxGainDB = 24;
 
-    static std::shared_ptr<NormalisedPlayback> create(QString path, std::function<void(Progress)> onUpdate,
-                                                      std::shared_ptr<AudioFiles> files,
+    static std::shared_ptr<NormalisedPlayback> create(QString path, std::shared_ptr<AudioFiles> files,
                                                       std::shared_ptr<AudioPlayback> output);
-    ~NormalisedPlayback();
+    ~NormalisedPlayback() override;
 
     void play();
     void pause();
@@ -70,9 +72,13 @@ public:
     // The gain for a measurement (0 dB without a finite one), and its report line.
     static float gainFromAnalysis(const std::optional<LoudnessAnalysis>& analysis);
 
+Q_SIGNALS:
+    // The position, length and play state, on the main thread.
+    void updated(NormalisedPlayback::Progress progress);
+
 private:
-    NormalisedPlayback(QString path, std::function<void(Progress)> onUpdate,
-                       std::shared_ptr<AudioFiles> files, std::shared_ptr<AudioPlayback> output);
+    NormalisedPlayback(QString path, std::shared_ptr<AudioFiles> files,
+                       std::shared_ptr<AudioPlayback> output);
 
     bool openRecording();
     bool prepareGraph();
@@ -89,7 +95,6 @@ private:
     void tearDownGraph();
 
     const QString path_;
-    const std::function<void(Progress)> onUpdate_;
     std::shared_ptr<AudioFiles> files_;
     std::shared_ptr<AudioPlayback> output_;
     std::shared_ptr<DispatchQueue> queue_;

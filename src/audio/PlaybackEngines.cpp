@@ -13,12 +13,10 @@ void NormalisedPlaybackEngines::stop() {
     open_ = false;
 }
 
-std::shared_ptr<NormalisedPlayback>
-NormalisedPlaybackEngines::open(const QString& path,
-                                std::function<void(NormalisedPlayback::Progress)> onUpdate) {
+std::shared_ptr<NormalisedPlayback> NormalisedPlaybackEngines::open(const QString& path) {
     if (!open_)
         return nullptr;
-    return NormalisedPlayback::create(path, std::move(onUpdate), files_, output_);
+    return NormalisedPlayback::create(path, files_, output_);
 }
 
 } // namespace zv

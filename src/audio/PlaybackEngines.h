@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace zv {
@@ -16,10 +15,9 @@ class AudioPlayback;
 class PlaybackEngines {
 public:
     virtual ~PlaybackEngines() = default;
-    // The player of `path`, reporting its position to `onUpdate` on the main thread; none when
-    // nothing can be played.
-    virtual std::shared_ptr<NormalisedPlayback>
-    open(const QString& path, std::function<void(NormalisedPlayback::Progress)> onUpdate) = 0;
+    // The player of `path` (it reports its position on the main thread); none when nothing can be
+    // played.
+    virtual std::shared_ptr<NormalisedPlayback> open(const QString& path) = 0;
 };
 
 // Players on the platform's audio files and output, while the output is up: none before it comes
@@ -28,8 +26,7 @@ class NormalisedPlaybackEngines final : public PlaybackEngines {
 public:
     void start(std::shared_ptr<AudioFiles> files, std::shared_ptr<AudioPlayback> output);
     void stop();
-    std::shared_ptr<NormalisedPlayback>
-    open(const QString& path, std::function<void(NormalisedPlayback::Progress)> onUpdate) override;
+    std::shared_ptr<NormalisedPlayback> open(const QString& path) override;
 
 private:
     std::shared_ptr<AudioFiles> files_;
@@ -40,10 +37,7 @@ private:
 // For a player that shows no recording: it never opens a file.
 class NoPlaybackEngine final : public PlaybackEngines {
 public:
-    std::shared_ptr<NormalisedPlayback> open(const QString&,
-                                             std::function<void(NormalisedPlayback::Progress)>) override {
-        return nullptr;
-    }
+    std::shared_ptr<NormalisedPlayback> open(const QString&) override { return nullptr; }
 };
 
 } // namespace zv

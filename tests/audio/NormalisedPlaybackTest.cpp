@@ -99,8 +99,10 @@ protected:
     std::shared_ptr<NormalisedPlayback> player = make(path);
 
     std::shared_ptr<NormalisedPlayback> make(const QString& file) {
-        return NormalisedPlayback::create(
-            file, [this](Progress p) { updates.push_back(p); }, files, output);
+        auto made = NormalisedPlayback::create(file, files, output);
+        QObject::connect(made.get(), &NormalisedPlayback::updated,
+                         [this](Progress p) { updates.push_back(p); });
+        return made;
     }
     Progress last() {
         test::scheduler().settle();

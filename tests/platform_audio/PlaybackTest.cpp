@@ -125,9 +125,9 @@ TEST(PlaybackOnPulseAudio, ANormalisedRecordingReachesTheSinkAtTheTargetLevel) {
     d::MonitorRecorder monitor;
     ASSERT_TRUE(monitor.started()) << "parec did not start";
     std::vector<NormalisedPlayback::Progress> updates;
-    auto player = NormalisedPlayback::create(
-        path, [&](NormalisedPlayback::Progress p) { updates.push_back(p); }, files,
-        makeAudioPlayback(PlatformChoice::Real));
+    auto player = NormalisedPlayback::create(path, files, makeAudioPlayback(PlatformChoice::Real));
+    QObject::connect(player.get(), &NormalisedPlayback::updated,
+                     [&](NormalisedPlayback::Progress p) { updates.push_back(p); });
     player->play();
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !updates.empty(); }));
     EXPECT_EQ(updates.front().duration, 2.0);

@@ -21,10 +21,9 @@ public:
 
     int opened = 0;
 
-    std::shared_ptr<NormalisedPlayback>
-    open(const QString& path, std::function<void(NormalisedPlayback::Progress)> onUpdate) override {
+    std::shared_ptr<NormalisedPlayback> open(const QString& path) override {
         ++opened;
-        return NormalisedPlayback::create(path, std::move(onUpdate), files_, output_);
+        return NormalisedPlayback::create(path, files_, output_);
     }
 
 private:

@@ -195,7 +195,7 @@ TEST(CompositionRoot, AudioStartsOnThePlatformAndUndoesWhatACrashedRunLeftMuted)
     for (int i = 0; i < 100 && capturing == 0; ++i)
         scheduler().advance(std::chrono::milliseconds(50));
     EXPECT_EQ(capturing, 1);
-    EXPECT_NE(app->playbackEngines().open(QStringLiteral("/nonexistent.m4a"), {}), nullptr);
+    EXPECT_NE(app->playbackEngines().open(QStringLiteral("/nonexistent.m4a")), nullptr);
 
     EXPECT_TRUE(microphone->hasDeviceListener());
 
@@ -204,7 +204,7 @@ TEST(CompositionRoot, AudioStartsOnThePlatformAndUndoesWhatACrashedRunLeftMuted)
     scheduler().settle();
     EXPECT_EQ(app->captureEngine(), nullptr);
     EXPECT_FALSE(microphone->hasDeviceListener());
-    EXPECT_EQ(app->playbackEngines().open(QStringLiteral("/nonexistent.m4a"), {}), nullptr);
+    EXPECT_EQ(app->playbackEngines().open(QStringLiteral("/nonexistent.m4a")), nullptr);
 }
 
 // The agent's Stop hook as the coding agent runs it: the real companion beside the app's socket

@@ -98,11 +98,10 @@ NormalisedPlayback* RecordingPlayback::ensureEngine() {
     if (engine_)
         return engine_.get();
     const std::uint64_t epoch = ++engineEpoch_;
-    QPointer<RecordingPlayback> self(this);
-    engine_ = engines_.open(path_, [self, epoch](Progress progress) {
-        if (self)
-            self->report(epoch, progress);
-    });
+    engine_ = engines_.open(path_);
+    if (engine_)
+        connect(engine_.get(), &NormalisedPlayback::updated, this,
+                [this, epoch](Progress progress) { report(epoch, progress); });
     awaitingOpen_ = engine_ != nullptr;
     return engine_.get();
 }
