@@ -69,7 +69,10 @@ RecoveryOffers::RecoveryOffers(const ControllerContext& context, DictationRuns& 
                                const NetworkReport& network, RescueWork& rescue)
     : ControllerPart(context, runs), network_(network), rescue_(rescue) {}
 
-RecoveryOffers::~RecoveryOffers() = default;
+RecoveryOffers::~RecoveryOffers() {
+    if (askingHistory_ && askingHistory_->recoveryWork() == this)
+        askingHistory_->setRecoveryWork(nullptr);
+}
 
 void RecoveryOffers::clearForDisable() {
     for (const RecoveryTask& offer : std::as_const(state_.offers))
@@ -157,10 +160,8 @@ void RecoveryOffers::startCrashRecovery() {
         if (self)
             self->scheduleAutoRecovery();
     });
-    links().history->isRecoverySourceBusy = [self](const QString& url) {
-        return self && self->recordingInUse(url);
-    };
-    list.onReset = [self] { return self ? self->rescue_.resetRescueWork() : QStringList(); };
+    askingHistory_ = links().history;
+    askingHistory_->setRecoveryWork(this);
 
     const Session signedIn = *links().store->session();
     const QString token = signedIn.token;

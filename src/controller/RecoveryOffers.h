@@ -11,10 +11,12 @@
 #include "controller/ControllerPart.h"
 #include "controller/ControllerTypes.h"
 #include "foundation/Task.h"
+#include "history/RecoveryWork.h"
 #include "rescue/AutoRecoveryPolicy.h"
 #include "session/DictationRecording.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -40,7 +42,7 @@ public:
     virtual QStringList resetRescueWork() = 0;
 };
 
-class RecoveryOffers : public ControllerPart {
+class RecoveryOffers : public ControllerPart, public RecoveryWork {
     Q_OBJECT
 
 public:
@@ -66,6 +68,11 @@ public:
     bool hasOffer(const QString& url) const { return state_.offers.contains(url); }
     // An offer, a rescue or the running dictation still works on the recording.
     bool recordingInUse(const QString& url) const;
+
+    // The history's questions: an offer, a rescue or the running dictation still works on the
+    // recording; a reset stops the rescues' work and answers their recordings.
+    bool isRecoverySourceBusy(const QString& url) const override { return recordingInUse(url); }
+    QStringList resetRecoveryWork() override { return rescue_.resetRescueWork(); }
 
     // The offer of a recording kept after a dictation, bound to the user signed in now and the
     // list's generation; it does nothing once the list is gone.
@@ -141,6 +148,8 @@ private:
 
     const NetworkReport& network_;
     RescueWork& rescue_;
+    // The history that asks this part about its recordings; told to stop when the part goes.
+    QPointer<HistoryStore> askingHistory_;
     struct State {
         bool didAttemptCrashRecovery = false;
         RecoveryTask crashRecoveryTask; // the crash recovery, or the running restore

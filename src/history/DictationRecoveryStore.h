@@ -1,6 +1,6 @@
 #pragma once
 // The observable list of recordings that can still be turned into text. The history store owns the
-// one instance; the dictation pipeline fills it and installs the callbacks. It holds no files
+// one instance; the dictation pipeline fills it and follows its signals. It holds no files
 // and starts no work; `generation` tells long-running work elsewhere that the list was reset.
 
 #include "history/AudioFileStore.h"
@@ -51,9 +51,6 @@ public:
 
     // The user (or the unattended restore) asks for the item's recording to be transcribed again.
     void requestRestore(const QString& id) { Q_EMIT restoreRequested(id); }
-    // Stops all recovery work; answers the recordings it still holds.
-    std::function<QStringList()> onReset;
-
     // Appends an item unless its id is listed; the list stays newest first.
     void add(const AudioFileStore::RecoveryCandidate& candidate, const QString& id, const QString& text,
              bool working);

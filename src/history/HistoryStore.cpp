@@ -676,8 +676,8 @@ Task<bool> HistoryStore::performWipe() {
         if (!urls.contains(item.candidate.url))
             urls << item.candidate.url;
     }
-    if (recovery_->onReset) {
-        for (const QString& url : recovery_->onReset()) {
+    if (recoveryWork_) {
+        for (const QString& url : recoveryWork_->resetRecoveryWork()) {
             if (!urls.contains(url))
                 urls << url;
         }
@@ -905,7 +905,7 @@ Task<> HistoryStore::purgeExpiredUnreadableRecordings() {
         if (recovery_->generation() != generation || !session_ || !session_->session() ||
             session_->session()->profile.id != userID)
             co_return;
-        if (isRecoverySourceBusy && isRecoverySourceBusy(unreadable.url))
+        if (recoveryWork_ && recoveryWork_->isRecoverySourceBusy(unreadable.url))
             continue;
         auto job = [files, url = unreadable.url] { return files->deleteRecording(url); };
         co_await onQueue(files->ioQueue(), std::move(job));

@@ -13,6 +13,7 @@
 #include "history/DictationRecoveryStore.h"
 #include "history/HistoryDatabase.h"
 #include "history/HistoryRowModel.h"
+#include "history/RecoveryWork.h"
 #include "history/ShadowCompareService.h"
 
 #include <QHash>
@@ -133,8 +134,10 @@ public:
     const QSet<QString>& unconfirmedSources() const { return unconfirmedSources_; }
     bool hasPendingWork() const;
 
-    // Whether a recording is still in use as a rescue source (the clean-up leaves it).
-    std::function<bool(const QString& url)> isRecoverySourceBusy;
+    // The recovery work the clean-up and the wipe ask about the recordings it holds; it detaches
+    // itself before it goes. Without one no recording is held elsewhere.
+    void setRecoveryWork(RecoveryWork* work) { recoveryWork_ = work; }
+    RecoveryWork* recoveryWork() const { return recoveryWork_; }
     // Comparison transcripts of an entry: uploaded after the dictation, or fetched when the speech
     // service already made one under a correlation id.
     using ShadowFetchEntry = ComparisonFetchEntry;
@@ -293,6 +296,7 @@ private:
     std::uint64_t authObserver_ = 0;
     APIClient* client_ = nullptr;
     ShadowCompareService* comparison_ = nullptr;
+    RecoveryWork* recoveryWork_ = nullptr;
     ComparisonSource* comparisonSource_ = nullptr;
     // Last: its tasks die before the state they use.
     TaskScope scope_;

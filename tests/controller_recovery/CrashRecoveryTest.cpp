@@ -38,7 +38,7 @@ TEST(CrashRecovery, SettlesOrListsEachCaptureOnce) {
     EXPECT_EQ(listed, expected);
     EXPECT_EQ(f.item(own)->text, QStringLiteral("Der Anfang"));
     EXPECT_EQ(f.item(untagged)->text, QString());
-    EXPECT_TRUE(f.history->isRecoverySourceBusy);
+    EXPECT_TRUE(f.history->recoveryWork());
 
     f.history->recovery().removeAll();
     f.recovery().startCrashRecovery();
@@ -144,7 +144,7 @@ TEST(CrashRecovery, ResetStopsTheWorkAndNamesTheRecordingsInUse) {
                                     f.history->recovery().generation());
     ASSERT_TRUE(f.recovery().recordingInUse(url));
 
-    QStringList inUse = f.history->recovery().onReset();
+    QStringList inUse = f.history->recoveryWork()->resetRecoveryWork();
     inUse.sort();
     EXPECT_EQ(inUse, (QStringList{QStringLiteral("/rescue.m4a"), url}));
     EXPECT_TRUE(rescuesCancelled);

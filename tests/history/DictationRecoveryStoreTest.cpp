@@ -112,18 +112,12 @@ TEST(DictationRecoveryStore, RemovingItems) {
     f.list.add(candidate(QStringLiteral("c"), 3), QStringLiteral("C"), {}, true);
     f.list.setSelectedID(QStringLiteral("C"));
     const QString before = f.list.generation();
-    bool reset = false;
-    f.list.onReset = [&] {
-        reset = true;
-        return QStringList();
-    };
     f.list.removeAll();
     EXPECT_TRUE(f.list.items().empty());
     EXPECT_FALSE(f.list.selectedID());
     EXPECT_NE(f.list.generation(), before);
     EXPECT_EQ(f.released, 2);
     EXPECT_EQ(f.removed.size(), 2);
-    EXPECT_FALSE(reset);
 }
 
 // Only a completed item's separate audio copy is forgotten when its file was removed.
