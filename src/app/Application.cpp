@@ -91,6 +91,7 @@
 #include "diagnostics/ZVDiag.h"
 #include "editing/EditOverrideService.h"
 #include "editing/EditPathCache.h"
+#include "editing/SettingsShortcutKeys.h"
 #include "fields/FieldPasteTargets.h"
 #include "fields/FrontmostContext.h"
 #include "fields/Interruption.h"

@@ -171,6 +171,7 @@ class AgentRundenStilleWaechter;
 struct AgentRundenSteuerung;
 class PasteboardSync;
 class SessionStore;
+class SettingsShortcutKeys;
 class SettingsStore;
 class SettingsTelemetry;
 class TelemetryBuffer;
@@ -584,6 +585,7 @@ private:
     std::unique_ptr<NoticeReport> noticeReport_;
     std::unique_ptr<ApplicationSeamSet> controllerSeams_;
     std::unique_ptr<DictationPipeline> controller_;
+    std::unique_ptr<SettingsShortcutKeys> shortcutKeys_;
     std::unique_ptr<EditCommandExecutor> editExecutor_;
     std::unique_ptr<DelegateUpdateTermination> updateTermination_;
     std::unique_ptr<UpdateGateInputs> updateGateInputs_;

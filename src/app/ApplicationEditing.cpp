@@ -3,6 +3,7 @@
 #include "controller/DictationPipeline.h"
 #include "editing/EditCommandExecutor.h"
 #include "editing/EditPathCache.h"
+#include "editing/SettingsShortcutKeys.h"
 #include "fields/FieldTextAccessor.h"
 #include "paste/KeySynth.h"
 #include "paste/PasteboardSync.h"
@@ -14,9 +15,13 @@ namespace zv {
 void Application::startEditing() {
     if (!fields_)
         return;
-    editExecutor_ =
-        std::make_unique<EditCommandExecutor>(*fields_, keySynth_, pasteboardSync_, editPathCache_.get());
-    started(QStringLiteral("edit command executor"), [this] { editExecutor_.reset(); });
+    shortcutKeys_ = std::make_unique<SettingsShortcutKeys>(*settings_);
+    editExecutor_ = std::make_unique<EditCommandExecutor>(*fields_, keySynth_, pasteboardSync_,
+                                                          editPathCache_.get(), *shortcutKeys_);
+    started(QStringLiteral("edit command executor"), [this] {
+        editExecutor_.reset();
+        shortcutKeys_.reset();
+    });
 }
 
 // The controller's voice edit commands go to the executor through its editing seam: live ones while

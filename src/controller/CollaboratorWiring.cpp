@@ -78,9 +78,6 @@ void CollaboratorWiring::wire() {
             }));
 
     if (EditCommandExecutor* executor = links().editExecutor) {
-        executor->dictationShortcutSignatures = [self] {
-            return self ? self->pipeline_.dictationShortcutSignatures() : QSet<std::uint64_t>();
-        };
         state_.connections.push_back(QObject::connect(
             executor, &EditCommandExecutor::userActivity, this,
             [self](bool editingKey, bool plainReturn) {

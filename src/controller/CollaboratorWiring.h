@@ -33,7 +33,6 @@ class RescueFlow;
 class WiringPipeline {
 public:
     virtual ~WiringPipeline() = default;
-    virtual QSet<std::uint64_t> dictationShortcutSignatures() const = 0;
     // Enabled with no dictation running: the quick dictionary's key opens it.
     virtual bool quickDictionaryAllowed() const = 0;
 };

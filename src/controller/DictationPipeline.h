@@ -423,8 +423,6 @@ public:
     void applyFieldShortcuts();
     void applyAgentShortcut();
     void handleSignedInSessionChanged();
-    static std::optional<std::uint64_t> shortcutSignature(const DictationShortcut& shortcut);
-    QSet<std::uint64_t> dictationShortcutSignatures() const override;
     NotificationPosition noticePosition() const;
     double noticeBottomInset() const;
     std::optional<QString> feedbackToken() const;

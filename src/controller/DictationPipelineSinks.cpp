@@ -125,30 +125,6 @@ void DictationPipeline::applyAgentShortcut() {
                                                          : std::nullopt);
 }
 
-std::optional<std::uint64_t> DictationPipeline::shortcutSignature(const DictationShortcut& shortcut) {
-    if (!shortcut.keyCode)
-        return std::nullopt;
-    return ((shortcut.modifiers & 0xFFFF0000ULL) << 16) | std::uint64_t(*shortcut.keyCode);
-}
-
-QSet<std::uint64_t> DictationPipeline::dictationShortcutSignatures() const {
-    QSet<std::uint64_t> out;
-    if (!links().settings)
-        return out;
-    std::vector<std::optional<DictationShortcut>> shortcuts{links().settings->primaryShortcut()};
-    if (links().settings->testerUIActive())
-        shortcuts.push_back(links().settings->secondaryShortcut());
-    shortcuts.push_back(links().settings->quickDictionaryShortcut());
-    shortcuts.push_back(links().settings->assistantShortcut());
-    shortcuts.push_back(links().settings->translationShortcut());
-    shortcuts.push_back(links().settings->agentShortcut());
-    for (const auto& shortcut : shortcuts)
-        if (shortcut)
-            if (const auto signature = shortcutSignature(*shortcut))
-                out.insert(*signature);
-    return out;
-}
-
 // ---- sign-in and onboarding ----
 
 void DictationPipeline::handleSignedInSessionChanged() {

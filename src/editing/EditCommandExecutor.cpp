@@ -20,8 +20,10 @@ inline bool isKeyOnly(EditCommandAction a) {
 namespace zv {
 
 EditCommandExecutor::EditCommandExecutor(FieldTextAccessor& fields, std::shared_ptr<KeySynth> keys,
-                                         std::shared_ptr<PasteboardSync> pasteboard, EditPathCache* pathCache)
-    : fx_(fields), keys_(std::move(keys)), pasteboard_(std::move(pasteboard)), pathCache_(pathCache) {}
+                                         std::shared_ptr<PasteboardSync> pasteboard, EditPathCache* pathCache,
+                                         const DictationShortcutKeys& shortcuts)
+    : fx_(fields), keys_(std::move(keys)), pasteboard_(std::move(pasteboard)), pathCache_(pathCache),
+      shortcuts_(shortcuts) {}
 
 EditCommandExecutor::~EditCommandExecutor() {
     *alive_ = false;
@@ -340,8 +342,7 @@ void EditCommandExecutor::handleUserEvent(const RawKeyEvent& event) {
     if (isOwnEvent(event) || !event.down)
         return;
     checkClicks();
-    if (dictationShortcutSignatures &&
-        dictationShortcutSignatures().contains(keySignature(event.code, event.flags)))
+    if (shortcuts_.dictationShortcutSignatures().contains(keySignature(event.code, event.flags)))
         return;
     const bool plainReturn = isPlainReturn(event.code, event.flags);
     if (plainReturn && !userActivitySinceLastInsert_) {

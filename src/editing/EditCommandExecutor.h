@@ -9,6 +9,7 @@
 // Main thread only. A command waits for the field between its steps (bounded, on the scheduler's
 // clock); the rest of the program keeps running meanwhile.
 
+#include "editing/DictationShortcutKeys.h"
 #include "editing/EditOverrideRule.h"
 #include "editing/FieldCapability.h"
 #include "fields/TextReplacement.h"
@@ -79,8 +80,10 @@ public:
     static constexpr int kScratchDepth = 10;
     static constexpr int kSynthesisStepCap = 400;
 
+    // `shortcuts` names the dictation's own key combinations and outlives the executor.
     EditCommandExecutor(FieldTextAccessor& fields, std::shared_ptr<KeySynth> keys,
-                        std::shared_ptr<PasteboardSync> pasteboard, EditPathCache* pathCache);
+                        std::shared_ptr<PasteboardSync> pasteboard, EditPathCache* pathCache,
+                        const DictationShortcutKeys& shortcuts);
     ~EditCommandExecutor();
     EditCommandExecutor(const EditCommandExecutor&) = delete;
     EditCommandExecutor& operator=(const EditCommandExecutor&) = delete;
@@ -116,7 +119,6 @@ public:
     static bool isPlainReturn(KeyCode code, EventFlags flags);
 
     // ---- set by the dictation pipeline ----
-    std::function<QSet<std::uint64_t>()> dictationShortcutSignatures = [] { return QSet<std::uint64_t>(); };
     // Whether the field may still be written in the current dictation; unset allows.
     std::shared_ptr<const DeliveryGuard> liveMutationGuard;
     bool liveMutationGuardIsAnchor = false;
@@ -207,6 +209,7 @@ private:
     std::shared_ptr<KeySynth> keys_;
     std::shared_ptr<PasteboardSync> pasteboard_;
     EditPathCache* pathCache_;
+    const DictationShortcutKeys& shortcuts_;
 
     bool userActivitySinceLastInsert_ = false;
     std::optional<Duration> lastOwnInsertAt_;    // uptime

@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 
 #include "diagnostics/TelemetryEvent.h"
+#include "editing/SettingsShortcutKeys.h"
 #include "stores/AccountStore.h"
 
 namespace zv::test {
@@ -62,20 +63,21 @@ TEST_F(ControllerSinks, AClearedFieldShortcutStopsMatchingAndTheOthersKeepWorkin
 }
 
 TEST_F(ControllerSinks, ShortcutSignaturesLeaveOutModifierOnlyKeysAndTheHiddenSecondShortcut) {
-    EXPECT_EQ(DictationPipeline::shortcutSignature(keyShortcut(key::d, key::command | 0xFF)),
+    EXPECT_EQ(SettingsShortcutKeys::signature(keyShortcut(key::d, key::command | 0xFF)),
               std::optional<std::uint64_t>((std::uint64_t(key::command) << 16) | key::d));
-    EXPECT_FALSE(DictationPipeline::shortcutSignature(fnChord()));
+    EXPECT_FALSE(SettingsShortcutKeys::signature(fnChord()));
 
     settings->setPrimaryShortcut(keyShortcut(key::d, key::command));
     settings->setSecondaryShortcut(keyShortcut(key::c, key::control));
     settings->setTesterUIActive(false);
-    const auto primary = *DictationPipeline::shortcutSignature(keyShortcut(key::d, key::command));
-    const auto secondary = *DictationPipeline::shortcutSignature(keyShortcut(key::c, key::control));
-    auto signatures = c.dictationShortcutSignatures();
+    const auto primary = *SettingsShortcutKeys::signature(keyShortcut(key::d, key::command));
+    const auto secondary = *SettingsShortcutKeys::signature(keyShortcut(key::c, key::control));
+    const SettingsShortcutKeys keys(*settings);
+    auto signatures = keys.dictationShortcutSignatures();
     EXPECT_TRUE(signatures.contains(primary));
     EXPECT_FALSE(signatures.contains(secondary));
     settings->setTesterUIActive(true);
-    EXPECT_TRUE(c.dictationShortcutSignatures().contains(secondary));
+    EXPECT_TRUE(keys.dictationShortcutSignatures().contains(secondary));
 }
 
 TEST_F(ControllerSinks, AccountRefreshEndsReachTheRecoveryProof) {

@@ -12,6 +12,7 @@
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/events/sim/SimKeyEvents.h"
 #include "platform/keyboardlayout/sim/SimKeyboardLayout.h"
+#include "support/FixedShortcutKeys.h"
 #include "support/KeySink.h"
 #include "support/TestEnvironment.h"
 
@@ -139,7 +140,7 @@ protected:
         defaults = std::make_unique<UserDefaults>(makeTempDir() + QStringLiteral("/defaults.plist"));
         cache = std::make_unique<EditPathCache>(*defaults);
         typist = std::make_unique<KeyFollowingFields>(*desktop, *fx, *events);
-        exec = std::make_unique<EditCommandExecutor>(*fx, keys, pasteboardSync, cache.get());
+        exec = std::make_unique<EditCommandExecutor>(*fx, keys, pasteboardSync, cache.get(), shortcutKeys);
         QObject::connect(exec.get(), &EditCommandExecutor::ownFieldMutation, [this] { ++mutations; });
     }
     void TearDown() override {
@@ -193,6 +194,7 @@ protected:
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<EditPathCache> cache;
     std::unique_ptr<KeyFollowingFields> typist;
+    FixedShortcutKeys shortcutKeys;
     std::unique_ptr<EditCommandExecutor> exec;
     sim::SimDesktop::Id window = 0, field = 0;
     int mutations = 0;

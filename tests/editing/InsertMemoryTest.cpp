@@ -68,7 +68,7 @@ TEST_F(InsertMemoryTest, OnlyTheUsersOwnInputCountsAsActivity) {
     QObject::connect(exec.get(), &EditCommandExecutor::userActivity,
                      [&](bool editing, bool plainReturn) { told.emplace_back(editing, plainReturn); });
     const std::uint64_t shortcut = EditCommandExecutor::keySignature(keys::Space, eventflags::Control);
-    exec->dictationShortcutSignatures = [shortcut] { return QSet<std::uint64_t>{shortcut}; };
+    shortcutKeys.signatures = {shortcut};
     exec->recordOwnInsert(QStringLiteral("Hallo"));
 
     keys->postKeyChord(keys::A, ChordModifier::None, 1); // our own typing
