@@ -1,6 +1,7 @@
 // Caller-side cost of the diagnostic log and of recording telemetry. Both must only build a short
 // text and hand it to a queue: formatting the stamp, file and database work run elsewhere.
 
+#include "diagnostics/StoreFailureReport.h"
 #include "diagnostics/TelemetryBuffer.h"
 #include "diagnostics/TelemetryEvent.h"
 #include "diagnostics/TelemetryRoute.h"
@@ -36,6 +37,11 @@ private:
     std::shared_ptr<zv::TelemetryBuffer> buffer_;
 };
 
+// The benchmark's buffer starts fresh: an earlier failure to store is nothing it reports.
+struct NoStoreFailureReport final : zv::StoreFailureReport {
+    void reportEarlierStoreFailure() override {}
+};
+
 zv::ZVDiag& diag() {
     // The unified-log copy goes to stderr here; keep the figures readable.
     QLoggingCategory::setFilterRules(QStringLiteral("at.qelto.zelvan.zodi.Diag.info=false"));
@@ -43,7 +49,8 @@ zv::ZVDiag& diag() {
         zv::TelemetryBuffer::Config c;
         c.path = folder() + QStringLiteral("/dq.sqlite");
         c.defaults = std::make_shared<zv::UserDefaults>(folder() + QStringLiteral("/defaults"));
-        return zv::TelemetryBuffer::create(std::move(c));
+        static NoStoreFailureReport selfFailures;
+        return zv::TelemetryBuffer::create(std::move(c), selfFailures);
     }();
     static BenchRoute route(buffer);
     static zv::ZVDiag instance(zv::ZVDiag::Config{folder(), zv::ZVDiag::kDefaultMaxFileBytes}, route);

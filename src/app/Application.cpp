@@ -304,8 +304,7 @@ void Application::startTelemetry(const ApplicationPaths& paths, const QString& r
     TelemetryBuffer::Config bufferConfig;
     bufferConfig.path = diagnostics + QStringLiteral("/dq.sqlite");
     bufferConfig.defaults = defaults_;
-    bufferConfig.reportSelfFailure = [] { ZVDiag::shared().recordSelfFailure(); };
-    telemetryBuffer_ = TelemetryBuffer::create(std::move(bufferConfig));
+    telemetryBuffer_ = TelemetryBuffer::create(std::move(bufferConfig), ZVDiag::storeFailureReport());
     {
         auto scope = std::make_shared<SharedPointerInstance<TelemetryBuffer>::Scope>(telemetryBuffer_);
         started(QStringLiteral("telemetry buffer"), [this, scope]() mutable {

@@ -1,6 +1,7 @@
 #include "diagnostics/TelemetryBuffer.h"
 
 #include "diagnostics/Log.h"
+#include "diagnostics/StoreFailureReport.h"
 #include "diagnostics/TelemetryDefaults.h"
 #include "diagnostics/ZVDiag.h"
 #include "foundation/Log.h"
@@ -98,8 +99,8 @@ std::shared_ptr<TelemetryBuffer> TelemetryBuffer::sharedPointer() {
     return SharedPointerInstance<TelemetryBuffer>::get();
 }
 
-std::shared_ptr<TelemetryBuffer> TelemetryBuffer::create(Config config) {
-    std::shared_ptr<TelemetryBuffer> buffer(new TelemetryBuffer(std::move(config)));
+std::shared_ptr<TelemetryBuffer> TelemetryBuffer::create(Config config, StoreFailureReport& selfFailure) {
+    std::shared_ptr<TelemetryBuffer> buffer(new TelemetryBuffer(std::move(config), selfFailure));
     std::weak_ptr<TelemetryBuffer> weak = buffer;
     buffer->queue_->async([weak] {
         if (auto self = weak.lock())
@@ -108,8 +109,8 @@ std::shared_ptr<TelemetryBuffer> TelemetryBuffer::create(Config config) {
     return buffer;
 }
 
-TelemetryBuffer::TelemetryBuffer(Config config)
-    : config_(std::move(config)),
+TelemetryBuffer::TelemetryBuffer(Config config, StoreFailureReport& selfFailure)
+    : config_(std::move(config)), selfFailure_(selfFailure),
       queue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.telemetry"))) {
     if (!config_.defaults)
         config_.defaults = telemetryDefaults();
@@ -262,8 +263,7 @@ void TelemetryBuffer::checkSelfFailure() {
     if (!config_.defaults->boolValue(QLatin1String(kSelfFailKey)).value_or(false))
         return;
     setSelfFailPending(false);
-    if (config_.reportSelfFailure)
-        config_.reportSelfFailure();
+    selfFailure_.reportEarlierStoreFailure();
 }
 
 void TelemetryBuffer::increment(TelemetryCounter counter) {

@@ -21,6 +21,7 @@
 namespace zv {
 
 class SqliteDatabase;
+class StoreFailureReport;
 class UserDefaults;
 
 class TelemetryBuffer : public std::enable_shared_from_this<TelemetryBuffer> {
@@ -60,15 +61,14 @@ public:
         // diagnostics folder, resolved at each open.
         std::optional<QString> path;
         std::shared_ptr<UserDefaults> defaults; // default: telemetryDefaults()
-        // Records the event that reports an earlier failure to store (called on the queue).
-        std::function<void()> reportSelfFailure;
-        QString appVersion; // default: the envelope's application version
+        QString appVersion;                     // default: the envelope's application version
     };
 
     // The buffer the application object installed (SharedPointerInstance<TelemetryBuffer>), or null.
     static std::shared_ptr<TelemetryBuffer> sharedPointer();
-    // Creates a buffer and enqueues its open.
-    static std::shared_ptr<TelemetryBuffer> create(Config config);
+    // Creates a buffer and enqueues its open. `selfFailure` records an earlier failure to store
+    // and outlives the buffer.
+    static std::shared_ptr<TelemetryBuffer> create(Config config, StoreFailureReport& selfFailure);
     ~TelemetryBuffer();
 
     DispatchQueue& queue() const { return *queue_; }
@@ -105,7 +105,7 @@ public:
     static std::int64_t nowMs();
 
 private:
-    explicit TelemetryBuffer(Config config);
+    TelemetryBuffer(Config config, StoreFailureReport& selfFailure);
     void open();
     void prune();
     void pruneSettings(std::int64_t now);
@@ -116,6 +116,7 @@ private:
     bool wipeOnQueue();
 
     Config config_;
+    StoreFailureReport& selfFailure_;
     std::shared_ptr<DispatchQueue> queue_;
     std::unique_ptr<SqliteDatabase> db_;
 };

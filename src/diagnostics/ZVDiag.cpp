@@ -2,6 +2,7 @@
 
 #include "diagnostics/DiagnosticsExport.h"
 #include "diagnostics/Log.h"
+#include "diagnostics/StoreFailureReport.h"
 #include "diagnostics/TelemetryBuffer.h"
 #include "diagnostics/TelemetryContext.h"
 #include "diagnostics/TelemetryEvent.h"
@@ -86,6 +87,12 @@ QByteArray readLogFile(const QString& path) {
     return readFileNoFollow(path).value_or(QByteArray());
 }
 
+// Hands the report to the log installed when it comes, as the buffer opens on its queue.
+class SharedStoreFailureReport final : public StoreFailureReport {
+public:
+    void reportEarlierStoreFailure() override { ZVDiag::shared().recordSelfFailure(); }
+};
+
 } // namespace detail_ZVDiag
 
 bool DiagKeyLess::operator()(const QString& a, const QString& b) const {
@@ -101,6 +108,11 @@ ZVDiag& ZVDiag::shared() {
         return *installed;
     static ZVDiag* unconfigured = new ZVDiag(Config{QString()}, noTelemetryRoute()); // kept for the process
     return *unconfigured;
+}
+
+StoreFailureReport& ZVDiag::storeFailureReport() {
+    static detail_ZVDiag::SharedStoreFailureReport report;
+    return report;
 }
 
 ZVDiag::ZVDiag() : ZVDiag(Config{}, noTelemetryRoute()) {}

@@ -25,6 +25,7 @@
 namespace zv {
 
 class DispatchQueue;
+class StoreFailureReport;
 class TelemetryBuffer;
 struct TelemetryEvent;
 
@@ -54,6 +55,9 @@ public:
     // in programs that install none, a log without files or buffer: lines reach the unified log
     // only and events are dropped.
     static ZVDiag& shared();
+    // Reports an earlier failure of the telemetry store as an event of the shared log; lives for
+    // the whole process.
+    static StoreFailureReport& storeFailureReport();
 
     // Keeps no telemetry (noTelemetryRoute) and writes to the default folder.
     ZVDiag();

@@ -16,6 +16,7 @@
 #include "foundation/UserDefaults.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "stores/SettingsStore.h"
+#include "support/StoreFailureCounter.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ struct DiagFolder {
         c.path = dir + QStringLiteral("/dq.sqlite");
         c.defaults = defaults;
         c.appVersion = QStringLiteral("1.0");
-        return TelemetryBuffer::create(std::move(c));
+        return TelemetryBuffer::create(std::move(c), test::unheardStoreFailures());
     }();
     test::BufferTelemetryRoute telemetryRoute{buffer};
     ZVDiag diag{[this] {

@@ -9,6 +9,7 @@
 #include "stores/SettingsStore.h"
 #include "stores/StoreWiring.h"
 #include "support/BufferTelemetryRoute.h"
+#include "support/StoreFailureCounter.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -122,7 +123,7 @@ struct SnapshotFixture : ::testing::Test {
         TelemetryBuffer::Config c;
         c.path = dir + QStringLiteral("/dq.sqlite");
         c.defaults = std::make_shared<UserDefaults>(dir + QStringLiteral("/telemetry-defaults"));
-        return TelemetryBuffer::create(std::move(c));
+        return TelemetryBuffer::create(std::move(c), test::unheardStoreFailures());
     }
     SettingsTelemetry::Config makeConfig() {
         SettingsTelemetry::Config c;

@@ -2,6 +2,7 @@
 
 #include "foundation/UserDefaults.h"
 #include "persistence/SqliteDatabase.h"
+#include "support/StoreFailureCounter.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -25,16 +26,15 @@ struct BufferFixture : ::testing::Test {
     QString dbPath = dir + QStringLiteral("/dq.sqlite");
     std::shared_ptr<UserDefaults> defaults =
         std::make_shared<UserDefaults>(dir + QStringLiteral("/defaults"));
-    std::atomic<int> selfFailureReports{0};
+    test::StoreFailureCounter selfFailures;
     std::shared_ptr<TelemetryBuffer> buffer = make(dbPath);
 
     std::shared_ptr<TelemetryBuffer> make(const QString& path) {
         TelemetryBuffer::Config c;
         c.path = path;
         c.defaults = defaults;
-        c.reportSelfFailure = [this] { ++selfFailureReports; };
         c.appVersion = QStringLiteral("2.4.0");
-        return TelemetryBuffer::create(std::move(c));
+        return TelemetryBuffer::create(std::move(c), selfFailures);
     }
 
     std::int64_t now() const { return TelemetryBuffer::nowMs(); }
@@ -215,10 +215,10 @@ TEST_F(BufferFixture, AnUnopenableDatabaseDropsEventsAndIsReportedAfterRecovery)
 
     buffer = make(dbPath); // the next run
     ASSERT_TRUE(insert(now()));
-    EXPECT_EQ(selfFailureReports.load(), 1);
+    EXPECT_EQ(selfFailures.reports.load(), 1);
     EXPECT_EQ(defaults->boolValue(QLatin1String(TelemetryBuffer::kSelfFailKey)), false);
     ASSERT_TRUE(insert(now()));
-    EXPECT_EQ(selfFailureReports.load(), 1);
+    EXPECT_EQ(selfFailures.reports.load(), 1);
 }
 
 TEST_F(BufferFixture, ADamagedDatabaseIsReplacedAndStoringGoesOn) {

@@ -6,6 +6,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
 #include "support/BufferTelemetryRoute.h"
+#include "support/StoreFailureCounter.h"
 #include "support/TelemetryRecorderFake.h"
 #include "support/TestEnvironment.h"
 
@@ -38,7 +39,7 @@ struct RecordFixture : ::testing::Test {
         c.path = dir + QStringLiteral("/dq.sqlite");
         c.defaults = defaults;
         c.appVersion = QStringLiteral("1.0");
-        return TelemetryBuffer::create(std::move(c));
+        return TelemetryBuffer::create(std::move(c), test::unheardStoreFailures());
     }
     ZVDiag::Config makeConfig() {
         ZVDiag::Config c;

@@ -6,6 +6,7 @@
 #include "foundation/UserDefaults.h"
 #include "persistence/SqliteDatabase.h"
 #include "support/BufferTelemetryRoute.h"
+#include "support/StoreFailureCounter.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonArray>
@@ -61,7 +62,7 @@ struct UploaderFixture : ::testing::Test {
         c.path = dir + QStringLiteral("/dq.sqlite");
         c.defaults = defaults;
         c.appVersion = QStringLiteral("3.1.0");
-        return TelemetryBuffer::create(std::move(c));
+        return TelemetryBuffer::create(std::move(c), test::unheardStoreFailures());
     }
 
     // Rows as the recorder stores them, written in one transaction to keep the test fast.
