@@ -2,43 +2,52 @@
 // The in-app notification centre: named broadcasts with a user-info map, delivered on the main thread.
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
-#include <functional>
+#include <cstdint>
+#include <map>
 #include <mutex>
-#include <vector>
+#include <utility>
 
 namespace zv {
 
-class NotificationCenter {
+class NotificationCenter : public QObject {
+    Q_OBJECT
+
 public:
-    using Handler = std::function<void(const QVariantMap& userInfo)>;
     using Token = std::uint64_t;
 
     static NotificationCenter& defaultCenter();
 
-    // Observes `name`. With a context object the observer also ends when the context is destroyed.
-    Token addObserver(const QString& name, QObject* context, Handler handler);
+    // Observes `name`: `handler` gets the user info of each such broadcast. With a context object
+    // the observer also ends when the context is destroyed. An observer added while a broadcast is
+    // delivered hears the next one; one removed during it is not called any more.
+    template <class Handler> Token addObserver(const QString& name, QObject* context, Handler handler) {
+        auto observer = [name, handler = std::move(handler)](const QString& posted,
+                                                             const QVariantMap& userInfo) mutable {
+            if (posted == name)
+                handler(userInfo);
+        };
+        return remember(QObject::connect(this, &NotificationCenter::delivered, context ? context : this,
+                                         std::move(observer), Qt::DirectConnection));
+    }
     void removeObserver(Token token);
 
     // Delivers to every observer of `name` on the main thread: at once when posted there,
     // else through the main queue.
     void post(const QString& name, const QVariantMap& userInfo = {});
 
+Q_SIGNALS:
+    // Every broadcast, on the main thread.
+    void delivered(const QString& name, const QVariantMap& userInfo);
+
 private:
-    struct Observer {
-        Token token;
-        QString name;
-        QPointer<QObject> context;
-        bool hasContext;
-        Handler handler;
-    };
-    void deliver(const QString& name, const QVariantMap& userInfo);
+    Token remember(QMetaObject::Connection connection);
 
     std::mutex mutex_;
-    std::vector<Observer> observers_;
+    // Observers whose context went are dropped at the next addition.
+    std::map<Token, QMetaObject::Connection> observers_;
     Token nextToken_ = 1;
 };
 
