@@ -27,8 +27,9 @@ struct DictationRecorder::Core {
     mutable std::mutex stateLock;
     State state;
 
+    // Who hears a failure: cleared when the recorder goes, so a late failure reaches nobody.
     std::mutex failureLock;
-    std::function<void()> onFailure;
+    DictationRecorder* owner = nullptr;
 
     void reportFailure() {
         {
@@ -38,13 +39,9 @@ struct DictationRecorder::Core {
             state.failed = true;
             state.failedAtFrames = writtenFrames;
         }
-        std::function<void()> callback;
-        {
-            std::lock_guard lock(failureLock);
-            callback = onFailure;
-        }
-        if (callback)
-            callback();
+        std::lock_guard lock(failureLock);
+        if (owner)
+            Q_EMIT owner->failed();
     }
 
     void release() {
@@ -95,9 +92,14 @@ DictationRecorder::DictationRecorder(std::shared_ptr<DispatchQueue> ioQueue,
                                      std::shared_ptr<AudioFiles> files)
     : ioQueue_(std::move(ioQueue)), core_(std::make_shared<Core>()) {
     core_->files = std::move(files);
+    core_->owner = this;
 }
 
 DictationRecorder::~DictationRecorder() {
+    {
+        std::lock_guard lock(core_->failureLock);
+        core_->owner = nullptr;
+    }
     // Whoever drops the recorder, its file is finalised on the file queue, after every write
     // enqueued before, and stays readable.
     ioQueue_->post([core = core_] { core->release(); });
@@ -105,11 +107,6 @@ DictationRecorder::~DictationRecorder() {
 
 AudioFileSettings DictationRecorder::outputSettings() {
     return AudioFileSettings{AudioFileType::M4aAac, kSampleRate, 1, 32000};
-}
-
-void DictationRecorder::setOnFailure(std::function<void()> onFailure) {
-    std::lock_guard lock(core_->failureLock);
-    core_->onFailure = std::move(onFailure);
 }
 
 void DictationRecorder::open(const QString& path) {

@@ -9,6 +9,7 @@
 #include "platform/audiofile/AudioFile.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -20,7 +21,9 @@ namespace zv {
 
 class DispatchQueue;
 
-class DictationRecorder {
+class DictationRecorder : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr int kSampleRate = 16000;
 
@@ -40,9 +43,6 @@ public:
 
     static AudioFileSettings outputSettings();
 
-    // Called at most once, on the file queue, at the first failure of any kind.
-    void setOnFailure(std::function<void()> onFailure);
-
     void open(const QString& path);
     // One block of signed 16-bit little-endian mono samples; an odd last byte is ignored.
     void write(const QByteArray& bytes);
@@ -61,6 +61,11 @@ public:
     State state() const;
     std::optional<QString> tempURL() const;
     std::shared_ptr<DispatchQueue> ioQueue() const { return ioQueue_; }
+
+Q_SIGNALS:
+    // At most once, on the file queue, at the first failure of any kind; not after the recorder
+    // went away.
+    void failed();
 
 private:
     struct Core;

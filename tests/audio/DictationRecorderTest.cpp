@@ -62,7 +62,7 @@ protected:
 
     std::unique_ptr<DictationRecorder> makeRecorder() {
         auto recorder = std::make_unique<DictationRecorder>(io, files);
-        recorder->setOnFailure([this] {
+        QObject::connect(recorder.get(), &DictationRecorder::failed, [this] {
             EXPECT_TRUE(io->isCurrent());
             ++failures;
         });
