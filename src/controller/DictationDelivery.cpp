@@ -648,7 +648,7 @@ void DictationDelivery::saveToHistory(const DictationResult& result, const QStri
 
     // 12.
     if (!offerModuleSetup())
-        showRetentionNotice();
+        showRetentionNotice(result);
 }
 
 // ---- once-per-module hints ----
@@ -689,7 +689,7 @@ bool DictationDelivery::offerModuleSetup() {
     return true;
 }
 
-void DictationDelivery::showRetentionNotice() {
+void DictationDelivery::showRetentionNotice(const DictationResult& result) {
     using namespace detail_DictationDelivery;
     if (!current().record().module || !links().settings || !links().defaults ||
         !links().settings->hasModuleRetentionLimit(*current().record().module))
@@ -697,14 +697,13 @@ void DictationDelivery::showRetentionNotice() {
     const QString slug = *current().record().module;
     if (links().defaults->boolValue(kRetentionShown + slug).value_or(false))
         return;
-    const auto s = links().session.lock();
-    if (s && s->noticeMessage())
+    if (result.noticeMessage)
         return; // the recorder is showing another line; a later dictation tries again
     links().defaults->setBool(kRetentionShown + slug, true);
     const ContentModule* module = ContentModule::find(slug);
     if (!module)
         return;
-    if (s)
+    if (const auto s = links().session.lock())
         s->setNoticeMessage(QCoreApplication::translate("DictationPipeline",
                                                         "%1 werden begrenzt aufbewahrt – einstellbar unter "
                                                         "Einstellungen → %2.")

@@ -229,7 +229,7 @@ public:
 
     // Once-per-module hints after a saved dictation; true from the offer skips the other.
     bool offerModuleSetup();
-    void showRetentionNotice();
+    void showRetentionNotice(const DictationResult& result);
 
 Q_SIGNALS:
     // A partly inserted dictation's text is in: the recovery list's card about it.

@@ -38,6 +38,9 @@ struct DictationResult {
     bool endedAbnormally = false;
     std::optional<CaptureTimings> timings;
     bool quietCaptureFailures = false;
+    // The line the recorder showed when the dictation ended (a lost part, a text without its
+    // clean-up), none when it showed none.
+    std::optional<QString> noticeMessage;
 
     // The recording's file, none once it was handed on or removed, and the recording itself for a
     // recovery offer.

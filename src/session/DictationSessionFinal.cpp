@@ -128,6 +128,7 @@ DictationResult DictationSession::makeResult(DictationResult::Kind kind, const Q
     r.endedAbnormally = endedAbnormally_;
     r.timings = captureTimings();
     r.quietCaptureFailures = aufnahmeFehlerLeise_;
+    r.noticeMessage = noticeMessage_;
     r.audioFile = lastAudioTempURL_;
     // Only a measured dictation whose capture heard something backs a recovery offer.
     r.recording =
