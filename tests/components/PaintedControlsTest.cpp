@@ -283,9 +283,9 @@ TEST(PaintedControls, AGlassPillIsAsWideAsItsPartsAndLitWhileOpen) {
 // A painted label takes the place of a one-line text item: it has to look and measure exactly the
 // same, on whole and on fractional positions, in styles with and without a fixed line height.
 TEST(PaintedControls, APlainLabelDrawsAndMeasuresAsTheTextItemItReplaces) {
-    for (const QString style : {QStringLiteral("heading"), QStringLiteral("body"), QStringLiteral("label"),
+    for (const QString& style : {QStringLiteral("heading"), QStringLiteral("body"), QStringLiteral("label"),
                                 QStringLiteral("caption.withSize(14)")}) {
-        for (const QString y : {QStringLiteral("10"), QStringLiteral("10.4"), QStringLiteral("10.5")}) {
+        for (const QString& y : {QStringLiteral("10"), QStringLiteral("10.4"), QStringLiteral("10.5")}) {
             auto s = scene(QStringLiteral(R"(
     color: "white"
     ZVText { objectName: "text"; x: 10; y: %2; textStyle: ZVTextStyles.%1; text: "Verlauf gäbe Wörter" }
