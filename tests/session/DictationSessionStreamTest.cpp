@@ -17,6 +17,20 @@ protected:
         ASSERT_FALSE(linesOf(QStringLiteral("tail")).empty());
         ASSERT_TRUE(pump([&] { return connection(0).finalized; }));
     }
+    // Three seconds of capture, a stop, and the service's final "Hallo" delivered as the result.
+    void dictateHalloToItsResult() {
+        ASSERT_NO_FATAL_FAILURE(startConnected());
+        advance(3s);
+        ASSERT_TRUE(pump([&] { return connection(0).audioMessages >= 10; }));
+        service().onStreamText(
+            QStringLiteral("\"finalize\""),
+            {{dev::WsMessage::text(QStringLiteral(
+                 R"({"tokens":[{"text":"Hallo","is_final":true},{"text":"<fin>","is_final":true}]})"))},
+             std::nullopt});
+        session->stop();
+        ASSERT_NO_FATAL_FAILURE(runTail());
+        ASSERT_TRUE(pump([&] { return !results.empty(); }));
+    }
 };
 
 TEST_F(DictationSessionStreamTest, DictationFromStartToDeliveredTextOverTheWire) {
@@ -77,17 +91,7 @@ TEST_F(DictationSessionStreamTest, ADictationThatEndedWellKeepsItsRecordingOnlyW
         answers.push_back(r.recording.keepForOffer(false, nullptr));
         answers.push_back(r.recording.keepForOffer(true, nullptr));
     });
-    ASSERT_NO_FATAL_FAILURE(startConnected());
-    advance(3s);
-    ASSERT_TRUE(pump([&] { return connection(0).audioMessages >= 10; }));
-    service().onStreamText(
-        QStringLiteral("\"finalize\""),
-        {{dev::WsMessage::text(QStringLiteral(
-             R"({"tokens":[{"text":"Hallo","is_final":true},{"text":"<fin>","is_final":true}]})"))},
-         std::nullopt});
-    session->stop();
-    ASSERT_NO_FATAL_FAILURE(runTail());
-    ASSERT_TRUE(pump([&] { return !results.empty(); }));
+    ASSERT_NO_FATAL_FAILURE(dictateHalloToItsResult());
     EXPECT_EQ(answers, (std::vector<bool>{false, true})) << "the first answer left the recording in place";
 }
 
@@ -101,17 +105,7 @@ TEST_F(DictationSessionStreamTest, ARecordingKeptForAnOfferIsNoLongerTheSessions
     auto offer = std::make_shared<Offer>();
     QObject::connect(session.get(), &DictationSession::finished,
                      [&](const DictationResult& r) { EXPECT_TRUE(r.recording.keepForOffer(true, offer)); });
-    ASSERT_NO_FATAL_FAILURE(startConnected());
-    advance(3s);
-    ASSERT_TRUE(pump([&] { return connection(0).audioMessages >= 10; }));
-    service().onStreamText(
-        QStringLiteral("\"finalize\""),
-        {{dev::WsMessage::text(QStringLiteral(
-             R"({"tokens":[{"text":"Hallo","is_final":true},{"text":"<fin>","is_final":true}]})"))},
-         std::nullopt});
-    session->stop();
-    ASSERT_NO_FATAL_FAILURE(runTail());
-    ASSERT_TRUE(pump([&] { return !results.empty(); }));
+    ASSERT_NO_FATAL_FAILURE(dictateHalloToItsResult());
     EXPECT_FALSE(session->lastAudioTempURL());
     session->cancel(TelemetryEvent::AbortSource::discard, false);
     ASSERT_TRUE(pump([&] { return !offer->offered.empty(); }));
