@@ -6,7 +6,6 @@
 #include "components/TextLine.h"
 #include "components/TextStyle.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QTextLayout>

@@ -35,13 +35,8 @@ const Looks& looks() {
 // The headline's words are the same few each time the hero is made (each time the main window
 // opens): each is shaped once and its glyphs kept (main thread only). A change of the
 // application's fonts lays them out anew.
-LaidOutLines& titleLines() {
-    static auto* const lines = [] {
-        auto* kept = new LaidOutLines(64);
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [kept] { kept->clear(); });
-        return kept;
-    }();
+KeptLines& titleLines() {
+    static auto* const lines = new KeptLines(64);
     return *lines;
 }
 

@@ -2,7 +2,6 @@
 
 #include "components/ControlAccessibility.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>

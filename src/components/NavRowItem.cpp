@@ -9,7 +9,6 @@
 #include "components/TextStyle.h"
 
 #include <QEasingCurve>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QVariantAnimation>

@@ -5,7 +5,6 @@
 #include "components/Palette.h"
 #include "components/TextStyle.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QQuickWindow>
 
@@ -24,13 +23,8 @@ const QFont& font() {
 }
 
 // The few readiness texts, each shaped once and its glyphs kept (main thread only).
-LaidOutLines& lines() {
-    static auto* const kept = [] {
-        auto* lines = new LaidOutLines(64);
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [lines] { lines->clear(); });
-        return lines;
-    }();
+KeptLines& lines() {
+    static auto* const kept = new KeptLines(64);
     return *kept;
 }
 

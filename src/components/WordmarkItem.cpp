@@ -6,7 +6,6 @@
 #include "components/IconView.h"
 #include "components/Palette.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QQuickWindow>
 
