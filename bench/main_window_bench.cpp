@@ -103,6 +103,14 @@ void keepFramesOnTheHeap() {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
+// One measured main window, in a function of its own: a profiler told to collect only inside
+// `measuredMainWindow` (callgrind's --toggle-collect) sees the 20 measured windows and neither the
+// first one, which compiles and loads what the others find ready, nor the bare ones.
+[[gnu::noinline]] FirstFrame measuredMainWindow(Application& app, const QUrl& url,
+                                                const QVariantMap& properties) {
+    return showToFirstFrame(app, url, {}, properties);
+}
+
 void MainWindowAgainstBareWindow(benchmark::State& state) {
     keepFramesOnTheHeap();
     Application app(simOptions());
@@ -116,7 +124,7 @@ void MainWindowAgainstBareWindow(benchmark::State& state) {
     showToFirstFrame(app, bareUrl, bare, {});
     for (auto _ : state) {
         for (int i = 0; i < 20; ++i) {
-            const FirstFrame main = showToFirstFrame(app, mainUrl, {}, properties);
+            const FirstFrame main = measuredMainWindow(app, mainUrl, properties);
             mainTimes.push_back(main.total);
             mainMade.push_back(main.made);
             mainDrawn.push_back(main.total - main.made);
