@@ -8,6 +8,7 @@
 
 #include "app/Application.h"
 #include "app/QmlEngineSetup.h"
+#include "components/WindowPaintedItem.h"
 #include "foundation/UserDefaults.h"
 #include "models/ContentModule.h"
 #include "networking/AccountTypes.h"
@@ -122,6 +123,7 @@ void MainWindowAgainstBareWindow(benchmark::State& state) {
     std::vector<double> mainTimes, mainMade, mainDrawn, bareTimes, accountTimes;
     showToFirstFrame(app, mainUrl, {}, properties);
     showToFirstFrame(app, bareUrl, bare, {});
+    const ZVWindowPaintedItem::KeptPictures keptBefore = ZVWindowPaintedItem::keptPictures();
     for (auto _ : state) {
         for (int i = 0; i < 20; ++i) {
             const FirstFrame main = measuredMainWindow(app, mainUrl, properties);
@@ -131,6 +133,12 @@ void MainWindowAgainstBareWindow(benchmark::State& state) {
             bareTimes.push_back(showToFirstFrame(app, bareUrl, bare, {}).total);
             QCoreApplication::processEvents();
         }
+        // How many of the measured windows' painted items were put back from kept pictures, and
+        // how many painted to be kept (per window).
+        const ZVWindowPaintedItem::KeptPictures kept = ZVWindowPaintedItem::keptPictures();
+        state.counters["pictures_reused_per_window"] = double(kept.reused - keptBefore.reused) / 20;
+        state.counters["pictures_kept_per_window"] = double(kept.kept - keptBefore.kept) / 20;
+        state.counters["pictures_kept_mb"] = double(kept.bytes) / (1 << 20);
         // The same window opened at the account page: what the start page costs over another
         // page.
         app.router().setSelectedTab(MainDestination::konto);

@@ -174,10 +174,14 @@ void ZVGlassPill::relayout() {
         const qreal naturalWidth = caption.width;
         captionHeight_ = caption.height;
         captionGlyphs_ = caption.glyphs;
+        captionShown_ = caption_;
+        captionFont_ = font;
         captionWidth_ = std::min(naturalWidth, captionCap_);
         captionElided_ = naturalWidth > captionCap_;
-        if (captionElided_)
-            captionGlyphs_ = laidOutCaption(elidedRight(caption_, font, captionCap_), font).glyphs;
+        if (captionElided_) {
+            captionShown_ = elidedRight(caption_, font, captionCap_);
+            captionGlyphs_ = laidOutCaption(captionShown_, font).glyphs;
+        }
         captionAt_ = QPointF(place(captionWidth_), anchoredCentre(height(), captionHeight_));
         if (chevron_)
             chevronX_ = place(chevronSize);
@@ -205,6 +209,22 @@ void ZVGlassPill::updateLit() {
 
 void ZVGlassPill::click() {
     Q_EMIT clicked();
+}
+
+// Everything `paint` below reads.
+QByteArray ZVGlassPill::pictureKey() const {
+    PictureKey key;
+    key.add(window() ? window()->effectiveDevicePixelRatio() : 1.0);
+    if (ZVEnv* environment = env())
+        key.add(int(environment->surfaceTheme()))
+            .add(int(environment->glassLayer()))
+            .add(int(environment->scheme()))
+            .add(environment->reduceTransparency());
+    else
+        key.add(-1);
+    key.add(lit_).add(iconName_).add(captionWidth_).add(captionShown_).add(captionFont_);
+    key.add(captionAt_.x()).add(captionAt_.y()).add(chevron_).add(chevronX_);
+    return key.take();
 }
 
 void ZVGlassPill::paint(QPainter* painter) {

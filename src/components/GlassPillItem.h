@@ -60,6 +60,7 @@ public:
     bool captionElided() const { return captionElided_; }
 
     void paint(QPainter* painter) override;
+    QByteArray pictureKey() const override;
 
 public Q_SLOTS:
     // A click from code: reports it as a click by the pointer does.
@@ -96,6 +97,8 @@ private:
     qreal chevronX_ = 0;
     // The caption as drawn: its glyphs, from its line's top-left corner at `captionAt_`.
     QList<QGlyphRun> captionGlyphs_;
+    QString captionShown_; // the text they are of, in `captionFont_`
+    QFont captionFont_;
     QPointF captionAt_;
     qreal captionWidth_ = 0;
     qreal captionHeight_ = 0;

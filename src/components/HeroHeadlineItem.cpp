@@ -200,6 +200,7 @@ void ZVHeroHeadline::relayoutNote() {
     noteWidth_ = width();
     const detail_HeroHeadlineItem::Note& note = detail_HeroHeadlineItem::laidOutNote(note_, width());
     noteGlyphs_ = note.glyphs;
+    noteShown_ = note_;
     noteHeight_ = note.height;
 }
 
@@ -271,6 +272,23 @@ void ZVHeroHeadline::placeTextParts() {
         textParts_[i]->setPosition(boxes[i].topLeft());
         textParts_[i]->setSize(boxes[i].size());
     }
+}
+
+// Everything `paint` below reads: the texts as laid out (in the looks' fixed fonts and inks), the
+// width the note was laid out at and where each text stands.
+QByteArray ZVHeroHeadline::pictureKey() const {
+    return PictureKey()
+        .add(leading_)
+        .add(trailing_)
+        .add(noteShown_)
+        .add(noteWidth_)
+        .add(leadingAt_.x())
+        .add(leadingAt_.y())
+        .add(trailingAt_.x())
+        .add(trailingAt_.y())
+        .add(noteAt_.x())
+        .add(noteAt_.y())
+        .take();
 }
 
 void ZVHeroHeadline::paint(QPainter* painter) {

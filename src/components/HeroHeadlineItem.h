@@ -58,6 +58,7 @@ public:
     QPointF noteAt() const { return noteAt_; }
 
     void paint(QPainter* painter) override;
+    QByteArray pictureKey() const override;
 
 Q_SIGNALS:
     void textsChanged();
@@ -88,6 +89,7 @@ private:
     TextLine leadingLine_;
     TextLine trailingLine_;
     QList<QGlyphRun> noteGlyphs_;
+    QString noteShown_; // the text the note's glyphs are of
     qreal noteHeight_ = 0;
     qreal noteWidth_ = -1; // the width the note was laid out at
     QPointF leadingAt_;

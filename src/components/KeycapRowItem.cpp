@@ -94,6 +94,13 @@ public:
         if (!image.isNull())
             painter->drawImage(QPointF(0, 0), image);
     }
+    // All `paint` reads is its picture: kept pictures are never changed, and each has a number
+    // of its own for the whole run.
+    QByteArray pictureKey() const override {
+        const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+        const QImage image = picture(dpr);
+        return image.isNull() ? QByteArray() : PictureKey().add(image.cacheKey()).take();
+    }
 
 private:
     struct Kept {

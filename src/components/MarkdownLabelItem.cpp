@@ -62,6 +62,8 @@ public:
         setWholePixelPlacement(false);
     }
     void paint(QPainter* painter) override { label_->paintPieces(painter, QPointF(kMargin, kMargin)); }
+    // The pieces are all that `paint` reads; their layout's key names them.
+    QByteArray pictureKey() const override { return PictureKey().add(label_->piecesKey()).take(); }
 
 private:
     ZVMarkdownLabel* label_;
@@ -320,6 +322,7 @@ void ZVMarkdownLabel::relayout() {
     }
     const LaidOutLabel& laidOut = *found;
     pieces_ = laidOut.pieces;
+    piecesKey_ = key;
     hasLinks_ = laidOut.hasLinks;
     placeLinkParts();
     // As a Text item's: the first line's baseline, for what lines up with it.

@@ -89,6 +89,8 @@ public:
 
     // Draws the pieces, the label's top left at `origin`.
     void paintPieces(QPainter* painter, QPointF origin) const;
+    // What the pieces show: the key of the laid-out label they come from.
+    const QString& piecesKey() const { return piecesKey_; }
 
 Q_SIGNALS:
     void markdownChanged();
@@ -131,6 +133,7 @@ private:
     int linkWeight_ = -1;
     QColor linkColor_ = Qt::transparent;
     std::vector<Piece> pieces_;
+    QString piecesKey_;
     bool hasLinks_ = false;
     int lineCount_ = 0;
     QString hoveredLink_;

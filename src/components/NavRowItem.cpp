@@ -42,9 +42,8 @@ void paintIcon(QPainter* painter, const QString& name, QPointF origin, qreal sid
 // a sidebar is made afresh (the settings layer on every opening): each title is shaped once and
 // its glyphs kept (main thread only). Another font, or a change of the application's fonts, lays
 // them out anew.
-const TextLine& laidOutTitle(const QString& title) {
+const TextLine& laidOutTitle(const QString& title, const QFont& font) {
     static auto* const titles = new KeptLines(256);
-    const QFont font = textItemFont(ZVTextStyle::navLabel());
     return titles->line(title, font);
 }
 
@@ -118,7 +117,8 @@ void ZVNavRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeomet
 }
 
 void ZVNavRow::layOutTitle() {
-    titleLine_ = detail_NavRowItem::laidOutTitle(title_);
+    titleFont_ = textItemFont(ZVTextStyle::navLabel());
+    titleLine_ = detail_NavRowItem::laidOutTitle(title_, titleFont_);
     update();
 }
 
@@ -165,6 +165,20 @@ void ZVNavRow::setSelection(qreal selection) {
     selection_ = selection;
     Q_EMIT selectionChanged();
     update();
+}
+
+// Everything `paint` below reads.
+QByteArray ZVNavRow::pictureKey() const {
+    PictureKey key;
+    key.add(dark()).add(window() ? window()->effectiveDevicePixelRatio() : 1.0).add(selection_);
+    if (ZVEnv* environment = env())
+        key.add(int(environment->surfaceTheme()))
+            .add(int(environment->glassLayer()))
+            .add(environment->reduceTransparency());
+    else
+        key.add(-1);
+    key.add(iconName_).add(active_).add(external_).add(title_).add(titleFont_);
+    return key.take();
 }
 
 void ZVNavRow::paint(QPainter* painter) {

@@ -53,6 +53,7 @@ public:
     qreal selection() const { return selection_; }
 
     void paint(QPainter* painter) override;
+    QByteArray pictureKey() const override;
 
 public Q_SLOTS:
     // A click from code: reports it as a click by the pointer does.
@@ -88,6 +89,7 @@ private:
     qreal selection_ = 0;
     QVariantAnimation* fade_ = nullptr;
     TextLine titleLine_;
+    QFont titleFont_; // the font it is laid out in
     ControlAccessibility accessibility_;
 };
 

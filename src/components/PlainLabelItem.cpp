@@ -57,6 +57,7 @@ public:
         setPosition(QPointF(-kMargin, -kMargin));
     }
     void paint(QPainter* painter) override { label_->paintLine(painter, QPointF(kMargin, kMargin)); }
+    QByteArray pictureKey() const override { return label_->lineKey(); }
 
 private:
     ZVPlainLabel* label_;
@@ -108,11 +109,17 @@ void ZVPlainLabel::relayout() {
         return;
     detail_PlainLabelItem::StyleLines& styleLines = detail_PlainLabelItem::linesOf(style_);
     line_ = text_.isEmpty() ? TextLine{} : styleLines.lines.line(text_, styleLines.font);
+    lineText_ = text_;
+    lineFont_ = styleLines.font;
     const qreal height = style_.lineSpacing() > 0 || text_.isEmpty() ? styleLines.emptyHeight : line_.height;
     setImplicitSize(line_.width, height);
     using detail_PlainLabelItem::kMargin;
     painting_->setSize(QSizeF(line_.width + 2 * kMargin, height + 2 * kMargin));
     painting_->update();
+}
+
+QByteArray ZVPlainLabel::lineKey() const {
+    return PictureKey().add(ink()).add(lineText_).add(lineFont_).take();
 }
 
 void ZVPlainLabel::paintLine(QPainter* painter, QPointF origin) const {

@@ -36,6 +36,8 @@ public:
 
     // Draws the line, its top left at `origin`.
     void paintLine(QPainter* painter, QPointF origin) const;
+    // What `paintLine` shows.
+    QByteArray lineKey() const;
 
 Q_SIGNALS:
     void textChanged();
@@ -50,6 +52,8 @@ private:
     QString text_;
     ZVTextStyle style_ = ZVTextStyle::body();
     TextLine line_;
+    QString lineText_; // what the line's glyphs are of, in `lineFont_`
+    QFont lineFont_;
     QPointer<ZVEnv> env_;
     QQuickItem* painting_ = nullptr;
     ControlAccessibility accessibility_;

@@ -115,6 +115,19 @@ void ZVReadinessMark::relayout() {
     update();
 }
 
+// Everything `paint` below reads (the text's font is fixed).
+QByteArray ZVReadinessMark::pictureKey() const {
+    return PictureKey()
+        .add(window() ? window()->effectiveDevicePixelRatio() : 1.0)
+        .add(dotColor())
+        .add(dot_.x())
+        .add(dot_.y())
+        .add(text_)
+        .add(textAt_.x())
+        .add(textAt_.y())
+        .take();
+}
+
 void ZVReadinessMark::paint(QPainter* painter) {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     painter->save();

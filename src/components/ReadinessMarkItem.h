@@ -38,6 +38,7 @@ public:
     QColor dotColor() const;
 
     void paint(QPainter* painter) override;
+    QByteArray pictureKey() const override;
 
 Q_SIGNALS:
     void textChanged();

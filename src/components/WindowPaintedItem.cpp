@@ -1,16 +1,312 @@
 #include "components/WindowPaintedItem.h"
 
+#include <QColor>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QList>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QRegion>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
 #include <QThread>
 
 #include <cmath>
+#include <cstring>
+#include <list>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace zv {
 
 namespace detail_WindowPaintedItem {
+
+template <class T> void append(QByteArray& bytes, const T& value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Where an item's painting lands in the window's image: the pixels of its rectangle that its
+// clip lets it paint, row by row. It paints none of the others, so what lies there is no part of
+// its picture.
+struct Place {
+    uchar* origin = nullptr; // the rectangle's first pixel
+    qsizetype stride = 0;
+    int pixelBytes = 4;
+    QList<QRect> parts; // what the clip lets through, in pixels from the origin
+
+    // Calls `line(pixels, row, from, length)` for each row of each part, `from` and `length` in
+    // bytes into the rectangle's row.
+    template <class Line> void forEachLine(Line&& line) const {
+        for (const QRect& part : parts)
+            for (int row = part.top(); row <= part.bottom(); ++row)
+                line(origin + row * stride + part.x() * pixelBytes, row, part.x() * pixelBytes,
+                     part.width() * pixelBytes);
+    }
+    qsizetype bytes() const {
+        qsizetype total = 0;
+        for (const QRect& part : parts)
+            total += qsizetype(part.width()) * part.height() * pixelBytes;
+        return total;
+    }
+    bool holds(const QByteArray& pixels) const {
+        if (pixels.size() != bytes())
+            return false;
+        const char* from = pixels.constData();
+        bool same = true;
+        forEachLine([&](const uchar* at, int, int, int length) {
+            same = same && std::memcmp(at, from, size_t(length)) == 0;
+            from += length;
+        });
+        return same;
+    }
+    QByteArray pixels() const {
+        QByteArray out(bytes(), Qt::Uninitialized);
+        char* to = out.data();
+        forEachLine([&](const uchar* at, int, int, int length) {
+            std::memcpy(to, at, size_t(length));
+            to += length;
+        });
+        return out;
+    }
+};
+
+// What a painting changed over its backdrop: the runs of pixels that differ, row by row, and
+// their new bytes. Put over the same backdrop, they give the painting's pixels.
+struct Changes {
+    struct Run {
+        int row;
+        int from;   // in bytes into the row
+        int length; // in bytes
+    };
+    std::vector<Run> runs;
+    QByteArray bytes;
+
+    // Runs closer than this many pixels are taken as one (a run costs more than a few pixels).
+    static constexpr int kGap = 8;
+
+    static Changes between(const QByteArray& backdrop, const Place& place) {
+        if (place.pixelBytes == 4)
+            return between<4>(backdrop, place);
+        return between<0>(backdrop, place);
+    }
+
+    // With `Size` the pixels' size in bytes, known here (0: the place's).
+    template <int Size> static Changes between(const QByteArray& backdrop, const Place& place) {
+        const int pixelBytes = Size > 0 ? Size : place.pixelBytes;
+        Changes changes;
+        const char* below = backdrop.constData();
+        place.forEachLine([&](const uchar* now, int row, int lineFrom, int length) {
+            const int pixels = length / pixelBytes;
+            int start = -1, last = -1;
+            for (int x = 0; x < pixels; ++x) {
+                if (std::memcmp(now + x * pixelBytes, below + x * pixelBytes, size_t(pixelBytes)) == 0)
+                    continue;
+                if (start >= 0 && x - last > kGap) {
+                    changes.add(row, lineFrom + start * pixelBytes, (last + 1 - start) * pixelBytes,
+                                now + start * pixelBytes);
+                    start = -1;
+                }
+                if (start < 0)
+                    start = x;
+                last = x;
+            }
+            if (start >= 0)
+                changes.add(row, lineFrom + start * pixelBytes, (last + 1 - start) * pixelBytes,
+                            now + start * pixelBytes);
+            below += length;
+        });
+        return changes;
+    }
+
+    void put(const Place& place) const {
+        const char* from = bytes.constData();
+        for (const Run& run : runs) {
+            std::memcpy(place.origin + run.row * place.stride + run.from, from, size_t(run.length));
+            from += run.length;
+        }
+    }
+
+    qsizetype size() const { return bytes.size() + qsizetype(runs.size() * sizeof(Run)); }
+
+private:
+    void add(int row, int from, int length, const uchar* pixels) {
+        runs.push_back({row, from, length});
+        bytes.append(reinterpret_cast<const char*>(pixels), length);
+    }
+};
+
+// Keys are long (a label's whole text, fonts): hashed a word at a time, compared in full.
+struct KeyHash {
+    size_t operator()(const QByteArray& key) const noexcept {
+        quint64 hash = quint64(key.size()) * 0x9e3779b97f4a7c15ULL;
+        const char* at = key.constData();
+        qsizetype left = key.size();
+        for (; left >= 8; left -= 8, at += 8) {
+            quint64 word;
+            std::memcpy(&word, at, 8);
+            hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+            hash ^= hash >> 32;
+        }
+        for (; left > 0; --left, ++at)
+            hash = (hash ^ quint8(*at)) * 0x100000001b3ULL;
+        return size_t(hash ^ (hash >> 29));
+    }
+};
+
+// The pictures kept for the whole run, least recently used out past the bound. A key may hold a
+// few pictures, one for each backdrop it was drawn on. Main thread only.
+class Pictures {
+public:
+    static constexpr qsizetype kBound = 16 << 20;
+    // No picture larger than this is kept: it would push out many small ones.
+    static constexpr qsizetype kLargest = kBound / 8;
+    static constexpr int kBackdropsPerKey = 4;
+
+    static Pictures& shared() {
+        static auto* const pictures = [] {
+            auto* made = new Pictures;
+            // Glyphs are shaped anew once the application's fonts change: what they drew is gone.
+            if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [made] { made->clear(); });
+            return made;
+        }();
+        return *pictures;
+    }
+
+    // Puts back the picture of `key` drawn over what `place` holds now; false where there is none.
+    bool putBack(const QByteArray& key, const Place& place) {
+        const auto [from, to] = byKey_.equal_range(key);
+        for (auto found = from; found != to; ++found) {
+            const Entry picture = found->second;
+            if (!place.holds(picture->backdrop))
+                continue;
+            picture->changes.put(place);
+            picture->used = ++tick_;
+            order_.splice(order_.begin(), order_, picture);
+            ++reused_;
+            return true;
+        }
+        return false;
+    }
+
+    // Keeps what `place` shows now, painted over `backdrop`.
+    void keep(const QByteArray& key, QByteArray backdrop, const Place& place) {
+        if (backdrop.size() > kLargest)
+            return;
+        Changes changes = Changes::between(backdrop, place);
+        const qsizetype size = backdrop.size() + changes.size();
+        // The key's least recently used backdrop goes first.
+        int held = 0;
+        auto oldest = order_.end();
+        const auto [from, to] = byKey_.equal_range(key);
+        for (auto found = from; found != to; ++found) {
+            ++held;
+            if (oldest == order_.end() || found->second->used < oldest->used)
+                oldest = found->second;
+        }
+        if (held >= kBackdropsPerKey)
+            drop(oldest);
+        order_.push_front(Picture{key, std::move(backdrop), std::move(changes), size, ++tick_});
+        byKey_.emplace(key, order_.begin());
+        bytes_ += size;
+        ++kept_;
+        while (bytes_ > kBound && !order_.empty())
+            drop(std::prev(order_.end()));
+    }
+
+    void clear() {
+        byKey_.clear();
+        order_.clear();
+        bytes_ = 0;
+    }
+
+    ZVWindowPaintedItem::KeptPictures counts() const { return {reused_, kept_, bytes_}; }
+
+private:
+    struct Picture {
+        QByteArray key;
+        QByteArray backdrop;
+        Changes changes;
+        qsizetype size = 0;
+        quint64 used = 0;
+    };
+    using Entry = std::list<Picture>::iterator;
+
+    void drop(Entry picture) {
+        const auto [from, to] = byKey_.equal_range(picture->key);
+        for (auto found = from; found != to; ++found)
+            if (found->second == picture) {
+                byKey_.erase(found);
+                break;
+            }
+        bytes_ -= picture->size;
+        order_.erase(picture);
+    }
+
+    std::list<Picture> order_; // most recently used first
+    std::unordered_multimap<QByteArray, Entry, KeyHash> byKey_;
+    qsizetype bytes_ = 0;
+    quint64 tick_ = 0;
+    qint64 reused_ = 0;
+    qint64 kept_ = 0;
+};
+
+// Whether `scale` is a whole number of pixels per point (1, 2, …).
+bool wholeScale(qreal scale) {
+    return scale >= 1 && scale == std::floor(scale) && scale <= 16;
+}
+
+// Where the item's painting with `painter` would land, when it can be kept: into an image, moved
+// and scaled only. `entryClip` is the clip before the item's own, mapped to the image's pixels
+// (null: no clip); `key` gets what the painting depends on besides the item: where it is cut by
+// that clip among it.
+std::optional<Place> keptPlace(QPainter* painter, const QRectF& rect, const std::optional<QRegion>& entryClip,
+                               QByteArray& key) {
+    QPaintDevice* device = painter->device();
+    if (!device || device->devType() != QInternal::Image)
+        return std::nullopt;
+    auto* image = static_cast<QImage*>(device);
+    const int depth = image->depth();
+    if (depth < 8 || depth % 8 != 0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    const QTransform transform = painter->deviceTransform();
+    if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22() || transform.m11() <= 0)
+        return std::nullopt;
+    const QRectF exact = transform.mapRect(rect);
+    const QRect covered = exact.toAlignedRect();
+    if (covered.isEmpty() || !image->rect().contains(covered))
+        return std::nullopt;
+    // A clip that cuts the item (the renderer's own bounds of a node placed off whole pixels, a
+    // view's edge) shapes the picture: the same cut gives the same pixels.
+    const QRegion inside = entryClip ? entryClip->intersected(covered) : QRegion(covered);
+    if (inside.isEmpty())
+        return std::nullopt;
+    Place place;
+    for (const QRect& part : inside)
+        place.parts.push_back(part.translated(-covered.topLeft()));
+    if (place.parts.size() == 1 && place.parts.front() == QRect(QPoint(0, 0), covered.size())) {
+        append(key, 0);
+    } else {
+        append(key, int(place.parts.size()));
+        for (const QRect& part : std::as_const(place.parts))
+            append(key, part);
+    }
+    // Glyphs and shapes land on the same pixels where the item moves by whole pixels; placed off
+    // whole pixels, the picture is kept for its own place only.
+    const qreal dx = transform.dx(), dy = transform.dy();
+    append(key, transform.m11());
+    append(key, dx == std::floor(dx) ? 0.0 : dx);
+    append(key, dy == std::floor(dy) ? 0.0 : dy);
+    append(key, int(image->format()));
+    append(key, image->devicePixelRatio());
+    append(key, painter->opacity());
+    place.pixelBytes = depth / 8;
+    place.origin = const_cast<uchar*>(image->constScanLine(covered.y())) + covered.x() * place.pixelBytes;
+    place.stride = image->bytesPerLine();
+    return place;
+}
 
 // Paints its item with the software renderer's painter when the renderer draws the node.
 class DirectNode : public QSGRenderNode {
@@ -28,6 +324,23 @@ public:
         // The clip first: it is in the window's coordinates.
         if (const QRegion* clip = state->clipRegion(); clip && !clip->isEmpty())
             painter->setClipRegion(*clip, Qt::IntersectClip);
+        const qreal opacity = inheritedOpacity();
+        // Pictures are kept on the main thread, the one that made the items.
+        const QByteArray itemKey =
+            opacity >= 1 && QThread::currentThread() == QCoreApplication::instance()->thread()
+                ? item_->pictureKey()
+                : QByteArray();
+        // What is clipped so far, in the image's pixels, for a picture that may be kept.
+        std::optional<QRegion> entryClip;
+        bool keepable = !itemKey.isEmpty();
+        if (keepable && painter->hasClipping()) {
+            const QTransform entry = painter->deviceTransform();
+            keepable = entry.type() <= QTransform::TxScale && entry.dx() == std::floor(entry.dx()) &&
+                       entry.dy() == std::floor(entry.dy()) && entry.m11() == entry.m22() &&
+                       wholeScale(entry.m11());
+            if (keepable)
+                entryClip = entry.map(painter->clipRegion());
+        }
         // Where the item's picture would be drawn: moved to whole pixels unless the item says.
         QTransform transform = matrix()->toTransform();
         if (item_->wholePixelPlacement() && transform.type() <= QTransform::TxTranslate)
@@ -38,10 +351,29 @@ public:
         const auto hints =
             QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
         const bool smooth = item_->antialiasing();
-        const qreal opacity = inheritedOpacity();
         if (opacity >= 1) {
             painter->setRenderHints(hints, smooth);
+            if (!keepable) {
+                item_->paint(painter);
+                return;
+            }
+            QByteArray key;
+            append(key, item_->metaObject());
+            append(key, rect().width());
+            append(key, rect().height());
+            append(key, smooth);
+            const std::optional<Place> place = keptPlace(painter, rect(), entryClip, key);
+            if (!place) {
+                item_->paint(painter);
+                return;
+            }
+            key.append(itemKey);
+            Pictures& pictures = Pictures::shared();
+            if (pictures.putBack(key, *place))
+                return;
+            QByteArray backdrop = place->pixels();
             item_->paint(painter);
+            pictures.keep(key, std::move(backdrop), *place);
             return;
         }
         // A translucent item is painted whole and shown at its opacity, as its picture would be.
@@ -67,7 +399,72 @@ private:
 
 } // namespace detail_WindowPaintedItem
 
+PictureKey& PictureKey::add(bool value) {
+    bytes_.append(value ? '1' : '0');
+    return *this;
+}
+
+PictureKey& PictureKey::add(int value) {
+    detail_WindowPaintedItem::append(bytes_, value);
+    return *this;
+}
+
+PictureKey& PictureKey::add(qint64 value) {
+    detail_WindowPaintedItem::append(bytes_, value);
+    return *this;
+}
+
+PictureKey& PictureKey::add(qreal value) {
+    detail_WindowPaintedItem::append(bytes_, value);
+    return *this;
+}
+
+PictureKey& PictureKey::add(QStringView text) {
+    detail_WindowPaintedItem::append(bytes_, text.size());
+    bytes_.append(reinterpret_cast<const char*>(text.data()), text.size() * qsizetype(sizeof(QChar)));
+    return *this;
+}
+
+PictureKey& PictureKey::add(const QByteArray& bytes) {
+    detail_WindowPaintedItem::append(bytes_, bytes.size());
+    bytes_.append(bytes);
+    return *this;
+}
+
+PictureKey& PictureKey::add(const QColor& color) {
+    detail_WindowPaintedItem::append(bytes_, int(color.spec()));
+    detail_WindowPaintedItem::append(bytes_, color.rgba64());
+    return *this;
+}
+
+PictureKey& PictureKey::add(const QFont& font) {
+    // Items draw in a few fonts, each made afresh for each item: their keys are kept (main thread
+    // only, as painting is).
+    struct Named {
+        QFont font;
+        QByteArray key;
+    };
+    static auto* const named = new std::vector<Named>;
+    for (const Named& n : *named)
+        if (n.font == font)
+            return add(n.key);
+    if (named->size() >= 32)
+        named->clear();
+    const QString key = font.key();
+    named->push_back({font, QByteArray(reinterpret_cast<const char*>(key.constData()),
+                                       key.size() * qsizetype(sizeof(QChar)))});
+    return add(named->back().key);
+}
+
 ZVWindowPaintedItem::ZVWindowPaintedItem(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+
+ZVWindowPaintedItem::KeptPictures ZVWindowPaintedItem::keptPictures() {
+    return detail_WindowPaintedItem::Pictures::shared().counts();
+}
+
+void ZVWindowPaintedItem::forgetKeptPictures() {
+    detail_WindowPaintedItem::Pictures::shared().clear();
+}
 
 ZVWindowPaintedItem::~ZVWindowPaintedItem() = default;
 

@@ -8,11 +8,43 @@
 // render hints and the item's opacity. Text drawn straight into the window is blended there as a
 // Text item's is, not as on a picture of its own: an item that draws text stays a plain
 // QQuickPaintedItem where its looks must not change.
+//
+// A window that shows again what an earlier window or frame drew need not draw it again: an item
+// that names what its painting shows (`pictureKey`) has the pixels it changed kept, together with
+// the pixels it was painted over, and where it is drawn again by that key over the very same
+// pixels, the kept ones are put back in place of painting. Only paintings into the window's image
+// at full opacity, moved (and scaled by whole pixels per point) but not turned, are kept; a clip
+// that cuts one is part of its picture. Everything else paints as before. The pixels are the same
+// either way: text blends with what lies below, so a picture is only ever put back over what it
+// was painted on. The pictures of every window share 16 MB, the least recently used going first.
 
+#include <QByteArray>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
+class QColor;
+class QFont;
+
 namespace zv {
+
+// The words of a picture key: each value is written with its size or in a fixed width, so two
+// keys are equal only where every value is.
+class PictureKey {
+public:
+    PictureKey& add(bool value);
+    PictureKey& add(int value);
+    PictureKey& add(qint64 value);
+    PictureKey& add(qreal value);
+    PictureKey& add(QStringView text);
+    PictureKey& add(const QString& text) { return add(QStringView(text)); }
+    PictureKey& add(const QByteArray& bytes);
+    PictureKey& add(const QColor& color);
+    PictureKey& add(const QFont& font);
+    QByteArray take() { return std::move(bytes_); }
+
+private:
+    QByteArray bytes_;
+};
 
 class ZVWindowPaintedItem : public QQuickPaintedItem {
     Q_OBJECT
@@ -25,6 +57,22 @@ public:
     // Whether the direct painting starts on whole pixels (the default, as Qt's picture is placed).
     // An item that draws text in place of Text items paints from its exact place, as they do.
     bool wholePixelPlacement() const { return wholePixels_; }
+
+    // What `paint` shows, in full: every value it reads (texts and their fonts, colours, sizes,
+    // states, the scheme). Two paintings with the same key must be the same painting. Empty (the
+    // default): the item's pictures are never kept. The item's class, size and antialiasing are
+    // added to it.
+    virtual QByteArray pictureKey() const { return {}; }
+
+    // The kept pictures (of every window): how many were put back and how many painted to be kept.
+    struct KeptPictures {
+        qint64 reused = 0;
+        qint64 kept = 0;
+        qsizetype bytes = 0;
+    };
+    static KeptPictures keptPictures();
+    // Forgets every kept picture (the application's fonts changed, say).
+    static void forgetKeptPictures();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;

@@ -17,9 +17,8 @@ namespace detail_WordmarkItem {
 
 // The name is the same in every window: shaped once and its glyphs kept (main thread only),
 // laid out anew in another font or once the application's fonts change.
-const TextLine& laidOutName(const QString& name) {
+const TextLine& laidOutName(const QString& name, const QFont& font) {
     static auto* const names = new KeptLines(8);
-    const QFont font = textItemFont(ZVTextStyle::heading());
     return names->line(name, font);
 }
 
@@ -52,11 +51,22 @@ void ZVWordmark::componentComplete() {
 }
 
 void ZVWordmark::layOut() {
-    line_ = detail_WordmarkItem::laidOutName(text_);
+    lineFont_ = textItemFont(ZVTextStyle::heading());
+    line_ = detail_WordmarkItem::laidOutName(text_, lineFont_);
     setImplicitWidth(kSymbol + kSpacing + line_.width);
     if (accessible_)
         accessible_->setProperty("name", text_);
     update();
+}
+
+// Everything `paint` below reads.
+QByteArray ZVWordmark::pictureKey() const {
+    return PictureKey()
+        .add(env_ && env_->dark())
+        .add(window() ? window()->effectiveDevicePixelRatio() : 1.0)
+        .add(text_)
+        .add(lineFont_)
+        .take();
 }
 
 void ZVWordmark::paint(QPainter* painter) {

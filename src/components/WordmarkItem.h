@@ -30,6 +30,7 @@ public:
     void setText(const QString& text);
 
     void paint(QPainter* painter) override;
+    QByteArray pictureKey() const override;
 
 Q_SIGNALS:
     void textChanged();
@@ -42,6 +43,7 @@ private:
 
     QString text_;
     TextLine line_;
+    QFont lineFont_; // the font it is laid out in
     QPointer<ZVEnv> env_;
     QObject* accessible_ = nullptr;
 };

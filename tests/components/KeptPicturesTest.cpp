@@ -1,0 +1,278 @@
+// Pictures that painted items keep and put back in place of painting: the very pixels painting
+// gives, only over the pixels they were painted on, one picture for each state, and paintings
+// that are turned or see-through painted as ever.
+
+#include "ControlScene.h"
+#include "components/WindowPaintedItem.h"
+#include "support/TestEnvironment.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QVariantAnimation>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zv::test {
+
+namespace detail_KeptPicturesTest {
+
+// A painted item that draws what blends with the pixels below it (a translucent fill, antialiased
+// text) in its colour, and counts its paintings. Its key is its colour, or none.
+class Probe : public ZVWindowPaintedItem {
+public:
+    Probe(QQuickItem* parent, bool keyed, QRectF place) : ZVWindowPaintedItem(parent), keyed_(keyed) {
+        setAntialiasing(true);
+        setPosition(place.topLeft());
+        setSize(place.size());
+    }
+    void setColor(const QColor& color) {
+        color_ = color;
+        update();
+    }
+    int paints() const { return paints_; }
+
+    void paint(QPainter* painter) override {
+        ++paints_;
+        QColor fill = color_;
+        fill.setAlpha(90);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(QRectF(2, 2, width() - 4, height() - 4), 7, 7);
+        painter->setPen(color_);
+        QFont font(QStringLiteral("Inter"));
+        font.setPixelSize(15);
+        painter->setFont(font);
+        painter->drawText(QPointF(8, 25), QStringLiteral("Wörter kehren wieder"));
+    }
+    QByteArray pictureKey() const override { return keyed_ ? PictureKey().add(color_).take() : QByteArray(); }
+
+private:
+    bool keyed_;
+    QColor color_ = Qt::black;
+    int paints_ = 0;
+};
+
+// The window drawn again with each painted item in it asked to draw: the window draws only what
+// changed.
+QImage everyItemRedrawn(QQuickWindow* window) {
+    for (ZVWindowPaintedItem* item : window->findChildren<ZVWindowPaintedItem*>())
+        item->update();
+    return window->grabWindow();
+}
+
+// A window with a ground whose colour the test sets, and the probes on it.
+struct ProbeScene {
+    ControlScene scene;
+    QQuickItem* ground = nullptr;
+
+    explicit ProbeScene(const QString& body = {})
+        : scene(controlScene(QStringLiteral("width: 320; height: 240"),
+                             QStringLiteral("Rectangle { objectName: \"ground\"; anchors.fill: parent; "
+                                            "color: \"white\" }\n") +
+                                 body)) {
+        if (scene.root)
+            ground = scene.item("ground");
+    }
+    Probe* probe(bool keyed, QRectF place, QQuickItem* parent = nullptr) const {
+        return new Probe(parent ? parent : scene.window->contentItem(), keyed, place);
+    }
+    // A frame in which every painted item paints (or is put back).
+    QImage frame() const { return everyItemRedrawn(scene.window); }
+};
+
+// The pixels of `item` (and 2 around it) in `frame`.
+QImage pixelsOf(const QImage& frame, const QQuickItem* item) {
+    return frame.copy(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                          .toAlignedRect()
+                          .adjusted(-2, -2, 2, 2));
+}
+
+qint64 reused() {
+    return ZVWindowPaintedItem::keptPictures().reused;
+}
+
+} // namespace detail_KeptPicturesTest
+
+using detail_KeptPicturesTest::everyItemRedrawn;
+using detail_KeptPicturesTest::pixelsOf;
+using detail_KeptPicturesTest::Probe;
+using detail_KeptPicturesTest::ProbeScene;
+using detail_KeptPicturesTest::reused;
+
+// A kept picture is what painting gives (a twin that keeps none shows the same pixels), is put
+// back over the very backdrop it was painted on, and painted anew over any other.
+TEST(KeptPictures, APictureIsPutBackOnlyOverTheBackdropItWasPaintedOn) {
+    ZVWindowPaintedItem::forgetKeptPictures();
+    ProbeScene s;
+    ASSERT_TRUE(s.ground);
+    Probe* kept = s.probe(true, QRectF(20, 20, 220, 40));
+    Probe* twin = s.probe(false, QRectF(20, 120, 220, 40));
+
+    const QImage first = s.frame();
+    EXPECT_EQ(kept->paints(), 1);
+    EXPECT_EQ(pixelsOf(first, kept), pixelsOf(first, twin));
+
+    const qint64 before = reused();
+    const QImage again = s.frame();
+    EXPECT_EQ(kept->paints(), 1) << "the same item over the same pixels is put back";
+    EXPECT_EQ(reused(), before + 1);
+    EXPECT_EQ(twin->paints(), 2);
+    EXPECT_EQ(pixelsOf(again, kept), pixelsOf(first, kept));
+
+    for (const char* ground : {"#2a5d8f", "#fefefe", "white"}) {
+        s.ground->setProperty("color", QColor(QString::fromLatin1(ground)));
+        const QImage over = s.frame();
+        EXPECT_EQ(pixelsOf(over, kept), pixelsOf(over, twin)) << ground;
+    }
+    EXPECT_EQ(kept->paints(), 3) << "painted anew over each other ground, put back over white";
+}
+
+// Each state of an item has a picture of its own: a state never shows another's, and one seen
+// before is put back.
+TEST(KeptPictures, AnotherStateIsPaintedAnewAndASeenOneIsPutBack) {
+    ZVWindowPaintedItem::forgetKeptPictures();
+    ProbeScene s;
+    ASSERT_TRUE(s.ground);
+    Probe* kept = s.probe(true, QRectF(20, 20, 220, 40));
+    Probe* twin = s.probe(false, QRectF(20, 120, 220, 40));
+    s.frame();
+    for (const QColor& color : {QColor(Qt::red), QColor(Qt::black), QColor(Qt::red)}) {
+        kept->setColor(color);
+        twin->setColor(color);
+        const QImage frame = s.frame();
+        EXPECT_EQ(pixelsOf(frame, kept), pixelsOf(frame, twin)) << color.name().toStdString();
+    }
+    EXPECT_EQ(kept->paints(), 2) << "black and red painted once each";
+}
+
+// Only a painting moved on the window is kept: a turned one, and one shown see-through, paint
+// every time. One cut by a clip is kept for that cut: cut otherwise, it is painted anew.
+TEST(KeptPictures, TurnedOrSeeThroughItemsPaintAndClippedOnesKeepTheirCut) {
+    ZVWindowPaintedItem::forgetKeptPictures();
+    ProbeScene s(QStringLiteral("Item { objectName: \"cut\"; x: 20; y: 160; width: 150; height: 30; "
+                                "clip: true }\n"));
+    ASSERT_TRUE(s.ground);
+    Probe* turned = s.probe(true, QRectF(20, 20, 200, 40));
+    turned->setRotation(8);
+    Probe* faint = s.probe(true, QRectF(20, 90, 200, 40));
+    faint->setOpacity(0.5);
+    auto* cut = s.scene.item("cut");
+    ASSERT_TRUE(cut);
+    Probe* clipped = s.probe(true, QRectF(0, 0, 200, 40), cut);
+    Probe* twin = s.probe(false, QRectF(0, 0, 200, 40), cut);
+    twin->setVisible(false);
+
+    s.frame();
+    const QImage second = s.frame();
+    EXPECT_EQ(turned->paints(), 2);
+    EXPECT_EQ(faint->paints(), 2);
+    EXPECT_EQ(clipped->paints(), 1) << "the same cut over the same pixels";
+
+    cut->setWidth(120);
+    const QImage narrower = s.frame();
+    EXPECT_EQ(clipped->paints(), 2) << "another cut is painted anew";
+    clipped->setVisible(false);
+    twin->setVisible(true);
+    const QImage painted = s.frame();
+    EXPECT_EQ(pixelsOf(narrower, cut), pixelsOf(painted, cut));
+}
+
+// The drawn controls name every state they show in their keys: after each change, what the window
+// shows with the pictures kept so far is what painting it all afresh shows.
+TEST(KeptPictures, TheDrawnControlsShowEachStateAsPaintingItAfreshWould) {
+    auto s = controlScene(QStringLiteral("width: 720; height: 420; property bool dark: false; "
+                                         "ZVEnv.requestedScheme: dark ? ZVEnv.Dark : ZVEnv.Light"),
+                          QStringLiteral(R"qml(
+    Rectangle { anchors.fill: parent; color: dark ? "#1e1e1e" : "#f4f1ec" }
+    ZVNavRow { objectName: "row"; x: 10; y: 10; width: 212; iconName: "zv-mic"; title: "Start" }
+    Rectangle {
+        x: 240; y: 4; width: 470; height: 48; color: "#5a6f86"
+        ZVGlassPill { objectName: "pill"; x: 6.4; y: 7; iconName: "zv-mic"; caption: "Mikrofon" }
+        ZVReadinessMark { objectName: "mark"; x: 250; y: 7; text: "Bereit"; ready: true }
+    }
+    ZVMarkdownLabel { objectName: "label"; x: 10.3; y: 60; width: 300; markdown: "Ein **kurzer** Text mit [Link](https://example.org)" }
+    Rectangle {
+        x: 320; y: 60; width: 390; height: 200; color: "#39475a"
+        ZVHeroHeadline { objectName: "hero"; x: 10; width: 370; leading: "Halte"; trailing: "und sprich."; note: "Du diktierst in jedes Textfeld." }
+    }
+    ZVWordmark { objectName: "wordmark"; x: 10; y: 300; text: "ZelvanVoice" }
+    ZVPlainLabel { objectName: "plain"; x: 200; y: 300.5; text: "Verlauf" }
+    ZVShortcutKeys { objectName: "keys"; x: 400; y: 300; placeholder: "Aufnehmen" }
+)qml"));
+    ASSERT_TRUE(s.root);
+    QQuickItem* row = s.item("row");
+    QQuickItem* pill = s.item("pill");
+    ASSERT_TRUE(row && pill && s.item("label") && s.item("hero") && s.item("mark") && s.item("keys"));
+    const auto set = [&](const char* name, const char* property, const QVariant& value) {
+        return [&s, name, property, value] { s.item(name)->setProperty(property, value); };
+    };
+    // The row's selected surface at a point of its fade.
+    const auto fadedTo = [row](int ms) {
+        return [row, ms] {
+            auto* fade = row->findChild<QVariantAnimation*>();
+            ASSERT_TRUE(fade);
+            fade->pause();
+            fade->setCurrentTime(ms);
+        };
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"row active, fading in",
+         [&] {
+             set("row", "isActive", true)();
+             fadedTo(60)();
+         }},
+        {"row faded in", fadedTo(120)},
+        {"row inactive, fading out",
+         [&] {
+             set("row", "isActive", false)();
+             fadedTo(30)();
+         }},
+        {"row faded out", fadedTo(120)},
+        {"row external", set("row", "isExternal", true)},
+        {"row titled anew", set("row", "title", QStringLiteral("Konto"))},
+        {"row with another icon", set("row", "iconName", QStringLiteral("zv-translate"))},
+        {"row narrower", set("row", "width", 180)},
+        {"pill open", set("pill", "open", true)},
+        {"pill closed", set("pill", "open", false)},
+        {"pill captioned anew", set("pill", "caption", QStringLiteral("Mikrofon des Headsets"))},
+        {"pill caption cut", set("pill", "captionCap", 60)},
+        {"pill without chevron", set("pill", "chevron", false)},
+        {"mark not ready", set("mark", "ready", false)},
+        {"mark texted anew", set("mark", "text", QStringLiteral("Kein Mikrofon"))},
+        {"label texted anew", set("label", "markdown", QStringLiteral("Ein *anderer* Text"))},
+        {"label narrower", set("label", "width", 90)},
+        {"label with a link colour", set("label", "linkColor", QColor(Qt::red))},
+        {"hero led anew", set("hero", "leading", QStringLiteral("Drücke"))},
+        {"hero noted anew", set("hero", "note", QStringLiteral("Eine andere Zeile darunter."))},
+        {"hero narrower", set("hero", "width", 150)},
+        {"wordmark texted anew", set("wordmark", "text", QStringLiteral("Zelvan"))},
+        {"plain texted anew", set("plain", "text", QStringLiteral("Wörterbuch"))},
+        {"keys with a shortcut",
+         set("keys", "shortcut",
+             QVariantMap{{QStringLiteral("keyCode"), 49}, {QStringLiteral("modifiers"), 0}})},
+        {"keys lit", set("keys", "lit", true)},
+        {"dark", [&] { s.root->setProperty("dark", true); }},
+        {"light", [&] { s.root->setProperty("dark", false); }},
+        {"dark again", [&] { s.root->setProperty("dark", true); }},
+    };
+    ZVWindowPaintedItem::forgetKeptPictures();
+    everyItemRedrawn(s.window);
+    for (const auto& [what, change] : steps) {
+        change();
+        scheduler().settle();
+        // The pictures of the state before are kept: a key that missed the change shows them.
+        const QImage shown = everyItemRedrawn(s.window);
+        ZVWindowPaintedItem::forgetKeptPictures();
+        const QImage painted = everyItemRedrawn(s.window);
+        EXPECT_TRUE(shown == painted) << what;
+    }
+    const qint64 before = reused();
+    everyItemRedrawn(s.window);
+    EXPECT_GE(reused() - before, 8) << "every control's picture is put back when nothing changed";
+}
+
+} // namespace zv::test
