@@ -149,6 +149,32 @@ TEST(KeptPictures, AnotherStateIsPaintedAnewAndASeenOneIsPutBack) {
     EXPECT_EQ(kept->paints(), 2) << "black and red painted once each";
 }
 
+// The pictures of every window share a bound: past it the least recently used go first, and one
+// that went is painted anew.
+TEST(KeptPictures, PicturesPastTheBoundGoTheLeastRecentlyUsedFirst) {
+    ZVWindowPaintedItem::forgetKeptPictures();
+    ProbeScene s;
+    ASSERT_TRUE(s.ground);
+    Probe* kept = s.probe(true, QRectF(0, 0, 320, 240));
+    const auto colour = [](int i) { return QColor::fromRgb(QRgb(0xff000000u | unsigned(i * 2654435761u))); };
+    const auto show = [&](int i) {
+        kept->setColor(colour(i));
+        s.frame();
+    };
+    show(0);
+    for (int i = 1; i < 120; ++i) {
+        show(i);
+        show(0); // the first is used again and again
+        EXPECT_LE(ZVWindowPaintedItem::keptPictures().bytes, 16 << 20) << i;
+    }
+    const int painted = kept->paints();
+    show(0);
+    show(119);
+    EXPECT_EQ(kept->paints(), painted) << "the recently used are put back";
+    show(1);
+    EXPECT_EQ(kept->paints(), painted + 1) << "the least recently used went";
+}
+
 // Only a painting moved on the window is kept: a turned one, and one shown see-through, paint
 // every time. One cut by a clip is kept for that cut: cut otherwise, it is painted anew.
 TEST(KeptPictures, TurnedOrSeeThroughItemsPaintAndClippedOnesKeepTheirCut) {
