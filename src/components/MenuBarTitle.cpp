@@ -64,10 +64,18 @@ void ZVMenuBarTitle::setHighlight(const QColor& highlight) {
 
 void ZVMenuBarTitle::componentComplete() {
     ZVWindowPaintedItem::componentComplete();
-    accessible_ = attachedAccessible(this);
-    if (accessible_)
-        accessible_->setProperty("role", int(QAccessible::StaticText));
+    setAccessibleRole(role_);
     layOut();
+}
+
+void ZVMenuBarTitle::setAccessibleRole(QAccessible::Role role) {
+    role_ = role;
+    if (!accessible_)
+        accessible_ = attachedAccessible(this);
+    if (!accessible_)
+        return;
+    accessible_->setProperty("role", int(role));
+    accessible_->setProperty("name", text_);
 }
 
 void ZVMenuBarTitle::layOut() {

@@ -3,12 +3,13 @@
 // and `color`, 12 points in from the leading edge and centred in the 6-point padding above and
 // below (16 points of padding after it), over a fill of `highlight` (transparent for none) that
 // takes the whole title. At least 40 by 40 points. Assistive technology reads it as the text it
-// shows. The bar has one for each of its menus in every window; a label and a panel of their own
-// for each title cost more than the title itself.
+// shows, as static text or in the role the bar gives it. The bar has one for each of its menus in
+// every window; a label and a panel of their own for each title cost more than the title itself.
 
 #include "components/TextLine.h"
 #include "components/WindowPaintedItem.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QFont>
 #include <QtQml/qqmlregistration.h>
@@ -41,6 +42,9 @@ public:
     QColor highlight() const { return highlight_; }
     void setHighlight(const QColor& highlight);
 
+    // What assistive technology reads the title as, named by its text (static text unless set).
+    void setAccessibleRole(QAccessible::Role role);
+
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:
@@ -61,6 +65,7 @@ private:
     QColor highlight_ = Qt::transparent;
     TextLine line_;
     QObject* accessible_ = nullptr;
+    QAccessible::Role role_ = QAccessible::StaticText;
 };
 
 } // namespace zv

@@ -62,33 +62,33 @@ ApplicationWindow {
     // The item that had the keyboard focus before a menu of the bar took it: the editing commands
     // chosen in a menu act on it.
     property Item editFocus: null
-    // The bar names each menu; a menu gets the style's list and panel and its items when it
-    // first opens, which keeps them out of the window's first frame. The items' key equivalents
-    // are the window's own shortcuts, there from the start.
+    // The bar names each menu; a menu is made when it first opens and then gets the style's list
+    // and panel and its items, which keeps them out of the window's first frame. The items' key
+    // equivalents are the window's own shortcuts, there from the start. A menu made before a
+    // change is emptied and filled again when it next opens.
     function rebuildMenuBar() {
         const menus = window.mainMenu.menus;
-        for (let m = 0; m < appMenuBar.count; ++m)
-            window.clearMenu(appMenuBar.menuAt(m));
-        while (appMenuBar.count > menus.length)
-            appMenuBar.takeMenu(appMenuBar.count - 1).destroy();
-        for (let m = 0; m < menus.length; ++m) {
-            // A menu keeps its place in the bar, and with it its index.
-            if (m >= appMenuBar.count) {
-                const menu = menuComponent.createObject(appMenuBar);
-                menu.aboutToShow.connect(() => window.rememberEditFocus());
-                menu.aboutToShow.connect(() => window.furnishMenu(menu));
-                menu.aboutToShow.connect(() => window.populateMenu(menu, m));
-                menu.closed.connect(() => window.restoreEditFocus());
-                appMenuBar.addMenu(menu);
-            }
-            appMenuBar.menuAt(m).title = menus[m].title;
+        for (let m = 0; m < appMenuBar.count; ++m) {
+            const menu = appMenuBar.menuAt(m) as T.Menu;
+            if (menu)
+                window.clearMenu(menu);
         }
+        appMenuBar.titles = menus.map(entry => entry.title);
         window.mainMenu.installShortcuts(window);
+    }
+
+    // A menu the bar made for its title at `index`, about to open for the first time.
+    function adoptMenu(index: int, menu: T.Menu) {
+        menu.aboutToShow.connect(() => window.rememberEditFocus());
+        menu.aboutToShow.connect(() => window.furnishMenu(menu));
+        menu.aboutToShow.connect(() => window.populateMenu(menu, index));
+        menu.closed.connect(() => window.restoreEditFocus());
     }
 
     function menuIsOpen(): bool {
         for (let m = 0; m < appMenuBar.count; ++m) {
-            if (appMenuBar.menuAt(m).visible)
+            const menu = appMenuBar.menuAt(m) as T.Menu;
+            if (menu && menu.visible)
                 return true;
         }
         return false;
@@ -129,7 +129,8 @@ ApplicationWindow {
     }
 
     // The bar keeps the style's light colours; in the dark appearance it takes the window's dark
-    // ones, as its menus do. A bar that was never tinted has nothing to give back.
+    // ones, as its menus do, and hands them on to what its menus hold (their separators). A bar
+    // that was never tinted has nothing to give back.
     function tintMenuBar() {
         if (!window.darkAppearance && !window.menuBarTinted)
             return;
@@ -255,6 +256,9 @@ ApplicationWindow {
                                      barMenu.contentHeight + barMenu.topPadding + barMenu.bottomPadding)
             margins: 0
             overlap: 1
+            // As a menu bar's menu: a press on its own title leaves it to the title, which
+            // closes it on the click.
+            closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
             delegate: MenuItem {
             }
         }
@@ -308,28 +312,18 @@ ApplicationWindow {
         }
     }
 
-    menuBar: MenuBar {
+    // The bar in the style's light colours and font; in the dark appearance it takes the window's
+    // dark colours, as its menus do.
+    menuBar: ZVMenuBar {
         id: appMenuBar
 
         objectName: "MainMenuBar"
-
-        // A title as the style draws it, without the style's icon and mnemonic parts (the bar's
-        // titles carry neither): its text and the highlight under it drawn as one item.
-        delegate: T.MenuBarItem {
-            id: barItem
-
-            implicitWidth: barItem.implicitBackgroundWidth
-            implicitHeight: barItem.implicitBackgroundHeight
-
-            // In the bar's colours, which the titles would inherit: read from the bar, they need
-            // no palette of their own.
-            background: ZVMenuBarTitle {
-                text: barItem.text
-                font: barItem.font
-                color: barItem.menuBar.palette.buttonText
-                highlight: barItem.down || barItem.highlighted ? barItem.menuBar.palette.mid : "transparent"
-            }
-        }
+        font: window.font
+        fill: window.darkAppearance ? ZVEnv.palette.zvSidebarColumn : window.palette.button
+        textColor: window.darkAppearance ? ZVEnv.palette.zvTextPrimary : window.palette.buttonText
+        highlight: window.darkAppearance ? Qt.lighter(ZVEnv.palette.zvSidebarColumn, 1.8) : window.palette.mid
+        menu: menuComponent
+        onMenuMade: (index, menu) => window.adoptMenu(index, menu as T.Menu)
     }
 
     ZVNeutralWindowField {

@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "app/ApplicationDelegatePeers.h"
+#include "components/ControlAccessibility.h"
 #include "controller/DictationPipeline.h"
 #include "diagnostics/TelemetryUploader.h"
 #include "foundation/AppInfo.h"
@@ -43,6 +44,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QShortcut>
+#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -418,26 +420,34 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     ASSERT_TRUE(app->mainWindow());
     EXPECT_TRUE(app->mainWindow()->isVisible());
     // Its menu bar shows the pruned main menu: the application, Edit and Window menus.
-    const auto* menuBar = app->mainWindow()->findChild<QObject*>(QStringLiteral("MainMenuBar"));
+    auto* menuBar = app->mainWindow()->findChild<QQuickItem*>(QStringLiteral("MainMenuBar"));
     ASSERT_TRUE(menuBar);
     EXPECT_EQ(menuBar->property("count").toInt(), 3);
-    // A menu's list and items are made when it first opens; its actions, with their shortcuts,
-    // exist before.
-    std::vector<QQuickItem*> entries;
-    for (QQuickItem* child : menuBar->findChildren<QQuickItem*>())
-        if (child->inherits("QQuickMenuBarItem"))
-            entries.push_back(child);
-    ASSERT_EQ(entries.size(), 3u);
-    std::sort(entries.begin(), entries.end(), [](QQuickItem* a, QQuickItem* b) { return a->x() < b->x(); });
-    auto menuOf = [](QQuickItem* e) { return e->property("menu").value<QObject*>(); };
-    QObject* windowMenu = menuOf(entries[2]);
-    ASSERT_TRUE(windowMenu);
-    EXPECT_EQ(entries[2]->property("text").toString(), QStringLiteral("Fenster"));
-    for (QQuickItem* e : entries) {
-        ASSERT_TRUE(menuOf(e));
-        EXPECT_EQ(menuOf(e)->property("count").toInt(), 0);
-        EXPECT_FALSE(menuOf(e)->property("contentItem").value<QObject*>()->inherits("QQuickListView"));
+    auto titleAt = [&](int i) {
+        QQuickItem* title = nullptr;
+        QMetaObject::invokeMethod(menuBar, "titleAt", Q_RETURN_ARG(QQuickItem*, title), Q_ARG(int, i));
+        return title;
+    };
+    auto menuOf = [&](int i) {
+        QObject* menu = nullptr;
+        QMetaObject::invokeMethod(menuBar, "menuAt", Q_RETURN_ARG(QObject*, menu), Q_ARG(int, i));
+        return menu;
+    };
+    ASSERT_TRUE(titleAt(2));
+    EXPECT_EQ(titleAt(2)->property("text").toString(), QStringLiteral("Fenster"));
+    // Assistive technology reads the bar and each title as the style's bar: menu bars, the titles
+    // named by their texts.
+    ASSERT_TRUE(attachedAccessible(menuBar));
+    EXPECT_EQ(attachedAccessible(menuBar)->property("role").toInt(), int(QAccessible::MenuBar));
+    for (int i = 0; i < 3; ++i) {
+        QObject* read = attachedAccessible(titleAt(i));
+        ASSERT_TRUE(read) << i;
+        EXPECT_EQ(read->property("role").toInt(), int(QAccessible::MenuBar)) << i;
+        EXPECT_EQ(read->property("name").toString(), titleAt(i)->property("text").toString()) << i;
     }
+    // A menu is made when it first opens; the items' shortcuts exist before.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(menuOf(i)) << i;
     QStringList shortcuts;
     for (const QShortcut* shortcut : app->mainWindow()->findChildren<QShortcut*>())
         shortcuts << shortcut->key().toString();
@@ -459,10 +469,18 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     };
     EXPECT_TRUE(minimisedByKeys());
     auto centre = [](QQuickItem* e) { return e->mapToScene(QPointF(e->width() / 2, e->height() / 2)); };
-    auto shown = [&](int i) { return menuOf(entries[i])->property("visible").toBool(); };
-    sendClick(window, centre(entries[2]));
+    auto shown = [&](int i) { return menuOf(i) && menuOf(i)->property("visible").toBool(); };
+    auto hover = [&](QPointF at) {
+        QMouseEvent move(QEvent::MouseMove, at, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+    };
+    sendClick(window, centre(titleAt(2)));
     ASSERT_TRUE(shown(2));
+    QObject* windowMenu = menuOf(2);
     EXPECT_EQ(windowMenu->property("count").toInt(), 6) << "what pruning left of the Window menu";
+    EXPECT_EQ(windowMenu->property("title").toString(), QStringLiteral("Fenster"));
+    EXPECT_EQ(windowMenu->property("parent").value<QQuickItem*>(), titleAt(2)) << "it opens under its title";
     // The list and panel the menu got as it opened outlast a garbage collection.
     app->qmlEngine().collectGarbage();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -472,25 +490,49 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     ASSERT_FALSE(window->grabWindow().isNull()) << "a frame lays the open menu out";
     EXPECT_GT(list->height(), 6 * 20.0);
     EXPECT_GE(windowMenu->property("width").toDouble(), 200.0);
+    EXPECT_FALSE(menuOf(0)) << "only the opened menu is made";
     sendKey(window, Qt::Key_Left);
     EXPECT_FALSE(shown(2));
     EXPECT_TRUE(shown(1));
-    EXPECT_GT(menuOf(entries[1])->property("count").toInt(), 0);
+    EXPECT_GT(menuOf(1)->property("count").toInt(), 0);
     sendKey(window, Qt::Key_Escape);
     EXPECT_FALSE(shown(1));
-    sendClick(window, centre(entries[1]));
+    sendClick(window, centre(titleAt(1)));
     EXPECT_TRUE(shown(1));
-    sendClick(window, centre(entries[1]));
+    sendClick(window, centre(titleAt(1)));
     EXPECT_FALSE(shown(1));
-    sendClick(window, centre(entries[2]));
+    sendClick(window, centre(titleAt(2)));
     EXPECT_TRUE(shown(2));
+    EXPECT_EQ(menuOf(2), windowMenu) << "a menu once made is kept";
     EXPECT_EQ(windowMenu->property("count").toInt(), 6);
-    QMetaObject::invokeMethod(windowMenu, "close");
+    // Right from the last menu goes round to the first; the pointer on another title opens that
+    // one, where the desktop shows hover effects.
+    sendKey(window, Qt::Key_Right);
+    EXPECT_TRUE(shown(0)) << "the application menu";
     EXPECT_FALSE(shown(2));
-    sendClick(window, centre(entries[0]));
+    const bool hoverEffects = QGuiApplication::styleHints()->useHoverEffects();
+    QGuiApplication::styleHints()->setUseHoverEffects(true);
+    hover(centre(titleAt(1)));
+    EXPECT_TRUE(shown(1));
+    EXPECT_FALSE(shown(0));
+    // Up on the first item closes the menu; its title keeps the highlight and the keys.
+    sendKey(window, Qt::Key_Down);
+    sendKey(window, Qt::Key_Up);
+    EXPECT_FALSE(shown(1));
+    EXPECT_EQ(menuBar->property("currentIndex").toInt(), 1);
+    EXPECT_EQ(window->activeFocusItem(), titleAt(1));
+    sendKey(window, Qt::Key_Right);
+    EXPECT_EQ(menuBar->property("currentIndex").toInt(), 2);
+    EXPECT_FALSE(shown(2)) << "the keys move the highlight without opening";
+    sendKey(window, Qt::Key_Escape);
+    EXPECT_EQ(menuBar->property("currentIndex").toInt(), -1);
+    EXPECT_FALSE(menuBar->hasActiveFocus());
+    hover(QPointF(600, 300));
+    QGuiApplication::styleHints()->setUseHoverEffects(hoverEffects);
+    sendClick(window, centre(titleAt(0)));
     EXPECT_TRUE(shown(0)) << "the application menu opens on a click";
-    EXPECT_GT(menuOf(entries[0])->property("count").toInt(), 0);
-    QMetaObject::invokeMethod(menuOf(entries[0]), "close");
+    EXPECT_GT(menuOf(0)->property("count").toInt(), 0);
+    QMetaObject::invokeMethod(menuOf(0), "close");
     // The Window menu's key equivalent minimises the window before and after the menu was open.
     EXPECT_TRUE(minimisedByKeys());
 
@@ -679,9 +721,7 @@ TEST(ShellApplication, MainWindowHasItsSizeAndFollowsTheStoredAppearance) {
     // The menu bar goes dark with the window, and back to the style's light colours.
     const auto* menuBar = window->findChild<QQuickItem*>(QStringLiteral("MainMenuBar"));
     ASSERT_TRUE(menuBar);
-    auto barColour = [&] {
-        return menuBar->property("palette").value<QObject*>()->property("button").value<QColor>();
-    };
+    auto barColour = [&] { return menuBar->property("fill").value<QColor>(); };
     EXPECT_LT(barColour().lightness(), 80) << barColour().name().toStdString();
     // The simulated desktop has no preference: "system", and any value that is no mode, is light.
     for (const char* mode : {"light", "system", "sepia", "Dark"}) {

@@ -35,6 +35,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -442,15 +443,22 @@ TEST(MainWindowView, TheEditMenuActsOnTheFocusedTextField) {
     QObject* bar = window->findChild<QObject*>(QStringLiteral("MainMenuBar"));
     ASSERT_TRUE(bar);
     const auto openMenu = [&](const QString& title) -> QObject* {
-        // The bar's menus are its children that open (a menu's title names it).
-        for (QObject* menu : bar->findChildren<QObject*>()) {
-            if (menu->metaObject()->indexOfMethod("open()") >= 0 &&
-                menu->property("title").toString() == title) {
-                QMetaObject::invokeMethod(menu, "open");
-                scheduler().settle();
-                QCoreApplication::processEvents();
-                return menu;
-            }
+        // A click on its title opens a menu, made then.
+        for (int i = 0; i < bar->property("count").toInt(); ++i) {
+            QQuickItem* shown = nullptr;
+            QMetaObject::invokeMethod(bar, "titleAt", Q_RETURN_ARG(QQuickItem*, shown), Q_ARG(int, i));
+            if (!shown || shown->property("text").toString() != title)
+                continue;
+            // As the pointer goes: onto the title, where the window finds it again when it next
+            // draws, then a click.
+            const QPointF at = shown->mapToScene(QPointF(shown->width() / 2, shown->height() / 2));
+            QTest::mouseMove(window, at.toPoint());
+            sendClick(window, at);
+            scheduler().settle();
+            QCoreApplication::processEvents();
+            QObject* menu = nullptr;
+            QMetaObject::invokeMethod(bar, "menuAt", Q_RETURN_ARG(QObject*, menu), Q_ARG(int, i));
+            return menu;
         }
         return nullptr;
     };

@@ -1,0 +1,149 @@
+#pragma once
+// ZVMenuBar: the main window's menu bar as one item — its titles side by side on the bar's `fill`,
+// each drawn by a ZVMenuBarTitle, and one menu per title, made from `menu` when it first opens and
+// kept from then on: a window whose menus are never opened makes none. It acts as the style's menu
+// bar does. The pointer: a title under it is highlighted; a click opens the title's menu and a
+// second click closes it again (the title keeps the keyboard focus); while a menu is open, the
+// pointer moving onto another title opens that one's menu instead. The keys, while a menu is
+// open: Left and Right open the neighbouring menu (round the ends), Up on the menu's first item
+// (or in a menu without a current item) closes it and leaves its title highlighted with the
+// keyboard focus. With a title focused: Left and Right move the highlight, Down opens the
+// highlighted menu at its first item, Escape takes the highlight away and the focus to the
+// window's content. Assistive technology reads the bar, and each title by its text, as a menu
+// bar, as it reads the style's bar.
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QQuickItem>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+class QQmlComponent;
+
+namespace zv {
+
+class ZVMenuBarTitle;
+
+class ZVMenuBar : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QStringList titles READ titles WRITE setTitles NOTIFY titlesChanged)
+    Q_PROPERTY(int count READ count NOTIFY titlesChanged)
+    Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
+    // The bar's fill, the titles' text and the highlight under the current title.
+    Q_PROPERTY(QColor fill READ fill WRITE setFill NOTIFY fillChanged)
+    Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY textColorChanged)
+    Q_PROPERTY(QColor highlight READ highlight WRITE setHighlight NOTIFY highlightChanged)
+    // How a menu is made: a Menu, given its title; the bar places it under its title.
+    Q_PROPERTY(QQmlComponent* menu READ menu WRITE setMenu NOTIFY menuChanged)
+    // The highlighted title, -1 for none.
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
+
+public:
+    static constexpr qreal kHeight = 40;
+
+    explicit ZVMenuBar(QQuickItem* parent = nullptr);
+    ~ZVMenuBar() override;
+
+    QStringList titles() const { return titles_; }
+    void setTitles(const QStringList& titles);
+    int count() const { return int(titles_.size()); }
+    QFont font() const { return font_; }
+    void setFont(const QFont& font);
+    QColor fill() const { return fill_; }
+    void setFill(const QColor& fill);
+    QColor textColor() const { return textColor_; }
+    void setTextColor(const QColor& color);
+    QColor highlight() const { return highlight_; }
+    void setHighlight(const QColor& highlight);
+    QQmlComponent* menu() const { return component_; }
+    void setMenu(QQmlComponent* component);
+    int currentIndex() const { return current_; }
+
+    // The menu of the title at `index` once it has been made, else null.
+    Q_INVOKABLE QObject* menuAt(int index) const;
+    // The item that draws the title at `index`.
+    Q_INVOKABLE QQuickItem* titleAt(int index) const;
+
+Q_SIGNALS:
+    void titlesChanged();
+    void fontChanged();
+    void fillChanged();
+    void textColorChanged();
+    void highlightChanged();
+    void menuChanged();
+    void currentIndexChanged();
+    // A menu was made for the title at `index`, just before it first opens.
+    void menuMade(int index, QObject* menu);
+
+protected:
+    void componentComplete() override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseUngrabEvent() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private Q_SLOTS:
+    // From the made menus (their type is the style's, reached through its signals).
+    void menuAboutToShow();
+    void menuAboutToHide();
+    void menuClosed();
+
+private:
+    struct Entry {
+        ZVMenuBarTitle* title = nullptr;
+        QPointer<QObject> menu;
+    };
+
+    void layOut();
+    void updateTitle(int index);
+    int titleAt(QPointF position) const;
+    void hoverTo(int index);
+    QObject* madeMenu(int index);
+    bool menuOpen(int index) const;
+    void setMenuOpen(int index, bool open);
+    bool anyMenuOpen() const;
+    void watchWindowKeys(bool on);
+
+    // The style's bar, step by step.
+    void activate(int index);
+    void setLit(int index, bool lit);
+    void toggleCurrentMenu(bool visible, bool selectFirst);
+    void triggered(int index);
+    void activateNext();
+    void activatePrevious();
+
+    QStringList titles_;
+    QFont font_;
+    QColor fill_;
+    QColor textColor_;
+    QColor highlight_ = Qt::transparent;
+    QPointer<QQmlComponent> component_;
+    std::vector<Entry> entries_;
+    QObject* accessible_ = nullptr;
+    int current_ = -1;
+    int lit_ = -1; // the highlighted title
+    int hovered_ = -1;
+    int pressed_ = -1;
+    bool pressedInside_ = false;
+    // A menu is shown for the current title, or about to be when one is highlighted.
+    bool popupMode_ = false;
+    // The bar itself is showing or hiding a menu: its closing leaves the highlight as it is.
+    bool triggering_ = false;
+    // A key the bar hands on to the open menu before it acts on it itself.
+    bool forwarding_ = false;
+    QPointer<QQuickWindow> watchedWindow_;
+};
+
+} // namespace zv
