@@ -1,6 +1,7 @@
 #include "app/QmlEngineSetup.h"
 
 #include "app/Log.h"
+#include "components/ControlAccessibility.h"
 #include "foundation/DispatchQueue.h"
 #include "platform/systeminfo/SystemInfo.h"
 
@@ -130,6 +131,8 @@ void setUpQmlEngine(QQmlEngine& engine) {
     // factory for the whole process outlives every engine.
     static detail_QmlEngineSetup::RefusingFactory refusingFactory;
     engine.setNetworkAccessManagerFactory(&refusingFactory);
+    // Controls leave their accessibility objects unmade until assistive technology is active.
+    ControlAccessibility::watchAssistiveTechnology();
 }
 
 QUrl viewUrl(const QString& relativePath) {

@@ -20,9 +20,8 @@ void ZVBareButton::setTakesFocus(bool on) {
 
 void ZVBareButton::componentComplete() {
     ZVPaintedControl::componentComplete();
-    accessibility_.attach(this, QAccessible::Button);
-    if (QObject* attached = accessibility_.object())
-        connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
+    accessibility_.attachWhenActive(this, QAccessible::Button);
+    accessibility_.connectAction(SIGNAL(pressAction()), this, SLOT(click()));
 }
 
 void ZVBareButton::click() {

@@ -130,10 +130,9 @@ void ZVGlassPill::setChevron(bool on) {
 
 void ZVGlassPill::componentComplete() {
     ZVPaintedControl::componentComplete();
-    accessibility_.attach(this, QAccessible::Button);
+    accessibility_.attachWhenActive(this, QAccessible::Button);
     accessibility_.setName(caption_);
-    if (QObject* attached = accessibility_.object())
-        connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
+    accessibility_.connectAction(SIGNAL(pressAction()), this, SLOT(click()));
     relayout();
 }
 

@@ -161,10 +161,9 @@ QColor ZVGlyphButton::shownColor() const {
 
 void ZVGlyphButton::componentComplete() {
     ZVPaintedControl::componentComplete();
-    accessibility_.attach(this, QAccessible::Button);
+    accessibility_.attachWhenActive(this, QAccessible::Button);
     accessibility_.setName(tooltip_);
-    if (QObject* attached = accessibility_.object())
-        connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
+    accessibility_.connectAction(SIGNAL(pressAction()), this, SLOT(click()));
 }
 
 void ZVGlyphButton::click() {

@@ -280,7 +280,7 @@ void ZVKeycapRow::componentComplete() {
     QQuickItem::componentComplete();
     env_ = ZVEnv::of(this);
     connect(env_, &ZVEnv::changed, this, &ZVKeycapRow::relayout);
-    accessibility_.attach(this, QAccessible::StaticText);
+    accessibility_.attachWhenActive(this, QAccessible::StaticText);
     accessibility_.setName(accessibleLabel());
     relayout();
 }

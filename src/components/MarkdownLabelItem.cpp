@@ -273,7 +273,7 @@ void ZVMarkdownLabel::componentComplete() {
     env_ = ZVEnv::of(this);
     if (env_)
         connect(env_, &ZVEnv::changed, this, &ZVMarkdownLabel::relayout);
-    accessibility_.attach(this, QAccessible::StaticText);
+    accessibility_.attachWhenActive(this, QAccessible::StaticText);
     accessibility_.setName(plainText_);
     relayout();
 }

@@ -101,11 +101,10 @@ void ZVNavRow::setIsExternal(bool external) {
 
 void ZVNavRow::componentComplete() {
     ZVPaintedControl::componentComplete();
-    accessibility_.attach(this, QAccessible::Button);
+    accessibility_.attachWhenActive(this, QAccessible::Button);
     accessibility_.setName(title_);
     accessibility_.setState("selected", active_);
-    if (QObject* attached = accessibility_.object())
-        connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
+    accessibility_.connectAction(SIGNAL(pressAction()), this, SLOT(click()));
     layOutTitle();
     followSelection();
 }

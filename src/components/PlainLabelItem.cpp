@@ -98,7 +98,7 @@ void ZVPlainLabel::componentComplete() {
     env_ = ZVEnv::of(this);
     if (env_)
         connect(env_, &ZVEnv::changed, painting_, [this] { painting_->update(); });
-    accessibility_.attach(this, QAccessible::StaticText);
+    accessibility_.attachWhenActive(this, QAccessible::StaticText);
     accessibility_.setName(text_);
     relayout();
 }

@@ -95,7 +95,7 @@ void ZVReadinessMark::componentComplete() {
     env_ = ZVEnv::of(this);
     if (env_)
         connect(env_, &ZVEnv::changed, this, [this] { update(); });
-    accessibility_.attach(this, QAccessible::StaticText);
+    accessibility_.attachWhenActive(this, QAccessible::StaticText);
     accessibility_.setName(text_);
     relayout();
 }

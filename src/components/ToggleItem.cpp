@@ -63,13 +63,11 @@ void ZVSwitch::setChecked(bool checked) {
 
 void ZVSwitch::componentComplete() {
     ZVPaintedControl::componentComplete();
-    accessibility_.attach(this, QAccessible::CheckBox);
+    accessibility_.attachWhenActive(this, QAccessible::CheckBox);
     accessibility_.setState("checkable", true);
     accessibility_.setState("checked", checked_);
-    if (QObject* attached = accessibility_.object()) {
-        connect(attached, SIGNAL(toggleAction()), this, SLOT(click()));
-        connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
-    }
+    accessibility_.connectAction(SIGNAL(toggleAction()), this, SLOT(click()));
+    accessibility_.connectAction(SIGNAL(pressAction()), this, SLOT(click()));
 }
 
 qreal ZVSwitch::position() const {

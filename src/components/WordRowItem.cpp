@@ -173,10 +173,9 @@ void ZVWordRow::componentComplete() {
     env_ = ZVEnv::of(this);
     if (env_)
         connect(env_, &ZVEnv::changed, this, &ZVWordRow::restyle);
-    accessibility_.attach(this, QAccessible::ListItem);
+    accessibility_.attachWhenActive(this, QAccessible::ListItem);
     accessibility_.setName(word_);
-    if (QObject* attached = accessibility_.object())
-        connect(attached, SIGNAL(pressAction()), this, SIGNAL(action()));
+    accessibility_.connectAction(SIGNAL(pressAction()), this, SIGNAL(action()));
     const bool dark = env_ && env_->dark();
     plate_ = makeQmlChild(this, QStringLiteral("ZelvanVoice.Components"), QStringLiteral("ZVHoverPlate"),
                           {{QStringLiteral("radius"), 10}});

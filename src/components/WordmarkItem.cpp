@@ -44,9 +44,7 @@ void ZVWordmark::componentComplete() {
     env_ = ZVEnv::of(this);
     if (env_)
         connect(env_, &ZVEnv::changed, this, [this] { update(); });
-    accessible_ = attachedAccessible(this);
-    if (accessible_)
-        accessible_->setProperty("role", int(QAccessible::StaticText));
+    accessibility_.attachWhenActive(this, QAccessible::StaticText);
     layOut();
 }
 
@@ -54,8 +52,7 @@ void ZVWordmark::layOut() {
     lineFont_ = textItemFont(ZVTextStyle::heading());
     line_ = detail_WordmarkItem::laidOutName(text_, lineFont_);
     setImplicitWidth(kSymbol + kSpacing + line_.width);
-    if (accessible_)
-        accessible_->setProperty("name", text_);
+    accessibility_.setName(text_);
     update();
 }
 

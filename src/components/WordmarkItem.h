@@ -4,6 +4,7 @@
 // item. Assistive technology reads it as the name. The sidebar of every main window starts with
 // it; a row of a symbol and a label costs several items and a text layout of their own.
 
+#include "components/ControlAccessibility.h"
 #include "components/TextLine.h"
 #include "components/WindowPaintedItem.h"
 
@@ -45,7 +46,7 @@ private:
     TextLine line_;
     QFont lineFont_; // the font it is laid out in
     QPointer<ZVEnv> env_;
-    QObject* accessible_ = nullptr;
+    ControlAccessibility accessibility_;
 };
 
 } // namespace zv

@@ -11,6 +11,7 @@
 #include "components/SettingsRowItem.h"
 #include "components/TokenItem.h"
 #include "components/WordRowItem.h"
+#include "support/AssistiveTechnology.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 
@@ -211,6 +212,7 @@ TEST(ComposedControls, ChipsAndNoticesReportTheirButtons) {
 // The dictionary's word row against the composition of design-system items it draws as: its word
 // and note where those would stand, the remove button only while the pointer is over it.
 TEST(ComposedControls, TheWordRowPlacesItsNoteAndRemovesItsWordFromTheHoverButton) {
+    AssistiveTechnologyOn screenReader;
     auto s = composed::scene(QStringLiteral(R"(
     property var calls: []
     property bool dark: false
@@ -241,8 +243,12 @@ TEST(ComposedControls, TheWordRowPlacesItsNoteAndRemovesItsWordFromTheHoverButto
     ASSERT_TRUE(s.root);
     auto* plain = s.item<ZVWordRow>("plain");
     auto* heard = s.item<ZVWordRow>("heard");
-    const auto part = [](QQuickItem* in, const char* name) { return in->findChild<QQuickItem*>(QLatin1String(name)); };
-    const auto at = [](QQuickItem* item) { return item->mapToItem(item->window()->contentItem(), QPointF()); };
+    const auto part = [](QQuickItem* in, const char* name) {
+        return in->findChild<QQuickItem*>(QLatin1String(name));
+    };
+    const auto at = [](QQuickItem* item) {
+        return item->mapToItem(item->window()->contentItem(), QPointF());
+    };
     const QPointF rowOffset(0, 36); // the reference stands one row below the heard row
 
     // A row handed another word, as the glossary hands its rows the words that scroll in.
@@ -257,14 +263,16 @@ TEST(ComposedControls, TheWordRowPlacesItsNoteAndRemovesItsWordFromTheHoverButto
     EXPECT_DOUBLE_EQ(word->implicitHeight(), s.item("refWord")->implicitHeight());
     auto* line = qobject_cast<ZVWordRowLine*>(word);
     ASSERT_TRUE(line);
-    EXPECT_EQ(word->mapToItem(word->window()->contentItem(), line->textOrigin()), at(s.item("refWord")) - rowOffset);
+    EXPECT_EQ(word->mapToItem(word->window()->contentItem(), line->textOrigin()),
+              at(s.item("refWord")) - rowOffset);
     QQuickItem* heardAs = part(heard, "heardAs");
     ASSERT_TRUE(heardAs);
     EXPECT_EQ(heardAs->property("text"), s.item("refHeard")->property("text"));
     EXPECT_DOUBLE_EQ(heardAs->width(), s.item("refHeard")->width()) << "elided to the room left";
     EXPECT_EQ(at(heardAs), at(s.item("refHeard")) - rowOffset);
     EXPECT_EQ(at(part(heard, "heardAsNote")), at(s.item("refNote")) - rowOffset);
-    EXPECT_DOUBLE_EQ(heard->implicitWidth(), 12 + word->implicitWidth() + 10 + s.item("refNote")->implicitWidth() + 36);
+    EXPECT_DOUBLE_EQ(heard->implicitWidth(),
+                     12 + word->implicitWidth() + 10 + s.item("refNote")->implicitWidth() + 36);
     EXPECT_FALSE(part(plain, "heardAsNote") && part(plain, "heardAsNote")->isVisible());
     EXPECT_DOUBLE_EQ(plain->implicitWidth(), 12 + part(plain, "word")->implicitWidth() + 36);
 
@@ -277,8 +285,8 @@ TEST(ComposedControls, TheWordRowPlacesItsNoteAndRemovesItsWordFromTheHoverButto
 
     // Hovered, the row shows its remove button, named for what it does to the word.
     const auto moveTo = [&](QPointF local) {
-        QMouseEvent move(QEvent::MouseMove, local, local, s.window->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, local, local, s.window->mapToGlobal(local), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(s.window, &move);
         scheduler().settle();
     };
@@ -309,7 +317,8 @@ TEST(ComposedControls, TheWordRowPlacesItsNoteAndRemovesItsWordFromTheHoverButto
     EXPECT_FALSE(part(plain, "removeWord")) << "the button goes with the pointer";
     ASSERT_TRUE(part(heard, "removeWord"));
     EXPECT_EQ(part(heard, "removeWord")->property("tooltip").toString(), QStringLiteral("Vergessen"));
-    EXPECT_EQ(s.root->property("calls").toStringList(), (QStringList{QStringLiteral("Müller"), QStringLiteral("Haus")}));
+    EXPECT_EQ(s.root->property("calls").toStringList(),
+              (QStringList{QStringLiteral("Müller"), QStringLiteral("Haus")}));
 }
 
 // The accent label is as wide as its text: a longer text given later takes its own width instead
@@ -338,7 +347,8 @@ TEST(ComposedControls, TheAccentLabelIsAsWideAsItsTextAndWrapsOnlyAtItsLimit) {
                 text = child;
         ASSERT_TRUE(text) << c.label;
         const int lines = text->property("lineCount").toInt();
-        EXPECT_EQ(lines > 1, c.wraps) << c.label << ": " << c.text.toStdString() << " in " << lines << " lines";
+        EXPECT_EQ(lines > 1, c.wraps)
+            << c.label << ": " << c.text.toStdString() << " in " << lines << " lines";
         EXPECT_LE(s.item(c.label)->width(), std::string(c.label) == "limited" ? 200.0 : 1000.0) << c.label;
     }
 }

@@ -6,6 +6,7 @@
 #include "ControlScene.h"
 #include "components/Links.h"
 
+#include "support/AssistiveTechnology.h"
 #include "support/LinkFakes.h"
 
 #include <QAccessible>
@@ -97,6 +98,7 @@ TEST(MarkdownLabelItem, WrapsSizesAndDrawsAsTheRichTextItStandsInFor) {
 // https link goes to the opener, a link the handler does not know does nothing, and a press
 // beside the links goes to what lies below.
 TEST(MarkdownLabelItem, HandsAClickedLinkToTheLinkHandlerAndReadsAsOneStaticText) {
+    AssistiveTechnologyOn screenReader;
     auto s = controlScene(QStringLiteral("width: 720; height: 200"), QStringLiteral(R"(
     MouseArea { objectName: "below"; property int clicks: 0; anchors.fill: parent; onClicked: clicks += 1 }
     ZVMarkdownLabel {

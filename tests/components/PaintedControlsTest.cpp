@@ -11,6 +11,7 @@
 #include "components/Palette.h"
 #include "components/TextLine.h"
 #include "components/ToggleItem.h"
+#include "support/AssistiveTechnology.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 
@@ -146,17 +147,25 @@ TEST(PaintedControls, AnIconButtonReportsItsClickAndConfirmsUntilTheFlashEnds) {
     EXPECT_EQ(s.root->property("clicks").toInt(), 1);
 }
 
-// What assistive technology reads of the controls drawn by one item each, and its actions.
+// What assistive technology reads of the controls drawn by one item each, and its actions. Made
+// while none is active, they wait for it with what they would show it.
 TEST(PaintedControls, AssistiveTechnologyReadsTheirRolesNamesAndStates) {
     auto s = scene(QStringLiteral(R"(
     property int clicks: 0
-    ZVToggle { objectName: "toggle"; checked: true }
+    ZVToggle { objectName: "toggle"; checked: false }
     ZVToggle { objectName: "named"; y: 30; Accessible.name: "Töne abspielen" }
-    ZVIconButton { objectName: "copy"; y: 60; iconName: "zv-copy"; tooltip: "Kopieren"; onActivated: clicks++ }
+    ZVIconButton { objectName: "copy"; y: 60; iconName: "zv-copy"; tooltip: "Kopie"; onActivated: clicks++ }
     ZVShortcutKeys { objectName: "keys"; y: 100; shortcut: ({ keyCode: 40, modifiers: 0x100000, isFnKey: false, display: "⌘K" }) }
 )"));
     ASSERT_TRUE(s.root);
     const auto a11y = [&](const char* name) { return QAccessible::queryAccessibleInterface(s.item(name)); };
+    EXPECT_TRUE(a11y("named")) << "a control its user gave an accessible name is listed at once";
+    EXPECT_FALSE(a11y("toggle") || a11y("copy") || a11y("keys"))
+        << "no accessibility object while no assistive technology is active";
+    // Changes while waiting reach assistive technology when it comes.
+    s.item("toggle")->setProperty("checked", true);
+    s.item("copy")->setProperty("tooltip", QStringLiteral("Kopieren"));
+    AssistiveTechnologyOn screenReader;
     ASSERT_TRUE(a11y("toggle") && a11y("named") && a11y("copy") && a11y("keys"));
 
     EXPECT_EQ(a11y("toggle")->role(), QAccessible::CheckBox);
@@ -245,6 +254,7 @@ TEST(PaintedControls, APictureIsShadedTowardsItsLeadingSideOnly) {
 // A glass pill is as wide as its parts: a part without width takes no room and no spacing, a
 // long caption is cut at its cap. Open, it is lit; a click or the press action reports a click.
 TEST(PaintedControls, AGlassPillIsAsWideAsItsPartsAndLitWhileOpen) {
+    AssistiveTechnologyOn screenReader;
     auto s = scene(QStringLiteral(R"(
     property int clicks: 0
     ZVGlassPill { objectName: "bare"; x: 100; y: 120; iconName: "zv-mic" }
@@ -283,8 +293,9 @@ TEST(PaintedControls, AGlassPillIsAsWideAsItsPartsAndLitWhileOpen) {
 // A painted label takes the place of a one-line text item: it has to look and measure exactly the
 // same, on whole and on fractional positions, in styles with and without a fixed line height.
 TEST(PaintedControls, APlainLabelDrawsAndMeasuresAsTheTextItemItReplaces) {
+    AssistiveTechnologyOn screenReader;
     for (const QString& style : {QStringLiteral("heading"), QStringLiteral("body"), QStringLiteral("label"),
-                                QStringLiteral("caption.withSize(14)")}) {
+                                 QStringLiteral("caption.withSize(14)")}) {
         for (const QString& y : {QStringLiteral("10"), QStringLiteral("10.4"), QStringLiteral("10.5")}) {
             auto s = scene(QStringLiteral(R"(
     color: "white"
@@ -361,6 +372,7 @@ TEST(PaintedControls, ANavListShowsARowPerEntryAndReportsTheOneClicked) {
 // title with its padding, at least 40 points square; the wordmark with its 24-point symbol and
 // the 8 points after it.
 TEST(PaintedControls, DrawnLabelsTakeTheirTextsWidthAndName) {
+    AssistiveTechnologyOn screenReader;
     auto s = detail_PaintedControlsTest::scene(QStringLiteral(R"(
     ZVMenuBarTitle { objectName: "short"; text: "A" }
     ZVMenuBarTitle { objectName: "long"; y: 50; text: "Bearbeiten und mehr" }

@@ -18,6 +18,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/AssistiveTechnology.h"
 #include "support/HistoryWipeFakes.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
@@ -602,6 +603,9 @@ Window {
     // The row draws its title as the Text item does.
     EXPECT_EQ(frame.copy(0, 0, 232, 36), frame.copy(0, 100, 232, 36));
 
+    // A screen reader that starts after the rows were made finds them.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(active), nullptr);
+    AssistiveTechnologyOn screenReader;
     QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(active);
     ASSERT_NE(a11y, nullptr);
     EXPECT_EQ(a11y->role(), QAccessible::Button);
