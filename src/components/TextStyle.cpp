@@ -7,11 +7,13 @@
 #include <QGuiApplication>
 #include <QResource>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <future>
 #include <mutex>
+#include <vector>
 
 namespace zv {
 
@@ -147,19 +149,46 @@ double ZVTextStyle::lineSpacing() const {
 }
 
 QFont ZVTextStyle::font(std::optional<int> weightOverride) const {
-    QFont f = mono_ ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(interfaceFontFamily());
-    if (!mono_)
-        f.setFamilies({interfaceFontFamily()});
     // Sizes are logical pixels, some of them fractional (14.5): set as the point size that gives
     // them at the screen's logical resolution.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    f.setPointSizeF(size_ * 72.0 / dpi);
-    f.setWeight(detail_TextStyle::mappedWeight(weightOverride.value_or(weight_)));
-    if (tracking() != 0)
-        f.setLetterSpacing(QFont::AbsoluteSpacing, tracking());
-    f.setKerning(true);
-    return f;
+    const double pointSize = size_ * 72.0 / dpi;
+    const QFont::Weight weight = detail_TextStyle::mappedWeight(weightOverride.value_or(weight_));
+    const auto build = [&](const QString& family) {
+        QFont f = mono_ ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(family);
+        if (!mono_)
+            f.setFamilies({family});
+        f.setPointSizeF(pointSize);
+        f.setWeight(weight);
+        if (tracking() != 0)
+            f.setLetterSpacing(QFont::AbsoluteSpacing, tracking());
+        f.setKerning(true);
+        return f;
+    };
+    if (mono_ || !qApp || QThread::currentThread() != qApp->thread())
+        return build(interfaceFontFamily());
+    // Windows ask for the same few styles for every text they make: each interface font is built
+    // once and handed out as a copy (main thread only). The family is part of what is kept, so
+    // fonts loaded anew are built anew.
+    struct Kept {
+        QString family;
+        double pointSize;
+        QFont::Weight weight;
+        double tracking;
+        QFont font;
+    };
+    static auto* const kept = new std::vector<Kept>;
+    const QString family = interfaceFontFamily();
+    const double spacing = tracking();
+    for (const Kept& k : *kept) {
+        if (k.pointSize == pointSize && k.weight == weight && k.tracking == spacing && k.family == family)
+            return k.font;
+    }
+    if (kept->size() >= 128)
+        kept->clear();
+    kept->push_back({family, pointSize, weight, spacing, build(family)});
+    return kept->back().font;
 }
 
 double ZVTextStyle::textLineHeight() const {
