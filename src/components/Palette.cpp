@@ -204,4 +204,10 @@ QColor ZVPalette::color(const QString& token) const {
     return colors_.byName(token);
 }
 
+QColor ZVPalette::withAlpha(const QString& token, double alpha) const {
+    QColor c = color(token);
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
 } // namespace zv

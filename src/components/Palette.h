@@ -137,6 +137,9 @@ public:
     const PaletteColors& colors() const { return colors_; }
     // A token by name, for styles that carry their colour as a token name.
     Q_INVOKABLE QColor color(const QString& token) const;
+    // A token's colour at the opacity `alpha` (what `Qt.rgba(c.r, c.g, c.b, alpha)` gives), in a
+    // form the QML compiler turns into native code.
+    Q_INVOKABLE QColor withAlpha(const QString& token, double alpha) const;
 
 private:
     explicit ZVPalette(ColorScheme scheme);

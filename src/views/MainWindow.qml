@@ -496,10 +496,23 @@ ApplicationWindow {
 
         anchors.fill: parent
         active: window.model.settingsOpen
-        Component.onCompleted: settingsLayer.setSource("settings/SettingsLayer.qml", {
-            "views": window.settingsViews,
-            "modules": window.modules
-        })
+        // The files of the overlays that load while shown, named once the window is made (one
+        // handler for them all: the window makes each handler it declares).
+        Component.onCompleted: {
+            settingsLayer.setSource("settings/SettingsLayer.qml", {
+                "views": window.settingsViews,
+                "modules": window.modules
+            });
+            signInSlot.setSource("ActivationView.qml", {
+                "model": window.activation
+            });
+            onboardingSlot.setSource("onboarding/OnboardingContainer.qml", {
+                "flow": window.onboardingFlow
+            });
+            blockedOverlaySlot.setSource("AppBlockedOverlay.qml", {
+                "model": window.blocked
+            });
+        }
         onOpenCountChanged: {
             if (settingsLayer.active) {
                 settingsLayer.active = false;
@@ -640,9 +653,6 @@ ApplicationWindow {
         anchors.fill: parent
         active: window.root.content === RootViewModel.SignIn
         opacity: window.contentFade
-        Component.onCompleted: signInSlot.setSource("ActivationView.qml", {
-            "model": window.activation
-        })
     }
 
     // The first-run flow until it has been completed.
@@ -654,9 +664,6 @@ ApplicationWindow {
         active: window.root.content === RootViewModel.Onboarding
         visible: active
         opacity: window.contentFade
-        Component.onCompleted: onboardingSlot.setSource("onboarding/OnboardingContainer.qml", {
-            "flow": window.onboardingFlow
-        })
     }
 
     // qmllint enable unqualified
@@ -743,9 +750,6 @@ ApplicationWindow {
         z: 2000
         anchors.fill: parent
         active: window.root.gatePassed && window.blocked.shown
-        Component.onCompleted: blockedOverlaySlot.setSource("AppBlockedOverlay.qml", {
-            "model": window.blocked
-        })
     }
     // qmllint enable unqualified
 }

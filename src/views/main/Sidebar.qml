@@ -16,7 +16,7 @@ Rectangle {
         anchors.right: parent.right
         width: 0.5
         height: parent.height
-        color: Qt.rgba(ZVEnv.palette.zvInkWash.r, ZVEnv.palette.zvInkWash.g, ZVEnv.palette.zvInkWash.b, 0.11)
+        color: sidebar.ZVEnv.palette.withAlpha("zvInkWash", 0.11)
     }
 
     Item {
