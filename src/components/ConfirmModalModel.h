@@ -18,17 +18,17 @@ class ConfirmModalModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the confirmation modal's model")
-    Q_PROPERTY(bool shown READ shown NOTIFY requestChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY requestChanged FINAL)
     // A new value for every request: the modal is rebuilt for it.
-    Q_PROPERTY(QString requestId READ requestId NOTIFY requestChanged)
-    Q_PROPERTY(QString title READ title NOTIFY requestChanged)
-    Q_PROPERTY(QString message READ message NOTIFY requestChanged)
-    Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY requestChanged)
+    Q_PROPERTY(QString requestId READ requestId NOTIFY requestChanged FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY requestChanged FINAL)
+    Q_PROPERTY(QString message READ message NOTIFY requestChanged FINAL)
+    Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY requestChanged FINAL)
     // [{id, label, destructive}, …] in display order.
-    Q_PROPERTY(QVariantList actions READ actions NOTIFY requestChanged)
+    Q_PROPERTY(QVariantList actions READ actions NOTIFY requestChanged FINAL)
     // Exactly one action: cancel and the action side by side at the trailing edge; otherwise one
     // full-width column with cancel last.
-    Q_PROPERTY(bool sideBySide READ sideBySide NOTIFY requestChanged)
+    Q_PROPERTY(bool sideBySide READ sideBySide NOTIFY requestChanged FINAL)
 
 public:
     explicit ConfirmModalModel(ConfirmCenter& center);

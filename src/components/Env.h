@@ -46,20 +46,20 @@ class ZVEnv : public QObject {
     QML_UNCREATABLE("ZVEnv is an attached type")
     QML_ATTACHED(zv::ZVEnv)
     Q_PROPERTY(SurfaceTheme surfaceTheme READ surfaceTheme WRITE setSurfaceTheme RESET resetSurfaceTheme
-                   NOTIFY surfaceThemeChanged)
+                   NOTIFY surfaceThemeChanged FINAL)
     Q_PROPERTY(GlassLayer glassLayer READ glassLayer WRITE setGlassLayer RESET resetGlassLayer NOTIFY
-                   glassLayerChanged)
-    Q_PROPERTY(
-        Scheme requestedScheme READ requestedScheme WRITE setRequestedScheme NOTIFY requestedSchemeChanged)
-    Q_PROPERTY(Scheme colorScheme READ colorScheme NOTIFY colorSchemeChanged)
-    Q_PROPERTY(bool dark READ dark NOTIFY colorSchemeChanged)
-    Q_PROPERTY(zv::ZVPalette* palette READ palette NOTIFY colorSchemeChanged)
-    Q_PROPERTY(
-        bool hoverPause READ hoverPause WRITE setHoverPause RESET resetHoverPause NOTIFY hoverPauseChanged)
+                   glassLayerChanged FINAL)
+    Q_PROPERTY(Scheme requestedScheme READ requestedScheme WRITE setRequestedScheme NOTIFY
+                   requestedSchemeChanged FINAL)
+    Q_PROPERTY(Scheme colorScheme READ colorScheme NOTIFY colorSchemeChanged FINAL)
+    Q_PROPERTY(bool dark READ dark NOTIFY colorSchemeChanged FINAL)
+    Q_PROPERTY(zv::ZVPalette* palette READ palette NOTIFY colorSchemeChanged FINAL)
+    Q_PROPERTY(bool hoverPause READ hoverPause WRITE setHoverPause RESET resetHoverPause NOTIFY
+                   hoverPauseChanged FINAL)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion RESET resetReduceMotion NOTIFY
-                   reduceMotionChanged)
+                   reduceMotionChanged FINAL)
     Q_PROPERTY(bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency RESET
-                   resetReduceTransparency NOTIFY reduceTransparencyChanged)
+                   resetReduceTransparency NOTIFY reduceTransparencyChanged FINAL)
 
 public:
     enum SurfaceTheme { Warm, Neutral };

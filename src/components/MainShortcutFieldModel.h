@@ -22,10 +22,10 @@ class MainShortcutFieldModel : public QObject, public ShortcutConflictSource {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the main shortcut fields")
-    Q_PROPERTY(zv::HotkeyRecorderModel* recorder READ recorder CONSTANT)
+    Q_PROPERTY(zv::HotkeyRecorderModel* recorder READ recorder CONSTANT FINAL)
     // {keyCode, modifiers, isFnKey, display} for the key caps; empty when no shortcut is set.
-    Q_PROPERTY(QVariantMap shortcut READ shortcutMap NOTIFY shortcutChanged)
-    Q_PROPERTY(bool hasShortcut READ hasShortcut NOTIFY shortcutChanged)
+    Q_PROPERTY(QVariantMap shortcut READ shortcutMap NOTIFY shortcutChanged FINAL)
+    Q_PROPERTY(bool hasShortcut READ hasShortcut NOTIFY shortcutChanged FINAL)
 
 public:
     // `secondary`: the tester's second dictation key, which may be unset.
@@ -61,11 +61,11 @@ class MainShortcutFields : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the main shortcut fields")
-    Q_PROPERTY(zv::MainShortcutFieldModel* dictation READ dictation CONSTANT)
-    Q_PROPERTY(zv::MainShortcutFieldModel* assistant READ assistant CONSTANT)
-    Q_PROPERTY(zv::MainShortcutFieldModel* translation READ translation CONSTANT)
-    Q_PROPERTY(zv::MainShortcutFieldModel* agent READ agent CONSTANT)
-    Q_PROPERTY(zv::MainShortcutFieldModel* secondary READ secondary CONSTANT)
+    Q_PROPERTY(zv::MainShortcutFieldModel* dictation READ dictation CONSTANT FINAL)
+    Q_PROPERTY(zv::MainShortcutFieldModel* assistant READ assistant CONSTANT FINAL)
+    Q_PROPERTY(zv::MainShortcutFieldModel* translation READ translation CONSTANT FINAL)
+    Q_PROPERTY(zv::MainShortcutFieldModel* agent READ agent CONSTANT FINAL)
+    Q_PROPERTY(zv::MainShortcutFieldModel* secondary READ secondary CONSTANT FINAL)
 
 public:
     explicit MainShortcutFields(SettingsStore& settings, KeyCaptureSource* source = nullptr);

@@ -56,19 +56,19 @@ class AccountMessagePresenter : public QObject {
     QML_UNCREATABLE("the application object makes the message presenter")
     // A message is laid over the window: its content blurred, disabled and hidden from
     // accessibility, a scrim that swallows clicks, the card centred.
-    Q_PROPERTY(bool shown READ shown NOTIFY visibleChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY visibleChanged FINAL)
     // The visible message is an announcement card (account message or announcement).
-    Q_PROPERTY(bool showsCard READ showsCard NOTIFY visibleChanged)
+    Q_PROPERTY(bool showsCard READ showsCard NOTIFY visibleChanged FINAL)
     // The visible message is a module's setup card.
-    Q_PROPERTY(bool showsModuleSetup READ showsModuleSetup NOTIFY visibleChanged)
+    Q_PROPERTY(bool showsModuleSetup READ showsModuleSetup NOTIFY visibleChanged FINAL)
     // The id of the visible message; a new id is a fresh card.
-    Q_PROPERTY(QString presentedID READ presentedID NOTIFY visibleChanged)
-    Q_PROPERTY(zv::AnnouncementCardModel* card READ card NOTIFY visibleChanged)
+    Q_PROPERTY(QString presentedID READ presentedID NOTIFY visibleChanged FINAL)
+    Q_PROPERTY(zv::AnnouncementCardModel* card READ card NOTIFY visibleChanged FINAL)
     // The window shows a modal of its own (an account dialog, the command reference).
-    Q_PROPERTY(bool hasAccountModal READ hasAccountModal WRITE setHasAccountModal NOTIFY inputsChanged)
+    Q_PROPERTY(bool hasAccountModal READ hasAccountModal WRITE setHasAccountModal NOTIFY inputsChanged FINAL)
     // The window shows its own content, not the sign-in or the first run: only then is it ready
     // for a message.
-    Q_PROPERTY(bool showsContent READ showsContent WRITE setShowsContent NOTIFY inputsChanged)
+    Q_PROPERTY(bool showsContent READ showsContent WRITE setShowsContent NOTIFY inputsChanged FINAL)
 
 public:
     struct Inputs {

@@ -24,12 +24,12 @@ class AccountPageModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the account page's model")
     // "–" when nobody is signed in.
-    Q_PROPERTY(QString displayName READ displayName NOTIFY sessionChanged)
-    Q_PROPERTY(QString email READ email NOTIFY sessionChanged)
-    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged)
-    Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY isDeletingChanged)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY sessionChanged FINAL)
+    Q_PROPERTY(QString email READ email NOTIFY sessionChanged FINAL)
+    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged FINAL)
+    Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY isDeletingChanged FINAL)
     // The delete-account sheet is shown.
-    Q_PROPERTY(bool sheetShown READ sheetShown NOTIFY sheetShownChanged)
+    Q_PROPERTY(bool sheetShown READ sheetShown NOTIFY sheetShownChanged FINAL)
 
 public:
     // `history` is wiped on "Abmelden & Verlauf löschen"; it outlives the confirmations raised here.

@@ -34,12 +34,12 @@ class AnnouncementBannerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the banner's model")
-    Q_PROPERTY(bool shown READ shown NOTIFY changed)
-    Q_PROPERTY(bool warning READ warning NOTIFY changed)
-    Q_PROPERTY(QString markdown READ markdown NOTIFY changed)
-    Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY changed)
-    Q_PROPERTY(bool hasAction READ hasAction NOTIFY changed)
-    Q_PROPERTY(bool dismissible READ dismissible NOTIFY changed)
+    Q_PROPERTY(bool shown READ shown NOTIFY changed FINAL)
+    Q_PROPERTY(bool warning READ warning NOTIFY changed FINAL)
+    Q_PROPERTY(QString markdown READ markdown NOTIFY changed FINAL)
+    Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasAction READ hasAction NOTIFY changed FINAL)
+    Q_PROPERTY(bool dismissible READ dismissible NOTIFY changed FINAL)
 
 public:
     AnnouncementBannerModel(AnnouncementService& service, ExternalOpener& opener);

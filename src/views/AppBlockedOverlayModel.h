@@ -22,12 +22,12 @@ class AppBlockedOverlayModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the update overlay's model")
-    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString message READ message NOTIFY shownChanged)
-    Q_PROPERTY(bool checking READ checking NOTIFY stateChanged)
-    Q_PROPERTY(bool blockedByDictation READ blockedByDictation NOTIFY stateChanged)
-    Q_PROPERTY(QString dictationNotice READ dictationNotice CONSTANT)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged FINAL)
+    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    Q_PROPERTY(QString message READ message NOTIFY shownChanged FINAL)
+    Q_PROPERTY(bool checking READ checking NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool blockedByDictation READ blockedByDictation NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString dictationNotice READ dictationNotice CONSTANT FINAL)
 
 public:
     // `startPage`: the web site's start page, none when the site setting gives no https address.

@@ -38,26 +38,27 @@ class MainWindowModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the main window's model")
     // One entry per row: {destination, title, icon, active}.
-    Q_PROPERTY(QVariantList mainRows READ mainRows NOTIFY rowsChanged)
-    Q_PROPERTY(QVariantList footerRows READ footerRows NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantList mainRows READ mainRows NOTIFY rowsChanged FINAL)
+    Q_PROPERTY(QVariantList footerRows READ footerRows NOTIFY rowsChanged FINAL)
     // The raw value of the selected page.
-    Q_PROPERTY(QString page READ page NOTIFY pageChanged)
+    Q_PROPERTY(QString page READ page NOTIFY pageChanged FINAL)
     // The space above a page's content: 24 below the accessibility notice, else 36 on the start
     // page and 60 on every other.
-    Q_PROPERTY(double pageTopInset READ pageTopInset NOTIFY insetChanged)
-    Q_PROPERTY(double noticeTopInset READ noticeTopInset NOTIFY insetChanged)
-    Q_PROPERTY(bool settingsOpen READ settingsOpen NOTIFY settingsChanged)
-    Q_PROPERTY(int settingsOpenCount READ settingsOpenCount NOTIFY settingsChanged)
+    Q_PROPERTY(double pageTopInset READ pageTopInset NOTIFY insetChanged FINAL)
+    Q_PROPERTY(double noticeTopInset READ noticeTopInset NOTIFY insetChanged FINAL)
+    Q_PROPERTY(bool settingsOpen READ settingsOpen NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(int settingsOpenCount READ settingsOpenCount NOTIFY settingsChanged FINAL)
     // The module whose page the settings layer shows; empty for the other categories.
-    Q_PROPERTY(QString settingsModuleSlug READ settingsModuleSlug NOTIFY settingsChanged)
-    Q_PROPERTY(bool needsAccessibility READ needsAccessibility NOTIFY needsAccessibilityChanged)
-    Q_PROPERTY(QString accessibilityMessage READ accessibilityMessage CONSTANT)
-    Q_PROPERTY(bool updateReady READ updateReady NOTIFY updateChanged)
+    Q_PROPERTY(QString settingsModuleSlug READ settingsModuleSlug NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool needsAccessibility READ needsAccessibility NOTIFY needsAccessibilityChanged FINAL)
+    Q_PROPERTY(QString accessibilityMessage READ accessibilityMessage CONSTANT FINAL)
+    Q_PROPERTY(bool updateReady READ updateReady NOTIFY updateChanged FINAL)
     // "Version 1.2.3", empty without a known version.
-    Q_PROPERTY(QString updateVersionLine READ updateVersionLine NOTIFY updateChanged)
-    Q_PROPERTY(QString appDisplayName READ appDisplayName CONSTANT)
+    Q_PROPERTY(QString updateVersionLine READ updateVersionLine NOTIFY updateChanged FINAL)
+    Q_PROPERTY(QString appDisplayName READ appDisplayName CONSTANT FINAL)
     // The command reference dialog is shown.
-    Q_PROPERTY(bool commandReferenceShown READ commandReferenceShown NOTIFY commandReferenceShownChanged)
+    Q_PROPERTY(
+        bool commandReferenceShown READ commandReferenceShown NOTIFY commandReferenceShownChanged FINAL)
 
 public:
     // `permissions` asks for the accessibility trust and opens the accessibility settings.

@@ -24,13 +24,13 @@ class RootViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the root view's model")
-    Q_PROPERTY(bool gatePassed READ gatePassed NOTIFY contentChanged)
-    Q_PROPERTY(Content content READ content NOTIFY contentChanged)
+    Q_PROPERTY(bool gatePassed READ gatePassed NOTIFY contentChanged FINAL)
+    Q_PROPERTY(Content content READ content NOTIFY contentChanged FINAL)
     // ZVEnv.Light, or the appearance setting's request while the main window shows.
-    Q_PROPERTY(int requestedScheme READ requestedScheme NOTIFY requestedSchemeChanged)
+    Q_PROPERTY(int requestedScheme READ requestedScheme NOTIFY requestedSchemeChanged FINAL)
     // The first-run flow's view (empty while the app has none: the main window stands in).
-    Q_PROPERTY(QUrl onboardingFlow READ onboardingFlow CONSTANT)
-    Q_PROPERTY(QObject* onboarding READ onboarding CONSTANT)
+    Q_PROPERTY(QUrl onboardingFlow READ onboardingFlow CONSTANT FINAL)
+    Q_PROPERTY(QObject* onboarding READ onboarding CONSTANT FINAL)
 
 public:
     enum Content { Empty, SignIn, Onboarding, Main };

@@ -22,10 +22,10 @@ class ModuleSetupPresenter : public QObject, public ModuleSetupHost {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the module setup presenter")
-    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged FINAL)
     // Changes with every card opened, so the view builds a fresh card.
-    Q_PROPERTY(int presentation READ presentation NOTIFY shownChanged)
-    Q_PROPERTY(zv::ModuleSetupCardModel* card READ card CONSTANT)
+    Q_PROPERTY(int presentation READ presentation NOTIFY shownChanged FINAL)
+    Q_PROPERTY(zv::ModuleSetupCardModel* card READ card CONSTANT FINAL)
 
 public:
     // With `followsRouter` false the card opens only through show(): the main window's message

@@ -44,17 +44,17 @@ class HeroModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application object makes the hero's model")
-    Q_PROPERTY(QString readinessText READ readinessText NOTIFY readinessChanged)
-    Q_PROPERTY(bool ready READ ready NOTIFY readinessChanged)
-    Q_PROPERTY(QString microphoneCaption READ microphoneCaption NOTIFY microphoneChanged)
+    Q_PROPERTY(QString readinessText READ readinessText NOTIFY readinessChanged FINAL)
+    Q_PROPERTY(bool ready READ ready NOTIFY readinessChanged FINAL)
+    Q_PROPERTY(QString microphoneCaption READ microphoneCaption NOTIFY microphoneChanged FINAL)
     // Rows of the device list: {option: uid ("" for the system default), label} and a divider.
-    Q_PROPERTY(QVariantList microphoneRows READ microphoneRows NOTIFY microphoneChanged)
+    Q_PROPERTY(QVariantList microphoneRows READ microphoneRows NOTIFY microphoneChanged FINAL)
     // The marked row's uid; none in the priority mode or without a stored device.
-    Q_PROPERTY(QVariant microphoneSelection READ microphoneSelection NOTIFY microphoneChanged)
-    Q_PROPERTY(QStringList languagePool READ languagePool CONSTANT)
-    Q_PROPERTY(QString languageName READ languageName NOTIFY languageChanged)
-    Q_PROPERTY(bool deviceConnected READ deviceConnected NOTIFY deviceChanged)
-    Q_PROPERTY(QString deviceLabel READ deviceLabel NOTIFY deviceChanged)
+    Q_PROPERTY(QVariant microphoneSelection READ microphoneSelection NOTIFY microphoneChanged FINAL)
+    Q_PROPERTY(QStringList languagePool READ languagePool CONSTANT FINAL)
+    Q_PROPERTY(QString languageName READ languageName NOTIFY languageChanged FINAL)
+    Q_PROPERTY(bool deviceConnected READ deviceConnected NOTIFY deviceChanged FINAL)
+    Q_PROPERTY(QString deviceLabel READ deviceLabel NOTIFY deviceChanged FINAL)
 
 public:
     enum class Readiness { accessibilityMissing, microphoneAccessMissing, shortcutMissing, ready };
