@@ -260,15 +260,9 @@ void ZVHeroHeadline::placeTextParts() {
             textParts_[i] = new QQuickItem(this);
             // Under the keys and the pills, which take the pointer.
             textParts_[i]->setZ(-1);
-            ControlAccessibility accessible;
-            accessible.attach(textParts_[i], QAccessible::StaticText);
-            accessible.setName(texts[i]);
-            partNames_[i] = texts[i];
-        } else if (partNames_[i] != texts[i]) {
-            partNames_[i] = texts[i];
-            if (QObject* attached = attachedAccessible(textParts_[i]))
-                attached->setProperty("name", texts[i]);
+            partAccessibility_[i].attachWhenActive(textParts_[i], QAccessible::StaticText);
         }
+        partAccessibility_[i].setName(texts[i]);
         textParts_[i]->setPosition(boxes[i].topLeft());
         textParts_[i]->setSize(boxes[i].size());
     }

@@ -8,6 +8,7 @@
 // technology reads each text as a static text of its own.
 
 #include "components/ComposedItem.h"
+#include "components/ControlAccessibility.h"
 #include "components/TextLine.h"
 #include "components/WindowPaintedItem.h"
 
@@ -97,7 +98,7 @@ private:
     QPointF noteAt_;
     // One item per text for assistive technology, over its words.
     QQuickItem* textParts_[3] = {nullptr, nullptr, nullptr};
-    QString partNames_[3];
+    ControlAccessibility partAccessibility_[3];
 };
 
 } // namespace zv
