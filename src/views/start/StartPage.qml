@@ -566,8 +566,10 @@ Item {
         }
     }
 
+    // Escape, as the standard cancel key: a sequence given by its name is parsed against every
+    // key's translated name each time the page is made.
     Shortcut {
-        sequence: "Escape"
+        sequence: StandardKey.Cancel
         enabled: startPage.model.escapeActive
         onActivated: startPage.model.escape()
     }
