@@ -331,20 +331,7 @@ Item {
         // Rows are pooled and handed new data as the list scrolls; a row draws a dictation itself
         // and only builds its hover actions while the pointer is over it.
         reuseItems: true
-        delegate: HistoryRow {
-            id: entry
-
-            required rowData
-
-            width: startPage.columnWidth
-            page: startPage.model
-            selectionMode: startPage.model.selectionMode
-            onMenuAnchor: button => {
-                startPage.menuButton = button;
-                startPage.menuButtonRow = entry.entryID;
-                startPage.menuCorner = button.mapToItem(list.contentItem, button.width, button.height);
-            }
-        }
+        delegate: historyRow
 
         footer: Item {
             width: startPage.columnWidth
@@ -380,6 +367,29 @@ Item {
                     text: qsTr("Mehr laden")
                     onClicked: startPage.model.loadMore()
                 }
+            }
+        }
+    }
+
+    // The list's rows, handed to it by a binding like its model, so that the list has its model
+    // first: rows given to it as the page is made come before the model, and the list would then
+    // undo, one by one and by their names, ties to the model it had just made for the rows, which
+    // costs more than making the page's heading.
+    Component {
+        id: historyRow
+
+        HistoryRow {
+            id: entry
+
+            required rowData
+
+            width: startPage.columnWidth
+            page: startPage.model
+            selectionMode: startPage.model.selectionMode
+            onMenuAnchor: button => {
+                startPage.menuButton = button;
+                startPage.menuButtonRow = entry.entryID;
+                startPage.menuCorner = button.mapToItem(list.contentItem, button.width, button.height);
             }
         }
     }
