@@ -76,6 +76,8 @@ struct LaidOutLabel {
     qreal baselineOffset = 0;
     int lineCount = 0;
     QSizeF implicitSize;
+    // Names what the pieces show, for the pictures painted from them.
+    QString name;
 };
 
 // Lays `markdown` out in `font` at `lineWidth`, the label's own weights and colours applied.
@@ -176,18 +178,51 @@ LaidOutLabel layOutLabel(const QString& markdown, const QFont& font, qreal lineW
     return laidOut;
 }
 
+// What a label's layout depends on: its text, look and width.
+struct LabelKey {
+    QString markdown;
+    QFont font;
+    qreal lineWidth = 0;
+    qreal lineHeight = 0;
+    int weight = 0;
+    int strongWeight = 0;
+    int linkWeight = 0;
+    QRgb ink = 0;
+    QRgb strongInk = 0;
+    QRgb linkInk = 0;
+
+    bool operator==(const LabelKey&) const = default;
+};
+
+size_t qHash(const LabelKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.markdown, key.font, key.lineWidth, key.lineHeight, key.weight,
+                      key.strongWeight, key.linkWeight, key.ink, key.strongInk, key.linkInk);
+}
+
 // Labels show the same few texts again whenever their page is made afresh (the start page's
 // notices and its empty history each time the main window opens): each text is laid out once
 // per look and width and its glyphs kept (main thread only, at most a few hundred; a change of
 // the application's fonts lays them out anew).
-QHash<QString, LaidOutLabel>& laidOutLabels() {
+QHash<LabelKey, LaidOutLabel>& laidOutLabels() {
     static auto* const labels = [] {
-        auto* kept = new QHash<QString, LaidOutLabel>;
+        auto* kept = new QHash<LabelKey, LaidOutLabel>;
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [kept] { kept->clear(); });
         return kept;
     }();
     return *labels;
+}
+
+// The words assistive technology reads for a text, kept for the same few texts as their layouts
+// (main thread only, at most a few hundred).
+QString keptPlainText(const QString& markdown) {
+    static auto* const kept = new QHash<QString, QString>;
+    auto found = kept->constFind(markdown);
+    if (found != kept->constEnd())
+        return *found;
+    if (kept->size() > 256)
+        kept->clear();
+    return *kept->insert(markdown, markdownPlainText(markdown));
 }
 
 } // namespace detail_MarkdownLabelItem
@@ -205,7 +240,7 @@ void ZVMarkdownLabel::setMarkdown(const QString& markdown) {
     if (markdown_ == markdown)
         return;
     markdown_ = markdown;
-    plainText_ = markdownPlainText(markdown_);
+    plainText_ = detail_MarkdownLabelItem::keptPlainText(markdown_);
     if (isComponentComplete())
         accessibility_.setName(plainText_);
     Q_EMIT markdownChanged();
@@ -301,28 +336,31 @@ void ZVMarkdownLabel::relayout() {
     const QColor strongInk = strongColor_.alpha() > 0 ? strongColor_ : ink;
     const QColor linkInk = linkColor_.alpha() > 0 ? linkColor_ : ink;
 
-    const QString key = QStringList{markdown_,
-                                    font.key(),
-                                    QString::number(lineWidth),
-                                    QString::number(lineHeight_),
-                                    QString::number(weight_),
-                                    QString::number(strongWeight_),
-                                    QString::number(linkWeight_),
-                                    QString::number(ink.rgba()),
-                                    QString::number(strongInk.rgba()),
-                                    QString::number(linkInk.rgba())}
-                            .join(QChar(0x1f));
+    const LabelKey key{markdown_,     font,        lineWidth,  lineHeight_,      weight_,
+                       strongWeight_, linkWeight_, ink.rgba(), strongInk.rgba(), linkInk.rgba()};
     auto& kept = laidOutLabels();
     auto found = kept.constFind(key);
     if (found == kept.constEnd()) {
         if (kept.size() > 256)
             kept.clear();
-        found = kept.insert(key, layOutLabel(markdown_, font, lineWidth, lineHeight_, weight_, strongWeight_,
-                                             linkWeight_, ink, strongInk, linkInk));
+        LaidOutLabel laidOut = layOutLabel(markdown_, font, lineWidth, lineHeight_, weight_, strongWeight_,
+                                           linkWeight_, ink, strongInk, linkInk);
+        laidOut.name = QStringList{markdown_,
+                                   font.key(),
+                                   QString::number(lineWidth),
+                                   QString::number(lineHeight_),
+                                   QString::number(weight_),
+                                   QString::number(strongWeight_),
+                                   QString::number(linkWeight_),
+                                   QString::number(ink.rgba()),
+                                   QString::number(strongInk.rgba()),
+                                   QString::number(linkInk.rgba())}
+                           .join(QChar(0x1f));
+        found = kept.insert(key, std::move(laidOut));
     }
     const LaidOutLabel& laidOut = *found;
     pieces_ = laidOut.pieces;
-    piecesKey_ = key;
+    piecesKey_ = laidOut.name;
     hasLinks_ = laidOut.hasLinks;
     placeLinkParts();
     // As a Text item's: the first line's baseline, for what lines up with it.
