@@ -21,8 +21,6 @@ Item {
     property real rightPadding: 56
     property real bottomPadding: 32
     readonly property real columnWidth: Math.max(0, startPage.width - startPage.leftPadding - startPage.rightPadding)
-    // The cap height of the rows' body text, for lining marks up with their first line.
-    readonly property real bodyCapHeight: startPage.model.capHeight(ZVTextStyles.body.font)
     // The "more" button last pressed, and its row.
     property Item menuButton: null
     property string menuButtonRow
