@@ -1,19 +1,20 @@
 // The start page's history texts, day groups and hero decisions: the tables of their rules.
 
+#include "audio/AudioInputDevices.h"
 #include "components/InlineMarkdown.h"
 #include "foundation/UserDefaults.h"
 #include "history/HistoryRowModel.h"
-#include "audio/AudioInputDevices.h"
 #include "platform/audio/sim/SimAudioCapture.h"
 #include "platform/microphone/sim/SimMicrophonePermission.h"
-#include "support/ManualScheduler.h"
 #include "stores/SettingsStore.h"
+#include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 #include "views/start/HeroModel.h"
 #include "views/start/HistoryGrouping.h"
 #include "views/start/HistoryTexts.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -316,11 +317,27 @@ TEST(HeroModel, ReadinessFollowsPermissionAndShortcutAndRereadsOnActivation) {
     EXPECT_EQ(hero.readinessText(), QStringLiteral("Mikrofon-Zugriff fehlt"));
 }
 
+TEST(HeroModel, LanguageNameFollowsTheLanguageAndTheInterfaceLocale) {
+    UserDefaults defaults(makeTempDir() + QStringLiteral("/defaults.json"));
+    SettingsStore settings(defaults);
+    HeroModel hero(settings, nullptr, nullptr, nullptr, nullptr);
+    const QLocale interfaceLocale;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(interfaceLocale); });
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    settings.setMainLanguage(QStringLiteral("de"));
+    EXPECT_EQ(hero.languageName(), QStringLiteral("Deutsch"));
+    settings.setMainLanguage(QStringLiteral("en"));
+    EXPECT_EQ(hero.languageName(), QStringLiteral("Englisch"));
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(hero.languageName(), QStringLiteral("English"));
+}
+
 TEST(HeroModel, SnapshotIsTakenOffTheMainThreadAndTheCaptionFollowsTheSettingsAtOnce) {
     UserDefaults defaults(makeTempDir() + QStringLiteral("/defaults.json"));
     SettingsStore settings(defaults);
     auto capture = std::make_shared<sim::SimAudioCapture>();
-    capture->addDevice({.id = 1, .uid = QStringLiteral("BI"), .name = QStringLiteral("Eingebautes Mikrofon")});
+    capture->addDevice(
+        {.id = 1, .uid = QStringLiteral("BI"), .name = QStringLiteral("Eingebautes Mikrofon")});
     capture->addDevice({.id = 2, .uid = QStringLiteral("USB"), .name = QStringLiteral("Headset")});
     capture->setDefaultInput(1);
     settings.setAudioInputMode(AudioInputMode::systemDefault);

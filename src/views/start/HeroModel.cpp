@@ -9,6 +9,7 @@
 #include "stores/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QVariantMap>
 
 namespace zv {
@@ -168,8 +169,14 @@ QStringList HeroModel::languagePool() const {
     return codes;
 }
 
+// The name is looked up again only for another language or another locale of the interface: the
+// hero reads it each time the main window opens.
 QString HeroModel::languageName() const {
-    return Language::displayName(Language::canonicalCode(settings_.mainLanguage()));
+    const QString code = Language::canonicalCode(settings_.mainLanguage());
+    const QString locale = QLocale().name();
+    if (code != namedLanguage_.code || locale != namedLanguage_.locale)
+        namedLanguage_ = {code, locale, Language::displayName(code)};
+    return namedLanguage_.name;
 }
 
 bool HeroModel::deviceConnected() const {

@@ -105,6 +105,11 @@ private:
     bool microphoneDenied_ = false;
     std::optional<MicrophoneInputs> inputs_;
     std::uint64_t snapshotNumber_ = 0;
+    // The main language's name, for the language and the interface's locale it was looked up for.
+    struct NamedLanguage {
+        QString code, locale, name;
+    };
+    mutable NamedLanguage namedLanguage_;
 };
 
 } // namespace zv
