@@ -132,9 +132,6 @@ void ZVNotice::setDismissible(bool on) {
 
 void ZVNotice::componentComplete() {
     QQuickItem::componentComplete();
-    env_ = ZVEnv::of(this);
-    if (env_)
-        connect(env_, &ZVEnv::changed, this, &ZVNotice::restyle);
     followParentWidth();
     makeParts();
     relayout();
@@ -146,6 +143,12 @@ void ZVNotice::makeParts() {
     // A hidden notice (hidden itself or under a hidden item) makes its parts once it shows.
     if (!isComponentComplete() || !isVisible())
         return;
+    // Its look follows the environment from then on.
+    if (!env_) {
+        env_ = ZVEnv::of(this);
+        if (env_)
+            connect(env_, &ZVEnv::changed, this, &ZVNotice::restyle);
+    }
     const bool dark = env_ && env_->dark();
     if (!material_) {
         material_ = makeCompletedChild<ZVMaterial>(this, [this](ZVMaterial* material) {
