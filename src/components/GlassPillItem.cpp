@@ -71,9 +71,7 @@ QString elidedRight(const QString& text, const QFont& font, qreal width) {
 
 } // namespace detail_GlassPillItem
 
-ZVGlassPill::ZVGlassPill(QQuickItem* parent) : ZVPaintedControl(parent, 1.0) {
-    setImplicitSize(2 * detail_GlassPillItem::inset + 1, kHeight);
-}
+ZVGlassPill::ZVGlassPill(QQuickItem* parent) : ZVPaintedControl(parent, 1.0) {}
 
 ZVGlassPill::~ZVGlassPill() = default;
 
@@ -126,6 +124,13 @@ void ZVGlassPill::setChevron(bool on) {
     Q_EMIT chevronChanged();
     relayout();
     update();
+}
+
+// Sized as QML begins making it: an item counts as complete until then, and a size given in the
+// constructor would have it lay its caption out before it has one.
+void ZVGlassPill::classBegin() {
+    ZVPaintedControl::classBegin();
+    setImplicitSize(2 * detail_GlassPillItem::inset + 1, kHeight);
 }
 
 void ZVGlassPill::componentComplete() {

@@ -78,6 +78,7 @@ Q_SIGNALS:
 
 protected:
     void activate() override { click(); }
+    void classBegin() override;
     void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void hoverChange() override;

@@ -120,7 +120,6 @@ constexpr qreal kSecondRowGap = 4;
 ZVHeroHeadline::ZVHeroHeadline(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
     setAntialiasing(true);
     setWholePixelPlacement(false);
-    setImplicitHeight(kMinimumHeight);
 }
 
 ZVHeroHeadline::~ZVHeroHeadline() = default;
@@ -181,6 +180,13 @@ void ZVHeroHeadline::follow(QQuickItem* item) {
     connect(item, &QQuickItem::implicitWidthChanged, this, &ZVHeroHeadline::relayout);
     connect(item, &QQuickItem::implicitHeightChanged, this, &ZVHeroHeadline::relayout);
     connect(item, &QQuickItem::heightChanged, this, &ZVHeroHeadline::relayout);
+}
+
+// Sized as QML begins making it: an item counts as complete until then, and a size given in the
+// constructor would have it lay out and make its texts' parts before it has its texts.
+void ZVHeroHeadline::classBegin() {
+    ZVWindowPaintedItem::classBegin();
+    setImplicitHeight(kMinimumHeight);
 }
 
 void ZVHeroHeadline::componentComplete() {

@@ -68,6 +68,7 @@ Q_SIGNALS:
     void layoutChanged();
 
 protected:
+    void classBegin() override;
     void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
