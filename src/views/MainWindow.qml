@@ -381,47 +381,63 @@ ApplicationWindow {
             id: pageLoader
 
             readonly property string page: window.model.page
-            readonly property var pages: ({
-                    "start": ["start/StartPage.qml", {
+            // The file of the page of a destination and what it is made with, asked for only as
+            // the page is built.
+            function entry(page: string) {
+                switch (page) {
+                case "start":
+                    return ["start/StartPage.qml", {
                             "model": window.start,
                             "hero": window.hero,
                             "banner": window.announcementBanner,
                             "shortcuts": window.shortcuts
-                        }],
-                    "schreibstil": ["main/WritingStylePage.qml", {
+                        }];
+                case "schreibstil":
+                    return ["main/WritingStylePage.qml", {
                             "model": window.writingStyle,
                             "marks": window.marks
-                        }],
-                    "veredelung": ["main/EnhancementPage.qml", {
+                        }];
+                case "veredelung":
+                    return ["main/EnhancementPage.qml", {
                             "model": window.enhancement,
                             "marks": window.marks
-                        }],
-                    "woerterbuch": ["main/DictionaryPage.qml", {
+                        }];
+                case "woerterbuch":
+                    return ["main/DictionaryPage.qml", {
                             "model": window.dictionary,
                             "marks": window.marks
-                        }],
-                    "diktatmodus": ["main/DictationModePage.qml", {
+                        }];
+                case "diktatmodus":
+                    return ["main/DictationModePage.qml", {
                             "model": window.dictationMode,
                             "previews": window.stagePreviews,
                             "marks": window.marks
-                        }],
-                    "ersetzungen": ["main/ReplacementsPage.qml", {
+                        }];
+                case "ersetzungen":
+                    return ["main/ReplacementsPage.qml", {
                             "model": window.replacements
-                        }],
-                    "textbausteine": ["textmodules/TextModuleLibraryPage.qml", {
+                        }];
+                case "textbausteine":
+                    return ["textmodules/TextModuleLibraryPage.qml", {
                             "model": window.textModules,
                             "editor": window.textModuleEditor
-                        }],
-                    "konto": ["main/AccountPage.qml", {
+                        }];
+                case "konto":
+                    return ["main/AccountPage.qml", {
                             "model": window.account
-                        }],
-                    "uebersetzung": ["main/LiveTranslationPage.qml", {
+                        }];
+                case "uebersetzung":
+                    return ["main/LiveTranslationPage.qml", {
                             "model": window.translation,
                             "marks": window.marks
-                        }]
-                })
+                        }];
+                }
+                return null;
+            }
             // The pages with the window's standard margins around their content.
-            readonly property var paddedPages: ["schreibstil", "veredelung", "konto", "uebersetzung"]
+            function padded(page: string): bool {
+                return page === "schreibstil" || page === "veredelung" || page === "konto" || page === "uebersetzung";
+            }
 
             // The page the loader shows; a page is built again only when another one was chosen.
             property string loadedPage
@@ -434,7 +450,7 @@ ApplicationWindow {
                 if (pageLoader.loadedPage === pageLoader.page)
                     return;
                 pageLoader.loadedPage = pageLoader.page;
-                const entry = pageLoader.pages[pageLoader.page];
+                const entry = pageLoader.entry(pageLoader.page);
                 if (!entry) {
                     pageLoader.source = "";
                     return;
@@ -446,7 +462,7 @@ ApplicationWindow {
                     "height": pageLoader.height,
                     "topPadding": window.model.pageTopInset
                 }, entry[1]);
-                if (pageLoader.paddedPages.includes(pageLoader.page))
+                if (pageLoader.padded(pageLoader.page))
                     Object.assign(properties, {
                         "leftPadding": 48,
                         "rightPadding": 56,
