@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -293,14 +294,16 @@ void ZVKeycapRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeo
 
 void ZVKeycapRow::relayout() {
     using namespace detail_KeycapRowItem;
-    if (!isComponentComplete())
+    // The row's own new size reaches it while it lays out; the caps are placed in it below.
+    if (!isComponentComplete() || layingOut_)
         return;
+    const QScopedValueRollback<bool> laying(layingOut_, true);
     std::vector<Keycap> keycaps = keycapKinds(ZVKeyCaps::shortcutFrom(shortcut_));
     if (keycaps.empty() && !placeholder_.isEmpty())
         keycaps.push_back(Keycap{KeycapKind::label, placeholder_});
     const qreal h = compact_ ? compactHeight : capHeight_;
-    // A row centres its caps vertically; a cap centres its text on whole pixels.
-    const qreal y = std::round((std::max(height(), h) - h) / 2);
+    // The caps side by side, at the row's top until it is known how high the row is; a cap
+    // centres its text on whole pixels.
     std::vector<Cap> caps;
     qreal x = 0;
     for (const Keycap& keycap : keycaps) {
@@ -313,7 +316,7 @@ void ZVKeycapRow::relayout() {
             width = std::max(keycap.kind == KeycapKind::space && imageGround_ ? 46.0 : compactHeight,
                              box.width + 14);
             cap.textOrigin =
-                QPointF(x + std::round((width - box.width) / 2), y + std::round((h - box.height) / 2));
+                QPointF(x + std::round((width - box.width) / 2), std::round((h - box.height) / 2));
         } else {
             // As a large cap lays out: its label centred, or the Menu key's name in the top
             // trailing corner over its mark in the bottom leading one; a space bar is blank.
@@ -323,19 +326,27 @@ void ZVKeycapRow::relayout() {
             const TextLine& box = laidOut(cap.text, cap.font);
             width = std::max(metrics.minWidth, metrics.width > 0 ? metrics.width : box.width + 24);
             if (keycap.kind == KeycapKind::fn) {
-                cap.textOrigin = QPointF(x + width - 0.18 * h - box.width, y + 0.12 * h);
-                cap.globe = QRectF(x + 0.14 * h, y + h - 0.12 * h - kGlobeSize, kGlobeSize, kGlobeSize);
+                cap.textOrigin = QPointF(x + width - 0.18 * h - box.width, 0.12 * h);
+                cap.globe = QRectF(x + 0.14 * h, h - 0.12 * h - kGlobeSize, kGlobeSize, kGlobeSize);
             } else {
                 cap.textOrigin =
-                    QPointF(x + std::round((width - box.width) / 2), y + std::round((h - box.height) / 2));
+                    QPointF(x + std::round((width - box.width) / 2), std::round((h - box.height) / 2));
             }
         }
-        cap.rect = QRectF(x, y, width, h);
+        cap.rect = QRectF(x, 0, width, h);
         caps.push_back(cap);
         x += width + spacing_;
     }
+    setImplicitSize(caps.empty() ? 0 : x - spacing_, caps.empty() ? 0 : h);
+    // A row centres its caps vertically, on a whole pixel, in the height it has now.
+    const qreal down = std::round((std::max(height(), h) - h) / 2);
+    for (Cap& cap : caps) {
+        cap.rect.translate(0, down);
+        cap.textOrigin.ry() += down;
+        if (!cap.globe.isEmpty())
+            cap.globe.translate(0, down);
+    }
     caps_ = caps;
-    setImplicitSize(caps_.empty() ? 0 : x - spacing_, caps_.empty() ? 0 : h);
 
     auto* painting = static_cast<Painting*>(painting_);
     painting->caps = std::move(caps);

@@ -97,6 +97,7 @@ private:
     qreal capHeight_ = 50;
     qreal spacing_ = 4;
     bool lit_ = false;
+    bool layingOut_ = false;
     std::vector<Cap> caps_;
     QPointer<ZVEnv> env_;
     QQuickItem* painting_ = nullptr;
