@@ -1,6 +1,9 @@
 #include "components/Palette.h"
 
+#include <QHash>
+#include <QImage>
 #include <QJSEngine>
+#include <QPainter>
 
 namespace zv {
 
@@ -208,6 +211,24 @@ QColor ZVPalette::withAlpha(const QString& token, double alpha) const {
     QColor c = color(token);
     c.setAlphaF(float(alpha));
     return c;
+}
+
+QColor ZVPalette::over(const QColor& top, const QColor& below) const {
+    if (top.alpha() == 255 || below.alpha() != 255)
+        return top.alpha() == 255 ? top : QColor();
+    // A window asks for the same few pairs each time it is made (main thread only, as QML is).
+    static QHash<std::pair<quint64, quint64>, QColor> blended;
+    const std::pair<quint64, quint64> key{top.rgba64(), below.rgba64()};
+    if (const auto found = blended.constFind(key); found != blended.constEnd())
+        return *found;
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(below);
+    QPainter painter(&pixel);
+    painter.fillRect(QRect(0, 0, 1, 1), top);
+    painter.end();
+    if (blended.size() >= 64)
+        blended.clear();
+    return *blended.insert(key, pixel.pixelColor(0, 0));
 }
 
 } // namespace zv

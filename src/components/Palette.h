@@ -140,6 +140,9 @@ public:
     // A token's colour at the opacity `alpha` (what `Qt.rgba(c.r, c.g, c.b, alpha)` gives), in a
     // form the QML compiler turns into native code.
     Q_INVOKABLE QColor withAlpha(const QString& token, double alpha) const;
+    // `top` laid over the opaque `below` as the window's raster painter blends it, to the last
+    // bit: a translucent line over a known field can be filled with this colour instead.
+    Q_INVOKABLE QColor over(const QColor& top, const QColor& below) const;
 
 private:
     explicit ZVPalette(ColorScheme scheme);

@@ -6,6 +6,8 @@
 #include "models/ZVIcon.h"
 
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,39 @@ TEST(Palette, AssetColoursFollowTheSchemeAndTheGradientTakesTheAccent) {
     const auto stops = dark.onboardingGradient();
     EXPECT_DOUBLE_EQ(stops[1].position, 0.35);
     EXPECT_EQ(stops[1].color, dark.zvAccent);
+}
+
+// A translucent line as the window draws it: a tall column over a field, which the raster engine
+// blends row by row in pieces. The opaque colour `over` gives must be every pixel of it.
+TEST(Palette, OverIsTheColourTheWindowsBlendOfATallTranslucentLineGives) {
+    const ZVPalette* light = ZVPalette::forScheme(ColorScheme::light);
+    const ZVPalette* dark = ZVPalette::forScheme(ColorScheme::dark);
+    auto washed = [](QColor c, float alpha) {
+        c.setAlphaF(alpha);
+        return c;
+    };
+    struct Case {
+        QColor top, below;
+    };
+    for (const Case& c : {Case{washed(light->zvInkWash(), 0.11f), light->zvNeutralBackground()},
+                          Case{washed(dark->zvInkWash(), 0.11f), dark->zvNeutralBackground()},
+                          Case{washed(QColor(200, 30, 90), 0.5f), QColor(3, 250, 128)},
+                          Case{washed(QColor(255, 255, 255), 0.01f), QColor(0, 0, 0)}}) {
+        SCOPED_TRACE(qPrintable(c.top.name(QColor::HexArgb) + QStringLiteral(" over ") + c.below.name()));
+        QImage column(3, 700, QImage::Format_ARGB32_Premultiplied);
+        column.fill(c.below);
+        QPainter painter(&column);
+        painter.fillRect(QRectF(1, 0, 1, 700), c.top);
+        painter.end();
+        const QColor mixed = light->over(c.top, c.below);
+        EXPECT_EQ(mixed.alpha(), 255);
+        for (int y : {0, 97, 350, 699})
+            EXPECT_EQ(column.pixel(1, y), mixed.rgba()) << "row " << y;
+        EXPECT_EQ(column.pixel(0, 350), c.below.rgba());
+    }
+    // An opaque colour covers what lies below; nothing known shows through a translucent field.
+    EXPECT_EQ(light->over(QColor(10, 20, 30), QColor(200, 200, 200)), QColor(10, 20, 30));
+    EXPECT_FALSE(light->over(washed(Qt::red, 0.5f), washed(Qt::blue, 0.5f)).isValid());
 }
 
 TEST(TextStyle, TrackingLineSpacingAndFixedLineHeights) {
