@@ -12,6 +12,8 @@
 #include <QRadialGradient>
 #include <QSvgRenderer>
 
+#include <cmath>
+
 namespace zv {
 
 ZVImage::ZVImage(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
@@ -163,8 +165,16 @@ void ZVImage::paint(QPainter* painter) {
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const QImage artwork =
             detail_ImageItems::artworkImage(source_, bounds.size(), dpr, radius_, alignment_, shade_);
-        if (!artwork.isNull())
-            painter->drawImage(bounds, artwork);
+        if (artwork.isNull())
+            return;
+        // Placed pixel for pixel, the finished picture is only laid over what is there: without
+        // the smooth-scaling hint the raster engine blends it row by row at once, where it would
+        // otherwise sample every pixel in its general path, for the very same pixels.
+        const QTransform placed = painter->deviceTransform();
+        if (placed.type() <= QTransform::TxTranslate && placed.dx() == std::floor(placed.dx()) &&
+            placed.dy() == std::floor(placed.dy()) && QSizeF(artwork.size()) == bounds.size())
+            painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->drawImage(bounds, artwork);
         return;
     }
     painter->setRenderHint(QPainter::Antialiasing);
