@@ -3,6 +3,7 @@
 #include "components/ControlAccessibility.h"
 
 #include <QPainter>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,17 @@ void ZVMenuBarTitle::layOut() {
     if (accessible_)
         accessible_->setProperty("name", text_);
     update();
+}
+
+// Everything `paint` below reads.
+QByteArray ZVMenuBarTitle::pictureKey() const {
+    return PictureKey()
+        .add(window() ? window()->effectiveDevicePixelRatio() : 1.0)
+        .add(text_)
+        .add(font_)
+        .add(color_)
+        .add(highlight_)
+        .take();
 }
 
 void ZVMenuBarTitle::paint(QPainter* painter) {

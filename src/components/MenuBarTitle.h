@@ -46,6 +46,8 @@ public:
     void setAccessibleRole(QAccessible::Role role);
 
     void paint(QPainter* painter) override;
+    // Every window's bar shows the same titles: their pictures are kept (see ZVWindowPaintedItem).
+    QByteArray pictureKey() const override;
 
 Q_SIGNALS:
     void textChanged();
