@@ -1,5 +1,7 @@
 import QtQuick
-import QtQuick.Controls
+// The style the application always uses, by its name: the compiler knows the types of a named
+// style only, and compiles none of the window's own bindings against the style-choosing module.
+import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 // The style's own parts, which the start page's busy indicator draws with: imported with the
 // window, they are ready when the page is read while the window is made.
