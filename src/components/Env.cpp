@@ -34,10 +34,17 @@ void EnvRoot::setReduceTransparency(bool on) {
 
 ZVEnv::ZVEnv(QObject* target) : QObject(target), target_(target) {
     if (auto* item = qobject_cast<QQuickItem*>(target)) {
-        connect(item, &QQuickItem::parentChanged, this, &ZVEnv::attachToEnclosing);
-        connect(item, &QQuickItem::windowChanged, this, &ZVEnv::attachToEnclosing);
+        connect(item, &QQuickItem::parentChanged, this, &ZVEnv::enclosingMayHaveChanged);
+        connect(item, &QQuickItem::windowChanged, this, &ZVEnv::enclosingMayHaveChanged);
     }
     attachToEnclosing();
+}
+
+ZVEnv::~ZVEnv() {
+    if (parent_)
+        parent_->children_.removeOne(this);
+    for (ZVEnv* child : std::as_const(children_))
+        child->parent_ = nullptr;
 }
 
 ZVEnv* ZVEnv::of(QObject* target) {
@@ -65,19 +72,39 @@ QObject* ZVEnv::enclosingObject() const {
     return target->parent();
 }
 
+void ZVEnv::enclosingMayHaveChanged() {
+    // An unchanged enclosing object still has the environment this one is linked to, and that
+    // one reports each change of its values: nothing to look up or recompute.
+    const QObject* enclosing = enclosingObject();
+    if (enclosing == enclosing_ && (enclosing == nullptr || parent_))
+        return;
+    attachToEnclosing();
+}
+
 void ZVEnv::attachToEnclosing() {
-    ZVEnv* parent = of(enclosingObject());
+    QObject* enclosing = enclosingObject();
+    ZVEnv* parent = of(enclosing);
     if (parent == this)
         parent = nullptr;
-    if (parent != parent_ || !parentConnection_) {
-        disconnect(parentConnection_);
-        parent_ = parent;
-        if (parent_)
-            parentConnection_ = connect(parent_, &ZVEnv::changed, this, &ZVEnv::recompute);
-        else
-            parentConnection_ = connect(&EnvRoot::instance(), &EnvRoot::changed, this, &ZVEnv::recompute);
-    }
+    enclosing_ = parent ? enclosing : nullptr;
+    linkTo(parent);
     recompute();
+}
+
+void ZVEnv::linkTo(ZVEnv* parent) {
+    if (parent == parent_ && (parent || rootConnection_))
+        return;
+    if (parent_)
+        parent_->children_.removeOne(this);
+    parent_ = parent;
+    if (parent) {
+        parent->children_.append(this);
+        if (rootConnection_)
+            disconnect(rootConnection_);
+        rootConnection_ = {};
+    } else if (!rootConnection_) {
+        rootConnection_ = connect(&EnvRoot::instance(), &EnvRoot::changed, this, &ZVEnv::recompute);
+    }
 }
 
 void ZVEnv::recompute() {
@@ -118,6 +145,16 @@ void ZVEnv::recompute() {
         Q_EMIT reduceMotionChanged();
     if (old.reduceTransparency != v.reduceTransparency)
         Q_EMIT reduceTransparencyChanged();
+    if (!children_.isEmpty()) {
+        // A child's listeners may move or delete other children while it recomputes.
+        QList<QPointer<ZVEnv>> children;
+        children.reserve(children_.size());
+        for (ZVEnv* child : std::as_const(children_))
+            children.append(child);
+        for (const QPointer<ZVEnv>& child : std::as_const(children))
+            if (child && child->parent_ == this)
+                child->recompute();
+    }
     Q_EMIT changed();
 }
 

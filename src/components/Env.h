@@ -70,6 +70,7 @@ public:
     Q_ENUM(Scheme)
 
     explicit ZVEnv(QObject* target);
+    ~ZVEnv() override;
     static ZVEnv* qmlAttachedProperties(QObject* target) { return new ZVEnv(target); }
     // The environment of `target`, created when it has none yet. Not from the constructor of a
     // type that QML creates: the engine installs its own per-object data on the object after the
@@ -125,12 +126,20 @@ private:
     // The object whose environment encloses the target's: the parent item (the popup for a
     // popup's content), the window for a window's root item, the QObject parent otherwise.
     QObject* enclosingObject() const;
+    // The target moved to another parent or window: only a new enclosing object changes anything.
+    void enclosingMayHaveChanged();
     void attachToEnclosing();
+    void linkTo(ZVEnv* parent);
     void recompute();
 
     QPointer<QObject> target_;
+    // The object whose environment this one takes its values from, when it had one at the last look.
+    QObject* enclosing_ = nullptr;
     QPointer<ZVEnv> parent_;
-    QMetaObject::Connection parentConnection_;
+    // Outside every setting: follows the desktop's values.
+    QMetaObject::Connection rootConnection_;
+    // The environments that take this one's values, told of every change before `changed`.
+    QList<ZVEnv*> children_;
     std::optional<SurfaceTheme> theme_;
     std::optional<GlassLayer> layer_;
     Scheme requested_ = System;

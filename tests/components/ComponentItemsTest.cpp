@@ -72,6 +72,47 @@ TEST(ComponentItems, TheEnvironmentHoldsForTheSubtreeUntilAnInnerSetting) {
     EXPECT_EQ(env("outside")->palette(), ZVPalette::forScheme(ColorScheme::light));
 }
 
+// An environment follows its item into another subtree, hears of settings made later on an
+// ancestor, and outlives the ancestor it took its values from.
+TEST(ComponentItems, TheEnvironmentFollowsMovesLaterSettingsAndLostAncestors) {
+    QQuickItem top, dark, light;
+    ZVEnv::of(&top)->setSurfaceTheme(ZVEnv::Neutral);
+    dark.setParentItem(&top);
+    light.setParentItem(&top);
+    ZVEnv::of(&dark)->setRequestedScheme(ZVEnv::Dark);
+    auto* middle = new QQuickItem(&dark);
+    middle->setParentItem(&dark);
+    QQuickItem leaf;
+    leaf.setParentItem(middle);
+    ZVEnv* env = ZVEnv::of(&leaf);
+    int changes = 0;
+    QObject::connect(env, &ZVEnv::changed, [&] { ++changes; });
+    EXPECT_TRUE(env->dark());
+    EXPECT_EQ(env->surfaceTheme(), ZVEnv::Neutral);
+
+    // A setting made later on an ancestor that had no environment of its own yet.
+    ZVEnv::of(middle)->setGlassLayer(ZVEnv::Floating);
+    EXPECT_EQ(env->glassLayer(), ZVEnv::Floating);
+    EXPECT_EQ(changes, 1);
+    ZVEnv::of(middle)->setGlassLayer(ZVEnv::Floating);
+    EXPECT_EQ(changes, 1) << "nothing differs, nothing is reported";
+
+    middle->setParentItem(&light);
+    EXPECT_FALSE(env->dark());
+    EXPECT_EQ(changes, 2);
+    ZVEnv::of(&top)->setSurfaceTheme(ZVEnv::Warm);
+    EXPECT_EQ(env->surfaceTheme(), ZVEnv::Warm);
+    EXPECT_EQ(changes, 3);
+
+    delete middle; // the ancestor the leaf took its values from goes while the leaf is inside
+    EXPECT_EQ(env->glassLayer(), ZVEnv::Window);
+    EXPECT_EQ(env->surfaceTheme(), ZVEnv::Warm);
+    leaf.setParentItem(&dark);
+    EXPECT_TRUE(env->dark());
+    ZVEnv::of(&dark)->setRequestedScheme(ZVEnv::Light);
+    EXPECT_FALSE(env->dark());
+}
+
 // Painted items find their environment once they are complete, and it stays the one attached to
 // them: looking it up again finds the same object, not a second one.
 TEST(ComponentItems, PaintedItemsKeepTheEnvironmentAttachedToThem) {
