@@ -117,8 +117,10 @@ void MainMenuModel::rebuild() {
     if (menus == menus_)
         return;
     menus_ = std::move(menus);
+    titles_.clear();
     keyEquivalents_.clear();
     for (qsizetype m = 0; m < menus_.size(); ++m) {
+        titles_.append(menus_.at(m).toMap().value(QStringLiteral("title")).toString());
         const QVariantList items = menus_.at(m).toMap().value(QStringLiteral("items")).toList();
         for (qsizetype i = 0; i < items.size(); ++i) {
             const QString keys = items.at(i).toMap().value(QStringLiteral("shortcut")).toString();
@@ -127,6 +129,12 @@ void MainMenuModel::rebuild() {
         }
     }
     Q_EMIT menusChanged();
+}
+
+QVariantList MainMenuModel::items(int menu) const {
+    if (menu < 0 || menu >= menus_.size())
+        return {};
+    return menus_.at(menu).toMap().value(QStringLiteral("items")).toList();
 }
 
 void MainMenuModel::keepWithMenu(QObject* part, QObject* menu) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -22,11 +23,16 @@ class MainMenuModel : public QObject {
     QML_UNCREATABLE("The application object provides the main menu")
     // [{title, items: [{title, separator, shortcut}]}]; items and menus keep their model order.
     Q_PROPERTY(QVariantList menus READ menus NOTIFY menusChanged)
+    // The menus' titles in the order of `menus`: what the bar names.
+    Q_PROPERTY(QStringList titles READ titles NOTIFY menusChanged)
 
 public:
     explicit MainMenuModel(MainMenuBar& bar, QObject* parent = nullptr);
 
     const QVariantList& menus() const { return menus_; }
+    const QStringList& titles() const { return titles_; }
+    // The items of the menu at that place of `menus`; none when there is no such menu.
+    Q_INVOKABLE QVariantList items(int menu) const;
     // Runs the item at that place of `menus`; `window` is the window the menu belongs to, where the
     // standard window actions apply, and the edit actions act on `focus` (none: the window's focus
     // item; an open menu holds the focus itself). False when there is no such item or it does nothing.
@@ -59,6 +65,7 @@ private:
 
     QPointer<MainMenuBar> bar_;
     QVariantList menus_;
+    QStringList titles_;
     QList<KeyEquivalent> keyEquivalents_;
     bool rebuildScheduled_ = false;
 };

@@ -69,13 +69,12 @@ ApplicationWindow {
     // equivalents are the window's own shortcuts, there from the start. A menu made before a
     // change is emptied and filled again when it next opens.
     function rebuildMenuBar() {
-        const menus = window.mainMenu.menus;
         for (let m = 0; m < appMenuBar.count; ++m) {
             const menu = appMenuBar.menuAt(m) as T.Menu;
             if (menu)
                 window.clearMenu(menu);
         }
-        appMenuBar.titles = menus.map(entry => entry.title);
+        appMenuBar.titles = window.mainMenu.titles;
         window.mainMenu.installShortcuts(window);
     }
 
@@ -161,10 +160,9 @@ ApplicationWindow {
     // Fills the menu at `index` with the items of its entries when it opens after a change. An
     // item's key equivalent is the window's shortcut, not the item's.
     function populateMenu(menu: T.Menu, index: int) {
-        const menus = window.mainMenu.menus;
-        if (menu.count > 0 || index < 0 || index >= menus.length)
+        if (menu.count > 0)
             return;
-        const items = menus[index].items;
+        const items = window.mainMenu.items(index);
         for (let i = 0; i < items.length; ++i) {
             if (items[i].separator) {
                 menu.addItem(separatorComponent.createObject(appMenuBar));

@@ -117,7 +117,11 @@ TEST_F(MainMenuTest, WindowModelShowsWhatPruningLeftAndRunsItsItems) {
         menus << menu.toMap().value(QStringLiteral("title")).toString();
     EXPECT_EQ(menus,
               (QStringList{QStringLiteral("App"), QStringLiteral("Bearbeiten"), QStringLiteral("Fenster")}));
-    const QVariantList window = model.menus().at(2).toMap().value(QStringLiteral("items")).toList();
+    EXPECT_EQ(model.titles(), menus);
+    const QVariantList window = model.items(2);
+    EXPECT_EQ(window, model.menus().at(2).toMap().value(QStringLiteral("items")).toList());
+    EXPECT_TRUE(model.items(3).isEmpty());
+    EXPECT_TRUE(model.items(-1).isEmpty());
     QStringList titles, shortcuts;
     for (const QVariant& item : window) {
         titles << item.toMap().value(QStringLiteral("title")).toString();
