@@ -2,6 +2,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QVarLengthArray>
 #include <QtQml/qqml.h>
 
 namespace zv {
@@ -35,16 +36,26 @@ void EnvRoot::setReduceTransparency(bool on) {
 ZVEnv::ZVEnv(QObject* target) : QObject(target), target_(target) {
     if (auto* item = qobject_cast<QQuickItem*>(target)) {
         connect(item, &QQuickItem::parentChanged, this, &ZVEnv::enclosingMayHaveChanged);
-        connect(item, &QQuickItem::windowChanged, this, &ZVEnv::enclosingMayHaveChanged);
+        followWindowWhenParentless();
     }
     attachToEnclosing();
 }
 
+void ZVEnv::followWindowWhenParentless() {
+    auto* item = qobject_cast<QQuickItem*>(target_.data());
+    if (followsWindow_ || !item || item->parentItem())
+        return;
+    followsWindow_ = true;
+    connect(item, &QQuickItem::windowChanged, this, &ZVEnv::enclosingMayHaveChanged);
+}
+
 ZVEnv::~ZVEnv() {
-    if (parent_)
-        parent_->children_.removeOne(this);
-    for (ZVEnv* child : std::as_const(children_))
-        child->parent_ = nullptr;
+    unlink();
+    for (ZVEnv* child = firstChild_; child;) {
+        ZVEnv* next = child->nextSibling_;
+        child->parent_ = child->previousSibling_ = child->nextSibling_ = nullptr;
+        child = next;
+    }
 }
 
 ZVEnv* ZVEnv::of(QObject* target) {
@@ -73,6 +84,7 @@ QObject* ZVEnv::enclosingObject() const {
 }
 
 void ZVEnv::enclosingMayHaveChanged() {
+    followWindowWhenParentless();
     // An unchanged enclosing object still has the environment this one is linked to, and that
     // one reports each change of its values: nothing to look up or recompute.
     const QObject* enclosing = enclosingObject();
@@ -94,17 +106,26 @@ void ZVEnv::attachToEnclosing() {
 void ZVEnv::linkTo(ZVEnv* parent) {
     if (parent == parent_ && (parent || rootConnection_))
         return;
-    if (parent_)
-        parent_->children_.removeOne(this);
+    unlink();
     parent_ = parent;
     if (parent) {
-        parent->children_.append(this);
+        previousSibling_ = parent->lastChild_;
+        (previousSibling_ ? previousSibling_->nextSibling_ : parent->firstChild_) = this;
+        parent->lastChild_ = this;
         if (rootConnection_)
             disconnect(rootConnection_);
         rootConnection_ = {};
     } else if (!rootConnection_) {
         rootConnection_ = connect(&EnvRoot::instance(), &EnvRoot::changed, this, &ZVEnv::recompute);
     }
+}
+
+void ZVEnv::unlink() {
+    if (!parent_)
+        return;
+    (previousSibling_ ? previousSibling_->nextSibling_ : parent_->firstChild_) = nextSibling_;
+    (nextSibling_ ? nextSibling_->previousSibling_ : parent_->lastChild_) = previousSibling_;
+    parent_ = previousSibling_ = nextSibling_ = nullptr;
 }
 
 void ZVEnv::recompute() {
@@ -145,11 +166,10 @@ void ZVEnv::recompute() {
         Q_EMIT reduceMotionChanged();
     if (old.reduceTransparency != v.reduceTransparency)
         Q_EMIT reduceTransparencyChanged();
-    if (!children_.isEmpty()) {
+    if (firstChild_) {
         // A child's listeners may move or delete other children while it recomputes.
-        QList<QPointer<ZVEnv>> children;
-        children.reserve(children_.size());
-        for (ZVEnv* child : std::as_const(children_))
+        QVarLengthArray<QPointer<ZVEnv>, 16> children;
+        for (ZVEnv* child = firstChild_; child; child = child->nextSibling_)
             children.append(child);
         for (const QPointer<ZVEnv>& child : std::as_const(children))
             if (child && child->parent_ == this)

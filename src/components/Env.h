@@ -130,16 +130,26 @@ private:
     void enclosingMayHaveChanged();
     void attachToEnclosing();
     void linkTo(ZVEnv* parent);
+    void unlink();
+    // An item without a parent item takes its environment from its window's, once it is the
+    // window's root: from then on it follows window changes too (with a parent item they change
+    // nothing).
+    void followWindowWhenParentless();
     void recompute();
 
     QPointer<QObject> target_;
     // The object whose environment this one takes its values from, when it had one at the last look.
     QObject* enclosing_ = nullptr;
-    QPointer<ZVEnv> parent_;
+    ZVEnv* parent_ = nullptr;
     // Outside every setting: follows the desktop's values.
     QMetaObject::Connection rootConnection_;
-    // The environments that take this one's values, told of every change before `changed`.
-    QList<ZVEnv*> children_;
+    // The environments that take this one's values, told of every change before `changed`, in
+    // the order they joined; each child is linked to its siblings.
+    ZVEnv* firstChild_ = nullptr;
+    ZVEnv* lastChild_ = nullptr;
+    ZVEnv* previousSibling_ = nullptr;
+    ZVEnv* nextSibling_ = nullptr;
+    bool followsWindow_ = false;
     std::optional<SurfaceTheme> theme_;
     std::optional<GlassLayer> layer_;
     Scheme requested_ = System;
