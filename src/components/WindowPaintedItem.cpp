@@ -12,6 +12,7 @@
 #include <QSGRendererInterface>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -50,17 +51,6 @@ struct Place {
             total += qsizetype(part.width()) * part.height() * pixelBytes;
         return total;
     }
-    bool holds(const QByteArray& pixels) const {
-        if (pixels.size() != bytes())
-            return false;
-        const char* from = pixels.constData();
-        bool same = true;
-        forEachLine([&](const uchar* at, int, int, int length) {
-            same = same && std::memcmp(at, from, size_t(length)) == 0;
-            from += length;
-        });
-        return same;
-    }
     QByteArray pixels() const {
         QByteArray out(bytes(), Qt::Uninitialized);
         char* to = out.data();
@@ -69,6 +59,66 @@ struct Place {
             to += length;
         });
         return out;
+    }
+    // The widest of its rows, in bytes.
+    int widestLine() const {
+        int widest = 0;
+        for (const QRect& part : parts)
+            widest = std::max(widest, part.width() * pixelBytes);
+        return widest;
+    }
+    // Whether each of its rows holds the start of `line`.
+    bool eachLineStartsAs(const char* line) const {
+        bool same = true;
+        forEachLine([&](const uchar* at, int, int, int length) {
+            same = same && std::memcmp(at, line, size_t(length)) == 0;
+        });
+        return same;
+    }
+};
+
+// The pixels a painting was painted over: where they are all of one colour (a page's field, a
+// card), a row of that colour stands for them all, else every byte of them is kept.
+struct Backdrop {
+    QByteArray pixels; // a row of the one colour, or every pixel
+    bool solid = false;
+    qsizetype bytes = 0;
+
+    static Backdrop of(const Place& place) {
+        Backdrop backdrop;
+        backdrop.bytes = place.bytes();
+        if (backdrop.bytes == 0)
+            return backdrop;
+        const int widest = place.widestLine();
+        const QRect& first = place.parts.front();
+        const uchar* pixel = place.origin + first.y() * place.stride + first.x() * place.pixelBytes;
+        QByteArray line(widest, Qt::Uninitialized);
+        for (int at = 0; at < widest; at += place.pixelBytes)
+            std::memcpy(line.data() + at, pixel, size_t(place.pixelBytes));
+        if (place.eachLineStartsAs(line.constData())) {
+            backdrop.pixels = std::move(line);
+            backdrop.solid = true;
+            return backdrop;
+        }
+        backdrop.pixels = place.pixels();
+        return backdrop;
+    }
+    // What keeping it costs.
+    qsizetype size() const { return pixels.size(); }
+
+    // Whether `place` holds these very pixels, byte for byte.
+    bool heldBy(const Place& place) const {
+        if (place.bytes() != bytes)
+            return false;
+        if (solid)
+            return place.widestLine() <= pixels.size() && place.eachLineStartsAs(pixels.constData());
+        const char* from = pixels.constData();
+        bool same = true;
+        place.forEachLine([&](const uchar* at, int, int, int length) {
+            same = same && std::memcmp(at, from, size_t(length)) == 0;
+            from += length;
+        });
+        return same;
     }
 };
 
@@ -86,22 +136,26 @@ struct Changes {
     // Runs closer than this many pixels are taken as one (a run costs more than a few pixels).
     static constexpr int kGap = 8;
 
-    static Changes between(const QByteArray& backdrop, const Place& place) {
+    static Changes between(const Backdrop& backdrop, const Place& place) {
+        if (backdrop.solid)
+            return place.pixelBytes == 4 ? between<4, true>(backdrop.pixels.constData(), place)
+                                         : between<0, true>(backdrop.pixels.constData(), place);
         if (place.pixelBytes == 4)
-            return between<4>(backdrop, place);
-        return between<0>(backdrop, place);
+            return between<4, false>(backdrop.pixels.constData(), place);
+        return between<0, false>(backdrop.pixels.constData(), place);
     }
 
-    // With `Size` the pixels' size in bytes, known here (0: the place's).
-    template <int Size> static Changes between(const QByteArray& backdrop, const Place& place) {
+    // With `Size` the pixels' size in bytes, known here (0: the place's); `Solid`: `below` is a
+    // row of a backdrop of one colour, else every pixel of the backdrop.
+    template <int Size, bool Solid> static Changes between(const char* below, const Place& place) {
         const int pixelBytes = Size > 0 ? Size : place.pixelBytes;
         Changes changes;
-        const char* below = backdrop.constData();
         place.forEachLine([&](const uchar* now, int row, int lineFrom, int length) {
             const int pixels = length / pixelBytes;
             int start = -1, last = -1;
             for (int x = 0; x < pixels; ++x) {
-                if (std::memcmp(now + x * pixelBytes, below + x * pixelBytes, size_t(pixelBytes)) == 0)
+                if (std::memcmp(now + x * pixelBytes, below + (Solid ? 0 : x * pixelBytes),
+                                size_t(pixelBytes)) == 0)
                     continue;
                 if (start >= 0 && x - last > kGap) {
                     changes.add(row, lineFrom + start * pixelBytes, (last + 1 - start) * pixelBytes,
@@ -115,7 +169,8 @@ struct Changes {
             if (start >= 0)
                 changes.add(row, lineFrom + start * pixelBytes, (last + 1 - start) * pixelBytes,
                             now + start * pixelBytes);
-            below += length;
+            if (!Solid)
+                below += length;
         });
         return changes;
     }
@@ -180,7 +235,7 @@ public:
         const auto [from, to] = byKey_.equal_range(key);
         for (auto found = from; found != to; ++found) {
             const Entry picture = found->second;
-            if (!place.holds(picture->backdrop))
+            if (!picture->backdrop.heldBy(place))
                 continue;
             picture->changes.put(place);
             picture->used = ++tick_;
@@ -192,8 +247,8 @@ public:
     }
 
     // Keeps what `place` shows now, painted over `backdrop`.
-    void keep(const QByteArray& key, QByteArray backdrop, const Place& place) {
-        if (backdrop.size() > kLargest)
+    void keep(const QByteArray& key, Backdrop backdrop, const Place& place) {
+        if (backdrop.bytes > kLargest)
             return;
         Changes changes = Changes::between(backdrop, place);
         const qsizetype size = backdrop.size() + changes.size();
@@ -227,7 +282,7 @@ public:
 private:
     struct Picture {
         QByteArray key;
-        QByteArray backdrop;
+        Backdrop backdrop;
         Changes changes;
         qsizetype size = 0;
         quint64 used = 0;
@@ -371,7 +426,7 @@ public:
             Pictures& pictures = Pictures::shared();
             if (pictures.putBack(key, *place))
                 return;
-            QByteArray backdrop = place->pixels();
+            Backdrop backdrop = Backdrop::of(*place);
             item_->paint(painter);
             pictures.keep(key, std::move(backdrop), *place);
             return;

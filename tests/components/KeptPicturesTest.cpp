@@ -131,6 +131,46 @@ TEST(KeptPictures, APictureIsPutBackOnlyOverTheBackdropItWasPaintedOn) {
     EXPECT_EQ(kept->paints(), 3) << "painted anew over each other ground, put back over white";
 }
 
+// A backdrop of one colour is the very backdrop only where not one pixel of it differs: one pixel
+// changed, under what the painting covers or where it leaves the backdrop as it was, paints anew.
+TEST(KeptPictures, OnePixelChangedInABackdropOfOneColourPaintsAnew) {
+    struct Case {
+        const char* where;
+        QPoint at; // in the item
+    };
+    for (const Case& c :
+         {Case{"under the fill", QPoint(30, 12)}, Case{"in a corner it leaves bare", QPoint(0, 0)},
+          Case{"in the last pixel", QPoint(220, 39)}}) {
+        ZVWindowPaintedItem::forgetKeptPictures();
+        ProbeScene s(
+            QStringLiteral("Rectangle { objectName: \"dot\"; width: 1; height: 1; color: \"white\" }\n"
+                           "Rectangle { objectName: \"twinDot\"; width: 1; height: 1; color: \"white\" }\n"));
+        ASSERT_TRUE(s.ground);
+        QQuickItem* dot = s.scene.item("dot");
+        QQuickItem* twinDot = s.scene.item("twinDot");
+        ASSERT_TRUE(dot && twinDot);
+        Probe* kept = s.probe(true, QRectF(20, 20, 221, 40));
+        Probe* twin = s.probe(false, QRectF(20, 120, 221, 40));
+        dot->setPosition(QPointF(20 + c.at.x(), 20 + c.at.y()));
+        twinDot->setPosition(QPointF(20 + c.at.x(), 120 + c.at.y()));
+        s.frame();
+        s.frame();
+        ASSERT_EQ(kept->paints(), 1) << c.where << ": put back over the plain ground";
+
+        for (QQuickItem* d : {dot, twinDot})
+            d->setProperty("color", QColor(QStringLiteral("#fffffe")));
+        const QImage changed = s.frame();
+        EXPECT_EQ(kept->paints(), 2) << c.where;
+        EXPECT_EQ(pixelsOf(changed, kept), pixelsOf(changed, twin)) << c.where;
+
+        for (QQuickItem* d : {dot, twinDot})
+            d->setProperty("color", QColor(Qt::white));
+        const QImage back = s.frame();
+        EXPECT_EQ(kept->paints(), 2) << c.where << ": the plain ground's picture is put back";
+        EXPECT_EQ(pixelsOf(back, kept), pixelsOf(back, twin)) << c.where;
+    }
+}
+
 // Each state of an item has a picture of its own: a state never shows another's, and one seen
 // before is put back.
 TEST(KeptPictures, AnotherStateIsPaintedAnewAndASeenOneIsPutBack) {
