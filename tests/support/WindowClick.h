@@ -1,6 +1,6 @@
 #pragma once
-// A left click and a key press sent straight to a window, for programs under test that have no
-// widgets: QTest's clicks and keys reach for a widget application.
+// A pointer move, a left click and a key press sent straight to a window, for programs under test
+// that have no widgets: QTest's pointer and keys reach for a widget application.
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -9,6 +9,12 @@
 #include <QWindow>
 
 namespace zv::test {
+
+inline void sendMove(QWindow* window, QPointF local) {
+    QMouseEvent event(QEvent::MouseMove, local, local, window->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+}
 
 inline void sendClick(QWindow* window, QPointF local) {
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {

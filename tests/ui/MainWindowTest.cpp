@@ -453,7 +453,7 @@ TEST(MainWindowView, TheEditMenuActsOnTheFocusedTextField) {
             // As the pointer goes: onto the title, where the window finds it again when it next
             // draws, then a click.
             const QPointF at = shown->mapToScene(QPointF(shown->width() / 2, shown->height() / 2));
-            QTest::mouseMove(window, at.toPoint());
+            sendMove(window, at);
             sendClick(window, at);
             scheduler().settle();
             QCoreApplication::processEvents();
