@@ -431,6 +431,10 @@ TEST(MainWindowView, TheEditMenuActsOnTheFocusedTextField) {
     Application app(simOptions());
     ASSERT_TRUE(app.showMainWindow());
     QQuickWindow* window = app.mainWindow();
+    // The window has the keyboard, as a desktop gives it to a window that opens; a panel shown
+    // earlier in this process may still be the focus window.
+    window->requestActivate();
+    QCoreApplication::processEvents();
     scheduler().settle();
     QQmlComponent component(qmlEngine(window));
     component.setData("import QtQuick\nTextInput { width: 200; height: 20; text: \"Hallo Welt\" }", QUrl());
@@ -457,6 +461,9 @@ TEST(MainWindowView, TheEditMenuActsOnTheFocusedTextField) {
             sendClick(window, at);
             scheduler().settle();
             QCoreApplication::processEvents();
+            // The window draws the open menu, as a user sees it before choosing from it: a menu
+            // filled as it opens takes clicks on its items from its first frame on.
+            window->grabWindow();
             QObject* menu = nullptr;
             QMetaObject::invokeMethod(bar, "menuAt", Q_RETURN_ARG(QObject*, menu), Q_ARG(int, i));
             return menu;
