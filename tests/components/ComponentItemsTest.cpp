@@ -75,7 +75,12 @@ TEST(ComponentItems, TheEnvironmentHoldsForTheSubtreeUntilAnInnerSetting) {
 // An environment follows its item into another subtree, hears of settings made later on an
 // ancestor, and outlives the ancestor it took its values from.
 TEST(ComponentItems, TheEnvironmentFollowsMovesLaterSettingsAndLostAncestors) {
+    // The environment is a QML attached type: the components' module is loaded once, as the
+    // application's engine loads it before any item asks for one.
+    const auto s = detail_ComponentItemsTest::scene(QStringLiteral("Item {}"));
+    ASSERT_TRUE(s.root);
     QQuickItem top, dark, light;
+    ASSERT_TRUE(ZVEnv::of(&top));
     ZVEnv::of(&top)->setSurfaceTheme(ZVEnv::Neutral);
     dark.setParentItem(&top);
     light.setParentItem(&top);
