@@ -487,7 +487,8 @@ PictureKey& PictureKey::add(const QByteArray& bytes) {
 }
 
 PictureKey& PictureKey::add(const QColor& color) {
-    detail_WindowPaintedItem::append(bytes_, int(color.spec()));
+    // A colour paints by its value alone; an invalid one is told apart from transparent black.
+    detail_WindowPaintedItem::append(bytes_, color.isValid());
     detail_WindowPaintedItem::append(bytes_, color.rgba64());
     return *this;
 }
