@@ -31,10 +31,44 @@ Item {
         list.positionViewAtIndex(index, ListView.Beginning);
     }
 
+    // The row menu over the list, made while a menu is open; the bulk delete and the Escape
+    // handler, made when the selection mode first starts and kept for the next ones. Each is made
+    // by the change that asks for it (or, for the state the page opens in, as it completes): the
+    // page opens with none of them.
+    readonly property bool menuWanted: startPage.model.menuRowID !== "" && startPage.menuButton !== null
+                                       && startPage.model.menuRowID === startPage.menuButtonRow
+    readonly property bool selecting: startPage.model.selectionMode
+    property Item rowMenu: null
+    property Item bulkDeleteButton: null
+
+    onMenuWantedChanged: startPage.placeRowMenu()
+    onSelectingChanged: startPage.furnishSelection()
+
+    function placeRowMenu() {
+        if (startPage.menuWanted && !startPage.rowMenu) {
+            startPage.rowMenu = rowMenuComponent.createObject(startPage);
+        } else if (!startPage.menuWanted && startPage.rowMenu) {
+            const menu = startPage.rowMenu;
+            startPage.rowMenu = null;
+            menu.visible = false;
+            menu.parent = null;
+            menu.destroy();
+        }
+    }
+
+    function furnishSelection() {
+        if (!startPage.selecting || startPage.bulkDeleteButton)
+            return;
+        startPage.bulkDeleteButton = bulkDeleteComponent.createObject(startPage);
+        escapeComponent.createObject(startPage);
+    }
+
     Component.onCompleted: {
         startPage.model.revealRow.connect(startPage.reveal);
         startPage.model.pageShown();
         startPage.hero.shown();
+        startPage.placeRowMenu();
+        startPage.furnishSelection();
     }
     Component.onDestruction: {
         startPage.model.revealRow.disconnect(startPage.reveal);
@@ -100,6 +134,7 @@ Item {
 
                 width: startPage.columnWidth
                 spacing: 0
+                bottomPadding: startPage.model.isEmpty ? 8 : 0
 
                 Loader {
                     objectName: "announcementBanner"
@@ -213,12 +248,14 @@ Item {
                     }
                 }
 
+                // "Verlauf" and the search in its top 36 points, 28 above what follows.
                 Item {
                     width: parent.width
-                    height: 36
+                    height: 36 + 28
 
                     ZVPlainLabel {
                         anchors.verticalCenter: parent.verticalCenter
+                        anchors.verticalCenterOffset: -14
                         textStyle: ZVTextStyles.heading
                         text: qsTr("Verlauf")
                     }
@@ -231,6 +268,7 @@ Item {
 
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
+                        anchors.verticalCenterOffset: -14
                         active: false
                         onWantedChanged: {
                             if (searchSlot.wanted)
@@ -254,11 +292,6 @@ Item {
                             }
                         }
                     }
-                }
-
-                Item {
-                    width: 1
-                    height: 28
                 }
 
                 ZVNotice {
@@ -292,6 +325,23 @@ Item {
                     visible: startPage.model.privacyNoticeShown
                     width: 1
                     height: 20
+                }
+
+                // An empty history says so below the header, where its first day would start.
+                // The key name stands out in semibold in the primary colour.
+                ZVMarkdownLabel {
+                    id: emptyText
+
+                    objectName: "historyEmpty"
+                    visible: startPage.model.isEmpty
+                    x: 12
+                    width: Math.min(520, parent.width - 12)
+                    textStyle: ZVTextStyles.body.withColor("zvTextSecondary")
+                    lineHeight: emptyText.textStyle.fixedLineHeight
+                    markdown: startPage.model.emptyMarkdown
+                    weight: ZVTextStyles.Light
+                    strongWeight: ZVTextStyles.Semibold
+                    strongColor: ZVEnv.palette.zvTextPrimary
                 }
             }
         }
@@ -331,40 +381,26 @@ Item {
         reuseItems: true
         delegate: historyRow
 
-        footer: Item {
+        // "Mehr laden", while there is more to load.
+        footer: startPage.model.canLoadMore && !startPage.model.isEmpty ? loadMoreFooter : null
+    }
+
+    Component {
+        id: loadMoreFooter
+
+        Item {
             width: startPage.columnWidth
-            height: startPage.model.isEmpty ? emptyText.height + 8 : startPage.model.canLoadMore ? 30 + 28 : 0
+            height: 30 + 28
 
-            // The key name stands out in semibold in the primary colour.
-            ZVMarkdownLabel {
-                id: emptyText
-
-                objectName: "historyEmpty"
-                visible: startPage.model.isEmpty
-                x: 12
-                width: Math.min(520, parent.width - 12)
-                textStyle: ZVTextStyles.body.withColor("zvTextSecondary")
-                lineHeight: emptyText.textStyle.fixedLineHeight
-                markdown: startPage.model.emptyMarkdown
-                weight: ZVTextStyles.Light
-                strongWeight: ZVTextStyles.Semibold
-                strongColor: ZVEnv.palette.zvTextPrimary
-            }
-
-            // Made while there is more to load.
-            Loader {
+            ZVButton {
+                objectName: "loadMore"
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 28
-                active: startPage.model.canLoadMore && !startPage.model.isEmpty
-
-                sourceComponent: ZVButton {
-                    objectName: "loadMore"
-                    size: ZVButtonStyle.Sm
-                    busy: startPage.model.loadingMore
-                    enabled: !startPage.model.loadingMore
-                    text: qsTr("Mehr laden")
-                    onClicked: startPage.model.loadMore()
-                }
+                size: ZVButtonStyle.Sm
+                busy: startPage.model.loadingMore
+                enabled: !startPage.model.loadingMore
+                text: qsTr("Mehr laden")
+                onClicked: startPage.model.loadMore()
             }
         }
     }
@@ -399,13 +435,13 @@ Item {
         }
     }
 
-    // The row menu over the list: a click beside it closes it. Made only while a menu is open.
-    Loader {
-        anchors.fill: parent
-        active: startPage.model.menuRowID !== "" && startPage.menuButton !== null
-                && startPage.model.menuRowID === startPage.menuButtonRow
+    // The row menu over the list: a click beside it closes it.
+    Component {
+        id: rowMenuComponent
 
-        sourceComponent: MouseArea {
+        MouseArea {
+            anchors.fill: parent
+            z: 1
             objectName: "menuCatcher"
             onClicked: startPage.model.closeMenu()
 
@@ -517,30 +553,19 @@ Item {
         }
     }
 
-    // The bulk delete, made when the selection mode first starts; it stays for the next ones.
-    Loader {
-        id: bulkDeleteSlot
+    // The bulk delete at the bottom-trailing corner, over the list and its menu.
+    Component {
+        id: bulkDeleteComponent
 
-        readonly property bool wanted: startPage.model.selectionMode
-
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.rightMargin: 56
-        anchors.bottomMargin: 32
-        active: false
-        onWantedChanged: {
-            if (bulkDeleteSlot.wanted)
-                bulkDeleteSlot.active = true;
-        }
-        Component.onCompleted: {
-            if (bulkDeleteSlot.wanted)
-                bulkDeleteSlot.active = true;
-        }
-
-        sourceComponent: ZVButton {
+        ZVButton {
             id: bulkDelete
 
             objectName: "bulkDelete"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 56
+            anchors.bottomMargin: 32
+            z: 2
             // Comes and goes with the selection mode, fading and growing from 0.9; made as it
             // starts to show, so it comes from clear and small as before.
             opacity: 0
@@ -575,10 +600,14 @@ Item {
     }
 
     // Escape, as the standard cancel key: a sequence given by its name is parsed against every
-    // key's translated name each time the page is made.
-    Shortcut {
-        sequence: StandardKey.Cancel
-        enabled: startPage.model.escapeActive
-        onActivated: startPage.model.escape()
+    // key's translated name each time it is made. It acts only in the selection mode.
+    Component {
+        id: escapeComponent
+
+        Shortcut {
+            sequence: StandardKey.Cancel
+            enabled: startPage.model.escapeActive
+            onActivated: startPage.model.escape()
+        }
     }
 }
