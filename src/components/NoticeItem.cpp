@@ -7,10 +7,14 @@
 #include "components/IconView.h"
 #include "components/MarkdownLabelItem.h"
 #include "components/MaterialItem.h"
+#include "components/Materials.h"
 #include "components/Palette.h"
 #include "components/TextStyle.h"
+#include "components/WindowPaintedItem.h"
 
 #include <QCoreApplication>
+#include <QPainter>
+#include <QQuickWindow>
 
 #include <algorithm>
 
@@ -47,6 +51,97 @@ qreal messageWidth(qreal width, bool dismissible, qreal buttonsWidth) {
                            width - 14 - 16 - 12 - trailingInset - (buttonsWidth > 0 ? buttonsWidth + 12 : 0));
 }
 
+// The notice's card and its tone icon, painted as one picture: the control material's finished
+// surface with its shadows around the notice, and the icon over it. Both are drawn as the
+// scene graph draws an image it is given (scaled smoothly, edges not antialiased), so the
+// pixels are those of a surface item and an icon item in their places; drawn again over the
+// same page, the picture is put back.
+class Face : public ZVWindowPaintedItem {
+public:
+    explicit Face(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
+        setObjectName(QStringLiteral("noticeFace"));
+        setWholePixelPlacement(false);
+    }
+
+    // What the face shows: the surface's look and the icon, its colour and its place in the card.
+    void show(const MaterialPlan& plan, const QSizeF& card, const QString& icon, const QColor& color,
+              const QPointF& iconAt) {
+        const qreal margin = shadowExtent(plan.shadows);
+        const std::optional<ZVIcon> parsed = fromRaw<ZVIcon>(icon);
+        if (plan == plan_ && card == card_ && parsed == icon_ && color == color_ && iconAt == iconAt_)
+            return;
+        plan_ = plan;
+        card_ = card;
+        icon_ = parsed;
+        color_ = color;
+        iconAt_ = iconAt;
+        margin_ = margin;
+        rendered_ = false;
+        update();
+    }
+    qreal margin() const { return margin_; }
+    const MaterialPlan& plan() const { return plan_; }
+    QColor iconColor() const { return color_; }
+
+    QByteArray pictureKey() const override {
+        const_cast<Face*>(this)->render();
+        return PictureKey()
+            .add(surface_.cacheKey())
+            .add(glyph_.cacheKey())
+            .add(iconAt_.x())
+            .add(iconAt_.y())
+            .take();
+    }
+
+    void paint(QPainter* painter) override {
+        render();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        if (!surface_.isNull())
+            painter->drawImage(QRectF(0, 0, surface_.width() / dpr_, surface_.height() / dpr_), surface_,
+                               QRectF(0, 0, surface_.width(), surface_.height()));
+        if (!glyph_.isNull())
+            painter->drawImage(QRectF(iconAt_.x() + margin_, iconAt_.y() + margin_, glyph_.width() / dpr_,
+                                      glyph_.height() / dpr_),
+                               glyph_, QRectF(0, 0, glyph_.width(), glyph_.height()));
+    }
+
+private:
+    // The surface and the icon at the window's pixel ratio, rendered once per look and shared.
+    void render() {
+        const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+        if (rendered_ && dpr == dpr_)
+            return;
+        rendered_ = true;
+        dpr_ = dpr;
+        surface_ =
+            card_.width() > 0 && card_.height() > 0 ? materialSurface(plan_, card_, 12, dpr) : QImage();
+        glyph_ = icon_ ? renderIcon(*icon_, int(std::lround(iconSize * dpr)), color_) : QImage();
+    }
+
+    MaterialPlan plan_;
+    QSizeF card_;
+    std::optional<ZVIcon> icon_;
+    QColor color_;
+    QPointF iconAt_;
+    qreal margin_ = 0;
+    bool rendered_ = false;
+    qreal dpr_ = 1;
+    QImage surface_;
+    QImage glyph_;
+};
+
+MaterialPlan surfacePlan(const ZVEnv* env) {
+    MaterialContext context;
+    if (env) {
+        context.theme = env->surfaceTheme();
+        context.layer = env->glassLayer();
+        context.scheme = env->scheme();
+        context.reduceTransparency = env->reduceTransparency();
+    }
+    return materialPlan(MaterialStyle::control, std::nullopt, context);
+}
+
 } // namespace detail_NoticeItem
 
 ZVNotice::ZVNotice(QQuickItem* parent) : QQuickItem(parent) {
@@ -59,9 +154,8 @@ void ZVNotice::setTone(int tone) {
     if (tone_ == tone)
         return;
     tone_ = tone;
-    if (icon_)
-        icon_->setIcon(detail_NoticeItem::toneIcon(tone_));
     Q_EMIT toneChanged();
+    relayout();
 }
 
 void ZVNotice::setText(const QString& text) {
@@ -150,19 +244,8 @@ void ZVNotice::makeParts() {
             connect(env_, &ZVEnv::changed, this, &ZVNotice::restyle);
     }
     const bool dark = env_ && env_->dark();
-    if (!material_) {
-        material_ = makeCompletedChild<ZVMaterial>(this, [this](ZVMaterial* material) {
-            material->shareEnvironment(env_);
-            material->setStyle(ZVMaterial::Control);
-            material->setRadius(12);
-        });
-        connect(material_, &ZVMaterial::marginChanged, this, &ZVNotice::relayout);
-        icon_ = makeCompletedChild<ZVIconView>(this);
-        icon_->setObjectName(QStringLiteral("toneIcon"));
-        icon_->setSize(iconSize);
-        icon_->setIcon(toneIcon(tone_));
-        icon_->setColor(paletteColors(dark ? ColorScheme::dark : ColorScheme::light).zvTextSecondary);
-    }
+    if (!face_)
+        face_ = new Face(this);
     // The message's room is known before its text is laid out: the width the notice will take,
     // beside the dismiss button it will show (an action button's width is known once it is made).
     const qreal room =
@@ -218,8 +301,15 @@ void ZVNotice::makeParts() {
 void ZVNotice::restyle() {
     const bool dark = env_ && env_->dark();
     recolorStyledText(plainText_, detail_NoticeItem::messageStyle(), dark);
-    if (icon_)
-        icon_->setColor(paletteColors(dark ? ColorScheme::dark : ColorScheme::light).zvTextSecondary);
+    relayout();
+}
+
+MaterialPlan ZVNotice::surfacePlan() const {
+    return detail_NoticeItem::surfacePlan(env_);
+}
+
+QColor ZVNotice::iconColor() const {
+    return paletteColors(env_ && env_->dark() ? ColorScheme::dark : ColorScheme::light).zvTextSecondary;
 }
 
 // Without a width of its own the notice takes its parent's, up to 840.
@@ -252,7 +342,7 @@ void ZVNotice::geometryChange(const QRectF& newGeometry, const QRectF& oldGeomet
 }
 
 void ZVNotice::relayout() {
-    if (!isComponentComplete() || !material_)
+    if (!isComponentComplete() || !face_)
         return;
     settling_.run([this] { layOutOnce(); });
 }
@@ -279,13 +369,19 @@ void ZVNotice::layOutOnce() {
     setImplicitHeight(std::max(messageHeight, buttonsHeight) + 24);
 
     const qreal h = height();
-    const qreal margin = material_->margin();
-    material_->setPosition(QPointF(-margin, -margin));
-    material_->setSize(QSizeF(width() + 2 * margin, h + 2 * margin));
     // Icon and message, aligned at their tops, centred in the notice as a block.
     const qreal messageY = (h - messageHeight) / 2;
-    icon_->setPosition(QPointF(14, messageY + anchoredCentre(iconFrameHeight, iconSize)));
-    icon_->setSize(iconSize);
+    // The card with its shadows around it, as large as its surface's whole device pixels.
+    const MaterialPlan plan = detail_NoticeItem::surfacePlan(env_);
+    const qreal margin = shadowExtent(plan.shadows);
+    const QRectF card =
+        QRectF(0, 0, width() + 2 * margin, h + 2 * margin).adjusted(margin, margin, -margin, -margin);
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    face_->setPosition(QPointF(-margin, -margin));
+    face_->setSize(QSizeF(int((card.width() + 2 * margin) * dpr + 0.999) / dpr,
+                          int((card.height() + 2 * margin) * dpr + 0.999) / dpr));
+    face_->show(plan, card.size(), toneIcon(tone_), iconColor(),
+                QPointF(14, messageY + anchoredCentre(iconFrameHeight, iconSize)));
     if (message)
         message->setPosition(QPointF(messageX, messageY));
     if (actionButton_) {

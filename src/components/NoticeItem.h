@@ -7,6 +7,7 @@
 // itself shows: pages hold many notices, most of them hidden.
 
 #include "components/ComposedItem.h"
+#include "components/Materials.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -15,8 +16,10 @@
 namespace zv {
 
 class ZVEnv;
-class ZVIconView;
-class ZVMaterial;
+
+namespace detail_NoticeItem {
+class Face;
+}
 
 class ZVNotice : public QQuickItem {
     Q_OBJECT
@@ -62,6 +65,9 @@ public:
 
     // The parts, for tests: the plain message's Text item (null for a link message).
     QQuickItem* messageItem() const { return plainText_; }
+    // The look of its card and the colour of its tone icon, in its environment.
+    MaterialPlan surfacePlan() const;
+    QColor iconColor() const;
 
 Q_SIGNALS:
     void toneChanged();
@@ -95,8 +101,8 @@ private:
     bool actionBusy_ = false;
     bool hasAction_ = false;
     bool dismissible_ = false;
-    ZVMaterial* material_ = nullptr;
-    ZVIconView* icon_ = nullptr;
+    // The card and the tone icon, painted together.
+    detail_NoticeItem::Face* face_ = nullptr;
     QPointer<QQuickItem> plainText_;
     QPointer<QQuickItem> linkText_;
     QPointer<QQuickItem> actionButton_;

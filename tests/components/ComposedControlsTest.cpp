@@ -83,20 +83,16 @@ TEST(ComposedControls, TheirTextsAreSetAsTheDesignSystemsTextItemsInEitherScheme
         scheduler().settle();
         composed::expectSameText(s.item<ZVSettingsRow>("row")->titleItem(), s.item("title"),
                                  ("recoloured " + scheme).c_str());
-        EXPECT_EQ(s.item<ZVNotice>("notice")
-                      ->findChild<QQuickItem*>(QStringLiteral("toneIcon"))
-                      ->property("color")
-                      .value<QColor>(),
+        EXPECT_EQ(s.item<ZVNotice>("notice")->iconColor(),
                   paletteColors(dark ? ColorScheme::light : ColorScheme::dark).zvTextSecondary);
         // So do their surfaces and buttons, which share the control's environment.
         const ColorScheme flipped = dark ? ColorScheme::light : ColorScheme::dark;
-        for (const char* control : {"chip", "notice"}) {
-            auto* material = s.item(control)->findChild<ZVMaterial*>(QString(), Qt::FindDirectChildrenOnly);
-            ASSERT_TRUE(material) << control;
-            EXPECT_EQ(material->plan(), materialPlan(MaterialStyle::control, std::nullopt,
-                                                     {ZVEnv::Warm, ZVEnv::Window, flipped, false}))
-                << control;
-        }
+        const MaterialPlan flippedPlan =
+            materialPlan(MaterialStyle::control, std::nullopt, {ZVEnv::Warm, ZVEnv::Window, flipped, false});
+        auto* material = s.item("chip")->findChild<ZVMaterial*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(material);
+        EXPECT_EQ(material->plan(), flippedPlan);
+        EXPECT_EQ(s.item<ZVNotice>("notice")->surfacePlan(), flippedPlan);
         EXPECT_EQ(s.item<ZVToken>("chip")->findChild<ZVGlyphButton*>()->shownColor(),
                   paletteColors(flipped).zvTextSecondary);
     }
