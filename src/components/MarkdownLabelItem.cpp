@@ -471,14 +471,12 @@ void ZVMarkdownLabel::placeLinkParts() {
             delete part.item;
         linkParts_.clear();
         for (const Wanted& w : wanted) {
-            LinkPart part{w.link, w.words.trimmed(), new QQuickItem(this), nullptr};
-            ControlAccessibility accessible;
-            accessible.attach(part.item, QAccessible::Link);
-            accessible.setName(part.words);
-            part.accessible = accessible.object();
-            if (part.accessible)
-                connect(part.accessible, SIGNAL(pressAction()), this, SLOT(linkPressAction()));
-            linkParts_.push_back(part);
+            LinkPart part{w.link, w.words.trimmed(), new QQuickItem(this),
+                          std::make_unique<ControlAccessibility>()};
+            part.accessible->attachWhenActive(part.item, QAccessible::Link);
+            part.accessible->setName(part.words);
+            part.accessible->connectAction(SIGNAL(pressAction()), this, SLOT(linkPressAction()));
+            linkParts_.push_back(std::move(part));
         }
     }
     for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -489,7 +487,7 @@ void ZVMarkdownLabel::placeLinkParts() {
 
 void ZVMarkdownLabel::linkPressAction() {
     for (const LinkPart& part : linkParts_)
-        if (part.accessible && part.accessible == sender())
+        if (part.accessible->object() && part.accessible->object() == sender())
             return openLink(part.link);
 }
 

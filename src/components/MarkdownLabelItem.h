@@ -25,6 +25,7 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <vector>
 
 namespace zv {
@@ -145,7 +146,9 @@ private:
         QString link;
         QString words;
         QQuickItem* item = nullptr;
-        QObject* accessible = nullptr; // the item's attached object, which asks for the press
+        // The item's attached object, which asks for the press; made while assistive technology
+        // is active.
+        std::unique_ptr<ControlAccessibility> accessible;
     };
     std::vector<LinkPart> linkParts_;
 };
