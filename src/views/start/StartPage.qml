@@ -126,32 +126,64 @@ Item {
         // The first day's heading brings 22 points of its own above it; the header gives them
         // back, so the first day starts 28 below "Verlauf", or 20 below a notice.
         header: Item {
+            id: headerRoot
+
+            // The server's banner above the hero, none while the app is blocked for a required
+            // update; made while it shows, with 24 points below it.
+            readonly property bool bannerWanted: startPage.banner !== null && startPage.banner.shown
+                                                 && startPage.model.bannerShown
+            property Item banner: null
+            property real bannerHeight: 0
+            // What the header makes as it is first wanted: the banner, the search (once the
+            // history has content) and the statistics (once they show); the last two stay.
+            readonly property int wanted: (headerRoot.bannerWanted ? 1 : 0) | (startPage.model.hasContent ? 2 : 0)
+                                          | (startPage.model.statsShown ? 4 : 0)
+
+            function furnish() {
+                if (headerRoot.bannerWanted && !headerRoot.banner) {
+                    headerRoot.banner = bannerComponent.createObject(headerRoot);
+                    headerRoot.bannerHeight = Qt.binding(() => headerRoot.banner ? headerRoot.banner.height : 0);
+                } else if (!headerRoot.bannerWanted && headerRoot.banner) {
+                    const banner = headerRoot.banner;
+                    headerRoot.banner = null;
+                    headerRoot.bannerHeight = 0;
+                    banner.visible = false;
+                    banner.parent = null;
+                    banner.destroy();
+                }
+                if (startPage.model.hasContent && !historyHeading.search)
+                    historyHeading.search = searchComponent.createObject(historyHeading);
+                if (startPage.model.statsShown && !statsLine.figures)
+                    statsLine.figures = statsComponent.createObject(statsLine);
+            }
+
             width: startPage.columnWidth
-            height: headerColumn.height - (startPage.model.isEmpty ? 0 : 22)
+            height: headerRoot.bannerHeight + headerColumn.height - (startPage.model.isEmpty ? 0 : 22)
+            onWantedChanged: headerRoot.furnish()
+            Component.onCompleted: headerRoot.furnish()
+
+            Component {
+                id: bannerComponent
+
+                Column {
+                    objectName: "announcementBanner"
+                    width: startPage.columnWidth
+                    bottomPadding: 24
+
+                    AnnouncementBannerView {
+                        width: startPage.columnWidth
+                        model: startPage.banner
+                    }
+                }
+            }
 
             Column {
                 id: headerColumn
 
+                y: headerRoot.bannerHeight
                 width: startPage.columnWidth
                 spacing: 0
                 bottomPadding: startPage.model.isEmpty ? 8 : 0
-
-                Loader {
-                    objectName: "announcementBanner"
-                    width: parent.width
-                    // None while the app is blocked for a required update.
-                    active: startPage.banner !== null && startPage.banner.shown && startPage.model.bannerShown
-                    visible: active
-
-                    sourceComponent: Column {
-                        bottomPadding: 24
-
-                        AnnouncementBannerView {
-                            width: startPage.columnWidth
-                            model: startPage.banner
-                        }
-                    }
-                }
 
                 HeroSection {
                     objectName: "hero"
@@ -162,85 +194,91 @@ Item {
 
                 // The lifetime statistics, or an empty 36-point area.
                 Item {
+                    id: statsLine
+
+                    property Item figures: null
+
                     objectName: "statsLine"
                     width: parent.width
-                    height: startPage.model.statsShown ? stats.height + 18 + 28 : 36
+                    height: startPage.model.statsShown && statsLine.figures ? statsLine.figures.height + 18 + 28 : 36
 
-                    ZVFlowLayout {
-                        id: stats
+                    Component {
+                        id: statsComponent
 
-                        y: 18
-                        width: parent.width
-                        visible: startPage.model.statsShown
-                        spacing: 28
-                        lineSpacing: 8
+                        ZVFlowLayout {
+                            y: 18
+                            width: parent.width
+                            visible: startPage.model.statsShown
+                            spacing: 28
+                            lineSpacing: 8
 
-                        // The figures are made only while they show.
-                        Repeater {
-                            model: !startPage.model.statsShown ? [] : [
-                                {
-                                    "icon": "zv-clock",
-                                    "value": startPage.model.savedText,
-                                    //: Startseite, Kennzahl unter der Kachel: steht nach der gesparten Zeit („18 Std. 17 Min. gespart“).
-                                    "label": qsTr("gespart"),
-                                    "help": ""
-                                },
-                                {
-                                    "icon": "zv-document",
-                                    "value": startPage.model.wordsText,
-                                    "label": qsTr("Wörter"),
-                                    "help": ""
-                                },
-                                {
-                                    "icon": "zv-bolt",
-                                    "value": startPage.model.wordsPerMinuteText,
-                                    "label": qsTr("WPM"),
-                                    "help": qsTr("Wörter pro Minute")
-                                }
-                            ]
+                            // The figures are made only while they show.
+                            Repeater {
+                                model: !startPage.model.statsShown ? [] : [
+                                    {
+                                        "icon": "zv-clock",
+                                        "value": startPage.model.savedText,
+                                        //: Startseite, Kennzahl unter der Kachel: steht nach der gesparten Zeit („18 Std. 17 Min. gespart“).
+                                        "label": qsTr("gespart"),
+                                        "help": ""
+                                    },
+                                    {
+                                        "icon": "zv-document",
+                                        "value": startPage.model.wordsText,
+                                        "label": qsTr("Wörter"),
+                                        "help": ""
+                                    },
+                                    {
+                                        "icon": "zv-bolt",
+                                        "value": startPage.model.wordsPerMinuteText,
+                                        "label": qsTr("WPM"),
+                                        "help": qsTr("Wörter pro Minute")
+                                    }
+                                ]
 
-                            delegate: Row {
-                                id: figure
+                                delegate: Row {
+                                    id: figure
 
-                                required property var modelData
+                                    required property var modelData
 
-                                spacing: 6
-                                ToolTip.visible: figure.modelData.help !== "" && figureHover.hovered
-                                ToolTip.text: figure.modelData.help
+                                    spacing: 6
+                                    ToolTip.visible: figure.modelData.help !== "" && figureHover.hovered
+                                    ToolTip.text: figure.modelData.help
 
-                                HoverHandler {
-                                    id: figureHover
-                                }
-
-                                ZVIconView {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    icon: figure.modelData.icon
-                                    size: 15
-                                    color: ZVEnv.palette.zvTextSecondary
-                                }
-
-                                // The value and its label share their first baseline.
-                                Item {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    implicitWidth: figureLabel.x + figureLabel.implicitWidth
-                                    implicitHeight: Math.max(figureValue.implicitHeight, figureLabel.y
-                                                             + figureLabel.implicitHeight)
-
-                                    ZVText {
-                                        id: figureValue
-
-                                        textStyle: ZVTextStyles.bodyMedium
-                                        text: figure.modelData.value
-                                        textFormat: Text.PlainText
+                                    HoverHandler {
+                                        id: figureHover
                                     }
 
-                                    ZVText {
-                                        id: figureLabel
+                                    ZVIconView {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        icon: figure.modelData.icon
+                                        size: 15
+                                        color: ZVEnv.palette.zvTextSecondary
+                                    }
 
-                                        x: figureValue.implicitWidth + 4
-                                        y: figureValue.baselineOffset - figureLabel.baselineOffset
-                                        textStyle: ZVTextStyles.caption
-                                        text: figure.modelData.label
+                                    // The value and its label share their first baseline.
+                                    Item {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        implicitWidth: figureLabel.x + figureLabel.implicitWidth
+                                        implicitHeight: Math.max(figureValue.implicitHeight, figureLabel.y
+                                                                 + figureLabel.implicitHeight)
+
+                                        ZVText {
+                                            id: figureValue
+
+                                            textStyle: ZVTextStyles.bodyMedium
+                                            text: figure.modelData.value
+                                            textFormat: Text.PlainText
+                                        }
+
+                                        ZVText {
+                                            id: figureLabel
+
+                                            x: figureValue.implicitWidth + 4
+                                            y: figureValue.baselineOffset - figureLabel.baselineOffset
+                                            textStyle: ZVTextStyles.caption
+                                            text: figure.modelData.label
+                                        }
                                     }
                                 }
                             }
@@ -250,6 +288,10 @@ Item {
 
                 // "Verlauf" and the search in its top 36 points, 28 above what follows.
                 Item {
+                    id: historyHeading
+
+                    property Item search: null
+
                     width: parent.width
                     height: 36 + 28
 
@@ -261,25 +303,13 @@ Item {
                     }
 
                     // The search, made when the history first has content; it stays.
-                    Loader {
-                        id: searchSlot
+                    Component {
+                        id: searchComponent
 
-                        readonly property bool wanted: startPage.model.hasContent
-
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        anchors.verticalCenterOffset: -14
-                        active: false
-                        onWantedChanged: {
-                            if (searchSlot.wanted)
-                                searchSlot.active = true;
-                        }
-                        Component.onCompleted: {
-                            if (searchSlot.wanted)
-                                searchSlot.active = true;
-                        }
-
-                        sourceComponent: ZVSearchField {
+                        ZVSearchField {
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            anchors.verticalCenterOffset: -14
                             objectName: "historySearch"
                             visible: startPage.model.hasContent
                             fixedWidth: 280
