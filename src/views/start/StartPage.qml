@@ -134,10 +134,12 @@ Item {
                                                  && startPage.model.bannerShown
             property Item banner: null
             property real bannerHeight: 0
-            // What the header makes as it is first wanted: the banner, the search (once the
-            // history has content) and the statistics (once they show); the last two stay.
+            // What the header makes as it is wanted: the banner and the storage warning while
+            // they show, the search (once the history has content) and the statistics (once they
+            // show), which stay.
             readonly property int wanted: (headerRoot.bannerWanted ? 1 : 0) | (startPage.model.hasContent ? 2 : 0)
                                           | (startPage.model.statsShown ? 4 : 0)
+                                          | (startPage.model.storageNotice !== "" ? 8 : 0)
 
             function furnish() {
                 if (headerRoot.bannerWanted && !headerRoot.banner) {
@@ -155,6 +157,16 @@ Item {
                     historyHeading.search = searchComponent.createObject(historyHeading);
                 if (startPage.model.statsShown && !statsLine.figures)
                     statsLine.figures = statsComponent.createObject(statsLine);
+                const storageWanted = startPage.model.storageNotice !== "";
+                if (storageWanted && !storageSlot.notice) {
+                    storageSlot.notice = storageComponent.createObject(storageSlot);
+                } else if (!storageWanted && storageSlot.notice) {
+                    const notice = storageSlot.notice;
+                    storageSlot.notice = null;
+                    notice.visible = false;
+                    notice.parent = null;
+                    notice.destroy();
+                }
             }
 
             width: startPage.columnWidth
@@ -324,20 +336,27 @@ Item {
                     }
                 }
 
-                ZVNotice {
-                    objectName: "storageNotice"
-                    visible: startPage.model.storageNotice !== ""
-                    width: parent.width
-                    tone: ZVNotice.Warning
-                    text: startPage.model.storageNotice
-                    dismissible: true
-                    onDismissClicked: startPage.model.dismissStorageNotice()
-                }
-
+                // The storage warning with 20 points below it, made while there is one.
                 Item {
-                    visible: startPage.model.storageNotice !== ""
-                    width: 1
-                    height: 20
+                    id: storageSlot
+
+                    property Item notice: null
+
+                    width: parent.width
+                    height: storageSlot.notice ? storageSlot.notice.height + 20 : 0
+
+                    Component {
+                        id: storageComponent
+
+                        ZVNotice {
+                            objectName: "storageNotice"
+                            width: storageSlot.width
+                            tone: ZVNotice.Warning
+                            text: startPage.model.storageNotice
+                            dismissible: true
+                            onDismissClicked: startPage.model.dismissStorageNotice()
+                        }
+                    }
                 }
 
                 ZVNotice {
