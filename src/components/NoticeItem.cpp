@@ -63,31 +63,49 @@ public:
         setWholePixelPlacement(false);
     }
 
-    // What the face shows: the surface's look and the icon, its colour and its place in the card.
-    void show(const MaterialPlan& plan, const QSizeF& card, const QString& icon, const QColor& color,
-              const QPointF& iconAt) {
-        const qreal margin = shadowExtent(plan.shadows);
+    // The surface's look in `context`; gives the room its shadows take around the card.
+    qreal look(const MaterialContext& context) {
+        const auto same = [](const MaterialContext& a, const MaterialContext& b) {
+            return a.theme == b.theme && a.layer == b.layer && a.scheme == b.scheme &&
+                   a.reduceTransparency == b.reduceTransparency && a.backdropBlur == b.backdropBlur;
+        };
+        if (planned_ && same(context, context_))
+            return margin_;
+        planned_ = true;
+        context_ = context;
+        plan_ = materialPlan(MaterialStyle::control, std::nullopt, context);
+        margin_ = shadowExtent(plan_.shadows);
+        rendered_ = false;
+        update();
+        return margin_;
+    }
+
+    // The card's size, and the icon, its colour and its place in the card.
+    void show(const QSizeF& card, const QString& icon, const QColor& color, const QPointF& iconAt) {
         const std::optional<ZVIcon> parsed = fromRaw<ZVIcon>(icon);
-        if (plan == plan_ && card == card_ && parsed == icon_ && color == color_ && iconAt == iconAt_)
+        if (card == card_ && parsed == icon_ && color == color_ && iconAt == iconAt_)
             return;
-        plan_ = plan;
         card_ = card;
         icon_ = parsed;
         color_ = color;
         iconAt_ = iconAt;
-        margin_ = margin;
         rendered_ = false;
         update();
     }
-    qreal margin() const { return margin_; }
-    const MaterialPlan& plan() const { return plan_; }
-    QColor iconColor() const { return color_; }
 
+    // What the painting depends on: the surface's look and size, the icon and where it is.
     QByteArray pictureKey() const override {
-        const_cast<Face*>(this)->render();
         return PictureKey()
-            .add(surface_.cacheKey())
-            .add(glyph_.cacheKey())
+            .add(int(context_.theme))
+            .add(int(context_.layer))
+            .add(context_.scheme == ColorScheme::dark)
+            .add(context_.reduceTransparency)
+            .add(context_.backdropBlur)
+            .add(card_.width())
+            .add(card_.height())
+            .add(window() ? window()->effectiveDevicePixelRatio() : 1.0)
+            .add(icon_ ? int(*icon_) : -1)
+            .add(color_)
             .add(iconAt_.x())
             .add(iconAt_.y())
             .take();
@@ -119,6 +137,8 @@ private:
         glyph_ = icon_ ? renderIcon(*icon_, int(std::lround(iconSize * dpr)), color_) : QImage();
     }
 
+    bool planned_ = false;
+    MaterialContext context_;
     MaterialPlan plan_;
     QSizeF card_;
     std::optional<ZVIcon> icon_;
@@ -131,7 +151,7 @@ private:
     QImage glyph_;
 };
 
-MaterialPlan surfacePlan(const ZVEnv* env) {
+MaterialContext surfaceContext(const ZVEnv* env) {
     MaterialContext context;
     if (env) {
         context.theme = env->surfaceTheme();
@@ -139,7 +159,7 @@ MaterialPlan surfacePlan(const ZVEnv* env) {
         context.scheme = env->scheme();
         context.reduceTransparency = env->reduceTransparency();
     }
-    return materialPlan(MaterialStyle::control, std::nullopt, context);
+    return context;
 }
 
 } // namespace detail_NoticeItem
@@ -305,7 +325,7 @@ void ZVNotice::restyle() {
 }
 
 MaterialPlan ZVNotice::surfacePlan() const {
-    return detail_NoticeItem::surfacePlan(env_);
+    return materialPlan(MaterialStyle::control, std::nullopt, detail_NoticeItem::surfaceContext(env_));
 }
 
 QColor ZVNotice::iconColor() const {
@@ -372,15 +392,14 @@ void ZVNotice::layOutOnce() {
     // Icon and message, aligned at their tops, centred in the notice as a block.
     const qreal messageY = (h - messageHeight) / 2;
     // The card with its shadows around it, as large as its surface's whole device pixels.
-    const MaterialPlan plan = detail_NoticeItem::surfacePlan(env_);
-    const qreal margin = shadowExtent(plan.shadows);
+    const qreal margin = face_->look(surfaceContext(env_));
     const QRectF card =
         QRectF(0, 0, width() + 2 * margin, h + 2 * margin).adjusted(margin, margin, -margin, -margin);
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     face_->setPosition(QPointF(-margin, -margin));
     face_->setSize(QSizeF(int((card.width() + 2 * margin) * dpr + 0.999) / dpr,
                           int((card.height() + 2 * margin) * dpr + 0.999) / dpr));
-    face_->show(plan, card.size(), toneIcon(tone_), iconColor(),
+    face_->show(card.size(), toneIcon(tone_), iconColor(),
                 QPointF(14, messageY + anchoredCentre(iconFrameHeight, iconSize)));
     if (message)
         message->setPosition(QPointF(messageX, messageY));
