@@ -64,6 +64,8 @@ Item {
     }
 
     Component.onCompleted: {
+        list.noteTop();
+        list.furnishScrollBar();
         startPage.model.revealRow.connect(startPage.reveal);
         startPage.model.pageShown();
         startPage.hero.shown();
@@ -113,11 +115,6 @@ Item {
         readonly property bool scrolls: list.height > 0
                                         && list.contentHeight + list.topMargin + list.bottomMargin > list.height
         onScrollsChanged: list.furnishScrollBar()
-        Component.onCompleted: {
-            list.noteTop();
-            list.furnishScrollBar();
-        }
-
         function furnishScrollBar() {
             if (list.scrolls && !list.ScrollBar.vertical)
                 list.ScrollBar.vertical = scrollBarComponent.createObject(list);
