@@ -353,6 +353,9 @@ void ZVNotice::itemChange(ItemChange change, const ItemChangeData& value) {
         makeParts();
         relayout();
     }
+    // The card is as large as its surface's whole pixels in the window it shows in.
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        relayout();
 }
 
 void ZVNotice::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {

@@ -1,0 +1,60 @@
+// The notice's card and tone icon, painted together: they show the pixels of a control surface
+// item and an icon item in their places, on whole and on half pixels, in either scheme.
+
+#include "components/NoticeItem.h"
+#include "ControlScene.h"
+#include "components/ComposedItem.h"
+#include "components/Materials.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+TEST(NoticeItem, ItsCardAndIconDrawAsASurfaceItemAndAnIconItem) {
+    for (const bool dark : {false, true}) {
+        for (const qreal top : {20.0, 20.5}) {
+            const QString what = QStringLiteral("%1, at %2")
+                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                     .arg(top);
+            auto s = controlScene(
+                QStringLiteral("width: 600; height: 420; color: \"#f4f1ec\"; "
+                               "id: scene; ZVEnv.requestedScheme: scene.dark ? ZVEnv.Dark : ZVEnv.Light"),
+                QStringLiteral(R"(
+    property bool dark
+    property real top
+    property real margin
+    property real iconY
+    ZVNotice { id: notice; objectName: "notice"; x: 20; y: scene.top; width: 500; tone: ZVNotice.Warning }
+    Item {
+        objectName: "reference"; x: 20; y: 200 + scene.top; width: 500; height: notice.height
+        ZVMaterial { objectName: "surface"; style: ZVMaterial.Control; radius: 12; x: -scene.margin; y: -scene.margin
+                     width: parent.width + 2 * scene.margin; height: parent.height + 2 * scene.margin }
+        ZVIconView { x: 14; y: scene.iconY; width: 16; height: 16; size: 16; icon: "zv-warn"
+                     color: ZVEnv.palette.zvTextSecondary }
+    }
+)"),
+                {{QStringLiteral("dark"), dark}, {QStringLiteral("top"), top}});
+            ASSERT_TRUE(s.root) << what.toStdString();
+            auto* notice = s.item<ZVNotice>("notice");
+            auto* surface = s.item("surface");
+            ASSERT_TRUE(notice && surface && notice->messageItem());
+            s.root->setProperty("margin", surface->property("margin"));
+            // The icon's frame is the message's first line, at its top.
+            s.root->setProperty("iconY", notice->messageItem()->y() + anchoredCentre(14 * 1.193, 16));
+            EXPECT_EQ(notice->surfacePlan(),
+                      materialPlan(MaterialStyle::control, std::nullopt,
+                                   {ZVEnv::Warm, ZVEnv::Window, dark ? ColorScheme::dark : ColorScheme::light,
+                                    false}));
+            scheduler().settle();
+            const QImage image = s.window->grabWindow();
+            const QRect box = notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()))
+                                  .adjusted(-6, -6, 6, 6)
+                                  .toAlignedRect();
+            EXPECT_EQ(image.copy(box), image.copy(box.translated(0, 200))) << what.toStdString();
+        }
+    }
+}
+
+} // namespace zv::test
