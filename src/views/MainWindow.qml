@@ -107,12 +107,6 @@ ApplicationWindow {
             window.editFocus.forceActiveFocus();
     }
 
-    // Fades the confirmation in from clear.
-    function fadeIn(modal: Item) {
-        confirmFadeAnimation.target = modal;
-        confirmFadeAnimation.restart();
-    }
-
     // Gives a menu the style's list and panel when it first opens; the menu owns them.
     function furnishMenu(menu: T.Menu) {
         if (menu.background)
@@ -497,275 +491,298 @@ ApplicationWindow {
         target: window.model
     }
 
-    // qmllint disable unqualified
-
-    // The settings layer over the pages while the router names a category; a new request to open
-    // it builds it afresh. The overlays below load by their file, as the pages do: a type named
-    // here would have its file and everything it uses loaded before the window could be made,
-    // shown or not.
+    // What is laid over the sidebar and the pages — the sign-in, the first run, the empty window
+    // before the launch-time update check ends, the settings layer, the cards and sheets, the
+    // confirmation and the blocking card — in one layer made when the first of them is wanted and
+    // kept from then on: a signed-in window shows none of them in its first frame and makes none.
     Loader {
-        id: settingsLayer
+        id: overlays
 
-        objectName: "settingsLayer"
-        visible: window.showsMainWindow
-        property int openCount: window.model.settingsOpenCount
+        readonly property bool wanted: window.root.content !== RootViewModel.Main || window.model.settingsOpen
+            || window.moduleSetup.shown || (window.messages.showsCard && window.messages.card !== null)
+            || window.account.sheetShown || window.model.commandReferenceShown
+            || (window.root.gatePassed && ((window.confirm ? window.confirm.shown : false) || window.blocked.shown))
 
-        anchors.fill: parent
-        active: window.model.settingsOpen
-        // The files of the overlays that load while shown, named once the window is made (one
-        // handler for them all: the window makes each handler it declares).
-        Component.onCompleted: {
-            settingsLayer.setSource("settings/SettingsLayer.qml", {
-                "views": window.settingsViews,
-                "modules": window.modules
-            });
-            signInSlot.setSource("ActivationView.qml", {
-                "model": window.activation
-            });
-            onboardingSlot.setSource("onboarding/OnboardingContainer.qml", {
-                "flow": window.onboardingFlow
-            });
-            blockedOverlaySlot.setSource("AppBlockedOverlay.qml", {
-                "model": window.blocked
-            });
-        }
-        onOpenCountChanged: {
-            if (settingsLayer.active) {
-                settingsLayer.active = false;
-                settingsLayer.active = Qt.binding(() => window.model.settingsOpen);
-            }
-        }
-    }
-
-    // The setup card of a content module, over a dimmed window that swallows clicks beside it;
-    // every card opened starts afresh.
-    Loader {
-        objectName: "moduleSetupSlot"
-        anchors.fill: parent
-        z: 900
-        active: window.moduleSetup.shown
-
-        sourceComponent: Item {
-            Rectangle {
-                anchors.fill: parent
-                color: "black"
-                opacity: 0.2
-
-                MouseArea {
-                    anchors.fill: parent
-                    hoverEnabled: true
-                }
-            }
-
-            Loader {
-                id: setupCard
-
-                anchors.centerIn: parent
-                focus: true
-                Component.onCompleted: setupCard.setSource("module-setup/ModuleSetupCard.qml", {
-                    "card": Qt.binding(() => window.moduleSetup.card)
-                })
-            }
-        }
-    }
-
-    // An account message or announcement card over a dimmed window that swallows clicks beside
-    // it; every message shown gets a fresh card.
-    Loader {
-        objectName: "messageCardSlot"
-        anchors.fill: parent
-        z: 900
-        active: window.showsMainWindow && window.messages.showsCard && window.messages.card !== null
-
-        sourceComponent: Item {
-            Rectangle {
-                anchors.fill: parent
-                color: "black"
-                opacity: 0.2
-
-                MouseArea {
-                    anchors.fill: parent
-                    hoverEnabled: true
-                }
-            }
-
-            Loader {
-                id: messageCard
-
-                anchors.centerIn: parent
-                focus: true
-                Component.onCompleted: messageCard.setSource("../Components/ZVAnnouncementCard.qml", {
-                    "objectName": "messageCard",
-                    "model": Qt.binding(() => window.messages.card)
-                })
-            }
-        }
-    }
-
-    // The delete-account sheet, built afresh each time it opens.
-    Loader {
-        objectName: "accountSheet"
-        visible: window.showsMainWindow
-        anchors.fill: parent
-        active: window.account.sheetShown
-
-        sourceComponent: ZVModalScrim {
-            cardWidth: 420
-            onDismissed: window.account.closeSheet()
-
-            Loader {
-                id: deleteAccountSheet
-
-                width: 420 - 48
-                focus: true
-                Component.onCompleted: deleteAccountSheet.setSource("main/DeleteAccountSheet.qml", {
-                    "objectName": "deleteAccountSheet",
-                    "model": window.account
-                })
-                onLoaded: {
-                    const sheet = deleteAccountSheet.item;
-                    sheet.cancel.connect(() => window.account.closeSheet());
-                }
-            }
-        }
-    }
-
-    // The command reference, built afresh each time it opens.
-    Loader {
-        objectName: "commandReference"
-        visible: window.showsMainWindow
-        anchors.fill: parent
-        active: window.model.commandReferenceShown
-
-        sourceComponent: ZVModalScrim {
-            id: referenceScrim
-
-            cardWidth: 808
-            onDismissed: window.model.closeCommandReference()
-
-            Loader {
-                id: commandReferenceDialog
-
-                width: 808 - 48
-                focus: true
-                Component.onCompleted: commandReferenceDialog.setSource("main/CommandReferenceDialog.qml", {
-                    "objectName": "commandReferenceDialog",
-                    "maximumHeight": Qt.binding(() => referenceScrim.height - 80 - 48),
-                    "model": window.commands
-                })
-                onLoaded: {
-                    const dialog = commandReferenceDialog.item;
-                    dialog.close.connect(() => window.model.closeCommandReference());
-                }
-            }
-        }
-    }
-
-    // The sign-in hand-over while nobody is signed in.
-    Loader {
-        id: signInSlot
-
-        objectName: "signInSlot"
-        anchors.fill: parent
-        active: window.root.content === RootViewModel.SignIn
-        opacity: window.contentFade
-    }
-
-    // The first-run flow until it has been completed.
-    Loader {
-        id: onboardingSlot
-
-        objectName: "onboardingSlot"
-        anchors.fill: parent
-        active: window.root.content === RootViewModel.Onboarding
-        visible: active
-        opacity: window.contentFade
-    }
-
-    // qmllint enable unqualified
-    // Nothing but the window's surface until the launch-time update check has ended: the plain
-    // window colour (a rectangle, not a painted field), in dark the warm field. Made only while shown.
-    Loader {
-        anchors.fill: parent
-        active: window.root.content === RootViewModel.Empty
-        sourceComponent: window.darkAppearance ? warmEmptyField : plainEmptyField
-    }
-
-    Component {
-        id: plainEmptyField
-
-        Rectangle {
-            color: ZVEnv.palette.zvWindowBackground
-        }
-    }
-
-    Component {
-        id: warmEmptyField
-
-        ZVWindowField {
-            usesWarmLight: false
-        }
-    }
-
-    // The confirmation, made when the first request shows; it stays for the next ones.
-    Loader {
-        id: confirmSlot
-
-        // Not before the launch gate has passed; under the blocking card it stays, out of reach.
-        readonly property bool shown: window.root.gatePassed && (window.confirm ? window.confirm.shown : false)
-
-        z: 1000
         anchors.fill: parent
         active: false
-        onShownChanged: {
-            if (confirmSlot.shown)
-                confirmSlot.active = true;
+        onWantedChanged: {
+            if (overlays.wanted)
+                overlays.active = true;
         }
-        Component.onCompleted: {
-            confirmSlot.setSource("../Components/ZVConfirmModal.qml", {
-                "objectName": "confirmModal",
-                "confirm": Qt.binding(() => window.confirm),
-                "visible": Qt.binding(() => confirmSlot.shown),
-                "escapeEnabled": Qt.binding(() => !window.blocked.shown)
-            });
-            if (confirmSlot.shown)
-                confirmSlot.active = true;
-        }
-        // A request fades in over 0.15 s, a new one as a fresh dialog; an answered one goes at
-        // once, so nothing behind it waits for a fading dialog to let go of the pointer.
-        onLoaded: {
-            const modal = confirmSlot.item;
-            const fadeInShown = () => {
-                if (modal.visible && !ZVEnv.reduceMotion)
-                    window.fadeIn(modal);
-            };
-            fadeInShown();
-            modal.visibleChanged.connect(fadeInShown);
-            modal.requestIdChanged.connect(() => {
-                if (modal.requestId !== "")
+
+        sourceComponent: Item {
+            // qmllint disable unqualified
+
+            // The settings layer over the pages while the router names a category; a new request to open
+            // it builds it afresh. The overlays below load by their file, as the pages do: a type named
+            // here would have its file and everything it uses loaded before the layer could be made,
+            // shown or not.
+            Loader {
+                id: settingsLayer
+
+                objectName: "settingsLayer"
+                visible: window.showsMainWindow
+                property int openCount: window.model.settingsOpenCount
+
+                anchors.fill: parent
+                active: window.model.settingsOpen
+                // The files of the overlays that load while shown, named once the layer is made (one
+                // handler for them all: the layer makes each handler it declares).
+                Component.onCompleted: {
+                    settingsLayer.setSource("settings/SettingsLayer.qml", {
+                        "views": window.settingsViews,
+                        "modules": window.modules
+                    });
+                    signInSlot.setSource("ActivationView.qml", {
+                        "model": window.activation
+                    });
+                    onboardingSlot.setSource("onboarding/OnboardingContainer.qml", {
+                        "flow": window.onboardingFlow
+                    });
+                    blockedOverlaySlot.setSource("AppBlockedOverlay.qml", {
+                        "model": window.blocked
+                    });
+                }
+                onOpenCountChanged: {
+                    if (settingsLayer.active) {
+                        settingsLayer.active = false;
+                        settingsLayer.active = Qt.binding(() => window.model.settingsOpen);
+                    }
+                }
+            }
+
+            // The setup card of a content module, over a dimmed window that swallows clicks beside it;
+            // every card opened starts afresh.
+            Loader {
+                objectName: "moduleSetupSlot"
+                anchors.fill: parent
+                z: 900
+                active: window.moduleSetup.shown
+
+                sourceComponent: Item {
+                    Rectangle {
+                        anchors.fill: parent
+                        color: "black"
+                        opacity: 0.2
+
+                        MouseArea {
+                            anchors.fill: parent
+                            hoverEnabled: true
+                        }
+                    }
+
+                    Loader {
+                        id: setupCard
+
+                        anchors.centerIn: parent
+                        focus: true
+                        Component.onCompleted: setupCard.setSource("module-setup/ModuleSetupCard.qml", {
+                            "card": Qt.binding(() => window.moduleSetup.card)
+                        })
+                    }
+                }
+            }
+
+            // An account message or announcement card over a dimmed window that swallows clicks beside
+            // it; every message shown gets a fresh card.
+            Loader {
+                objectName: "messageCardSlot"
+                anchors.fill: parent
+                z: 900
+                active: window.showsMainWindow && window.messages.showsCard && window.messages.card !== null
+
+                sourceComponent: Item {
+                    Rectangle {
+                        anchors.fill: parent
+                        color: "black"
+                        opacity: 0.2
+
+                        MouseArea {
+                            anchors.fill: parent
+                            hoverEnabled: true
+                        }
+                    }
+
+                    Loader {
+                        id: messageCard
+
+                        anchors.centerIn: parent
+                        focus: true
+                        Component.onCompleted: messageCard.setSource("../Components/ZVAnnouncementCard.qml", {
+                            "objectName": "messageCard",
+                            "model": Qt.binding(() => window.messages.card)
+                        })
+                    }
+                }
+            }
+
+            // The delete-account sheet, built afresh each time it opens.
+            Loader {
+                objectName: "accountSheet"
+                visible: window.showsMainWindow
+                anchors.fill: parent
+                active: window.account.sheetShown
+
+                sourceComponent: ZVModalScrim {
+                    cardWidth: 420
+                    onDismissed: window.account.closeSheet()
+
+                    Loader {
+                        id: deleteAccountSheet
+
+                        width: 420 - 48
+                        focus: true
+                        Component.onCompleted: deleteAccountSheet.setSource("main/DeleteAccountSheet.qml", {
+                            "objectName": "deleteAccountSheet",
+                            "model": window.account
+                        })
+                        onLoaded: {
+                            const sheet = deleteAccountSheet.item;
+                            sheet.cancel.connect(() => window.account.closeSheet());
+                        }
+                    }
+                }
+            }
+
+            // The command reference, built afresh each time it opens.
+            Loader {
+                objectName: "commandReference"
+                visible: window.showsMainWindow
+                anchors.fill: parent
+                active: window.model.commandReferenceShown
+
+                sourceComponent: ZVModalScrim {
+                    id: referenceScrim
+
+                    cardWidth: 808
+                    onDismissed: window.model.closeCommandReference()
+
+                    Loader {
+                        id: commandReferenceDialog
+
+                        width: 808 - 48
+                        focus: true
+                        Component.onCompleted: commandReferenceDialog.setSource("main/CommandReferenceDialog.qml", {
+                            "objectName": "commandReferenceDialog",
+                            "maximumHeight": Qt.binding(() => referenceScrim.height - 80 - 48),
+                            "model": window.commands
+                        })
+                        onLoaded: {
+                            const dialog = commandReferenceDialog.item;
+                            dialog.close.connect(() => window.model.closeCommandReference());
+                        }
+                    }
+                }
+            }
+
+            // The sign-in hand-over while nobody is signed in.
+            Loader {
+                id: signInSlot
+
+                objectName: "signInSlot"
+                anchors.fill: parent
+                active: window.root.content === RootViewModel.SignIn
+                opacity: window.contentFade
+            }
+
+            // The first-run flow until it has been completed.
+            Loader {
+                id: onboardingSlot
+
+                objectName: "onboardingSlot"
+                anchors.fill: parent
+                active: window.root.content === RootViewModel.Onboarding
+                visible: active
+                opacity: window.contentFade
+            }
+
+            // Nothing but the window's surface until the launch-time update check has ended: the plain
+            // window colour (a rectangle, not a painted field), in dark the warm field. Made only while
+            // shown.
+            Loader {
+                anchors.fill: parent
+                active: window.root.content === RootViewModel.Empty
+                sourceComponent: window.darkAppearance ? warmEmptyField : plainEmptyField
+            }
+
+            Component {
+                id: plainEmptyField
+
+                Rectangle {
+                    color: ZVEnv.palette.zvWindowBackground
+                }
+            }
+
+            Component {
+                id: warmEmptyField
+
+                ZVWindowField {
+                    usesWarmLight: false
+                }
+            }
+
+            // The confirmation, made when the first request shows; it stays for the next ones.
+            Loader {
+                id: confirmSlot
+
+                // Not before the launch gate has passed; under the blocking card it stays, out of reach.
+                readonly property bool shown: window.root.gatePassed && (window.confirm ? window.confirm.shown : false)
+
+                z: 1000
+                anchors.fill: parent
+                active: false
+                onShownChanged: {
+                    if (confirmSlot.shown)
+                        confirmSlot.active = true;
+                }
+                Component.onCompleted: {
+                    confirmSlot.setSource("../Components/ZVConfirmModal.qml", {
+                        "objectName": "confirmModal",
+                        "confirm": Qt.binding(() => window.confirm),
+                        "visible": Qt.binding(() => confirmSlot.shown),
+                        "escapeEnabled": Qt.binding(() => !window.blocked.shown)
+                    });
+                    if (confirmSlot.shown)
+                        confirmSlot.active = true;
+                }
+                // A request fades in over 0.15 s, a new one as a fresh dialog; an answered one goes at
+                // once, so nothing behind it waits for a fading dialog to let go of the pointer.
+                onLoaded: {
+                    const modal = confirmSlot.item;
+                    const fadeInShown = () => {
+                        if (modal.visible && !ZVEnv.reduceMotion) {
+                            confirmFadeAnimation.target = modal;
+                            confirmFadeAnimation.restart();
+                        }
+                    };
                     fadeInShown();
-            });
+                    modal.visibleChanged.connect(fadeInShown);
+                    modal.requestIdChanged.connect(() => {
+                        if (modal.requestId !== "")
+                            fadeInShown();
+                    });
+                }
+            }
+
+            NumberAnimation {
+                id: confirmFadeAnimation
+
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: 150
+                easing.type: Easing.InOutQuad
+            }
+
+            Loader {
+                id: blockedOverlaySlot
+
+                objectName: "blockedOverlaySlot"
+                z: 2000
+                anchors.fill: parent
+                active: window.root.gatePassed && window.blocked.shown
+            }
+            // qmllint enable unqualified
         }
     }
-
-    NumberAnimation {
-        id: confirmFadeAnimation
-
-        property: "opacity"
-        from: 0
-        to: 1
-        duration: 150
-        easing.type: Easing.InOutQuad
-    }
-
-    // qmllint disable unqualified
-    Loader {
-        id: blockedOverlaySlot
-
-        objectName: "blockedOverlaySlot"
-        z: 2000
-        anchors.fill: parent
-        active: window.root.gatePassed && window.blocked.shown
-    }
-    // qmllint enable unqualified
 }
