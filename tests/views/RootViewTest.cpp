@@ -3,6 +3,7 @@
 // and through the real window offscreen.
 
 #include "app/Application.h"
+#include "app/QmlEngineSetup.h"
 #include "components/Env.h"
 #include "components/Links.h"
 #include "foundation/AppInfo.h"
@@ -10,6 +11,7 @@
 #include "models/WebSite.h"
 #include "networking/AppCompatibilityGate.h"
 #include "shell/UpdaterController.h"
+#include "stores/AppRouter.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
@@ -19,12 +21,16 @@
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
 #include "support/WindowClick.h"
+#include "views/AccountPageModel.h"
 #include "views/ActivationModel.h"
 #include "views/AppBlockedOverlayModel.h"
+#include "views/MainWindowModel.h"
 #include "views/RootViewModel.h"
+#include "views/module-setup/ModuleSetupPresenter.h"
 #include "views/settings/SettingsViewModels.h"
 
 #include <QDir>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -222,6 +228,70 @@ TEST(RootView, TheBlockingCardCoversTheModalAndSwallowsClicksAndEscape) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the card's items go
     sendKey(window, Qt::Key_Escape);
     EXPECT_FALSE(app->confirmCenter().request().has_value()) << "Escape reaches the modal again";
+}
+
+// A window that opens on its pages has made nothing of what it lays over them; each of those
+// shows from such a window, when first wanted, as it shows from any other, and goes again.
+TEST(RootView, AWindowOpenedOnItsPagesShowsEachOverlayWhenFirstWanted) {
+    using namespace detail_RootViewTest;
+    ServiceFixture server;
+    auto app = simApp(server);
+    passLaunchGate(*app);
+    signInTestUser(app->session());
+    app->settings().completeOnboarding();
+    scheduler().settle();
+    ConfirmRequest request;
+    request.title = QStringLiteral("Sicher?");
+    const auto answerConfirmation = [&] {
+        if (const auto& pending = app->confirmCenter().request())
+            app->confirmCenter().answer(pending->id, pending->actions.front().id);
+    };
+    struct Case {
+        const char* shown;
+        std::function<void()> open, close;
+    };
+    const Case cases[] = {
+        {"settingsSidebar", [&] { app->router().openSettings(SettingsCategory{}); },
+         [&] { app->mainWindowModel().closeSettings(); }},
+        {"moduleSetupCard", [&] { app->moduleSetup().show(QStringLiteral("medical"), false); },
+         [&] { app->moduleSetup().hide(); }},
+        {"deleteAccountSheet",
+         [&] {
+             app->accountPageModel().requestDeleteAccount();
+             answerConfirmation();
+         },
+         [&] { app->accountPageModel().closeSheet(); }},
+        {"commandReferenceDialog", [&] { app->mainWindowModel().openCommandReference(); },
+         [&] { app->mainWindowModel().closeCommandReference(); }},
+        {"confirmModal", [&] { app->confirmCenter().raise(request); },
+         [&] { app->confirmCenter().dismiss(request.id); }},
+        {"blockedOverlay", [&] { block(R"({"success":false,"min_version":"3.0.1"})"); },
+         [&] {
+             AppCompatibilityGate::shared()->observe(QStringLiteral("account"), 200, R"({"success":true})",
+                                                     1e9);
+         }},
+        {"activationView", [&] { app->session().signOut(); }, [&] { signInTestUser(app->session()); }},
+    };
+    for (const Case& c : cases) {
+        const QString shown = QString::fromLatin1(c.shown);
+        QQmlComponent component(&app->qmlEngine(), viewUrl(QStringLiteral("MainWindow.qml")));
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties(app->viewProperties(QStringLiteral("MainWindow.qml"))));
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        window->show();
+        scheduler().settle();
+        ASSERT_TRUE(shows(window, QStringLiteral("sidebar"))) << c.shown;
+        EXPECT_FALSE(findItem(window->contentItem(), QStringLiteral("settingsLayer"))) << c.shown;
+        c.open();
+        scheduler().settle();
+        EXPECT_TRUE(shows(window, shown)) << c.shown;
+        c.close();
+        scheduler().settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(shows(window, shown)) << c.shown;
+        EXPECT_TRUE(shows(window, QStringLiteral("sidebar"))) << c.shown;
+    }
 }
 
 TEST(AppBlockedOverlay, TextsNameTheRequiredVersionUnchanged) {
