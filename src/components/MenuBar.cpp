@@ -1,6 +1,5 @@
 #include "components/MenuBar.h"
 
-#include "components/ControlAccessibility.h"
 #include "components/MenuBarTitle.h"
 
 #include <QCoreApplication>
@@ -37,9 +36,7 @@ ZVMenuBar::~ZVMenuBar() {
 
 void ZVMenuBar::componentComplete() {
     QQuickItem::componentComplete();
-    accessible_ = attachedAccessible(this);
-    if (accessible_)
-        accessible_->setProperty("role", int(QAccessible::MenuBar));
+    accessibility_.attachWhenActive(this, QAccessible::MenuBar);
     layOut();
 }
 

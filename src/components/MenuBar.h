@@ -12,6 +12,8 @@
 // window's content. Assistive technology reads the bar, and each title by its text, as a menu
 // bar, as it reads the style's bar.
 
+#include "components/ControlAccessibility.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPointer>
@@ -131,7 +133,7 @@ private:
     QColor highlight_ = Qt::transparent;
     QPointer<QQmlComponent> component_;
     std::vector<Entry> entries_;
-    QObject* accessible_ = nullptr;
+    ControlAccessibility accessibility_;
     int current_ = -1;
     int lit_ = -1; // the highlighted title
     int hovered_ = -1;

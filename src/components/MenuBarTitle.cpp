@@ -1,7 +1,5 @@
 #include "components/MenuBarTitle.h"
 
-#include "components/ControlAccessibility.h"
-
 #include <QPainter>
 #include <QQuickWindow>
 
@@ -71,12 +69,8 @@ void ZVMenuBarTitle::componentComplete() {
 
 void ZVMenuBarTitle::setAccessibleRole(QAccessible::Role role) {
     role_ = role;
-    if (!accessible_)
-        accessible_ = attachedAccessible(this);
-    if (!accessible_)
-        return;
-    accessible_->setProperty("role", int(role));
-    accessible_->setProperty("name", text_);
+    accessibility_.attachWhenActive(this, role);
+    accessibility_.setName(text_);
 }
 
 void ZVMenuBarTitle::layOut() {
@@ -84,8 +78,7 @@ void ZVMenuBarTitle::layOut() {
     // As a label of the text's natural size inside the padding.
     setImplicitSize(std::max(kMinimum, kLeading + line_.width + kTrailing),
                     std::max(kMinimum, line_.height + 2 * kVertical));
-    if (accessible_)
-        accessible_->setProperty("name", text_);
+    accessibility_.setName(text_);
     update();
 }
 

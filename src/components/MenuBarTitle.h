@@ -6,6 +6,7 @@
 // shows, as static text or in the role the bar gives it. The bar has one for each of its menus in
 // every window; a label and a panel of their own for each title cost more than the title itself.
 
+#include "components/ControlAccessibility.h"
 #include "components/TextLine.h"
 #include "components/WindowPaintedItem.h"
 
@@ -42,7 +43,8 @@ public:
     QColor highlight() const { return highlight_; }
     void setHighlight(const QColor& highlight);
 
-    // What assistive technology reads the title as, named by its text (static text unless set).
+    // What assistive technology reads the title as, named by its text (static text unless set);
+    // its accessibility object is made once assistive technology is active.
     void setAccessibleRole(QAccessible::Role role);
 
     void paint(QPainter* painter) override;
@@ -66,7 +68,7 @@ private:
     QColor color_;
     QColor highlight_ = Qt::transparent;
     TextLine line_;
-    QObject* accessible_ = nullptr;
+    ControlAccessibility accessibility_;
     QAccessible::Role role_ = QAccessible::StaticText;
 };
 

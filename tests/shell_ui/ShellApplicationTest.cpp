@@ -30,6 +30,7 @@
 #include "stores/ConfirmCenter.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "support/AssistiveTechnology.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/DelegateFakes.h"
@@ -435,22 +436,26 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     };
     ASSERT_TRUE(titleAt(2));
     EXPECT_EQ(titleAt(2)->property("text").toString(), QStringLiteral("Fenster"));
-    // Assistive technology reads the bar and each title as the style's bar: menu bars, the titles
-    // named by their texts.
-    ASSERT_TRUE(attachedAccessible(menuBar));
-    EXPECT_EQ(attachedAccessible(menuBar)->property("role").toInt(), int(QAccessible::MenuBar));
-    for (int i = 0; i < 3; ++i) {
-        QObject* read = attachedAccessible(titleAt(i));
-        ASSERT_TRUE(read) << i;
-        EXPECT_EQ(read->property("role").toInt(), int(QAccessible::MenuBar)) << i;
-        EXPECT_EQ(read->property("name").toString(), titleAt(i)->property("text").toString()) << i;
+    {
+        // Assistive technology, once active, reads the bar and each title as the style's bar:
+        // menu bars, the titles named by their texts.
+        AssistiveTechnologyOn screenReader;
+        ASSERT_TRUE(attachedAccessible(menuBar));
+        EXPECT_EQ(attachedAccessible(menuBar)->property("role").toInt(), int(QAccessible::MenuBar));
+        for (int i = 0; i < 3; ++i) {
+            QObject* read = attachedAccessible(titleAt(i));
+            ASSERT_TRUE(read) << i;
+            EXPECT_EQ(read->property("role").toInt(), int(QAccessible::MenuBar)) << i;
+            EXPECT_EQ(read->property("name").toString(), titleAt(i)->property("text").toString()) << i;
+        }
     }
     // A menu is made when it first opens; the items' shortcuts exist before.
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(menuOf(i)) << i;
     QStringList shortcuts;
     for (const QShortcut* shortcut : app->mainWindow()->findChildren<QShortcut*>())
-        shortcuts << shortcut->key().toString();
+        for (const QKeySequence& keys : shortcut->keys())
+            shortcuts << keys.toString();
     EXPECT_TRUE(shortcuts.contains(QStringLiteral("Ctrl+M"))) << shortcuts.join(u' ').toStdString();
     EXPECT_EQ(shortcuts.count(QStringLiteral("Ctrl+M")), 1);
 
