@@ -10,6 +10,8 @@
 #include <QShortcut>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace zv {
 
 namespace detail_MainMenuModel {
@@ -58,6 +60,29 @@ bool performStandard(const QString& action, QQuickWindow* window, QQuickItem* fo
         return false;
     return QMetaObject::invokeMethod(focus, *method);
 }
+
+// A window's key equivalents as one shortcut with all their keys: the key that fired tells which
+// item to run. One object serves every key, where one per key would cost an object, a
+// connection and a registration of its own in every window.
+class KeyEquivalentShortcut : public QShortcut {
+public:
+    KeyEquivalentShortcut(QQuickWindow* window, std::function<void(const QKeySequence&)> run)
+        : QShortcut(window), run_(std::move(run)) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::Shortcut || !isEnabled())
+            return QShortcut::event(event);
+        // A key that two items share runs neither, as two shortcuts of one key would not.
+        const auto* shortcut = static_cast<QShortcutEvent*>(event);
+        if (!shortcut->isAmbiguous())
+            run_(shortcut->key());
+        return true;
+    }
+
+private:
+    std::function<void(const QKeySequence&)> run_;
+};
 
 } // namespace detail_MainMenuModel
 
@@ -168,13 +193,26 @@ void MainMenuModel::installShortcuts(QQuickWindow* window) {
         return;
     const QString name = QStringLiteral("mainMenuShortcut");
     qDeleteAll(window->findChildren<QShortcut*>(name, Qt::FindDirectChildrenOnly));
-    for (const KeyEquivalent& equivalent : keyEquivalents_) {
-        auto* shortcut = new QShortcut(equivalent.keys, window);
-        shortcut->setObjectName(name);
-        const int m = equivalent.menu;
-        const int i = equivalent.item;
-        connect(shortcut, &QShortcut::activated, this, [this, window, m, i] { trigger(m, i, window); });
-    }
+    if (keyEquivalents_.isEmpty())
+        return;
+    QList<QKeySequence> keys;
+    keys.reserve(keyEquivalents_.size());
+    for (const KeyEquivalent& equivalent : keyEquivalents_)
+        keys.append(equivalent.keys);
+    auto* shortcut = new detail_MainMenuModel::KeyEquivalentShortcut(
+        window, [self = QPointer<MainMenuModel>(this), window,
+                 equivalents = keyEquivalents_](const QKeySequence& pressed) {
+            if (!self)
+                return;
+            for (const KeyEquivalent& equivalent : equivalents) {
+                if (equivalent.keys == pressed) {
+                    self->trigger(equivalent.menu, equivalent.item, window);
+                    return;
+                }
+            }
+        });
+    shortcut->setObjectName(name);
+    shortcut->setKeys(keys);
 }
 
 } // namespace zv

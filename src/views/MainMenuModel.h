@@ -37,9 +37,10 @@ public:
     // standard window actions apply, and the edit actions act on `focus` (none: the window's focus
     // item; an open menu holds the focus itself). False when there is no such item or it does nothing.
     Q_INVOKABLE bool trigger(int menu, int item, QQuickWindow* window, QQuickItem* focus = nullptr);
-    // Gives `window` a shortcut for each item of `menus` with a key equivalent, which runs the item
-    // there while the window has the focus; replaces the window's earlier ones. They belong to the
-    // window, so they work before any menu has been opened and go with the window.
+    // Gives `window` the key equivalents of the items of `menus` as its shortcut (one for all of
+    // them), each key running its item there while the window has the focus; replaces the
+    // window's earlier one. It belongs to the window, so the keys work before any menu has been
+    // opened and go with the window.
     Q_INVOKABLE void installShortcuts(QQuickWindow* window);
     // Makes `menu` the owner of a list or panel the window made for it without a parent: the
     // script engine would otherwise own it, and its garbage collection could take it from the menu.

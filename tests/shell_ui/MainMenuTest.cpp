@@ -9,6 +9,8 @@
 #include "support/TestEnvironment.h"
 #include "views/MainMenuModel.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QQuickWindow>
 #include <QShortcut>
 
@@ -154,10 +156,16 @@ TEST_F(MainMenuTest, WindowShortcutsFollowTheMenusAndRunTheirItems) {
 
     QQuickWindow window;
     const auto shortcuts = [&] {
-        std::map<QString, QShortcut*> byKeys;
+        std::multimap<QString, QShortcut*> byKeys;
         for (QShortcut* shortcut : window.findChildren<QShortcut*>())
-            byKeys[shortcut->key().toString()] = shortcut;
+            for (const QKeySequence& keys : shortcut->keys())
+                byKeys.emplace(keys.toString(), shortcut);
         return byKeys;
+    };
+    // A key as the window's shortcut map delivers it to the shortcut that has it.
+    const auto press = [&](const QString& keys) {
+        QShortcutEvent event{QKeySequence(keys), 0};
+        QCoreApplication::sendEvent(shortcuts().find(keys)->second, &event);
     };
     const QString hideKeys = model.menus()
                                  .at(2)
@@ -170,20 +178,20 @@ TEST_F(MainMenuTest, WindowShortcutsFollowTheMenusAndRunTheirItems) {
                                  .toString();
     ASSERT_FALSE(hideKeys.isEmpty());
     model.installShortcuts(&window);
-    ASSERT_TRUE(shortcuts().count(hideKeys));
-    Q_EMIT shortcuts().at(hideKeys)->activated();
+    ASSERT_EQ(shortcuts().count(hideKeys), 1u);
+    press(hideKeys);
     EXPECT_TRUE(hidden);
 
     bar.addItem(*app,
                 detail_MainMenuTest::item(QStringLiteral("Einstellungen"), QStringLiteral("showSettings:"),
                                           QStringLiteral(","), Command));
     scheduler().settle();
-    const qsizetype before = window.findChildren<QShortcut*>().size();
+    const std::size_t before = shortcuts().size();
     model.installShortcuts(&window);
-    EXPECT_EQ(window.findChildren<QShortcut*>().size(), before + 1);
+    EXPECT_EQ(shortcuts().size(), before + 1);
     EXPECT_TRUE(shortcuts().count(QStringLiteral("Ctrl+,")));
     hidden = false;
-    Q_EMIT shortcuts().at(hideKeys)->activated();
+    press(hideKeys);
     EXPECT_TRUE(hidden);
 }
 
