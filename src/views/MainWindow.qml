@@ -354,19 +354,25 @@ ApplicationWindow {
         width: pageColumn.columnWidth
         height: parent.height
 
-        ZVNotice {
+        // The accessibility notice above the page, made only while it shows.
+        Loader {
             id: accessibilityNotice
 
-            objectName: "accessibilityNotice"
-            visible: window.model.needsAccessibility
+            active: window.model.needsAccessibility
             x: 48
             y: window.model.noticeTopInset
             width: Math.max(0, pageColumn.width - 48 - 56)
-            tone: ZVNotice.Warning
-            text: window.model.accessibilityMessage
-            actionLabel: qsTr("Einstellungen öffnen")
-            hasAction: true
-            onActionClicked: window.model.openAccessibilitySettings()
+
+            // qmllint disable unqualified
+            sourceComponent: ZVNotice {
+                objectName: "accessibilityNotice"
+                tone: ZVNotice.Warning
+                text: window.model.accessibilityMessage
+                actionLabel: qsTr("Einstellungen öffnen")
+                hasAction: true
+                onActionClicked: window.model.openAccessibilitySettings()
+            }
+            // qmllint enable unqualified
         }
 
         // The selected page, built afresh whenever the selection changes. Pages load by their
@@ -466,7 +472,7 @@ ApplicationWindow {
             }
 
             objectName: "pageLoader"
-            y: accessibilityNotice.visible ? accessibilityNotice.y + accessibilityNotice.height : 0
+            y: accessibilityNotice.item ? accessibilityNotice.y + accessibilityNotice.height : 0
             width: pageColumn.width
             height: pageColumn.height - y
             onPageChanged: {

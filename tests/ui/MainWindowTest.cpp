@@ -567,6 +567,37 @@ TEST(MainWindowView, TheFirstPageIsMadeAtItsFinalWidth) {
         EXPECT_EQ(width, page->width());
 }
 
+// The accessibility notice stands above the page while the dictation key cannot work, the page
+// right below it; without it the page takes the column from its top.
+TEST(MainWindowView, TheAccessibilityNoticeStandsAboveThePageWhileNeeded) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    app.dictationPipeline().setNeedsAccessibility(false);
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    QQuickItem* page = findItem(window, QStringLiteral("pageLoader"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(findItem(window, QStringLiteral("accessibilityNotice")), nullptr);
+    EXPECT_EQ(page->y(), 0);
+
+    app.dictationPipeline().setNeedsAccessibility(true);
+    QQuickItem* notice = findItem(window, QStringLiteral("accessibilityNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->property("text").toString(), app.mainWindowModel().accessibilityMessage());
+    const QRectF placed = notice->mapRectToItem(page->parentItem(), notice->boundingRect());
+    EXPECT_EQ(placed.x(), 48);
+    EXPECT_EQ(placed.y(), app.mainWindowModel().noticeTopInset());
+    EXPECT_EQ(placed.width(), page->width() - 48 - 56);
+    EXPECT_GT(placed.height(), 0);
+    EXPECT_EQ(page->y(), placed.bottom());
+    EXPECT_EQ(page->height(), page->parentItem()->height() - placed.bottom());
+
+    app.dictationPipeline().setNeedsAccessibility(false);
+    dropReplacedItems();
+    EXPECT_EQ(findItem(window, QStringLiteral("accessibilityNotice")), nullptr);
+    EXPECT_EQ(page->y(), 0);
+}
+
 // A sidebar row: one button that takes no focus, selected at once when it starts active (no fade
 // in the window's first frame), its surface painted while active, its title drawn as a Text item
 // draws it, read by its title.
