@@ -135,6 +135,28 @@ QQuickItem* ZVMenuBar::titleAt(int index) const {
     return entries_[std::size_t(index)].title;
 }
 
+int ZVMenuBar::indexOfMenu(QObject* menu) const {
+    for (int i = 0; menu && i < int(entries_.size()); ++i) {
+        if (entries_[std::size_t(i)].menu == menu)
+            return i;
+    }
+    return -1;
+}
+
+void ZVMenuBar::dropMenus() {
+    for (int i = 0; i < int(entries_.size()); ++i) {
+        QPointer<QObject>& menu = entries_[std::size_t(i)].menu;
+        if (!menu)
+            continue;
+        setMenuOpen(i, false);
+        // Its signals go with it: the bar hears nothing more of a menu it dropped.
+        menu->disconnect(this);
+        menu->deleteLater();
+        menu = nullptr;
+    }
+    watchWindowKeys(false);
+}
+
 void ZVMenuBar::layOut() {
     // The titles follow each other at their own widths, as in a row, all as high as the highest.
     qreal x = 0;
@@ -207,7 +229,6 @@ QObject* ZVMenuBar::madeMenu(int index) {
     connect(menu, SIGNAL(aboutToShow()), this, SLOT(menuAboutToShow()));
     connect(menu, SIGNAL(aboutToHide()), this, SLOT(menuAboutToHide()));
     connect(menu, SIGNAL(closed()), this, SLOT(menuClosed()));
-    Q_EMIT menuMade(index, menu);
     return menu;
 }
 

@@ -1,16 +1,16 @@
 #pragma once
 // ZVMenuBar: the main window's menu bar as one item — its titles side by side on the bar's `fill`,
 // each drawn by a ZVMenuBarTitle, and one menu per title, made from `menu` when it first opens and
-// kept from then on: a window whose menus are never opened makes none. It acts as the style's menu
-// bar does. The pointer: a title under it is highlighted; a click opens the title's menu and a
-// second click closes it again (the title keeps the keyboard focus); while a menu is open, the
-// pointer moving onto another title opens that one's menu instead. The keys, while a menu is
-// open: Left and Right open the neighbouring menu (round the ends), Up on the menu's first item
-// (or in a menu without a current item) closes it and leaves its title highlighted with the
-// keyboard focus. With a title focused: Left and Right move the highlight, Down opens the
-// highlighted menu at its first item, Escape takes the highlight away and the focus to the
-// window's content. Assistive technology reads the bar, and each title by its text, as a menu
-// bar, as it reads the style's bar.
+// kept until the bar drops its menus: a window whose menus are never opened makes none. It acts as
+// the style's menu bar does. The pointer: a title under it is highlighted; a click opens the
+// title's menu and a second click closes it again (the title keeps the keyboard focus); while a
+// menu is open, the pointer moving onto another title opens that one's menu instead. The keys,
+// while a menu is open: Left and Right open the neighbouring menu (round the ends), Up on the
+// menu's first item (or in a menu without a current item) closes it and leaves its title
+// highlighted with the keyboard focus. With a title focused: Left and Right move the highlight,
+// Down opens the highlighted menu at its first item, Escape takes the highlight away and the focus
+// to the window's content. Assistive technology reads the bar, and each title by its text, as a
+// menu bar, as it reads the style's bar.
 
 #include "components/ControlAccessibility.h"
 
@@ -69,6 +69,11 @@ public:
     Q_INVOKABLE QObject* menuAt(int index) const;
     // The item that draws the title at `index`.
     Q_INVOKABLE QQuickItem* titleAt(int index) const;
+    // The place of the title whose menu `menu` is, -1 for none.
+    Q_INVOKABLE int indexOfMenu(QObject* menu) const;
+    // Lets go of every menu made so far (an open one closes first): each title's menu is made
+    // afresh when it next opens, from what its menu holds then.
+    void dropMenus();
 
 Q_SIGNALS:
     void titlesChanged();
@@ -78,8 +83,6 @@ Q_SIGNALS:
     void highlightChanged();
     void menuChanged();
     void currentIndexChanged();
-    // A menu was made for the title at `index`, just before it first opens.
-    void menuMade(int index, QObject* menu);
 
 protected:
     void componentComplete() override;

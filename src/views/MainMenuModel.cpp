@@ -154,6 +154,25 @@ void MainMenuModel::rebuild() {
         }
     }
     Q_EMIT menusChanged();
+    std::erase_if(served_, [](const Served& served) { return !served.window || !served.bar; });
+    for (const Served& served : std::vector<Served>(served_)) {
+        if (served.window && served.bar)
+            show(served.window, served.bar);
+    }
+}
+
+void MainMenuModel::serve(QQuickWindow* window, ZVMenuBar* bar) {
+    if (!window || !bar)
+        return;
+    std::erase_if(served_, [&](const Served& served) { return !served.window || served.window == window; });
+    served_.push_back({window, bar});
+    show(window, bar);
+}
+
+void MainMenuModel::show(QQuickWindow* window, ZVMenuBar* bar) {
+    bar->dropMenus();
+    bar->setTitles(titles_);
+    installShortcuts(window);
 }
 
 QVariantList MainMenuModel::items(int menu) const {

@@ -3,6 +3,8 @@
 // model with their visible items, rebuilt once after the model reports changes (a pruner's pass
 // included), so the window shows exactly what is left after pruning.
 
+#include "components/MenuBar.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
@@ -12,6 +14,8 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+#include <vector>
 
 namespace zv {
 
@@ -37,6 +41,11 @@ public:
     // standard window actions apply, and the edit actions act on `focus` (none: the window's focus
     // item; an open menu holds the focus itself). False when there is no such item or it does nothing.
     Q_INVOKABLE bool trigger(int menu, int item, QQuickWindow* window, QQuickItem* focus = nullptr);
+    // Shows the menus in `window` from now on: `bar` names them, and the window gets their key
+    // equivalents as shortcuts (installShortcuts). After a change of the menus the bar names the
+    // new ones, the menus it made are made afresh when they next open, and the window gets the new
+    // key equivalents. Either going ends the service for both.
+    Q_INVOKABLE void serve(QQuickWindow* window, zv::ZVMenuBar* bar);
     // Gives `window` the key equivalents of the items of `menus` as its shortcut (one for all of
     // them), each key running its item there while the window has the focus; replaces the
     // window's earlier one. It belongs to the window, so the keys work before any menu has been
@@ -56,6 +65,7 @@ Q_SIGNALS:
 private:
     void scheduleRebuild();
     void rebuild();
+    void show(QQuickWindow* window, ZVMenuBar* bar);
 
     // An item's key equivalent, read once for every window that gets the shortcuts.
     struct KeyEquivalent {
@@ -68,6 +78,12 @@ private:
     QVariantList menus_;
     QStringList titles_;
     QList<KeyEquivalent> keyEquivalents_;
+    // The windows shown the menus, with their bars.
+    struct Served {
+        QPointer<QQuickWindow> window;
+        QPointer<ZVMenuBar> bar;
+    };
+    std::vector<Served> served_;
     bool rebuildScheduled_ = false;
 };
 

@@ -55,7 +55,14 @@ ApplicationWindow {
     // Signing in or out fades the new content in over 0.25 s; the old content goes at once, so no
     // click lands on a view that is leaving. The incoming content's opacity, 1 while nothing changes.
     property real contentFade: 1
-    property int lastContent: window.root.content
+    // How many fades were asked for: the layer over the pages runs them (every change into or out
+    // of the sign-in makes it, if it was not made before).
+    property int contentFades: 0
+    // What the root shows, and what it showed before its last change.
+    readonly property int shownContent: window.root.content
+    property int lastContent: RootViewModel.Empty
+    // The presentation of account messages hears whether the window shows a modal of its own.
+    readonly property bool accountModal: window.account.sheetShown || window.model.commandReferenceShown
     // How the window's views post a notice to the notice panel.
     property NoticeReport noticeReport: null
     readonly property bool darkAppearance: ZVEnv.dark
@@ -64,27 +71,6 @@ ApplicationWindow {
     // The item that had the keyboard focus before a menu of the bar took it: the editing commands
     // chosen in a menu act on it.
     property Item editFocus: null
-    // The bar names each menu; a menu is made when it first opens and then gets the style's list
-    // and panel and its items, which keeps them out of the window's first frame. The items' key
-    // equivalents are the window's own shortcuts, there from the start. A menu made before a
-    // change is emptied and filled again when it next opens.
-    function rebuildMenuBar() {
-        for (let m = 0; m < appMenuBar.count; ++m) {
-            const menu = appMenuBar.menuAt(m) as T.Menu;
-            if (menu)
-                window.clearMenu(menu);
-        }
-        appMenuBar.titles = window.mainMenu.titles;
-        window.mainMenu.installShortcuts(window);
-    }
-
-    // A menu the bar made for its title at `index`, about to open for the first time.
-    function adoptMenu(index: int, menu: T.Menu) {
-        menu.aboutToShow.connect(() => window.rememberEditFocus());
-        menu.aboutToShow.connect(() => window.furnishMenu(menu));
-        menu.aboutToShow.connect(() => window.populateMenu(menu, index));
-        menu.closed.connect(() => window.restoreEditFocus());
-    }
 
     function menuIsOpen(): bool {
         for (let m = 0; m < appMenuBar.count; ++m) {
@@ -107,22 +93,6 @@ ApplicationWindow {
             window.editFocus.forceActiveFocus();
     }
 
-    // Gives a menu the style's list and panel when it first opens; the menu owns them.
-    function furnishMenu(menu: T.Menu) {
-        if (menu.background)
-            return;
-        const panel = menuBackgroundComponent.createObject(null, {
-            "menu": menu
-        });
-        const list = menuListComponent.createObject(null, {
-            "menu": menu
-        });
-        window.mainMenu.keepWithMenu(panel, menu);
-        window.mainMenu.keepWithMenu(list, menu);
-        menu.background = panel;
-        menu.contentItem = list;
-    }
-
     // The bar keeps the style's light colours; in the dark appearance it takes the window's dark
     // ones, as its menus do, and hands them on to what its menus hold (their separators). A bar
     // that was never tinted has nothing to give back.
@@ -142,34 +112,6 @@ ApplicationWindow {
         window.menuBarTinted = window.darkAppearance;
     }
 
-    function clearMenu(menu: T.Menu) {
-        while (menu.count > 0) {
-            const action = menu.actionAt(0);
-            menu.takeItem(0).destroy();
-            if (action)
-                action.destroy();
-        }
-    }
-
-    // Fills the menu at `index` with the items of its entries when it opens after a change. An
-    // item's key equivalent is the window's shortcut, not the item's.
-    function populateMenu(menu: T.Menu, index: int) {
-        if (menu.count > 0)
-            return;
-        const items = window.mainMenu.items(index);
-        for (let i = 0; i < items.length; ++i) {
-            if (items[i].separator) {
-                menu.addItem(separatorComponent.createObject(appMenuBar));
-                continue;
-            }
-            const action = actionComponent.createObject(menu, {
-                "text": items[i].title
-            });
-            action.triggered.connect(() => window.mainMenu.trigger(index, i, window, window.editFocus));
-            menu.addAction(action);
-        }
-    }
-
     objectName: "MainWindow"
     title: "ZelvanVoice"
     width: 1078
@@ -181,68 +123,95 @@ ApplicationWindow {
     palette.windowText: ZVEnv.palette.zvTextPrimary
     ZVEnv.requestedScheme: window.root.requestedScheme
     onDarkAppearanceChanged: tintMenuBar()
+    // The sign-in and the first run take no message.
+    onShowsMainWindowChanged: window.messages.showsContent = window.showsMainWindow
+    onAccountModalChanged: window.messages.hasAccountModal = window.accountModal
+    onShownContentChanged: {
+        const content = window.shownContent;
+        const session = c => c === RootViewModel.Onboarding || c === RootViewModel.Main;
+        const signingInOrOut = (window.lastContent === RootViewModel.SignIn && session(content))
+            || (session(window.lastContent) && content === RootViewModel.SignIn);
+        window.lastContent = content;
+        if (signingInOrOut && !ZVEnv.reduceMotion)
+            window.contentFades += 1;
+    }
     Component.onCompleted: {
-        rebuildMenuBar();
+        window.messages.showsContent = window.showsMainWindow;
+        window.messages.hasAccountModal = window.accountModal;
+        // The bar names the menus; a menu is made when it first opens and then gets the style's
+        // list and panel and its items, which keeps them out of the window's first frame. The
+        // items' key equivalents are the window's own shortcuts, there from the start.
+        window.mainMenu.serve(window, appMenuBar);
         tintMenuBar();
         window.model.ensureReachableSelection();
         window.messages.observeWindow(window);
     }
 
-    Binding {
-        target: window.messages
-        property: "hasAccountModal"
-        value: window.account.sheetShown || window.model.commandReferenceShown
-    }
-
-    // The sign-in and the first run take no message.
-    Binding {
-        target: window.messages
-        property: "showsContent"
-        value: window.showsMainWindow
-    }
-
-    Connections {
-        function onContentChanged() {
-            const content = window.root.content;
-            const session = c => c === RootViewModel.Onboarding || c === RootViewModel.Main;
-            const signingInOrOut = (window.lastContent === RootViewModel.SignIn && session(content))
-                || (session(window.lastContent) && content === RootViewModel.SignIn);
-            window.lastContent = content;
-            if (signingInOrOut && !ZVEnv.reduceMotion)
-                contentFadeAnimation.restart();
-        }
-
-        target: window.root
-    }
-
-    NumberAnimation {
-        id: contentFadeAnimation
-
-        target: window
-        property: "contentFade"
-        from: 0
-        to: 1
-        duration: 250
-        easing.type: Easing.InOutQuad
-    }
-
-    Connections {
-        function onMenusChanged() {
-            window.rebuildMenuBar();
-        }
-
-        target: window.mainMenu
-    }
-
+    // qmllint disable unqualified
     Component {
         id: menuComponent
 
-        // The style's list and panel, made when the menu first opens: a menu the bar only
-        // names costs no list view in the window's first frame. The template's menu, sized as
-        // the style sizes it: the style's own menu would make its list and panel as it completes,
-        // only for them to be replaced.
+        // The template's menu, sized as the style sizes it: the style's own menu would make its
+        // list and panel as it completes, only for them to be replaced.
         T.Menu {
             id: barMenu
+
+            // The style's list and panel, made when the menu first opens: a menu the bar only
+            // names costs no list view in the window's first frame.
+            property Component listComponent: ListView {
+                id: menuList
+
+                implicitHeight: menuList.contentHeight
+                model: barMenu.contentModel
+                interactive: Window.window ? menuList.contentHeight + barMenu.topPadding + barMenu.bottomPadding > Window.window.height : false
+                clip: true
+                currentIndex: barMenu.currentIndex
+
+                ScrollIndicator.vertical: ScrollIndicator {
+                }
+            }
+            property Component panelComponent: Rectangle {
+                implicitWidth: 200
+                implicitHeight: 40
+                color: barMenu.palette.window
+                border.color: barMenu.palette.dark
+            }
+            property Component separatorComponent: MenuSeparator {
+            }
+            property Component actionComponent: Action {
+            }
+
+            // Gives the menu the style's list and panel when it first opens; the menu owns them.
+            function furnish() {
+                if (barMenu.background)
+                    return;
+                const panel = barMenu.panelComponent.createObject(null);
+                const list = barMenu.listComponent.createObject(null);
+                window.mainMenu.keepWithMenu(panel, barMenu);
+                window.mainMenu.keepWithMenu(list, barMenu);
+                barMenu.background = panel;
+                barMenu.contentItem = list;
+            }
+
+            // Fills the menu with the items of its entries when it first opens. An item's key
+            // equivalent is the window's shortcut, not the item's.
+            function populate() {
+                if (barMenu.count > 0)
+                    return;
+                const index = appMenuBar.indexOfMenu(barMenu);
+                const items = window.mainMenu.items(index);
+                for (let i = 0; i < items.length; ++i) {
+                    if (items[i].separator) {
+                        barMenu.addItem(barMenu.separatorComponent.createObject(appMenuBar));
+                        continue;
+                    }
+                    const action = barMenu.actionComponent.createObject(barMenu, {
+                        "text": items[i].title
+                    });
+                    action.triggered.connect(() => window.mainMenu.trigger(index, i, window, window.editFocus));
+                    barMenu.addAction(action);
+                }
+            }
 
             implicitWidth: Math.max(barMenu.implicitBackgroundWidth + barMenu.leftInset + barMenu.rightInset,
                                     barMenu.contentWidth + barMenu.leftPadding + barMenu.rightPadding)
@@ -255,56 +224,15 @@ ApplicationWindow {
             closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
             delegate: MenuItem {
             }
-        }
-    }
-
-    Component {
-        id: menuListComponent
-
-        ListView {
-            id: menuList
-
-            required property T.Menu menu
-
-            implicitHeight: menuList.contentHeight
-            model: menuList.menu.contentModel
-            interactive: Window.window ? menuList.contentHeight + menuList.menu.topPadding + menuList.menu.bottomPadding > Window.window.height : false
-            clip: true
-            currentIndex: menuList.menu.currentIndex
-
-            ScrollIndicator.vertical: ScrollIndicator {
+            onAboutToShow: {
+                window.rememberEditFocus();
+                barMenu.furnish();
+                barMenu.populate();
             }
+            onClosed: window.restoreEditFocus()
         }
     }
-
-    Component {
-        id: menuBackgroundComponent
-
-        Rectangle {
-            id: menuPanel
-
-            required property T.Menu menu
-
-            implicitWidth: 200
-            implicitHeight: 40
-            color: menuPanel.menu.palette.window
-            border.color: menuPanel.menu.palette.dark
-        }
-    }
-
-    Component {
-        id: separatorComponent
-
-        MenuSeparator {
-        }
-    }
-
-    Component {
-        id: actionComponent
-
-        Action {
-        }
-    }
+    // qmllint enable unqualified
 
     // The bar in the style's light colours and font; in the dark appearance it takes the window's
     // dark colours, as its menus do.
@@ -317,7 +245,6 @@ ApplicationWindow {
         textColor: window.darkAppearance ? ZVEnv.palette.zvTextPrimary : window.palette.buttonText
         highlight: window.darkAppearance ? Qt.lighter(ZVEnv.palette.zvSidebarColumn, 1.8) : window.palette.mid
         menu: menuComponent
-        onMenuMade: (index, menu) => window.adoptMenu(index, menu as T.Menu)
     }
 
     ZVNeutralWindowField {
@@ -476,8 +403,12 @@ ApplicationWindow {
             width: pageColumn.width
             height: pageColumn.height - y
             onPageChanged: {
-                if (pageLoader.windowMade)
-                    pageLoader.load();
+                if (!pageLoader.windowMade)
+                    return;
+                // Leaving the library's page drops an open editor with its draft.
+                if (pageLoader.page !== "textbausteine")
+                    window.textModuleEditor.close();
+                pageLoader.load();
             }
             Component.onCompleted: {
                 pageLoader.windowMade = true;
@@ -485,16 +416,6 @@ ApplicationWindow {
             }
             onLoaded: pageLoader.item.topPadding = Qt.binding(() => window.model.pageTopInset)
         }
-    }
-
-    // Leaving the library's page drops an open editor with its draft.
-    Connections {
-        function onPageChanged() {
-            if (window.model.page !== "textbausteine")
-                window.textModuleEditor.close();
-        }
-
-        target: window.model
     }
 
     // What is laid over the sidebar and the pages — the sign-in, the first run, the empty window
@@ -518,6 +439,23 @@ ApplicationWindow {
 
         sourceComponent: Item {
             // qmllint disable unqualified
+
+            // The fade of content coming in after a sign-in or sign-out: asked for by the window
+            // as the content changes, in the same turn as this layer is made for the change.
+            property int contentFades: window.contentFades
+
+            onContentFadesChanged: contentFadeAnimation.restart()
+
+            NumberAnimation {
+                id: contentFadeAnimation
+
+                target: window
+                property: "contentFade"
+                from: 0
+                to: 1
+                duration: 250
+                easing.type: Easing.InOutQuad
+            }
 
             // The settings layer over the pages while the router names a category; a new request to open
             // it builds it afresh. The overlays below load by their file, as the pages do: a type named

@@ -537,7 +537,27 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     sendClick(window, centre(titleAt(0)));
     EXPECT_TRUE(shown(0)) << "the application menu opens on a click";
     EXPECT_GT(menuOf(0)->property("count").toInt(), 0);
+    // A change of the menus while one is open: the open menu closes and goes, the bar names the
+    // menus as they stand, the menu opens again with the new item, and its key works at once.
+    const int items = menuOf(0)->property("count").toInt();
+    auto added = std::make_shared<MainMenuItem>();
+    added->title = QStringLiteral("Verkleinern");
+    added->action = QStringLiteral("performMiniaturize:");
+    added->keyEquivalent = QStringLiteral("j");
+    added->modifiers = Command;
+    app->mainMenuBar().addItem(*app->mainMenuBar().menu->items.front()->submenu, added);
+    scheduler().settle();
+    EXPECT_FALSE(menuOf(0)) << "the open menu went with the change";
+    EXPECT_EQ(menuBar->property("count").toInt(), 3);
+    sendClick(window, centre(titleAt(0)));
+    ASSERT_TRUE(shown(0));
+    EXPECT_EQ(menuOf(0)->property("count").toInt(), items + 1);
     QMetaObject::invokeMethod(menuOf(0), "close");
+    QTest::keyClick(window, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_TRUE(window->windowStates() & Qt::WindowMinimized) << "the new item's key";
+    window->showNormal();
+    window->requestActivate();
+    QCoreApplication::processEvents();
     // The Window menu's key equivalent minimises the window before and after the menu was open.
     EXPECT_TRUE(minimisedByKeys());
 

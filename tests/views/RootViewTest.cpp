@@ -21,6 +21,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
 #include "support/WindowClick.h"
+#include "views/AccountMessagePresenter.h"
 #include "views/AccountPageModel.h"
 #include "views/ActivationModel.h"
 #include "views/AppBlockedOverlayModel.h"
@@ -231,7 +232,9 @@ TEST(RootView, TheBlockingCardCoversTheModalAndSwallowsClicksAndEscape) {
 }
 
 // A window that opens on its pages has made nothing of what it lays over them; each of those
-// shows from such a window, when first wanted, as it shows from any other, and goes again.
+// shows from such a window, when first wanted, as it shows from any other, and goes again. The
+// presentation of account messages hears of the window's own modals and of its content, and
+// signing out fades the sign-in in.
 TEST(RootView, AWindowOpenedOnItsPagesShowsEachOverlayWhenFirstWanted) {
     using namespace detail_RootViewTest;
     ServiceFixture server;
@@ -246,9 +249,11 @@ TEST(RootView, AWindowOpenedOnItsPagesShowsEachOverlayWhenFirstWanted) {
         if (const auto& pending = app->confirmCenter().request())
             app->confirmCenter().answer(pending->id, pending->actions.front().id);
     };
+    enum Effect { None, AccountModal, SignedOut };
     struct Case {
         const char* shown;
         std::function<void()> open, close;
+        Effect effect = None;
     };
     const Case cases[] = {
         {"settingsSidebar", [&] { app->router().openSettings(SettingsCategory{}); },
@@ -260,9 +265,9 @@ TEST(RootView, AWindowOpenedOnItsPagesShowsEachOverlayWhenFirstWanted) {
              app->accountPageModel().requestDeleteAccount();
              answerConfirmation();
          },
-         [&] { app->accountPageModel().closeSheet(); }},
+         [&] { app->accountPageModel().closeSheet(); }, AccountModal},
         {"commandReferenceDialog", [&] { app->mainWindowModel().openCommandReference(); },
-         [&] { app->mainWindowModel().closeCommandReference(); }},
+         [&] { app->mainWindowModel().closeCommandReference(); }, AccountModal},
         {"confirmModal", [&] { app->confirmCenter().raise(request); },
          [&] { app->confirmCenter().dismiss(request.id); }},
         {"blockedOverlay", [&] { block(R"({"success":false,"min_version":"3.0.1"})"); },
@@ -270,7 +275,8 @@ TEST(RootView, AWindowOpenedOnItsPagesShowsEachOverlayWhenFirstWanted) {
              AppCompatibilityGate::shared()->observe(QStringLiteral("account"), 200, R"({"success":true})",
                                                      1e9);
          }},
-        {"activationView", [&] { app->session().signOut(); }, [&] { signInTestUser(app->session()); }},
+        {"activationView", [&] { app->session().signOut(); }, [&] { signInTestUser(app->session()); },
+         SignedOut},
     };
     for (const Case& c : cases) {
         const QString shown = QString::fromLatin1(c.shown);
@@ -283,14 +289,20 @@ TEST(RootView, AWindowOpenedOnItsPagesShowsEachOverlayWhenFirstWanted) {
         scheduler().settle();
         ASSERT_TRUE(shows(window, QStringLiteral("sidebar"))) << c.shown;
         EXPECT_FALSE(findItem(window->contentItem(), QStringLiteral("settingsLayer"))) << c.shown;
+        EXPECT_TRUE(app->messagePresenter().showsContent()) << c.shown;
         c.open();
         scheduler().settle();
         EXPECT_TRUE(shows(window, shown)) << c.shown;
+        EXPECT_EQ(app->messagePresenter().hasAccountModal(), c.effect == AccountModal) << c.shown;
+        EXPECT_EQ(app->messagePresenter().showsContent(), c.effect != SignedOut) << c.shown;
+        if (c.effect == SignedOut)
+            EXPECT_LT(window->property("contentFade").toDouble(), 1.0) << "signing out fades the sign-in in";
         c.close();
         scheduler().settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(shows(window, shown)) << c.shown;
         EXPECT_TRUE(shows(window, QStringLiteral("sidebar"))) << c.shown;
+        EXPECT_FALSE(app->messagePresenter().hasAccountModal()) << c.shown;
     }
 }
 
