@@ -4,11 +4,34 @@
 #include "components/Env.h"
 #include "components/NavRowItem.h"
 
+#include <QPainter>
 #include <QVariantMap>
+#include <QtQml/qqml.h>
 
 namespace zv {
 
-ZVNavList::ZVNavList(QQuickItem* parent) : QQuickItem(parent) {}
+namespace detail_NavListItem {
+
+// The environment the rows share: the nearest one made so far on the list or on the items around
+// it, up to a popup's or a window's top. A setting (`ZVEnv.requestedScheme: …`) makes its item's
+// environment as the item is made, before the list completes, so the items in between hold none
+// of their own and would only repeat the values of the one found.
+ZVEnv* sharedEnvironment(QQuickItem* list) {
+    for (QQuickItem* at = list; at; at = at->parentItem()) {
+        if (auto* found = qobject_cast<ZVEnv*>(qmlAttachedPropertiesObject<ZVEnv>(at, false)))
+            return found;
+        if (!at->parentItem() || at->parentItem()->inherits("QQuickPopupItem"))
+            break;
+    }
+    return ZVEnv::of(list);
+}
+
+} // namespace detail_NavListItem
+
+ZVNavList::ZVNavList(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
+    // As each row would draw itself.
+    setAntialiasing(true);
+}
 
 ZVNavList::~ZVNavList() = default;
 
@@ -30,13 +53,48 @@ void ZVNavList::setCurrent(const QString& current) {
     Q_EMIT currentChanged();
 }
 
+void ZVNavList::setActionName(const QString& name) {
+    if (actionName_ == name)
+        return;
+    actionName_ = name;
+    if (isComponentComplete())
+        makeAction();
+    Q_EMIT actionChanged();
+}
+
+void ZVNavList::setActionIcon(const QString& icon) {
+    if (actionIcon_ == icon)
+        return;
+    actionIcon_ = icon;
+    if (isComponentComplete())
+        makeAction();
+    Q_EMIT actionChanged();
+}
+
+void ZVNavList::setActionTitle(const QString& title) {
+    if (actionTitle_ == title)
+        return;
+    actionTitle_ = title;
+    if (isComponentComplete())
+        makeAction();
+    Q_EMIT actionChanged();
+}
+
+template <class Each> void ZVNavList::forEachRow(Each each) const {
+    for (ZVNavRow* row : items_)
+        each(row);
+    if (action_)
+        each(action_);
+}
+
 void ZVNavList::componentComplete() {
-    QQuickItem::componentComplete();
+    ZVWindowPaintedItem::componentComplete();
     makeRows();
+    makeAction();
 }
 
 void ZVNavList::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    ZVWindowPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width())
         placeRows();
 }
@@ -52,8 +110,9 @@ void ZVNavList::makeRows() {
         row->setParentItem(nullptr);
         row->setParent(nullptr);
         row->deleteLater();
+        update();
     }
-    ZVEnv* env = ZVEnv::of(this);
+    ZVEnv* env = detail_NavListItem::sharedEnvironment(this);
     for (std::size_t i = 0; i < count; ++i) {
         const QVariantMap entry = rows_.at(qsizetype(i)).toMap();
         const QString destination = entry.value(QStringLiteral("destination")).toString();
@@ -70,22 +129,88 @@ void ZVNavList::makeRows() {
         }
         auto* row = makeCompletedChild<ZVNavRow>(this, [&](ZVNavRow* made) {
             made->shareEnvironment(env);
+            made->setPaintedBy(this);
             setUp(made);
         });
         connect(row, &ZVNavRow::clicked, this, [this, row] { Q_EMIT selected(row->destination()); });
+        // Before the action row, for assistive technology too.
+        if (action_)
+            row->stackBefore(action_);
         items_.push_back(row);
     }
     placeRows();
 }
 
+// The action row is there while it has a title or an icon.
+void ZVNavList::makeAction() {
+    if (actionTitle_.isEmpty() && actionIcon_.isEmpty()) {
+        if (!action_)
+            return;
+        action_->setParentItem(nullptr);
+        action_->setParent(nullptr);
+        action_->deleteLater();
+        action_ = nullptr;
+        placeRows();
+        return;
+    }
+    const auto setUp = [this](ZVNavRow* row) {
+        row->setObjectName(QStringLiteral("nav-") + actionName_);
+        row->setIconName(actionIcon_);
+        row->setTitle(actionTitle_);
+    };
+    if (action_) {
+        setUp(action_);
+        return;
+    }
+    action_ = makeCompletedChild<ZVNavRow>(this, [&](ZVNavRow* made) {
+        made->shareEnvironment(detail_NavListItem::sharedEnvironment(this));
+        made->setPaintedBy(this);
+        setUp(made);
+    });
+    connect(action_, &ZVNavRow::clicked, this, &ZVNavList::actionClicked);
+    placeRows();
+}
+
 void ZVNavList::placeRows() {
     qreal y = 0;
-    for (ZVNavRow* row : items_) {
+    bool any = false;
+    forEachRow([&](ZVNavRow* row) {
         row->setY(y);
         row->setWidth(width());
         y += row->height() + kSpacing;
-    }
-    setImplicitHeight(items_.empty() ? 0 : y - kSpacing);
+        any = true;
+    });
+    setImplicitHeight(any ? y - kSpacing : 0);
+    update();
+}
+
+// Everything `paint` below reads: each row's place and what the row's own painting reads.
+QByteArray ZVNavList::pictureKey() const {
+    PictureKey key;
+    forEachRow([&](const ZVNavRow* row) {
+        key.add(row->x())
+            .add(row->y())
+            .add(row->width())
+            .add(row->height())
+            .add(row->opacity())
+            .add(row->isVisible())
+            .add(row->pictureKey());
+    });
+    return key.take();
+}
+
+// Each row where it stands, clipped to it, as it draws itself.
+void ZVNavList::paint(QPainter* painter) {
+    forEachRow([&](ZVNavRow* row) {
+        if (!row->isVisible() || row->opacity() <= 0 || row->width() <= 0 || row->height() <= 0)
+            return;
+        painter->save();
+        painter->translate(row->x(), row->y());
+        painter->setClipRect(QRectF(0, 0, row->width(), row->height()), Qt::IntersectClip);
+        painter->setOpacity(painter->opacity() * row->opacity());
+        row->paint(painter);
+        painter->restore();
+    });
 }
 
 } // namespace zv

@@ -4,9 +4,13 @@
 // what the rows take. The row of the `current` destination is active; a click on a row reports
 // its destination (`selected`). Each row is named "nav-" and its destination. The rows are made
 // here rather than by a repeater's delegate: a sidebar shows several of them in every window,
-// and a delegate costs more to make than the row it makes.
+// and a delegate costs more to make than the row it makes. The list draws its rows, each as it
+// would draw itself, in one picture; the rows take the pointer and read as buttons. An action row
+// may follow the entries (`actionTitle`, `actionIcon`, named "nav-" and `actionName`): never
+// active, its click reports `actionClicked`.
 
-#include <QQuickItem>
+#include "components/WindowPaintedItem.h"
+
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,12 +20,16 @@ namespace zv {
 
 class ZVNavRow;
 
-class ZVNavList : public QQuickItem {
+// The base named in full: the QML type registry reads the name as written.
+class ZVNavList : public zv::ZVWindowPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList rows READ rows WRITE setRows NOTIFY rowsChanged)
     Q_PROPERTY(QString current READ current WRITE setCurrent NOTIFY currentChanged)
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    Q_PROPERTY(QString actionName READ actionName WRITE setActionName NOTIFY actionChanged)
+    Q_PROPERTY(QString actionIcon READ actionIcon WRITE setActionIcon NOTIFY actionChanged)
+    Q_PROPERTY(QString actionTitle READ actionTitle WRITE setActionTitle NOTIFY actionChanged)
 
 public:
     static constexpr qreal kSpacing = 2;
@@ -34,11 +42,22 @@ public:
     QString current() const { return current_; }
     void setCurrent(const QString& current);
     int count() const { return int(items_.size()); }
+    QString actionName() const { return actionName_; }
+    void setActionName(const QString& name);
+    QString actionIcon() const { return actionIcon_; }
+    void setActionIcon(const QString& icon);
+    QString actionTitle() const { return actionTitle_; }
+    void setActionTitle(const QString& title);
+
+    void paint(QPainter* painter) override;
+    QByteArray pictureKey() const override;
 
 Q_SIGNALS:
     void rowsChanged();
     void currentChanged();
     void selected(const QString& destination);
+    void actionChanged();
+    void actionClicked();
 
 protected:
     void componentComplete() override;
@@ -46,11 +65,18 @@ protected:
 
 private:
     void makeRows();
+    void makeAction();
     void placeRows();
+    // The entries' rows, then the action row.
+    template <class Each> void forEachRow(Each each) const;
 
     QVariantList rows_;
     QString current_;
     std::vector<ZVNavRow*> items_;
+    QString actionName_;
+    QString actionIcon_;
+    QString actionTitle_;
+    ZVNavRow* action_ = nullptr;
 };
 
 } // namespace zv

@@ -56,6 +56,18 @@ ZVNavRow::ZVNavRow(QQuickItem* parent) : ZVPaintedControl(parent, 0.55) {
 
 ZVNavRow::~ZVNavRow() = default;
 
+void ZVNavRow::setPaintedBy(QQuickItem* owner) {
+    paintedBy_ = owner;
+    setFlag(ItemHasContents, owner == nullptr);
+}
+
+void ZVNavRow::repaint() {
+    if (paintedBy_)
+        paintedBy_->update();
+    else
+        update();
+}
+
 void ZVNavRow::setDestination(const QString& destination) {
     if (destination_ == destination)
         return;
@@ -68,7 +80,7 @@ void ZVNavRow::setIconName(const QString& name) {
         return;
     iconName_ = name;
     Q_EMIT iconNameChanged();
-    update();
+    repaint();
 }
 
 void ZVNavRow::setTitle(const QString& title) {
@@ -88,7 +100,7 @@ void ZVNavRow::setIsActive(bool active) {
     accessibility_.setState("selected", active_);
     Q_EMIT isActiveChanged();
     followSelection();
-    update();
+    repaint();
 }
 
 void ZVNavRow::setIsExternal(bool external) {
@@ -96,7 +108,7 @@ void ZVNavRow::setIsExternal(bool external) {
         return;
     external_ = external;
     Q_EMIT isExternalChanged();
-    update();
+    repaint();
 }
 
 void ZVNavRow::componentComplete() {
@@ -112,17 +124,17 @@ void ZVNavRow::componentComplete() {
 void ZVNavRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     ZVPaintedControl::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.height() != oldGeometry.height())
-        update();
+        repaint();
 }
 
 void ZVNavRow::layOutTitle() {
     titleFont_ = textItemFont(ZVTextStyle::navLabel());
     titleLine_ = detail_NavRowItem::laidOutTitle(title_, titleFont_);
-    update();
+    repaint();
 }
 
 void ZVNavRow::envChange() {
-    update();
+    repaint();
 }
 
 void ZVNavRow::hoverChange() {
@@ -163,7 +175,7 @@ void ZVNavRow::setSelection(qreal selection) {
         return;
     selection_ = selection;
     Q_EMIT selectionChanged();
-    update();
+    repaint();
 }
 
 // Everything `paint` below reads.

@@ -12,6 +12,7 @@
 #include "components/PaintedControl.h"
 #include "components/TextLine.h"
 
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class QVariantAnimation;
@@ -52,6 +53,12 @@ public:
     void setIsExternal(bool external);
     qreal selection() const { return selection_; }
 
+    // Before it completes: `owner` draws the row (calling `paint` with the painter moved to the
+    // row's place) and is asked to draw again wherever the row's looks change. The row itself
+    // then has no picture of its own; it still takes the pointer and reads as a button. A list
+    // of rows drawn as one item costs a fraction of a picture per row.
+    void setPaintedBy(QQuickItem* owner);
+
     void paint(QPainter* painter) override;
     QByteArray pictureKey() const override;
 
@@ -80,6 +87,8 @@ private:
     void followSelection();
     void setSelection(qreal selection);
     void layOutTitle();
+    // Asks for the row to be drawn again, by itself or by the item that draws it.
+    void repaint();
 
     QString destination_;
     QString iconName_;
@@ -88,6 +97,7 @@ private:
     bool external_ = false;
     qreal selection_ = 0;
     QVariantAnimation* fade_ = nullptr;
+    QPointer<QQuickItem> paintedBy_;
     TextLine titleLine_;
     QFont titleFont_; // the font it is laid out in
     ControlAccessibility accessibility_;

@@ -368,6 +368,60 @@ TEST(PaintedControls, ANavListShowsARowPerEntryAndReportsTheOneClicked) {
         << "the row that went is no longer found by its name";
 }
 
+// A list draws its rows as each row draws itself, again once a row changes; its action row
+// follows the entries, 2 points on, is never active and reports its own click.
+TEST(PaintedControls, ANavListDrawsItsRowsAsTheyDrawThemselvesWithItsActionRowLast) {
+    auto s = detail_PaintedControlsTest::scene(QStringLiteral(R"(
+    color: "white"
+    property var entries: [{ "destination": "start", "icon": "zv-house", "title": "Home" }]
+    property string chosen
+    property int actions: 0
+    ZVNavList { objectName: "list"; width: 212; rows: entries; current: "start"; actionName: "settings"
+                actionIcon: "zv-gear"; actionTitle: "Einstellungen"; onSelected: d => chosen = d
+                onActionClicked: actions++ }
+    ZVNavRow { objectName: "alone"; y: 100; width: 212; iconName: "zv-house"; title: "Home"; isActive: true }
+    ZVNavRow { y: 138; width: 212; iconName: "zv-gear"; title: "Einstellungen" }
+)"));
+    ASSERT_TRUE(s.root);
+    QQuickItem* list = s.item("list");
+    QQuickItem* settings = s.item("nav-settings");
+    QQuickItem* alone = s.item("alone");
+    ASSERT_TRUE(list && settings && alone);
+    EXPECT_EQ(settings->y(), 38);
+    EXPECT_EQ(list->height(), 74);
+    EXPECT_EQ(list->property("count").toInt(), 1);
+    EXPECT_FALSE(settings->property("isActive").toBool());
+    EXPECT_EQ(s.root->findChildren<QQuickItem*>(QStringLiteral("nav-start")).size(), 1);
+
+    QImage frame = s.window->grabWindow();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(frame.copy(0, 0, 212, 74), frame.copy(0, 100, 212, 74));
+    // A changed title shows in the list's next frame, as in the row's own.
+    s.root->setProperty("entries",
+                        QVariantList{QVariantMap{{QStringLiteral("destination"), QStringLiteral("start")},
+                                                 {QStringLiteral("icon"), QStringLiteral("zv-house")},
+                                                 {QStringLiteral("title"), QStringLiteral("Übersicht")}}});
+    alone->setProperty("title", QStringLiteral("Übersicht"));
+    const QImage changed = s.window->grabWindow();
+    EXPECT_NE(changed.copy(0, 0, 212, 36), frame.copy(0, 0, 212, 36));
+    EXPECT_EQ(changed.copy(0, 0, 212, 74), changed.copy(0, 100, 212, 74));
+
+    s.click(settings);
+    EXPECT_EQ(s.root->property("actions").toInt(), 1);
+    EXPECT_EQ(s.root->property("chosen").toString(), QString());
+    list->setProperty("current", QString());
+    EXPECT_FALSE(settings->property("isActive").toBool());
+    s.click(s.item("nav-start"));
+    EXPECT_EQ(s.root->property("chosen").toString(), QStringLiteral("start"));
+    EXPECT_EQ(s.root->property("actions").toInt(), 1);
+
+    // Without a title or an icon there is no action row.
+    list->setProperty("actionTitle", QString());
+    list->setProperty("actionIcon", QString());
+    EXPECT_EQ(list->height(), 36);
+    EXPECT_EQ(s.item("nav-settings"), nullptr);
+}
+
 // The labels drawn as one item take the width of their text and read as their text: a menu bar
 // title with its padding, at least 40 points square; the wordmark with its 24-point symbol and
 // the 8 points after it.

@@ -123,20 +123,16 @@ Rectangle {
                 }
             }
 
+            // The account, then the settings entry, never shown as active.
             ZVNavList {
                 width: lower.width
                 rows: sidebar.model.footerRows
                 current: sidebar.model.page
+                actionName: "settings"
+                actionIcon: "zv-gear"
+                actionTitle: qsTr("Einstellungen")
                 onSelected: destination => sidebar.model.select(destination)
-            }
-
-            ZVNavRow {
-                objectName: "nav-settings"
-                width: lower.width
-                iconName: "zv-gear"
-                title: qsTr("Einstellungen")
-                isActive: false
-                onClicked: sidebar.model.openSettings()
+                onActionClicked: sidebar.model.openSettings()
             }
         }
     }
