@@ -406,6 +406,19 @@ TEST(PaintedControls, ANavListDrawsItsRowsAsTheyDrawThemselvesWithItsActionRowLa
     EXPECT_NE(changed.copy(0, 0, 212, 36), frame.copy(0, 0, 212, 36));
     EXPECT_EQ(changed.copy(0, 0, 212, 74), changed.copy(0, 100, 212, 74));
 
+    // Each row drawn by the list still reads as a button of its own.
+    {
+        AssistiveTechnologyOn screenReader;
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(settings);
+        ASSERT_NE(a11y, nullptr);
+        EXPECT_EQ(a11y->role(), QAccessible::Button);
+        EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Einstellungen"));
+        EXPECT_FALSE(a11y->state().selected);
+        QAccessibleInterface* start = QAccessible::queryAccessibleInterface(s.item("nav-start"));
+        ASSERT_NE(start, nullptr);
+        EXPECT_TRUE(start->state().selected);
+    }
+
     s.click(settings);
     EXPECT_EQ(s.root->property("actions").toInt(), 1);
     EXPECT_EQ(s.root->property("chosen").toString(), QString());
