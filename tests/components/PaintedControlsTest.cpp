@@ -9,6 +9,7 @@
 #include "components/IconButtonItem.h"
 #include "components/MaterialItem.h"
 #include "components/Palette.h"
+#include "components/SidebarEdgeItem.h"
 #include "components/TextLine.h"
 #include "components/ToggleItem.h"
 #include "support/AssistiveTechnology.h"
@@ -433,6 +434,47 @@ TEST(PaintedControls, ANavListDrawsItsRowsAsTheyDrawThemselvesWithItsActionRowLa
     list->setProperty("actionIcon", QString());
     EXPECT_EQ(list->height(), 36);
     EXPECT_EQ(s.item("nav-settings"), nullptr);
+}
+
+// A sidebar's edge stands on its column's trailing edge, as tall as the column, following it; under
+// the software renderer it is the opaque colour its wash gives over the pages' field while the
+// column shows in full, the wash itself while the column fades; each scheme its own.
+TEST(PaintedControls, ASidebarEdgeFollowsItsColumnInTheColourTheRendererFillsAtOnce) {
+    auto s = detail_PaintedControlsTest::scene(QStringLiteral(R"(
+    Rectangle { objectName: "light"; width: 232; height: 150; color: "white"
+        ZVSidebarEdge { objectName: "lightEdge" } }
+    Rectangle { objectName: "dark"; x: 250; width: 40; height: 50; ZVEnv.requestedScheme: ZVEnv.Dark
+        ZVSidebarEdge { objectName: "darkEdge" } }
+)"));
+    ASSERT_TRUE(s.root);
+    auto* column = s.item("light");
+    auto* edge = s.item<ZVSidebarEdge>("lightEdge");
+    auto* darkEdge = s.item<ZVSidebarEdge>("darkEdge");
+    ASSERT_TRUE(column && edge && darkEdge);
+    EXPECT_EQ(edge->x(), 231.5);
+    EXPECT_EQ(edge->width(), 0.5);
+    EXPECT_EQ(edge->height(), 150);
+    column->setWidth(200);
+    column->setHeight(100);
+    EXPECT_EQ(edge->x(), 199.5);
+    EXPECT_EQ(edge->height(), 100);
+
+    for (const auto& [item, scheme] :
+         {std::pair{edge, ColorScheme::light}, std::pair{darkEdge, ColorScheme::dark}}) {
+        const ZVPalette* palette = ZVPalette::forScheme(scheme);
+        const QColor wash = palette->withAlpha(QStringLiteral("zvInkWash"), 0.11);
+        EXPECT_EQ(item->color(), palette->over(wash, palette->zvNeutralBackground()));
+        EXPECT_EQ(item->color().alpha(), 255);
+        item->parentItem()->setOpacity(0.5);
+        EXPECT_EQ(item->color(), wash);
+        const QList<QQuickItem*> line = item->childItems();
+        ASSERT_EQ(line.size(), 1);
+        EXPECT_EQ(line.front()->property("color").value<QColor>(), wash);
+        EXPECT_EQ(line.front()->height(), item->height());
+        item->parentItem()->setOpacity(1);
+        EXPECT_EQ(line.front()->property("color").value<QColor>().alpha(), 255);
+    }
+    EXPECT_NE(edge->color(), darkEdge->color());
 }
 
 // The labels drawn as one item take the width of their text and read as their text: a menu bar

@@ -12,19 +12,8 @@ Rectangle {
     implicitWidth: 232
     color: ZVEnv.palette.zvSidebarColumn
 
-    // The edge: the ink wash over the pages' field beside the column. The software renderer blends
-    // a translucent line row by row, in pieces handed to other threads, but fills an opaque one at
-    // once: there, while the column shows in full, the line is the very colour that blend gives.
-    Rectangle {
-        id: edge
-
-        readonly property color wash: sidebar.ZVEnv.palette.withAlpha("zvInkWash", 0.11)
-
-        anchors.right: parent.right
-        width: 0.5
-        height: parent.height
-        color: edge.GraphicsInfo.api === GraphicsInfo.Software && sidebar.opacity >= 1
-               ? sidebar.ZVEnv.palette.over(edge.wash, sidebar.ZVEnv.palette.zvNeutralBackground) : edge.wash
+    // The separator on the trailing edge, over the pages' field beside the column.
+    ZVSidebarEdge {
     }
 
     Item {
