@@ -10,6 +10,7 @@
 #include "foundation/UserDefaults.h"
 #include "networking/AccountTypes.h"
 #include "services/AutoDictionaryObserver.h"
+#include "shell/UpdateUserDriver.h"
 #include "shell/UpdaterController.h"
 #include "stores/AccountStore.h"
 #include "stores/AppRouter.h"
@@ -359,6 +360,50 @@ TEST(MainWindowView, TheSidebarAndThePageFollowTheRouter) {
     // The update row shows only while an update is ready (and is made only then).
     QQuickItem* update = findItem(window, QStringLiteral("updateHintRow"));
     EXPECT_TRUE(!update || !update->isVisible());
+}
+
+// The update row is made once an update is ready, at the foot of the sidebar above the account
+// row: as wide as the column with its padding, 24 points of its slot below it, fading in.
+TEST(MainWindowView, TheUpdateRowAppearsAboveTheAccountOnceAnUpdateIsReady) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    // Signed in and set up: the main window shows its pages.
+    app.userDefaults().setBool(SettingsKey::hasCompletedOnboarding, true);
+    const auto reply = decodeAuthResponse(
+        R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
+    ASSERT_TRUE(reply);
+    app.session().persistSession(*reply);
+    scheduler().settle();
+    scheduler().advance(UpdaterController::kLaunchGateWait);
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    QQuickItem* sidebar = findItem(window, QStringLiteral("sidebar"));
+    QQuickItem* konto = findItem(window, QStringLiteral("nav-konto"));
+    ASSERT_TRUE(sidebar && konto);
+    EXPECT_EQ(findItem(window, QStringLiteral("updateHintRow")), nullptr);
+    window->grabWindow();
+    const qreal kontoAlone = konto->mapToItem(sidebar, QPointF(0, 0)).y();
+
+    app.updater().start();
+    UpdaterUserDriver& driver = app.updater().driver();
+    driver.showUpdateFound({QStringLiteral("2.0"), QStringLiteral("200")},
+                           {UpdateStage::notDownloaded, false}, [](auto) {});
+    driver.showDownloadInitiated();
+    driver.showReadyToInstallAndRelaunch([](auto) {});
+    scheduler().settle();
+    window->grabWindow();
+    ASSERT_TRUE(app.mainWindowModel().updateReady());
+    QQuickItem* row = findItem(window, QStringLiteral("updateHintRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_LT(row->opacity(), 1) << "it fades in";
+    const QRectF box = row->mapRectToItem(sidebar, QRectF(0, 0, row->width(), row->height()));
+    EXPECT_EQ(box.left(), 0);
+    EXPECT_EQ(box.width(), 232);
+    EXPECT_EQ(row->height(), row->implicitHeight());
+    const qreal kontoBelow = konto->mapToItem(sidebar, QPointF(0, 0)).y();
+    EXPECT_EQ(kontoBelow, kontoAlone) << "the foot stays where it is";
+    EXPECT_EQ(box.bottom() + 24 + 2, kontoBelow);
 }
 
 // The agent-mode page at the window's smallest width, with the longest texts its rows and its

@@ -64,36 +64,27 @@ Rectangle {
             width: parent.width
             spacing: 2
 
-            Item {
+            // The row is made when an update is first ready; it stays, shown while one is ready,
+            // with its slot's 24 points below it.
+            Loader {
+                id: updateSlot
+
+                x: -10
+                width: lower.width + 20
                 visible: sidebar.model.updateReady
-                width: parent.width
-                height: visible ? updateSlot.implicitHeight + 24 : 0
+                active: sidebar.model.updateReady || updateSlot.item !== null
 
-                // The row is made when an update is first ready; it stays.
-                Loader {
-                    id: updateSlot
+                // The linter of this Qt version does not see the file's ids inside an inline
+                // component; they resolve at run time.
+                // qmllint disable unqualified
+                sourceComponent: Item {
+                    height: updateRow.implicitHeight + 24
 
-                    readonly property bool wanted: sidebar.model.updateReady
-
-                    x: -10
-                    width: parent.width + 20
-                    active: false
-                    onWantedChanged: {
-                        if (updateSlot.wanted)
-                            updateSlot.active = true;
-                    }
-                    Component.onCompleted: {
-                        if (updateSlot.wanted)
-                            updateSlot.active = true;
-                    }
-
-                    // The linter of this Qt version does not see the file's ids inside an inline
-                    // component; they resolve at run time.
-                    // qmllint disable unqualified
-                    sourceComponent: UpdateHintRow {
+                    UpdateHintRow {
                         id: updateRow
 
                         objectName: "updateHintRow"
+                        width: parent.width
                         versionLine: sidebar.model.updateVersionLine
                         // Fades in when it appears; it leaves at once with its slot. Made as it
                         // first appears, it starts from clear.
@@ -108,8 +99,8 @@ Rectangle {
                             }
                         }
                     }
-                    // qmllint enable unqualified
                 }
+                // qmllint enable unqualified
             }
 
             // The account, then the settings entry, never shown as active.
