@@ -3,30 +3,12 @@
 #include "components/ComposedItem.h"
 #include "components/Env.h"
 #include "components/NavRowItem.h"
+#include "components/NearestEnvironment.h"
 
 #include <QPainter>
 #include <QVariantMap>
-#include <QtQml/qqml.h>
 
 namespace zv {
-
-namespace detail_NavListItem {
-
-// The environment the rows share: the nearest one made so far on the list or on the items around
-// it, up to a popup's or a window's top. A setting (`ZVEnv.requestedScheme: …`) makes its item's
-// environment as the item is made, before the list completes, so the items in between hold none
-// of their own and would only repeat the values of the one found.
-ZVEnv* sharedEnvironment(QQuickItem* list) {
-    for (QQuickItem* at = list; at; at = at->parentItem()) {
-        if (auto* found = qobject_cast<ZVEnv*>(qmlAttachedPropertiesObject<ZVEnv>(at, false)))
-            return found;
-        if (!at->parentItem() || at->parentItem()->inherits("QQuickPopupItem"))
-            break;
-    }
-    return ZVEnv::of(list);
-}
-
-} // namespace detail_NavListItem
 
 ZVNavList::ZVNavList(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
     // As each row would draw itself.
@@ -89,13 +71,17 @@ template <class Each> void ZVNavList::forEachRow(Each each) const {
 
 void ZVNavList::componentComplete() {
     ZVWindowPaintedItem::componentComplete();
+    // The rows are placed once, when both kinds are made.
+    holdPlacing_ = true;
     makeRows();
     makeAction();
+    holdPlacing_ = false;
+    placeRows();
 }
 
 void ZVNavList::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     ZVWindowPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.width() != oldGeometry.width())
+    if (newGeometry.width() != oldGeometry.width() && isComponentComplete())
         placeRows();
 }
 
@@ -112,7 +98,7 @@ void ZVNavList::makeRows() {
         row->deleteLater();
         update();
     }
-    ZVEnv* env = detail_NavListItem::sharedEnvironment(this);
+    ZVEnv* env = nearestEnvironment(this);
     for (std::size_t i = 0; i < count; ++i) {
         const QVariantMap entry = rows_.at(qsizetype(i)).toMap();
         const QString destination = entry.value(QStringLiteral("destination")).toString();
@@ -163,7 +149,7 @@ void ZVNavList::makeAction() {
         return;
     }
     action_ = makeCompletedChild<ZVNavRow>(this, [&](ZVNavRow* made) {
-        made->shareEnvironment(detail_NavListItem::sharedEnvironment(this));
+        made->shareEnvironment(nearestEnvironment(this));
         made->setPaintedBy(this);
         setUp(made);
     });
@@ -172,6 +158,8 @@ void ZVNavList::makeAction() {
 }
 
 void ZVNavList::placeRows() {
+    if (holdPlacing_)
+        return;
     qreal y = 0;
     bool any = false;
     forEachRow([&](ZVNavRow* row) {

@@ -77,6 +77,7 @@ private:
     QString actionIcon_;
     QString actionTitle_;
     ZVNavRow* action_ = nullptr;
+    bool holdPlacing_ = false;
 };
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "components/ComposedItem.h"
 #include "components/Env.h"
+#include "components/NearestEnvironment.h"
 #include "components/Palette.h"
 
 #include <QQuickWindow>
@@ -14,7 +15,7 @@ ZVSidebarEdge::ZVSidebarEdge(QQuickItem* parent) : QQuickItem(parent) {}
 void ZVSidebarEdge::componentComplete() {
     QQuickItem::componentComplete();
     line_ = makeQmlChild(this, QStringLiteral("QtQuick"), QStringLiteral("Rectangle"));
-    env_ = ZVEnv::of(this);
+    env_ = nearestEnvironment(this);
     if (env_)
         connect(env_, &ZVEnv::changed, this, &ZVSidebarEdge::restyle);
     followColumn();

@@ -4,6 +4,7 @@
 #include "components/ControlAccessibility.h"
 #include "components/Env.h"
 #include "components/IconView.h"
+#include "components/NearestEnvironment.h"
 #include "components/Palette.h"
 
 #include <QPainter>
@@ -41,7 +42,7 @@ void ZVWordmark::setText(const QString& text) {
 
 void ZVWordmark::componentComplete() {
     ZVWindowPaintedItem::componentComplete();
-    env_ = ZVEnv::of(this);
+    env_ = nearestEnvironment(this);
     if (env_)
         connect(env_, &ZVEnv::changed, this, [this] { update(); });
     accessibility_.attachWhenActive(this, QAccessible::StaticText);
