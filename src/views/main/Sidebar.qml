@@ -16,104 +16,98 @@ Rectangle {
     ZVSidebarEdge {
     }
 
-    Item {
-        id: column
+    ZVWordmark {
+        id: wordmark
 
-        anchors.fill: parent
-        anchors.leftMargin: 10
-        anchors.rightMargin: 10
+        objectName: "sidebarWordmark"
+        x: 16
+        y: 62
+        height: 24
+        text: sidebar.model.appDisplayName
+    }
+
+    Flickable {
+        id: mainList
+
+        objectName: "sidebarMainList"
+        x: 10
+        // 47.2 points below the wordmark (62 points down, 24 high).
+        y: 133.2
+        width: sidebar.width - 20
+        height: Math.max(0, lower.y - 16 - y)
+        contentHeight: mainColumn.height
+        boundsBehavior: mainList.contentHeight > mainList.height ? Flickable.DragAndOvershootBounds
+                                                                 : Flickable.StopAtBounds
+
+        // A destination's row follows the router and selects its destination.
+        ZVNavList {
+            id: mainColumn
+
+            width: mainList.width
+            rows: sidebar.model.mainRows
+            current: sidebar.model.page
+            onSelected: destination => sidebar.model.select(destination)
+        }
+    }
+
+    Column {
+        id: lower
+
+        x: 10
+        anchors.bottom: sidebar.bottom
         anchors.bottomMargin: 12
+        width: sidebar.width - 20
+        spacing: 2
 
-        ZVWordmark {
-            id: wordmark
+        // The row is made when an update is first ready; it stays, shown while one is ready,
+        // with its slot's 24 points below it.
+        Loader {
+            id: updateSlot
 
-            objectName: "sidebarWordmark"
-            x: 6
-            y: 62
-            height: 24
-            text: sidebar.model.appDisplayName
-        }
+            x: -10
+            width: lower.width + 20
+            visible: sidebar.model.updateReady
+            active: sidebar.model.updateReady || updateSlot.item !== null
 
-        Flickable {
-            id: mainList
+            // The linter of this Qt version does not see the file's ids inside an inline
+            // component; they resolve at run time.
+            // qmllint disable unqualified
+            sourceComponent: Item {
+                height: updateRow.implicitHeight + 24
 
-            objectName: "sidebarMainList"
-            y: wordmark.y + wordmark.height + 47.2
-            width: parent.width
-            height: Math.max(0, lower.y - 16 - y)
-            contentHeight: mainColumn.height
-            boundsBehavior: mainList.contentHeight > mainList.height ? Flickable.DragAndOvershootBounds
-                                                                     : Flickable.StopAtBounds
-            clip: false
+                UpdateHintRow {
+                    id: updateRow
 
-            // A destination's row follows the router and selects its destination.
-            ZVNavList {
-                id: mainColumn
+                    objectName: "updateHintRow"
+                    width: parent.width
+                    versionLine: sidebar.model.updateVersionLine
+                    // Fades in when it appears; it leaves at once with its slot. Made as it
+                    // first appears, it starts from clear.
+                    opacity: 0
+                    onClicked: sidebar.model.installReadyUpdate()
+                    Component.onCompleted: updateRow.opacity = Qt.binding(() => sidebar.model.updateReady ? 1 : 0)
 
-                width: mainList.width
-                rows: sidebar.model.mainRows
-                current: sidebar.model.page
-                onSelected: destination => sidebar.model.select(destination)
-            }
-        }
-
-        Column {
-            id: lower
-
-            anchors.bottom: parent.bottom
-            width: parent.width
-            spacing: 2
-
-            // The row is made when an update is first ready; it stays, shown while one is ready,
-            // with its slot's 24 points below it.
-            Loader {
-                id: updateSlot
-
-                x: -10
-                width: lower.width + 20
-                visible: sidebar.model.updateReady
-                active: sidebar.model.updateReady || updateSlot.item !== null
-
-                // The linter of this Qt version does not see the file's ids inside an inline
-                // component; they resolve at run time.
-                // qmllint disable unqualified
-                sourceComponent: Item {
-                    height: updateRow.implicitHeight + 24
-
-                    UpdateHintRow {
-                        id: updateRow
-
-                        objectName: "updateHintRow"
-                        width: parent.width
-                        versionLine: sidebar.model.updateVersionLine
-                        // Fades in when it appears; it leaves at once with its slot. Made as it
-                        // first appears, it starts from clear.
-                        opacity: 0
-                        onClicked: sidebar.model.installReadyUpdate()
-                        Component.onCompleted: updateRow.opacity = Qt.binding(() => sidebar.model.updateReady ? 1 : 0)
-
-                        Behavior on opacity {
-                            NumberAnimation {
-                                duration: 130
-                                easing.type: Easing.OutQuad
-                            }
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 130
+                            easing.type: Easing.OutQuad
                         }
                     }
                 }
-                // qmllint enable unqualified
             }
+            // qmllint enable unqualified
+        }
 
-            // The account, then the settings entry, never shown as active.
-            ZVNavList {
-                width: lower.width
-                rows: sidebar.model.footerRows
-                current: sidebar.model.page
-                actionName: "settings"
-                actionIcon: "zv-gear"
-                actionTitle: qsTr("Einstellungen")
-                onSelected: destination => sidebar.model.select(destination)
-                onActionClicked: sidebar.model.openSettings()
-            }
+        // The account, then the settings entry, never shown as active.
+        ZVNavList {
+            width: lower.width
+            rows: sidebar.model.footerRows
+            current: sidebar.model.page
+            actionName: "settings"
+            actionIcon: "zv-gear"
+            actionTitle: qsTr("Einstellungen")
+            onSelected: destination => sidebar.model.select(destination)
+            onActionClicked: sidebar.model.openSettings()
         }
     }
 }
