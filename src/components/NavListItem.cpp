@@ -174,17 +174,15 @@ void ZVNavList::placeRows() {
 
 // Everything `paint` below reads: each row's place and what the row's own painting reads.
 QByteArray ZVNavList::pictureKey() const {
-    PictureKey key;
+    QByteArray key;
+    key.reserve(qsizetype(items_.size() + 1) * (ZVNavRow::kKeyBytes + 48));
     forEachRow([&](const ZVNavRow* row) {
-        key.add(row->x())
-            .add(row->y())
-            .add(row->width())
-            .add(row->height())
-            .add(row->opacity())
-            .add(row->isVisible())
-            .add(row->pictureKey());
+        const qreal place[] = {row->x(), row->y(), row->width(), row->height(), row->opacity()};
+        key.append(reinterpret_cast<const char*>(place), qsizetype(sizeof place));
+        key.append(row->isVisible() ? '1' : '0');
+        row->addToKey(key);
     });
-    return key.take();
+    return key;
 }
 
 // Each row where it stands, clipped to it, as it draws itself.

@@ -47,6 +47,29 @@ const TextLine& laidOutTitle(const QString& title, const QFont& font) {
     return titles->line(title, font);
 }
 
+// A row's picture key is built for every frame it is drawn in: its values go straight into
+// one buffer.
+template <class T> void appendRaw(QByteArray& key, const T& value) {
+    key.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof value));
+}
+
+void appendText(QByteArray& key, QStringView text) {
+    appendRaw(key, text.size());
+    key.append(reinterpret_cast<const char*>(text.data()), text.size() * qsizetype(sizeof(QChar)));
+}
+
+// The key of the font the titles are laid out in: rows share one font, whose key is worked out
+// once (main thread only, as painting is).
+const QByteArray& fontKey(const QFont& font) {
+    static auto* const last = new QFont;
+    static auto* const key = new QByteArray;
+    if (key->isEmpty() || !(*last == font)) {
+        *last = font;
+        *key = PictureKey().add(font).take();
+    }
+    return *key;
+}
+
 } // namespace detail_NavRowItem
 
 ZVNavRow::ZVNavRow(QQuickItem* parent) : ZVPaintedControl(parent, 0.55) {
@@ -178,18 +201,34 @@ void ZVNavRow::setSelection(qreal selection) {
     repaint();
 }
 
-// Everything `paint` below reads.
+// Everything `paint` below reads, each value in a fixed width or after its length.
+void ZVNavRow::addToKey(QByteArray& key) const {
+    using namespace detail_NavRowItem;
+    appendRaw(key, dark());
+    appendRaw(key, window() ? window()->effectiveDevicePixelRatio() : 1.0);
+    appendRaw(key, selection_);
+    if (ZVEnv* environment = env()) {
+        appendRaw(key, true);
+        appendRaw(key, int(environment->surfaceTheme()));
+        appendRaw(key, int(environment->glassLayer()));
+        appendRaw(key, environment->reduceTransparency());
+    } else {
+        appendRaw(key, false);
+    }
+    appendText(key, iconName_);
+    appendRaw(key, active_);
+    appendRaw(key, external_);
+    appendText(key, title_);
+    const QByteArray& font = fontKey(titleFont_);
+    appendRaw(key, font.size());
+    key.append(font);
+}
+
 QByteArray ZVNavRow::pictureKey() const {
-    PictureKey key;
-    key.add(dark()).add(window() ? window()->effectiveDevicePixelRatio() : 1.0).add(selection_);
-    if (ZVEnv* environment = env())
-        key.add(int(environment->surfaceTheme()))
-            .add(int(environment->glassLayer()))
-            .add(environment->reduceTransparency());
-    else
-        key.add(-1);
-    key.add(iconName_).add(active_).add(external_).add(title_).add(titleFont_);
-    return key.take();
+    QByteArray key;
+    key.reserve(kKeyBytes);
+    addToKey(key);
+    return key;
 }
 
 void ZVNavRow::paint(QPainter* painter) {

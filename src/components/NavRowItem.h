@@ -61,6 +61,10 @@ public:
 
     void paint(QPainter* painter) override;
     QByteArray pictureKey() const override;
+    // Appends the row's picture key to `key` (a list that draws its rows keys them all at once).
+    void addToKey(QByteArray& key) const;
+    // About what a row's key takes.
+    static constexpr qsizetype kKeyBytes = 192;
 
 public Q_SLOTS:
     // A click from code: reports it as a click by the pointer does.
