@@ -26,6 +26,7 @@ Rectangle {
         text: sidebar.model.appDisplayName
     }
 
+    // Scrolls its rows where the window is too short for them, 16 points above the foot.
     Flickable {
         id: mainList
 
@@ -34,7 +35,7 @@ Rectangle {
         // 47.2 points below the wordmark (62 points down, 24 high).
         y: 133.2
         width: sidebar.width - 20
-        height: Math.max(0, lower.y - 16 - y)
+        height: Math.max(0, (updateSlot.visible ? updateSlot.y : footer.y) - 16 - y)
         contentHeight: mainColumn.height
         boundsBehavior: mainList.contentHeight > mainList.height ? Flickable.DragAndOvershootBounds
                                                                  : Flickable.StopAtBounds
@@ -50,64 +51,58 @@ Rectangle {
         }
     }
 
-    Column {
-        id: lower
+    // The row is made when an update is first ready; it stays, shown while one is ready,
+    // with its slot's 24 points below it and 2 above the account.
+    Loader {
+        id: updateSlot
 
-        x: 10
-        anchors.bottom: sidebar.bottom
-        anchors.bottomMargin: 12
-        width: sidebar.width - 20
-        spacing: 2
+        y: footer.y - 2 - height
+        width: sidebar.width
+        visible: sidebar.model.updateReady
+        active: sidebar.model.updateReady || updateSlot.item !== null
 
-        // The row is made when an update is first ready; it stays, shown while one is ready,
-        // with its slot's 24 points below it.
-        Loader {
-            id: updateSlot
+        // The linter of this Qt version does not see the file's ids inside an inline
+        // component; they resolve at run time.
+        // qmllint disable unqualified
+        sourceComponent: Item {
+            height: updateRow.implicitHeight + 24
 
-            x: -10
-            width: lower.width + 20
-            visible: sidebar.model.updateReady
-            active: sidebar.model.updateReady || updateSlot.item !== null
+            UpdateHintRow {
+                id: updateRow
 
-            // The linter of this Qt version does not see the file's ids inside an inline
-            // component; they resolve at run time.
-            // qmllint disable unqualified
-            sourceComponent: Item {
-                height: updateRow.implicitHeight + 24
+                objectName: "updateHintRow"
+                width: parent.width
+                versionLine: sidebar.model.updateVersionLine
+                // Fades in when it appears; it leaves at once with its slot. Made as it
+                // first appears, it starts from clear.
+                opacity: 0
+                onClicked: sidebar.model.installReadyUpdate()
+                Component.onCompleted: updateRow.opacity = Qt.binding(() => sidebar.model.updateReady ? 1 : 0)
 
-                UpdateHintRow {
-                    id: updateRow
-
-                    objectName: "updateHintRow"
-                    width: parent.width
-                    versionLine: sidebar.model.updateVersionLine
-                    // Fades in when it appears; it leaves at once with its slot. Made as it
-                    // first appears, it starts from clear.
-                    opacity: 0
-                    onClicked: sidebar.model.installReadyUpdate()
-                    Component.onCompleted: updateRow.opacity = Qt.binding(() => sidebar.model.updateReady ? 1 : 0)
-
-                    Behavior on opacity {
-                        NumberAnimation {
-                            duration: 130
-                            easing.type: Easing.OutQuad
-                        }
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: 130
+                        easing.type: Easing.OutQuad
                     }
                 }
             }
-            // qmllint enable unqualified
         }
+        // qmllint enable unqualified
+    }
 
-        // The account, then the settings entry, never shown as active.
-        ZVNavList {
-            width: lower.width
-            rows: sidebar.model.footerRows
-            current: sidebar.model.page
-            actionName: "settings"
-            actionIcon: "zv-gear"
-            actionTitle: qsTr("Einstellungen")
-            onSelected: destination => sidebar.model.select(destination)
-            onActionClicked: sidebar.model.openSettings()
-        }
+    // The account, then the settings entry, never shown as active, 12 points above the bottom.
+    ZVNavList {
+        id: footer
+
+        x: 10
+        y: sidebar.height - 12 - height
+        width: sidebar.width - 20
+        rows: sidebar.model.footerRows
+        current: sidebar.model.page
+        actionName: "settings"
+        actionIcon: "zv-gear"
+        actionTitle: qsTr("Einstellungen")
+        onSelected: destination => sidebar.model.select(destination)
+        onActionClicked: sidebar.model.openSettings()
     }
 }
