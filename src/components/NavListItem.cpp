@@ -6,6 +6,9 @@
 #include "components/NearestEnvironment.h"
 
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QVariantMap>
 
 namespace zv {
@@ -62,6 +65,54 @@ void ZVNavList::setActionTitle(const QString& title) {
     Q_EMIT actionChanged();
 }
 
+void ZVNavList::setLead(QQmlComponent* lead) {
+    if (lead_ == lead)
+        return;
+    lead_ = lead;
+    Q_EMIT leadChanged();
+    if (isComponentComplete())
+        showLead();
+}
+
+void ZVNavList::setLeadShown(bool shown) {
+    if (leadShown_ == shown)
+        return;
+    leadShown_ = shown;
+    Q_EMIT leadShownChanged();
+    if (isComponentComplete())
+        showLead();
+}
+
+// Made in the context the component was declared in, a child of the list before it completes
+// (it looks its environment up then), first among the list's children.
+void ZVNavList::showLead() {
+    if (!leadItem_ && leadShown_ && lead_) {
+        QQmlContext* context = lead_->creationContext();
+        if (!context)
+            context = qmlContext(this);
+        QObject* made = lead_->beginCreate(context);
+        auto* item = qobject_cast<QQuickItem*>(made);
+        if (made && !item) {
+            lead_->completeCreate();
+            delete made;
+        }
+        if (item) {
+            item->setParent(this);
+            item->setParentItem(this);
+            if (QQuickItem* first = childItems().value(0); first && first != item)
+                item->stackBefore(first);
+            lead_->completeCreate();
+            leadItem_ = item;
+            connect(item, &QQuickItem::heightChanged, this, &ZVNavList::placeRows);
+            connect(item, &QQuickItem::visibleChanged, this, &ZVNavList::placeRows);
+            Q_EMIT leadItemChanged();
+        }
+    }
+    if (leadItem_)
+        leadItem_->setVisible(leadShown_);
+    placeRows();
+}
+
 template <class Each> void ZVNavList::forEachRow(Each each) const {
     for (ZVNavRow* row : items_)
         each(row);
@@ -75,6 +126,7 @@ void ZVNavList::componentComplete() {
     holdPlacing_ = true;
     makeRows();
     makeAction();
+    showLead();
     holdPlacing_ = false;
     placeRows();
 }
@@ -162,6 +214,12 @@ void ZVNavList::placeRows() {
         return;
     qreal y = 0;
     bool any = false;
+    if (leadItem_ && leadItem_->isVisible()) {
+        leadItem_->setPosition(QPointF(0, 0));
+        leadItem_->setWidth(width());
+        y = leadItem_->height() + kSpacing;
+        any = true;
+    }
     forEachRow([&](ZVNavRow* row) {
         row->setY(y);
         row->setWidth(width());

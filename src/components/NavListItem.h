@@ -7,14 +7,19 @@
 // and a delegate costs more to make than the row it makes. The list draws its rows, each as it
 // would draw itself, in one picture; the rows take the pointer and read as buttons. An action row
 // may follow the entries (`actionTitle`, `actionIcon`, named "nav-" and `actionName`): never
-// active, its click reports `actionClicked`.
+// active, its click reports `actionClicked`. An item made from `lead` the first time `leadShown`
+// is true, and kept from then on, stands above the rows while `leadShown` is, as wide as the
+// list, the rows 2 points below it: a slot that few windows ever fill is no item of its own.
 
 #include "components/WindowPaintedItem.h"
 
+#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
+
+class QQmlComponent;
 
 namespace zv {
 
@@ -30,6 +35,9 @@ class ZVNavList : public zv::ZVWindowPaintedItem {
     Q_PROPERTY(QString actionName READ actionName WRITE setActionName NOTIFY actionChanged)
     Q_PROPERTY(QString actionIcon READ actionIcon WRITE setActionIcon NOTIFY actionChanged)
     Q_PROPERTY(QString actionTitle READ actionTitle WRITE setActionTitle NOTIFY actionChanged)
+    Q_PROPERTY(QQmlComponent* lead READ lead WRITE setLead NOTIFY leadChanged)
+    Q_PROPERTY(bool leadShown READ leadShown WRITE setLeadShown NOTIFY leadShownChanged)
+    Q_PROPERTY(QQuickItem* leadItem READ leadItem NOTIFY leadItemChanged)
 
 public:
     static constexpr qreal kSpacing = 2;
@@ -48,6 +56,11 @@ public:
     void setActionIcon(const QString& icon);
     QString actionTitle() const { return actionTitle_; }
     void setActionTitle(const QString& title);
+    QQmlComponent* lead() const { return lead_; }
+    void setLead(QQmlComponent* lead);
+    bool leadShown() const { return leadShown_; }
+    void setLeadShown(bool shown);
+    QQuickItem* leadItem() const { return leadItem_; }
 
     void paint(QPainter* painter) override;
     QByteArray pictureKey() const override;
@@ -58,6 +71,9 @@ Q_SIGNALS:
     void selected(const QString& destination);
     void actionChanged();
     void actionClicked();
+    void leadChanged();
+    void leadShownChanged();
+    void leadItemChanged();
 
 protected:
     void componentComplete() override;
@@ -66,6 +82,8 @@ protected:
 private:
     void makeRows();
     void makeAction();
+    // Makes the lead item once it is first shown; shows or hides it.
+    void showLead();
     void placeRows();
     // The entries' rows, then the action row.
     template <class Each> void forEachRow(Each each) const;
@@ -78,6 +96,9 @@ private:
     QString actionTitle_;
     ZVNavRow* action_ = nullptr;
     bool holdPlacing_ = false;
+    QPointer<QQmlComponent> lead_;
+    bool leadShown_ = false;
+    QPointer<QQuickItem> leadItem_;
 };
 
 } // namespace zv

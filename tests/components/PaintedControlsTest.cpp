@@ -436,6 +436,46 @@ TEST(PaintedControls, ANavListDrawsItsRowsAsTheyDrawThemselvesWithItsActionRowLa
     EXPECT_EQ(s.item("nav-settings"), nullptr);
 }
 
+// A list's lead is made the first time it is shown and kept: above the rows while shown, as wide
+// as the list, the rows 2 points below it; hidden, the rows close up.
+TEST(PaintedControls, ANavListMakesItsLeadWhenFirstShownAndKeepsIt) {
+    auto s = detail_PaintedControlsTest::scene(QStringLiteral(R"(
+    property bool shown: false
+    property int made: 0
+    ZVNavList { objectName: "list"; width: 200; leadShown: shown
+                rows: [{ "destination": "konto", "icon": "zv-person", "title": "Konto" }]
+                lead: Rectangle { objectName: "lead"; height: 50; Component.onCompleted: made++ } }
+)"));
+    ASSERT_TRUE(s.root);
+    QQuickItem* list = s.item("list");
+    QQuickItem* konto = s.item("nav-konto");
+    ASSERT_TRUE(list && konto);
+    EXPECT_EQ(s.item("lead"), nullptr) << "not made before it is first shown";
+    EXPECT_EQ(list->height(), 36);
+
+    s.root->setProperty("shown", true);
+    QQuickItem* lead = s.item("lead");
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(s.root->property("made").toInt(), 1);
+    EXPECT_TRUE(lead->isVisible());
+    EXPECT_EQ(lead->position(), QPointF(0, 0));
+    EXPECT_EQ(lead->width(), 200);
+    EXPECT_EQ(konto->y(), 52);
+    EXPECT_EQ(list->height(), 88);
+    EXPECT_EQ(list->childItems().value(0), lead) << "first for assistive technology too";
+    lead->setHeight(60);
+    EXPECT_EQ(konto->y(), 62);
+
+    s.root->setProperty("shown", false);
+    EXPECT_FALSE(lead->isVisible());
+    EXPECT_EQ(konto->y(), 0);
+    EXPECT_EQ(list->height(), 36);
+    s.root->setProperty("shown", true);
+    EXPECT_EQ(s.item("lead"), lead);
+    EXPECT_EQ(s.root->property("made").toInt(), 1);
+    EXPECT_EQ(konto->y(), 62);
+}
+
 // A sidebar's edge stands on its column's trailing edge, as tall as the column, following it; under
 // the software renderer it is the opaque colour its wash gives over the pages' field while the
 // column shows in full, the wash itself while the column fades; each scheme its own.

@@ -35,7 +35,7 @@ Rectangle {
         // 47.2 points below the wordmark (62 points down, 24 high).
         y: 133.2
         width: sidebar.width - 20
-        height: Math.max(0, (updateSlot.visible ? updateSlot.y : footer.y) - 16 - y)
+        height: Math.max(0, footer.y - 16 - y)
         contentHeight: mainColumn.height
         boundsBehavior: mainList.contentHeight > mainList.height ? Flickable.DragAndOvershootBounds
                                                                  : Flickable.StopAtBounds
@@ -51,46 +51,8 @@ Rectangle {
         }
     }
 
-    // The row is made when an update is first ready; it stays, shown while one is ready,
-    // with its slot's 24 points below it and 2 above the account.
-    Loader {
-        id: updateSlot
-
-        y: footer.y - 2 - height
-        width: sidebar.width
-        visible: sidebar.model.updateReady
-        active: sidebar.model.updateReady || updateSlot.item !== null
-
-        // The linter of this Qt version does not see the file's ids inside an inline
-        // component; they resolve at run time.
-        // qmllint disable unqualified
-        sourceComponent: Item {
-            height: updateRow.implicitHeight + 24
-
-            UpdateHintRow {
-                id: updateRow
-
-                objectName: "updateHintRow"
-                width: parent.width
-                versionLine: sidebar.model.updateVersionLine
-                // Fades in when it appears; it leaves at once with its slot. Made as it
-                // first appears, it starts from clear.
-                opacity: 0
-                onClicked: sidebar.model.installReadyUpdate()
-                Component.onCompleted: updateRow.opacity = Qt.binding(() => sidebar.model.updateReady ? 1 : 0)
-
-                Behavior on opacity {
-                    NumberAnimation {
-                        duration: 130
-                        easing.type: Easing.OutQuad
-                    }
-                }
-            }
-        }
-        // qmllint enable unqualified
-    }
-
-    // The account, then the settings entry, never shown as active, 12 points above the bottom.
+    // The account, then the settings entry, never shown as active, 12 points above the bottom;
+    // above them, while an update is ready, the update row, made when one is first ready.
     ZVNavList {
         id: footer
 
@@ -104,5 +66,36 @@ Rectangle {
         actionTitle: qsTr("Einstellungen")
         onSelected: destination => sidebar.model.select(destination)
         onActionClicked: sidebar.model.openSettings()
+        leadShown: sidebar.model.updateReady
+
+        // The linter of this Qt version does not see the file's ids inside an inline
+        // component; they resolve at run time.
+        // qmllint disable unqualified
+        // The row as wide as the column, its slot 24 points taller.
+        lead: Item {
+            height: updateRow.implicitHeight + 24
+
+            UpdateHintRow {
+                id: updateRow
+
+                objectName: "updateHintRow"
+                x: -10
+                width: parent.width + 20
+                versionLine: sidebar.model.updateVersionLine
+                // Fades in when it appears; it leaves at once with its slot. Made as it first
+                // appears, it starts from clear.
+                opacity: 0
+                onClicked: sidebar.model.installReadyUpdate()
+                Component.onCompleted: updateRow.opacity = Qt.binding(() => sidebar.model.updateReady ? 1 : 0)
+
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: 130
+                        easing.type: Easing.OutQuad
+                    }
+                }
+            }
+        }
+        // qmllint enable unqualified
     }
 }
