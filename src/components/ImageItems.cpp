@@ -13,6 +13,7 @@
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <vector>
 
 namespace zv {
 
@@ -119,16 +120,95 @@ size_t qHash(const ArtworkKey& k, size_t seed = 0) {
     return qHashMulti(seed, k.source, k.pixels.width(), k.pixels.height(), k.radius, k.alignment, k.shade);
 }
 
+// The finished picture, and where it covers what lies below it entirely.
+struct Artwork {
+    QImage image;
+    ZVImage::Cover cover;
+};
+
+bool opaqueRow(const QImage& image, int y, int from, int to) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = from; x < to; ++x)
+        if (qAlpha(line[x]) != 255)
+            return false;
+    return true;
+}
+
+} // namespace detail_ImageItems
+
+// The band of rows without a see-through pixel, the longest there is, and the bands above and
+// below it, each cut into the columns without one in all of its rows and the rest at either side.
+ZVImage::Cover ZVImage::coverOf(const QImage& image) {
+    using detail_ImageItems::opaqueRow;
+    Cover artwork;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        artwork.blended.push_back(image.rect());
+        return artwork;
+    }
+    const int w = image.width(), h = image.height();
+    int top = 0, bottom = 0; // the longest run of opaque rows, [top, bottom)
+    for (int y = 0, runStart = 0; y <= h; ++y) {
+        if (y < h && opaqueRow(image, y, 0, w))
+            continue;
+        if (y - runStart > bottom - top) {
+            top = runStart;
+            bottom = y;
+        }
+        runStart = y + 1;
+    }
+    if (bottom <= top) {
+        artwork.blended.push_back(image.rect());
+        return artwork;
+    }
+    artwork.opaque.push_back(QRect(0, top, w, bottom - top));
+    const auto band = [&](int from, int to) {
+        if (to <= from)
+            return;
+        // The columns without a see-through pixel in any of the band's rows, [left, right).
+        std::vector<bool> opaqueColumn(size_t(w), true);
+        for (int y = from; y < to; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                if (qAlpha(line[x]) != 255)
+                    opaqueColumn[size_t(x)] = false;
+        }
+        int left = 0, right = 0;
+        for (int x = 0, runStart = 0; x <= w; ++x) {
+            if (x < w && opaqueColumn[size_t(x)])
+                continue;
+            if (x - runStart > right - left) {
+                left = runStart;
+                right = x;
+            }
+            runStart = x + 1;
+        }
+        if (right <= left) {
+            artwork.blended.push_back(QRect(0, from, w, to - from));
+            return;
+        }
+        artwork.opaque.push_back(QRect(left, from, right - left, to - from));
+        if (left > 0)
+            artwork.blended.push_back(QRect(0, from, left, to - from));
+        if (right < w)
+            artwork.blended.push_back(QRect(right, from, w - right, to - from));
+    };
+    band(0, top);
+    band(bottom, h);
+    return artwork;
+}
+
+namespace detail_ImageItems {
+
 // Artwork drawn once per source, size and shape: every new window with the same picture takes
 // the finished pixels instead of parsing and rasterising the SVG again. Small and bounded
 // (cleared when full); items paint on their render threads.
 struct ArtworkCache {
     QMutex mutex;
-    QHash<ArtworkKey, QImage> images;
+    QHash<ArtworkKey, Artwork> images;
 };
 
-QImage artworkImage(const QString& source, const QSizeF& size, qreal dpr, qreal radius, int alignment,
-                    const QColor& shade) {
+Artwork artworkImage(const QString& source, const QSizeF& size, qreal dpr, qreal radius, int alignment,
+                     const QColor& shade) {
     const QSize pixels = (size * dpr).toSize();
     if (pixels.isEmpty())
         return {};
@@ -139,18 +219,20 @@ QImage artworkImage(const QString& source, const QSizeF& size, qreal dpr, qreal 
         if (auto it = cache.images.constFind(key); it != cache.images.constEnd())
             return *it;
     }
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
+    Artwork artwork;
+    artwork.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    artwork.image.setDevicePixelRatio(dpr);
+    artwork.image.fill(Qt::transparent);
     {
-        QPainter p(&image);
+        QPainter p(&artwork.image);
         paintArtwork(&p, source, QRectF(QPointF(0, 0), size), radius, alignment, shade);
     }
+    artwork.cover = ZVImage::coverOf(artwork.image);
     QMutexLocker lock(&cache.mutex);
     if (cache.images.size() >= 16)
         cache.images.clear();
-    cache.images.insert(key, image);
-    return image;
+    cache.images.insert(key, artwork);
+    return artwork;
 }
 
 } // namespace detail_ImageItems
@@ -163,18 +245,32 @@ void ZVImage::paint(QPainter* painter) {
         if (source_.isEmpty())
             return;
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QImage artwork =
+        const detail_ImageItems::Artwork artwork =
             detail_ImageItems::artworkImage(source_, bounds.size(), dpr, radius_, alignment_, shade_);
-        if (artwork.isNull())
+        if (artwork.image.isNull())
             return;
         // Placed pixel for pixel, the finished picture is only laid over what is there: without
         // the smooth-scaling hint the raster engine blends it row by row at once, where it would
-        // otherwise sample every pixel in its general path, for the very same pixels.
+        // otherwise sample every pixel in its general path, for the very same pixels. Where it
+        // has no see-through pixel, laying it over leaves its own pixels, so those are copied.
         const QTransform placed = painter->deviceTransform();
         if (placed.type() <= QTransform::TxTranslate && placed.dx() == std::floor(placed.dx()) &&
-            placed.dy() == std::floor(placed.dy()) && QSizeF(artwork.size()) == bounds.size())
+            placed.dy() == std::floor(placed.dy()) && QSizeF(artwork.image.size()) == bounds.size()) {
             painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter->drawImage(bounds, artwork);
+            const QPaintDevice* device = painter->device();
+            const bool copies = painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+                                painter->opacity() >= 1 && device && device->devType() == QInternal::Image;
+            if (copies) {
+                painter->setCompositionMode(QPainter::CompositionMode_Source);
+                for (const QRect& part : artwork.cover.opaque)
+                    painter->drawImage(QRectF(part), artwork.image, QRectF(part));
+                painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+                for (const QRect& part : artwork.cover.blended)
+                    painter->drawImage(QRectF(part), artwork.image, QRectF(part));
+                return;
+            }
+        }
+        painter->drawImage(bounds, artwork.image);
         return;
     }
     painter->setRenderHint(QPainter::Antialiasing);

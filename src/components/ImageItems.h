@@ -8,8 +8,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QRect>
 #include <QtQml/qqmlregistration.h>
 
 namespace zv {
@@ -48,6 +50,15 @@ public:
     QColor shade() const { return shade_; }
     void setShade(const QColor& shade);
     bool hasImage() const { return !image_.isNull() || !source_.isEmpty(); }
+
+    // Where a premultiplied picture covers what lies below it: laid over anything, its pixels
+    // there are its own (`opaque`, the window's pixels copied from it), and the rest, which
+    // blends (`blended`). Together they are the picture's rectangle, each pixel in one part.
+    struct Cover {
+        QList<QRect> opaque;
+        QList<QRect> blended;
+    };
+    static Cover coverOf(const QImage& image);
 
     // The rectangle an image of `imageSize` fills `bounds` with (scaled to fill, aspect kept).
     static QRectF fillRect(const QSizeF& imageSize, const QRectF& bounds, int alignment);

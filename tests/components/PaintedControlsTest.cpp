@@ -4,9 +4,11 @@
 
 #include "ControlScene.h"
 #include "app/Application.h"
+#include "components/AnnouncementCardModel.h"
 #include "components/ControlAccessibility.h"
 #include "components/GlassPillItem.h"
 #include "components/IconButtonItem.h"
+#include "components/ImageItems.h"
 #include "components/MaterialItem.h"
 #include "components/Palette.h"
 #include "components/SidebarEdgeItem.h"
@@ -18,10 +20,13 @@
 
 #include <QAccessible>
 #include <QFontMetricsF>
+#include <QPainter>
+#include <QPicture>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +255,78 @@ TEST(PaintedControls, APictureIsShadedTowardsItsLeadingSideOnly) {
     EXPECT_LT(shadedEdge.lightness(), plainEdge.lightness() - 30);
     for (const int x : {120, 199})
         EXPECT_EQ(frame.pixelColor(x, 60 + 20), frame.pixelColor(x, 20)) << x;
+}
+
+// A picture is copied into the window where it covers what lies below it and blended elsewhere:
+// its parts split it, the copied ones without a see-through pixel, and over a backdrop of many
+// colours it shows exactly as laying the whole picture over it does.
+TEST(PaintedControls, APictureIsCopiedOnlyWhereItHidesWhatLiesBelow) {
+    QImage rounded(40, 20, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    {
+        QPainter p(&rounded);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 60, 90));
+        p.drawRoundedRect(QRectF(0, 0, 40, 20), 6, 6);
+    }
+    QImage holed = rounded;
+    holed.setPixelColor(20, 10, QColor(0, 0, 0, 100));
+    QImage clear(8, 8, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(QColor(0, 0, 0, 128));
+    for (const QImage& image : {rounded, holed, clear}) {
+        const ZVImage::Cover cover = ZVImage::coverOf(image);
+        QRegion all;
+        qsizetype pixels = 0;
+        for (const QList<QRect>& parts : {cover.opaque, cover.blended})
+            for (const QRect& part : parts) {
+                all += part;
+                pixels += qsizetype(part.width()) * part.height();
+            }
+        EXPECT_EQ(all, QRegion(image.rect()));
+        EXPECT_EQ(pixels, qsizetype(image.width()) * image.height()) << "no pixel in two parts";
+        for (const QRect& part : cover.opaque)
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                for (int x = part.left(); x <= part.right(); ++x)
+                    ASSERT_EQ(qAlpha(image.pixel(x, y)), 255) << x << "," << y;
+    }
+    const ZVImage::Cover roundedCover = ZVImage::coverOf(rounded);
+    ASSERT_FALSE(roundedCover.opaque.isEmpty());
+    EXPECT_EQ(roundedCover.opaque.front(), QRect(0, 6, 40, 8)) << "the rows between the corners";
+    EXPECT_TRUE(ZVImage::coverOf(clear).opaque.isEmpty());
+
+    auto s = scene(QStringLiteral(R"(
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: "#d02040" }
+            GradientStop { position: 1; color: "#2040d0" }
+        }
+    }
+    ZVImage { objectName: "art"; x: 20; y: 30; width: 200; height: 100; radius: 22
+              source: ":/zv/artwork/HomeHeroBanner.svg"; horizontalAlignment: Qt.AlignRight
+              shade: Qt.rgba(0, 0, 0.3, 0.22) }
+)"));
+    ASSERT_TRUE(s.root);
+    auto* art = s.item<ZVImage>("art");
+    ASSERT_TRUE(art);
+    const QImage frame = s.window->grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    art->setVisible(false);
+    QImage expected = s.window->grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_NE(frame, expected);
+    // The whole picture, recorded as it paints where it cannot copy, laid over the backdrop.
+    QPicture whole;
+    {
+        QPainter p(&whole);
+        art->paint(&p);
+    }
+    {
+        QPainter p(&expected);
+        p.translate(20, 30);
+        whole.play(&p);
+    }
+    EXPECT_EQ(frame, expected);
 }
 
 // A glass pill is as wide as its parts: a part without width takes no room and no spacing, a
