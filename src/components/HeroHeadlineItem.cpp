@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -49,11 +50,42 @@ TextLine titleLine(const QString& text) {
     return line;
 }
 
+// Where glyphs draw, from their line's origin: the glyphs' own outlines, and a margin for the
+// pixels that smoothing their edges touches.
+QRectF inkOf(const QList<QGlyphRun>& runs) {
+    constexpr qreal kSmoothing = 2;
+    QRectF ink;
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+            ink |= font.boundingRect(indexes[i]).translated(positions[i]);
+    }
+    return ink.isEmpty() ? QRectF() : ink.adjusted(-kSmoothing, -kSmoothing, kSmoothing, kSmoothing);
+}
+
+// The ink of the headline's lines, found once per text (main thread only).
+QRectF titleInk(const QString& text, const QList<QGlyphRun>& glyphs) {
+    static auto* const inks = [] {
+        auto* made = new QHash<QString, QRectF>;
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [made] { made->clear(); });
+        return made;
+    }();
+    if (const auto found = inks->constFind(text); found != inks->constEnd())
+        return *found;
+    if (inks->size() >= 64)
+        inks->clear();
+    return *inks->insert(text, inkOf(glyphs));
+}
+
 // The line below the headline, wrapped at word boundaries at `width` as a Text item wraps it,
 // each line one fixed line height below the last.
 struct Note {
     QList<QGlyphRun> glyphs;
     qreal height = 0;
+    QRectF ink;
 };
 
 Note layOutNote(const QString& source, qreal width) {
@@ -83,6 +115,7 @@ Note layOutNote(const QString& source, qreal width) {
         y = l.noteLineHeight > 0 ? l.noteLineHeight : QFontMetricsF(l.noteFont).height();
     note.glyphs = layout.glyphRuns();
     note.height = y;
+    note.ink = inkOf(note.glyphs);
     return note;
 }
 
@@ -129,6 +162,7 @@ void ZVHeroHeadline::setLeading(const QString& text) {
         return;
     leading_ = text;
     leadingLine_ = detail_HeroHeadlineItem::titleLine(leading_);
+    leadingInk_ = detail_HeroHeadlineItem::titleInk(leading_, leadingLine_.glyphs);
     Q_EMIT textsChanged();
     relayout();
 }
@@ -138,6 +172,7 @@ void ZVHeroHeadline::setTrailing(const QString& text) {
         return;
     trailing_ = text;
     trailingLine_ = detail_HeroHeadlineItem::titleLine(trailing_);
+    trailingInk_ = detail_HeroHeadlineItem::titleInk(trailing_, trailingLine_.glyphs);
     Q_EMIT textsChanged();
     relayout();
 }
@@ -206,6 +241,7 @@ void ZVHeroHeadline::relayoutNote() {
     noteWidth_ = width();
     const detail_HeroHeadlineItem::Note& note = detail_HeroHeadlineItem::laidOutNote(note_, width());
     noteGlyphs_ = note.glyphs;
+    noteInk_ = note.ink;
     noteShown_ = note_;
     noteHeight_ = note.height;
 }
@@ -289,6 +325,19 @@ QByteArray ZVHeroHeadline::pictureKey() const {
         .add(noteAt_.x())
         .add(noteAt_.y())
         .take();
+}
+
+// The texts' ink where they stand; nothing else is drawn.
+QList<QRectF> ZVHeroHeadline::paintedParts() const {
+    QList<QRectF> parts;
+    for (const QRectF& ink : {leadingInk_.translated(leadingAt_), trailingInk_.translated(trailingAt_),
+                              noteInk_.translated(noteAt_)})
+        if (!ink.isEmpty())
+            parts.push_back(ink);
+    // Nothing to draw: the item's own bounds, empty of ink all the same.
+    if (parts.isEmpty())
+        parts.push_back(QRectF(0, 0, width(), height()));
+    return parts;
 }
 
 void ZVHeroHeadline::paint(QPainter* painter) {

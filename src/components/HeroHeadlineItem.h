@@ -60,6 +60,7 @@ public:
 
     void paint(QPainter* painter) override;
     QByteArray pictureKey() const override;
+    QList<QRectF> paintedParts() const override;
 
 Q_SIGNALS:
     void textsChanged();
@@ -93,6 +94,10 @@ private:
     QList<QGlyphRun> noteGlyphs_;
     QString noteShown_; // the text the note's glyphs are of
     qreal noteHeight_ = 0;
+    // Where each text's glyphs draw, from its top-left corner.
+    QRectF leadingInk_;
+    QRectF trailingInk_;
+    QRectF noteInk_;
     qreal noteWidth_ = -1; // the width the note was laid out at
     QPointF leadingAt_;
     QPointF trailingAt_;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPainter>
+#include <QPainterPath>
 #include <QQuickWindow>
 #include <QRegion>
 #include <QSGRenderNode>
@@ -314,11 +315,11 @@ bool wholeScale(qreal scale) {
 }
 
 // Where the item's painting with `painter` would land, when it can be kept: into an image, moved
-// and scaled only. `entryClip` is the clip before the item's own, mapped to the image's pixels
-// (null: no clip); `key` gets what the painting depends on besides the item: where it is cut by
-// that clip among it.
-std::optional<Place> keptPlace(QPainter* painter, const QRectF& rect, const std::optional<QRegion>& entryClip,
-                               QByteArray& key) {
+// and scaled only. `parts` are where it draws, in the item (`rect`, the whole item, when empty);
+// `entryClip` is the clip before the item's own, mapped to the image's pixels (null: no clip);
+// `key` gets what the painting depends on besides the item: where it is cut by that clip among it.
+std::optional<Place> keptPlace(QPainter* painter, const QRectF& rect, const QList<QRectF>& parts,
+                               const std::optional<QRegion>& entryClip, QByteArray& key) {
     QPaintDevice* device = painter->device();
     if (!device || device->devType() != QInternal::Image)
         return std::nullopt;
@@ -329,15 +330,26 @@ std::optional<Place> keptPlace(QPainter* painter, const QRectF& rect, const std:
     const QTransform transform = painter->deviceTransform();
     if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22() || transform.m11() <= 0)
         return std::nullopt;
-    const QRectF exact = transform.mapRect(rect);
-    const QRect covered = exact.toAlignedRect();
+    // Every pixel a part touches at all: the clip to the parts paints no other.
+    QRegion drawn;
+    if (parts.isEmpty()) {
+        drawn = QRegion(transform.mapRect(rect).toAlignedRect());
+    } else {
+        for (const QRectF& part : parts)
+            drawn += transform.mapRect(part.intersected(rect)).toAlignedRect();
+    }
+    const QRect covered = drawn.boundingRect();
     if (covered.isEmpty() || !image->rect().contains(covered))
         return std::nullopt;
     // A clip that cuts the item (the renderer's own bounds of a node placed off whole pixels, a
     // view's edge) shapes the picture: the same cut gives the same pixels.
-    const QRegion inside = entryClip ? entryClip->intersected(covered) : QRegion(covered);
+    const QRegion inside = entryClip ? entryClip->intersected(drawn) : drawn;
     if (inside.isEmpty())
         return std::nullopt;
+    // Where the parts lie in the item is part of the picture.
+    append(key, int(parts.size()));
+    for (const QRectF& part : parts)
+        append(key, part);
     Place place;
     for (const QRect& part : inside)
         place.parts.push_back(part.translated(-covered.topLeft()));
@@ -403,13 +415,14 @@ public:
         painter->setTransform(transform);
         // As QQuickPaintedItem paints into its picture: clipped to the item, with its hints.
         painter->setClipRect(rect(), Qt::IntersectClip);
+        const QList<QRectF> parts = item_->paintedParts();
         const auto hints =
             QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
         const bool smooth = item_->antialiasing();
         if (opacity >= 1) {
             painter->setRenderHints(hints, smooth);
             if (!keepable) {
-                item_->paint(painter);
+                paintIn(painter, parts);
                 return;
             }
             QByteArray key;
@@ -417,9 +430,9 @@ public:
             append(key, rect().width());
             append(key, rect().height());
             append(key, smooth);
-            const std::optional<Place> place = keptPlace(painter, rect(), entryClip, key);
+            const std::optional<Place> place = keptPlace(painter, rect(), parts, entryClip, key);
             if (!place) {
-                item_->paint(painter);
+                paintIn(painter, parts);
                 return;
             }
             key.append(itemKey);
@@ -427,7 +440,7 @@ public:
             if (pictures.putBack(key, *place))
                 return;
             Backdrop backdrop = Backdrop::of(*place);
-            item_->paint(painter);
+            paintIn(painter, parts);
             pictures.keep(key, std::move(backdrop), *place);
             return;
         }
@@ -439,7 +452,7 @@ public:
         layer.fill(Qt::transparent);
         QPainter layerPainter(&layer);
         layerPainter.setRenderHints(hints, smooth);
-        item_->paint(&layerPainter);
+        paintIn(&layerPainter, parts);
         layerPainter.end();
         painter->setOpacity(opacity);
         painter->drawImage(QPointF(0, 0), layer);
@@ -449,6 +462,19 @@ public:
     QRectF rect() const override { return QRectF(0, 0, item_->width(), item_->height()); }
 
 private:
+    // Paints the item, clipped to the parts it draws on when it names them.
+    void paintIn(QPainter* painter, const QList<QRectF>& parts) {
+        if (parts.size() == 1) {
+            painter->setClipRect(parts.front(), Qt::IntersectClip);
+        } else if (!parts.isEmpty()) {
+            QPainterPath drawn;
+            for (const QRectF& part : parts)
+                drawn.addRect(part);
+            painter->setClipPath(drawn, Qt::IntersectClip);
+        }
+        item_->paint(painter);
+    }
+
     ZVWindowPaintedItem* item_;
 };
 

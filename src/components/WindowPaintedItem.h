@@ -19,7 +19,9 @@
 // was painted on. The pictures of every window share 16 MB, the least recently used going first.
 
 #include <QByteArray>
+#include <QList>
 #include <QQuickPaintedItem>
+#include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
 class QColor;
@@ -63,6 +65,12 @@ public:
     // default): the item's pictures are never kept. The item's class, size and antialiasing are
     // added to it.
     virtual QByteArray pictureKey() const { return {}; }
+
+    // Where `paint` draws, in the item's coordinates, for an item that draws on few of its
+    // pixels (lines of text on a picture): its painting is clipped to these, and its kept picture
+    // covers no more, so only the pixels below them are compared when it is put back. Empty (the
+    // default): all of the item.
+    virtual QList<QRectF> paintedParts() const { return {}; }
 
     // The kept pictures (of every window): how many were put back and how many painted to be kept.
     struct KeptPictures {

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegion>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,66 @@ using detail_KeptPicturesTest::pixelsOf;
 using detail_KeptPicturesTest::Probe;
 using detail_KeptPicturesTest::ProbeScene;
 using detail_KeptPicturesTest::reused;
+
+// An item that names where it draws keeps only those pixels: a change of the backdrop beside them
+// leaves its picture in use, one below them paints it anew, and either way it shows what painting
+// it whole gives. The headline's parts hold all its texts draw, umlauts and descenders included.
+TEST(KeptPictures, AnItemThatNamesWhereItDrawsIsComparedThereOnly) {
+    class LeftHalf : public Probe {
+    public:
+        using Probe::Probe;
+        QList<QRectF> paintedParts() const override { return {QRectF(0, 0, width() / 2, height())}; }
+        void paint(QPainter* painter) override {
+            Probe::paint(painter);
+            // Beyond its parts: clipped away, kept or not.
+            painter->fillRect(QRectF(width() / 2, 0, width() / 2, height()), Qt::red);
+        }
+    };
+    ProbeScene s(QStringLiteral("Rectangle { objectName: \"beside\"; x: 90; y: 10; width: 80; height: 40; "
+                                "color: \"white\" }"));
+    ASSERT_TRUE(s.scene.root);
+    auto* probe = new LeftHalf(s.scene.window->contentItem(), true, QRectF(10, 10, 160, 40));
+    ZVWindowPaintedItem::forgetKeptPictures();
+    const QImage first = s.frame();
+    EXPECT_EQ(first.pixelColor(150, 30), QColor(Qt::white)) << "nothing drawn beyond the parts";
+    const qint64 before = reused();
+    s.scene.item("beside")->setProperty("color", QColor(Qt::yellow));
+    const QImage beside = s.frame();
+    EXPECT_EQ(reused(), before + 1) << "a change beside the parts keeps the picture";
+    EXPECT_EQ(pixelsOf(beside, probe).copy(0, 0, 80, 44), pixelsOf(first, probe).copy(0, 0, 80, 44));
+    s.ground->setProperty("color", QColor(Qt::lightGray));
+    const int paints = probe->paints();
+    const QImage below = s.frame();
+    EXPECT_EQ(probe->paints(), paints + 1) << "a change below them paints anew";
+    ZVWindowPaintedItem::forgetKeptPictures();
+    EXPECT_EQ(s.frame(), below);
+
+    auto hero = controlScene(QStringLiteral("width: 420; height: 220"), QStringLiteral(R"qml(
+    ZVHeroHeadline { objectName: "hero"; x: 10; width: 400; leading: "Übjg"; trailing: "fäjpqy Ÿ."
+                     note: "Äußerst genau: ÖÜ gjpqy, Wörter jeder Länge wrappen über mehrere Zeilen hinweg." }
+)qml"));
+    ASSERT_TRUE(hero.root);
+    auto* headline = hero.item<ZVWindowPaintedItem>("hero");
+    ASSERT_TRUE(headline);
+    QImage whole(headline->size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        QPainter p(&whole);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        headline->paint(&p);
+    }
+    QRegion parts;
+    for (const QRectF& part : headline->paintedParts())
+        parts += part.toAlignedRect();
+    int drawn = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (qAlpha(whole.pixel(x, y)) != 0) {
+                ++drawn;
+                ASSERT_TRUE(parts.contains(QPoint(x, y))) << x << "," << y;
+            }
+    EXPECT_GT(drawn, 0);
+}
 
 // A kept picture is what painting gives (a twin that keeps none shows the same pixels), is put
 // back over the very backdrop it was painted on, and painted anew over any other.
