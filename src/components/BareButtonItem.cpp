@@ -18,9 +18,31 @@ void ZVBareButton::setTakesFocus(bool on) {
     Q_EMIT takesFocusChanged();
 }
 
+void ZVBareButton::setAccessibleName(const QString& name) {
+    if (name_ == name)
+        return;
+    name_ = name;
+    if (isComponentComplete())
+        accessibility_.setName(name_);
+    Q_EMIT accessibleNameChanged();
+}
+
+void ZVBareButton::setAccessibleDescription(const QString& description) {
+    if (description_ == description)
+        return;
+    description_ = description;
+    if (isComponentComplete())
+        accessibility_.setDescription(description_);
+    Q_EMIT accessibleDescriptionChanged();
+}
+
 void ZVBareButton::componentComplete() {
     ZVPaintedControl::componentComplete();
     accessibility_.attachWhenActive(this, QAccessible::Button);
+    if (!name_.isEmpty())
+        accessibility_.setName(name_);
+    if (!description_.isEmpty())
+        accessibility_.setDescription(description_);
     accessibility_.connectAction(SIGNAL(pressAction()), this, SLOT(click()));
 }
 

@@ -4,8 +4,8 @@
 // headline keys, in the main window's first frame. It tracks the pointer (`hovered`), takes a
 // press by the pointer or the space key and reports a release inside as `clicked`, shows the
 // pointing hand while enabled and hover reactions are not paused, dims to 0.55 when disabled
-// and takes no focus unless asked. Assistive technology reads it as a button; its name and
-// description come from `Accessible.…` in QML.
+// and takes no focus unless asked. Assistive technology reads it as a button by its
+// `accessibleName` and `accessibleDescription` (or what `Accessible.…` in QML gives it).
 
 #include "components/ControlAccessibility.h"
 #include "components/PaintedControl.h"
@@ -20,6 +20,11 @@ class ZVBareButton : public zv::ZVPaintedControl {
     QML_ELEMENT
     // Whether a press or the tab key gives it the keyboard focus (off by default).
     Q_PROPERTY(bool takesFocus READ takesFocus WRITE setTakesFocus NOTIFY takesFocusChanged)
+    Q_PROPERTY(
+        QString accessibleName READ accessibleName WRITE setAccessibleName NOTIFY accessibleNameChanged)
+    // What a click does.
+    Q_PROPERTY(QString accessibleDescription READ accessibleDescription WRITE setAccessibleDescription NOTIFY
+                   accessibleDescriptionChanged)
 
 public:
     explicit ZVBareButton(QQuickItem* parent = nullptr);
@@ -27,6 +32,10 @@ public:
 
     bool takesFocus() const { return takesFocus_; }
     void setTakesFocus(bool on);
+    QString accessibleName() const { return name_; }
+    void setAccessibleName(const QString& name);
+    QString accessibleDescription() const { return description_; }
+    void setAccessibleDescription(const QString& description);
 
     void paint(QPainter*) override {}
 
@@ -36,6 +45,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void takesFocusChanged();
+    void accessibleNameChanged();
+    void accessibleDescriptionChanged();
     void clicked();
 
 protected:
@@ -44,6 +55,8 @@ protected:
 
 private:
     bool takesFocus_ = false;
+    QString name_;
+    QString description_;
     ControlAccessibility accessibility_;
 };
 

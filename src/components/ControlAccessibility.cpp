@@ -125,6 +125,12 @@ void ControlAccessibility::makeAttached() {
         name_.reset();
         setName(name);
     }
+    ownDescription_ = attached_->property("description").toString().isEmpty();
+    if (description_ && ownDescription_) {
+        const QString description = *description_;
+        description_.reset();
+        setDescription(description);
+    }
     for (const auto& [state, value] : states_)
         attached_->setProperty(state, value);
     states_.clear();
@@ -145,6 +151,19 @@ void ControlAccessibility::setName(const QString& name) {
         attached_->metaObject()->property(attached_->metaObject()->indexOfProperty("name"));
     property.write(attached_, name);
     name_ = name;
+}
+
+void ControlAccessibility::setDescription(const QString& description) {
+    if (listed_) {
+        description_ = description;
+        return;
+    }
+    if (!attached_ || !ownDescription_ || description_ == description)
+        return;
+    static const QMetaProperty property =
+        attached_->metaObject()->property(attached_->metaObject()->indexOfProperty("description"));
+    property.write(attached_, description);
+    description_ = description;
 }
 
 void ControlAccessibility::setState(const char* name, bool value) {

@@ -50,6 +50,8 @@ public:
     void attachWhenActive(QQuickItem* item, QAccessible::Role role);
     // The control's own name, unless its user gave it one.
     void setName(const QString& name);
+    // What the control does, read after its name, unless its user gave it a description.
+    void setDescription(const QString& description);
     // A state flag of the control ("checkable", "checked").
     void setState(const char* name, bool value);
     // Connects an action of the attached object (`SIGNAL(pressAction())`) to `method` of
@@ -83,6 +85,8 @@ private:
     // The name set last: a control that sets the same name again (a list's row handed an entry
     // with the same time) writes nothing.
     std::optional<QString> name_;
+    bool ownDescription_ = false;
+    std::optional<QString> description_;
     // What waits for the attached object: the states and the actions set so far.
     std::vector<std::pair<const char*, bool>> states_;
     std::vector<Action> actions_;

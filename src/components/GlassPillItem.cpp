@@ -93,6 +93,15 @@ void ZVGlassPill::setCaption(const QString& caption) {
     relayout();
 }
 
+void ZVGlassPill::setAccessibleDescription(const QString& description) {
+    if (description_ == description)
+        return;
+    description_ = description;
+    if (isComponentComplete())
+        accessibility_.setDescription(description_);
+    Q_EMIT accessibleDescriptionChanged();
+}
+
 void ZVGlassPill::setLeadingWidth(qreal width) {
     if (qFuzzyCompare(leadingWidth_, width))
         return;
@@ -137,6 +146,8 @@ void ZVGlassPill::componentComplete() {
     ZVPaintedControl::componentComplete();
     accessibility_.attachWhenActive(this, QAccessible::Button);
     accessibility_.setName(caption_);
+    if (!description_.isEmpty())
+        accessibility_.setDescription(description_);
     accessibility_.connectAction(SIGNAL(pressAction()), this, SLOT(click()));
     relayout();
 }

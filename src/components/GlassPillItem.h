@@ -31,6 +31,9 @@ class ZVGlassPill : public zv::ZVPaintedControl {
     Q_PROPERTY(qreal captionCap READ captionCap WRITE setCaptionCap NOTIFY captionCapChanged)
     Q_PROPERTY(bool open READ open WRITE setOpen NOTIFY openChanged)
     Q_PROPERTY(bool chevron READ chevron WRITE setChevron NOTIFY chevronChanged)
+    // What a click does, for assistive technology ("Kürzel ändern"); none when empty.
+    Q_PROPERTY(QString accessibleDescription READ accessibleDescription WRITE setAccessibleDescription NOTIFY
+                   accessibleDescriptionChanged)
     // Whether the lit glass shows (hovered or open).
     Q_PROPERTY(bool lit READ lit NOTIFY litChanged)
 
@@ -54,6 +57,8 @@ public:
     bool chevron() const { return chevron_; }
     void setChevron(bool on);
     bool lit() const { return lit_; }
+    QString accessibleDescription() const { return description_; }
+    void setAccessibleDescription(const QString& description);
 
     // The caption's room in the pill, and whether it is cut short with an ellipsis.
     qreal captionWidth() const { return captionWidth_; }
@@ -74,6 +79,7 @@ Q_SIGNALS:
     void openChanged();
     void chevronChanged();
     void litChanged();
+    void accessibleDescriptionChanged();
     void clicked();
 
 protected:
@@ -90,6 +96,7 @@ private:
 
     QString iconName_;
     QString caption_;
+    QString description_;
     qreal leadingWidth_ = 0;
     qreal captionCap_ = 240;
     bool open_ = false;

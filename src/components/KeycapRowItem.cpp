@@ -277,12 +277,23 @@ void ZVKeycapRow::setLit(bool on) {
     relayout();
 }
 
+void ZVKeycapRow::setAccessibleIgnored(bool on) {
+    if (accessibleIgnored_ == on)
+        return;
+    accessibleIgnored_ = on;
+    if (isComponentComplete())
+        accessibility_.setState("ignored", on);
+    Q_EMIT accessibleIgnoredChanged();
+}
+
 void ZVKeycapRow::componentComplete() {
     QQuickItem::componentComplete();
     env_ = ZVEnv::of(this);
     connect(env_, &ZVEnv::changed, this, &ZVKeycapRow::relayout);
     accessibility_.attachWhenActive(this, QAccessible::StaticText);
     accessibility_.setName(accessibleLabel());
+    if (accessibleIgnored_)
+        accessibility_.setState("ignored", true);
     relayout();
 }
 

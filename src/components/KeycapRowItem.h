@@ -34,6 +34,9 @@ class ZVKeycapRow : public QQuickItem {
     Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
     Q_PROPERTY(bool lit READ lit WRITE setLit NOTIFY litChanged)
     Q_PROPERTY(int count READ count NOTIFY layoutChanged)
+    // Whether assistive technology passes the row by: the control it lies in reads its label.
+    Q_PROPERTY(bool accessibleIgnored READ accessibleIgnored WRITE setAccessibleIgnored NOTIFY
+                   accessibleIgnoredChanged)
     // What assistive technology reads for the shortcut ("⌘ rechts").
     Q_PROPERTY(QString accessibleLabel READ accessibleLabel NOTIFY shortcutChanged)
 
@@ -55,6 +58,8 @@ public:
     void setSpacing(qreal spacing);
     bool lit() const { return lit_; }
     void setLit(bool on);
+    bool accessibleIgnored() const { return accessibleIgnored_; }
+    void setAccessibleIgnored(bool on);
     int count() const { return int(caps_.size()); }
     QString accessibleLabel() const;
 
@@ -79,6 +84,7 @@ Q_SIGNALS:
     void spacingChanged();
     void litChanged();
     void layoutChanged();
+    void accessibleIgnoredChanged();
 
 protected:
     // The environment is looked up once the item is complete (see ZVEnv::of).
@@ -97,6 +103,7 @@ private:
     qreal capHeight_ = 50;
     qreal spacing_ = 4;
     bool lit_ = false;
+    bool accessibleIgnored_ = false;
     bool layingOut_ = false;
     std::vector<Cap> caps_;
     QPointer<ZVEnv> env_;

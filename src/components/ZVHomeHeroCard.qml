@@ -10,10 +10,10 @@ Item {
 
     implicitHeight: Math.max(238, contentSlot.childrenRect.height + 22 + 24)
 
-    // The picture with a navy shade at its leading side, drawn as one.
+    // The picture with a navy shade at its leading side, drawn as one; assistive technology
+    // passes it by, as an item that says nothing.
     ZVImage {
         anchors.fill: parent
-        Accessible.ignored: true
         source: ":/zv/artwork/HomeHeroBanner.svg"
         horizontalAlignment: Qt.AlignRight
         radius: 22

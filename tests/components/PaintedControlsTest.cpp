@@ -31,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace zv::test {
 
@@ -327,6 +329,42 @@ TEST(PaintedControls, APictureIsCopiedOnlyWhereItHidesWhatLiesBelow) {
         whole.play(&p);
     }
     EXPECT_EQ(frame, expected);
+}
+
+// A bare button, a glass pill and a row of keys named in their own properties are read as
+// those say, whether assistive technology was active as they were made or became active later;
+// keys that a button reads for are passed by.
+TEST(PaintedControls, ControlsAreReadByTheNamesAndDescriptionsTheirPropertiesGive) {
+    for (const bool activeFirst : {true, false}) {
+        std::optional<AssistiveTechnologyOn> screenReader;
+        if (activeFirst)
+            screenReader.emplace();
+        auto s = scene(QStringLiteral(R"(
+    ZVBareButton { objectName: "button"; width: 60; height: 30
+                   accessibleName: keys.accessibleLabel; accessibleDescription: "Kürzel ändern"
+        ZVShortcutKeys { id: keys; objectName: "keys"; placeholder: "Aufnehmen"; accessibleIgnored: true } }
+    ZVGlassPill { objectName: "pill"; y: 40; caption: "Assistent"; accessibleDescription: "Kürzel ändern" }
+)"));
+        ASSERT_TRUE(s.root);
+        if (!activeFirst)
+            screenReader.emplace();
+        QQuickItem* button = s.item("button");
+        QQuickItem* pill = s.item("pill");
+        QQuickItem* keys = s.item("keys");
+        ASSERT_TRUE(button && pill && keys);
+        for (const auto& [item, name] :
+             {std::pair{button, QStringLiteral("Aufnehmen")}, std::pair{pill, QStringLiteral("Assistent")}}) {
+            QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(item);
+            ASSERT_TRUE(a11y) << activeFirst;
+            EXPECT_EQ(a11y->role(), QAccessible::Button) << activeFirst;
+            EXPECT_EQ(a11y->text(QAccessible::Name), name) << activeFirst;
+            EXPECT_EQ(a11y->text(QAccessible::Description), QStringLiteral("Kürzel ändern")) << activeFirst;
+        }
+        QObject* keysAttached = attachedAccessible(keys);
+        ASSERT_TRUE(keysAttached);
+        EXPECT_TRUE(keysAttached->property("ignored").toBool()) << activeFirst;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->childCount(), 0) << activeFirst;
+    }
 }
 
 // A glass pill is as wide as its parts: a part without width takes no room and no spacing, a

@@ -60,7 +60,7 @@ ZVHomeHeroCard {
         chevron: false
         leadingWidth: pillKeys.implicitWidth
         open: pill.editing
-        Accessible.description: qsTr("Kürzel ändern")
+        accessibleDescription: qsTr("Kürzel ändern")
         onClicked: pill.editing = true
         onHoveredChanged: {
             if (pill.hovered)
@@ -234,8 +234,8 @@ ZVHomeHeroCard {
             objectName: "heroHeadlineKeys"
             implicitWidth: keys.implicitWidth
             implicitHeight: 40
-            Accessible.name: keys.accessibleLabel
-            Accessible.description: qsTr("Kürzel ändern")
+            accessibleName: keys.accessibleLabel
+            accessibleDescription: qsTr("Kürzel ändern")
             onClicked: headlineKeys.editing = true
             onHoveredChanged: {
                 if (headlineKeys.hovered)
@@ -259,7 +259,7 @@ ZVHomeHeroCard {
                 spacing: 7
                 imageGround: true
                 lit: headlineKeys.hovered || headlineKeys.editing
-                Accessible.ignored: true
+                accessibleIgnored: true
             }
         }
 
