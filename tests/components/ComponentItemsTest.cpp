@@ -4,6 +4,7 @@
 #include "ControlScene.h"
 #include "app/Application.h"
 #include "components/AnnouncementCardModel.h"
+#include "components/HomeHeroCard.h"
 #include "components/ImageItems.h"
 #include "components/MaterialItem.h"
 #include "support/TestEnvironment.h"
@@ -147,6 +148,40 @@ TEST(ComponentItems, PaintedItemsKeepTheEnvironmentAttachedToThem) {
 
 // A shortcut's row lays its caps out as single compact caps take their sizes, 4 apart, on a
 // warm and on a neutral surface.
+// The hero card lays its content in its padding, on the shaded picture that fills it, and is as
+// high as the content's bounding rectangle and the padding, at least 238, as the content moves
+// and grows or shrinks.
+TEST(ComponentItems, TheHeroCardHoldsItsContentInItsPaddingAndGrowsWithIt) {
+    auto s = controlScene(QStringLiteral("width: 600; height: 500"), QStringLiteral(R"(
+    ZVHomeHeroCard {
+        objectName: "card"; width: 500
+        Item { objectName: "top"; y: 10; width: 10; height: 100 }
+        Item { objectName: "bottom"; y: 150; width: 10; height: 120 }
+    }
+)"));
+    ASSERT_TRUE(s.root);
+    auto* card = s.item<ZVHomeHeroCard>("card");
+    QQuickItem* top = s.item("top");
+    QQuickItem* bottom = s.item("bottom");
+    ASSERT_TRUE(card && top && bottom);
+    EXPECT_EQ(card->implicitHeight(), 260 + 22 + 24) << "from the top one's top to the bottom one's bottom";
+    EXPECT_EQ(top->mapToItem(card, QPointF(0, 0)), QPointF(32, 32));
+    EXPECT_EQ(card->contentItem()->width(), 500 - 32 - 28);
+    EXPECT_EQ(card->contentItem()->height(), card->height() - 22 - 24);
+    EXPECT_EQ(card->picture()->size(), card->size());
+    EXPECT_EQ(card->picture()->radius(), 22);
+    EXPECT_EQ(card->picture()->horizontalAlignment(), int(Qt::AlignRight));
+    const QColor shade = card->picture()->shade();
+    EXPECT_EQ(QColor(shade.red(), shade.green(), shade.blue()), QColor(14, 20, 40)) << "the navy";
+    EXPECT_NEAR(shade.alphaF(), 0.22, 0.001);
+    bottom->setHeight(20);
+    EXPECT_EQ(card->implicitHeight(), 238) << "never lower";
+    bottom->setY(300);
+    EXPECT_EQ(card->implicitHeight(), 310 + 22 + 24);
+    delete bottom;
+    EXPECT_EQ(card->implicitHeight(), 238);
+}
+
 TEST(ComponentItems, AShortcutRowTakesTheSizesOfItsCaps) {
     auto s = detail_ComponentItemsTest::scene(QStringLiteral(R"(
     Column {
