@@ -110,6 +110,28 @@ void ZVGlassPill::setLeadingWidth(qreal width) {
     relayout();
 }
 
+void ZVGlassPill::setLeadingItem(QQuickItem* item) {
+    if (leadingItem_ == item)
+        return;
+    if (leadingItem_)
+        disconnect(leadingItem_, nullptr, this, nullptr);
+    leadingItem_ = item;
+    if (item) {
+        connect(item, &QQuickItem::implicitWidthChanged, this, &ZVGlassPill::placeLeadingItem);
+        connect(item, &QQuickItem::heightChanged, this, &ZVGlassPill::placeLeadingItem);
+    }
+    placeLeadingItem();
+    Q_EMIT leadingItemChanged();
+}
+
+void ZVGlassPill::placeLeadingItem() {
+    if (!leadingItem_)
+        return;
+    setLeadingWidth(leadingItem_->implicitWidth());
+    leadingItem_->setPosition(
+        QPointF(detail_GlassPillItem::inset, anchoredCentre(height(), leadingItem_->height())));
+}
+
 void ZVGlassPill::setCaptionCap(qreal cap) {
     if (qFuzzyCompare(captionCap_, cap))
         return;
@@ -154,8 +176,10 @@ void ZVGlassPill::componentComplete() {
 
 void ZVGlassPill::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     ZVPaintedControl::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.height() != oldGeometry.height())
+    if (newGeometry.height() != oldGeometry.height()) {
         relayout();
+        placeLeadingItem();
+    }
 }
 
 // Icon (or the leading item's room), caption and chevron in a row 8 apart, 10 in from the

@@ -14,6 +14,7 @@
 
 #include <QGlyphRun>
 #include <QList>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace zv {
@@ -28,6 +29,9 @@ class ZVGlassPill : public zv::ZVPaintedControl {
     // Room at the leading end for an item put in the pill (the keys of a shortcut), in place of
     // the icon; 0 for none.
     Q_PROPERTY(qreal leadingWidth READ leadingWidth WRITE setLeadingWidth NOTIFY leadingWidthChanged)
+    // The item put in the pill at its leading end, placed by the pill: 10 in from that end and
+    // centred vertically as a centre anchor centres it, its room as wide as the item would be.
+    Q_PROPERTY(QQuickItem* leadingItem READ leadingItem WRITE setLeadingItem NOTIFY leadingItemChanged)
     Q_PROPERTY(qreal captionCap READ captionCap WRITE setCaptionCap NOTIFY captionCapChanged)
     Q_PROPERTY(bool open READ open WRITE setOpen NOTIFY openChanged)
     Q_PROPERTY(bool chevron READ chevron WRITE setChevron NOTIFY chevronChanged)
@@ -50,6 +54,8 @@ public:
     void setCaption(const QString& caption);
     qreal leadingWidth() const { return leadingWidth_; }
     void setLeadingWidth(qreal width);
+    QQuickItem* leadingItem() const { return leadingItem_; }
+    void setLeadingItem(QQuickItem* item);
     qreal captionCap() const { return captionCap_; }
     void setCaptionCap(qreal cap);
     bool open() const { return open_; }
@@ -75,6 +81,7 @@ Q_SIGNALS:
     void iconNameChanged();
     void captionChanged();
     void leadingWidthChanged();
+    void leadingItemChanged();
     void captionCapChanged();
     void openChanged();
     void chevronChanged();
@@ -92,12 +99,14 @@ protected:
 
 private:
     void relayout();
+    void placeLeadingItem();
     void updateLit();
 
     QString iconName_;
     QString caption_;
     QString description_;
     qreal leadingWidth_ = 0;
+    QPointer<QQuickItem> leadingItem_;
     qreal captionCap_ = 240;
     bool open_ = false;
     bool chevron_ = true;

@@ -406,6 +406,27 @@ TEST(PaintedControls, AGlassPillIsAsWideAsItsPartsAndLitWhileOpen) {
     EXPECT_EQ(s.root->property("clicks").toInt(), 2);
 }
 
+// An item put in a pill lies 10 in from its leading end, centred as a centre anchor centres it,
+// and the pill makes room for it as it grows.
+TEST(PaintedControls, AGlassPillPlacesTheItemPutInItAndMakesRoomForIt) {
+    auto s = scene(QStringLiteral(R"(
+    ZVGlassPill { objectName: "pill"; caption: "Assistent"; chevron: false; leadingItem: keys
+        Item { id: keys; objectName: "keys"; implicitWidth: 30; implicitHeight: 20 } }
+)"));
+    ASSERT_TRUE(s.root);
+    auto* pill = s.item<ZVGlassPill>("pill");
+    QQuickItem* keys = s.item("keys");
+    ASSERT_TRUE(pill && keys);
+    EXPECT_EQ(pill->leadingWidth(), 30);
+    EXPECT_EQ(keys->position(), QPointF(10, 7));
+    const qreal narrow = pill->implicitWidth();
+    keys->setImplicitWidth(50);
+    EXPECT_EQ(pill->leadingWidth(), 50);
+    EXPECT_EQ(pill->implicitWidth(), narrow + 20);
+    keys->setImplicitHeight(21);
+    EXPECT_EQ(keys->y(), 6) << "an odd height counts half a point more";
+}
+
 // A painted label takes the place of a one-line text item: it has to look and measure exactly the
 // same, on whole and on fractional positions, in styles with and without a fixed line height.
 TEST(PaintedControls, APlainLabelDrawsAndMeasuresAsTheTextItemItReplaces) {

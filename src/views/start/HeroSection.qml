@@ -56,9 +56,8 @@ ZVHomeHeroCard {
         property QtObject tip: null
         property QtObject editor: null
 
-        objectName: "heroShortcut-" + pill.slot
         chevron: false
-        leadingWidth: pillKeys.implicitWidth
+        leadingItem: pillKeys
         open: pill.editing
         accessibleDescription: qsTr("Kürzel ändern")
         onClicked: pill.editing = true
@@ -71,12 +70,10 @@ ZVHomeHeroCard {
                 hero.furnishEditor(pill);
         }
 
-        // Without a key: one cap that asks for one.
+        // Without a key: one cap that asks for one. The pill places it.
         ZVShortcutKeys {
             id: pillKeys
 
-            x: 10
-            anchors.verticalCenter: parent.verticalCenter
             shortcut: pill.field ? pill.field.shortcut : ({})
             placeholder: qsTr("Aufnehmen")
             imageGround: true
@@ -246,12 +243,12 @@ ZVHomeHeroCard {
                     hero.furnishEditor(headlineKeys);
             }
 
-            // Large glass caps, lit while the pointer is over them or the editor is open.
+            // Large glass caps, lit while the pointer is over them or the editor is open: as high
+            // as the button, they fill it.
             ZVShortcutKeys {
                 id: keys
 
                 objectName: "heroHeadlineCaps"
-                anchors.verticalCenter: parent.verticalCenter
                 shortcut: hero.shortcuts ? hero.shortcuts.dictation.shortcut : ({})
                 placeholder: qsTr("Aufnehmen")
                 compact: false
@@ -270,11 +267,13 @@ ZVHomeHeroCard {
             lineSpacing: 8
 
             ShortcutPill {
+                objectName: "heroShortcut-assistant"
                 slot: "assistant"
                 caption: qsTr("Assistent")
             }
 
             ShortcutPill {
+                objectName: "heroShortcut-translation"
                 slot: "translation"
                 caption: qsTr("Live-Übersetzung")
             }
