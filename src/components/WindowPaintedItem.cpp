@@ -12,6 +12,7 @@
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,13 @@ namespace detail_WindowPaintedItem {
 
 template <class T> void append(QByteArray& bytes, const T& value) {
     bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The words of a painting's place and the item's size, written one after another where they are
+// gathered (on the stack), then taken into the key at once.
+using KeyWords = QVarLengthArray<char, 384>;
+template <class T, qsizetype N> void append(QVarLengthArray<char, N>& words, const T& value) {
+    words.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof value));
 }
 
 // Where an item's painting lands in the window's image: the pixels of its rectangle that its
@@ -315,11 +323,13 @@ bool wholeScale(qreal scale) {
 }
 
 // Where the item's painting with `painter` would land, when it can be kept: into an image, moved
-// and scaled only. `parts` are where it draws, in the item (`rect`, the whole item, when empty);
-// `entryClip` is the clip before the item's own, mapped to the image's pixels (null: no clip);
-// `key` gets what the painting depends on besides the item: where it is cut by that clip among it.
-std::optional<Place> keptPlace(QPainter* painter, const QRectF& rect, const QList<QRectF>& parts,
-                               const std::optional<QRegion>& entryClip, QByteArray& key) {
+// and scaled only, by `transform` (from the item to the image's pixels). `parts` are where it draws, in the
+// item (`rect`, the whole item, when empty); `entryClip` is the clip before the item's own, mapped to the
+// image's pixels (null: no clip); `key` gets what the painting depends on besides the item: where it is cut
+// by that clip among it.
+std::optional<Place> keptPlace(QPainter* painter, const QTransform& transform, const QRectF& rect,
+                               const QList<QRectF>& parts, const std::optional<QRegion>& entryClip,
+                               KeyWords& key) {
     QPaintDevice* device = painter->device();
     if (!device || device->devType() != QInternal::Image)
         return std::nullopt;
@@ -327,23 +337,29 @@ std::optional<Place> keptPlace(QPainter* painter, const QRectF& rect, const QLis
     const int depth = image->depth();
     if (depth < 8 || depth % 8 != 0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
         return std::nullopt;
-    const QTransform transform = painter->deviceTransform();
     if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22() || transform.m11() <= 0)
         return std::nullopt;
-    // Every pixel a part touches at all: the clip to the parts paints no other.
-    QRegion drawn;
+    // Every pixel the item, or each part it names, touches at all: the clip to the parts paints
+    // no other.
+    QRect covered;
+    std::optional<QRegion> drawn;
     if (parts.isEmpty()) {
-        drawn = QRegion(transform.mapRect(rect).toAlignedRect());
+        covered = transform.mapRect(rect).toAlignedRect();
     } else {
+        drawn.emplace();
         for (const QRectF& part : parts)
-            drawn += transform.mapRect(part.intersected(rect)).toAlignedRect();
+            *drawn += transform.mapRect(part.intersected(rect)).toAlignedRect();
+        covered = drawn->boundingRect();
     }
-    const QRect covered = drawn.boundingRect();
     if (covered.isEmpty() || !image->rect().contains(covered))
         return std::nullopt;
     // A clip that cuts the item (the renderer's own bounds of a node placed off whole pixels, a
     // view's edge) shapes the picture: the same cut gives the same pixels.
-    const QRegion inside = entryClip ? entryClip->intersected(drawn) : drawn;
+    QRegion inside;
+    if (drawn)
+        inside = entryClip ? entryClip->intersected(*drawn) : *drawn;
+    else
+        inside = entryClip ? entryClip->intersected(covered) : QRegion(covered);
     if (inside.isEmpty())
         return std::nullopt;
     // Where the parts lie in the item is part of the picture.
@@ -388,58 +404,92 @@ public:
             window->rendererInterface()->getResource(window, QSGRendererInterface::PainterResource));
         if (!painter)
             return;
-        // The clip first: it is in the window's coordinates.
-        if (const QRegion* clip = state->clipRegion(); clip && !clip->isEmpty())
-            painter->setClipRegion(*clip, Qt::IntersectClip);
+        const QRegion* clip = state->clipRegion();
+        const bool clipped = clip && !clip->isEmpty();
         const qreal opacity = inheritedOpacity();
         // Pictures are kept on the main thread, the one that made the items.
         const QByteArray itemKey =
             opacity >= 1 && QThread::currentThread() == QCoreApplication::instance()->thread()
                 ? item_->pictureKey()
                 : QByteArray();
-        // What is clipped so far, in the image's pixels, for a picture that may be kept.
-        std::optional<QRegion> entryClip;
-        bool keepable = !itemKey.isEmpty();
-        if (keepable && painter->hasClipping()) {
-            const QTransform entry = painter->deviceTransform();
-            keepable = entry.type() <= QTransform::TxScale && entry.dx() == std::floor(entry.dx()) &&
-                       entry.dy() == std::floor(entry.dy()) && entry.m11() == entry.m22() &&
-                       wholeScale(entry.m11());
-            if (keepable)
-                entryClip = entry.map(painter->clipRegion());
-        }
         // Where the item's picture would be drawn: moved to whole pixels unless the item says.
         QTransform transform = matrix()->toTransform();
         if (item_->wholePixelPlacement() && transform.type() <= QTransform::TxTranslate)
             transform = QTransform::fromTranslate(std::round(transform.dx()), std::round(transform.dy()));
-        painter->setTransform(transform);
-        // As QQuickPaintedItem paints into its picture: clipped to the item, with its hints.
-        painter->setClipRect(rect(), Qt::IntersectClip);
         const QList<QRectF> parts = item_->paintedParts();
         const auto hints =
             QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
         const bool smooth = item_->antialiasing();
-        if (opacity >= 1) {
-            painter->setRenderHints(hints, smooth);
-            if (!keepable) {
+        // As QQuickPaintedItem paints into its picture: clipped to the item, with its hints. The
+        // clip first: it is in the window's coordinates.
+        const auto setUp = [&] {
+            if (clipped)
+                painter->setClipRegion(*clip, Qt::IntersectClip);
+            painter->setTransform(transform);
+            painter->setClipRect(rect(), Qt::IntersectClip);
+        };
+        if (opacity < 1 || itemKey.isEmpty()) {
+            setUp();
+            if (opacity >= 1) {
+                painter->setRenderHints(hints, smooth);
+                paintIn(painter, parts);
+                return;
+            }
+        } else {
+            // Where the painter draws in the window's pixels as it is handed over (the renderer
+            // hands every node over so), the painting's place and clip follow from the item's
+            // transform and the clips alone, and a picture is put back without setting it up.
+            const bool plain =
+                painter->worldTransform().isIdentity() && painter->deviceTransform().isIdentity();
+            // What is clipped so far, in the image's pixels, for a picture that may be kept.
+            std::optional<QRegion> entryClip;
+            bool keepable = true;
+            QTransform device = transform;
+            if (plain) {
+                if (painter->hasClipping())
+                    entryClip = clipped ? painter->clipRegion().intersected(*clip) : painter->clipRegion();
+                else if (clipped)
+                    entryClip = *clip;
+            } else {
+                if (clipped)
+                    painter->setClipRegion(*clip, Qt::IntersectClip);
+                if (painter->hasClipping()) {
+                    const QTransform entry = painter->deviceTransform();
+                    keepable = entry.type() <= QTransform::TxScale && entry.dx() == std::floor(entry.dx()) &&
+                               entry.dy() == std::floor(entry.dy()) && entry.m11() == entry.m22() &&
+                               wholeScale(entry.m11());
+                    if (keepable)
+                        entryClip = entry.map(painter->clipRegion());
+                }
+                painter->setTransform(transform);
+                painter->setClipRect(rect(), Qt::IntersectClip);
+                device = painter->deviceTransform();
+            }
+            KeyWords words;
+            append(words, item_->metaObject());
+            append(words, rect().width());
+            append(words, rect().height());
+            append(words, smooth);
+            const std::optional<Place> place =
+                keepable ? keptPlace(painter, device, rect(), parts, entryClip, words) : std::nullopt;
+            if (!place) {
+                if (plain)
+                    setUp();
+                painter->setRenderHints(hints, smooth);
                 paintIn(painter, parts);
                 return;
             }
             QByteArray key;
-            append(key, item_->metaObject());
-            append(key, rect().width());
-            append(key, rect().height());
-            append(key, smooth);
-            const std::optional<Place> place = keptPlace(painter, rect(), parts, entryClip, key);
-            if (!place) {
-                paintIn(painter, parts);
-                return;
-            }
+            key.reserve(words.size() + itemKey.size());
+            key.append(words.constData(), words.size());
             key.append(itemKey);
             Pictures& pictures = Pictures::shared();
             if (pictures.putBack(key, *place))
                 return;
             Backdrop backdrop = Backdrop::of(*place);
+            if (plain)
+                setUp();
+            painter->setRenderHints(hints, smooth);
             paintIn(painter, parts);
             pictures.keep(key, std::move(backdrop), *place);
             return;
@@ -508,7 +558,7 @@ PictureKey& PictureKey::add(QStringView text) {
 
 PictureKey& PictureKey::add(const QByteArray& bytes) {
     detail_WindowPaintedItem::append(bytes_, bytes.size());
-    bytes_.append(bytes);
+    bytes_.append(bytes.constData(), bytes.size());
     return *this;
 }
 

@@ -22,6 +22,7 @@
 #include <QList>
 #include <QQuickPaintedItem>
 #include <QRectF>
+#include <QVarLengthArray>
 #include <QtQml/qqmlregistration.h>
 
 class QColor;
@@ -42,10 +43,11 @@ public:
     PictureKey& add(const QByteArray& bytes);
     PictureKey& add(const QColor& color);
     PictureKey& add(const QFont& font);
-    QByteArray take() { return std::move(bytes_); }
+    QByteArray take() const { return QByteArray(bytes_.constData(), bytes_.size()); }
 
 private:
-    QByteArray bytes_;
+    // Gathered where the key is made (most keys are short), then taken at once.
+    QVarLengthArray<char, 256> bytes_;
 };
 
 class ZVWindowPaintedItem : public QQuickPaintedItem {
