@@ -10,9 +10,11 @@
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <QRadialGradient>
+#include <QRegion>
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace zv {
@@ -235,6 +237,39 @@ Artwork artworkImage(const QString& source, const QSizeF& size, qreal dpr, qreal
     return artwork;
 }
 
+// Copies the `parts` of `picture` that hide what lies below them straight into the window's image
+// the painter draws into, where the painter lays the picture over it pixel for pixel: there the
+// pixels it would blend are the picture's own. Only where the clip lets the painter draw. False
+// (nothing copied) where the painter draws otherwise.
+bool copyOpaque(QPainter* painter, const QImage& picture, const QList<QRect>& parts) {
+    QPaintDevice* device = painter->device();
+    if (!device || device->devType() != QInternal::Image || painter->opacity() < 1 ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    auto* target = static_cast<QImage*>(device);
+    if (target->format() != QImage::Format_ARGB32_Premultiplied && target->format() != QImage::Format_RGB32)
+        return false;
+    const QTransform placed = painter->deviceTransform();
+    if (placed.type() > QTransform::TxTranslate || placed.dx() != std::floor(placed.dx()) ||
+        placed.dy() != std::floor(placed.dy()))
+        return false;
+    const QPoint offset(int(placed.dx()), int(placed.dy()));
+    QRegion allowed(target->rect());
+    if (painter->hasClipping())
+        allowed &= placed.map(painter->clipRegion());
+    for (const QRect& part : parts) {
+        for (const QRect& run : allowed.intersected(part.translated(offset))) {
+            const qsizetype bytes = qsizetype(run.width()) * 4;
+            for (int y = run.top(); y <= run.bottom(); ++y)
+                std::memcpy(const_cast<uchar*>(target->constScanLine(y)) + run.left() * 4,
+                            picture.constScanLine(y - offset.y()) + (run.left() - offset.x()) * 4,
+                            size_t(bytes));
+        }
+    }
+    return true;
+}
+
 } // namespace detail_ImageItems
 
 void ZVImage::paint(QPainter* painter) {
@@ -257,14 +292,7 @@ void ZVImage::paint(QPainter* painter) {
         if (placed.type() <= QTransform::TxTranslate && placed.dx() == std::floor(placed.dx()) &&
             placed.dy() == std::floor(placed.dy()) && QSizeF(artwork.image.size()) == bounds.size()) {
             painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-            const QPaintDevice* device = painter->device();
-            const bool copies = painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
-                                painter->opacity() >= 1 && device && device->devType() == QInternal::Image;
-            if (copies) {
-                painter->setCompositionMode(QPainter::CompositionMode_Source);
-                for (const QRect& part : artwork.cover.opaque)
-                    painter->drawImage(QRectF(part), artwork.image, QRectF(part));
-                painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (detail_ImageItems::copyOpaque(painter, artwork.image, artwork.cover.opaque)) {
                 for (const QRect& part : artwork.cover.blended)
                     painter->drawImage(QRectF(part), artwork.image, QRectF(part));
                 return;
