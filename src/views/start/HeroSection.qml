@@ -1,6 +1,5 @@
 import QtQuick
 import ZelvanVoice.Components
-import ZelvanVoice.Components as C
 import ZelvanVoice.Views
 
 // qmllint disable unqualified deferred-property-id
@@ -19,30 +18,43 @@ ZVHomeHeroCard {
     property AdaptivePopover microphonePopover: null
     property AdaptivePopover languagePopover: null
 
+    // Makes the document `file` beside this one, as a child of `parent` with `properties`: the
+    // popovers and tips below are its own documents, compiled when first wanted and not before,
+    // as the hero is made with every main window.
+    function make(file, parent, properties) {
+        return Qt.createComponent(file).createObject(parent, properties);
+    }
+
     // A shortcut that can be changed shows a tip when the pointer rests on it and an editor when
     // clicked, each made for it the first time it is wanted: the hero shows three shortcuts and
     // most never show either. Once made they stay, and show and hide as usual.
     function furnishTip(owner) {
         if (!owner.tip)
-            owner.tip = shortcutTip.createObject(owner, {
+            owner.tip = hero.make("HeroShortcutTip.qml", owner, {
                 "owner": owner
             });
     }
 
     function furnishEditor(owner) {
         if (!owner.editor)
-            owner.editor = shortcutEditor.createObject(owner, {
+            owner.editor = hero.make("HeroShortcutEditor.qml", owner, {
                 "owner": owner
             });
     }
 
     onMicrophoneOpenChanged: {
         if (hero.microphoneOpen && !hero.microphonePopover)
-            hero.microphonePopover = microphonePopoverComponent.createObject(microphoneButton);
+            hero.microphonePopover = hero.make("HeroMicrophonePopover.qml", microphoneButton, {
+                "hero": hero,
+                "anchorItem": microphoneButton
+            });
     }
     onLanguageOpenChanged: {
         if (hero.languageOpen && !hero.languagePopover)
-            hero.languagePopover = languagePopoverComponent.createObject(languageButton);
+            hero.languagePopover = hero.make("HeroLanguagePopover.qml", languageButton, {
+                "hero": hero,
+                "anchorItem": languageButton
+            });
     }
 
     // The glass, the keys and the name of a shortcut in one painted pill; the keys lie on it.
@@ -77,84 +89,6 @@ ZVHomeHeroCard {
             shortcut: pill.field ? pill.field.shortcut : ({})
             placeholder: qsTr("Aufnehmen")
             imageGround: true
-        }
-    }
-
-    Component {
-        id: shortcutTip
-
-        ZVIconHoverTooltip {
-            id: tip
-
-            required property var owner
-
-            text: qsTr("Kürzel ändern")
-            external: true
-            hoveredBy: tip.owner.hovered
-            raises: tip.owner
-        }
-    }
-
-    Component {
-        id: shortcutEditor
-
-        AdaptivePopover {
-            id: editor
-
-            required property var owner
-
-            anchorItem: editor.owner
-            arrowEdge: Qt.TopEdge
-            presented: editor.owner.editing
-            onDismissed: editor.owner.editing = false
-            padding: 12
-
-            contentItem: MainShortcutField {
-                field: editor.owner.field
-            }
-        }
-    }
-
-    Component {
-        id: microphonePopoverComponent
-
-        AdaptivePopover {
-            anchorItem: microphoneButton
-            arrowEdge: Qt.TopEdge
-            presented: hero.microphoneOpen
-            onDismissed: hero.microphoneOpen = false
-
-            contentItem: ZVMenuPopoverList {
-                rows: hero.model.microphoneRows
-                selection: hero.model.microphoneSelection
-                onPick: index => {
-                    hero.microphoneOpen = false;
-                    hero.model.pickMicrophone(hero.model.microphoneRows[index].option);
-                }
-            }
-        }
-    }
-
-    Component {
-        id: languagePopoverComponent
-
-        AdaptivePopover {
-            anchorItem: languageButton
-            arrowEdge: Qt.TopEdge
-            presented: hero.languageOpen
-            onDismissed: hero.languageOpen = false
-            // Each time with an empty search.
-            onOpened: languagePicker.reset()
-
-            contentItem: C.LanguagePickerPopover {
-                id: languagePicker
-
-                pool: hero.model.languagePool
-                onSelected: code => {
-                    hero.model.chooseLanguage(code);
-                    hero.languageOpen = false;
-                }
-            }
         }
     }
 

@@ -481,6 +481,19 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     }));
     hero->setProperty("microphoneOpen", false);
     scheduler().settle();
+    // So is the language's, below its pill, and a pick there closes it.
+    QQuickItem* language = item(window, QStringLiteral("heroLanguage"));
+    ASSERT_NE(language, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      language->mapToScene(QPointF(language->width() / 2, 17)).toPoint());
+    QObject* languagePopover = nullptr;
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        languagePopover = hero->property("languagePopover").value<QObject*>();
+        return languagePopover && languagePopover->property("opened").toBool();
+    }));
+    EXPECT_EQ(languagePopover->property("anchorItem").value<QObject*>(), language);
+    hero->setProperty("languageOpen", false);
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return !languagePopover->property("visible").toBool(); }));
 
     // A shortcut pill is one button read by its name; a click on its keys goes to the pill and
     // opens its editor, and the pill is lit.
