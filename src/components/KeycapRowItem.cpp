@@ -2,6 +2,7 @@
 
 #include "components/Env.h"
 #include "components/IconView.h"
+#include "components/MainShortcutFieldModel.h"
 #include "components/MaterialItem.h"
 #include "components/Materials.h"
 #include "components/Palette.h"
@@ -203,6 +204,19 @@ void ZVKeycapRow::setShortcut(const QVariantMap& shortcut) {
         accessibility_.setName(accessibleLabel());
     Q_EMIT shortcutChanged();
     relayout();
+}
+
+void ZVKeycapRow::setField(MainShortcutFieldModel* field) {
+    if (field_ == field)
+        return;
+    if (field_)
+        disconnect(field_, nullptr, this, nullptr);
+    field_ = field;
+    const auto follow = [this] { setShortcut(field_ ? field_->shortcutMap() : QVariantMap()); };
+    if (field_)
+        connect(field_, &MainShortcutFieldModel::shortcutChanged, this, follow);
+    follow();
+    Q_EMIT fieldChanged();
 }
 
 void ZVKeycapRow::setImageGround(bool on) {

@@ -9,6 +9,7 @@
 
 #include "components/ControlAccessibility.h"
 #include "components/KeyCaps.h"
+#include "components/MainShortcutFieldModel.h"
 
 #include <QFont>
 #include <QPointer>
@@ -27,6 +28,9 @@ class ZVKeycapRow : public QQuickItem {
     QML_NAMED_ELEMENT(ZVShortcutKeys)
     // {keyCode (absent or < 0: none), modifiers, isFnKey, display}
     Q_PROPERTY(QVariantMap shortcut READ shortcut WRITE setShortcut NOTIFY shortcutChanged)
+    // A shortcut field whose shortcut the row shows, followed as it changes, in place of setting
+    // `shortcut` (none while null).
+    Q_PROPERTY(zv::MainShortcutFieldModel* field READ field WRITE setField NOTIFY fieldChanged)
     Q_PROPERTY(bool imageGround READ imageGround WRITE setImageGround NOTIFY imageGroundChanged)
     Q_PROPERTY(QString placeholder READ placeholder WRITE setPlaceholder NOTIFY placeholderChanged)
     Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY compactChanged)
@@ -46,6 +50,8 @@ public:
 
     QVariantMap shortcut() const { return shortcut_; }
     void setShortcut(const QVariantMap& shortcut);
+    MainShortcutFieldModel* field() const { return field_; }
+    void setField(MainShortcutFieldModel* field);
     bool imageGround() const { return imageGround_; }
     void setImageGround(bool on);
     QString placeholder() const { return placeholder_; }
@@ -78,6 +84,7 @@ public:
 
 Q_SIGNALS:
     void shortcutChanged();
+    void fieldChanged();
     void imageGroundChanged();
     void placeholderChanged();
     void compactChanged();
@@ -97,6 +104,7 @@ private:
     void relayout();
 
     QVariantMap shortcut_;
+    QPointer<MainShortcutFieldModel> field_;
     bool imageGround_ = false;
     QString placeholder_;
     bool compact_ = true;

@@ -6,7 +6,10 @@
 #include "components/AnnouncementCardModel.h"
 #include "components/HomeHeroCard.h"
 #include "components/ImageItems.h"
+#include "components/KeycapRowItem.h"
+#include "components/MainShortcutFieldModel.h"
 #include "components/MaterialItem.h"
+#include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
 
 #include <QQmlComponent>
@@ -180,6 +183,38 @@ TEST(ComponentItems, TheHeroCardHoldsItsContentInItsPaddingAndGrowsWithIt) {
     EXPECT_EQ(card->implicitHeight(), 310 + 22 + 24);
     delete bottom;
     EXPECT_EQ(card->implicitHeight(), 238);
+}
+
+// A row given a shortcut field shows the field's shortcut and follows it as it changes; without a
+// field it shows none.
+TEST(ComponentItems, AShortcutRowFollowsTheFieldItShows) {
+    auto s = detail_ComponentItemsTest::scene(
+        QStringLiteral(R"(ZVShortcutKeys { objectName: "row"; placeholder: "Aufnehmen" })"));
+    ASSERT_TRUE(s.root);
+    auto* row = s.item<ZVKeycapRow>("row");
+    ASSERT_TRUE(row);
+    const auto texts = [row] {
+        QStringList out;
+        for (const ZVKeycapRow::Cap& cap : row->caps())
+            out << cap.text;
+        return out;
+    };
+    s.app->settings().setAssistantShortcut(DictationShortcut{49, 0, false, QStringLiteral("Space")});
+    scheduler().settle();
+    MainShortcutFieldModel* field = s.app->mainShortcutFields().assistant();
+    row->setField(field);
+    EXPECT_EQ(row->shortcut(), field->shortcutMap());
+    const QStringList spaced = texts();
+    EXPECT_NE(spaced, QStringList{QStringLiteral("Aufnehmen")});
+    s.app->settings().setAssistantShortcut(DictationShortcut{std::nullopt, 0, false, QString()});
+    scheduler().settle();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Aufnehmen")});
+    s.app->settings().setAssistantShortcut(DictationShortcut{49, 0, false, QStringLiteral("Space")});
+    scheduler().settle();
+    EXPECT_EQ(texts(), spaced);
+    row->setField(nullptr);
+    EXPECT_TRUE(row->shortcut().isEmpty());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Aufnehmen")});
 }
 
 TEST(ComponentItems, AShortcutRowTakesTheSizesOfItsCaps) {

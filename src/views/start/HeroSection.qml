@@ -61,9 +61,8 @@ ZVHomeHeroCard {
     component ShortcutPill: ZVGlassPill {
         id: pill
 
-        // Which of the shortcuts: "assistant" or "translation".
-        required property string slot
-        readonly property MainShortcutFieldModel field: hero.shortcuts ? hero.shortcuts[pill.slot] : null
+        // Which of the shortcuts it shows and changes.
+        required property MainShortcutFieldModel field
         property bool editing: false
         property QtObject tip: null
         property QtObject editor: null
@@ -86,7 +85,7 @@ ZVHomeHeroCard {
         ZVShortcutKeys {
             id: pillKeys
 
-            shortcut: pill.field ? pill.field.shortcut : ({})
+            field: pill.field
             placeholder: qsTr("Aufnehmen")
             imageGround: true
         }
@@ -183,7 +182,7 @@ ZVHomeHeroCard {
                 id: keys
 
                 objectName: "heroHeadlineCaps"
-                shortcut: hero.shortcuts ? hero.shortcuts.dictation.shortcut : ({})
+                field: headlineKeys.field
                 placeholder: qsTr("Aufnehmen")
                 compact: false
                 capHeight: 40
@@ -202,13 +201,13 @@ ZVHomeHeroCard {
 
             ShortcutPill {
                 objectName: "heroShortcut-assistant"
-                slot: "assistant"
+                field: hero.shortcuts ? hero.shortcuts.assistant : null
                 caption: qsTr("Assistent")
             }
 
             ShortcutPill {
                 objectName: "heroShortcut-translation"
-                slot: "translation"
+                field: hero.shortcuts ? hero.shortcuts.translation : null
                 caption: qsTr("Live-Übersetzung")
             }
         }
