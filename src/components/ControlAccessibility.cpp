@@ -6,6 +6,7 @@
 #include <QtQml/qqml.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace zv {
 
@@ -68,8 +69,24 @@ bool ControlAccessibility::assistiveTechnologyActive() {
 void ControlAccessibility::attachWaiting() {
     while (ControlAccessibility* control = detail_ControlAccessibility::waiting) {
         control->unlist();
-        control->makeAttached();
+        if (control->then_) {
+            const std::function<void()> then = std::exchange(control->then_, nullptr);
+            then();
+        } else {
+            control->makeAttached();
+        }
     }
+}
+
+void ControlAccessibility::whenActive(std::function<void()> then) {
+    watchAssistiveTechnology();
+    unlist();
+    if (assistiveTechnologyActive()) {
+        then();
+        return;
+    }
+    then_ = std::move(then);
+    list();
 }
 
 void ControlAccessibility::attach(QQuickItem* item, QAccessible::Role role) {
@@ -92,10 +109,14 @@ void ControlAccessibility::attachWhenActive(QQuickItem* item, QAccessible::Role 
     }
     if (attached_)
         return;
-    next_ = waiting;
+    list();
+}
+
+void ControlAccessibility::list() {
+    next_ = detail_ControlAccessibility::waiting;
     if (next_)
         next_->previous_ = this;
-    waiting = this;
+    detail_ControlAccessibility::waiting = this;
     listed_ = true;
 }
 

@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -48,6 +50,10 @@ public:
     // object already (its user set `Accessible.…`), otherwise once assistive technology becomes
     // active.
     void attachWhenActive(QQuickItem* item, QAccessible::Role role);
+    // Runs `then` once assistive technology is active: now if it is, else as soon as it becomes
+    // active (not once this is gone), in place of making an attached object. For what a control
+    // makes for assistive technology alone (items that stand for its texts).
+    void whenActive(std::function<void()> then);
     // The control's own name, unless its user gave it one.
     void setName(const QString& name);
     // What the control does, read after its name, unless its user gave it a description.
@@ -76,6 +82,7 @@ private:
     };
 
     void makeAttached();
+    void list();
     void unlist();
 
     QQuickItem* item_ = nullptr;
@@ -90,6 +97,7 @@ private:
     // What waits for the attached object: the states and the actions set so far.
     std::vector<std::pair<const char*, bool>> states_;
     std::vector<Action> actions_;
+    std::function<void()> then_;
     // The controls that wait for assistive technology, listed through these two.
     ControlAccessibility* previous_ = nullptr;
     ControlAccessibility* next_ = nullptr;

@@ -291,8 +291,19 @@ void ZVHeroHeadline::layOutOnce() {
         Q_EMIT layoutChanged();
 }
 
-// Assistive technology reads the three texts as the Text items they stand for.
+// Assistive technology reads the three texts as the Text items they stand for; they are made when
+// it is active, as most windows are never read.
 void ZVHeroHeadline::placeTextParts() {
+    if (!textParts_[0] && !ControlAccessibility::assistiveTechnologyActive()) {
+        if (!partsAwaited_) {
+            partsAwaited_ = true;
+            partsWanted_.whenActive([this] {
+                partsAwaited_ = false;
+                placeTextParts();
+            });
+        }
+        return;
+    }
     const QString texts[3] = {leading_, trailing_, note_};
     const QRectF boxes[3] = {QRectF(leadingAt_, QSizeF(leadingLine_.width, leadingLine_.height)),
                              QRectF(trailingAt_, QSizeF(trailingLine_.width, trailingLine_.height)),

@@ -102,9 +102,11 @@ private:
     QPointF leadingAt_;
     QPointF trailingAt_;
     QPointF noteAt_;
-    // One item per text for assistive technology, over its words.
+    // One item per text for assistive technology, over its words, made once it is active.
     QQuickItem* textParts_[3] = {nullptr, nullptr, nullptr};
     ControlAccessibility partAccessibility_[3];
+    ControlAccessibility partsWanted_;
+    bool partsAwaited_ = false;
 };
 
 } // namespace zv
