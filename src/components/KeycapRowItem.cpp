@@ -200,10 +200,26 @@ void ZVKeycapRow::setShortcut(const QVariantMap& shortcut) {
     if (shortcut_ == shortcut)
         return;
     shortcut_ = shortcut;
-    if (isComponentComplete())
-        accessibility_.setName(accessibleLabel());
+    nameForAssistiveTechnology();
     Q_EMIT shortcutChanged();
     relayout();
+}
+
+// The spoken label is worked out for assistive technology once it listens.
+void ZVKeycapRow::nameForAssistiveTechnology() {
+    if (!isComponentComplete())
+        return;
+    if (accessibility_.object() || ControlAccessibility::assistiveTechnologyActive()) {
+        accessibility_.setName(accessibleLabel());
+        return;
+    }
+    if (labelAwaited_)
+        return;
+    labelAwaited_ = true;
+    labelWanted_.whenActive([this] {
+        labelAwaited_ = false;
+        nameForAssistiveTechnology();
+    });
 }
 
 void ZVKeycapRow::setField(MainShortcutFieldModel* field) {
@@ -253,8 +269,7 @@ void ZVKeycapRow::setPlaceholder(const QString& text) {
     if (placeholder_ == text)
         return;
     placeholder_ = text;
-    if (isComponentComplete())
-        accessibility_.setName(accessibleLabel());
+    nameForAssistiveTechnology();
     Q_EMIT placeholderChanged();
     relayout();
 }
@@ -305,7 +320,7 @@ void ZVKeycapRow::componentComplete() {
     env_ = ZVEnv::of(this);
     connect(env_, &ZVEnv::changed, this, &ZVKeycapRow::relayout);
     accessibility_.attachWhenActive(this, QAccessible::StaticText);
-    accessibility_.setName(accessibleLabel());
+    nameForAssistiveTechnology();
     if (accessibleIgnored_)
         accessibility_.setState("ignored", true);
     relayout();

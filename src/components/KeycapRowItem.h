@@ -102,6 +102,7 @@ private:
     // The larger of the caps' two fonts: on a neutral surface, not on a picture.
     bool largeCapFont() const;
     void relayout();
+    void nameForAssistiveTechnology();
 
     QVariantMap shortcut_;
     QPointer<MainShortcutFieldModel> field_;
@@ -117,6 +118,8 @@ private:
     QPointer<ZVEnv> env_;
     QQuickItem* painting_ = nullptr;
     ControlAccessibility accessibility_;
+    ControlAccessibility labelWanted_;
+    bool labelAwaited_ = false;
 };
 
 } // namespace zv

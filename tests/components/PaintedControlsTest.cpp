@@ -333,7 +333,7 @@ TEST(PaintedControls, APictureIsCopiedOnlyWhereItHidesWhatLiesBelow) {
 
 // A bare button, a glass pill and a row of keys named in their own properties are read as
 // those say, whether assistive technology was active as they were made or became active later;
-// keys that a button reads for are passed by.
+// keys that a button reads for are passed by, others read as their label.
 TEST(PaintedControls, ControlsAreReadByTheNamesAndDescriptionsTheirPropertiesGive) {
     for (const bool activeFirst : {true, false}) {
         std::optional<AssistiveTechnologyOn> screenReader;
@@ -344,6 +344,7 @@ TEST(PaintedControls, ControlsAreReadByTheNamesAndDescriptionsTheirPropertiesGiv
                    accessibleName: keys.accessibleLabel; accessibleDescription: "Kürzel ändern"
         ZVShortcutKeys { id: keys; objectName: "keys"; placeholder: "Aufnehmen"; accessibleIgnored: true } }
     ZVGlassPill { objectName: "pill"; y: 40; caption: "Assistent"; accessibleDescription: "Kürzel ändern" }
+    ZVShortcutKeys { objectName: "row"; y: 90; placeholder: "Aufnehmen" }
 )"));
         ASSERT_TRUE(s.root);
         if (!activeFirst)
@@ -364,6 +365,10 @@ TEST(PaintedControls, ControlsAreReadByTheNamesAndDescriptionsTheirPropertiesGiv
         ASSERT_TRUE(keysAttached);
         EXPECT_TRUE(keysAttached->property("ignored").toBool()) << activeFirst;
         EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->childCount(), 0) << activeFirst;
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(s.item("row"));
+        ASSERT_TRUE(row) << activeFirst;
+        EXPECT_EQ(row->role(), QAccessible::StaticText) << activeFirst;
+        EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Aufnehmen")) << activeFirst;
     }
 }
 
@@ -404,6 +409,39 @@ TEST(PaintedControls, AGlassPillIsAsWideAsItsPartsAndLitWhileOpen) {
     s.click(cut);
     a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(s.root->property("clicks").toInt(), 2);
+}
+
+// The hero's headline has assistive technology read its three texts as static texts over their
+// words, whether it was active as the headline was made or became active later; until then the
+// headline makes nothing for it.
+TEST(PaintedControls, TheHeadlinesTextsAreReadOnceAssistiveTechnologyListens) {
+    for (const bool activeFirst : {true, false}) {
+        std::optional<AssistiveTechnologyOn> screenReader;
+        if (activeFirst)
+            screenReader.emplace();
+        auto s = scene(QStringLiteral(R"(
+    ZVHeroHeadline { objectName: "headline"; width: 280; leading: "Halte"; trailing: "und sprich."
+                     note: "Du diktierst in jedes Textfeld." }
+)"));
+        ASSERT_TRUE(s.root);
+        QQuickItem* headline = s.item("headline");
+        ASSERT_TRUE(headline);
+        if (!activeFirst) {
+            EXPECT_TRUE(headline->childItems().isEmpty()) << "nothing made while none listens";
+            screenReader.emplace();
+        }
+        QStringList texts;
+        for (QQuickItem* part : headline->childItems()) {
+            QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(part);
+            ASSERT_TRUE(a11y) << activeFirst;
+            EXPECT_EQ(a11y->role(), QAccessible::StaticText) << activeFirst;
+            EXPECT_GT(part->width(), 0) << activeFirst;
+            texts << a11y->text(QAccessible::Name);
+        }
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("Halte"), QStringLiteral("und sprich."),
+                                      QStringLiteral("Du diktierst in jedes Textfeld.")}))
+            << activeFirst;
+    }
 }
 
 // An item put in a pill lies 10 in from its leading end, centred as a centre anchor centres it,
