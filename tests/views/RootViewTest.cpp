@@ -295,8 +295,9 @@ TEST(RootView, AWindowOpenedOnItsPagesShowsEachOverlayWhenFirstWanted) {
         EXPECT_TRUE(shows(window, shown)) << c.shown;
         EXPECT_EQ(app->messagePresenter().hasAccountModal(), c.effect == AccountModal) << c.shown;
         EXPECT_EQ(app->messagePresenter().showsContent(), c.effect != SignedOut) << c.shown;
-        if (c.effect == SignedOut)
+        if (c.effect == SignedOut) {
             EXPECT_LT(window->property("contentFade").toDouble(), 1.0) << "signing out fades the sign-in in";
+        }
         c.close();
         scheduler().settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
