@@ -270,13 +270,7 @@ void ZVGlassPill::paint(QPainter* painter) {
     using namespace detail_GlassPillItem;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     // The glass filling the pill, its shadows inside the pill's bounds.
-    MaterialContext context;
-    if (ZVEnv* environment = env()) {
-        context.theme = environment->surfaceTheme();
-        context.layer = environment->glassLayer();
-        context.scheme = environment->scheme();
-        context.reduceTransparency = environment->reduceTransparency();
-    }
+    const MaterialContext context = materialContext(env());
     const MaterialPlan plan = materialPlan(lit_ ? MaterialStyle::imageGlassHover : MaterialStyle::imageGlass,
                                            std::nullopt, context);
     const qreal margin = shadowExtent(plan.shadows);

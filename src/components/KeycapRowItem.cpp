@@ -31,13 +31,7 @@ constexpr qreal capRadius = 6;
 constexpr qreal kGlobeSize = 11;
 
 MaterialPlan capPlan(bool imageGround, bool neutral, bool compact, bool lit, const ZVEnv* env) {
-    MaterialContext context;
-    if (env) {
-        context.theme = env->surfaceTheme();
-        context.layer = env->glassLayer();
-        context.scheme = env->scheme();
-        context.reduceTransparency = env->reduceTransparency();
-    }
+    const MaterialContext context = materialContext(env);
     if (!compact)
         return materialPlan(imageGround ? (lit ? MaterialStyle::imageGlassHover : MaterialStyle::imageGlass)
                                         : MaterialStyle::keycap,

@@ -167,13 +167,8 @@ MaterialPlan ZVMaterial::plan() const {
     case Material:
         break;
     }
-    MaterialContext context;
-    if (env_) {
-        context.theme = env_->surfaceTheme();
-        context.layer = env_->glassLayer();
-        context.scheme = scheme;
-        context.reduceTransparency = env_->reduceTransparency();
-    }
+    MaterialContext context = materialContext(env_);
+    context.scheme = scheme;
     std::optional<Shadow> override;
     if (shadow_ != DefaultShadow)
         override = Shadow(int(shadow_));

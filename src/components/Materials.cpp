@@ -164,6 +164,17 @@ std::vector<ShadowLayer> shadowPreset(Shadow shadow, ColorScheme scheme) {
     return {};
 }
 
+MaterialContext materialContext(const ZVEnv* env) {
+    MaterialContext context;
+    if (env) {
+        context.theme = env->surfaceTheme();
+        context.layer = env->glassLayer();
+        context.scheme = env->scheme();
+        context.reduceTransparency = env->reduceTransparency();
+    }
+    return context;
+}
+
 MaterialPlan materialPlan(MaterialStyle style, std::optional<Shadow> shadowOverride,
                           const MaterialContext& context) {
     MaterialPlan plan;

@@ -76,6 +76,9 @@ struct MaterialContext {
     bool backdropBlur = false;
 };
 
+// The context an item's environment gives its surfaces (the defaults without one).
+MaterialContext materialContext(const ZVEnv* env);
+
 MaterialPlan materialPlan(MaterialStyle style, std::optional<Shadow> shadowOverride,
                           const MaterialContext& context);
 std::vector<ShadowLayer> shadowPreset(Shadow shadow, ColorScheme scheme);

@@ -237,13 +237,8 @@ void ZVNavRow::paint(QPainter* painter) {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     if (selection_ > 0) {
         // The selected material filling the row, its shadows inside the row's bounds.
-        MaterialContext context;
-        if (ZVEnv* environment = env()) {
-            context.theme = environment->surfaceTheme();
-            context.layer = environment->glassLayer();
-            context.scheme = scheme;
-            context.reduceTransparency = environment->reduceTransparency();
-        }
+        MaterialContext context = materialContext(env());
+        context.scheme = scheme;
         const MaterialPlan plan = materialPlan(MaterialStyle::selected, std::nullopt, context);
         const qreal margin = shadowExtent(plan.shadows);
         const QSizeF shape(width() - 2 * margin, height() - 2 * margin);

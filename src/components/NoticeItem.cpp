@@ -151,17 +151,6 @@ private:
     QImage glyph_;
 };
 
-MaterialContext surfaceContext(const ZVEnv* env) {
-    MaterialContext context;
-    if (env) {
-        context.theme = env->surfaceTheme();
-        context.layer = env->glassLayer();
-        context.scheme = env->scheme();
-        context.reduceTransparency = env->reduceTransparency();
-    }
-    return context;
-}
-
 } // namespace detail_NoticeItem
 
 ZVNotice::ZVNotice(QQuickItem* parent) : QQuickItem(parent) {
@@ -325,7 +314,7 @@ void ZVNotice::restyle() {
 }
 
 MaterialPlan ZVNotice::surfacePlan() const {
-    return materialPlan(MaterialStyle::control, std::nullopt, detail_NoticeItem::surfaceContext(env_));
+    return materialPlan(MaterialStyle::control, std::nullopt, materialContext(env_));
 }
 
 QColor ZVNotice::iconColor() const {
@@ -395,7 +384,7 @@ void ZVNotice::layOutOnce() {
     // Icon and message, aligned at their tops, centred in the notice as a block.
     const qreal messageY = (h - messageHeight) / 2;
     // The card with its shadows around it, as large as its surface's whole device pixels.
-    const qreal margin = face_->look(surfaceContext(env_));
+    const qreal margin = face_->look(materialContext(env_));
     const QRectF card =
         QRectF(0, 0, width() + 2 * margin, h + 2 * margin).adjusted(margin, margin, -margin, -margin);
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;

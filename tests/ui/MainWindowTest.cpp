@@ -101,6 +101,20 @@ QQuickItem* findItem(QQuickWindow* window, const QString& name) {
     return search(window->contentItem());
 }
 
+// Signs the sample user in, set up and past the launch-time update check, and shows the main
+// window, which then shows its pages; null where it does not show.
+QQuickWindow* signedInMainWindow(Application& app) {
+    app.userDefaults().setBool(SettingsKey::hasCompletedOnboarding, true);
+    const auto reply = decodeAuthResponse(
+        R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
+    if (!reply)
+        return nullptr;
+    app.session().persistSession(*reply);
+    scheduler().settle();
+    scheduler().advance(UpdaterController::kLaunchGateWait);
+    return app.showMainWindow() ? app.mainWindow() : nullptr;
+}
+
 } // namespace detail_MainWindowTest
 
 TEST(MainDestinations, SidebarListsDependOnTheTesterInterface) {
@@ -367,16 +381,8 @@ TEST(MainWindowView, TheSidebarAndThePageFollowTheRouter) {
 TEST(MainWindowView, TheUpdateRowAppearsAboveTheAccountOnceAnUpdateIsReady) {
     using namespace detail_MainWindowTest;
     Application app(simOptions());
-    // Signed in and set up: the main window shows its pages.
-    app.userDefaults().setBool(SettingsKey::hasCompletedOnboarding, true);
-    const auto reply = decodeAuthResponse(
-        R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
-    ASSERT_TRUE(reply);
-    app.session().persistSession(*reply);
-    scheduler().settle();
-    scheduler().advance(UpdaterController::kLaunchGateWait);
-    ASSERT_TRUE(app.showMainWindow());
-    QQuickWindow* window = app.mainWindow();
+    QQuickWindow* window = signedInMainWindow(app);
+    ASSERT_TRUE(window);
     QQuickItem* sidebar = findItem(window, QStringLiteral("sidebar"));
     QQuickItem* konto = findItem(window, QStringLiteral("nav-konto"));
     ASSERT_TRUE(sidebar && konto);
@@ -412,16 +418,8 @@ TEST(MainWindowView, TheUpdateRowAppearsAboveTheAccountOnceAnUpdateIsReady) {
 TEST(MainWindowView, TheAgentPagesStatusLinesAreWholeAtThePagesWidth) {
     using namespace detail_MainWindowTest;
     Application app(simOptions());
-    // Signed in and set up: the main window shows its pages and the settings.
-    app.userDefaults().setBool(SettingsKey::hasCompletedOnboarding, true);
-    const auto reply = decodeAuthResponse(
-        R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
-    ASSERT_TRUE(reply);
-    app.session().persistSession(*reply);
-    scheduler().settle();
-    scheduler().advance(UpdaterController::kLaunchGateWait);
-    ASSERT_TRUE(app.showMainWindow());
-    QQuickWindow* window = app.mainWindow();
+    QQuickWindow* window = signedInMainWindow(app);
+    ASSERT_TRUE(window);
     window->resize(window->minimumSize());
     AgentIntegrations& tools = app.agentLoop().integrations();
     tools.claude().setStatus(AgentIntegrationStatus::fehler(QStringLiteral(
@@ -877,16 +875,8 @@ TEST(AccountPage, SignOutWithWipeWaitsForTheWipe) {
 TEST(AccountPage, TheButtonsShowTheirIconsBesideTheirLabels) {
     using namespace detail_MainWindowTest;
     Application app(simOptions());
-    app.userDefaults().setBool(SettingsKey::hasCompletedOnboarding, true);
-    const auto reply = decodeAuthResponse(
-        R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
-    ASSERT_TRUE(reply);
-    app.session().persistSession(*reply);
-    scheduler().settle();
-    // The launch-time update check runs out first.
-    scheduler().advance(UpdaterController::kLaunchGateWait);
-    ASSERT_TRUE(app.showMainWindow());
-    QQuickWindow* window = app.mainWindow();
+    QQuickWindow* window = signedInMainWindow(app);
+    ASSERT_TRUE(window);
     app.router().setSelectedTab(MainDestination::konto);
     for (int i = 0; i < 3; ++i) {
         scheduler().settle();
