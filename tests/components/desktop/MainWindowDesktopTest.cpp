@@ -107,11 +107,12 @@ TEST(MainWindowDesktop, ClickingSidebarRowsSelectsTheirPages) {
     }));
     // With the pointer on its row, the word's remove button takes it out of the dictionary.
     QQuickItem* word = nullptr;
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return (word = item(window, QStringLiteral("word"))) != nullptr; }));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return (word = item(window, QStringLiteral("word"))) != nullptr; }));
     QTest::mouseMove(window, centreOf(word));
     QPointer<QQuickItem> remove;
-    ASSERT_TRUE(
-        scheduler().pumpUntil([&] { return (remove = item(window, QStringLiteral("removeWord"))) != nullptr; }));
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return (remove = item(window, QStringLiteral("removeWord"))) != nullptr; }));
     QTest::mouseMove(window, centreOf(remove));
     scheduler().settle();
     ASSERT_TRUE(remove && remove->isVisible()) << "the button stays while the pointer is on it";
@@ -146,6 +147,21 @@ TEST(MainWindowDesktop, ReplacementsAreAddedAndEditedFromTheKeyboard) {
             QTest::keyClick(window, *c);
     };
 
+    // Points at the rule's row until its edit button shows. The list may make the row anew while
+    // it waits (the service's copy of the list comes back), and a new row learns of the pointer
+    // only when it moves: each pass moves it onto the row as it stands then, a pixel aside from
+    // where the last pass left it.
+    int pass = 0;
+    auto showEditButton = [&] {
+        QQuickItem* row = item(window, QStringLiteral("rule-mfg"));
+        if (!row)
+            return false;
+        QQuickItem* edit = item(window, QStringLiteral("editRule"));
+        if (row->property("hovered").toBool() && edit && edit->isVisible())
+            return true;
+        QTest::mouseMove(window, centreOf(row) + QPoint(++pass % 2, 0));
+        return false;
+    };
     click(QStringLiteral("nav-ersetzungen"));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("draftFrom")) != nullptr; }));
     click(QStringLiteral("draftFrom"));
@@ -157,11 +173,7 @@ TEST(MainWindowDesktop, ReplacementsAreAddedAndEditedFromTheKeyboard) {
     EXPECT_EQ(app.dictionary().replacements().at(0).replacement, QStringLiteral("Mit freundlichen Gruessen"));
 
     // The row's edit button shows under the pointer; the editor takes Return and Escape.
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("rule-mfg")) != nullptr; }));
-    QQuickItem* row = item(window, QStringLiteral("rule-mfg"));
-    QTest::mouseMove(window, centreOf(row));
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return row->property("hovered").toBool(); }));
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("editRule"))->isVisible(); }));
+    ASSERT_TRUE(scheduler().pumpUntil(showEditButton));
     click(QStringLiteral("editRule"));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("ruleEditor")) != nullptr; }));
     QQuickItem* written = item(window, QStringLiteral("editReplacement"));
@@ -175,11 +187,7 @@ TEST(MainWindowDesktop, ReplacementsAreAddedAndEditedFromTheKeyboard) {
                QLatin1String("Mit freundlichen Gruessen!");
     }));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("ruleEditor")) == nullptr; }));
-    QTest::mouseMove(window, centreOf(item(window, QStringLiteral("rule-mfg"))));
-    ASSERT_TRUE(scheduler().pumpUntil([&] {
-        QQuickItem* edit = item(window, QStringLiteral("editRule"));
-        return edit && edit->isVisible();
-    }));
+    ASSERT_TRUE(scheduler().pumpUntil(showEditButton));
     click(QStringLiteral("editRule"));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("ruleEditor")) != nullptr; }));
     QTest::keyClick(window, Qt::Key_Escape);
@@ -258,7 +266,8 @@ TEST(MainWindowDesktop, TheTranslationPageChoosesLanguagesThroughTheSharedPicker
     ASSERT_NE(item(window, QStringLiteral("languageLeadingRow")), nullptr);
     type("franz");
     ASSERT_TRUE(scheduler().pumpUntil([&] {
-        return item(window, QStringLiteral("languageRow-fr")) && !item(window, QStringLiteral("languageRow-es"));
+        return item(window, QStringLiteral("languageRow-fr")) &&
+               !item(window, QStringLiteral("languageRow-es"));
     }));
     click(QStringLiteral("languageRow-fr"));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !popoverOpen("sourcePicker"); }));
