@@ -52,7 +52,8 @@ public:
     void attachWhenActive(QQuickItem* item, QAccessible::Role role);
     // Runs `then` once assistive technology is active: now if it is, else as soon as it becomes
     // active (not once this is gone), in place of making an attached object. For what a control
-    // makes for assistive technology alone (items that stand for its texts).
+    // makes for assistive technology alone (items that stand for its texts). Asked again while it
+    // waits, the new `then` takes the place of the one before.
     void whenActive(std::function<void()> then);
     // The control's own name, unless its user gave it one.
     void setName(const QString& name);

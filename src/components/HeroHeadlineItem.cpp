@@ -295,13 +295,7 @@ void ZVHeroHeadline::layOutOnce() {
 // it is active, as most windows are never read.
 void ZVHeroHeadline::placeTextParts() {
     if (!textParts_[0] && !ControlAccessibility::assistiveTechnologyActive()) {
-        if (!partsAwaited_) {
-            partsAwaited_ = true;
-            partsWanted_.whenActive([this] {
-                partsAwaited_ = false;
-                placeTextParts();
-            });
-        }
+        partsWanted_.whenActive([this] { placeTextParts(); });
         return;
     }
     const QString texts[3] = {leading_, trailing_, note_};

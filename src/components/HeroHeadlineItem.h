@@ -106,7 +106,6 @@ private:
     QQuickItem* textParts_[3] = {nullptr, nullptr, nullptr};
     ControlAccessibility partAccessibility_[3];
     ControlAccessibility partsWanted_;
-    bool partsAwaited_ = false;
 };
 
 } // namespace zv

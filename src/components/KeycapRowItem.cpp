@@ -207,13 +207,7 @@ void ZVKeycapRow::nameForAssistiveTechnology() {
         accessibility_.setName(accessibleLabel());
         return;
     }
-    if (labelAwaited_)
-        return;
-    labelAwaited_ = true;
-    labelWanted_.whenActive([this] {
-        labelAwaited_ = false;
-        nameForAssistiveTechnology();
-    });
+    labelWanted_.whenActive([this] { nameForAssistiveTechnology(); });
 }
 
 void ZVKeycapRow::setField(MainShortcutFieldModel* field) {

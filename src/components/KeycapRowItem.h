@@ -119,7 +119,6 @@ private:
     QQuickItem* painting_ = nullptr;
     ControlAccessibility accessibility_;
     ControlAccessibility labelWanted_;
-    bool labelAwaited_ = false;
 };
 
 } // namespace zv

@@ -105,7 +105,6 @@ void ZVNavList::showLead() {
             leadItem_ = item;
             connect(item, &QQuickItem::heightChanged, this, &ZVNavList::placeRows);
             connect(item, &QQuickItem::visibleChanged, this, &ZVNavList::placeRows);
-            Q_EMIT leadItemChanged();
         }
     }
     if (leadItem_)

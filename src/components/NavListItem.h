@@ -37,7 +37,6 @@ class ZVNavList : public zv::ZVWindowPaintedItem {
     Q_PROPERTY(QString actionTitle READ actionTitle WRITE setActionTitle NOTIFY actionChanged)
     Q_PROPERTY(QQmlComponent* lead READ lead WRITE setLead NOTIFY leadChanged)
     Q_PROPERTY(bool leadShown READ leadShown WRITE setLeadShown NOTIFY leadShownChanged)
-    Q_PROPERTY(QQuickItem* leadItem READ leadItem NOTIFY leadItemChanged)
 
 public:
     static constexpr qreal kSpacing = 2;
@@ -60,7 +59,6 @@ public:
     void setLead(QQmlComponent* lead);
     bool leadShown() const { return leadShown_; }
     void setLeadShown(bool shown);
-    QQuickItem* leadItem() const { return leadItem_; }
 
     void paint(QPainter* painter) override;
     QByteArray pictureKey() const override;
@@ -73,7 +71,6 @@ Q_SIGNALS:
     void actionClicked();
     void leadChanged();
     void leadShownChanged();
-    void leadItemChanged();
 
 protected:
     void componentComplete() override;
