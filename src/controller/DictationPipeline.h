@@ -378,8 +378,6 @@ public:
     // The account's usage refresh ended: it may prove the service for automatic recovery.
     void handleUsageRefreshEnded(double startedAt, bool succeeded);
     void pasteRecoveredText(const QString& text, RescuePipeline::Pasted done) override;
-    static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
-                                     const QString& text);
 
 public:
     // ---- Object, configuration and lifecycle ----

@@ -148,9 +148,11 @@ TEST(KeptRecordingOffer, SalvageTextQualifies) {
         {true, 2.0, false, "Wort", false}, {true, 1.99, false, "Wort", true}, {true, 30, true, "Wort", true},
         {true, 1.0, false, " \n ", false}, {false, 1.0, true, "Wort", false},
     };
+    // The override is a recording whose remainder nobody knows.
     for (const Case& c : cases)
-        EXPECT_EQ(DictationPipeline::salvageTextQualifies(c.enabled, c.seconds, c.override,
-                                                          QString::fromUtf8(c.text)),
+        EXPECT_EQ(RescueFlow::rescueSalvageTextQualifies(c.enabled,
+                                                         c.override ? std::nullopt : std::optional(c.seconds),
+                                                         QString::fromUtf8(c.text)),
                   c.qualifies)
             << c.seconds << " " << c.text;
 }
