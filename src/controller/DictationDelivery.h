@@ -212,12 +212,9 @@ public:
                                      std::optional<PendingPartialCard> partialCard,
                                      DiagnosticsContext context, bool panelWanted);
 
-    // Pastes `text` into the focused field unless a live delivery or one of the app's own input
-    // panels holds it; a paste the field never fetched gets the not-inserted notice. `app`, when
-    // given, has to stay in front, and `check` is asked right before the paste chord.
     TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
-                                        std::optional<TargetApplication> app,
-                                        const PasteTargetCheck* check = nullptr);
+                                        std::optional<TargetApplication> app, const PasteTargetCheck* check,
+                                        std::function<void()> notFetched) override;
     // Click-to-insert: nothing when it gave up before inserting.
     void insertAfterClick(const QString& text, bool markup, std::optional<RunningApplication> stored,
                           ClickInsertion::Inserted done);

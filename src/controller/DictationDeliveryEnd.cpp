@@ -22,6 +22,8 @@
 #include "stores/AccountStore.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "text/DictationMarkers.h"
+#include "text/InlineMarkupConverter.h"
 
 #include <QCoreApplication>
 
@@ -240,7 +242,14 @@ void DictationDelivery::reportNotInserted(const QString& text, const std::option
                                           std::optional<RunningApplication> app) {
     using detail_DictationDeliveryEnd::tr;
     returnHold_.closeAfterFailedDelivery(dictationID);
-    const QString shown = shownText.value_or(text);
+    // The text as the user reads it: without markup and without the service's punctuation markers.
+    const QString shown =
+        shownText ? *shownText
+                  : DictationMarkers::replace(rich ? InlineMarkupConverter::plainText(text) : text);
+    // "Einfügen" goes to the application the text was meant for; where nobody knows it, to the
+    // one in front now.
+    if (!app)
+        app = seams().frontApp.frontmostOther();
     QPointer<DictationDelivery> self(this);
     std::optional<TargetApplication> target;
     if (app)

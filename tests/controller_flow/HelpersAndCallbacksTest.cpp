@@ -4,6 +4,7 @@
 #include "FlowFixture.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/CoordinatorFakes.h"
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/TelemetryContext.h"
@@ -171,6 +172,35 @@ TEST_F(TextModuleCallbacks, AssistantCallbacksFollowTheSession) {
     EXPECT_EQ(session->errorMessage(), QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden."));
     test::scheduler().settle();
     EXPECT_FALSE(store->session());
+}
+
+// The answer panel's "Einfügen" goes through the insertion at the focus: it leaves the field alone
+// while one of the app's own input panels shows or a live delivery still delivers, and a paste the
+// field never fetched goes back to the panel, which keeps the answer (no notice of the delivery's).
+TEST_F(TextModuleCallbacks, AnAnswerIsInsertedOnlyWhereNothingElseHoldsTheField) {
+    const auto inserter = test::results(c).makeAnswerInserter();
+    bool dictionaryShown = true;
+    fakes.forms.on.quickDictionaryPanelVisible = [&dictionaryShown] { return dictionaryShown; };
+    int lateFailures = 0;
+    const auto late = [&lateFailures] { ++lateFailures; };
+    EXPECT_EQ(inserter->insertAnswer(QStringLiteral("Antwort"), late), AnswerInsertResult::notInserted);
+    EXPECT_TRUE(test::logged(QStringLiteral("insert_refused reason=input_window")));
+
+    dictionaryShown = false;
+    auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
+    coordinator->acceptancePending = true;
+    test::liveState(c).deliveringCoordinators[1] = coordinator;
+    EXPECT_EQ(inserter->insertAnswer(QStringLiteral("Antwort"), late), AnswerInsertResult::notInserted);
+    EXPECT_TRUE(test::logged(QStringLiteral("insert_refused reason=live_delivery")));
+    EXPECT_EQ(paste.pastes(), 0);
+
+    coordinator.reset();
+    EXPECT_EQ(inserter->insertAnswer(QStringLiteral("Antwort"), late), AnswerInsertResult::inserted);
+    test::scheduler().advance(100ms);
+    EXPECT_EQ(paste.pastes(), 1);
+    test::scheduler().advance(2s); // nobody fetches the paste
+    EXPECT_EQ(lateFailures, 1);
+    EXPECT_TRUE(posted.empty());
 }
 
 } // namespace zv
