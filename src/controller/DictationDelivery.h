@@ -174,6 +174,9 @@ public:
     void dropDeferredAssistantFallback() { state_.deferredAssistantFallback.reset(); }
     void cancelRecorderHide();
 
+    // The dictation's situation leaves the telemetry context (mode, target category, language,
+    // module) and uploads may run again.
+    void clearTelemetryContext();
     // Indicators and the return to idle.
     void showIndicator(DictationSession::Phase phase);
     void finishIdle();
@@ -184,6 +187,10 @@ public:
     void finishPanelLive(const DictationResult& result, const QString& text) override;
 
     // History.
+    // The capture's level fields as the history row keeps them: a JSON object whose values are
+    // numbers where they read as numbers (the microphone's transport, maker and model stay text);
+    // none without fields.
+    static std::optional<QString> microphoneFieldsJSON(const std::optional<DiagFields>& fields);
     double recordingDurationSeconds(const DictationResult& result) const;
     // The result's `text` goes into the history (with its recording, where it is kept).
     void saveToHistory(const DictationResult& result, const QString& text);

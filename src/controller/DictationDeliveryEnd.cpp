@@ -404,16 +404,21 @@ void DictationDelivery::showIndicator(DictationSession::Phase phase) {
     }
 }
 
+void DictationDelivery::clearTelemetryContext() {
+    if (TelemetryUploader* uploader = TelemetryUploader::shared())
+        uploader->setDictationActive(false);
+    TelemetryContext& context = TelemetryContext::shared();
+    context.setMode(std::nullopt);
+    context.setTargetCategory(std::nullopt);
+    context.setLanguage(std::nullopt);
+    context.setModule(std::nullopt);
+}
+
 void DictationDelivery::finishIdle() {
     using A = AnswerLiveDictation;
-    if (TelemetryUploader* uploader = TelemetryUploader::shared()) {
-        uploader->setDictationActive(false);
-        TelemetryContext& context = TelemetryContext::shared();
-        context.setModule(std::nullopt);
-        context.setMode(std::nullopt);
-        context.setTargetCategory(std::nullopt);
+    clearTelemetryContext();
+    if (TelemetryUploader* uploader = TelemetryUploader::shared())
         uploader->flush(ControllerPart::context().sessionToken());
-    }
     Q_EMIT livePillHidden();
     if (const auto state = seams().assistant.answerLiveDictation(); state && *state != A::idle)
         seams().assistant.setAnswerLiveDictation(A::idle);

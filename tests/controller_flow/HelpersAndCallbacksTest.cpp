@@ -37,20 +37,20 @@ TEST(ControllerHelpers, SeamCharacterClasses) {
 }
 
 TEST(ControllerHelpers, MicrophoneFieldsBecomeJsonWithNumbersWhereTheyAreNumbers) {
-    EXPECT_EQ(DictationPipeline::microphoneFieldsJSON(std::nullopt), std::nullopt);
-    EXPECT_EQ(DictationPipeline::microphoneFieldsJSON(std::map<QString, QString>{}), std::nullopt);
-    const std::map<QString, QString> fields{{QStringLiteral("transport"), QStringLiteral("42")},
-                                            {QStringLiteral("rate"), QStringLiteral("48000")},
-                                            {QStringLiteral("gain"), QStringLiteral("0.5")},
-                                            {QStringLiteral("name"), QStringLiteral("USB")}};
-    EXPECT_EQ(DictationPipeline::microphoneFieldsJSON(fields),
+    EXPECT_EQ(DictationDelivery::microphoneFieldsJSON(std::nullopt), std::nullopt);
+    EXPECT_EQ(DictationDelivery::microphoneFieldsJSON(DiagFields{}), std::nullopt);
+    const DiagFields fields{{QStringLiteral("transport"), QStringLiteral("42")},
+                            {QStringLiteral("rate"), QStringLiteral("48000")},
+                            {QStringLiteral("gain"), QStringLiteral("0.5")},
+                            {QStringLiteral("name"), QStringLiteral("USB")}};
+    EXPECT_EQ(DictationDelivery::microphoneFieldsJSON(fields),
               QStringLiteral(R"({"gain":0.5,"name":"USB","rate":48000,"transport":"42"})"));
     // JSON has no NaN or infinity: such values stay text instead of turning into null.
-    const std::map<QString, QString> odd{{QStringLiteral("level"), QStringLiteral("nan")},
-                                         {QStringLiteral("peak"), QStringLiteral("-inf")},
-                                         {QStringLiteral("offset"), QStringLiteral("-3")},
-                                         {QStringLiteral("mic_mod"), QStringLiteral("7")}};
-    EXPECT_EQ(DictationPipeline::microphoneFieldsJSON(odd),
+    const DiagFields odd{{QStringLiteral("level"), QStringLiteral("nan")},
+                         {QStringLiteral("peak"), QStringLiteral("-inf")},
+                         {QStringLiteral("offset"), QStringLiteral("-3")},
+                         {QStringLiteral("mic_mod"), QStringLiteral("7")}};
+    EXPECT_EQ(DictationDelivery::microphoneFieldsJSON(odd),
               QStringLiteral(R"({"level":"nan","mic_mod":"7","offset":-3,"peak":"-inf"})"));
 }
 
@@ -99,7 +99,7 @@ TEST(ControllerHelpers, TelemetryContextEndsWithTheDictation) {
     context.setUserID(QStringLiteral("7"));
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
     DictationPipeline c{fakes.seams()};
-    c.clearTelemetryContext();
+    test::delivery(c).clearTelemetryContext();
     TelemetryContext::Dynamic expected;
     expected.userID = QStringLiteral("7");
     EXPECT_EQ(context.snapshot(), expected);
