@@ -3,6 +3,9 @@
 // a shortcut recorder, the dictation's phase
 // and capture files, and the paste path's view of the focused field.
 
+#include "agent/AgentIntegrationStatus.h"
+#include "agent/AgentIntegrations.h"
+#include "agent/AgentLoopManager.h"
 #include "agent/AgentVorleser.h"
 #include "app/Application.h"
 #include "assistant/AnswerModel.h"
@@ -36,6 +39,8 @@
 #include "platform/lid/sim/SimLidSensor.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "session/DictationSession.h"
+#include "shell/UpdaterController.h"
+#include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
@@ -474,6 +479,105 @@ TEST(ApplicationWiring, DictationMutesTheOutputWhileAnotherProgramPlaysAndGivesI
     EXPECT_TRUE(audio.isDefaultOutputWireless());
     EXPECT_FALSE(audio.captureOrderKnown(u"usb-mic"_s));
 
+    app->stop();
+}
+
+// A key held across a suspend or a screen lock is forgotten when the system comes back: the key
+// monitor resets what it latched (the modifiers held among it) at the wake and at the unlock.
+TEST(ApplicationWiring, WakeAndUnlockForgetTheKeysTheMonitorLatched) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto* tap = dynamic_cast<sim::SimEventTap*>(app->platform().eventTap.get());
+    auto* desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
+    ASSERT_TRUE(tap && desktop);
+    scheduler().settle();
+    app->dictationPipeline().enable();
+    scheduler().settle();
+    for (void (Workspace::*back)() : {&Workspace::didWake, &Workspace::screenUnlocked}) {
+        tap->inject({.type = TapEvent::Type::flagsChanged, .keyCode = keys::Shift, .flags = 0x20000});
+        scheduler().settle();
+        ASSERT_EQ(PhysicalModifiers::shared().flags(), 0x20000u);
+        Q_EMIT(desktop->*back)();
+        scheduler().settle();
+        EXPECT_EQ(PhysicalModifiers::shared().flags(), 0u)
+            << (back == &Workspace::didWake ? "wake" : "unlock");
+    }
+    app->stop();
+}
+
+// The agent key is the key monitor's while agent mode takes messages in, and only then: it is
+// grabbed once agent mode is ready (later than the start) and let go when agent mode goes off.
+TEST(ApplicationWiring, TheAgentKeyIsGrabbedWhileAgentModeTakesMessagesIn) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto* tap = dynamic_cast<sim::SimEventTap*>(app->platform().eventTap.get());
+    ASSERT_NE(tap, nullptr);
+    scheduler().settle();
+    app->dictationPipeline().enable();
+    app->settings().setAgentShortcut(DictationShortcut{keys::K, 0x140000, false, u"⌃⌘K"_s});
+    scheduler().settle();
+    const auto agentKeyGrabbed = [&] {
+        scheduler().settle();
+        const std::vector<KeyGrab> grabs = tap->grabs();
+        return std::ranges::find(grabs, KeyGrab{keys::K, 0x140000, false}) != grabs.end();
+    };
+    EXPECT_FALSE(agentKeyGrabbed()) << "agent mode is off";
+
+    app->agentLoop().inBetriebNehmen();
+    app->agentIntegrations().grok().setStatus(AgentIntegrationStatus::installiert());
+    app->userDefaults().setBool(SettingsKey::agentModusAktiv, true);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return app->agentLoop().eingangAktiv();
+    }));
+    EXPECT_TRUE(agentKeyGrabbed());
+
+    app->userDefaults().setBool(SettingsKey::agentModusAktiv, false);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return !app->agentLoop().eingangAktiv();
+    }));
+    EXPECT_FALSE(agentKeyGrabbed()) << "switched off, the key is the user's again";
+    app->stop();
+}
+
+// The comparison level is a tester's: whoever the tester gate finds not entitled once the sign-in
+// is back (here nobody is signed in) loses it for good, written as "full".
+TEST(ApplicationWiring, TheTesterGateTakesTheComparisonLevelFromWhoeverIsNotEntitled) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    app->settings().setEnhancementLevel(EnhancementLevel::compareB);
+    scheduler().settle();
+    EXPECT_FALSE(app->settings().testerEntitled());
+    EXPECT_EQ(app->settings().enhancementLevel(), EnhancementLevel::full);
+    EXPECT_EQ(app->userDefaults().stringValue(SettingsKey::enhancementLevel), u"full"_s);
+    app->stop();
+}
+
+// An automatic update waits while agent mode has work in hand or its reader speaks.
+TEST(ApplicationWiring, AnAutomaticUpdateWaitsForAgentWorkAndTheReaderAloud) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    scheduler().settle();
+    const UpdateSafetyGates& gates = app->updater().gates();
+    ASSERT_TRUE(gates.isSafeToAutomaticallyInstall()) << "nothing runs";
+
+    app->agentLoop().setHandEditorElement(QUuid::createUuid());
+    EXPECT_FALSE(gates.isSafeToAutomaticallyInstall()) << "an agent card is being edited";
+    EXPECT_TRUE(gates.isSafeToInstall()) << "an install the user asked for does not wait";
+    app->agentLoop().setHandEditorElement(std::nullopt);
+    EXPECT_TRUE(gates.isSafeToAutomaticallyInstall());
+
+    std::optional<bool> read;
+    app->vorleser().vorlesen(u"Der Agent ist fertig."_s, std::nullopt, u"de"_s, [&](bool ok) { read = ok; });
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return app->vorleser().liest() || read; }));
+    EXPECT_TRUE(app->vorleser().liest());
+    EXPECT_FALSE(gates.isSafeToAutomaticallyInstall()) << "the reader speaks";
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().advance(std::chrono::milliseconds(50));
+        return read.has_value();
+    }));
+    EXPECT_TRUE(gates.isSafeToAutomaticallyInstall());
     app->stop();
 }
 
