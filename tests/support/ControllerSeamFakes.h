@@ -628,6 +628,7 @@ struct FakeAudio : UnavailableAudio {
         std::function<void()> restoreOtherAudioOutput;
         std::function<bool()> outputMutedForDictation;
         std::function<bool()> isDefaultOutputWireless;
+        std::function<bool()> isDefaultOutputRunning;
         std::function<QString()> outputRouteLabel;
         std::function<std::optional<double>()> playStartTone;
         std::function<void()> playEndToneSound;
@@ -701,6 +702,10 @@ struct FakeAudio : UnavailableAudio {
     bool isDefaultOutputWireless() const override {
         return on.isDefaultOutputWireless ? on.isDefaultOutputWireless()
                                           : UnavailableAudio::isDefaultOutputWireless();
+    }
+    bool isDefaultOutputRunning() const override {
+        return on.isDefaultOutputRunning ? on.isDefaultOutputRunning()
+                                         : UnavailableAudio::isDefaultOutputRunning();
     }
     QString outputRouteLabel() const override {
         return on.outputRouteLabel ? on.outputRouteLabel() : UnavailableAudio::outputRouteLabel();

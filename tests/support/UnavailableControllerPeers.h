@@ -215,6 +215,7 @@ struct UnavailableAudio : AudioSeam {
     void resumeOtherAudio() override {}
     bool outputMutedForDictation() const override { return false; }
     bool isDefaultOutputWireless() const override { return false; }
+    bool isDefaultOutputRunning() const override { return false; }
     QString outputRouteLabel() const override { return QStringLiteral("none"); }
     // Plays the start tone; its length in seconds when playing started.
     std::optional<double> playStartTone() override { return std::nullopt; }

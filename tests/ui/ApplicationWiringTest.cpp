@@ -12,10 +12,13 @@
 #include "assistant/AnswerPresenter.h"
 #include "assistant/AssistantSessionController.h"
 #include "audio/OtherAudioControl.h"
+#include "bridge/BridgeBuildSettings.h"
 #include "components/HotkeyCaptureController.h"
 #include "controller/DictationPipeline.h"
 #include "devices/DictationPhaseFeed.h"
 #include "diagnostics/TelemetryContext.h"
+#include "diagnostics/ZVDiag.h"
+#include "editing/EditCommandExecutor.h"
 #include "editing/EditOverrideService.h"
 #include "fields/FieldNavigation.h"
 #include "fields/FieldTextAccessor.h"
@@ -27,6 +30,7 @@
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "models/Language.h"
 #include "notices/NotificationReporter.h"
+#include "paste/DeliveryGuard.h"
 #include "paste/TextInserter.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/activation/sim/SimActivation.h"
@@ -52,6 +56,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -479,6 +484,18 @@ TEST(ApplicationWiring, DictationMutesTheOutputWhileAnotherProgramPlaysAndGivesI
     EXPECT_TRUE(audio.isDefaultOutputWireless());
     EXPECT_FALSE(audio.captureOrderKnown(u"usb-mic"_s));
 
+    // One USB headset for input and output is one device, though the server names its two sides
+    // apart: the capture waits for the start tone rather than record it.
+    sound->putSink({.index = 3,
+                    .name = u"alsa_output.usb-Logitech_H390-00.analog-stereo"_s,
+                    .running = true,
+                    .transport = SoundTransport::Wired});
+    sound->setDefaultSink(3);
+    scheduler().settle();
+    EXPECT_FALSE(audio.isDefaultOutputWireless());
+    EXPECT_FALSE(audio.captureOrderKnown(u"alsa_input.usb-Logitech_H390-00.mono-fallback"_s));
+    EXPECT_TRUE(audio.captureOrderKnown(u"alsa_input.pci-0000_00_1f.3.analog-stereo"_s));
+
     app->stop();
 }
 
@@ -541,6 +558,61 @@ TEST(ApplicationWiring, TheAgentKeyIsGrabbedWhileAgentModeTakesMessagesIn) {
     app->stop();
 }
 
+// What a dictation's edit commands find out about their way into a field is remembered per program
+// and, in a browser, per page: a dictation started before a page names the page's host in the key
+// (no field anchored, no live delivery). And the guard an anchored dictation left on the edit
+// executor ends when the next dictation starts: its commands are not refused as outside the anchor.
+TEST(ApplicationWiring, ADictationsEditCommandsKnowItsPageAndNotTheLastOnesGuard) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    scheduler().settle();
+    signInTestUser(app->session());
+    scheduler().settle();
+    auto* desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
+    ASSERT_NE(desktop, nullptr);
+    desktop->addApplication(200, QStringLiteral("chromium"));
+    const auto page =
+        desktop->addWebArea(desktop->addWindow(200), QStringLiteral("https://Mail.Google.com/u/0"));
+    const auto field = desktop->addTextField(page, u"Hallo Welt"_s);
+    desktop->focus(field);
+    desktop->setSelection(field, 0, 0);
+    desktop->setFrontmost(200);
+    app->settings().setVoiceEditCommands(true);
+
+    EditCommandExecutor& executor = app->editExecutor();
+    struct NeverHolds final : DeliveryGuard {
+        bool holds() const override { return false; }
+    };
+    const auto lineEnd = [&] {
+        std::optional<EditCommandExecutor::Outcome> outcome;
+        executor.run(EditCommandAction::goToLineEnd, {}, std::nullopt, std::nullopt, std::nullopt,
+                     [&](EditCommandExecutor::Outcome o) { outcome = std::move(o); });
+        EXPECT_TRUE(scheduler().pumpUntil([&] {
+            scheduler().advance(std::chrono::milliseconds(10));
+            return outcome.has_value();
+        }));
+        return outcome.value_or(EditCommandExecutor::Outcome{});
+    };
+    const EditCommandExecutor::Refused outsideTheAnchor{u"Befehl nicht ausgeführt"_s,
+                                                        u"Befehle wirken nur im verankerten Feld."_s};
+    executor.liveMutationGuard = std::make_shared<NeverHolds>();
+    executor.liveMutationGuardIsAnchor = true;
+    ASSERT_EQ(lineEnd(), EditCommandExecutor::Outcome{outsideTheAnchor})
+        << "as the anchored dictation left it";
+
+    DictationPipeline& c = app->dictationPipeline();
+    const auto session = app->dictationSession();
+    test::admission(c).startDictation(false, false, std::nullopt, false, {}, false, false);
+    ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
+    EXPECT_EQ(test::liveDriver(c).editCommandContext().pathKey, u"chromium|mail.google.com"_s);
+    EXPECT_NE(lineEnd(), EditCommandExecutor::Outcome{outsideTheAnchor});
+
+    session->cancel(TelemetryEvent::AbortSource::quit, false);
+    for (int i = 0; i < 100 && session->phase() != DictationSession::Phase::idle; ++i)
+        scheduler().advance(std::chrono::milliseconds(10));
+    app->stop();
+}
+
 // The comparison level is a tester's: whoever the tester gate finds not entitled once the sign-in
 // is back (here nobody is signed in) loses it for good, written as "full".
 TEST(ApplicationWiring, TheTesterGateTakesTheComparisonLevelFromWhoeverIsNotEntitled) {
@@ -551,6 +623,31 @@ TEST(ApplicationWiring, TheTesterGateTakesTheComparisonLevelFromWhoeverIsNotEnti
     EXPECT_FALSE(app->settings().testerEntitled());
     EXPECT_EQ(app->settings().enhancementLevel(), EnhancementLevel::full);
     EXPECT_EQ(app->userDefaults().stringValue(SettingsKey::enhancementLevel), u"full"_s);
+    app->stop();
+}
+
+// A browser listener that cannot start is written to the diagnostic log, where a report finds it,
+// not only to the program's own log: here a file lies where the Safari relay's folder belongs.
+TEST(ApplicationWiring, ABrowserListenerThatCannotStartIsInTheDiagnosticLog) {
+    const QString container = qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/' +
+                              QString::fromUtf8(bridgesettings::kAppGroupIdentifier);
+    QFile blocker(container);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto unblock = qScopeGuard([&] { QFile::remove(container); });
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    scheduler().settle();
+    ZVDiag::shared().waitForIo();
+    QFile log(ZVDiag::shared().folder() + u'/' + QLatin1String(ZVDiag::kCurrentFileName));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(log.readAll()).split(u'\n'))
+        if (line.contains(u"insert.web_bridge"_s))
+            lines << line;
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(u"reason=safari_start_failed"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(u"result=failed"_s)) << lines[0].toStdString();
     app->stop();
 }
 
