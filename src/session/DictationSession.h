@@ -266,6 +266,8 @@ public:
     int pendingRecordingClosures() const { return *recordingClosures_; }
     // The tail after a stop still listens for the last words.
     bool hasRunningTail() const { return tailTask_.has_value(); }
+    // The running rescue gave way to a new dictation (it goes on in the background).
+    bool rescueDeferredForNewDictation() const { return rescueDeferredForNewDictation_; }
     bool epochModeActive() const { return epochModeActive_; }
     int epochCleanupPieces() const { return epochCleanupPieces_; }
     int epochCleanupFallbacks() const { return epochCleanupFallbacks_; }
