@@ -211,35 +211,27 @@ bool focusField(const char* field) {
     });
 }
 
-// Anchors the focused field of the page; true once the extension tagged it as the web anchor.
-// Two refusals are met on the way and answered as a user would, by anchoring anew: the first read
-// of the browser's accessibility tree can outrun the anchor's time budget ("unreadable"), and the
-// first anchoring of a field is refused by the check of the page's answer ("focus_or_input"),
-// which keeps the field anchored without its page (the key then releases it and anchors again).
-// Right after a dictation the app takes no anchor command until its delivery has ended: the key
-// is pressed again a moment later.
+// Anchors the focused field of the page; true once the extension tagged it as the web anchor, false
+// when the page's answer was refused. The key is pressed again when the app did not take it: right
+// after a dictation it takes no anchor command until the delivery has ended, and the very first read
+// of the browser's accessibility tree can outrun the anchor's time budget ("unreadable").
 bool anchorFocusedField() {
     const auto count = [](const char* event, const char* result) { return road->diagLines(event, {result}); };
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int set = count(" insert.web_anchor ", "result=set");
         const int refused = count(" insert.web_anchor ", "result=refused");
-        const int unreadable = count(" insert.anchor_refused ", "reason=");
+        const int unreadable = count(" insert.anchor_refused ", "reason=unreadable");
         pressAnchorKey();
-        if (!pump(
-                [&] {
-                    return count(" insert.web_anchor ", "result=set") > set ||
-                           count(" insert.web_anchor ", "result=refused") > refused ||
-                           count(" insert.anchor_refused ", "reason=") > unreadable;
-                },
-                5s))
-            continue;
+        pump(
+            [&] {
+                return count(" insert.web_anchor ", "result=set") > set ||
+                       count(" insert.web_anchor ", "result=refused") > refused ||
+                       count(" insert.anchor_refused ", "reason=unreadable") > unreadable;
+            },
+            5s);
         if (count(" insert.web_anchor ", "result=set") > set)
             return true;
-        if (count(" insert.web_anchor ", "result=refused") == refused)
-            continue;
-        const int released = road->diagLines(" insert.anchor_release ");
-        pressAnchorKey();
-        if (!pump([&] { return road->diagLines(" insert.anchor_release ") > released; }, 20s))
+        if (count(" insert.web_anchor ", "result=refused") > refused)
             return false;
     }
     return false;
