@@ -533,6 +533,8 @@ private:
     std::shared_ptr<DispatchQueue> audioFileQueue_;
     std::shared_ptr<CaptureEngine> captureEngine_;
     std::shared_ptr<BrowserBridge> browserBridge_;
+    // The extension origins the companion serves: the build's, and the one a setting admits.
+    QStringList chromeOrigins_;
     struct BridgeEventRoute;
     std::shared_ptr<BridgeEventRoute> bridgeEvents_;
     std::unique_ptr<AudioInputDevices> inputDevices_;

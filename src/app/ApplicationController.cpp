@@ -75,7 +75,7 @@ void Application::startController() {
     const QString bundle = AppInfo::current().bundleIdentifier;
     links.bundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional(bundle);
     links.safariServices = platform_.safari;
-    links.chromeAllowedOrigins = allowedOrigins();
+    links.chromeAllowedOrigins = chromeOrigins_;
     controller_->setLinks(std::move(links));
     controller_->setBrowserBridgeRunning(browserBridge_ != nullptr); // its listeners run from start-up
     started(QStringLiteral("dictation pipeline"), [this] { controller_.reset(); });

@@ -36,9 +36,6 @@ constexpr int kServiceWindow = 240;
 constexpr int kWebWindow = 200;
 constexpr qsizetype kBaselineLimit = 200000;
 
-const char kChrome[] = "com.google.Chrome";
-const char kSafari[] = "com.apple.Safari";
-
 void logInsert(const QString& event, const DiagFields& fields = {}) {
     ZVDiag::shared().log(DiagCategory::insert, event, fields);
 }
@@ -276,13 +273,13 @@ AnchorOrder AdmissionStage::buildAnchorOrder(const std::shared_ptr<FieldAnchor>&
         order.transport = AnchorTransport::unavailable;
         return order;
     }
-    const QString bundle = anchor->app().bundleId;
-    if (bundle == QLatin1String(kChrome) || bundle == QLatin1String(kSafari))
+    if (fields()->workspace().browsers().bridgedFamily(anchor->app()))
         logInsert(QStringLiteral("web_fallback"),
                   {{QStringLiteral("result"), QStringLiteral("paste")}, {QStringLiteral("reason"), reason}});
     const StartFieldCheck check = anchor->check();
     order.transport = AnchorTransport::paste;
     if (!anchor->invalidation()->latched()) {
+        // Whether the field holds the focus is only asked here; the start never moves the focus.
         const auto focused = anchor->confirmFocus();
         order.focused = focused && focused->kind == FocusConfirmation::Kind::focused;
         if (order.focused)

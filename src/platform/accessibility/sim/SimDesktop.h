@@ -139,6 +139,7 @@ public:
     bool isTerminated(const RunningApplication& app) override;
     bool activate(const RunningApplication& app) override;
     std::int64_t ownPid() const override;
+    const BrowserTable& browsers() const override { return BrowserTable::simulatedDesktop(); }
 
     // InputState
     std::uint64_t keyDownCount() override;
