@@ -579,10 +579,6 @@ your voice.</translation>
         <translation>Mute Project</translation>
     </message>
     <message>
-        <source>Die Session ließ sich nicht in Claude öffnen.</source>
-        <translation>The session couldn&apos;t be opened in Claude.</translation>
-    </message>
-    <message>
         <source>Freigaben erteilst du in der Session – aus der Ferne geht das nicht.</source>
         <translation>Approvals are given in the session – that can&apos;t be done remotely.</translation>
     </message>
