@@ -42,9 +42,10 @@ void Application::announceHeldHistoryEntry() {
         return;
     NotificationEvent event = NoticeReport::makeEvent(
         QObject::tr("Diktat nicht gespeichert"),
-        QObject::tr("Das Diktat wurde eingefügt, konnte aber nicht im Verlauf gespeichert werden, etwa weil "
-                    "der Datenträger voll ist. ZelvanVoice behält es und trägt es nach, sobald das Speichern "
-                    "wieder gelingt."),
+        QObject::tr(
+            "Das Diktat wurde eingefügt, aber nicht vollständig im Verlauf gespeichert, etwa weil der "
+            "Datenträger voll ist. ZelvanVoice behält es und trägt es nach, sobald das Speichern wieder "
+            "gelingt."),
         NotificationRootCause::historyUnavailable, NotificationSeverity::warning, ZVIcon::warn);
     event.persistence = NotificationUntilAction{};
     noticeReporter_->report(std::move(event), false);

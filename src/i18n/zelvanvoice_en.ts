@@ -4120,8 +4120,8 @@ Menu key as the default.</translation>
         <translation>Dictation not saved</translation>
     </message>
     <message>
-        <source>Das Diktat wurde eingefügt, konnte aber nicht im Verlauf gespeichert werden, etwa weil der Datenträger voll ist. ZelvanVoice behält es und trägt es nach, sobald das Speichern wieder gelingt.</source>
-        <translation>The dictation was inserted but could not be saved to the history, for instance because the disk is full. ZelvanVoice keeps it and adds it as soon as saving works again.</translation>
+        <source>Das Diktat wurde eingefügt, aber nicht vollständig im Verlauf gespeichert, etwa weil der Datenträger voll ist. ZelvanVoice behält es und trägt es nach, sobald das Speichern wieder gelingt.</source>
+        <translation>The dictation was inserted but not completely saved to the history, for instance because the disk is full. ZelvanVoice keeps it and adds it as soon as saving works again.</translation>
     </message>
     <message>
         <source>Bearbeiten</source>
