@@ -246,6 +246,11 @@ TEST(InstanceProcess, AnXServerThatGoesAwayEndsTheRunInOrder) {
     desktop.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     desktop.insert(QStringLiteral("ZV_PLATFORM_EVENTTAP"), QStringLiteral("real"));
     desktop.insert(QStringLiteral("ZV_PLATFORM_INPUTSTATE"), QStringLiteral("real"));
+    // Qt leaves through exit() once its connection broke, so the objects on the program's stack
+    // (Qt's font database with them) are never destroyed: under the sanitizer that is no leak of
+    // the program's own.
+    desktop.insert(QStringLiteral("ASAN_OPTIONS"),
+                   qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":detect_leaks=0"));
     App app(builtProgram(), {}, server.baseURL(), desktop);
     ASSERT_TRUE(app.waitRegistered());
     ASSERT_TRUE(scheduler().pumpUntil([] { return cleanShutdownFlag() == false; },
