@@ -37,9 +37,13 @@ void logBridgeEvent(const BrowserBridgeEvent& event) {
     ZVDiag::shared().log(DiagCategory::insert, QStringLiteral("web_bridge"), fields);
 }
 
-void logStartError(const char* which, const BrowserBridgeStartError& e) {
+// In the platform log with its case, and in the diagnostic log as the listener that failed.
+void logStartError(const char* which, const QString& reason, const BrowserBridgeStartError& e) {
     qCWarning(lcApp).noquote() << "Browser-Brücke" << which << "nicht gestartet, Fall" << int(e.kind)
                                << "errno" << e.errorNumber;
+    ZVDiag::shared().log(
+        DiagCategory::insert, QStringLiteral("web_bridge"),
+        {{QStringLiteral("result"), QStringLiteral("failed")}, {QStringLiteral("reason"), reason}});
 }
 
 } // namespace detail_ApplicationBridge
@@ -97,15 +101,16 @@ void Application::startBridge(const ApplicationPaths& paths) {
                                  {{QStringLiteral("result"), QStringLiteral("failed")},
                                   {QStringLiteral("reason"), QStringLiteral("manifest_install")}});
         if (auto listening = browserBridge_->start(); !listening)
-            logStartError("Chrome", listening.error());
+            logStartError("Chrome", QStringLiteral("start_failed"), listening.error());
     }
     if (safariExtension) {
         const auto container = SafariExtensionAccess::appGroupContainerURL(
             paths.runtimeDirectory(), QString::fromUtf8(bridgesettings::kAppGroupIdentifier));
         if (!container) {
-            logStartError("Safari", {BrowserBridgeStartError::Case::invalidBundle, 0});
+            logStartError("Safari", QStringLiteral("safari_start_failed"),
+                          {BrowserBridgeStartError::Case::invalidBundle, 0});
         } else if (auto listening = browserBridge_->startSafari(*container); !listening) {
-            logStartError("Safari", listening.error());
+            logStartError("Safari", QStringLiteral("safari_start_failed"), listening.error());
         } else {
             browserBridge_->announceToSafari();
         }
