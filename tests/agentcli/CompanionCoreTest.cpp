@@ -283,6 +283,90 @@ TEST(CompanionMcpWait, AnUnansweredCallTimesOutThirtySecondsAfterItsExpiry) {
               R"({"status":"timed_out","channel":"mac_text","retry":"new_request"})"_json);
 }
 
+TEST(CompanionRequests, AreWrittenAsTheAppReadsThem) {
+    // Compact, keys ascending; the nonce of each run stands as "N".
+    const auto written = [](const AppEnd& app, std::size_t frame = 0) {
+        std::string payload = app.frames.at(frame).payload;
+        const std::string nonce = app.nonce();
+        for (auto at = payload.find(nonce); !nonce.empty() && at != std::string::npos;
+             at = payload.find(nonce))
+            payload.replace(at, nonce.size(), "N");
+        return payload;
+    };
+    {
+        CoreRun run(
+            R"({"cwd":"/c","extra":1,"hook_event_name":"UserPromptSubmit","prompt":"<task-notification> x",)"
+            R"("session_id":"s","transcript_path":"/t/x.jsonl"})");
+        EXPECT_EQ(runContextCommand(run.ctx, Adapter::codex), 0);
+        ASSERT_EQ(run.apps.size(), 1u);
+        run.apps[0]->pump();
+        EXPECT_EQ(
+            written(*run.apps[0]),
+            R"({"adapter":"codex","cwd":"/c","fremde_eingabe":true,"hook_event_name":"UserPromptSubmit",)"
+            R"("kind":"state_query","request_nonce":"N","session_id":"s","transcript_path":"/t/x.jsonl"})");
+    }
+    {
+        CoreRun run(R"({"hook_event_name":"Stop","text":"ä/\"\n"})");
+        std::size_t answered = 0;
+        run.onIdle = [&](CoreRun& r) {
+            // The query hears hands-free, the hold is let go.
+            if (answered < r.apps.size() && !r.apps[answered]->frames.empty()) {
+                r.apps[answered]->reply(
+                    {{"status", answered == 0 ? "answered" : "released"}, {"freisprechen", true}});
+                ++answered;
+            }
+        };
+        EXPECT_EQ(runStopCommand(run.ctx, Adapter::grok), 0);
+        ASSERT_EQ(run.apps.size(), 2u);
+        EXPECT_EQ(written(*run.apps[0]), R"({"adapter":"grok","kind":"state_query","request_nonce":"N"})");
+        EXPECT_EQ(written(*run.apps[1]),
+                  R"({"adapter":"grok","hook":{"hook_event_name":"Stop","text":"ä/\"\n"},"kind":"stop_hold",)"
+                  R"("request_nonce":"N"})");
+    }
+    {
+        CoreRun run(R"({"agent_id":"a","cwd":"/c","session_id":"s","tool_input":{"command":"ls"},)"
+                    R"("tool_name":"Bash","tool_use_id":"t"})");
+        const auto budget = std::chrono::nanoseconds(run.clock.continuous() + 2220s).count();
+        EXPECT_EQ(runPermissionCommand(run.ctx), 0);
+        ASSERT_EQ(run.apps.size(), 1u);
+        EXPECT_EQ(written(*run.apps[0]),
+                  R"({"agent_id":"a","budget_ende_ns":)" + std::to_string(budget) +
+                      R"(,"cwd":"/c","expires_in_seconds":90,"kind":"permission_request",)"
+                      R"("request_nonce":"N","session_id":"s","tool_input":"{\"command\":\"ls\"}",)"
+                      R"("tool_name":"Bash","tool_use_id":"t"})");
+    }
+    {
+        CoreRun run(
+            R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"zelvan_request_user_input",)"
+            R"("arguments":{"question":"Q?","summary":"S","urgency":"high","sensitive":false,"expires_in_seconds":120,)"
+            R"("choices":[{"id":"a","label":"A"}],"unknown":1}}})"
+            "\n",
+            false);
+        bool cancelled = false;
+        run.onIdle = [&](CoreRun& r) {
+            if (!cancelled && !r.apps.empty() && !r.apps[0]->frames.empty()) {
+                const std::string cancel =
+                    R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":7}})"
+                    "\n";
+                (void)::write(r.input[1], cancel.data(), cancel.size());
+                cancelled = true;
+            } else if (cancelled && !r.apps.empty() && r.apps[0]->frames.size() == 2) {
+                r.closeStdin();
+            }
+        };
+        EXPECT_EQ(runMcpServer(run.ctx, std::nullopt), 0);
+        ASSERT_EQ(run.apps.size(), 1u);
+        run.apps[0]->pump();
+        ASSERT_EQ(run.apps[0]->frames.size(), 2u);
+        EXPECT_EQ(
+            written(*run.apps[0]),
+            R"({"choices":[{"id":"a","label":"A"}],"cwd":"/work/dir","expires_in_seconds":120,"question":"Q?",)"
+            R"("request_nonce":"N","sensitive":false,"summary":"S","urgency":"high"})");
+        EXPECT_EQ(run.apps[0]->frames[1].type, wire::toRaw(wire::AgentFrameType::cancel));
+        EXPECT_EQ(written(*run.apps[0], 1), R"({"request_nonce":"N"})");
+    }
+}
+
 TEST(CompanionToolInput, KeepsWhatFitsAndDropsTheLargestMembersFirst) {
     const std::string fallback = R"({"_gekuerzt":["*"]})";
     // A thumbs-up with a skin tone: one character, several code points.
