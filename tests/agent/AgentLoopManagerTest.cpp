@@ -605,11 +605,16 @@ TEST(AgentLoopManager, QuestionsWaitWithTheirCardsAndEndAsTheySay) {
         return m.offeneFragen().isEmpty();
     }));
 
-    // Malformed requests are closed without a reply and leave no card.
+    // Malformed requests are closed without a reply and leave no card; so is one nested deeper
+    // than any peer writes, for both ends' JSON bound.
+    Json tief = Json::array();
+    for (int i = 0; i < 300; ++i)
+        tief = Json::array({tief});
     const auto cards = f.gemeldet.size();
     for (const Json& bad :
          {Json{{"question", "x"}}, Json{{"request_nonce", ""}, {"question", "x"}},
-          Json{{"request_nonce", "n-9"}}, Json{{"request_nonce", "n-8"}, {"question", " \u0007 "}}}) {
+          Json{{"request_nonce", "n-9"}}, Json{{"request_nonce", "n-8"}, {"question", " \u0007 "}},
+          Json{{"request_nonce", "n-7"}, {"question", "Welche?"}, {"choices", tief}}}) {
         auto held = f.request(bad);
         EXPECT_TRUE(f.replies(*held, &closed).empty()) << bad.dump();
         EXPECT_TRUE(closed);

@@ -124,6 +124,14 @@ struct CoreRun {
     }
 };
 
+// A reply and a hook as the companion reads them from their bytes.
+wire::AgentReply replyOf(const Json& j) {
+    return wire::AgentReply::read(j.dump()).value();
+}
+wire::AgentHookEvent hookOf(const Json& j) {
+    return wire::AgentHookEvent::lesen(j.dump()).value();
+}
+
 std::string repeat(std::string_view s, std::size_t n) {
     std::string out;
     for (std::size_t i = 0; i < n; ++i)
@@ -336,23 +344,19 @@ TEST(CompanionRequests, AreWrittenAsTheAppReadsThem) {
                       R"("tool_name":"Bash","tool_use_id":"t"})");
     }
     {
+        // The agent asks and gives the call up at once: both lines are read together, so the call
+        // sees the cancellation right after its request went out.
         CoreRun run(
             R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"zelvan_request_user_input",)"
             R"("arguments":{"question":"Q?","summary":"S","urgency":"high","sensitive":false,"expires_in_seconds":120,)"
             R"("choices":[{"id":"a","label":"A"}],"unknown":1}}})"
+            "\n"
+            R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":7}})"
             "\n",
             false);
-        bool cancelled = false;
-        run.onIdle = [&](CoreRun& r) {
-            if (!cancelled && !r.apps.empty() && !r.apps[0]->frames.empty()) {
-                const std::string cancel =
-                    R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":7}})"
-                    "\n";
-                (void)::write(r.input[1], cancel.data(), cancel.size());
-                cancelled = true;
-            } else if (cancelled && !r.apps.empty() && r.apps[0]->frames.size() == 2) {
+        run.onIdle = [](CoreRun& r) {
+            if (!r.apps.empty() && r.apps[0]->frames.size() == 2)
                 r.closeStdin();
-            }
         };
         EXPECT_EQ(runMcpServer(run.ctx, std::nullopt), 0);
         ASSERT_EQ(run.apps.size(), 1u);
@@ -409,28 +413,32 @@ TEST(CompanionToolInput, KeepsWhatFitsAndDropsTheLargestMembersFirst) {
 TEST(CompanionOutputs, StopContextAndPromptRules) {
     // A decomposed "é" is one character: 9400 of them survive, with both code points each.
     const std::string e = "e\xCC\x81";
-    const auto cut = stopHookOutput({{"status", "answered"}, {"reason", repeat(e, 10000)}});
+    const auto cut = stopHookOutput(replyOf({{"status", "answered"}, {"reason", repeat(e, 10000)}}));
     ASSERT_TRUE(cut);
     EXPECT_EQ(Json::parse(*cut)["reason"], repeat(e, 9400));
-    EXPECT_FALSE(stopHookOutput({{"status", "answered"}, {"reason", " \n\t\u3000"}}));
-    EXPECT_FALSE(stopHookOutput({{"status", "cancelled"}, {"reason", "x"}}));
+    EXPECT_FALSE(stopHookOutput(replyOf({{"status", "answered"}, {"reason", " \n\t\u3000"}})));
+    EXPECT_FALSE(stopHookOutput(replyOf({{"status", "cancelled"}, {"reason", "x"}})));
 
-    const Json hook = {{"hook_event_name", "SessionStart"}};
+    const auto hook = hookOf({{"hook_event_name", "SessionStart"}});
     EXPECT_EQ(
-        contextHookOutput(hook, {{"status", "answered"}, {"freisprechen", true}, {"umfang", "meldung"}}),
+        contextHookOutput(hook,
+                          replyOf({{"status", "answered"}, {"freisprechen", true}, {"umfang", "meldung"}})),
         Json({{"hookSpecificOutput",
                {{"additionalContext", wire::kAgentMeldungAnweisung}, {"hookEventName", "SessionStart"}}}})
             .dump());
-    EXPECT_FALSE(contextHookOutput(hook, {{"status", "answered"}, {"freisprechen", "true"}}));
-    EXPECT_FALSE(
-        contextHookOutput({{"hook_event_name", "Stop"}}, {{"status", "answered"}, {"freisprechen", true}}));
+    EXPECT_FALSE(contextHookOutput(hook, replyOf({{"status", "answered"}, {"freisprechen", "true"}})));
+    EXPECT_FALSE(contextHookOutput(hookOf({{"hook_event_name", "Stop"}}),
+                                   replyOf({{"status", "answered"}, {"freisprechen", true}})));
 
     EXPECT_TRUE(isForeignPrompt(" \n <task-notification> done"));
     EXPECT_TRUE(isForeignPrompt("Another Claude session sent a message: hi"));
     EXPECT_TRUE(isForeignPrompt("<cross-session-message from=x>"));
     EXPECT_FALSE(isForeignPrompt("see <task-notification>"));
-    EXPECT_EQ(stateQueryPayload("N", {{"prompt", "hi"}, {"cwd", "/c"}, {"session_id", 3}}, std::nullopt),
-              R"({"kind":"state_query","request_nonce":"N","cwd":"/c"})"_json);
+    EXPECT_EQ(
+        Json::parse(*stateQueryPayload("N", hookOf({{"prompt", "hi"}, {"cwd", "/c"}, {"session_id", 3}}),
+                                       std::nullopt)
+                         .write()),
+        R"({"kind":"state_query","request_nonce":"N","cwd":"/c"})"_json);
 }
 
 TEST(CompanionPrintModeFilter, RecognisesClaudeAmongTheFirstFourAncestors) {
