@@ -466,7 +466,7 @@ void AdmissionStage::reportAccessibilityMissing() {
     NotificationEvent e = NotificationEvent::make(
         NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
         NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::cursorText,
-        QStringLiteral("Bedienungshilfen-Zugriff fehlt"),
+        QCoreApplication::translate("DictationPipeline", "Bedienungshilfen-Zugriff fehlt"),
         QCoreApplication::translate("DictationPipeline",
                                     "Ohne ihn kann ZelvanVoice nicht in andere Programme schreiben."));
     e.kind = NotificationKind::accessibility;
@@ -495,7 +495,8 @@ bool AdmissionStage::ensureNetworkAvailable(const RejectCallback& reject) {
     refuseTrigger();
     NotificationEvent offline = NotificationEvent::make(
         NotificationRootCause::offline, NotificationSeverity::warning, NotificationLifecycle::terminal,
-        NotificationAutoDismiss{6.0}, ZVIcon::wifiOff, QStringLiteral("Keine Internetverbindung"));
+        NotificationAutoDismiss{6.0}, ZVIcon::wifiOff,
+        QCoreApplication::translate("DictationPipeline", "Keine Internetverbindung"));
     offline.historyTarget = NotificationHistoryTarget::selectiveList;
     notifyRefusal(offline);
     return false;

@@ -378,8 +378,6 @@ public:
     // The account's usage refresh ended: it may prove the service for automatic recovery.
     void handleUsageRefreshEnded(double startedAt, bool succeeded);
     void pasteRecoveredText(const QString& text, RescuePipeline::Pasted done) override;
-    static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
-                                     const QString& text);
 
 public:
     // ---- Object, configuration and lifecycle ----
@@ -487,14 +485,10 @@ private:
 
 public:
 public:
-    // Helpers.
-    static std::optional<QString>
-    microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields);
     // The dictation's language, module, mode and target on the telemetry context, and uploads
-    // held back while it runs; clearTelemetryContext undoes both.
+    // held back while it runs; the delivery's return to idle undoes both.
     void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
                                const std::optional<QString>& target);
-    void clearTelemetryContext();
     bool moduleForcesLiveStyle() const;
     bool moduleForcesEnhancement() const override;
 

@@ -681,7 +681,6 @@ Task<> RescueFlow::finishRescueInBackground(std::shared_ptr<RescueJob> job,
         if (job->deferredEnd)
             job->deferredEnd->report(TelemetryEvent::DictationOutcome::success, std::nullopt, std::nullopt,
                                      std::int64_t(text.size()));
-        Q_EMIT links().history->recorded(raw, text, id);
         HistoryStore::DictationInput input;
         input.rawText = raw;
         input.finalText = text;

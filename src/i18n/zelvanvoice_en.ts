@@ -579,10 +579,6 @@ your voice.</translation>
         <translation>Mute Project</translation>
     </message>
     <message>
-        <source>Die Session ließ sich nicht in Claude öffnen.</source>
-        <translation>The session couldn&apos;t be opened in Claude.</translation>
-    </message>
-    <message>
         <source>Freigaben erteilst du in der Session – aus der Ferne geht das nicht.</source>
         <translation>Approvals are given in the session – that can&apos;t be done remotely.</translation>
     </message>
@@ -2213,6 +2209,14 @@ Please briefly describe what didn&apos;t work:
         <source>Diktat vollständig</source>
         <translation>Dictation complete</translation>
     </message>
+    <message>
+        <source>Bedienungshilfen-Zugriff fehlt</source>
+        <translation>Accessibility access missing</translation>
+    </message>
+    <message>
+        <source>Keine Internetverbindung</source>
+        <translation>No internet connection</translation>
+    </message>
 </context>
 <context>
     <name>DictationDeviceKeyTable</name>
@@ -2798,6 +2802,10 @@ Please briefly describe what didn&apos;t work:
     <message>
         <source>Damit Chrome im Hintergrund bleibt, laden Sie die Seite neu.</source>
         <translation>To keep Chrome in the background, reload the page.</translation>
+    </message>
+    <message>
+        <source>Feldwechsel abgebrochen</source>
+        <translation>Field switch cancelled</translation>
     </message>
 </context>
 <context>

@@ -246,6 +246,8 @@ public:
     std::optional<QString> lastAudioTempURL() const {
         return recording_->handedOver ? std::nullopt : lastAudioTempURL_;
     }
+    // The level fields of the last capture (the microphone and its levels); none before one ran.
+    std::optional<DiagFields> lastLevelFields() const;
     const QString& lastSalvageTail() const { return lastSalvageTail_; }
     const QString& rescueSalvageText() const { return rescueSalvageText_; }
     const std::optional<RescueResult>& completedRescueResult() const { return completedRescueResult_; }

@@ -449,14 +449,6 @@ QStringList DictionaryStore::manualWords() const {
     return out;
 }
 
-QStringList DictionaryStore::autoLearnedWords() const {
-    QStringList out;
-    for (const DictionaryWord& w : words_)
-        if (w.source == DictionaryWordSource::Auto)
-            out.append(w.word);
-    return out;
-}
-
 DictionaryStore::Pairs DictionaryStore::correctionsOfWord(const QString& text) const {
     const QString key = DictionaryWordList::wordKey(text);
     for (const DictionaryWord& w : words_)

@@ -40,6 +40,7 @@
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/ServiceFixture.h"
+#include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
 #include "views/recorder/RecorderPresenter.h"
@@ -364,9 +365,39 @@ TEST(ApplicationWiring, DictationStartReadsTheFrontProgramItsEditOverrideAndSets
     EXPECT_EQ(set.language, QStringLiteral("de"));
     EXPECT_EQ(set.module, QStringLiteral("medical"));
     EXPECT_EQ(set.targetCategory, QStringLiteral("email"));
-    c.clearTelemetryContext();
+    test::delivery(c).clearTelemetryContext();
     EXPECT_EQ(TelemetryContext::shared().snapshot().mode, std::nullopt);
 
+    app->stop();
+}
+
+// The end of a dictation takes its whole situation off the telemetry context: events recorded
+// afterwards carry neither its language nor its mode, module or target.
+TEST(ApplicationWiring, ADictationsEndLeavesNothingOfItOnTheTelemetryContext) {
+    ServiceFixture server;
+    auto app = std::make_unique<Application>(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(*app, server));
+    DictationPipeline& c = app->dictationPipeline();
+    ASSERT_TRUE(c.isEnabled());
+    c.toggleDictation();
+    scheduler().settle();
+    ASSERT_NE(c.phase(), DictationSession::Phase::idle);
+    const TelemetryContext::Dynamic during = TelemetryContext::shared().snapshot();
+    EXPECT_TRUE(during.language.has_value());
+    EXPECT_TRUE(during.mode.has_value());
+
+    c.toggleDictation();
+    for (int i = 0; i < 100 && c.phase() != DictationSession::Phase::idle; ++i) {
+        scheduler().pumpUntil([&] { return c.phase() == DictationSession::Phase::idle; },
+                              std::chrono::milliseconds(20));
+        scheduler().advance(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(c.phase(), DictationSession::Phase::idle);
+    const TelemetryContext::Dynamic after = TelemetryContext::shared().snapshot();
+    EXPECT_EQ(after.language, std::nullopt);
+    EXPECT_EQ(after.mode, std::nullopt);
+    EXPECT_EQ(after.module, std::nullopt);
+    EXPECT_EQ(after.targetCategory, std::nullopt);
     app->stop();
 }
 

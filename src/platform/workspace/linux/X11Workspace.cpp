@@ -14,6 +14,9 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <map>
+#include <optional>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -66,6 +69,9 @@ struct X11Workspace::Impl {
     Atom active = None, clientList = None, wmPid = None, wmName = None, utf8 = None;
     Atom currentDesktop = None; // on the `events` connection
     Window lastActive = 0;
+    // The window each program had in front last: activating the program brings that one back,
+    // as the user left it, not whichever of its windows was mapped first.
+    std::map<std::int64_t, Window> lastActiveByPid;
 
     std::optional<std::int64_t> pidOfLocked(Window w) {
         auto v = detail_X11Workspace::cardinals(display, w, wmPid, XA_CARDINAL);
@@ -196,6 +202,8 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
             return std::nullopt;
         pid = d->pidOfLocked(w);
         title = detail_X11Workspace::utf8Property(d->display, w, d->wmName, d->utf8);
+        if (pid)
+            d->lastActiveByPid[*pid] = w;
     }
     if (!pid)
         return std::nullopt;
@@ -231,22 +239,28 @@ bool X11Workspace::activate(const RunningApplication& app) {
     std::lock_guard lock(d->mutex);
     if (!d->display)
         return false;
+    // The program's window it had in front last, while it still has it; else its first one.
+    std::optional<Window> target;
+    const auto last = d->lastActiveByPid.find(app.pid);
     for (Window w : d->clientsLocked()) {
         if (d->pidOfLocked(w) != app.pid)
             continue;
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = d->active;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 2; // a pager's request: window managers honour it
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d->display, DefaultRootWindow(d->display), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        XFlush(d->display);
-        return true;
+        if (!target || (last != d->lastActiveByPid.end() && w == last->second))
+            target = w;
     }
-    return false;
+    if (!target)
+        return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = *target;
+    e.xclient.message_type = d->active;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2; // a pager's request: window managers honour it
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d->display, DefaultRootWindow(d->display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d->display);
+    return true;
 }
 
 std::int64_t X11Workspace::ownPid() const {
