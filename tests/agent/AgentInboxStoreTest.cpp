@@ -292,7 +292,8 @@ TEST(AgentInboxPersistence, ARepeatCountAtItsLimitStaysThere) {
     ASSERT_EQ(store->items().size(), 1);
 
     const auto result = store->ereignisVerarbeiten(
-        QByteArrayLiteral(R"({"session_id":"s1","hook_event_name":"Neu"})"), QStringLiteral("claude_code"));
+        wire::AgentHookEvent::lesen(R"({"session_id":"s1","hook_event_name":"Neu"})"),
+        QStringLiteral("claude_code"));
     ASSERT_TRUE(std::holds_alternative<AgentNormalizedItem>(result));
     ASSERT_TRUE(store->element(card.id));
     EXPECT_EQ(store->element(card.id)->wiederholungen, std::numeric_limits<qint64>::max());
