@@ -224,6 +224,9 @@ public:
     void installClickInsertion(FieldTextAccessor* fields);
     // The voice edit commands run through the delivery's held command; their refusal is a notice.
     void runEditCommandsThroughDelivery();
+    // One of the program's floating panels took the keyboard: an open return hold drops the
+    // Return presses it holds back.
+    void ownPanelBecameKey();
 
     // Agent mode's voice capture through a dictation.
     bool agentCaptureCanStart() const;

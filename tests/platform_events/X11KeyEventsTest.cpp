@@ -85,7 +85,7 @@ TEST(X11KeyEvents, PacedChordKeepsItsPausesInTheServer) {
         {.code = keys::Command, .down = false, .flags = 0},
     };
     // The pauses are long beside what a busy machine adds to a round trip to the server, so that
-    // only the lower bounds are tight and the upper ones leave room for a loaded machine.
+    // the upper bounds leave room for a loaded machine.
     constexpr auto pause = std::chrono::milliseconds(150);
     constexpr auto slack = std::chrono::milliseconds(10);
     const auto posted = Clock::now();
@@ -100,9 +100,11 @@ TEST(X11KeyEvents, PacedChordKeepsItsPausesInTheServer) {
         EXPECT_TRUE(isOwnEvent(seen[i].first));
     }
     EXPECT_TRUE(seen[1].first.flags & eventflags::Control);
+    // An event is seen at the earliest when the server sends it, later on a busy machine: what
+    // holds is how long after posting each key arrives at the earliest.
     EXPECT_LT(seen[1].second - posted, pause - slack) << "V went down after a pause";
-    EXPECT_GE(seen[2].second - seen[1].second, pause - slack);
-    EXPECT_GE(seen[3].second - seen[2].second, pause - slack);
+    EXPECT_GE(seen[2].second - posted, pause - slack);
+    EXPECT_GE(seen[3].second - posted, 2 * pause - slack);
 
     // A key posted plainly after a paced chord still comes after it.
     seen.clear();
