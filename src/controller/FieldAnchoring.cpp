@@ -95,10 +95,51 @@ std::uint64_t FieldAnchoring::inputEventCount(FieldTextAccessor& fields) {
 }
 
 bool FieldAnchoring::isReadyForAnchorCommand() {
+    return anchorCommandHold() == AnchorCommandHold::none;
+}
+
+FieldAnchoring::AnchorCommandHold FieldAnchoring::anchorCommandHold() {
     const auto s = links().session.lock();
-    return runs().enabled() && s && context().published().phase() == DictationSession::Phase::idle &&
-           !deliveryBusy() && !state_.fieldNavigation && !state_.anchorTask &&
-           state_.pendingAnchorSteps == 0 && !anyOwnPanelIsKey(seams());
+    if (!runs().enabled() || !s || context().published().phase() != DictationSession::Phase::idle ||
+        state_.fieldNavigation || state_.anchorTask || state_.pendingAnchorSteps != 0 ||
+        anyOwnPanelIsKey(seams()))
+        return AnchorCommandHold::refused;
+    return deliveryBusy() ? AnchorCommandHold::delivery : AnchorCommandHold::none;
+}
+
+// The user sees the text of the dictation that just ended in the field and gives the next anchor
+// command, while its last write (the space after it, the page's acknowledgement) is still on its
+// way: the command waits for that delivery's end, a short while at most, instead of being refused.
+// A later command takes the waiting one's place.
+bool FieldAnchoring::waitForDeliveryEnd(AnchorCommand command,
+                                        const DictationDeviceController::RejectCompletion& reject) {
+    if (runningWaitedCommand_ || anchorCommandHold() != AnchorCommandHold::delivery)
+        return false;
+    if (state_.waitingAnchorCommand)
+        state_.waitingAnchorCommand->poll.cancel();
+    state_.waitingAnchorCommand =
+        WaitingAnchorCommand{command, reject, Scheduler::current().uptime() + kAnchorCommandWait, {}};
+    pollWaitingAnchorCommand();
+    return true;
+}
+
+void FieldAnchoring::pollWaitingAnchorCommand() {
+    if (!state_.waitingAnchorCommand)
+        return;
+    if (anchorCommandHold() == AnchorCommandHold::delivery &&
+        Scheduler::current().uptime() < state_.waitingAnchorCommand->deadline) {
+        QPointer<FieldAnchoring> self(this);
+        state_.waitingAnchorCommand->poll =
+            Scheduler::current().after(MainQueue::instance(), kAnchorCommandPoll, [self] {
+                if (self)
+                    self->pollWaitingAnchorCommand();
+            });
+        return;
+    }
+    const WaitingAnchorCommand waited = *std::exchange(state_.waitingAnchorCommand, std::nullopt);
+    runningWaitedCommand_ = true;
+    (this->*waited.command)(waited.reject);
+    runningWaitedCommand_ = false;
 }
 
 void FieldAnchoring::reportAnchorNotice(const QString& title, const std::optional<QString>& detail,
@@ -145,6 +186,8 @@ void FieldAnchoring::toggleFieldAnchor() {
 }
 
 void FieldAnchoring::toggleFieldAnchorFromDevice(DictationDeviceController::RejectCompletion reject) {
+    if (waitForDeliveryEnd(&FieldAnchoring::toggleFieldAnchorFromDevice, reject))
+        return;
     if (!anchorCommandAdmitted(reject))
         return;
     const std::uint64_t count = inputEventCount();
@@ -293,6 +336,8 @@ void FieldAnchoring::focusFieldAnchorFromDevice(DictationDeviceController::Rejec
                            true);
         return;
     }
+    if (waitForDeliveryEnd(&FieldAnchoring::focusFieldAnchorFromDevice, reject))
+        return;
     if (!anchorCommandAdmitted(reject))
         return;
     if (state_.fieldAnchor->web) {
