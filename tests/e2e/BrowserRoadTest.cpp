@@ -418,6 +418,9 @@ TEST_F(BrowserRoad, ChromiumReachesTheAppThroughTheCompanion) {
     EXPECT_EQ(road->diagLines(" insert.web_bridge ", {"peer_rejected"}), 0);
     ASSERT_TRUE(pump([] { return road->page->fields.value(u"focus"_s).toString() == u"line"_s; }))
         << "the page did not come up";
+    // The page is up for assistive programs too once the browser names its focused field.
+    ASSERT_TRUE(pump([] { return accessibleFocus() == kLabels.at("line"); }))
+        << "the browser does not tell where its focus is";
 }
 
 // Each field, anchored by the key while it has the focus, takes the dictation through the web
