@@ -10,13 +10,16 @@
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
 #include "components/Env.h"
+#include "components/SchwebePanel.h"
 #include "foundation/UserDefaults.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "stores/SettingsKeys.h"
+#include "support/AssistiveTechnology.h"
 #include "support/TestEnvironment.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 #include "views/agentpanel/AgentSessionCardsModel.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace zv::test {
 
@@ -106,25 +110,31 @@ TEST_F(AgentPanelPresenterTest, OpensAtTheTopRightAndClosesPausingAgentMode) {
 TEST_F(AgentPanelPresenterTest, ADesktopSwitchBringsAPanelThatStaysOnItsDesktopAlongOnlyWhileListening) {
     auto* desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
     ASSERT_TRUE(desktop);
-    defaults().setBool(SettingsKey::agentPanelFolgtSpaces, false);
     AgentInboxItem item = detail_AgentPanelFixture::element(AgentEventKind::question, u"s1");
     item.essence = QStringLiteral("Weiter?");
     inbox().einfuegenOderErsetzen(item);
     presenter().oeffnen();
-    QQuickWindow* panel = presenter().panel();
+    auto* panel = qobject_cast<SchwebePanel*>(presenter().panel());
     ASSERT_TRUE(panel);
     fadesEnd();
+    EXPECT_TRUE(panel->onEveryDesktop()) << "without the setting the panel joins every desktop";
+    defaults().setBool(SettingsKey::agentPanelFolgtSpaces, false);
+    EXPECT_FALSE(panel->onEveryDesktop()) << "the shown panel follows the setting at once";
     int gezeigt = 0;
     QObject zaehlerDauer; // the count ends with the test, before the panel goes with the app
     QObject::connect(panel, &QWindow::visibleChanged, &zaehlerDauer,
                      [&](bool visible) { gezeigt += visible ? 1 : 0; });
 
-    desktop->switchSpace();
+    // The window manager keeps the panel on the first desktop while the user looks at the second.
+    desktop->placeWindow(panel->winId(), 0);
+    desktop->setCurrentDesktop(1);
     EXPECT_EQ(gezeigt, 0) << "not listening: the panel stays where it is";
     app->agentLoop().setHoerrunde(AgentHoerrunde::Zustand::hoert(item.id));
     fadesEnd();
     gezeigt = 0;
-    desktop->switchSpace();
+    desktop->setCurrentDesktop(0);
+    EXPECT_EQ(gezeigt, 0) << "listening, and on the desktop the user sees: left as it is";
+    desktop->setCurrentDesktop(2);
     EXPECT_EQ(gezeigt, 1) << "listening: mapped again onto the current desktop";
     EXPECT_TRUE(panel->isVisible());
     app->agentLoop().setHoerrunde(AgentHoerrunde::Zustand::ruhe());

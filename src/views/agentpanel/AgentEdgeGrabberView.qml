@@ -16,6 +16,7 @@ SchwebePanel {
                                                                  : ZVEnv.palette.zvTextSecondary
 
     objectName: "AgentEdgeGrabber"
+    onEveryDesktop: true
     neverKey: true
     width: 36
     height: 112

@@ -15,6 +15,7 @@ SchwebePanel {
     property Appearance appearance: null
 
     objectName: "AgentPopupMenu"
+    onEveryDesktop: true
     width: 300
     height: body.implicitHeight
     color: "transparent"

@@ -5,6 +5,7 @@
 
 #include "platform/process/linux/ProcProcessTable.h"
 #include "platform/workspace/Workspace.h"
+#include "platform/workspace/linux/X11Desktops.h"
 
 #include <QDBusConnection>
 
@@ -26,6 +27,7 @@ public:
     bool isTerminated(const RunningApplication& app) override;
     bool activate(const RunningApplication& app) override;
     std::int64_t ownPid() const override;
+    std::optional<bool> isOnActiveDesktop(std::uint64_t window) override;
 
 private Q_SLOTS:
     void onPrepareForSleep(bool start);
@@ -46,6 +48,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     ProcProcessTable processes_;
+    X11Desktops desktops_;
 };
 
 } // namespace zv
