@@ -200,25 +200,34 @@ Item {
                 }
             }
 
-            // Numbered choices of a question.
-            ZVFlowLayout {
+            // Numbered choices of a question, in rows that wrap at the card's width; a long label
+            // wraps inside its button.
+            Item {
                 visible: card.karte.auswahl.length > 0
                 width: parent.width
-                height: visible ? implicitHeight : 0
-                spacing: 8
-                lineSpacing: 8
+                height: visible ? auswahlZeilen.implicitHeight + 8 : 0
 
-                Repeater {
-                    model: card.karte.auswahl
+                AgentUmbruchLayout {
+                    id: auswahlZeilen
 
-                    delegate: AgentOptionKnopf {
-                        id: wahl
+                    objectName: "AgentAuswahl"
+                    y: 8
+                    width: parent.width
+                    height: implicitHeight
+                    abstand: 8
 
-                        required property var modelData
+                    Repeater {
+                        model: card.karte.auswahl
 
-                        nummer: wahl.modelData.nummer
-                        label: wahl.modelData.label
-                        onClicked: card.aktionen.option(card.itemId, wahl.modelData.id, wahl.modelData.label)
+                        delegate: AgentOptionKnopf {
+                            id: wahl
+
+                            required property var modelData
+
+                            nummer: wahl.modelData.nummer
+                            label: wahl.modelData.label
+                            onClicked: card.aktionen.option(card.itemId, wahl.modelData.id, wahl.modelData.label)
+                        }
                     }
                 }
             }
