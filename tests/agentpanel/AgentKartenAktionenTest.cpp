@@ -179,6 +179,26 @@ TEST_F(AgentKartenAktionenTest, CopyPressedWhileRecordingHappensOnceAtTheEndAndO
     }
 }
 
+// A send booked while the answer is dictated goes out when the capture ends, whatever became of
+// the request meanwhile: a question that timed out takes it no more, and with the panel hidden
+// the draft is handed over for later, as after any failed send.
+TEST_F(AgentKartenAktionenTest, ASendBookedForARequestThatClosedMeanwhileHandsTheDraftOver) {
+    const AgentInboxItem frage =
+        hinzufuegen(AgentEventKind::question, AgentRequestState::open, AgentReplyCapability::syncTool);
+    aktionen->antwortBeginnen(frage.id);
+    aufnahme->sprechen(QStringLiteral("Nimm SQLite"));
+    aktionen->antwortAktion(frage.id, AktionNachAufnahme::Art::senden);
+    ASSERT_TRUE(panel->aktionNachAufnahme().has_value());
+    ASSERT_TRUE(manager->store().markiereBeantwortet(frage.id, AgentRequestState::timedOut));
+    panel->setSichtbar(false);
+
+    aufnahme->beenden();
+    scheduler().settle();
+    EXPECT_FALSE(panel->aktionNachAufnahme().has_value());
+    EXPECT_EQ(manager->entwurfUebergaben(), QList<QUuid>{frage.id});
+    EXPECT_EQ(manager->store().element(frage.id)->antwortEntwurf, QStringLiteral("Nimm SQLite"));
+}
+
 TEST_F(AgentKartenAktionenTest, ClosingTheEditorDropsTheBookedAction) {
     const AgentInboxItem item =
         hinzufuegen(AgentEventKind::turnCompleted, std::nullopt, AgentReplyCapability::clipboard);

@@ -235,6 +235,43 @@ TEST_F(AgentPanelPresenterTest, VoiceActionSwitchesOnThenPausesThenResumes) {
     EXPECT_FALSE(inbox().pausiert());
 }
 
+// Assistive technology finds the tab's two actions: opening the panel, and the voice action
+// under the name of what it does now.
+TEST_F(AgentPanelPresenterTest, AssistiveTechnologyReachesTheTabsVoiceActionByItsName) {
+    AssistiveTechnologyOn screenReader;
+    presenter().oeffnen();
+    fadesEnd();
+    presenter().minimieren();
+    fadesEnd();
+    QQuickWindow* tab = presenter().greifer();
+    ASSERT_TRUE(tab);
+    const auto button = [&](const QString& name) -> QAccessibleInterface* {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(tab);
+        if (!window)
+            return nullptr;
+        const std::function<QAccessibleInterface*(QAccessibleInterface*)> find =
+            [&](QAccessibleInterface* node) -> QAccessibleInterface* {
+            if (node->role() == QAccessible::Button && node->text(QAccessible::Name) == name)
+                return node;
+            for (int i = 0; i < node->childCount(); ++i)
+                if (QAccessibleInterface* found = node->child(i) ? find(node->child(i)) : nullptr)
+                    return found;
+            return nullptr;
+        };
+        return find(window);
+    };
+    ASSERT_TRUE(button(QStringLiteral("Agent-Panel öffnen")));
+    QAccessibleInterface* sprache = button(QStringLiteral("Sprachmodus starten"));
+    ASSERT_TRUE(sprache);
+    ASSERT_TRUE(sprache->actionInterface());
+    sprache->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    scheduler().settle();
+    EXPECT_TRUE(defaults().boolValue(SettingsKey::agentFreisprechen).value_or(false));
+    EXPECT_TRUE(button(QStringLiteral("Pausieren – Meldungen werden gesammelt")))
+        << "the action is named after what it does now";
+    EXPECT_FALSE(presenter().panelSichtbar()) << "the voice action opens nothing";
+}
+
 TEST_F(AgentPanelPresenterTest, HeightReportsOfOneTurnLeadToOneLayout) {
     presenter().oeffnen();
     QQuickWindow* panel = presenter().panel();

@@ -174,6 +174,19 @@ SchwebePanel {
         Accessible.onPressAction: tab.grabber.oeffnen()
     }
 
+    // The voice action for assistive technology, over the voice button: its own element named
+    // after what it does (a button's children are not announced).
+    Item {
+        objectName: "AgentGrabberVoiceAction"
+        x: face.x
+        y: 7
+        width: face.width
+        height: 26
+        Accessible.role: Accessible.Button
+        Accessible.name: tab.grabber.sprachAktion
+        Accessible.onPressAction: tab.grabber.sprachmodusAktion()
+    }
+
     // All mouse input of the tab.
     MouseArea {
         id: surface

@@ -299,14 +299,10 @@ void AgentKartenAktionen::aufnahmeEnde(const QUuid& id) {
     if (v->aktionNachAufnahme() && v->aktionNachAufnahme()->ziel == id) {
         const AktionNachAufnahme aktion = *v->aktionNachAufnahme();
         v->setAktionNachAufnahme(std::nullopt);
-        // The booked answer goes out only when the recording left text to deliver and the item
-        // still waits; otherwise the editor keeps what it has.
-        const std::optional<AgentInboxItem> item = element(id);
-        const bool zuzustellen = v->antwortFuer() == id && !agentRandBereinigt(v->antwortText()).isEmpty() &&
-                                 item &&
-                                 (agentNochOffen(*item) ||
-                                  (umgebung_.manager && umgebung_.manager->gehalteneElemente().contains(id)));
-        if (zuzustellen) {
+        // The booked action is carried out on the editor text of this moment while the editor is
+        // still open for the item: a copy of nothing copies nothing, and a send that nothing takes
+        // any more (the request closed meanwhile) hands the draft over like any failed send.
+        if (v->antwortFuer() == id) {
             if (aktion.art == AktionNachAufnahme::Art::kopieren)
                 kopieren(id);
             else
