@@ -345,6 +345,9 @@ void AgentKartenAktionen::optionSenden(const QUuid& id, const QString& choiceId,
     const int generation = v->editorGeneration();
     const QString text = v->antwortText();
     const QPointer<AgentPanelViewModel> panel(v);
+    // A choice clicked while the voice round listens for this question answers it: the round
+    // stops listening and drops what it heard, as for an answer to a permission request.
+    rundeVerwerfen(id);
     umgebung_.manager->antwortSenden(
         id, label, choiceId, [panel, id, offen, generation, text](bool zugestellt) {
             if (!panel || !zugestellt || !offen)
@@ -355,7 +358,7 @@ void AgentKartenAktionen::optionSenden(const QUuid& id, const QString& choiceId,
         });
 }
 
-void AgentKartenAktionen::freigabeBeantworten(const QUuid& id, const QString& antwortId) {
+void AgentKartenAktionen::rundeVerwerfen(const QUuid& id) {
     AgentLoopManager* manager = umgebung_.manager;
     if (!manager)
         return;
@@ -365,6 +368,13 @@ void AgentKartenAktionen::freigabeBeantworten(const QUuid& id, const QString& an
         else if (runde->aufnahmeAktiv())
             runde->anfordern(AgentHoerrunde::Folge::verwerfen(true));
     }
+}
+
+void AgentKartenAktionen::freigabeBeantworten(const QUuid& id, const QString& antwortId) {
+    AgentLoopManager* manager = umgebung_.manager;
+    if (!manager)
+        return;
+    rundeVerwerfen(id);
     QString text = antwortId;
     for (const AgentAuswahl& wahl : AgentFreigabe::auswahl())
         if (wahl.id == antwortId)
