@@ -2,8 +2,10 @@
 // what a click on them does, rendered offscreen in light and dark. With ZV_AGENTPANEL_GRABS set to
 // a folder, each state is written there as a PNG.
 
+#include "agent/AgentHoerrunde.h"
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
+#include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 #include "views/agentpanel/AgentKartenAktionen.h"
@@ -398,6 +400,50 @@ TEST(AgentSessionCardView, NoLabelOfACardIsCutAtThePanelsWidth) {
         QQuickItem* erledigt = scene.iconButton(QStringLiteral("Erledigt"));
         ASSERT_TRUE(erledigt);
         EXPECT_LE(erledigt->mapToScene(QPointF(erledigt->width(), 0)).x(), rechts + 0.5);
+    }
+}
+
+// In voice mode a round may listen for an open permission request at any moment: "Erlauben" and
+// "Ablehnen" stay where they are while it reads the request aloud, listens and stops, so a press
+// aimed at them never lands beside them.
+TEST(AgentSessionCardView, ThePermissionButtonsStayPutWhileTheVoiceRoundStartsAndEnds) {
+    PanelScene scene;
+    ASSERT_TRUE(scene.window);
+    scene.app->settings().setAgentFreisprechen(true);
+    AgentInboxItem item;
+    item.id = QUuid::createUuid();
+    item.eventKind = AgentEventKind::permission;
+    item.requestState = AgentRequestState::open;
+    item.replyCapability = AgentReplyCapability::syncTool;
+    item.adapter = QStringLiteral("claude_code");
+    item.sessionId = QStringLiteral("api");
+    item.displayName = QStringLiteral("api");
+    item.essence = QStringLiteral("Bash: rm -rf build");
+    item.observedAt = scheduler().clock().wall();
+    AgentLoopManager& loop = scene.app->agentLoop();
+    loop.store().einfuegenOderErsetzen(item);
+    scene.app->agentPanelView()->setSichtbar(true);
+    scene.render();
+    const auto stelle = [&](const QString& titel) {
+        const QList<QQuickItem*> found =
+            scene.find([&](QQuickItem* i) { return i->property("titel").toString() == titel; });
+        return found.size() == 1 ? found.front()->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
+    };
+    const QPointF erlauben = stelle(QStringLiteral("Erlauben"));
+    const QPointF ablehnen = stelle(QStringLiteral("Ablehnen"));
+    ASSERT_NE(erlauben, QPointF(-1, -1));
+    const auto hinweis = [&] {
+        const QList<QQuickItem*> found = scene.withName(QStringLiteral("AgentFreigabeHinweis"));
+        return found.size() == 1 && found.front()->opacity() > 0;
+    };
+    EXPECT_FALSE(hinweis());
+    using Zustand = AgentHoerrunde::Zustand;
+    for (const Zustand& zustand : {Zustand::liestVor(item.id), Zustand::hoert(item.id), Zustand::ruhe()}) {
+        loop.setHoerrunde(zustand);
+        scene.render();
+        EXPECT_EQ(hinweis(), zustand.art == Zustand::Art::hoert);
+        EXPECT_EQ(stelle(QStringLiteral("Erlauben")), erlauben);
+        EXPECT_EQ(stelle(QStringLiteral("Ablehnen")), ablehnen);
     }
 }
 

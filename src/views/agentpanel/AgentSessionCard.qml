@@ -253,10 +253,13 @@ Item {
                 }
             }
 
-            // The voice round on this card: the spoken-approval hint, or the live draft.
+            // The voice round on this card: the spoken-approval hint, or the live draft. The hint's
+            // room stays while a round may listen for the permission, so the buttons below never
+            // move.
             Loader {
                 width: parent.width
                 active: card.karte.block === "freigabeHinweis" || card.karte.block === "entwurf"
+                        || (card.karte.freigabeRaum && card.karte.block === "")
                 visible: active
                 sourceComponent: AgentVoiceDraft {
                     karte: card.karte

@@ -58,10 +58,12 @@ AgentSessionCardsModel::AgentSessionCardsModel(AgentLoopManager* manager, AgentK
         connect(manager, &AgentLoopManager::sendeFehlschlaegeChanged, this, bauen);
         connect(manager, &AgentLoopManager::sessionEintraegeChanged, this, bauen);
         connect(manager, &AgentLoopManager::hoerrundeChanged, this, bauen);
+        connect(store, &AgentInboxStore::pausiertChanged, this, bauen);
     }
     if (aktionen && aktionen->panel()) {
         connect(aktionen->panel(), &AgentPanelViewModel::zustandChanged, this, bauen);
         connect(aktionen->panel(), &AgentPanelViewModel::antwortTextChanged, this, bauen);
+        connect(aktionen->panel(), &AgentPanelViewModel::kopfChanged, this, bauen);
         connect(aktionen->panel(), &AgentPanelViewModel::jetztChanged, this,
                 [this, panel = QPointer<AgentPanelViewModel>(aktionen->panel())] {
                     if (panel)
@@ -232,11 +234,11 @@ QVariantMap AgentSessionCardsModel::leereKarte() {
                              "freigabeNotiz", "block", "rundenEntwurf", "haupt", "rest"})
         w[QLatin1String(text)] = QString();
     for (const char* flag :
-         {"hervorgehoben", "punktPuls",      "punktRing",      "projektKnopf",         "projektStumm",
-          "freigabeText",  "aufgeklappt",    "hoert",          "rundenEntwurfSendbar", "aufnahme",
-          "sendenZeigen",  "kopierenZeigen", "kopierenHaupt",  "sendenAktiv",          "kopierenAktiv",
-          "freigabe",      "stopp",          "anhoeren",       "sessionStummZeigen",   "sessionIstStumm",
-          "inClaude",      "spaeter",        "zurueckgestellt"})
+         {"hervorgehoben", "punktPuls",      "punktRing",       "projektKnopf",         "projektStumm",
+          "freigabeText",  "aufgeklappt",    "hoert",           "rundenEntwurfSendbar", "aufnahme",
+          "sendenZeigen",  "kopierenZeigen", "kopierenHaupt",   "sendenAktiv",          "kopierenAktiv",
+          "freigabe",      "stopp",          "anhoeren",        "sessionStummZeigen",   "sessionIstStumm",
+          "inClaude",      "spaeter",        "zurueckgestellt", "freigabeRaum"})
         w[QLatin1String(flag)] = false;
     w[QStringLiteral("kurz")] = true;
     w[QStringLiteral("punktFarbe")] = QStringLiteral("zvTextPlaceholder");
@@ -349,6 +351,11 @@ QVariantMap AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const
             block = QStringLiteral("entwurf");
     }
     w[QStringLiteral("block")] = block;
+    // While a voice round may listen for an open permission request (voice mode, not paused, not
+    // muted), the card keeps the room of its spoken-approval hint the whole time: "Erlauben" and
+    // "Ablehnen" below it stay where they are when the round starts or stops listening.
+    w[QStringLiteral("freigabeRaum")] = agentIstOffeneFreigabe(item) && panel && panel->freisprechen() &&
+                                        !store.pausiert() && !store.istStumm(item);
     w[QStringLiteral("hoert")] = runde && runde->id == item.id && runde->hoert;
     w[QStringLiteral("rundenEntwurf")] = rundenEntwurf;
     w[QStringLiteral("rundenEntwurfSendbar")] = !agentRandBereinigt(rundenEntwurf).isEmpty();
