@@ -476,26 +476,51 @@ TEST(AppBlockedOverlay, OnePressAtATimeTheDictationNoticeAndTheWebSiteOnlyWhileB
     EXPECT_EQ(opened.size(), 1) << "unblocked meanwhile: no web page";
 }
 
-TEST(WebSite, SettingsHelpOpensTheSupportPageOnlyFromAnHttpsBase) {
+// The help page is in the language the program runs in: English chosen for the next start
+// leaves it German until then, and a program started in English opens the English page.
+TEST(WebSite, SettingsHelpOpensTheSupportPageOnlyFromAnHttpsBaseInTheRunningLanguage) {
     RecordingOpener opener;
     QList<QUrl>& opened = opener.opened;
-    for (const char* base : {"https://127.0.0.1:1", "http://127.0.0.1:1"}) {
-        SCOPED_TRACE(base);
+    struct Case {
+        const char* base;
+        std::optional<AppUILanguage> storedBeforeStart;
+        const char* path; // none: no address
+    };
+    const Case cases[] = {
+        {"https://127.0.0.1:1", std::nullopt, "https://127.0.0.1:1/support/"},
+        {"https://127.0.0.1:1", AppUILanguage::en, "https://127.0.0.1:1/en/support/"},
+        {"http://127.0.0.1:1", AppUILanguage::en, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        opened.clear();
+        {
+            // What choosing the language and restarting leaves in the defaults.
+            UserDefaults stored(ApplicationPaths(AppInfo::current().bundleIdentifier).defaultsFile());
+            UILanguage::choose(stored, c.storedBeforeStart.value_or(AppUILanguage::de));
+            stored.flush();
+        }
         Application::Options options;
-        options.service = ServiceConfig::fromSetting(QString::fromLatin1(base));
+        options.service = ServiceConfig::fromSetting(QString::fromLatin1(c.base));
         options.platform = PlatformResolver::all(PlatformChoice::Sim);
         Application app(std::move(options));
         scheduler().settle();
         ZVLinks::setOpener(&opener);
-        app.settings().setUiLanguage(AppUILanguage::en);
+        // Chosen while running: for the next start.
+        app.settings().setUiLanguage(c.storedBeforeStart ? AppUILanguage::de : AppUILanguage::en);
         app.settingsViews().layer()->openHelp();
         ZVLinks::setOpener(nullptr);
         app.stop();
+        if (!c.path) {
+            EXPECT_TRUE(opened.isEmpty()) << "a plain http base gives no address";
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.front().toString(QUrl::RemoveQuery), QString::fromLatin1(c.path));
+        EXPECT_EQ(QUrlQuery(opened.front()).queryItemValue(QStringLiteral("v")),
+                  AppInfo::current().shortVersion);
+        EXPECT_TRUE(QUrlQuery(opened.front()).hasQueryItem(QStringLiteral("os")));
     }
-    ASSERT_EQ(opened.size(), 1) << "a plain http base gives no address";
-    EXPECT_EQ(opened.front().toString(QUrl::RemoveQuery), QStringLiteral("https://127.0.0.1:1/en/support/"));
-    EXPECT_EQ(QUrlQuery(opened.front()).queryItemValue(QStringLiteral("v")), AppInfo::current().shortVersion);
-    EXPECT_TRUE(QUrlQuery(opened.front()).hasQueryItem(QStringLiteral("os")));
 }
 
 TEST(WebSite, AddressesComeFromAnHttpsBaseAndFixedPaths) {
