@@ -924,6 +924,42 @@ TEST_F(DictationRoad, TappedKeyDictatesIntoTheTextArea) {
     });
 }
 
+// Right after a dictation into another window, a content module is set up to its end in the
+// main window: its welcome leads to the steps, and the practice dictation of the punctuation
+// step lands in the card's own field, which lets the card go on to its last step.
+TEST_F(DictationRoad, AModuleIsSetUpToItsEndAfterADictationIntoAnotherWindow) {
+    using namespace detail_DictationRoadTest;
+    ASSERT_TRUE(road->signedIn);
+    // The medical module's welcome waits for the main window since the first run ended.
+    ASSERT_TRUE(pressUntil(u"Jetzt einrichten"_s, [] { return appShows(u"Schritt 1 von 5"_s); }))
+        << "the module's welcome did not lead to its first step";
+    ASSERT_TRUE(clickAppItem(u"In Latido"_s)) << "the place step shows no row for the recognised program";
+    ASSERT_TRUE(pressUntil(u"Weiter"_s, [] { return appShows(u"Schritt 2 von 5"_s); }))
+        << "the place step did not let on";
+
+    // The practice field has the keyboard; the dictation key dictates into it.
+    bool arrived = false;
+    for (int attempt = 0; attempt < 2 && !arrived; ++attempt) {
+        road->hands->activate(kAppWindow);
+        ASSERT_TRUE(scheduler().pumpUntil([] { return road->hands->hasFocus(kAppWindow); }, kLimit));
+        ASSERT_TRUE(road->hands->key("Menu", true));
+        speak(2.0);
+        road->hands->key("Menu", false);
+        arrived = scheduler().pumpUntil(
+            [] { return focusedText().contains(kDictatedWord, Qt::CaseInsensitive); }, kLimit);
+    }
+    ASSERT_TRUE(arrived) << "no dictation arrived in the practice field: \"" << focusedText().toStdString()
+                         << '"';
+    // "Weiter" lets on only once the practice is done.
+    ASSERT_TRUE(pressUntil(u"Weiter"_s, [] { return appShows(u"Schritt 3 von 5"_s); }))
+        << "the practice step did not let on";
+    ASSERT_TRUE(pressUntil(u"Weiter"_s, [] { return appShows(u"Schritt 4 von 5"_s); }));
+    ASSERT_TRUE(pressUntil(u"Weiter"_s, [] { return appShows(u"Schritt 5 von 5"_s); }));
+    ASSERT_TRUE(pressUntil(u"Starten"_s, [] { return !appShows(u"Schritt 5 von 5"_s); }))
+        << "the last step did not end the setup";
+    EXPECT_EQ(storedDefault<bool>(u"welcomeShown.medical"_s, &UserDefaults::boolValue), true);
+}
+
 // The status menu opens on a click of the icon; its first entry starts a dictation and, while one
 // runs, stops it. Down marks the first entry, Return chooses it. The field keeps the focus.
 TEST_F(DictationRoad, StatusMenuStartsAndStops) {
