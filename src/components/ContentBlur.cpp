@@ -133,8 +133,6 @@ void ZVContentBlur::setCovering(bool covering) {
 void ZVContentBlur::takePicture() {
     if (!active_ || !source_ || !source_->window() || source_->width() <= 0 || source_->height() <= 0)
         return;
-    // The source shows for the picture; the old picture stands in for it no longer.
-    setCovering(false);
     const qreal ratio = source_->window()->effectiveDevicePixelRatio();
     pending_ =
         source_->grabToImage(QSize(qRound(source_->width() * ratio), qRound(source_->height() * ratio)));

@@ -3,8 +3,8 @@
 // this version has no blur that the software renderer draws). While `active`, it takes a picture
 // of `source`, blurs it with a Gaussian of `radius` points (edges fading out, not clamped) and
 // draws it in its own bounds; once the picture is there `covering` is true and the source can be
-// hidden under it. A change of the source's size takes a new picture. The picture is a still:
-// the content under a card does not move.
+// hidden under it (a hidden item is still pictured). The picture is a still: a change of the
+// source's size takes a new one, and so does `refresh()` for a change the owner knows of.
 
 #include <QImage>
 #include <QPointer>
@@ -38,6 +38,8 @@ public:
     bool covering() const { return covering_; }
     // The blurred picture drawn now (null while none).
     const QImage& picture() const { return picture_; }
+    // The source changed: a new picture, while active (the one drawn stays until it is there).
+    Q_INVOKABLE void refresh() { takePicture(); }
 
     void paint(QPainter* painter) override;
 

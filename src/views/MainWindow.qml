@@ -247,16 +247,9 @@ ApplicationWindow {
         menu: menuComponent
     }
 
-    // The root view's ground: the plain window colour in the light appearance, the warm field in
-    // the dark one.
-    ZVWindowField {
-        objectName: "windowField"
-        anchors.fill: parent
-        usesWarmLight: false
-    }
-
-    // The sidebar and the pages. Under a message or a module's setup card they take no input and
-    // stand blurred behind it, out of reach of the keyboard and of assistive technology.
+    // The window's ground, the sidebar and the pages. Under a message or a module's setup card they
+    // take no input and stand blurred behind it, out of reach of the keyboard and of assistive
+    // technology.
     Item {
         id: windowContent
 
@@ -264,7 +257,14 @@ ApplicationWindow {
         anchors.fill: parent
         enabled: !window.messages.shown
         visible: !contentBlur.covering
-        Accessible.ignored: window.messages.shown
+
+        // The root view's ground: the plain window colour in the light appearance, the warm field
+        // in the dark one.
+        ZVWindowField {
+            objectName: "windowField"
+            anchors.fill: parent
+            usesWarmLight: false
+        }
 
         Sidebar {
             id: sidebar
@@ -426,7 +426,10 @@ ApplicationWindow {
                     pageLoader.windowMade = true;
                     pageLoader.load();
                 }
-                onLoaded: pageLoader.item.topPadding = Qt.binding(() => window.model.pageTopInset)
+                onLoaded: {
+                    pageLoader.item.topPadding = Qt.binding(() => window.model.pageTopInset);
+                    contentBlur.refresh();
+                }
             }
         }
     }
@@ -440,6 +443,10 @@ ApplicationWindow {
         radius: 7
         active: window.messages.shown && window.showsMainWindow
     }
+
+    // A card can come while the content still fades in or its page is being made: the blurred
+    // picture follows.
+    onContentFadeChanged: contentBlur.refresh()
 
     // What is laid over the sidebar and the pages — the sign-in, the first run, the empty window
     // before the launch-time update check ends, the settings layer, the cards and sheets, the
