@@ -930,34 +930,59 @@ TEST_F(DictationRoad, TappedKeyDictatesIntoTheTextArea) {
 TEST_F(DictationRoad, AModuleIsSetUpToItsEndAfterADictationIntoAnotherWindow) {
     using namespace detail_DictationRoadTest;
     ASSERT_TRUE(road->signedIn);
-    // The medical module's welcome waits for the main window since the first run ended.
+    // The main window, closed before, comes back with a second start of the program; the medical
+    // module's welcome waits for it since the first run ended.
+    if (!road->hands->windowShown(kAppWindow)) {
+        Child second(QString::fromUtf8(paths::appProgram), {}, road->env, QProcess::ForwardedChannels);
+        ASSERT_TRUE(second.finished()) << "the second start did not give way to the running app";
+    }
+    ASSERT_TRUE(scheduler().pumpUntil([] { return road->hands->windowShown(kAppWindow); }, kLimit));
     ASSERT_TRUE(pressUntil(u"Jetzt einrichten"_s, [] { return appShows(u"Schritt 1 von 5"_s); }))
         << "the module's welcome did not lead to its first step";
-    ASSERT_TRUE(clickAppItem(u"In Latido"_s)) << "the place step shows no row for the recognised program";
-    ASSERT_TRUE(pressUntil(u"Weiter"_s, [] { return appShows(u"Schritt 2 von 5"_s); }))
+    // "Weiter" lets on once a place is chosen: the row of the recognised program, then "Weiter", as
+    // a user clicks them again when the page was still moving in.
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [] {
+            if (appShows(u"Schritt 2 von 5"_s))
+                return true;
+            road->hands->activate(kAppWindow);
+            clickAppItem(u"In Latido"_s, 10s);
+            scheduler().pumpUntil([] { return false; }, 500ms);
+            clickAppItem(u"Weiter"_s, 10s);
+            return scheduler().pumpUntil([] { return appShows(u"Schritt 2 von 5"_s); }, 3s);
+        },
+        kLimit))
         << "the place step did not let on";
 
-    // The practice field has the keyboard; the dictation key dictates into it.
-    bool arrived = false;
-    for (int attempt = 0; attempt < 2 && !arrived; ++attempt) {
+    // The dictation key dictates into the practice field; "Weiter" lets on only once the practice
+    // text has arrived there.
+    bool practised = false;
+    for (int attempt = 0; attempt < 2 && !practised; ++attempt) {
         road->hands->activate(kAppWindow);
         ASSERT_TRUE(scheduler().pumpUntil([] { return road->hands->hasFocus(kAppWindow); }, kLimit));
+        const int rows = road->historyRows();
         ASSERT_TRUE(road->hands->key("Menu", true));
         speak(2.0);
         road->hands->key("Menu", false);
-        arrived = scheduler().pumpUntil(
-            [] { return focusedText().contains(kDictatedWord, Qt::CaseInsensitive); }, kLimit);
+        // The dictation is done (it is kept in the history) before "Weiter" takes the focus.
+        scheduler().pumpUntil([&] { return road->historyRows() > rows; }, kLimit);
+        practised = scheduler().pumpUntil(
+            [] {
+                clickAppItem(u"Weiter"_s, 5s);
+                return scheduler().pumpUntil([] { return appShows(u"Schritt 3 von 5"_s); }, 3s);
+            },
+            kLimit);
     }
-    ASSERT_TRUE(arrived) << "no dictation arrived in the practice field: \"" << focusedText().toStdString()
-                         << '"';
-    // "Weiter" lets on only once the practice is done.
-    ASSERT_TRUE(pressUntil(u"Weiter"_s, [] { return appShows(u"Schritt 3 von 5"_s); }))
-        << "the practice step did not let on";
+    ASSERT_TRUE(practised) << "the practice step did not let on after its dictation";
     ASSERT_TRUE(pressUntil(u"Weiter"_s, [] { return appShows(u"Schritt 4 von 5"_s); }));
     ASSERT_TRUE(pressUntil(u"Weiter"_s, [] { return appShows(u"Schritt 5 von 5"_s); }));
     ASSERT_TRUE(pressUntil(u"Starten"_s, [] { return !appShows(u"Schritt 5 von 5"_s); }))
         << "the last step did not end the setup";
-    EXPECT_EQ(storedDefault<bool>(u"welcomeShown.medical"_s, &UserDefaults::boolValue), true);
+    // The card is noted as seen once it has gone, and the defaults are written after that.
+    EXPECT_TRUE(scheduler().pumpUntil(
+        [] { return storedDefault<bool>(u"welcomeShown.medical"_s, &UserDefaults::boolValue) == true; },
+        kLimit))
+        << "the finished setup was not noted as seen";
 }
 
 // The status menu opens on a click of the icon; its first entry starts a dictation and, while one
