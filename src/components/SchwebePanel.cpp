@@ -82,12 +82,12 @@ void SchwebePanel::setNeverKey(bool neverKey) {
     Q_EMIT neverKeyChanged();
 }
 
-void SchwebePanel::setOnEveryDesktop(bool every) {
-    if (onEveryDesktop_ == every)
+void SchwebePanel::setAllDesktops(bool every) {
+    if (allDesktops_ == every)
         return;
-    onEveryDesktop_ = every;
+    allDesktops_ = every;
     setWindowOnEveryDesktop(this, every, !isVisible());
-    Q_EMIT onEveryDesktopChanged();
+    Q_EMIT allDesktopsChanged();
 }
 
 void SchwebePanel::setAcceptsFocus(bool accepts) {
@@ -142,13 +142,13 @@ void SchwebePanel::updateShapeMask() {
 bool SchwebePanel::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::PlatformSurface:
-        if (onEveryDesktop_ && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-                                   QPlatformSurfaceEvent::SurfaceCreated)
+        if (allDesktops_ && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                                QPlatformSurfaceEvent::SurfaceCreated)
             setWindowOnEveryDesktop(this, true, true);
         break;
     case QEvent::Show:
         // The window manager forgets a window's desktop when it is hidden.
-        if (onEveryDesktop_)
+        if (allDesktops_)
             setWindowOnEveryDesktop(this, true, false);
         followCompositing();
         break;

@@ -2,7 +2,7 @@
 // SchwebePanel: the base of every floating panel. A frameless tool window that stays on top, takes
 // no focus and does not activate the application when shown or clicked, and is not hidden with
 // the application (hiding the application hides its main window only). Whether it is shown on
-// every desktop or only on the one it was shown on is its creator's choice (`onEveryDesktop`).
+// every desktop or only on the one it was shown on is its creator's choice (`allDesktops`).
 //
 // A panel that must never become key sets `neverKey`: the window manager then never sees it
 // (override-redirect). Any other panel takes the focus only while the user works in one of its
@@ -31,7 +31,7 @@ class SchwebePanel : public QQuickWindow {
     // Whether a compositing manager draws the panel; asked again each time it is shown.
     Q_PROPERTY(bool composited READ composited NOTIFY compositedChanged)
     // On every desktop (the window manager keeps it there); else on the desktop the user sees.
-    Q_PROPERTY(bool onEveryDesktop READ onEveryDesktop WRITE setOnEveryDesktop NOTIFY onEveryDesktopChanged)
+    Q_PROPERTY(bool allDesktops READ allDesktops WRITE setAllDesktops NOTIFY allDesktopsChanged)
 
 public:
     static constexpr Qt::WindowFlags kFlags =
@@ -46,8 +46,8 @@ public:
     // without activating the application's other windows.
     void takeFocus();
     bool composited() const { return composited_; }
-    bool onEveryDesktop() const { return onEveryDesktop_; }
-    void setOnEveryDesktop(bool every);
+    bool allDesktops() const { return allDesktops_; }
+    void setAllDesktops(bool every);
     // The union of the visible surfaces marked `formsWindow`, in window coordinates.
     QRegion surfaceShape() const;
     // Tests: the answer to "does a compositing manager run" instead of the window system's.
@@ -57,7 +57,7 @@ Q_SIGNALS:
     void neverKeyChanged();
     void acceptsFocusChanged();
     void compositedChanged();
-    void onEveryDesktopChanged();
+    void allDesktopsChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -71,7 +71,7 @@ private:
     bool neverKey_ = false;
     bool acceptsFocus_ = false;
     bool composited_ = true;
-    bool onEveryDesktop_ = false;
+    bool allDesktops_ = false;
     QMetaObject::Connection shapeWatch_;
 };
 

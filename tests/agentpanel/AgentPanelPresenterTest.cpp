@@ -117,9 +117,9 @@ TEST_F(AgentPanelPresenterTest, ADesktopSwitchBringsAPanelThatStaysOnItsDesktopA
     auto* panel = qobject_cast<SchwebePanel*>(presenter().panel());
     ASSERT_TRUE(panel);
     fadesEnd();
-    EXPECT_TRUE(panel->onEveryDesktop()) << "without the setting the panel joins every desktop";
+    EXPECT_TRUE(panel->allDesktops()) << "without the setting the panel joins every desktop";
     defaults().setBool(SettingsKey::agentPanelFolgtSpaces, false);
-    EXPECT_FALSE(panel->onEveryDesktop()) << "the shown panel follows the setting at once";
+    EXPECT_FALSE(panel->allDesktops()) << "the shown panel follows the setting at once";
     int gezeigt = 0;
     QObject zaehlerDauer; // the count ends with the test, before the panel goes with the app
     QObject::connect(panel, &QWindow::visibleChanged, &zaehlerDauer,

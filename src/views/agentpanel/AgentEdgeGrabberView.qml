@@ -16,7 +16,7 @@ SchwebePanel {
                                                                  : ZVEnv.palette.zvTextSecondary
 
     objectName: "AgentEdgeGrabber"
-    onEveryDesktop: true
+    allDesktops: true
     neverKey: true
     width: 36
     height: 112

@@ -257,7 +257,7 @@ void AgentPanelPresenter::panelBauen() {
 void AgentPanelPresenter::spacesAnwenden() {
     // On every desktop, or on the one the panel was shown on.
     if (auto* panel = qobject_cast<SchwebePanel*>(panel_.get()))
-        panel->setOnEveryDesktop(folgtSpaces());
+        panel->setAllDesktops(folgtSpaces());
 }
 
 void AgentPanelPresenter::positionieren(double inhaltsHoehe) {

@@ -15,7 +15,7 @@ SchwebePanel {
     property Appearance appearance: null
 
     objectName: "AgentPopupMenu"
-    onEveryDesktop: true
+    allDesktops: true
     width: 300
     height: body.implicitHeight
     color: "transparent"

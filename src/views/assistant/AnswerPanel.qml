@@ -19,7 +19,7 @@ SchwebePanel {
     property Appearance appearance: null
 
     objectName: "AnswerPanel"
-    onEveryDesktop: true
+    allDesktops: true
     width: 420
     height: 200
     color: "transparent"

@@ -18,7 +18,7 @@ SchwebePanel {
     property bool overflowOpen: false
 
     objectName: "NoticeStack"
-    onEveryDesktop: true
+    allDesktops: true
     neverKey: true
     color: "transparent"
     width: 356

@@ -137,7 +137,7 @@ using detail_PanelDesktopTest::Panels;
 
 TEST_F(Panels, APanelShowsWithoutTakingTheFocusOnEveryDesktopAndMovesByItsBackground) {
     SchwebePanel* panel = makePanel(QStringLiteral(R"(
-        x: 900; y: 500; width: 240; height: 120; color: "#404040"; onEveryDesktop: true
+        x: 900; y: 500; width: 240; height: 120; color: "#404040"; allDesktops: true
         ZVFensterZiehFlaeche { anchors.fill: parent })"));
     ASSERT_TRUE(panel);
     panel->show();
@@ -181,11 +181,11 @@ TEST_F(Panels, APanelOnOneDesktopStaysThereAndTheWorkspaceSaysWhetherItIsSeen) {
 
     input.switchDesktop(1);
     EXPECT_TRUE(until([&] { return seen() == false; })) << "left behind on the first desktop";
-    panel->setOnEveryDesktop(true);
+    panel->setAllDesktops(true);
     EXPECT_TRUE(until([&] { return seen() == true; })) << "now on every desktop";
 
     // Taken off every desktop again while the second one shows: it stays there.
-    panel->setOnEveryDesktop(false);
+    panel->setAllDesktops(false);
     ASSERT_TRUE(until([&] {
         return !detail_PanelDesktopTest::netWmState(panel).contains(QStringLiteral("_NET_WM_STATE_STICKY"));
     }));
