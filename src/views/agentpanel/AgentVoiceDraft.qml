@@ -8,7 +8,7 @@ import ZelvanVoice.Views
 Item {
     id: block
 
-    required property var karte
+    required property agentCard karte
     required property AgentKartenAktionen aktionen
     // The hint of an open permission request; without `zeigt` only its room (no round listens).
     readonly property bool freigabe: block.karte.block === "freigabeHinweis" || block.karte.block === ""
