@@ -44,6 +44,7 @@ FloatingTooltipWindow::FloatingTooltipWindow(QQmlEngine& engine)
     : panel_(std::make_unique<SchwebePanel>()), engine_(&engine) {
     panel_->setObjectName(QStringLiteral("FloatingTooltip"));
     panel_->setFlags(SchwebePanel::kFlags | Qt::ToolTip | Qt::WindowTransparentForInput);
+    panel_->setAllDesktops(true);
     panel_->setNeverKey(true);
 }
 

@@ -82,6 +82,14 @@ void SchwebePanel::setNeverKey(bool neverKey) {
     Q_EMIT neverKeyChanged();
 }
 
+void SchwebePanel::setAllDesktops(bool every) {
+    if (allDesktops_ == every)
+        return;
+    allDesktops_ = every;
+    setWindowOnEveryDesktop(this, every, !isVisible());
+    Q_EMIT allDesktopsChanged();
+}
+
 void SchwebePanel::setAcceptsFocus(bool accepts) {
     if (acceptsFocus_ == accepts)
         return;
@@ -134,12 +142,14 @@ void SchwebePanel::updateShapeMask() {
 bool SchwebePanel::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::PlatformSurface:
-        if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-            QPlatformSurfaceEvent::SurfaceCreated)
-            makeWindowSticky(this, true);
+        if (allDesktops_ && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                                QPlatformSurfaceEvent::SurfaceCreated)
+            setWindowOnEveryDesktop(this, true, true);
         break;
     case QEvent::Show:
-        makeWindowSticky(this, false);
+        // The window manager forgets a window's desktop when it is hidden.
+        if (allDesktops_)
+            setWindowOnEveryDesktop(this, true, false);
         followCompositing();
         break;
     case QEvent::Hide:

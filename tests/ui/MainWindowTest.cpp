@@ -8,6 +8,7 @@
 #include "components/SettingsRowItem.h"
 #include "controller/DictationPipeline.h"
 #include "foundation/UserDefaults.h"
+#include "models/ContentModule.h"
 #include "networking/AccountTypes.h"
 #include "services/AutoDictionaryObserver.h"
 #include "shell/UpdateUserDriver.h"
@@ -875,6 +876,9 @@ TEST(AccountPage, SignOutWithWipeWaitsForTheWipe) {
 TEST(AccountPage, TheButtonsShowTheirIconsBesideTheirLabels) {
     using namespace detail_MainWindowTest;
     Application app(simOptions());
+    // The modules' one-time welcomes were seen before: no card covers the page.
+    for (const ContentModule& module : ContentModule::all())
+        app.userDefaults().setBool(QStringLiteral("welcomeShown.") + module.slug, true);
     QQuickWindow* window = signedInMainWindow(app);
     ASSERT_TRUE(window);
     app.router().setSelectedTab(MainDestination::konto);

@@ -16,6 +16,7 @@ SchwebePanel {
                                                                  : ZVEnv.palette.zvTextSecondary
 
     objectName: "AgentEdgeGrabber"
+    allDesktops: true
     neverKey: true
     width: 36
     height: 112
@@ -171,6 +172,19 @@ SchwebePanel {
         Accessible.role: Accessible.Button
         Accessible.name: tab.grabber.beschriftung
         Accessible.onPressAction: tab.grabber.oeffnen()
+    }
+
+    // The voice action for assistive technology, over the voice button: its own element named
+    // after what it does (a button's children are not announced).
+    Item {
+        objectName: "AgentGrabberVoiceAction"
+        x: face.x
+        y: 7
+        width: face.width
+        height: 26
+        Accessible.role: Accessible.Button
+        Accessible.name: tab.grabber.sprachAktion
+        Accessible.onPressAction: tab.grabber.sprachmodusAktion()
     }
 
     // All mouse input of the tab.

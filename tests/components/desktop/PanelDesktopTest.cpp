@@ -12,6 +12,7 @@
 #include "devservice/DictationRoutes.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/audio/sim/SimAudioCapture.h"
+#include "platform/workspace/linux/X11Workspace.h"
 #include "session/DictationSession.h"
 #include "support/ControllerState.h"
 #include "support/ManualScheduler.h"
@@ -26,6 +27,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include "XInput.h"
 
 #include <xcb/xcb.h>
 
@@ -134,7 +137,7 @@ using detail_PanelDesktopTest::Panels;
 
 TEST_F(Panels, APanelShowsWithoutTakingTheFocusOnEveryDesktopAndMovesByItsBackground) {
     SchwebePanel* panel = makePanel(QStringLiteral(R"(
-        x: 900; y: 500; width: 240; height: 120; color: "#404040"
+        x: 900; y: 500; width: 240; height: 120; color: "#404040"; allDesktops: true
         ZVFensterZiehFlaeche { anchors.fill: parent })"));
     ASSERT_TRUE(panel);
     panel->show();
@@ -158,6 +161,39 @@ TEST_F(Panels, APanelShowsWithoutTakingTheFocusOnEveryDesktopAndMovesByItsBackgr
     EXPECT_GT(panel->position().x(), start.x());
     EXPECT_GT(panel->position().y(), start.y());
     EXPECT_TRUE(gallery->isActive());
+}
+
+// A panel its creator keeps off every desktop stays on the one it was shown on; the workspace
+// tells whether the user sees it, and the panel joins every desktop once it is asked to.
+TEST_F(Panels, APanelOnOneDesktopStaysThereAndTheWorkspaceSaysWhetherItIsSeen) {
+    XInput input;
+    ASSERT_TRUE(input.isOpen());
+    X11Workspace workspace;
+    SchwebePanel* panel =
+        makePanel(QStringLiteral(R"(x: 900; y: 500; width: 240; height: 120; color: "#404040")"));
+    ASSERT_TRUE(panel);
+    panel->show();
+    ASSERT_TRUE(until([&] { return panel->isExposed(); }));
+    const auto seen = [&] { return workspace.isOnActiveDesktop(panel->winId()); };
+    ASSERT_TRUE(until([&] { return seen() == true; }));
+    EXPECT_FALSE(detail_PanelDesktopTest::netWmState(panel).contains(QStringLiteral("_NET_WM_STATE_STICKY")));
+    EXPECT_EQ(detail_PanelDesktopTest::netWmDesktop(panel), 0u);
+
+    input.switchDesktop(1);
+    EXPECT_TRUE(until([&] { return seen() == false; })) << "left behind on the first desktop";
+    panel->setAllDesktops(true);
+    EXPECT_TRUE(until([&] { return seen() == true; })) << "now on every desktop";
+
+    // Taken off every desktop again while the second one shows: it stays there.
+    panel->setAllDesktops(false);
+    ASSERT_TRUE(until([&] {
+        return !detail_PanelDesktopTest::netWmState(panel).contains(QStringLiteral("_NET_WM_STATE_STICKY"));
+    }));
+    EXPECT_TRUE(until([&] { return detail_PanelDesktopTest::netWmDesktop(panel) == 1u; }));
+    EXPECT_EQ(seen(), true);
+    input.switchDesktop(0);
+    EXPECT_TRUE(until([&] { return seen() == false; }));
+    EXPECT_FALSE(workspace.isOnActiveDesktop(0).has_value()) << "no such window";
 }
 
 TEST_F(Panels, TheHoverCursorAndTheFloatingTooltipFollowTheRealPointer) {
