@@ -52,8 +52,6 @@ DictationSession::DictationSession(Dependencies dependencies, DictationRecording
         deps_.diagnostics = std::make_shared<SharedSessionDiagnostics>();
     if (!deps_.microphone)
         deps_.microphone = std::make_shared<ProgramFileMicrophone>();
-    if (!deps_.textRules)
-        deps_.textRules = std::make_shared<EngineTextAsIs>();
     recording_ = std::make_shared<DictationRecording::Hold>();
     recording_->closures = recordingClosures_;
     sessionStartedAt_ = uptime();
