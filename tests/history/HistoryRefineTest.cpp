@@ -106,6 +106,28 @@ TEST(HistoryRefine, ReRefinementRewritesTheEntryThroughTheService) {
 }
 
 // Every failure ends the retry (the pending count comes down); 401 goes to the session.
+// A row offers going back to the raw text only for a refined entry whose text the refinement
+// changed; an entry stored without that fact counts as changed.
+TEST(HistoryRefine, ARowIsRefinedWhenItsLevelChangedTheText) {
+    struct Case {
+        EnhancementLevel level;
+        std::optional<bool> rawDiffers;
+        bool refined;
+    };
+    const Case cases[] = {{EnhancementLevel::light, true, true},
+                          {EnhancementLevel::full, false, false},
+                          {EnhancementLevel::light, std::nullopt, true},
+                          {EnhancementLevel::none, true, false},
+                          {EnhancementLevel::none, std::nullopt, false}};
+    for (const Case& c : cases) {
+        DictationRecord record;
+        record.enhancement = c.level;
+        record.rawDiffersFromFinal = c.rawDiffers;
+        EXPECT_EQ(HistoryRowModel(record).isRefined(), c.refined)
+            << toRaw(c.level).toStdString() << ' ' << c.rawDiffers.value_or(false);
+    }
+}
+
 TEST(HistoryRefine, FailuresBecomeTheRowErrorOrSignOut) {
     detail_HistoryRefineTest::Fixture f;
     f.server.on("llm", test::HttpReply::json(500, R"({"success":false,"error":"boom"})"));
