@@ -35,13 +35,6 @@ QString policyWord(ActivationPolicy policy) {
     return QStringLiteral("unbekannt");
 }
 
-// The command names of the desktop's notification processes: a reopen they send is the click on a
-// notification, which has its own handling.
-bool isNotificationProcess(const QString& name) {
-    return name == QLatin1String("usernoted") || name == QLatin1String("usernotification") ||
-           name == QLatin1String("NotificationCent");
-}
-
 } // namespace detail_AppDelegate
 
 AppDelegate::AppDelegate(Dependencies deps, Peers peers)
@@ -154,20 +147,6 @@ void AppDelegate::reopenOwnBundle() {
         return;
     lastSyntheticReopen_ = now;
     program().openOwnBundle();
-}
-
-bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const std::optional<QString>& sender) {
-    using namespace detail_AppDelegate;
-    if (sender && isNotificationProcess(*sender)) {
-        log(QStringLiteral("reopen_suppressed"), {{QStringLiteral("sender"), *sender}});
-        return false;
-    }
-    log(QStringLiteral("reopen"),
-        {{QStringLiteral("sender"), sender.value_or(QStringLiteral("nil"))},
-         {QStringLiteral("sichtbar"), hasVisibleWindows ? QStringLiteral("1") : QStringLiteral("0")}});
-    if (!hasVisibleWindows && !launchGateActive_)
-        showMainWindow();
-    return true;
 }
 
 QSize AppDelegate::menuBarIconSize(QSize asset) {

@@ -236,29 +236,6 @@ TEST_F(AppDelegateTest, EndOfSessionShowsTheWindowAndWipesOnlyForADeletedAccount
     EXPECT_EQ(opened, 2);
 }
 
-TEST_F(AppDelegateTest, ReopenFromANotificationProcessIsSuppressedOthersShowTheWindow) {
-    auto delegate = make();
-    int opened = 0;
-    fakes.windows.on.openMainWindow = [&] { ++opened; };
-    EXPECT_FALSE(delegate->shouldHandleReopen(false, QStringLiteral("NotificationCent")));
-    EXPECT_EQ(countOf(QStringLiteral("reopen_suppressed")), 1);
-    EXPECT_EQ(opened, 0);
-
-    delegate->setLaunchGateActive(true);
-    EXPECT_TRUE(delegate->shouldHandleReopen(false, std::nullopt));
-    EXPECT_EQ(opened, 0) << "the update launch gate keeps the window closed";
-    EXPECT_EQ(lines.back().fields.at(QStringLiteral("sender")), QStringLiteral("nil"));
-
-    delegate->setLaunchGateActive(false);
-    EXPECT_TRUE(delegate->shouldHandleReopen(false, QStringLiteral("plasmashell")));
-    EXPECT_EQ(opened, 1);
-    EXPECT_TRUE(delegate->windowVisible());
-    EXPECT_GE(activation.activations, 1);
-    EXPECT_TRUE(delegate->shouldHandleReopen(true, QStringLiteral("plasmashell")));
-    EXPECT_EQ(lines.back().fields.at(QStringLiteral("sichtbar")), QStringLiteral("1"));
-    EXPECT_EQ(opened, 1);
-}
-
 TEST_F(AppDelegateTest, WithoutAWindowOpenerTheOwnProgramIsStartedAtMostOncePerSecond) {
     auto delegate = make();
     delegate->showMainWindow();
