@@ -364,8 +364,7 @@ public:
     // restore and automatic attempt stops. Answers the recordings that work still held.
     QStringList resetRescueWork() { return rescue().resetRescueWork(); }
 
-    // Text for processing and failed processing.
-    QString textForProcessing(const DictationRunRecord& run, const QString& text) const;
+    // Failed processing.
     void handleProcessingFailure(const APIError& error, const QString& text);
     void reportTextLeftUnprocessed();
 
@@ -495,7 +494,6 @@ public:
     void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
                                const std::optional<QString>& target);
     void clearTelemetryContext();
-    bool moduleForcesLiveStyle() const;
     bool moduleForcesEnhancement() const override;
 
 private:
