@@ -9,7 +9,7 @@
 //                        insertion -> every part
 //   CollaboratorWiring   callbacks of key monitor, executor; the session's rescue peer; store
 //                        subscriptions -> the parts each belongs to (results: the session's
-//                        notice and result peers), WiringPipeline; its signals -> the controller
+//                        notice and result peers); its signals -> the controller
 //   AdmissionStage       triggers and chords, admission, start, stop, the enable switch and the
 //                        maximum duration -> AnchoredField, NetworkReport, LiveDictationDriver,
 //                        LiveSetUpSteps, DictationSounds, AgentVoiceCapture, AdmissionPipeline;
@@ -153,7 +153,6 @@ class UserDefaults;
 class DictationPipeline : public QObject,
                           private AdmissionPipeline,
                           private CaptureProblemPipeline,
-                          private WiringPipeline,
                           private RescuePipeline,
                           private ResultPipeline,
                           private NetworkReport {
@@ -511,8 +510,6 @@ private:
     bool upgradeToAssistant() override { return upgradeRunningDictationToAssistant().has_value(); }
     // What the capture problems ask of the controller.
     bool workInFlight() const override { return hasPendingHistoryOrDelivery() || hasUnfinishedWork(); }
-    // What the wiring asks of the controller.
-    bool quickDictionaryAllowed() const override { return runs_.enabled() && isIdle(); }
     // Connects the admission's signals to what follows them.
     void followAdmission();
     // Connects the termination's signals to the stages whose work ends.
