@@ -387,13 +387,20 @@ void Application::startStores(const ApplicationPaths& paths) {
         DictionaryStore::Setup{.defaults = defaults_, .client = client_.get()}, *dictionaryLearning_);
     // The account and the dictionary follow the session once the stored one has been read from
     // the keychain (bound earlier, the dictionary would take the moment before for a sign-out).
+    // So does the account's input of the tester gate: the gate decides only once it has both, so
+    // a tester's stored choices are never judged by the moment before the sign-in is back. The
+    // service's account answer carries no tester entitlement, so that input stays false and the
+    // gate opens through the profile's role.
     session_->restore([session = QPointer<SessionStore>(session_.get()),
                        account = QPointer<AccountStore>(account_.get()),
-                       dictionary = QPointer<DictionaryStore>(dictionary_.get())] {
+                       dictionary = QPointer<DictionaryStore>(dictionary_.get()),
+                       settings = QPointer<SettingsStore>(settings_.get())] {
         if (session && account)
             account->attach(*session);
         if (session && dictionary)
             dictionary->configure(session, account);
+        if (settings)
+            settings->testerAccountEntitlementChanged(false);
     });
     started(QStringLiteral("account"), [this] { account_.reset(); });
     started(QStringLiteral("dictionary"), [this] {

@@ -79,7 +79,7 @@ class AgentPanelViewModel;
 struct AgentModeBindings;
 class AgentSocketServer;
 class FieldTextAccessor;
-class UnreportedPanelFocus;
+class PanelKeyboard;
 class UserInputObserver;
 class AccessibilityWaker;
 class FieldAnchor;
@@ -533,6 +533,8 @@ private:
     std::shared_ptr<DispatchQueue> audioFileQueue_;
     std::shared_ptr<CaptureEngine> captureEngine_;
     std::shared_ptr<BrowserBridge> browserBridge_;
+    // The extension origins the companion serves: the build's, and the one a setting admits.
+    QStringList chromeOrigins_;
     struct BridgeEventRoute;
     std::shared_ptr<BridgeEventRoute> bridgeEvents_;
     std::unique_ptr<AudioInputDevices> inputDevices_;
@@ -576,7 +578,7 @@ private:
     std::shared_ptr<TextModuleStarter> textModuleStarter_;
     std::unique_ptr<ConfirmCenter> confirmCenter_;
     std::unique_ptr<SelectionCapture> selectionCapture_;
-    std::unique_ptr<UnreportedPanelFocus> assistantPanels_; // outlives the assistant
+    std::unique_ptr<PanelKeyboard> panelKeyboard_; // outlives the assistant and the pipeline
     std::unique_ptr<AssistantSessionController> assistant_;
     std::unique_ptr<NativeNotificationEscalator> noticeEscalator_;
     std::unique_ptr<LiveNoticePanelSurroundings> noticeSurroundings_;

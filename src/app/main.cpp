@@ -5,6 +5,7 @@
 
 #include "app/AppInfoReader.h"
 #include "app/Application.h"
+#include "app/ProgramStart.h"
 #include "app/QmlEngineSetup.h"
 #include "app/SignalBridge.h"
 #include "app/UpdateSettings.h"
@@ -63,19 +64,11 @@ int main(int argc, char** argv) {
         if (!application->showMainWindowAtLaunch())
             QCoreApplication::exit(1);
     };
-    zv::MainQueue::instance().post([&] {
-        QObject::connect(&single, &zv::SingleInstance::decided,
-                         [&](const zv::SingleInstance::Outcome& outcome) {
-                             if (outcome.giveWay)
-                                 return QCoreApplication::exit(0);
-                             mover.moveIfNeeded([&, log = outcome.takeoverLog](zv::AppMover::Outcome moved) {
-                                 if (moved != zv::AppMover::Outcome::stay)
-                                     return QCoreApplication::exit(0);
-                                 launch(log);
-                             });
-                         });
-        single.start(callbackURL);
-    });
+    const zv::ApplicationPaths paths(info.bundleIdentifier);
+    zv::ProgramStart start({single, mover, paths.defaultsFile(),
+                            paths.supportSubfolder(QStringLiteral("Diagnostics")), callbackURL},
+                           launch, [](int status) { QCoreApplication::exit(status); });
+    zv::MainQueue::instance().post([&] { start.start(); });
     const int result = QGuiApplication::exec();
 
     // Stopping writes what is still pending (defaults, inbox, log) while the queues still run;

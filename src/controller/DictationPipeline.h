@@ -223,6 +223,9 @@ public:
     void installClickInsertion(FieldTextAccessor* fields);
     // The voice edit commands run through the delivery's held command; their refusal is a notice.
     void runEditCommandsThroughDelivery();
+    // One of the program's floating panels took the keyboard: an open return hold drops the
+    // Return presses it holds back.
+    void ownPanelBecameKey();
 
     // Agent mode's voice capture through a dictation.
     bool agentCaptureCanStart() const;
@@ -376,8 +379,6 @@ public:
     // The account's usage refresh ended: it may prove the service for automatic recovery.
     void handleUsageRefreshEnded(double startedAt, bool succeeded);
     void pasteRecoveredText(const QString& text, RescuePipeline::Pasted done) override;
-    static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
-                                     const QString& text);
 
 public:
     // ---- Object, configuration and lifecycle ----
@@ -485,14 +486,10 @@ private:
 
 public:
 public:
-    // Helpers.
-    static std::optional<QString>
-    microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields);
     // The dictation's language, module, mode and target on the telemetry context, and uploads
-    // held back while it runs; clearTelemetryContext undoes both.
+    // held back while it runs; the delivery's return to idle undoes both.
     void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
                                const std::optional<QString>& target);
-    void clearTelemetryContext();
     bool moduleForcesEnhancement() const override;
 
 private:

@@ -2209,6 +2209,14 @@ Please briefly describe what didn&apos;t work:
         <source>Diktat vollständig</source>
         <translation>Dictation complete</translation>
     </message>
+    <message>
+        <source>Bedienungshilfen-Zugriff fehlt</source>
+        <translation>Accessibility access missing</translation>
+    </message>
+    <message>
+        <source>Keine Internetverbindung</source>
+        <translation>No internet connection</translation>
+    </message>
 </context>
 <context>
     <name>DictationDeviceKeyTable</name>
@@ -2794,6 +2802,10 @@ Please briefly describe what didn&apos;t work:
     <message>
         <source>Damit Chrome im Hintergrund bleibt, laden Sie die Seite neu.</source>
         <translation>To keep Chrome in the background, reload the page.</translation>
+    </message>
+    <message>
+        <source>Feldwechsel abgebrochen</source>
+        <translation>Field switch cancelled</translation>
     </message>
 </context>
 <context>

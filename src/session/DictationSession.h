@@ -245,6 +245,8 @@ public:
     std::optional<QString> lastAudioTempURL() const {
         return recording_->handedOver ? std::nullopt : lastAudioTempURL_;
     }
+    // The level fields of the last capture (the microphone and its levels); none before one ran.
+    std::optional<DiagFields> lastLevelFields() const;
     const QString& lastSalvageTail() const { return lastSalvageTail_; }
     const QString& rescueSalvageText() const { return rescueSalvageText_; }
     const std::optional<RescueResult>& completedRescueResult() const { return completedRescueResult_; }
@@ -263,6 +265,8 @@ public:
     int pendingRecordingClosures() const { return *recordingClosures_; }
     // The tail after a stop still listens for the last words.
     bool hasRunningTail() const { return tailTask_.has_value(); }
+    // The running rescue gave way to a new dictation (it goes on in the background).
+    bool rescueDeferredForNewDictation() const { return rescueDeferredForNewDictation_; }
     bool epochModeActive() const { return epochModeActive_; }
     int epochCleanupPieces() const { return epochCleanupPieces_; }
     int epochCleanupFallbacks() const { return epochCleanupFallbacks_; }

@@ -286,7 +286,11 @@ bool verifyBrowserPeer(int fd, const std::string& expectedAppPath) {
 }
 
 int runBrowserHost(const std::string& origin, const CompanionContext& ctx, const CompanionBuild& build) {
-    const auto allowed = allowedExtensionOrigins(build.chromeExtensionId);
+    // The build's extension, and one the user (or a test) admits besides it, as the app does.
+    auto allowed = allowedExtensionOrigins(build.chromeExtensionId);
+    if (const auto admitted = ctx.system->environment("ZV_ADMITTED_EXTENSION_ID"))
+        for (const std::string& extra : allowedExtensionOrigins(*admitted))
+            allowed.push_back(extra);
     if (std::find(allowed.begin(), allowed.end(), origin) == allowed.end())
         return 0;
     // The host serves only the app it was installed with: a known identifier, and the app's

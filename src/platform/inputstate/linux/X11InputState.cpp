@@ -13,9 +13,10 @@
 namespace zv {
 
 struct X11InputState::Impl {
-    Display* events = nullptr; // main thread: raw events
+    Display* events = nullptr; // raw events, under `eventsMutex`
     Display* state = nullptr;  // any thread, under the mutex: modifier queries
     std::mutex mutex;
+    std::mutex eventsMutex;
     int xiOpcode = -1;
     std::unique_ptr<QSocketNotifier> notifier;
     // The keys this process posts come from the XTEST device too; they are not the user's.
@@ -68,6 +69,23 @@ X11InputState::~X11InputState() {
 }
 
 void X11InputState::onEvents() {
+    std::lock_guard lock(d->eventsMutex);
+    takeEvents();
+}
+
+// The counts include every press the server had made before the question: a command started by a
+// key reads a count that holds that key, not one its raw event is still on the way to.
+void X11InputState::catchUp() {
+    std::lock_guard lock(d->eventsMutex);
+    if (!d->events)
+        return;
+    XSync(d->events, False);
+    takeEvents();
+}
+
+void X11InputState::takeEvents() {
+    if (!d->events)
+        return;
     while (XPending(d->events) > 0) {
         XEvent e;
         XNextEvent(d->events, &e);
@@ -93,9 +111,11 @@ void X11InputState::onEvents() {
 }
 
 std::uint64_t X11InputState::keyDownCount() {
+    catchUp();
     return keys_.load();
 }
 std::uint32_t X11InputState::mouseDownCount() {
+    catchUp();
     return clicks_.load();
 }
 
