@@ -13,6 +13,7 @@
 #include "agent/wire/AgentJson.h"
 #include "agent/wire/AgentReadingInstruction.h"
 #include "diagnostics/DeviceTelemetry.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"

@@ -70,6 +70,7 @@
 #include "audio/AudioInputDevices.h"
 #include "audio/CaptureEngine.h"
 #include "audio/CaptureLevelProbeEngine.h"
+#include "audio/HeldRecordings.h"
 #include "audio/LevelProbe.h"
 #include "audio/MicrophoneOccupancy.h"
 #include "audio/OtherAudioControl.h"
@@ -494,6 +495,7 @@ void Application::startAudio(const ApplicationPaths& paths) {
     // Recordings are written, finalised and pruned on one file queue; side recordings a crash
     // or a full disk left beyond their limits are pruned before the first dictation writes.
     audioFileQueue_ = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.audio-io"));
+    heldRecordings_ = std::make_shared<HeldRecordings>(platform_.audioFiles);
     SideRecording::sweep(audioFileQueue_, paths);
     started(QStringLiteral("audio files"), [this] {
         // Files still being finalised reach the disk before the queues shut down.
@@ -501,6 +503,7 @@ void Application::startAudio(const ApplicationPaths& paths) {
         audioFileQueue_->post([drained] { drained->countDown(); });
         Scheduler::current().wait(*drained, kAudioTeardownBudget);
         audioFileQueue_.reset();
+        heldRecordings_.reset();
     });
 
     captureEngine_ = CaptureEngine::create(platform_.audioCapture, sharedCaptureDiagnostics());

@@ -149,6 +149,7 @@ class AutoDictionaryObserver;
 class TextModuleStore;
 class TextModuleEditorModel;
 class DispatchQueue;
+class HeldRecordings;
 class EditCommandExecutor;
 class EditOverrideService;
 class EditPathCache;
@@ -437,6 +438,8 @@ private:
     void configureController();
     // The notice that the history file was refused because it is a symbolic link.
     void announceRefusedHistory();
+    // A dictation the history could not write (a full disk): the user learns it is held.
+    void announceHeldHistoryEntry();
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);
     void startTelemetry(const ApplicationPaths& paths, const QString& routerURL);
@@ -531,6 +534,8 @@ private:
     std::unique_ptr<ShadowFetchService> shadowFetch_;
     std::unique_ptr<NetworkRecoveryMonitor> networkMonitor_;
     std::shared_ptr<DispatchQueue> audioFileQueue_;
+    // Recordings the recorder could not write (a full disk), until the history writes them.
+    std::shared_ptr<HeldRecordings> heldRecordings_;
     std::shared_ptr<CaptureEngine> captureEngine_;
     std::shared_ptr<BrowserBridge> browserBridge_;
     // The extension origins the companion serves: the build's, and the one a setting admits.

@@ -4128,6 +4128,14 @@ Menu key as the default.</translation>
         <translation>The history file is a symbolic link and is therefore not opened. New dictations are still inserted; their recordings are kept for restoring.</translation>
     </message>
     <message>
+        <source>Diktat nicht gespeichert</source>
+        <translation>Dictation not saved</translation>
+    </message>
+    <message>
+        <source>Das Diktat wurde eingefügt, aber nicht vollständig im Verlauf gespeichert, etwa weil der Datenträger voll ist. ZelvanVoice behält es und trägt es nach, sobald das Speichern wieder gelingt.</source>
+        <translation>The dictation was inserted but not completely saved to the history, for instance because the disk is full. ZelvanVoice keeps it and adds it as soon as saving works again.</translation>
+    </message>
+    <message>
         <source>Bearbeiten</source>
         <translation>Edit</translation>
     </message>

@@ -50,6 +50,7 @@ class AudioFiles;
 class CaptureEngine;
 class DictationRecorder;
 class DispatchQueue;
+class HeldRecordings;
 class SideRecording;
 class StreamingClient;
 struct CaptureError;
@@ -96,6 +97,8 @@ public:
         QUrl streamUrl;
         std::shared_ptr<DispatchQueue> recordingQueue;
         std::shared_ptr<AudioFiles> audioFiles;
+        // Where a recording whose file could not be written whole is kept until it can be.
+        std::shared_ptr<HeldRecordings> heldRecordings;
         std::shared_ptr<const OpusCodecSource> opusCodecs = std::make_shared<LibopusCodecSource>();
         // What blocks the microphone and its settings; only a replaced program file when none.
         std::shared_ptr<SessionMicrophone> microphone;

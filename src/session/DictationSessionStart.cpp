@@ -174,7 +174,8 @@ void DictationSession::start(StartRequest request) {
                                                    ? recordings_.newCaptureFile(request.userId)
                                                    : std::nullopt;
     if (captureFile) {
-        auto recorder = std::make_shared<DictationRecorder>(deps_.recordingQueue, deps_.audioFiles);
+        auto recorder =
+            std::make_shared<DictationRecorder>(deps_.recordingQueue, deps_.audioFiles, deps_.heldRecordings);
         // The failure is heard on the file queue; the session handles it on the main queue.
         QObject::connect(recorder.get(), &DictationRecorder::failed, [w = weak(), id = currentDictationID_] {
             MainQueue::instance().post([w, id] {

@@ -357,6 +357,44 @@ TEST(CodexIntegration, StartCheckRepairsDriftAndRemovalWorksWithoutSupportFolder
     EXPECT_EQ(f.mcpAufrufe.size(), vorher);
 }
 
+// A configuration that is no regular file (a named pipe, a link to a device that never ends) is
+// neither waited on nor read without end, at the check of a launch as at a setup: the installer
+// reports that it could not set up and leaves the file as it is.
+TEST(CodexIntegration, AConfigurationThatIsNoRegularFileIsLeftAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& config)> prepare;
+    };
+    const Case cases[] = {
+        {"named pipe",
+         [](const QString& config) { ASSERT_EQ(::mkfifo(QFile::encodeName(config).constData(), 0600), 0); }},
+        {"link to /dev/zero",
+         [](const QString& config) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), config)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodexFixture f;
+        f.messungen = {befunde(6)};
+        CodexIntegrationInstaller installer(f.konfig(), f);
+        bisFertig(installer.einrichten());
+        ASSERT_EQ(installer.status(), AgentIntegrationStatus::installiert());
+        ASSERT_TRUE(QFile::remove(f.config));
+        c.prepare(f.config);
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(f.config).constData(), &before), 0);
+
+        CodexIntegrationInstaller amStart(f.konfig(), f);
+        bisFertig(amStart.startAbgleich(), std::chrono::seconds(10));
+        EXPECT_EQ(amStart.fehlergrund(), AgentSetupFailure::fsError);
+        bisFertig(amStart.einrichten(), std::chrono::seconds(10));
+        EXPECT_EQ(amStart.fehlergrund(), AgentSetupFailure::fsError);
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(f.config).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+}
+
 TEST(CodexHookTrust, RepliesAreReadLineByLine) {
     const QString config = QStringLiteral("/h/.codex/config.toml");
     const QString helfer = QStringLiteral("/s/agent/zelvan-agent");

@@ -1,4 +1,5 @@
 #include "platform/inputstate/linux/X11InputState.h"
+#include "platform/events/linux/X11Connection.h"
 
 #include "platform/events/linux/X11OwnKeys.h"
 
@@ -26,8 +27,8 @@ struct X11InputState::Impl {
 
 X11InputState::X11InputState(std::shared_ptr<Accessibility> accessibility)
     : d(std::make_unique<Impl>()), accessibility_(std::move(accessibility)) {
-    d->state = XOpenDisplay(nullptr);
-    d->events = XOpenDisplay(nullptr);
+    d->state = X11Connection::open();
+    d->events = X11Connection::open();
     if (!d->events)
         return;
     int event = 0, error = 0;

@@ -1,4 +1,5 @@
 #include "platform/workspace/linux/X11Workspace.h"
+#include "platform/events/linux/X11Connection.h"
 
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
@@ -138,7 +139,7 @@ struct X11Workspace::Impl {
 X11Workspace::X11Workspace() : X11Workspace(QDBusConnection::systemBus()) {}
 
 X11Workspace::X11Workspace(QDBusConnection system) : d(std::make_unique<Impl>()) {
-    d->display = XOpenDisplay(nullptr);
+    d->display = X11Connection::open();
     if (d->display) {
         d->active = XInternAtom(d->display, "_NET_ACTIVE_WINDOW", False);
         d->clientList = XInternAtom(d->display, "_NET_CLIENT_LIST", False);
@@ -146,7 +147,7 @@ X11Workspace::X11Workspace(QDBusConnection system) : d(std::make_unique<Impl>())
         d->wmName = XInternAtom(d->display, "_NET_WM_NAME", False);
         d->utf8 = XInternAtom(d->display, "UTF8_STRING", False);
     }
-    d->events = XOpenDisplay(nullptr);
+    d->events = X11Connection::open();
     if (d->events) {
         d->currentDesktop = XInternAtom(d->events, "_NET_CURRENT_DESKTOP", False);
         XSelectInput(d->events, DefaultRootWindow(d->events), PropertyChangeMask);
