@@ -25,10 +25,12 @@ bool setNonBlocking(int fd) {
 
 const char* const kAcceptedBundleIdentifiers[] = {"at.qelto.zelvan.zodi", "at.qelto.zelvan.zodi.dev"};
 
+// The extension's hello in the bridge's own words ("protocol"), which the app reads once it is
+// handed over; a hello the bridge could not read is not worth holding.
 bool isHello(const Json& message) {
     if (message.size() != 3 || stringMember(message, "event") != "hello")
         return false;
-    const auto version = message.find("protocolVersion");
+    const auto version = message.find("protocol");
     const auto extension = stringMember(message, "extensionVersion");
     return version != message.end() && version->is_number_integer() && extension && extension->size() <= 64;
 }
