@@ -120,7 +120,6 @@ TEST(HistoryRefine, ReRefinementRewritesTheEntryThroughTheService) {
     EXPECT_EQ((*page)[0].enhancement, EnhancementLevel::none);
 }
 
-// Every failure ends the retry (the pending count comes down); 401 goes to the session.
 // A row offers going back to the raw text only for a refined entry whose text the refinement
 // changed; an entry stored without that fact counts as changed.
 TEST(HistoryRefine, ARowIsRefinedWhenItsLevelChangedTheText) {
@@ -143,6 +142,7 @@ TEST(HistoryRefine, ARowIsRefinedWhenItsLevelChangedTheText) {
     }
 }
 
+// Every failure ends the retry (the pending count comes down); 401 goes to the session.
 TEST(HistoryRefine, FailuresBecomeTheRowErrorOrSignOut) {
     detail_HistoryRefineTest::Fixture f;
     f.server.on("llm", test::HttpReply::json(500, R"({"success":false,"error":"boom"})"));
