@@ -123,6 +123,11 @@ void AppDelegate::handleAuthCleared(const QVariantMap& userInfo) {
 }
 
 void AppDelegate::handleShowMainWindowRequest() {
+    // A later start of the program is this desktop's reopen. Which launcher started it is not
+    // known; the window comes to the front even when it is open, since nothing else raises it here.
+    log(QStringLiteral("reopen"),
+        {{QStringLiteral("sender"), QStringLiteral("nil")},
+         {QStringLiteral("sichtbar"), windowVisible_ ? QStringLiteral("1") : QStringLiteral("0")}});
     if (!launchGateActive_)
         showMainWindow();
 }

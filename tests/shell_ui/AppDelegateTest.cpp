@@ -236,6 +236,29 @@ TEST_F(AppDelegateTest, EndOfSessionShowsTheWindowAndWipesOnlyForADeletedAccount
     EXPECT_EQ(opened, 2);
 }
 
+// A later start of the program asks the running copy for its window: logged as a reopen, held
+// back by the update launch gate, and brought to the front even when it is open.
+TEST_F(AppDelegateTest, ALaterStartReopensTheWindowUnlessTheLaunchGateHoldsIt) {
+    auto delegate = make();
+    int opened = 0;
+    fakes.windows.on.openMainWindow = [&] { ++opened; };
+    delegate->setLaunchGateActive(true);
+    delegate->handleShowMainWindowRequest();
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(countOf(QStringLiteral("reopen")), 1);
+    EXPECT_EQ(lines.back().fields, (DiagFields{{QStringLiteral("sender"), QStringLiteral("nil")},
+                                               {QStringLiteral("sichtbar"), QStringLiteral("0")}}));
+
+    delegate->setLaunchGateActive(false);
+    delegate->handleShowMainWindowRequest();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(delegate->windowVisible());
+    EXPECT_GE(activation.activations, 1);
+    delegate->handleShowMainWindowRequest();
+    EXPECT_EQ(lines.back().fields.at(QStringLiteral("sichtbar")), QStringLiteral("1"));
+    EXPECT_EQ(opened, 2);
+}
+
 TEST_F(AppDelegateTest, WithoutAWindowOpenerTheOwnProgramIsStartedAtMostOncePerSecond) {
     auto delegate = make();
     delegate->showMainWindow();
