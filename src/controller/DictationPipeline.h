@@ -476,6 +476,9 @@ public:
     // Release and stop, through the stop.
     void handleHoldKeyRelease(bool fromHotkey) { admission().handleHoldKeyRelease(fromHotkey); }
     void handleDiscardKey(std::int64_t token) { admission().handleDiscardKey(token); }
+    // The quick dictionary's panel, asked for by its key or the menu: only while dictation is on
+    // and none runs.
+    void showQuickDictionary() { admission().showQuickDictionaryFromKey(); }
     void stop(const std::function<void()>& finalStep) { admission().stop(finalStep); }
     bool isPlainHoldKeyDictation() const { return admission().isPlainHoldKeyDictation(); }
 
