@@ -399,13 +399,6 @@ QString DictationSession::rawFinalText() const {
     return rawFinalAccum_.trimmed();
 }
 
-std::optional<QString> DictationSession::epochLayer1Text() const {
-    if (!epochModeActive_ || !epochLedger_)
-        return std::nullopt;
-    const QString text = epochLedger_->keptL1Text().trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional(text);
-}
-
 void DictationSession::resolveEpochBarrier(qint64 cmdSeq, bool consume) {
     if (!epochModeActive_ || epochDead_)
         return;

@@ -238,7 +238,6 @@ public:
     bool streamDetached() const { return streamDetached_; }
     LevelMeter& levelMeter() { return levelMeter_; }
     QString rawFinalText() const;
-    std::optional<QString> epochLayer1Text() const;
     std::optional<CaptureTimings> captureTimings() const;
     std::optional<LiveEndAnchors> makeLiveEndAnchors() const;
     bool canRescue(RescueStage stage) const;
