@@ -120,6 +120,16 @@ TEST(HistoryRefine, ReRefinementRewritesTheEntryThroughTheService) {
     EXPECT_EQ((*page)[0].enhancement, EnhancementLevel::none);
 }
 
+// A refinement that gives back the raw text, only composed differently, has changed nothing.
+TEST(HistoryRefine, AnAnswerThatReadsAsTheRawTextLeavesItUnchanged) {
+    detail_HistoryRefineTest::Fixture f;
+    f.server.on("llm", test::HttpReply::json(200, R"({"text":"a\u0308hm also der befund ist gut"})"));
+    f.retry();
+    EXPECT_EQ(f.row().record().finalText, QStringLiteral("a\u0308hm also der befund ist gut"));
+    EXPECT_EQ(f.row().record().rawDiffersFromFinal, false);
+    EXPECT_FALSE(f.row().isRefined());
+}
+
 // A row offers going back to the raw text only for a refined entry whose text the refinement
 // changed; an entry stored without that fact counts as changed.
 TEST(HistoryRefine, ARowIsRefinedWhenItsLevelChangedTheText) {
