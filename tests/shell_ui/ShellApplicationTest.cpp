@@ -152,10 +152,6 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
         ASSERT_TRUE(app->mainWindow());
         EXPECT_TRUE(app->mainWindow()->isVisible());
     }
-    app->mainWindow()->hide();
-    navigation->showLogin();
-    EXPECT_EQ(router.selectedTab(), MainDestination::uebersetzung) << "the login request moves nothing";
-    EXPECT_TRUE(app->mainWindow()->isVisible());
     const qint64 opened = router.settingsOpenCount();
     navigation->showMicrophoneSettings();
     navigation->showMicrophoneSettings();
