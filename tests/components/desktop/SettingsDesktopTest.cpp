@@ -23,10 +23,14 @@
 #include "views/settings/SettingsViewModels.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSGRendererInterface>
 #include <QTest>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,56 @@ void collectVisibleTexts(QQuickItem* root, QStringList& out) {
         out << text.toString();
     for (QQuickItem* child : root->childItems())
         collectVisibleTexts(child, out);
+}
+
+} // namespace detail_SettingsDesktopTest
+
+namespace detail_SettingsDesktopTest {
+
+// What the X server shows of `window` now: the pixels of its last frames as they were put on
+// screen one after another, where grabWindow() draws a fresh frame of the whole window.
+QImage shownOnScreen(QQuickWindow* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return {};
+    const QSize size = window->size() * window->devicePixelRatio();
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(window->winId()), 0, 0,
+                                          uint16_t(size.width()), uint16_t(size.height()), ~0u),
+                            nullptr);
+    if (!reply)
+        return {};
+    const int bytes = xcb_get_image_data_length(reply);
+    QImage image;
+    if (reply->depth == 24 && bytes == size.width() * size.height() * 4)
+        image = QImage(xcb_get_image_data(reply), size.width(), size.height(), QImage::Format_RGB32).copy();
+    free(reply);
+    return image;
+}
+
+// The pixels of `shown` outside `inside` that differ from `fresh`, as a count, with the first one.
+struct Trail {
+    int pixels = 0;
+    QPoint first;
+};
+Trail trailOutside(const QImage& shown, const QImage& fresh, const QRect& inside) {
+    Trail trail;
+    const QImage a = shown.convertToFormat(QImage::Format_RGB32);
+    const QImage b = fresh.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (inside.contains(x, y) || qRgb(qRed(rowA[x]), qGreen(rowA[x]), qBlue(rowA[x])) ==
+                                             qRgb(qRed(rowB[x]), qGreen(rowB[x]), qBlue(rowB[x])))
+                continue;
+            if (trail.pixels++ == 0)
+                trail.first = QPoint(x, y);
+        }
+    }
+    return trail;
 }
 
 } // namespace detail_SettingsDesktopTest
@@ -387,6 +441,117 @@ TEST(SettingsDesktop, TesterPageSwitchesProbeAndHelpOnARealDesktop) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(opened.isEmpty());
     ZVLinks::setOpener(nullptr);
+    app.stop();
+}
+
+TEST(SettingsDesktop, ScrolledPagesLeaveNoTrailUnderTheSoftwareRenderer) {
+    using namespace detail_SettingsDesktopTest;
+    ZV_REQUIRE_DESKTOP();
+    // Qt's software renderer, as where there is no GPU (a virtual machine, a remote desktop): each
+    // frame draws only what changed, over what the frames before it left on screen.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    ServiceFixture server;
+    Application app(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
+    app.settings().setTesterEntitled(true);
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_EQ(window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    window->requestActivate();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isActive(); }));
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
+    // Until nothing moves any more and the window has drawn no frame for a while (a scroll bar
+    // that fades draws frames until it is gone).
+    const auto drawn = [&](QQuickItem* flickable) {
+        int seen = -1;
+        int quiet = 0;
+        return scheduler().pumpUntil([&] {
+            scheduler().settle();
+            quiet = frames == seen && !flickable->property("moving").toBool() ? quiet + 1 : 0;
+            seen = frames;
+            return quiet >= 40;
+        });
+    };
+    XInput input;
+    ASSERT_TRUE(input.isOpen());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      centreOf(item(window, QStringLiteral("nav-settings"))));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("settingsPage-allgemein")); }));
+    SettingsLayerModel& layer = *app.settingsViews().layer();
+    const QString dir = QDir(binaryDir()).filePath(QStringLiteral("settings-trails"));
+    QDir().mkpath(dir);
+    for (const QString& category :
+         {QStringLiteral("allgemein"), QStringLiteral("startSichtbarkeit"), QStringLiteral("audioEingang"),
+          QStringLiteral("datenschutzBackup"), QStringLiteral("agentModus"), QStringLiteral("module:medical"),
+          QStringLiteral("tester")}) {
+        SCOPED_TRACE(category.toStdString());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          centreOf(item(window, QStringLiteral("settings-") + category)));
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return layer.category() == category; }));
+        QString name = category;
+        name.replace(QLatin1Char(':'), QLatin1Char('-'));
+        QQuickItem* page = item(window, category.startsWith(QStringLiteral("module:"))
+                                            ? QStringLiteral("moduleSettingsPage")
+                                            : QStringLiteral("settingsPage-") + category);
+        ASSERT_NE(page, nullptr);
+        auto* flickable = page->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(flickable, nullptr);
+        ASSERT_TRUE(drawn(flickable));
+        // What scrolls, and the scroll bar beside it that shows while it does.
+        QRect bar;
+        for (QQuickItem* part : page->childItems())
+            if (QByteArray(part->metaObject()->className()).contains("ScrollBar"))
+                bar |= part->mapRectToScene(QRectF(0, 0, part->width(), part->height())).toAlignedRect();
+        const QRect inside =
+            bar |
+            flickable->mapRectToScene(QRectF(0, 0, flickable->width(), flickable->height())).toAlignedRect();
+        // What the window shows outside the page, drawn without the page's content.
+        QQuickItem* content = flickable->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(content, nullptr);
+        content->setVisible(false);
+        const QImage bare = window->grabWindow();
+        content->setVisible(true);
+        ASSERT_TRUE(drawn(flickable));
+        const QPoint wheelAt = window->mapToGlobal(centreOf(page));
+        // Down the page by the wheel, a few notches at a time, to its end, then back up to its top.
+        int steps = 0;
+        for (const char* end : {"atYEnd", "atYBeginning"}) {
+            const int button = end == std::string_view("atYEnd") ? 5 : 4;
+            for (; steps < 80 && !flickable->property(end).toBool(); ++steps) {
+                const qreal before = flickable->property("contentY").toReal();
+                for (int notch = 0; notch < 4; ++notch)
+                    input.click(wheelAt.x(), wheelAt.y(), button);
+                ASSERT_TRUE(scheduler().pumpUntil(
+                    [&] { return flickable->property("contentY").toReal() != before; }));
+                ASSERT_TRUE(drawn(flickable));
+                const QImage shown = shownOnScreen(window);
+                ASSERT_FALSE(shown.isNull());
+                const QImage fresh = window->grabWindow();
+                // On screen, and in a frame drawn afresh, outside the page is what shows without it.
+                for (const auto& [image, what] :
+                     {std::pair{&shown, "on screen"}, std::pair{&fresh, "drawn afresh"}}) {
+                    const Trail trail = trailOutside(*image, bare, inside);
+                    if (trail.pixels > 0) {
+                        image->save(
+                            QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(name, QLatin1String(what))));
+                        bare.save(QDir(dir).filePath(name + QStringLiteral("-bare.png")));
+                    }
+                    ASSERT_EQ(trail.pixels, 0)
+                        << what << ": first at " << trail.first.x() << "," << trail.first.y()
+                        << " with the page at " << inside.x() << "," << inside.y() << " " << inside.width()
+                        << "x" << inside.height() << ", scrolled to "
+                        << flickable->property("contentY").toReal();
+                }
+                // Within the page, what was scrolled into view was drawn there.
+                const Trail stale = trailOutside(shown, fresh, bar);
+                EXPECT_EQ(stale.pixels, 0) << "first at " << stale.first.x() << "," << stale.first.y()
+                                           << ", scrolled to " << flickable->property("contentY").toReal();
+            }
+        }
+    }
     app.stop();
 }
 
