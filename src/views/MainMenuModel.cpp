@@ -2,6 +2,7 @@
 
 #include "foundation/MainQueue.h"
 #include "shell/MainMenu.h"
+#include "views/ApplicationWindows.h"
 
 #include <QHash>
 #include <QQmlEngine>
@@ -45,8 +46,7 @@ bool performStandard(const QString& action, QQuickWindow* window, QQuickItem* fo
         return true;
     }
     if (action == QLatin1String("arrangeInFront:")) {
-        window->raise();
-        window->requestActivate();
+        bringApplicationWindowsToFront(window);
         return true;
     }
     static const QHash<QString, const char*> editing{
