@@ -5671,6 +5671,10 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
         <source>Updater nicht konfiguriert</source>
         <translation>Updater not configured</translation>
     </message>
+    <message>
+        <source>Dieser Build aktualisiert sich nicht selbst.</source>
+        <translation>This build does not update itself.</translation>
+    </message>
 </context>
 <context>
     <name>WeckwortButton</name>
