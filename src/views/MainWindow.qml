@@ -204,6 +204,9 @@ ApplicationWindow {
                 barMenu.furnish();
                 barMenu.populate();
             }
+            // Its list places the items it was just given at once, not with the next frame: a click
+            // that comes before that frame (a slow renderer's first) lands on its item.
+            onOpened: (barMenu.contentItem as ListView).forceLayout()
         }
     }
     // qmllint enable unqualified
