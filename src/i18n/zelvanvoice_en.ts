@@ -5737,6 +5737,13 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     </message>
 </context>
 <context>
+    <name>ZVAddButton</name>
+    <message>
+        <source>Hinzufügen</source>
+        <translation>Add</translation>
+    </message>
+</context>
+<context>
     <name>ZVAnnouncementBar</name>
     <message>
         <source>Vorschau</source>

@@ -16,6 +16,7 @@
 #include "stores/AppRouter.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/AtspiTree.h"
 #include "support/LinkFakes.h"
 #include "support/ManualScheduler.h"
 #include "support/SignedInApp.h"
@@ -34,11 +35,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 namespace zv::test {
 
 namespace detail_SettingsDesktopTest {
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 // The first visible item of that name below `from` (the window's root when none).
 QQuickItem* item(QQuickWindow* window, const QString& name, QQuickItem* from = nullptr) {
@@ -552,6 +557,113 @@ TEST(SettingsDesktop, ScrolledPagesLeaveNoTrailUnderTheSoftwareRenderer) {
             }
         }
     }
+    app.stop();
+}
+
+// What a screen reader reads on every settings page, over AT-SPI: every control it can move to is
+// announced by a name (a switch, a picker and a field by the label of their row), and the
+// confirmation that a stricter retention asks for by its title and message.
+TEST(SettingsDesktop, EveryControlOfTheSettingsPagesIsAnnouncedByName) {
+    using namespace detail_SettingsDesktopTest;
+    ZV_REQUIRE_DESKTOP();
+    ServiceFixture server;
+    Application app(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
+    app.settings().setTesterEntitled(true);
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    window->requestActivate();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isActive(); }));
+    AtspiTree tree;
+    ASSERT_TRUE(tree.isOpen());
+    const auto click = [&](QQuickItem* at) {
+        ASSERT_NE(at, nullptr);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(at));
+    };
+    click(item(window, QStringLiteral("nav-settings")));
+    SettingsLayerModel& layer = *app.settingsViews().layer();
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("settingsPage-allgemein")); }));
+    // A few controls as they are read: (page, role, name, description).
+    const std::vector<std::array<QString, 4>> read{
+        {u"allgemein"_s, u"check box"_s, u"Töne bei Start und Ende"_s, {}},
+        {u"allgemein"_s, u"push button"_s, u"Klang"_s, u"Sanft"_s},
+        {u"allgemein"_s, u"push button"_s, u"Primäres Kürzel"_s, u"Menü"_s},
+        {u"allgemein"_s, u"push button"_s, u"Oben rechts"_s, {}},
+        {u"allgemein"_s, u"scroll bar"_s, u"Allgemein"_s, {}},
+        {u"audioEingang"_s, u"push button"_s, u"Systemstandard"_s, {}},
+        {u"datenschutzBackup"_s, u"push button"_s, u"Lokale Datenaufbewahrung"_s,
+         u"Unbegrenzt lokal behalten"_s},
+        {u"tester"_s, u"check box"_s, u"Komma"_s, {}},
+    };
+    for (const QString& category :
+         {QStringLiteral("allgemein"), QStringLiteral("startSichtbarkeit"), QStringLiteral("audioEingang"),
+          QStringLiteral("datenschutzBackup"), QStringLiteral("agentModus"), QStringLiteral("module:medical"),
+          QStringLiteral("module:legal"), QStringLiteral("tester")}) {
+        SCOPED_TRACE(category.toStdString());
+        click(item(window, QStringLiteral("settings-") + category));
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return layer.category() == category; }));
+        scheduler().settle();
+        QCoreApplication::processEvents();
+        // The page a screen of it at a time, top to bottom: a screen reader lists what shows.
+        QQuickItem* page = item(window, category.startsWith(QStringLiteral("module:"))
+                                            ? QStringLiteral("moduleSettingsPage")
+                                            : QStringLiteral("settingsPage-") + category);
+        ASSERT_NE(page, nullptr);
+        auto* flickable = page->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(flickable, nullptr);
+        std::vector<AtspiNode> nodes;
+        QStringList unnamed;
+        for (int screen = 0; screen < 20; ++screen) {
+            flickable->setProperty("contentY", screen * flickable->height() * 0.8);
+            scheduler().settle();
+            QCoreApplication::processEvents();
+            const std::vector<AtspiNode> shown = tree.readOwnApplication();
+            ASSERT_GT(shown.size(), 20u);
+            for (const AtspiNode& node : shown)
+                if (node.hasState(AtspiNode::kFocusable) && node.hasState(AtspiNode::kVisible) &&
+                    node.name.trimmed().isEmpty() &&
+                    !unnamed.contains(node.roleName + QStringLiteral(" in ") + node.trail))
+                    unnamed << node.roleName + QStringLiteral(" in ") + node.trail;
+            nodes.insert(nodes.end(), shown.begin(), shown.end());
+            if (flickable->property("atYEnd").toBool())
+                break;
+        }
+        flickable->setProperty("contentY", 0);
+        for (const auto& [page, role, name, description] : read) {
+            if (page != category)
+                continue;
+            EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(),
+                                    [&](const AtspiNode& node) {
+                                        return node.roleName == role && node.name == name &&
+                                               (description.isEmpty() || node.description == description);
+                                    }))
+                << role.toStdString() << " " << name.toStdString();
+        }
+        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.size() << " of " << nodes.size() << " nodes unnamed:\n  "
+                                       << unnamed.join(QStringLiteral("\n  ")).toStdString();
+    }
+
+    // The confirmation of a stricter retention reads as a dialog by its title and message.
+    click(item(window, QStringLiteral("settings-datenschutzBackup")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("retentionPicker")); }));
+    click(item(window, QStringLiteral("retentionPicker")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("menuOption3")); }));
+    click(item(window, QStringLiteral("menuOption3")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return item(window, QStringLiteral("confirmAction")) != nullptr;
+    }));
+    QCoreApplication::processEvents();
+    const QString title = item(window, QStringLiteral("confirmTitle"))->property("text").toString();
+    bool dialog = false;
+    for (const AtspiNode& node : tree.readOwnApplication())
+        dialog = dialog ||
+                 ((node.roleName == QLatin1String("dialog") || node.roleName == QLatin1String("alert")) &&
+                  node.name == title && node.description.contains(QStringLiteral("Endgültig")));
+    EXPECT_TRUE(dialog) << "a dialog named " << title.toStdString();
+    click(item(window, QStringLiteral("confirmCancel")));
     app.stop();
 }
 
