@@ -9,7 +9,8 @@
 // With the argument 0 the recorder repaints what its tick changed; with 1 it repaints its whole
 // content at every frame, as the pill does. Main-thread time per frame (goal: recorder at most 2×
 // the pill, its p95 at most 4 ms); reports p50 and p95 of both, the median repainted areas and
-// the ratio of the medians.
+// the ratio of the medians. Then a final text of 200,000 and 1,000,000 characters without a space
+// reaches the live text: the main thread's time until its frame is drawn.
 
 #include "BenchStats.h"
 
@@ -225,6 +226,53 @@ BENCHMARK(RecorderWithBarsAndLiveTextAgainstIdlePill)
     ->ArgName("recorderRepaintsAll")
     ->Arg(0)
     ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A final text of 200,000 or 1,000,000 characters without a space reaching the recorder's live
+// text: main-thread time from the text set to the frame presented (goal: well under a frame's
+// worth of the text's length, never seconds), and how many characters the live text laid out.
+void LongTextWithoutSpacesReachesTheLiveText(benchmark::State& state) {
+    interfaceFontFamily();
+    QQmlEngine engine;
+    setUpQmlEngine(engine);
+    UserDefaults defaults(QDir::home().filePath(QStringLiteral("bench-long.plist")));
+    SettingsStore settings(defaults);
+    const std::shared_ptr<DictationSession> dictation =
+        DictationSession::create({}, test::unavailableSessionPeers());
+    RecorderVisibility visibility;
+    visibility.setVisible(true);
+    PublishedDictation published;
+    published.follow(dictation);
+    RecorderViewModel model(dictation, published, settings, visibility, NotchGeometry{200, 32, true});
+    dictation->setPhase(DictationSession::Phase::recording);
+    const auto recorder = panel(engine, QStringLiteral("recorder/RecorderPanel.qml"), &model);
+    const auto settleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < settleUntil)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    QString text;
+    text.reserve(qsizetype(state.range(0)));
+    for (qsizetype i = 0; i < state.range(0); ++i)
+        text += QChar(u'a' + char16_t(i % 26));
+    double ms = 0;
+    for (auto _ : state) {
+        dictation->setPreviewText(QString());
+        QCoreApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        dictation->setPreviewText(text);
+        recorder->update();
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(recorder.get(), &request);
+        ms = millisecondsSince(start);
+    }
+    state.counters["main_thread_ms"] = ms;
+    state.counters["laid_out_chars"] = double(model.previewText().size());
+}
+BENCHMARK(LongTextWithoutSpacesReachesTheLiveText)
+    ->ArgName("chars")
+    ->Arg(200000)
+    ->Arg(1000000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

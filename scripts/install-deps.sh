@@ -24,8 +24,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # services the tests and the app run against
   xvfb xauth trayer openbox at-spi2-core xclip pulseaudio pulseaudio-utils dbus dbus-daemon dbus-bin dbus-x11 gnome-keyring libsecret-tools flite
-  # the end-to-end test: speech for the microphone, window geometry
-  espeak-ng x11-utils
+  # the end-to-end tests: speech for the microphone, window geometry, a real browser
+  espeak-ng x11-utils chromium
   fonts-inter bootstrap-icons
   # the mail backend hands messages to xdg-email
   xdg-utils zenity

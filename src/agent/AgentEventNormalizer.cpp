@@ -5,6 +5,7 @@
 #include "agent/AgentText.h"
 
 #include <initializer_list>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace zv {
@@ -425,8 +426,11 @@ AgentNormalizationResult AgentEventNormalizer::unknownEvent(const Event& e,
     const auto text = firstString(e.json, {"message", "text", "prompt"});
     AgentInboxItem item = buildItem(e, context, AgentEventKind::unknown, sourceEvent, text, existing);
     item.snoozedUntil.reset();
-    if (existing)
-        item.wiederholungen = existing->wiederholungen.value_or(1) + 1;
+    if (existing) {
+        // A count read from the file may stand at the largest number already: it stays there.
+        const qint64 seen = existing->wiederholungen.value_or(1);
+        item.wiederholungen = seen < std::numeric_limits<qint64>::max() ? seen + 1 : seen;
+    }
     return AgentNormalizedItem{std::move(item), observation(e, std::nullopt)};
 }
 

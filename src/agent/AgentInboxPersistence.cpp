@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <stdio.h>
+
 namespace zv {
 
 namespace detail_AgentInboxPersistence {
@@ -18,6 +21,9 @@ std::string native(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 constexpr qint64 kMaxFileBytes = qint64(64) << 20;
+QString asideName(const QString& file) {
+    return file + QStringLiteral(".unreadable-") + QString::fromStdString(makeUuidText());
+}
 } // namespace detail_AgentInboxPersistence
 
 std::optional<AgentInboxPersistence> AgentInboxPersistence::standard(const ApplicationPaths& paths) {
@@ -73,12 +79,22 @@ AgentInboxLoad AgentInboxPersistence::load() const {
     const AgentInboxLoad discarded{{}, true};
     if (!wire::agentVerzeichnisHaerten(native(directory)))
         return discarded;
-    if (!wire::agentDateiPruefen(native(file)))
-        return discarded;
     // Opened without following a link; the type is checked again on the open descriptor.
-    const auto bytes = readFileNoFollow(file, kMaxFileBytes);
-    if (!bytes)
-        return discarded;
+    std::expected<QByteArray, FileError> bytes = std::unexpected(FileError::Unsafe);
+    if (wire::agentDateiPruefen(native(file)))
+        bytes = readFileNoFollow(file, kMaxFileBytes);
+    if (!bytes) {
+        // A link, another user's file, one too large or without read permission: it holds items
+        // this store does not know. It goes aside as it is, and only then may a new file be written.
+        AgentInboxLoad out = discarded;
+        const QString aside = asideName(file);
+        if (::renameat2(AT_FDCWD, native(file).c_str(), AT_FDCWD, native(aside).c_str(), RENAME_NOREPLACE) ==
+            0)
+            out.setAside = aside;
+        else
+            out.untouchable = true;
+        return out;
+    }
     auto read = decodeReadable(*bytes);
     if (read && read->unreadable == 0)
         return {std::move(read->items), false};
@@ -90,7 +106,7 @@ AgentInboxLoad AgentInboxPersistence::load() const {
         out.items = std::move(read->items);
         out.unreadableItems = read->unreadable;
     }
-    const QString aside = file + QStringLiteral(".unreadable-") + QString::fromStdString(makeUuidText());
+    const QString aside = asideName(file);
     if (writeFileAtomically(aside, *bytes))
         out.setAside = aside;
     return out;

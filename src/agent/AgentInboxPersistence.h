@@ -17,9 +17,12 @@ struct AgentInboxLoad {
     bool discarded = false;
     // Items of a readable file that did not decode; they are left out of `items`.
     int unreadableItems = 0;
-    // The copy of a file read but not read whole ("inbox.json.unreadable-<UUID>"), made before the
-    // next write replaces it.
+    // Where the file went that could not be read whole ("inbox.json.unreadable-<UUID>"): a copy of
+    // one that read but did not decode, or the file itself (a link stays a link) when it could not
+    // be read at all, moved before the next write creates a new one.
     std::optional<QString> setAside;
+    // The file could not be read nor moved out of the way: it must not be written over.
+    bool untouchable = false;
 };
 
 struct AgentInboxPersistence {

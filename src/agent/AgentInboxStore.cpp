@@ -331,7 +331,11 @@ void AgentInboxStore::persistenzLaden() {
     if (!persistence_)
         return;
     AgentInboxLoad loaded = persistence_->load();
-    geladen_ = true;
+    // A file that was neither read nor moved aside stays as it is: nothing is written over it.
+    geladen_ = !loaded.untouchable;
+    if (loaded.untouchable)
+        qCWarning(lcAgentInbox)
+            << "inbox.json unlesbar und nicht beiseitezulegen – wird nicht überschrieben.";
     if (loaded.unreadableItems > 0)
         qCWarning(lcAgentInbox).noquote()
             << QStringLiteral("inbox.json: %1 unlesbare Einträge verworfen, lesbare bleiben.")

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace zv {
@@ -55,22 +57,19 @@ std::function<AgentKommandoErgebnis()> lauf(AgentLaufUmgebung umgebung, QString 
     };
 }
 
-// A listed text as a local path: a file URL decoded, a trailing "/" dropped; none when it is no path.
-std::optional<QString> lokalerPfad(const QString& text) {
-    QString pfad;
-    if (text.startsWith(QLatin1String("file:"))) {
-        const QUrl url(text);
-        if (!url.isValid() || !url.isLocalFile())
-            return std::nullopt;
-        pfad = url.toLocalFile();
-    } else if (text.startsWith(QLatin1Char('/'))) {
-        pfad = text;
-    } else {
-        return std::nullopt;
-    }
-    while (pfad.size() > 1 && pfad.endsWith(QLatin1Char('/')))
-        pfad.chop(1);
-    return pfad;
+// Whether a listed text names the payload root: it holds the root's path, or it is a file URL
+// whose path does.
+bool nenntWurzel(const QString& text, const QString& wurzel) {
+    if (text.contains(wurzel))
+        return true;
+    if (!text.startsWith(QLatin1String("file:")))
+        return false;
+    const QUrl url(text);
+    return url.isValid() && url.isLocalFile() && url.toLocalFile().contains(wurzel);
+}
+
+bool lokalerPfad(const QString& text) {
+    return text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1String("file:/"));
 }
 
 } // namespace detail_AgentIntegrationInstaller
@@ -235,7 +234,7 @@ std::expected<void, int> AgentIntegrationInstaller::nutzlastEinrichten(const QSt
 }
 
 Task<AgentIntegrationInstaller::MarktplatzStand>
-AgentIntegrationInstaller::marktplatzStand(QString nutzlastWurzel) {
+AgentIntegrationInstaller::marktplatzStand(QString nutzlastWurzel, bool zustandLesbar) {
     using namespace detail_AgentIntegrationInstaller;
     const QStringList marktplatzListe =
         detail_AgentIntegrationInstaller::befehl({"plugin", "marketplace", "list", "--json"});
@@ -254,12 +253,14 @@ AgentIntegrationInstaller::marktplatzStand(QString nutzlastWurzel) {
         if (json::string(eintrag, u"name") != name)
             continue;
         gefunden = true;
-        bool eigen = false;
-        for (const QString& text : agentAlleTexte(eintrag))
-            if (lokalerPfad(text) == nutzlastWurzel)
-                eigen = true;
-        // An entry of our name without our folder, or without any local path, is someone else's.
-        if (!eigen)
+        const QStringList texte = agentAlleTexte(eintrag);
+        if (std::any_of(texte.cbegin(), texte.cend(),
+                        [&](const QString& text) { return nenntWurzel(text, nutzlastWurzel); }))
+            continue;
+        if (std::any_of(texte.cbegin(), texte.cend(), lokalerPfad))
+            co_return MarktplatzStand::fremd;
+        // A listing that shows no path: ours when everything of our own set-up is still in place.
+        if (!zustandLesbar || !AgentPluginPayload::markerReadable(nutzlastWurzel))
             co_return MarktplatzStand::fremd;
     }
     co_return gefunden ? MarktplatzStand::eigen : MarktplatzStand::fehlt;
@@ -320,7 +321,8 @@ Task<void> AgentIntegrationInstaller::einrichten() {
     const QString h = pfad("zelvan-agent");
     const QString m = AgentPluginPayload::marketplaceName();
     const QString r = pluginReferenz();
-    const MarktplatzStand markt = co_await marktplatzStand(p);
+    const bool zustandLesbar = zustandLesen().has_value();
+    const MarktplatzStand markt = co_await marktplatzStand(p, zustandLesbar);
     if (markt == MarktplatzStand::fremd) {
         ++zaehler_.kollisionsAbbrueche;
         qCWarning(lcAgentIntegration)
@@ -485,7 +487,8 @@ Task<void> AgentIntegrationInstaller::entfernen() {
         aufraeumen();
         co_return;
     }
-    const MarktplatzStand markt = co_await marktplatzStand(pfad("plugin"));
+    const bool zustandLesbar = zustandLesen().has_value();
+    const MarktplatzStand markt = co_await marktplatzStand(pfad("plugin"), zustandLesbar);
     if (markt == MarktplatzStand::fremd) {
         qCWarning(lcAgentIntegration) << "Agent-Integration: fremder Bestand unter unserem Namen – nur der "
                                          "eigene Support-Pfad wird geräumt.";
@@ -555,27 +558,10 @@ Task<void> AgentIntegrationInstaller::startAbgleich() {
             co_return;
         }
         ++zaehler_.nutzlastSchreibvorgaenge;
+        // Claude Code's copy follows the payload under the names set-up registered; the listings
+        // were checked when it did.
         if (zustand->aktiviert &&
             !(zustand->payloadVersion == AgentPluginPayload::currentPayloadVersion && aktuell)) {
-            // Claude Code's copy is brought up to date only from a marketplace it lists as ours.
-            const MarktplatzStand markt = co_await marktplatzStand(p);
-            if (markt == MarktplatzStand::fremd) {
-                ++zaehler_.kollisionsAbbrueche;
-                qCWarning(lcAgentIntegration)
-                    << "Agent-Integration: fremder Marktplatz-Eintrag gleichen Namens – nichts verändert.";
-                fehler(AgentSetupFailure::collision, kKollision);
-                co_return;
-            }
-            if (markt == MarktplatzStand::unklar) {
-                qCWarning(lcAgentIntegration)
-                    << "Agent-Integration: Marktplatz-Stand nicht deutbar – fail-closed abgebrochen.";
-                standUnklar();
-                co_return;
-            }
-            if (markt == MarktplatzStand::fehlt) {
-                fehler(AgentSetupFailure::commandFailed, kAbgelehnt);
-                co_return;
-            }
             std::vector<QStringList> aktualisieren{
                 detail_AgentIntegrationInstaller::befehl({"plugin", "marketplace", "update"},
                                                          {AgentPluginPayload::marketplaceName()}),

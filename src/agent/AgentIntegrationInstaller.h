@@ -89,9 +89,12 @@ public:
     bool claudeFehlt() const;
 
     // Checks of Claude Code's listings, also used by the operations.
-    // Ours only when a listed path of the entry (a file URL decoded, a trailing "/" ignored) is
-    // exactly the payload root.
-    Task<MarktplatzStand> marktplatzStand(QString nutzlastWurzel);
+    // An entry of our marketplace name is ours when one of its texts, at any depth, holds the
+    // payload root's path (a file URL read as its path). One that names another local path is
+    // foreign, so set-up never registers over it and removal never unregisters it. One that names
+    // no local path at all is ours only while our state file reads (`zustandLesbar`) and the
+    // payload's marker decodes.
+    Task<MarktplatzStand> marktplatzStand(QString nutzlastWurzel, bool zustandLesbar);
     Task<std::optional<bool>> pluginFehlt();
     Task<std::optional<bool>> pluginAktiv();
     // One command; none when the program is missing.

@@ -190,16 +190,19 @@ std::optional<std::variant<GrokSitzungsWechsel, GrokSitzungsWechselOhneIds>>
 grokSitzungsWechsel(const wire::AgentHookEvent& event) {
     using detail_AgentLoopManager::sessionIdVon;
     using detail_AgentLoopManager::textVon;
+    // The ids cut as the normaliser cuts them, so they name the cards the session made.
+    constexpr int kIdLaenge = 256;
     const QString name = textVon(event, "hook_event_name", "hookEventName").value_or(QString());
     if (name == u"UserPromptSubmit" || name == u"user_prompt_submit") {
-        const std::optional<QString> session = sessionIdVon(event);
+        const std::optional<QString> session = agentHartKuerzen(sessionIdVon(event), kIdLaenge);
         if (!session)
             return GrokSitzungsWechselOhneIds{};
         return GrokSitzungsWechsel{*session, std::nullopt};
     }
     if (name == u"StopCancelled" || name == u"stop_cancelled") {
-        const std::optional<QString> session = sessionIdVon(event);
-        const std::optional<QString> prompt = textVon(event, "promptId", "prompt_id");
+        const std::optional<QString> session = agentHartKuerzen(sessionIdVon(event), kIdLaenge);
+        const std::optional<QString> prompt =
+            agentHartKuerzen(textVon(event, "promptId", "prompt_id"), kIdLaenge);
         if (!session || event.hat("subagentType") || !prompt)
             return GrokSitzungsWechselOhneIds{};
         return GrokSitzungsWechsel{*session, prompt};
@@ -264,8 +267,8 @@ int AgentLoopManager::wartendeUebersicht() const {
 }
 
 bool AgentLoopManager::agentBeschaeftigt() const {
-    return !offeneFragen_.isEmpty() || !gehalteneElemente_.isEmpty() || !sendungenLaufend_.isEmpty() ||
-           handEditorElement_.has_value();
+    return !offeneFragen_.isEmpty() || !gehalteneStops_.isEmpty() || !sendungenLaufend_.isEmpty() ||
+           hoerrunde_ != AgentHoerrunde::Zustand::ruhe() || handEditorElement_.has_value();
 }
 
 std::optional<AgentSessionRegistry::Eintrag>
@@ -1214,7 +1217,8 @@ void AgentLoopManager::nachrichtSenden(const QUuid& itemId, const QString& text,
     if (session == store_->sessions().cend() || !session->messagingToken ||
         session->messagingToken->isEmpty())
         return ablehnen();
-    const QByteArray bytes = agentSitzungsnachricht(text, session->messagingToken, elementSprache(*item));
+    const QByteArray bytes =
+        agentSitzungsnachricht(text, session->messagingToken, antwortSprache(*item, text));
     const Zustellung zustellung{itemId, text, zustellungBeginnen(*item, zaehlen),
                                 TelemetryEvent::AgentReplyPath::socket};
     zustellQueue().async([pfad = session->messagingSocketPath, bytes, sessionId = item->sessionId,
@@ -1245,12 +1249,25 @@ bool AgentLoopManager::sessionSocketSenden(const std::optional<QString>& pfad, c
     return agentSitzungsnachrichtSenden(bytes, neu);
 }
 
+std::optional<QString> AgentLoopManager::spracheVon(const QString& text) const {
+    if (!vorleser_)
+        return std::nullopt;
+    const std::optional<QString> erkannt = vorleser_->spracheErkennen(text, vorleser_->systemStimmSprache());
+    if (!erkannt)
+        return std::nullopt;
+    return erkannt->left(2).toLower();
+}
+
 QString AgentLoopManager::elementSprache(const AgentInboxItem& item) const {
     const std::optional<QString> roh = agentVorleseRohtext(item);
-    if (!roh || !vorleser_)
-        return agentAppSprache();
-    const std::optional<QString> erkannt = vorleser_->spracheErkennen(*roh, vorleser_->systemStimmSprache());
-    return erkannt ? erkannt->left(2).toLower() : agentAppSprache();
+    const std::optional<QString> erkannt = roh ? spracheVon(*roh) : std::nullopt;
+    return erkannt.value_or(agentAppSprache());
+}
+
+QString AgentLoopManager::antwortSprache(const AgentInboxItem& item, const QString& antwort) const {
+    if (const std::optional<QString> erkannt = spracheVon(antwort))
+        return *erkannt;
+    return elementSprache(item);
 }
 
 std::optional<QString> AgentLoopManager::zustellungBeginnen(const AgentInboxItem& item, bool zaehlen) {

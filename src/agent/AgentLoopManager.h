@@ -52,7 +52,10 @@ int agentSekunden(AgentBedenkzeit value);
 QString empfaengerFehlerText(const AgentSocketStartError& error);
 
 // Whether a Grok Build hook event only tells that its session moved on (a prompt submitted, a
-// stop cancelled), and the ids it then carries.
+// stop cancelled), and the ids it then carries. None: any other event, normalised as usual.
+// Without ids: such an event lacking its session id, or a cancelled stop of a subagent or without
+// a prompt id; it is dropped. Otherwise the session id and, for a cancelled stop, the prompt id,
+// each cut to 256 scalars.
 struct GrokSitzungsWechsel {
     QString sessionId;
     std::optional<QString> promptId;
@@ -145,6 +148,9 @@ public:
 
     // Queries.
     int wartendeUebersicht() const;
+    // Whether agent mode is in the middle of something an update must not cut off: a question or
+    // permission request waiting, a held stop hook, a message on its way, a voice round that is
+    // not idle, or an answer being typed in the panel.
     bool agentBeschaeftigt() const;
     std::optional<AgentSessionRegistry::Eintrag> sessionEintrag(const AgentInboxItem& item) const;
     // Agent mode switched on, an integration installed and a socket server running.
@@ -379,12 +385,16 @@ public:
                                     const QString& sessionId, const QString& home);
     // The language agent speech uses for the item.
     QString elementSprache(const AgentInboxItem& item) const;
+    // The language of a reply to the item: the one recognised in the answer itself, else the
+    // item's. Every reply path prefixes the answer in it.
+    QString antwortSprache(const AgentInboxItem& item, const QString& antwort) const;
     bool fristTimerLaeuft() const { return fristTimer_.has_value(); }
 
     // What the agent panel's cards call.
     // Opens the session of the item in the Claude desktop app through its fixed deep link (the host
-    // session id percent-encoded). Only when the link opened is a waiting permission request of the
-    // item cancelled as opened in the session and its held stop released. True when it opened.
+    // session id percent-encoded). Once the link is made, a waiting permission request of the item
+    // is cancelled as opened in the session and its held stop released, before the link is handed
+    // on: the user answers in the session. True when the link opened.
     bool inClaudeOeffnen(const AgentInboxItem& item);
     // The deep link of a host session id; none when the id is empty or the link is not valid.
     static std::optional<QUrl> sessionLink(const QString& hostSessionId);
@@ -445,6 +455,9 @@ Q_SIGNALS:
 private:
     // The microphone watch asks whether an agent capture holds the microphone.
     bool recordsNow() const override { return eigeneMikrofonNutzung(); }
+    // The language recognised in `text` (two lower-case letters); none without a reader-aloud or
+    // without a confident answer.
+    std::optional<QString> spracheVon(const QString& text) const;
     enum class Uebergang { ein, aus };
 
     void setEingangAktiv(bool value);

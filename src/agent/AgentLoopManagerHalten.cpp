@@ -13,6 +13,7 @@
 #include "agent/wire/AgentJson.h"
 #include "agent/wire/AgentReadingInstruction.h"
 #include "diagnostics/DeviceTelemetry.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
@@ -351,7 +352,7 @@ void AgentLoopManager::stopBeantworten(const QString& nonce, const QString& text
         gesprochen
             ? agentZitatKuerzen(runde_ ? runde_->zuletztGelesenerText(item->id) : std::nullopt)
             : agentAntwortZitat(item->kurzfassung ? item->kurzfassung : item->schlussfrage, item->essence);
-    QString antwort = agentAntwortText(text, zitat, elementSprache(*item));
+    QString antwort = agentAntwortText(text, zitat, antwortSprache(*item, text));
     if (freisprechen() && !store_->istStumm(*item))
         antwort += QStringLiteral("\n\n") + QString::fromUtf8(vorleseUmfang() == AgentVorleseUmfang::kurz
                                                                   ? wire::kAgentKurzAnweisung
@@ -556,7 +557,7 @@ void AgentLoopManager::codexNachrichtSenden(const QUuid& itemId, const QString& 
         ausRunde
             ? agentZitatKuerzen(runde_ ? runde_->zuletztGelesenerText(itemId) : std::nullopt)
             : agentAntwortZitat(item->kurzfassung ? item->kurzfassung : item->schlussfrage, item->essence);
-    const QString nachricht = agentAntwortText(text, zitat, elementSprache(*item));
+    const QString nachricht = agentAntwortText(text, zitat, antwortSprache(*item, text));
     const Zustellung zustellung{itemId, text, zustellungBeginnen(*item, zaehlen),
                                 TelemetryEvent::AgentReplyPath::codexQueue};
     zustellQueue().async([warteschlange = integrations_->codex().warteschlange(), thread = item->sessionId,

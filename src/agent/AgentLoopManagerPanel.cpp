@@ -36,9 +36,11 @@ bool AgentLoopManager::inClaudeOeffnen(const AgentInboxItem& angefragt) {
     if (!eintrag || !eintrag->hostSessionId)
         return false;
     const std::optional<QUrl> link = sessionLink(*eintrag->hostSessionId);
-    if (!link || !linkOeffner_ || !linkOeffner_->oeffnen(*link))
+    if (!link)
         return false;
-    // The session took over: a permission request waiting for this card is answered there.
+    // The user decides in the session: a permission request waiting for this card is answered
+    // there, and a held stop hook lets its agent go on. Both end before the link is handed on, so
+    // nothing waits on a card the user has left, whether or not the link opens.
     if (item->eventKind == AgentEventKind::permission && item->requestState == AgentRequestState::open) {
         for (const OffeneFrage& frage : std::as_const(offeneFragen_))
             if (frage.itemId == item->id) {
@@ -48,7 +50,7 @@ bool AgentLoopManager::inClaudeOeffnen(const AgentInboxItem& angefragt) {
             }
     }
     stopsFreigeben({item->id});
-    return true;
+    return linkOeffner_ && linkOeffner_->oeffnen(*link);
 }
 
 void AgentLoopManager::gehaltenAntwortSenden(const QUuid& itemId, const QString& text,

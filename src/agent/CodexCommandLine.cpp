@@ -20,6 +20,22 @@ bool mitId2(const QByteArray& zeile) {
     return zeile.contains("\"id\":2") || zeile.contains("\"id\": 2");
 }
 
+// Whether a listed hook command runs the companion: its path first, bare or in single or double
+// quotes, then nothing but plain words (the verbs and flags, however spaced). Every hook taken as
+// ours is written into the block as trusted, so a command that also runs something else (a shell
+// operator, a substitution, another program) is never vouched for, whatever it does to the
+// user's files.
+bool startetHelfer(const QString& kommando, const QString& helfer) {
+    static const QRegularExpression schlichteWorte(QStringLiteral(R"(\A(?:\s+[A-Za-z0-9_.,:=+-]+)*\s*\z)"));
+    const QString k = kommando.trimmed();
+    for (const QString& form : {QLatin1Char('\'') + helfer + QLatin1Char('\''),
+                                QLatin1Char('"') + helfer + QLatin1Char('"'), helfer}) {
+        if (k.startsWith(form) && schlichteWorte.match(QStringView(k).mid(form.size())).hasMatch())
+            return true;
+    }
+    return false;
+}
+
 } // namespace detail_CodexCommandLine
 
 namespace CodexCommandLine {
@@ -170,12 +186,8 @@ std::optional<QList<CodexHookBefund>> hooksListeAuswerten(const QByteArray& byte
                 const auto kommando = json::string(hook, u"command");
                 const auto key = json::string(hook, u"key");
                 const auto hash = json::string(hook, u"currentHash");
-                // Ours only with exactly the command our block gives: a command that merely
-                // mentions the companion could run anything.
-                const QString eigen = QLatin1Char('\'') + helferPfad + QLatin1Char('\'');
-                if (quelle != configPfad || !key || !hash ||
-                    (kommando != eigen + QStringLiteral(" hook codex") &&
-                     kommando != eigen + QStringLiteral(" context codex")))
+                if (quelle != configPfad || !key || !hash || !kommando || helferPfad.isEmpty() ||
+                    !startetHelfer(*kommando, helferPfad))
                     continue;
                 befunde.push_back({*key, *hash,
                                    json::string(hook, u"trustStatus") == QLatin1String("trusted"),

@@ -48,8 +48,8 @@ std::optional<QList<CodexHookBefund>> appServerBefunde(const AgentLaufUmgebung& 
                                                        const QString& configPfad, const QString& helferPfad,
                                                        Duration zeitlimit);
 // The hooks/list reply among the lines received so far; none while it has not come (or is an error).
-// A hook is ours when it is configured in `configPfad` and its command is exactly the block's
-// "'<helferPfad>' hook codex" or "'<helferPfad>' context codex".
+// A hook is ours when it is configured in `configPfad` and its command runs `helferPfad` (bare or
+// quoted) with nothing after it but plain words, as the block's "'<helferPfad>' hook codex" does.
 std::optional<QList<CodexHookBefund>> hooksListeAuswerten(const QByteArray& bytes, const QString& configPfad,
                                                           const QString& helferPfad);
 // Six entries (four hooks, two context hooks); four are accepted too, with a log line.

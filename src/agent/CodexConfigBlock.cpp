@@ -3,6 +3,7 @@
 #include "agent/AgentIntegrationFiles.h"
 #include "agent/AgentPluginPayload.h"
 #include "base/Uuid.h"
+#include "foundation/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,14 +94,15 @@ std::optional<QString> utf8Streng(const QByteArray& bytes) {
     return text;
 }
 
+// Codex's configuration is a small text file; a link to it is followed, but whatever it leads to
+// must be a regular file: a pipe or a device in its place is never waited on nor read endlessly.
+constexpr qint64 kConfigGrenze = qint64(4) << 20;
+
 std::optional<QByteArray> dateiLesen(const QString& pfad) {
-    QFile f(pfad);
-    if (!f.open(QIODevice::ReadOnly))
+    auto bytes = readRegularFile(pfad, kConfigGrenze);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return std::move(*bytes);
 }
 
 // Overwrites the file's content where it is, without following a link, and syncs it.

@@ -228,6 +228,56 @@ Task<std::optional<QList<CodexHookBefund>>> CodexIntegrationInstaller::messen() 
     co_return r;
 }
 
+template <class T>
+Task<std::optional<T>> CodexIntegrationInstaller::amConfig(std::function<T(const CodexConfigDatei&)> arbeit) {
+    std::function<T()> job = [datei = datei_, arbeit = std::move(arbeit)] { return arbeit(datei); };
+    std::optional<T> r = co_await zv::onQueue(config_.queue, std::move(job));
+    co_return r;
+}
+
+Task<bool> CodexIntegrationInstaller::configVorhanden() {
+    std::optional<bool> r = co_await amConfig<bool>(&CodexConfigDatei::vorhanden);
+    co_return r.value_or(false);
+}
+
+Task<std::optional<QString>> CodexIntegrationInstaller::configLesen() {
+    std::optional<std::optional<QString>> r =
+        co_await amConfig<std::optional<QString>>(&CodexConfigDatei::lesen);
+    co_return r ? *r : std::nullopt;
+}
+
+Task<bool> CodexIntegrationInstaller::configSchreibgeschuetzt() {
+    std::optional<bool> r = co_await amConfig<bool>(&CodexConfigDatei::schreibgeschuetzt);
+    co_return r.value_or(false);
+}
+
+Task<bool> CodexIntegrationInstaller::configErsetzen(QString neu, QString erwartet) {
+    std::function<bool(const CodexConfigDatei&)> ersetzen = [neu, erwartet](const CodexConfigDatei& datei) {
+        return datei.configErsetzen(neu, erwartet);
+    };
+    std::optional<bool> r = co_await amConfig<bool>(std::move(ersetzen));
+    co_return r.value_or(false);
+}
+
+Task<void> CodexIntegrationInstaller::configTempsRaeumen() {
+    std::function<bool(const CodexConfigDatei&)> raeumen = [](const CodexConfigDatei& datei) {
+        datei.configTempsRaeumen();
+        return true;
+    };
+    std::optional<bool> r = co_await amConfig<bool>(std::move(raeumen));
+    (void)r;
+}
+
+Task<BlockEntfernung> CodexIntegrationInstaller::blockEntfernen() {
+    std::optional<BlockEntfernung> r = co_await amConfig<BlockEntfernung>(&CodexConfigDatei::blockEntfernen);
+    co_return r.value_or(BlockEntfernung::fehler);
+}
+
+Task<void> CodexIntegrationInstaller::blockZuruecknehmen() {
+    const BlockEntfernung weg = co_await blockEntfernen();
+    (void)weg;
+}
+
 Task<void> CodexIntegrationInstaller::einrichten() {
     using namespace detail_CodexIntegrationInstaller;
     if (!config_.verzeichnis) {
@@ -235,7 +285,8 @@ Task<void> CodexIntegrationInstaller::einrichten() {
         fehler(AgentSetupFailure::fsError, kM1);
         co_return;
     }
-    if (!datei_.vorhanden()) {
+    const bool configDa = co_await configVorhanden();
+    if (!configDa) {
         ++zaehler_.codexNichtGefunden;
         fehler(AgentSetupFailure::cliMissing, kM2);
         co_return;
@@ -256,8 +307,8 @@ Task<void> CodexIntegrationInstaller::einrichten() {
         fehler(AgentSetupFailure::fsError, kM1);
         co_return;
     }
-    datei_.configTempsRaeumen();
-    const std::optional<QString> t = datei_.lesen();
+    co_await configTempsRaeumen();
+    const std::optional<QString> t = co_await configLesen();
     if (!t) {
         ++zaehler_.einrichtungsFehler;
         fehler(AgentSetupFailure::fsError, kM1);
@@ -271,13 +322,15 @@ Task<void> CodexIntegrationInstaller::einrichten() {
         fehler(AgentSetupFailure::collision, kM3);
         co_return;
     }
-    if (datei_.schreibgeschuetzt()) {
+    const bool schreibgeschuetzt = co_await configSchreibgeschuetzt();
+    if (schreibgeschuetzt) {
         ++zaehler_.einrichtungsFehler;
         qCWarning(lcCodexIntegration) << "Codex-Integration: Config schreibgeschützt – nichts verändert.";
         fehler(AgentSetupFailure::fsError, kM9);
         co_return;
     }
-    if (!datei_.configErsetzen(mitBlock(*r, {}, h), *t)) {
+    const bool ersetzt = co_await configErsetzen(mitBlock(*r, {}, h), *t);
+    if (!ersetzt) {
         ++zaehler_.einrichtungsFehler;
         fehler(AgentSetupFailure::fsError, kM1);
         co_return;
@@ -285,7 +338,7 @@ Task<void> CodexIntegrationInstaller::einrichten() {
     std::optional<QList<CodexHookBefund>> erste = co_await messen();
     if (!erste || !CodexCommandLine::befundAnzahlGueltig(erste->size())) {
         ++zaehler_.messFehler;
-        (void)datei_.blockEntfernen();
+        co_await blockZuruecknehmen();
         qCWarning(lcCodexIntegration)
             << "Codex-Integration: Iststand nicht messbar – eigener Block zurückgenommen.";
         fehler(AgentSetupFailure::stateUnreadable, kM4);
@@ -301,24 +354,27 @@ Task<void> CodexIntegrationInstaller::einrichten() {
     if (!schlicht) {
         // A key or hash that would need quoting never enters the file.
         ++zaehler_.messFehler;
-        (void)datei_.blockEntfernen();
+        co_await blockZuruecknehmen();
         qCWarning(lcCodexIntegration)
             << "Codex-Integration: Trust nicht verifizierbar – eigener Block zurückgenommen.";
         fehler(AgentSetupFailure::trustUnverified, kM5);
         co_return;
     }
-    const std::optional<QString> t2 = datei_.lesen();
+    const std::optional<QString> t2 = co_await configLesen();
     const std::optional<QString> r2 = t2 ? CodexConfigBlock::ohneBlock(*t2) : std::nullopt;
-    if (!r2 || !datei_.configErsetzen(mitBlock(*r2, freigaben, h), *t2)) {
+    bool zweitesErsetzt = false;
+    if (r2)
+        zweitesErsetzt = co_await configErsetzen(mitBlock(*r2, freigaben, h), *t2);
+    if (!zweitesErsetzt) {
         ++zaehler_.einrichtungsFehler;
-        (void)datei_.blockEntfernen();
+        co_await blockZuruecknehmen();
         fehler(AgentSetupFailure::fsError, kM1);
         co_return;
     }
     std::optional<QList<CodexHookBefund>> zweite = co_await messen();
     if (!zweite || !CodexCommandLine::befundAnzahlGueltig(zweite->size())) {
         ++zaehler_.messFehler;
-        (void)datei_.blockEntfernen();
+        co_await blockZuruecknehmen();
         qCWarning(lcCodexIntegration)
             << "Codex-Integration: Trust nicht verifizierbar – eigener Block zurückgenommen.";
         fehler(AgentSetupFailure::trustUnverified, kM5);
@@ -350,13 +406,13 @@ Task<void> CodexIntegrationInstaller::einrichten() {
     const bool mcpWeg = co_await mcpEntfernen();
     (void)mcpWeg;
     setFrageToolBereit(false);
-    (void)datei_.blockEntfernen();
+    co_await blockZuruecknehmen();
     fehler(AgentSetupFailure::stateUnwritable, kM7);
 }
 
 Task<bool> CodexIntegrationInstaller::uebrigenBlockEntfernen() {
     using namespace detail_CodexIntegrationInstaller;
-    const std::optional<QString> text = datei_.lesen();
+    const std::optional<QString> text = co_await configLesen();
     if (!text || !CodexConfigBlock::enthaeltMarker(*text))
         co_return true;
     if (config_.verzeichnis) {
@@ -368,7 +424,8 @@ Task<bool> CodexIntegrationInstaller::uebrigenBlockEntfernen() {
         }
     }
     setFrageToolBereit(false);
-    switch (datei_.blockEntfernen()) {
+    const BlockEntfernung entfernung = co_await blockEntfernen();
+    switch (entfernung) {
     case BlockEntfernung::ok:
         co_return true;
     case BlockEntfernung::fremd:
@@ -405,7 +462,8 @@ Task<void> CodexIntegrationInstaller::deaktivieren() {
         co_return;
     }
     setFrageToolBereit(false);
-    switch (datei_.blockEntfernen()) {
+    const BlockEntfernung entfernung = co_await blockEntfernen();
+    switch (entfernung) {
     case BlockEntfernung::ok:
         break;
     case BlockEntfernung::fremd:
@@ -444,7 +502,8 @@ Task<void> CodexIntegrationInstaller::entfernen() {
         }
     }
     setFrageToolBereit(false);
-    switch (datei_.blockEntfernen()) {
+    const BlockEntfernung entfernung = co_await blockEntfernen();
+    switch (entfernung) {
     case BlockEntfernung::ok:
         break;
     case BlockEntfernung::fremd:
@@ -488,7 +547,8 @@ Task<void> CodexIntegrationInstaller::startAbgleich() {
         }
     }
     bool passt = false;
-    if (const std::optional<QString> text = datei_.lesen()) {
+    const std::optional<QString> text = co_await configLesen();
+    if (text) {
         const std::optional<QString> b = CodexConfigBlock::blockOhneFreigaben(*text);
         passt = b && CodexConfigBlock::normalisiert(*b) ==
                          CodexConfigBlock::normalisiert(CodexConfigBlock::verwalteterBlock({}, h));

@@ -16,6 +16,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -105,6 +106,17 @@ private:
     // Takes a block that is still in the configuration out again, with our MCP entry; false when
     // that failed (the status tells why).
     Task<bool> uebrigenBlockEntfernen();
+    // The configuration file is the user's, on whatever disk it lives: it is looked at, read and
+    // rewritten on `queue`, and the main thread only awaits the answer (none: the queue stopped).
+    template <class T> Task<std::optional<T>> amConfig(std::function<T(const CodexConfigDatei&)> arbeit);
+    Task<bool> configVorhanden();
+    Task<std::optional<QString>> configLesen();
+    Task<bool> configSchreibgeschuetzt();
+    Task<bool> configErsetzen(QString neu, QString erwartet);
+    Task<void> configTempsRaeumen();
+    Task<BlockEntfernung> blockEntfernen();
+    // Takes our block out after a failed step; how that went is not the step's answer.
+    Task<void> blockZuruecknehmen();
 
     Config config_;
     CodexZugang& zugang_;

@@ -3,7 +3,6 @@
 #include "agent/AgentIntegrationFiles.h"
 #include "agent/AgentLog.h"
 #include "agent/AgentPluginPayload.h"
-#include "agent/AgentText.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Crypto.h"
@@ -11,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <sys/stat.h>
 
@@ -40,14 +41,6 @@ bool vorhanden(const QString& pfad) {
 bool atomarSchreiben(const QString& ziel, const QByteArray& bytes) {
     const QString name = QFileInfo(ziel).fileName();
     return agentDateiAtomarSchreiben(ziel, QLatin1Char('.') + name + QStringLiteral(".tmp-"), bytes, 0600);
-}
-
-std::optional<QString> ersterTextWert(const QJsonObject& payload,
-                                      std::initializer_list<const char16_t*> keys) {
-    for (const char16_t* key : keys)
-        if (const auto wert = json::string(payload, key))
-            return agentHartKuerzen(wert, 256);
-    return std::nullopt;
 }
 
 } // namespace detail_GrokIntegrationInstaller
@@ -300,31 +293,6 @@ Task<void> GrokIntegrationInstaller::entfernen() {
         agentEintragEntfernen(*config_.verzeichnis + QStringLiteral("/grok-integration.json"));
     ++zaehler_.entfernungen;
     setStatus(Status::nichtInstalliert());
-}
-
-GrokEreignisSignal GrokIntegrationInstaller::ereignisEinordnen(const QJsonObject& payload) {
-    using namespace detail_GrokIntegrationInstaller;
-    std::optional<QString> name = json::string(payload, u"hook_event_name");
-    if (!name)
-        name = json::string(payload, u"hookEventName");
-    if (!name)
-        return {GrokEreignisSignal::Keines{}};
-    const bool prompt =
-        *name == QLatin1String("UserPromptSubmit") || *name == QLatin1String("user_prompt_submit");
-    const bool abbruch = *name == QLatin1String("StopCancelled") || *name == QLatin1String("stop_cancelled");
-    if (!prompt && !abbruch)
-        return {GrokEreignisSignal::Keines{}};
-    const std::optional<QString> session = ersterTextWert(payload, {u"session_id", u"sessionId"});
-    if (!session)
-        return {GrokEreignisSignal::Ignorieren{}};
-    if (prompt)
-        return {GrokEreignisSignal::SitzungWeiter{*session, std::nullopt}};
-    if (payload.contains(QLatin1String("subagentType")))
-        return {GrokEreignisSignal::Ignorieren{}};
-    const std::optional<QString> promptId = ersterTextWert(payload, {u"promptId", u"prompt_id"});
-    if (!promptId)
-        return {GrokEreignisSignal::Ignorieren{}};
-    return {GrokEreignisSignal::SitzungWeiter{*session, promptId}};
 }
 
 } // namespace zv

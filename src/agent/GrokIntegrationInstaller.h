@@ -7,30 +7,11 @@
 #include "agent/AgentIntegrationStatus.h"
 #include "foundation/Task.h"
 
-#include <QJsonObject>
 #include <QObject>
 
 #include <optional>
-#include <variant>
 
 namespace zv {
-
-// What a Grok hook payload means for the session it belongs to.
-struct GrokEreignisSignal {
-    struct Keines {
-        bool operator==(const Keines&) const = default;
-    }; // no prompt or cancel event: normalise it as usual
-    struct Ignorieren {
-        bool operator==(const Ignorieren&) const = default;
-    }; // a prompt or cancel event without usable content: drop it
-    struct SitzungWeiter {
-        QString sessionId;
-        std::optional<QString> promptId;
-        bool operator==(const SitzungWeiter&) const = default;
-    };
-    std::variant<Keines, Ignorieren, SitzungWeiter> wert;
-    bool operator==(const GrokEreignisSignal&) const = default;
-};
 
 class GrokIntegrationInstaller : public QObject {
     Q_OBJECT
@@ -74,7 +55,6 @@ public:
     QString helferPfad() const;
     // The hook file for a companion path: pretty-printed, keys sorted, "/" unescaped.
     static std::optional<QByteArray> hookDateiInhalt(const QString& helfer);
-    static GrokEreignisSignal ereignisEinordnen(const QJsonObject& payload);
 
 Q_SIGNALS:
     void statusChanged();
@@ -102,5 +82,3 @@ private:
 };
 
 } // namespace zv
-
-Q_DECLARE_METATYPE(zv::GrokEreignisSignal)

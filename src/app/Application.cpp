@@ -70,6 +70,7 @@
 #include "audio/AudioInputDevices.h"
 #include "audio/CaptureEngine.h"
 #include "audio/CaptureLevelProbeEngine.h"
+#include "audio/HeldRecordings.h"
 #include "audio/LevelProbe.h"
 #include "audio/MicrophoneOccupancy.h"
 #include "audio/OtherAudioControl.h"
@@ -387,13 +388,20 @@ void Application::startStores(const ApplicationPaths& paths) {
         DictionaryStore::Setup{.defaults = defaults_, .client = client_.get()}, *dictionaryLearning_);
     // The account and the dictionary follow the session once the stored one has been read from
     // the keychain (bound earlier, the dictionary would take the moment before for a sign-out).
+    // So does the account's input of the tester gate: the gate decides only once it has both, so
+    // a tester's stored choices are never judged by the moment before the sign-in is back. The
+    // service's account answer carries no tester entitlement, so that input stays false and the
+    // gate opens through the profile's role.
     session_->restore([session = QPointer<SessionStore>(session_.get()),
                        account = QPointer<AccountStore>(account_.get()),
-                       dictionary = QPointer<DictionaryStore>(dictionary_.get())] {
+                       dictionary = QPointer<DictionaryStore>(dictionary_.get()),
+                       settings = QPointer<SettingsStore>(settings_.get())] {
         if (session && account)
             account->attach(*session);
         if (session && dictionary)
             dictionary->configure(session, account);
+        if (settings)
+            settings->testerAccountEntitlementChanged(false);
     });
     started(QStringLiteral("account"), [this] { account_.reset(); });
     started(QStringLiteral("dictionary"), [this] {
@@ -487,6 +495,7 @@ void Application::startAudio(const ApplicationPaths& paths) {
     // Recordings are written, finalised and pruned on one file queue; side recordings a crash
     // or a full disk left beyond their limits are pruned before the first dictation writes.
     audioFileQueue_ = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.audio-io"));
+    heldRecordings_ = std::make_shared<HeldRecordings>(platform_.audioFiles);
     SideRecording::sweep(audioFileQueue_, paths);
     started(QStringLiteral("audio files"), [this] {
         // Files still being finalised reach the disk before the queues shut down.
@@ -494,6 +503,7 @@ void Application::startAudio(const ApplicationPaths& paths) {
         audioFileQueue_->post([drained] { drained->countDown(); });
         Scheduler::current().wait(*drained, kAudioTeardownBudget);
         audioFileQueue_.reset();
+        heldRecordings_.reset();
     });
 
     captureEngine_ = CaptureEngine::create(platform_.audioCapture, sharedCaptureDiagnostics());

@@ -79,7 +79,7 @@ class AgentPanelViewModel;
 struct AgentModeBindings;
 class AgentSocketServer;
 class FieldTextAccessor;
-class UnreportedPanelFocus;
+class PanelKeyboard;
 class UserInputObserver;
 class AccessibilityWaker;
 class FieldAnchor;
@@ -149,6 +149,7 @@ class AutoDictionaryObserver;
 class TextModuleStore;
 class TextModuleEditorModel;
 class DispatchQueue;
+class HeldRecordings;
 class EditCommandExecutor;
 class EditOverrideService;
 class EditPathCache;
@@ -437,6 +438,8 @@ private:
     void configureController();
     // The notice that the history file was refused because it is a symbolic link.
     void announceRefusedHistory();
+    // A dictation the history could not write (a full disk): the user learns it is held.
+    void announceHeldHistoryEntry();
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);
     void startTelemetry(const ApplicationPaths& paths, const QString& routerURL);
@@ -531,8 +534,12 @@ private:
     std::unique_ptr<ShadowFetchService> shadowFetch_;
     std::unique_ptr<NetworkRecoveryMonitor> networkMonitor_;
     std::shared_ptr<DispatchQueue> audioFileQueue_;
+    // Recordings the recorder could not write (a full disk), until the history writes them.
+    std::shared_ptr<HeldRecordings> heldRecordings_;
     std::shared_ptr<CaptureEngine> captureEngine_;
     std::shared_ptr<BrowserBridge> browserBridge_;
+    // The extension origins the companion serves: the build's, and the one a setting admits.
+    QStringList chromeOrigins_;
     struct BridgeEventRoute;
     std::shared_ptr<BridgeEventRoute> bridgeEvents_;
     std::unique_ptr<AudioInputDevices> inputDevices_;
@@ -576,7 +583,7 @@ private:
     std::shared_ptr<TextModuleStarter> textModuleStarter_;
     std::unique_ptr<ConfirmCenter> confirmCenter_;
     std::unique_ptr<SelectionCapture> selectionCapture_;
-    std::unique_ptr<UnreportedPanelFocus> assistantPanels_; // outlives the assistant
+    std::unique_ptr<PanelKeyboard> panelKeyboard_; // outlives the assistant and the pipeline
     std::unique_ptr<AssistantSessionController> assistant_;
     std::unique_ptr<NativeNotificationEscalator> noticeEscalator_;
     std::unique_ptr<LiveNoticePanelSurroundings> noticeSurroundings_;

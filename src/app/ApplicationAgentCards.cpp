@@ -70,7 +70,7 @@ void Application::startAgentCards() {
         controller_.get(), session_.get(), vorleser_.get());
     umgebung.vorleser = vorleser_.get();
     umgebung.pasteboard = platform_.pasteboard;
-    agentKartenAnschluss_ = std::make_unique<AgentKartenAnschluss>(agentLoop_.get(), noticeReporter_.get());
+    agentKartenAnschluss_ = std::make_unique<AgentKartenAnschluss>(agentLoop_.get());
     agentKarten_ = std::make_unique<AgentKartenAktionen>(std::move(umgebung), *agentKartenAnschluss_);
     agentKartenListe_ =
         std::make_unique<AgentSessionCardsModel>(agentLoop_.get(), agentKarten_.get(), vorleser_.get());

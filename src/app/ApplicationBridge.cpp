@@ -1,7 +1,8 @@
-// The browser bridge: the Chrome listener when an extension id is built in (after its host
-// manifest is in place), the Safari relay listener in the app-group container when this build
-// has a Safari extension. The bridge's events go to the dictation pipeline, which anchors
-// web fields by them; until it exists, only the bridge's diagnostics are logged.
+// The browser bridge: the Chrome listener when an extension id is built in or admitted by the
+// setting ZV_ADMITTED_EXTENSION_ID (after its host manifests are in place), the Safari relay
+// listener in the app-group container when this build has a Safari extension. The bridge's events go to the
+// dictation pipeline, which anchors web fields by them; until it exists, only the bridge's diagnostics are
+// logged.
 
 #include "app/Application.h"
 #include "app/Log.h"
@@ -37,9 +38,19 @@ void logBridgeEvent(const BrowserBridgeEvent& event) {
     ZVDiag::shared().log(DiagCategory::insert, QStringLiteral("web_bridge"), fields);
 }
 
-void logStartError(const char* which, const BrowserBridgeStartError& e) {
+// An extension id admitted besides the build's own: the setting is the user's (or a test's).
+std::optional<QString> admittedExtensionId() {
+    const QString id = qEnvironmentVariable("ZV_ADMITTED_EXTENSION_ID");
+    return id.isEmpty() ? std::nullopt : std::optional(id);
+}
+
+// In the platform log with its case, and in the diagnostic log as the listener that failed.
+void logStartError(const char* which, const QString& reason, const BrowserBridgeStartError& e) {
     qCWarning(lcApp).noquote() << "Browser-Brücke" << which << "nicht gestartet, Fall" << int(e.kind)
                                << "errno" << e.errorNumber;
+    ZVDiag::shared().log(
+        DiagCategory::insert, QStringLiteral("web_bridge"),
+        {{QStringLiteral("result"), QStringLiteral("failed")}, {QStringLiteral("reason"), reason}});
 }
 
 } // namespace detail_ApplicationBridge
@@ -81,31 +92,35 @@ void Application::startBridge(const ApplicationPaths& paths) {
     config.events = bridgeEvents_;
     if (safariExtension)
         config.safari = std::make_shared<SafariExtensionSender>(platform_.safari);
+    config.checks = std::make_shared<BrowserPeerVerifier>(
+        BrowserPeerVerifier::forInstalledApp(platform_.workspace->browsers()));
     browserBridge_ = std::make_shared<BrowserBridge>(std::move(config));
     started(QStringLiteral("browser bridge"), [this] {
         browserBridge_.reset();
         bridgeEvents_.reset();
     });
 
-    const QStringList origins = allowedOrigins();
-    if (!origins.isEmpty()) {
+    chromeOrigins_ = extensionOrigins(admittedExtensionId());
+    if (!chromeOrigins_.isEmpty()) {
         const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-        const auto installed = installChromeHostManifest(QCoreApplication::applicationDirPath(), std::nullopt,
-                                                         origins, configHome);
+        const auto installed =
+            installChromeHostManifests(QCoreApplication::applicationDirPath(), chromeOrigins_, configHome,
+                                       platform_.workspace->browsers());
         if (!installed)
             ZVDiag::shared().log(DiagCategory::insert, QStringLiteral("web_bridge"),
                                  {{QStringLiteral("result"), QStringLiteral("failed")},
                                   {QStringLiteral("reason"), QStringLiteral("manifest_install")}});
         if (auto listening = browserBridge_->start(); !listening)
-            logStartError("Chrome", listening.error());
+            logStartError("Chrome", QStringLiteral("start_failed"), listening.error());
     }
     if (safariExtension) {
         const auto container = SafariExtensionAccess::appGroupContainerURL(
             paths.runtimeDirectory(), QString::fromUtf8(bridgesettings::kAppGroupIdentifier));
         if (!container) {
-            logStartError("Safari", {BrowserBridgeStartError::Case::invalidBundle, 0});
+            logStartError("Safari", QStringLiteral("safari_start_failed"),
+                          {BrowserBridgeStartError::Case::invalidBundle, 0});
         } else if (auto listening = browserBridge_->startSafari(*container); !listening) {
-            logStartError("Safari", listening.error());
+            logStartError("Safari", QStringLiteral("safari_start_failed"), listening.error());
         } else {
             browserBridge_->announceToSafari();
         }

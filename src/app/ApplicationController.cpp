@@ -1,6 +1,7 @@
 // The dictation pipeline (one for the run, holding the stores weakly; it goes before them at
 // the end) and the confirmation dialog's centre.
 
+#include "agent/AgentLoopManager.h"
 #include "app/AgentRundenSteuerung.h"
 #include "app/Application.h"
 
@@ -10,6 +11,7 @@
 #include "assistant/SelectionCapture.h"
 
 #include "bridge/BrowserPeerVerifier.h"
+#include "components/PanelKeyboard.h"
 #include "controller/DictationPipeline.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/AppInfo.h"
@@ -38,6 +40,14 @@ void Application::startController() {
     controller_ =
         std::make_unique<DictationPipeline>(controllerSeams_->seams(noticesStandIn_, formsStandIn_));
     controllerSeams_->agentMode->setController(controller_.get());
+    // A panel of the program that takes the keyboard ends a return hold: the presses held back
+    // were not meant for the dictation's target.
+    QObject::connect(panelKeyboard_.get(), &PanelKeyboard::panelBecameKey, controller_.get(),
+                     &DictationPipeline::ownPanelBecameKey);
+    // The agent key is grabbed while agent mode takes messages in, and only then.
+    if (agentLoop_)
+        QObject::connect(agentLoop_.get(), &AgentLoopManager::eingangAktivChanged, controller_.get(),
+                         &DictationPipeline::applyAgentShortcut);
     noticeSurroundings_->attachPipeline(controller_.get());
     assistant_->setDictation(controller_->makeAssistantDictation());
     controller_->connectAssistant(*assistant_);
@@ -65,7 +75,7 @@ void Application::startController() {
     const QString bundle = AppInfo::current().bundleIdentifier;
     links.bundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional(bundle);
     links.safariServices = platform_.safari;
-    links.chromeAllowedOrigins = allowedOrigins();
+    links.chromeAllowedOrigins = chromeOrigins_;
     controller_->setLinks(std::move(links));
     controller_->setBrowserBridgeRunning(browserBridge_ != nullptr); // its listeners run from start-up
     started(QStringLiteral("dictation pipeline"), [this] { controller_.reset(); });
@@ -81,13 +91,14 @@ void Application::startController() {
 // session controller with the answer panel and the cursor badge.
 void Application::startAssistant() {
     selectionCapture_ = std::make_unique<SelectionCapture>(*fields_, platform_.pasteboard, pasteboardSync_);
-    // Nothing on this desktop reports which of the program's windows holds the keyboard.
-    assistantPanels_ = std::make_unique<UnreportedPanelFocus>();
-    assistant_ = std::make_unique<AssistantSessionController>(*client_, *fields_, *selectionCapture_,
-                                                              *assistantPanels_);
+    // Which of the program's windows holds the keyboard, as the window system tells it: the
+    // assistant, the dictation pipeline and its return-hold window ask the same.
+    panelKeyboard_ = std::make_unique<PanelKeyboard>();
+    assistant_ =
+        std::make_unique<AssistantSessionController>(*client_, *fields_, *selectionCapture_, *panelKeyboard_);
     started(QStringLiteral("assistant"), [this] {
         assistant_.reset();
-        assistantPanels_.reset();
+        panelKeyboard_.reset();
         selectionCapture_.reset();
     });
 }
@@ -108,7 +119,7 @@ void Application::startControllerSeams() {
     seams.restore = std::make_unique<KeptRecordingRestore>(client_.get());
     seams.assistant =
         std::make_unique<DictationAssistant>(assistant_.get(), fields_.get(), dictationSession_);
-    auto panels = std::make_unique<DictationSurfaces>();
+    auto panels = std::make_unique<DictationSurfaces>(*panelKeyboard_);
     if (assistant_)
         panels->attachAssistant(&assistant_->presenter(), &assistant_->cursor());
     seams.panels = std::move(panels);

@@ -31,6 +31,7 @@ void Application::startHistory(const ApplicationPaths& paths) {
                      std::nullopt, paths.runtimeDirectory()};
     setup.ioQueue = audioFileQueue_;
     setup.audioFiles = platform_.audioFiles;
+    setup.heldRecordings = heldRecordings_;
     setup.defaults = defaults_;
     history_ = std::make_unique<HistoryStore>(std::move(setup));
 
@@ -59,6 +60,8 @@ void Application::startHistory(const ApplicationPaths& paths) {
     comparisonSource_ = std::make_unique<ServiceComparisonSource>(comparison_);
     history_->setComparisonSource(comparisonSource_.get());
     history_->configure(settings_.get(), session_.get());
+    QObject::connect(history_.get(), &HistoryStore::entryHeld, history_.get(),
+                     [this] { announceHeldHistoryEntry(); });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(app, &QGuiApplication::applicationStateChanged, history_.get(),
                          [history = history_.get()](Qt::ApplicationState state) {

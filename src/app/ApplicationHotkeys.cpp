@@ -1,17 +1,15 @@
-// The global dictation keys: one monitor on the platform's key tap, kept in step with the
-// shortcuts in the settings. Its callbacks and the system notices it listens to belong to the
-// dictation pipeline, which sets them.
+// The global dictation keys: one monitor on the platform's key tap, and the system notices it
+// listens to. The shortcuts it matches and its callbacks belong to the dictation pipeline, which
+// keeps them in step with the settings (and the agent key with agent mode) once configured.
 
 #include "app/Application.h"
 #include "components/HotkeyCaptureController.h"
 #include "fields/FieldNavigation.h"
 #include "fields/Interruption.h"
-#include "foundation/Observe.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "platform/activation/Activation.h"
 #include "platform/events/KeyEvents.h"
 #include "platform/workspace/Workspace.h"
-#include "stores/SettingsStore.h"
 
 #include <QGuiApplication>
 
@@ -39,47 +37,19 @@ void Application::startHotkeys() {
         [userInput](bool active) { userInput->noteTap(active); }, Qt::DirectConnection);
     hotkeySubscription_ = std::make_unique<QObject>();
     const QObject* context = hotkeySubscription_.get();
-    SettingsStore* settings = settings_.get();
     GlobalHotkeyMonitor* monitor = hotkeys_.get();
 
-    const auto dictationKeys = [settings, monitor](const auto&) {
-        monitor->setShortcuts(settings->primaryShortcut(), settings->secondaryShortcut(),
-                              settings->triggerMode());
-    };
-    observe(settings, &SettingsStore::primaryShortcut, &SettingsStore::primaryShortcutChanged, context,
-            dictationKeys);
-    observe(settings, &SettingsStore::secondaryShortcut, &SettingsStore::secondaryShortcutChanged, context,
-            dictationKeys);
-    observe(settings, &SettingsStore::triggerMode, &SettingsStore::triggerModeChanged, context,
-            dictationKeys);
-    observe(settings, &SettingsStore::quickDictionaryShortcut, &SettingsStore::quickDictionaryShortcutChanged,
-            context, [monitor](const std::optional<DictationShortcut>& s) { monitor->setQuickShortcut(s); });
-    observe(settings, &SettingsStore::assistantShortcut, &SettingsStore::assistantShortcutChanged, context,
-            [monitor](const DictationShortcut& s) { monitor->setAssistantShortcut(s); });
-    observe(settings, &SettingsStore::agentShortcut, &SettingsStore::agentShortcutChanged, context,
-            [monitor](const DictationShortcut& s) { monitor->setAgentShortcut(s); });
-    observe(settings, &SettingsStore::translationShortcut, &SettingsStore::translationShortcutChanged,
-            context, [monitor](const DictationShortcut& s) { monitor->setTranslationShortcut(s); });
-    observe(settings, &SettingsStore::anchorShortcut, &SettingsStore::anchorShortcutChanged, context,
-            [monitor](const DictationShortcut& s) {
-                monitor->setFieldShortcut(GlobalHotkeyMonitor::FieldKey::anchor, s);
-            });
-    observe(settings, &SettingsStore::nextFieldShortcut, &SettingsStore::nextFieldShortcutChanged, context,
-            [monitor](const DictationShortcut& s) {
-                monitor->setFieldShortcut(GlobalHotkeyMonitor::FieldKey::next, s);
-            });
-    observe(settings, &SettingsStore::previousFieldShortcut, &SettingsStore::previousFieldShortcutChanged,
-            context, [monitor](const DictationShortcut& s) {
-                monitor->setFieldShortcut(GlobalHotkeyMonitor::FieldKey::previous, s);
-            });
-
+    // A key latched across a suspend or a lock is forgotten when the system comes back; the
+    // Return presses held back go at the sleep or the lock.
     Workspace* workspace = platform_.workspace.get();
     QObject::connect(workspace, &Workspace::applicationActivated, context, [monitor](std::int64_t pid) {
         monitor->noteFrontApplication(static_cast<std::int32_t>(pid));
     });
     QObject::connect(workspace, &Workspace::willSleep, context, [monitor] { monitor->noteWillSleep(); });
+    QObject::connect(workspace, &Workspace::didWake, context, [monitor] { monitor->noteWake(); });
     QObject::connect(workspace, &Workspace::screenLocked, context,
                      [monitor] { monitor->noteScreenLocked(); });
+    QObject::connect(workspace, &Workspace::screenUnlocked, context, [monitor] { monitor->noteUnlock(); });
 
     // While a shortcut recorder of ours records and we are the active application, the keys go to
     // the recorder as typed rather than to the shortcuts they may already belong to.

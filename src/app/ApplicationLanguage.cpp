@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "app/Log.h"
+#include "app/ProgramStart.h"
 
 #include "diagnostics/DiagnosticsExport.h"
 #include "models/Language.h"
@@ -21,13 +22,7 @@ void Application::startInterfaceLanguage() {
     interfaceLanguage_ = language;
     const QLocale before;
     // German is the source language: its texts are the code's own, English has a table.
-    if (language == AppUILanguage::en) {
-        translator_ = std::make_unique<QTranslator>();
-        if (translator_->load(QStringLiteral(":/i18n/zelvanvoice_en.qm")))
-            QCoreApplication::installTranslator(translator_.get());
-        else
-            qCWarning(lcApp) << "English interface texts missing from the program";
-    }
+    translator_ = installInterfaceTable(language);
     QLocale::setDefault(UILanguage::interfaceLocale(language, QLocale::system()));
     started(QStringLiteral("interface language"), [this, before] {
         if (translator_)

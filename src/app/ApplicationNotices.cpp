@@ -37,6 +37,20 @@ void Application::announceRefusedHistory() {
     noticeReporter_->report(std::move(event), false);
 }
 
+void Application::announceHeldHistoryEntry() {
+    if (!noticeReporter_)
+        return;
+    NotificationEvent event = NoticeReport::makeEvent(
+        QObject::tr("Diktat nicht gespeichert"),
+        QObject::tr(
+            "Das Diktat wurde eingefügt, aber nicht vollständig im Verlauf gespeichert, etwa weil der "
+            "Datenträger voll ist. ZelvanVoice behält es und trägt es nach, sobald das Speichern wieder "
+            "gelingt."),
+        NotificationRootCause::historyUnavailable, NotificationSeverity::warning, ZVIcon::warn);
+    event.persistence = NotificationUntilAction{};
+    noticeReporter_->report(std::move(event), false);
+}
+
 void Application::startNotices() {
     noticeEscalator_ = std::make_unique<NativeNotificationEscalator>(platform_.notifications,
                                                                      platform_.workspace.get(), *agentLoop_);

@@ -53,6 +53,7 @@ void Application::startDictationSession(const ApplicationPaths& paths) {
     deps.streamUrl = StreamingClient::streamUrl(service_.baseUrl).value_or(QUrl());
     deps.recordingQueue = audioFileQueue_;
     deps.audioFiles = platform_.audioFiles;
+    deps.heldRecordings = heldRecordings_;
     // The microphone's permission notice opens the desktop's privacy settings; a replaced program
     // file or a denied microphone blocks every capture.
     deps.microphone = std::make_shared<PrivacySettingsMicrophone>(*platform_.privacy);

@@ -232,8 +232,6 @@ void Application::addStoreBootSteps(Bootstrap& boot) {
                         if (settings)
                             settings->testerSessionChanged(value);
                     });
-        // The account publishes no tester entitlement yet: the gate opens through the session alone.
-        settings->testerAccountEntitlementChanged(false);
     });
     boot.add(QStringLiteral("confirmed account deletion"), [session, delegate] {
         auto complete = [session] {

@@ -43,9 +43,10 @@ void Application::startUpdates(const ApplicationPaths& paths) {
     updateTermination_ = std::make_unique<DelegateUpdateTermination>();
     config.termination = updateTermination_.get();
     // The safety gates read the live dictation, the controller's own answers, the sign-in's
-    // redemption and the history's writes.
-    updateGateInputs_ = std::make_unique<DictationUpdateGateInputs>(dictationSession_, controller_.get(),
-                                                                    session_.get(), history_.get());
+    // redemption, the history's writes, agent mode's open work and the reader-aloud.
+    updateGateInputs_ = std::make_unique<DictationUpdateGateInputs>(
+        dictationSession_, controller_.get(), session_.get(), history_.get(),
+        DictationUpdateGateInputs::Agent{agentLoop_.get(), vorleser_.get()});
     updateGates_ = std::make_unique<UpdateGateAnswers>(*updateGateInputs_);
     updater_ =
         std::make_unique<UpdaterController>(*platform_.softwareUpdater, *updateGates_, std::move(config));

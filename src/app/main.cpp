@@ -5,6 +5,7 @@
 
 #include "app/AppInfoReader.h"
 #include "app/Application.h"
+#include "app/ProgramStart.h"
 #include "app/QmlEngineSetup.h"
 #include "app/SignalBridge.h"
 #include "app/UpdateSettings.h"
@@ -20,8 +21,46 @@
 #include "shell/SingleInstance.h"
 
 #include <QApplication>
+#include <QMetaMethod>
+#include <QThread>
 
 #include <csignal>
+#include <utility>
+
+namespace zv::detail_main {
+
+// The program's usual way out: what is still pending (defaults, inbox, log) is written while the
+// queues still run; then the queue threads end, before the objects whose jobs they run. Once.
+std::unique_ptr<Application>* gApplication = nullptr;
+bool gShutDown = false;
+
+void shutDown() {
+    if (std::exchange(gShutDown, true))
+        return;
+    if (gApplication && *gApplication)
+        (*gApplication)->stop();
+    DispatchQueue::shutdownAll();
+}
+
+// Qt ends the process itself, with exit() on the main thread, right after it reports that its
+// connection to the X server broke; it offers no other word of it, and the event loop never
+// returns. So what a quit does on its way out of the event loop happens here first, in the same
+// order: the about-to-quit notice (the orderly-termination mark, the machine put back as it was
+// found), then the usual shutdown, so what is pending is written and no queue thread is left
+// running at the exit.
+QtMessageHandler gQtHandler = nullptr;
+
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")) && app &&
+        QThread::currentThread() == app->thread() && !gShutDown) {
+        QMetaMethod::fromSignal(&QCoreApplication::aboutToQuit).invoke(app, Qt::DirectConnection);
+        shutDown();
+    }
+    gQtHandler(type, context, message);
+}
+
+} // namespace zv::detail_main
 
 int main(int argc, char** argv) {
     // A widget application: the status item is a tray icon with a widget menu.
@@ -46,6 +85,8 @@ int main(int argc, char** argv) {
     zv::AppMover mover(*location, QCoreApplication::applicationPid());
 
     std::unique_ptr<zv::Application> application;
+    zv::detail_main::gApplication = &application;
+    zv::detail_main::gQtHandler = qInstallMessageHandler(zv::detail_main::onQtMessage);
     auto launch = [&](const std::optional<zv::DiagFields>& takeoverLog) {
         {
             // The interface language is settled before anything is built. Only the copy that
@@ -63,26 +104,16 @@ int main(int argc, char** argv) {
         if (!application->showMainWindowAtLaunch())
             QCoreApplication::exit(1);
     };
-    zv::MainQueue::instance().post([&] {
-        QObject::connect(&single, &zv::SingleInstance::decided,
-                         [&](const zv::SingleInstance::Outcome& outcome) {
-                             if (outcome.giveWay)
-                                 return QCoreApplication::exit(0);
-                             mover.moveIfNeeded([&, log = outcome.takeoverLog](zv::AppMover::Outcome moved) {
-                                 if (moved != zv::AppMover::Outcome::stay)
-                                     return QCoreApplication::exit(0);
-                                 launch(log);
-                             });
-                         });
-        single.start(callbackURL);
-    });
+    const zv::ApplicationPaths paths(info.bundleIdentifier);
+    zv::ProgramStart start({single, mover, paths.defaultsFile(),
+                            paths.supportSubfolder(QStringLiteral("Diagnostics")), callbackURL},
+                           launch, [](int status) { QCoreApplication::exit(status); });
+    zv::MainQueue::instance().post([&] { start.start(); });
     const int result = QGuiApplication::exec();
 
-    // Stopping writes what is still pending (defaults, inbox, log) while the queues still run;
-    // then the queue threads end, before the objects whose jobs they run.
-    if (application)
-        application->stop();
-    zv::DispatchQueue::shutdownAll();
+    zv::detail_main::shutDown();
     application.reset();
+    qInstallMessageHandler(zv::detail_main::gQtHandler);
+    zv::detail_main::gApplication = nullptr;
     return result;
 }

@@ -36,18 +36,6 @@ bool containsLineBreak(const QString& text) {
     return std::any_of(text.begin(), text.end(), detail_AssistantCursor::isLineBreak);
 }
 
-bool AssistantCursorRules::looksLikePlaceholder(const QString& value, bool isWebContent,
-                                                const std::optional<QString>& placeholder) {
-    const QString trimmed = value.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    if (placeholder && !placeholder->trimmed().isEmpty())
-        return placeholder->startsWith(trimmed) || trimmed.startsWith(*placeholder);
-    if (isWebContent && trimmed.size() < 81)
-        return !containsLineBreak(trimmed);
-    return false;
-}
-
 std::shared_ptr<AssistantCursorRequest> AssistantCursorRequest::capture(FieldTextAccessor& fields,
                                                                         bool fetchDraft) {
     using detail_AssistantCursor::Captured;

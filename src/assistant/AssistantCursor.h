@@ -55,7 +55,6 @@ struct Place {
 std::optional<Place> caretFrame(const AssistantCaretPoint& point, const std::vector<Screen>& screens);
 // Centred near the bottom of a visible frame.
 QRectF centredFrame(const QRectF& visible);
-bool looksLikePlaceholder(const QString& value, bool isWebContent, const std::optional<QString>& placeholder);
 } // namespace AssistantCursorRules
 
 // Whether the element cannot take the answer: none, a password field, or no text role that takes

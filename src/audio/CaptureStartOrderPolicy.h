@@ -5,19 +5,16 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace zv {
-
-class AudioInputDevices;
-class OtherAudioControl;
 
 namespace CaptureStartOrderPolicy {
 
 enum class Order { immediate, duringTone, afterTone };
 
-// Overlap is safe only when the tone goes to a known wired output that is not the microphone.
+// Overlap is safe only when the tone goes to a known wired output that is not the microphone's
+// device (their identities differ, see below).
 bool allowsOverlap(const std::optional<QString>& inputUID, const std::optional<QString>& outputUID,
                    std::optional<bool> outputIsWireless);
 
@@ -27,11 +24,8 @@ bool allowsOverlap(const std::optional<QString>& inputUID, const std::optional<Q
 // its own identity (a laptop's built-in microphone and speakers count as two devices).
 QString deviceIdentity(const QString& uid);
 
-// allowsOverlap for the devices of now: the selected input (else the default input of the
-// catalogue) and the default output; `done` runs once on the main thread.
-void allowsOverlapNow(const std::optional<QString>& selectedInputUID, const AudioInputDevices& inputs,
-                      OtherAudioControl& output, std::function<void(bool)> done);
-
+// When capture starts: at once without a tone still to play or an action at its end (the
+// other programs' silencing), else during the tone where overlap is safe, after it otherwise.
 Order order(std::optional<Duration> toneEndUptime, bool hasToneEndAction, Duration nowUptime,
             bool allowsOverlap);
 

@@ -1,6 +1,7 @@
 #include "audio/DictationRecorder.h"
 
 #include "audio/DictationRecorderFiles.h"
+#include "audio/HeldRecordings.h"
 #include "audio/Pcm16Frames.h"
 #include "audio/RecordingLog.h"
 #include "diagnostics/ZVDiag.h"
@@ -18,11 +19,18 @@ namespace zv {
 // Everything the file queue touches. Jobs hold it, so work enqueued before the recorder went away
 // still runs, and the last of them releases (finalises) the file.
 struct DictationRecorder::Core {
+    // A recording's audio is kept beside its file, up to half an hour, while the file is open: a
+    // file whose writing failed (a full disk) is written again from it once it can be.
+    static constexpr qsizetype kMaxHeldBytes = qsizetype(30) * 60 * kSampleRate * 2;
+
     std::shared_ptr<AudioFiles> files;
+    std::shared_ptr<HeldRecordings> held;
     // File queue only.
     std::unique_ptr<AudioFileWriter> audioFile;
     std::int64_t writtenFrames = 0;
     bool writeFailed = false;
+    QString path;
+    QByteArray pcm;
 
     mutable std::mutex stateLock;
     State state;
@@ -44,13 +52,33 @@ struct DictationRecorder::Core {
             Q_EMIT owner->failed();
     }
 
-    void release() {
-        audioFile.reset();
+    std::int64_t heldFrames() const { return pcm.size() / 2; }
+    bool hasFailed() const {
         std::lock_guard lock(stateLock);
-        state.opened = false;
+        return state.failed;
+    }
+
+    // Closes the file. After a failure the recording is handed to the held recordings when
+    // `keep`: the file holds less than was recorded, or nothing.
+    void release(bool keep) {
+        audioFile.reset();
+        {
+            std::lock_guard lock(stateLock);
+            state.opened = false;
+        }
+        if (keep && hasFailed() && held && !path.isEmpty() && pcm.size() >= 2) {
+            qCWarning(lcAudioRecorder).noquote()
+                << QStringLiteral("Aufnahme nicht vollständig geschrieben – %1 s im Speicher gehalten, bis "
+                                  "sie geschrieben werden kann.")
+                       .arg(double(heldFrames()) / kSampleRate, 0, 'f', 1);
+            held->hold(path, std::move(pcm));
+        }
+        pcm = QByteArray();
     }
 
     void write(const QByteArray& bytes) {
+        if (held && !path.isEmpty() && pcm.size() + bytes.size() <= kMaxHeldBytes)
+            pcm += bytes;
         if (!audioFile || bytes.size() < 2)
             return;
         const std::int64_t frames = bytes.size() / 2;
@@ -89,9 +117,10 @@ void removeWithSideFile(const QString& path) {
 } // namespace detail_DictationRecorder
 
 DictationRecorder::DictationRecorder(std::shared_ptr<DispatchQueue> ioQueue,
-                                     std::shared_ptr<AudioFiles> files)
+                                     std::shared_ptr<AudioFiles> files, std::shared_ptr<HeldRecordings> held)
     : ioQueue_(std::move(ioQueue)), core_(std::make_shared<Core>()) {
     core_->files = std::move(files);
+    core_->held = std::move(held);
     core_->owner = this;
 }
 
@@ -102,7 +131,7 @@ DictationRecorder::~DictationRecorder() {
     }
     // Whoever drops the recorder, its file is finalised on the file queue, after every write
     // enqueued before, and stays readable.
-    ioQueue_->post([core = core_] { core->release(); });
+    ioQueue_->post([core = core_] { core->release(true); });
 }
 
 AudioFileSettings DictationRecorder::outputSettings() {
@@ -115,6 +144,7 @@ void DictationRecorder::open(const QString& path) {
         tempURL_ = path;
     }
     ioQueue_->post([core = core_, path] {
+        core->path = path;
         auto created = core->files->createForWriting(path, outputSettings());
         if (created) {
             core->audioFile = std::move(*created);
@@ -137,12 +167,12 @@ void DictationRecorder::write(const QByteArray& bytes) {
 }
 
 void DictationRecorder::close() {
-    ioQueue_->post([core = core_] { core->release(); });
+    ioQueue_->post([core = core_] { core->release(true); });
 }
 
 void DictationRecorder::closeAndWait(std::function<void()> completion) {
     ioQueue_->post([core = core_, completion = std::move(completion)]() mutable {
-        core->release();
+        core->release(true);
         if (completion)
             MainQueue::instance().post(std::move(completion));
     });
@@ -152,14 +182,16 @@ void DictationRecorder::closeKeeping(double minimumSeconds,
                                      std::function<void(std::optional<QString>)> completion) {
     const std::optional<QString> url = takeTempURL();
     ioQueue_->post([core = core_, url, minimumSeconds, completion = std::move(completion)] {
-        core->release();
+        // After a failure what counts is the audio held to be written, not what reached the file.
+        const bool failed = core->hasFailed() && core->held && core->heldFrames() > 0;
+        const std::int64_t frames = failed ? core->heldFrames() : core->writtenFrames;
+        const bool keep = url && double(frames) / kSampleRate >= minimumSeconds;
+        core->release(keep);
         std::optional<QString> kept;
-        if (url) {
-            if (double(core->writtenFrames) / kSampleRate >= minimumSeconds)
-                kept = url;
-            else
-                detail_DictationRecorder::removeWithSideFile(*url);
-        }
+        if (keep)
+            kept = url;
+        else if (url)
+            detail_DictationRecorder::removeWithSideFile(*url);
         if (completion)
             MainQueue::instance().post([completion, kept] { completion(kept); });
     });
@@ -170,7 +202,7 @@ void DictationRecorder::closeForQuit(Duration timeout) {
     // The latch is shared with the job: the close may run after this caller gave up.
     auto done = std::make_shared<Latch>();
     ioQueue_->post([core = core_, done] {
-        core->release();
+        core->release(true);
         done->countDown();
     });
     if (Scheduler::current().wait(*done, timeout)) {
@@ -195,7 +227,7 @@ void DictationRecorder::discard() {
         url = tempURL_;
     }
     ioQueue_->post([core = core_, url] {
-        core->release();
+        core->release(false);
         if (url)
             detail_DictationRecorder::removeWithSideFile(*url);
     });

@@ -20,6 +20,7 @@
 namespace zv {
 
 class DispatchQueue;
+class HeldRecordings;
 
 class DictationRecorder : public QObject {
     Q_OBJECT
@@ -36,7 +37,10 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    DictationRecorder(std::shared_ptr<DispatchQueue> ioQueue, std::shared_ptr<AudioFiles> files);
+    // A recording whose file could not be written whole goes to `held` as it closes (kept), to be
+    // written once it can; without it such a recording is only what reached the file.
+    DictationRecorder(std::shared_ptr<DispatchQueue> ioQueue, std::shared_ptr<AudioFiles> files,
+                      std::shared_ptr<HeldRecordings> held = nullptr);
     ~DictationRecorder();
     DictationRecorder(const DictationRecorder&) = delete;
     DictationRecorder& operator=(const DictationRecorder&) = delete;
@@ -50,8 +54,9 @@ public:
     void close();
     // The same close; `completion` runs on the main queue once it ran.
     void closeAndWait(std::function<void()> completion);
-    // Keeps the file when at least `minimumSeconds` of audio were written, else removes it and its
-    // side file. `completion` gets the kept file's path (or none) on the main queue.
+    // Keeps the file when at least `minimumSeconds` of audio were written (or, after a failure, are
+    // held to be written), else removes it and its side file. `completion` gets the kept file's
+    // path (or none) on the main queue.
     void closeKeeping(double minimumSeconds, std::function<void(std::optional<QString>)> completion);
     // Closes, waiting at most `timeout`; the file stays where it is, complete or not.
     void closeForQuit(Duration timeout);

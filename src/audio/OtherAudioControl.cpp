@@ -70,13 +70,13 @@ void OtherAudioControl::defaultOutputInfo(std::function<void(OutputInfo)> done) 
                        if (!device)
                            return done(OutputInfo{});
                        done(OutputInfo{device->name.isEmpty() ? std::nullopt : std::optional(device->name),
-                                       device->transport});
+                                       device->transport, device->running});
                    });
 }
 
 void OtherAudioControl::defaultOutputIdentity(std::function<void(OutputIdentity)> done) {
     defaultOutputInfo([done = std::move(done)](OutputInfo info) {
-        OutputIdentity identity{info.uid, std::nullopt};
+        OutputIdentity identity{info.uid, std::nullopt, info.running};
         if (info.transport != SoundTransport::Unknown)
             identity.isWireless = info.transport == SoundTransport::Wireless;
         done(identity);

@@ -44,6 +44,7 @@ public:
     struct OutputInfo {
         std::optional<QString> uid;
         SoundTransport transport = SoundTransport::Unknown;
+        bool running = false; // some program plays to it now
         bool operator==(const OutputInfo&) const = default;
     };
     // The default output as the capture start order needs it: its UID, and whether it is wireless
@@ -51,6 +52,7 @@ public:
     struct OutputIdentity {
         std::optional<QString> uid;
         std::optional<bool> isWireless;
+        bool running = false; // some program plays to it now
         bool operator==(const OutputIdentity&) const = default;
     };
 

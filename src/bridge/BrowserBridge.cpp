@@ -2,7 +2,6 @@
 
 #include "agent/wire/AgentSocket.h"
 #include "bridge/BrowserBridgeCore.h"
-#include "bridge/BrowserPeerVerifier.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/EventLoopQueue.h"
 #include "foundation/Json.h"
@@ -77,8 +76,6 @@ void BrowserSourceDeleter::operator()(QSocketNotifier* source) const {
 // ---- BrowserBridge --------------------------------------------------------------------------
 
 BrowserBridge::BrowserBridge(Config config) {
-    if (!config.checks)
-        config.checks = std::make_shared<BrowserPeerVerifier>(BrowserPeerVerifier::forInstalledApp());
     core_ = std::make_shared<BrowserBridgeCore>(std::move(config));
 }
 
@@ -116,6 +113,14 @@ void BrowserBridge::dropSafariConnections() {
     core_->queue->post([weak] {
         if (auto core = weak.lock())
             core->dropSafariConnections();
+    });
+}
+
+void BrowserBridge::dropChromeConnections(std::int32_t chromePID) {
+    std::weak_ptr<BrowserBridgeCore> weak = core_;
+    core_->queue->post([weak, chromePID] {
+        if (auto core = weak.lock())
+            core->dropChromeConnections(chromePID);
     });
 }
 
@@ -326,7 +331,8 @@ void BrowserBridgeCore::acceptChrome() {
             ::close(fd);
             continue;
         }
-        const auto pids = config.checks->verifyChromePeer(fd);
+        // Without checks no peer is admitted.
+        const auto pids = config.checks ? config.checks->verifyChromePeer(fd) : std::nullopt;
         if (!pids) {
             diagnostic("peer_rejected", BrowserKind::chrome);
             ::close(fd);
@@ -564,6 +570,13 @@ void BrowserBridgeCore::clearAllCompleted(const QUuid& id, BrowserConnectionID h
 }
 
 // ---- Core: records and events ---------------------------------------------------------------
+
+void BrowserBridgeCore::dropChromeConnections(std::int32_t chromePID) {
+    const auto all = peers.values();
+    for (const auto& peer : all)
+        if (peer->browser == BrowserKind::chrome && peer->chromePID == chromePID)
+            drop(peer);
+}
 
 void BrowserBridgeCore::drop(const std::shared_ptr<Peer>& peer) {
     const auto it = peers.find(peer->handle.id);

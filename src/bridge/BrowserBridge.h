@@ -61,8 +61,7 @@ public:
         QString applicationSupport;
         std::shared_ptr<BrowserBridgeEvents> events;     // none: the events go nowhere
         std::shared_ptr<SafariExtensionMessages> safari; // none: the Safari listener cannot start
-        // The checks on the process at the other end of an accepted socket; none: the real ones
-        // for the installed app.
+        // The checks on the process at the other end of an accepted socket.
         std::shared_ptr<const BrowserPeerChecks> checks;
     };
 
@@ -85,6 +84,8 @@ public:
     void announceToSafari();
     // Drops every Safari record, as when Safari quits (asynchronous).
     void dropSafariConnections();
+    // Drops every Chrome record of that browser process, which has ended (asynchronous).
+    void dropChromeConnections(std::int32_t chromePID);
 
     // A snapshot of every connection record, read on the bridge queue.
     std::vector<BrowserConnection> connections() const;

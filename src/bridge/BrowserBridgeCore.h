@@ -103,6 +103,7 @@ public:
     std::expected<void, BrowserBridgeStartError> startSafari(const QString& containerFolder);
     void announceToSafari();
     void dropSafariConnections();
+    void dropChromeConnections(std::int32_t chromePID);
     void teardown();
     void prepareSend(QJsonObject message, BrowserConnectionID to, Duration deadline,
                      BrowserBridge::Completion completion);

@@ -73,7 +73,7 @@ void BrowserBridgeCore::acceptRelays() {
         if (fd < 0)
             return;
         const bool admitted =
-            relays.size() < kMaxRelays && config.bundleIdentifier &&
+            relays.size() < kMaxRelays && config.bundleIdentifier && config.checks &&
             config.checks->verifySafariRelay(fd, *config.bundleIdentifier + QStringLiteral(".safari"));
         if (!admitted) {
             diagnostic("relay_rejected", BrowserKind::safari);

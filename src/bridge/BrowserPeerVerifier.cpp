@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,13 +34,14 @@ bool startedBefore(const ProcessIdentity& a, const ProcessIdentity& b) {
 
 } // namespace detail_BrowserPeerVerifier
 
-BrowserPeerVerifier BrowserPeerVerifier::forInstalledApp() {
+BrowserPeerVerifier BrowserPeerVerifier::forInstalledApp(const BrowserTable& browsers) {
     const QString dir = QCoreApplication::applicationDirPath();
     Config c;
     c.companionPath = dir + QStringLiteral("/zelvan-agent");
     c.safariHandlerPath = dir + QStringLiteral("/ZelvanVoiceSafari");
-    for (const char* const* image = bridgesettings::kChromeImages; *image; ++image)
-        c.browserImages << QString::fromUtf8(*image);
+    for (const KnownBrowser& b : browsers.browsers())
+        if (b.bridged && b.family == BrowserFamily::chromium)
+            c.browserImages << b.images;
     return BrowserPeerVerifier(std::move(c));
 }
 
@@ -143,8 +145,13 @@ QStringList allowedOrigins(const QString& extensionId) {
     return {QStringLiteral("chrome-extension://") + extensionId + QLatin1Char('/')};
 }
 
-QStringList allowedOrigins() {
-    return allowedOrigins(QString::fromUtf8(bridgesettings::kChromeExtensionId));
+QStringList extensionOrigins(const std::optional<QString>& admittedId) {
+    QStringList origins = allowedOrigins(QString::fromUtf8(bridgesettings::kChromeExtensionId));
+    if (admittedId)
+        for (const QString& origin : allowedOrigins(*admittedId))
+            if (!origins.contains(origin))
+                origins << origin;
+    return origins;
 }
 
 QByteArray chromeHostManifest(const QString& appDirectory, const QStringList& origins) {
@@ -162,24 +169,14 @@ QByteArray chromeHostManifest(const QString& appDirectory, const QStringList& or
     return bytes;
 }
 
-std::expected<bool, ChromeManifestError> installChromeHostManifest(const QString& appDirectory,
-                                                                   const std::optional<QString>& directory,
-                                                                   const QStringList& origins,
-                                                                   const QString& configHome) {
+std::expected<bool, ChromeManifestError>
+installChromeHostManifest(const QString& appDirectory, const QString& directory, const QStringList& origins) {
     if (origins.isEmpty())
         return false;
-    QString dir;
-    if (directory) {
-        dir = *directory;
-    } else {
-        if (configHome.isEmpty())
-            return std::unexpected(ChromeManifestError{QStringLiteral("no configuration folder")});
-        dir = configHome + QStringLiteral("/google-chrome/NativeMessagingHosts");
-    }
-    if (!QDir().mkpath(dir))
+    if (!QDir().mkpath(directory))
         return std::unexpected(ChromeManifestError{QStringLiteral("folder not created")});
     const QByteArray bytes = chromeHostManifest(appDirectory, origins);
-    const QString path = dir + QStringLiteral("/at.qelto.zelvanvoice.json");
+    const QString path = directory + QStringLiteral("/at.qelto.zelvanvoice.json");
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
         return false;
@@ -188,6 +185,34 @@ std::expected<bool, ChromeManifestError> installChromeHostManifest(const QString
     if (auto written = writeFileAtomically(path, bytes, options); !written)
         return std::unexpected(ChromeManifestError{describe(written.error())});
     return true;
+}
+
+std::expected<int, ChromeManifestError> installChromeHostManifests(const QString& appDirectory,
+                                                                   const QStringList& origins,
+                                                                   const QString& configHome,
+                                                                   const BrowserTable& browsers) {
+    if (origins.isEmpty())
+        return 0;
+    if (configHome.isEmpty())
+        return std::unexpected(ChromeManifestError{QStringLiteral("no configuration folder")});
+    int written = 0;
+    std::optional<ChromeManifestError> failed;
+    for (const KnownBrowser& b : browsers.browsers()) {
+        if (!b.bridged || b.family != BrowserFamily::chromium || b.configFolder.isEmpty())
+            continue;
+        const QString own = configHome + QLatin1Char('/') + b.configFolder;
+        if (!QFileInfo(own).isDir())
+            continue;
+        const auto installed =
+            installChromeHostManifest(appDirectory, own + QStringLiteral("/NativeMessagingHosts"), origins);
+        if (!installed && !failed)
+            failed = installed.error();
+        else if (installed && *installed)
+            ++written;
+    }
+    if (failed)
+        return std::unexpected(*failed);
+    return written;
 }
 
 } // namespace zv

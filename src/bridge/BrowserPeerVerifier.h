@@ -2,10 +2,11 @@
 // Who may talk to the browser bridge. Linux has no code signature to check, so a peer is
 // recognised by the file it runs: the companion or the Safari handler installed beside the app
 // (same device and inode, so a copy elsewhere fails), and for the companion a parent that runs one
-// of the root-owned browser images named in the build. Process identities (pid, parent, start
-// time) are read again after the checks, so a process that exits or is replaced meanwhile fails.
+// of the root-owned browser executables of the desktop's browser table. Process identities (pid, parent,
+// start time) are read again after the checks, so a process that exits or is replaced meanwhile fails.
 
 #include "bridge/BrowserPeerChecks.h"
+#include "platform/workspace/BrowserTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,8 +36,8 @@ public:
     };
 
     explicit BrowserPeerVerifier(Config config) : config_(std::move(config)) {}
-    // The programs beside the running executable and the browser images of the build.
-    static BrowserPeerVerifier forInstalledApp();
+    // The programs beside the running executable and the browsers' executables of the table.
+    static BrowserPeerVerifier forInstalledApp(const BrowserTable& browsers);
 
     // None for pids below 2, zombies, and processes that cannot be read.
     static std::optional<ProcessIdentity> processIdentity(pid_t pid);
@@ -57,8 +58,9 @@ private:
 
 // "chrome-extension://<id>/" for a non-empty id, else nothing.
 QStringList allowedOrigins(const QString& extensionId);
-// The origins of the build's extension id.
-QStringList allowedOrigins();
+// The origins of the build's extension id, and of `admittedId` when that is set (an extension the
+// user or a test admits besides it).
+QStringList extensionOrigins(const std::optional<QString>& admittedId);
 
 struct ChromeManifestError {
     QString reason;
@@ -66,13 +68,17 @@ struct ChromeManifestError {
 };
 
 // Writes the native-messaging host manifest "at.qelto.zelvanvoice.json" naming the companion in
-// `appDirectory`, into `directory` (default: the browser's NativeMessagingHosts folder under
-// `configHome`). True when written; false when nothing needed writing (no origins, or the same
-// bytes are there already).
-std::expected<bool, ChromeManifestError> installChromeHostManifest(const QString& appDirectory,
-                                                                   const std::optional<QString>& directory,
+// `appDirectory` into `directory`, created when missing. True when written; false when nothing
+// needed writing (no origins, or the same bytes are there already). Nothing ever removes it.
+std::expected<bool, ChromeManifestError>
+installChromeHostManifest(const QString& appDirectory, const QString& directory, const QStringList& origins);
+// The manifest in the "NativeMessagingHosts" folder of every bridged browser of the table whose
+// own folder exists below `configHome` (a browser that was never started has none). The number of
+// manifests written, or the first error (the other folders are still tried).
+std::expected<int, ChromeManifestError> installChromeHostManifests(const QString& appDirectory,
                                                                    const QStringList& origins,
-                                                                   const QString& configHome);
+                                                                   const QString& configHome,
+                                                                   const BrowserTable& browsers);
 // The manifest bytes: pretty-printed, keys sorted, slashes unescaped, one final line feed.
 QByteArray chromeHostManifest(const QString& appDirectory, const QStringList& origins);
 

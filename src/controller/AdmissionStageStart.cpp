@@ -8,15 +8,18 @@
 #include "controller/DictationSounds.h"
 #include "controller/LiveDictationDriver.h"
 #include "diagnostics/ZVDiag.h"
+#include "editing/EditCommandExecutor.h"
 #include "fields/FieldAnchor.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "session/DictationSession.h"
+#include "session/DictationStartAdjustments.h"
 
 #include "fields/FieldTextAccessor.h"
 #include "fields/InsertionTarget.h"
 #include "fields/StartField.h"
 #include "foundation/Scheduler.h"
 #include "models/ContentModule.h"
+#include "stores/AccountStore.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 
@@ -134,14 +137,16 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     const bool directOutput = links().settings->directOutput();
     writes_.setEditOverride(std::nullopt);
     if (links().settings->voiceEditCommandsEnabled(keyForcesLive) || directOutput || keyForcesLive) {
-        std::optional<std::pair<QString, std::optional<QString>>> editContext;
+        std::optional<EditTarget>& editContext = writes_.record().editContext;
         if (order && order->anchor)
-            editContext = std::pair(order->anchor->app().bundleId, order->anchor->host());
+            editContext = EditTarget{order->anchor->app().bundleId, order->anchor->host()};
         else if (const auto front = seams().frontApp.frontmostOther())
-            editContext = std::pair(front->bundleId, seams().frontApp.pageHost(*front));
-        if (editContext && !editContext->first.isEmpty())
+            editContext = EditTarget{front->bundleId, seams().frontApp.pageHost(*front)};
+        if (editContext && editContext->bundleId && editContext->bundleId->isEmpty())
+            editContext->bundleId.reset();
+        if (editContext && editContext->bundleId)
             writes_.record().editOverride =
-                seams().frontApp.editOverride(editContext->first, editContext->second);
+                seams().frontApp.editOverride(*editContext->bundleId, editContext->host);
         writes_.setEditOverride(current().record().editOverride);
     }
     const bool liveAllowed =
@@ -220,9 +225,13 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     if (!seams().textModules.ready())
         inputs.textModuleNames.reset();
     DictationConfig config = DictationConfig::makeForDictation(*links().settings, inputs);
-    if (agentCapture)
-        config.context = QStringLiteral("default");
     const bool ownInput = forcedAssistant || answerFocused || ownPanel || agentCapture;
+    const DictationStartAdjustments adjustments{.agentCapture = agentCapture,
+                                                .forcedAssistant = assistant,
+                                                .ownInput = ownInput,
+                                                .usesOpusUplink =
+                                                    links().account && links().account->usesOpusUplink()};
+    adjustments.applyPurpose(config);
     // The watch of the previous dictation's field ends before this one touches a field.
     if ((!order || order->transport != AnchorTransport::web) && links().settings->autoDictionaryLearning())
         if (FieldTextAccessor* fa = fields(); fa && fa->ax().isProcessTrusted())
@@ -285,7 +294,11 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     const bool wireless = seams().audio.isDefaultOutputWireless();
     bool toneNow = false;
     if (links().settings->dictationStartSound())
-        toneNow = agentCapture && wireless ? agentCapture_.wirelessOutputOpen() : !wireless;
+        // An agent's wireless output wakes for the tone only while the reader-aloud keeps it open
+        // and it still runs.
+        toneNow = agentCapture && wireless
+                      ? agentCapture_.wirelessOutputOpen() && seams().audio.isDefaultOutputRunning()
+                      : !wireless;
     if (muted && (!silence || toneNow))
         seams().audio.restoreOutput();
     std::optional<Duration> toneEnd;
@@ -308,6 +321,8 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
                                                        : QStringLiteral("before_capture")}});
 
     // I. Session start.
+    if (links().editExecutor)
+        links().editExecutor->clearLiveMutationGuard();
     writes_.record().commandsActive = false;
     const std::shared_ptr<DirectDictationCoordinator> coordinator =
         current().outputMode() == DictationOutputMode::direct
@@ -318,7 +333,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
         config.keepEngineMarks = true;
     writes_.record().takeParameters(config);
     config.sourceDictationId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    config.audioCodec = QStringLiteral("opus");
+    adjustments.applyUplink(config);
     Q_EMIT streamConfigured(config, current().record().module, current().record().contextKey);
 
     DictationSession::StartRequest request;

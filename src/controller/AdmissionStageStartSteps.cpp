@@ -36,9 +36,6 @@ constexpr int kServiceWindow = 240;
 constexpr int kWebWindow = 200;
 constexpr qsizetype kBaselineLimit = 200000;
 
-const char kChrome[] = "com.google.Chrome";
-const char kSafari[] = "com.apple.Safari";
-
 void logInsert(const QString& event, const DiagFields& fields = {}) {
     ZVDiag::shared().log(DiagCategory::insert, event, fields);
 }
@@ -276,13 +273,13 @@ AnchorOrder AdmissionStage::buildAnchorOrder(const std::shared_ptr<FieldAnchor>&
         order.transport = AnchorTransport::unavailable;
         return order;
     }
-    const QString bundle = anchor->app().bundleId;
-    if (bundle == QLatin1String(kChrome) || bundle == QLatin1String(kSafari))
+    if (fields()->workspace().browsers().bridgedFamily(anchor->app()))
         logInsert(QStringLiteral("web_fallback"),
                   {{QStringLiteral("result"), QStringLiteral("paste")}, {QStringLiteral("reason"), reason}});
     const StartFieldCheck check = anchor->check();
     order.transport = AnchorTransport::paste;
     if (!anchor->invalidation()->latched()) {
+        // Whether the field holds the focus is only asked here; the start never moves the focus.
         const auto focused = anchor->confirmFocus();
         order.focused = focused && focused->kind == FocusConfirmation::Kind::focused;
         if (order.focused)
@@ -303,13 +300,25 @@ AnchorOrder AdmissionStage::buildAnchorOrder(const std::shared_ptr<FieldAnchor>&
 }
 
 std::optional<std::pair<QString, AXRange>> AdmissionStage::readAnchoredFieldState(const AXElement& e) {
-    const auto value = fields()->value(e);
-    if (!value || value->size() > 200000)
+    using namespace detail_AdmissionStageStartSteps;
+    using State = std::optional<std::pair<QString, AXRange>>;
+    FieldTextAccessor* fa = fields();
+    if (!fa)
         return std::nullopt;
-    const auto selection = fields()->selectedRange(e);
-    if (!selection)
-        return std::nullopt;
-    return std::pair{*value, *selection};
+    // On the snapshot queue within its budget; a read that runs out leaves the order without a
+    // baseline and finishes there unheard. It captures copies only.
+    return fa
+        ->snapshotRead<State>(kBaselineBudget,
+                              [fa, e]() -> State {
+                                  const auto value = fa->value(e);
+                                  if (!value || value->size() > kBaselineLimit)
+                                      return std::nullopt;
+                                  const auto selection = fa->selectedRange(e);
+                                  if (!selection)
+                                      return std::nullopt;
+                                  return std::pair{*value, *selection};
+                              })
+        .value_or(std::nullopt);
 }
 
 // ---- Start preparations ----
@@ -466,7 +475,7 @@ void AdmissionStage::reportAccessibilityMissing() {
     NotificationEvent e = NotificationEvent::make(
         NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
         NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::cursorText,
-        QStringLiteral("Bedienungshilfen-Zugriff fehlt"),
+        QCoreApplication::translate("DictationPipeline", "Bedienungshilfen-Zugriff fehlt"),
         QCoreApplication::translate("DictationPipeline",
                                     "Ohne ihn kann ZelvanVoice nicht in andere Programme schreiben."));
     e.kind = NotificationKind::accessibility;
@@ -495,7 +504,8 @@ bool AdmissionStage::ensureNetworkAvailable(const RejectCallback& reject) {
     refuseTrigger();
     NotificationEvent offline = NotificationEvent::make(
         NotificationRootCause::offline, NotificationSeverity::warning, NotificationLifecycle::terminal,
-        NotificationAutoDismiss{6.0}, ZVIcon::wifiOff, QStringLiteral("Keine Internetverbindung"));
+        NotificationAutoDismiss{6.0}, ZVIcon::wifiOff,
+        QCoreApplication::translate("DictationPipeline", "Keine Internetverbindung"));
     offline.historyTarget = NotificationHistoryTarget::selectiveList;
     notifyRefusal(offline);
     return false;

@@ -14,7 +14,6 @@
 #include "models/ContentModule.h"
 #include "models/WritingStyle.h"
 #include "stores/SettingsStore.h"
-#include "text/Characters.h"
 
 namespace zv {
 
@@ -173,16 +172,10 @@ void AdmissionStage::readCollectionStopContext(const RunningApplication& app, Du
         fa->snapshotRead<std::optional<FieldContext>>(remaining(), read).value_or(std::nullopt);
     if (!context)
         return;
-    const auto clean = [](const std::optional<QString>& text, bool keepEnd,
+    // Each side cleaned by its own rule: the text before the caret keeps its last line break.
+    const auto clean = [](const std::optional<QString>& text, bool beforeCaret,
                           int limit) -> std::optional<QString> {
-        if (!text)
-            return std::nullopt;
-        QString cleaned =
-            AdmissionStage::stripZodiMarkers(*text, false, int(text->size())).value_or(QString());
-        cleaned = (keepEnd ? chars::suffix(cleaned, limit) : chars::prefix(cleaned, limit)).toString();
-        if (cleaned.isEmpty())
-            return std::nullopt;
-        return cleaned;
+        return text ? AdmissionStage::stripZodiMarkers(*text, beforeCaret, limit) : std::nullopt;
     };
     writes_.setPrecedingContext(clean(context->before, true, kContextBefore));
     writes_.setFollowingContext(clean(context->after, false, kContextAfter));

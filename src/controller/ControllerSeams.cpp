@@ -3,7 +3,7 @@
 namespace zv {
 
 bool anyOwnPanelIsKey(const ControllerSeams& seams) {
-    return seams.panels.ownPanelIsKey() || seams.forms.formIsKey();
+    return seams.panels.ownPanelIsKey();
 }
 
 bool anyOwnInputPanelVisible(const ControllerSeams& seams) {

@@ -90,8 +90,6 @@ public:
     // Closes the form and empties its draft.
     virtual void hideFeedback() = 0;
     virtual bool feedbackVisible() const = 0;
-    // One of the forms holds the keyboard.
-    virtual bool formIsKey() const = 0;
 };
 
 // The assistant: its answer panel, its cursor stage and its requests.
@@ -171,8 +169,6 @@ public:
     virtual ~DictationFlowSeam() = default;
     // False: the controller starts the translation through its own admission.
     virtual bool startTranslationDictation() = 0;
-    virtual bool rescueDeferredForNewDictation() const = 0;
-    virtual bool sessionTailRunning() const = 0;
     using Stored = std::function<void(bool)>;
     // Stores the record; `done` answers whether it was stored.
     virtual bool storeHistoryRecord(const HistoryHandover& handover, Stored done) = 0;
@@ -211,7 +207,7 @@ struct ControllerSeams {
     RestoreServiceSeam& restore;
 };
 
-// One of the app's own floating panels or forms holds the keyboard.
+// One of the app's own floating panels (the forms among them) holds the keyboard.
 bool anyOwnPanelIsKey(const ControllerSeams& seams);
 
 // One of the app's own panels that take typed input is on screen.

@@ -31,6 +31,10 @@
 #include "text/TextSeamRules.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
 
 namespace zv {
 
@@ -524,6 +528,53 @@ void DictationDelivery::finishPanelLive(const DictationResult& result, const QSt
 
 // ---- history ----
 
+namespace detail_DictationDelivery {
+
+// Whole decimal integers with an optional sign, nothing else (no blanks, no exponent).
+inline bool isDecimalInteger(const QString& value) {
+    qsizetype i = 0;
+    if (i < value.size() && (value[i] == u'+' || value[i] == u'-'))
+        ++i;
+    if (i == value.size())
+        return false;
+    for (; i < value.size(); ++i)
+        if (value[i] < u'0' || value[i] > u'9')
+            return false;
+    return true;
+}
+
+} // namespace detail_DictationDelivery
+
+std::optional<QString> DictationDelivery::microphoneFieldsJSON(const std::optional<DiagFields>& fields) {
+    using namespace detail_DictationDelivery;
+    if (!fields || fields->empty())
+        return std::nullopt;
+    static const QStringList textKeys = {QStringLiteral("transport"), QStringLiteral("mic_mfr"),
+                                         QStringLiteral("mic_mod")};
+    QJsonObject object;
+    for (const auto& [key, value] : *fields) {
+        if (textKeys.contains(key)) {
+            object.insert(key, value);
+            continue;
+        }
+        bool ok = false;
+        if (isDecimalInteger(value)) {
+            const qint64 n = value.toLongLong(&ok);
+            if (ok) {
+                object.insert(key, n);
+                continue;
+            }
+        }
+        const double d = value.toDouble(&ok);
+        // JSON has no form for NaN or infinity: such a value stays the text it was.
+        if (ok && std::isfinite(d))
+            object.insert(key, d);
+        else
+            object.insert(key, value);
+    }
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
 double DictationDelivery::recordingDurationSeconds(const DictationResult& result) const {
     if (current().record().recordingDuration)
         return *current().record().recordingDuration;
@@ -605,6 +656,10 @@ void DictationDelivery::saveToHistory(const DictationResult& result, const QStri
         in.durationSeconds = recordingDurationSeconds(result);
         in.enhancement = enhancement;
         in.sourceRecording = audioURL;
+        // The raw text goes along on its own where the clean-up changed it: a later refinement
+        // starts from it.
+        if (raw != text)
+            in.rawAnchored = raw;
         in.moduleSlug = current().record().module;
         in.multilingualDetected = result.multilingualDetected;
         if (current().record().translationActive && links().settings)
@@ -612,6 +667,8 @@ void DictationDelivery::saveToHistory(const DictationResult& result, const QStri
         if (!result.sourceDictationId.isEmpty())
             in.sourceDictationID = result.sourceDictationId;
         in.comparison = comparison;
+        if (s)
+            in.audioMetrics = microphoneFieldsJSON(s->lastLevelFields());
         // 5.
         if (current().record().fanoutCorrId) {
             in.fanoutCorrId = current().record().fanoutCorrId;

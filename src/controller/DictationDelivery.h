@@ -174,6 +174,9 @@ public:
     void dropDeferredAssistantFallback() { state_.deferredAssistantFallback.reset(); }
     void cancelRecorderHide();
 
+    // The dictation's situation leaves the telemetry context (mode, target category, language,
+    // module) and uploads may run again.
+    void clearTelemetryContext();
     // Indicators and the return to idle.
     void showIndicator(DictationSession::Phase phase);
     void finishIdle();
@@ -184,6 +187,10 @@ public:
     void finishPanelLive(const DictationResult& result, const QString& text) override;
 
     // History.
+    // The capture's level fields as the history row keeps them: a JSON object whose values are
+    // numbers where they read as numbers (the microphone's transport, maker and model stay text);
+    // none without fields.
+    static std::optional<QString> microphoneFieldsJSON(const std::optional<DiagFields>& fields);
     double recordingDurationSeconds(const DictationResult& result) const;
     // The result's `text` goes into the history (with its recording, where it is kept).
     void saveToHistory(const DictationResult& result, const QString& text);
@@ -212,12 +219,9 @@ public:
                                      std::optional<PendingPartialCard> partialCard,
                                      DiagnosticsContext context, bool panelWanted);
 
-    // Pastes `text` into the focused field unless a live delivery or one of the app's own input
-    // panels holds it; a paste the field never fetched gets the not-inserted notice. `app`, when
-    // given, has to stay in front, and `check` is asked right before the paste chord.
     TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
-                                        std::optional<TargetApplication> app,
-                                        const PasteTargetCheck* check = nullptr);
+                                        std::optional<TargetApplication> app, const PasteTargetCheck* check,
+                                        std::function<void()> notFetched) override;
     // Click-to-insert: nothing when it gave up before inserting.
     void insertAfterClick(const QString& text, bool markup, std::optional<RunningApplication> stored,
                           ClickInsertion::Inserted done);

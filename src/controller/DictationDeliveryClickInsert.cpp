@@ -47,6 +47,15 @@ inline QString outcomeWord(TextInserter::Outcome outcome) {
     return QStringLiteral("skipped");
 }
 
+// The application a paste was bound to, as the notice remembers it.
+inline std::optional<RunningApplication> running(const std::optional<TargetApplication>& target) {
+    if (!target)
+        return std::nullopt;
+    RunningApplication app;
+    app.pid = target->pid;
+    return app;
+}
+
 } // namespace detail_DictationDeliveryClickInsert
 
 bool DictationDelivery::liveDeliveryRunning() const {
@@ -55,7 +64,8 @@ bool DictationDelivery::liveDeliveryRunning() const {
 
 TextInserter::Outcome DictationDelivery::insertAtFocus(const QString& text, bool markup,
                                                        std::optional<TargetApplication> app,
-                                                       const PasteTargetCheck* check) {
+                                                       const PasteTargetCheck* check,
+                                                       std::function<void()> notFetched) {
     using Outcome = TextInserter::Outcome;
     if (liveDeliveryRunning()) {
         logDiag(DiagCategory::insert, QStringLiteral("insert_refused"),
@@ -79,13 +89,19 @@ TextInserter::Outcome DictationDelivery::insertAtFocus(const QString& text, bool
     QPointer<DictationDelivery> self(this);
     const int epoch = runs().insertCallbackEpoch();
     PasteAttempt& paste = links().inserter->nextPaste();
-    QObject::connect(&paste, &PasteAttempt::notFetched, &paste, [self, epoch, text, markup] {
-        if (!self || self->runs().insertCallbackEpoch() != epoch)
-            return;
-        self->reportNotInserted(text, std::nullopt, markup,
-                                QCoreApplication::translate("DictationPipeline", "Nicht eingefügt"),
-                                std::nullopt, std::nullopt, std::nullopt);
-    });
+    QObject::connect(&paste, &PasteAttempt::notFetched, &paste,
+                     [self, epoch, text, markup, app,
+                      notFetched = std::move(notFetched)](std::optional<TargetApplication> frontmostAtPaste) {
+                         if (!self || self->runs().insertCallbackEpoch() != epoch)
+                             return;
+                         if (notFetched)
+                             return notFetched();
+                         // "Einfügen" goes back to the application the paste was meant for.
+                         const std::optional<TargetApplication> failedIn = app ? app : frontmostAtPaste;
+                         self->reportNotInserted(text, std::nullopt, markup, std::nullopt, std::nullopt,
+                                                 std::nullopt,
+                                                 detail_DictationDeliveryClickInsert::running(failedIn));
+                     });
     return links().inserter->insert(std::move(request), check);
 }
 
@@ -168,7 +184,7 @@ Task<> DictationDelivery::runInsertAfterClick(QString text, bool markup,
     if (focusedPath && focused)
         check.emplace(*fa, *focused);
     const TextInserter::Outcome outcome =
-        insertAtFocus(text, markup, TargetApplication{target->pid}, check ? &*check : nullptr);
+        insertAtFocus(text, markup, TargetApplication{target->pid}, check ? &*check : nullptr, {});
     logDiag(DiagCategory::insert, QStringLiteral("click_insert_result"),
             {{QStringLiteral("path"), path}, {QStringLiteral("outcome"), outcomeWord(outcome)}});
     answer(outcome);

@@ -22,6 +22,8 @@
 #include "stores/AccountStore.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "text/DictationMarkers.h"
+#include "text/InlineMarkupConverter.h"
 
 #include <QCoreApplication>
 
@@ -240,7 +242,14 @@ void DictationDelivery::reportNotInserted(const QString& text, const std::option
                                           std::optional<RunningApplication> app) {
     using detail_DictationDeliveryEnd::tr;
     returnHold_.closeAfterFailedDelivery(dictationID);
-    const QString shown = shownText.value_or(text);
+    // The text as the user reads it: without markup and without the service's punctuation markers.
+    const QString shown =
+        shownText ? *shownText
+                  : DictationMarkers::replace(rich ? InlineMarkupConverter::plainText(text) : text);
+    // "Einfügen" goes to the application the text was meant for; where nobody knows it, to the
+    // one in front now.
+    if (!app)
+        app = seams().frontApp.frontmostOther();
     QPointer<DictationDelivery> self(this);
     std::optional<TargetApplication> target;
     if (app)
@@ -395,16 +404,21 @@ void DictationDelivery::showIndicator(DictationSession::Phase phase) {
     }
 }
 
+void DictationDelivery::clearTelemetryContext() {
+    if (TelemetryUploader* uploader = TelemetryUploader::shared())
+        uploader->setDictationActive(false);
+    TelemetryContext& context = TelemetryContext::shared();
+    context.setMode(std::nullopt);
+    context.setTargetCategory(std::nullopt);
+    context.setLanguage(std::nullopt);
+    context.setModule(std::nullopt);
+}
+
 void DictationDelivery::finishIdle() {
     using A = AnswerLiveDictation;
-    if (TelemetryUploader* uploader = TelemetryUploader::shared()) {
-        uploader->setDictationActive(false);
-        TelemetryContext& context = TelemetryContext::shared();
-        context.setModule(std::nullopt);
-        context.setMode(std::nullopt);
-        context.setTargetCategory(std::nullopt);
+    clearTelemetryContext();
+    if (TelemetryUploader* uploader = TelemetryUploader::shared())
         uploader->flush(ControllerPart::context().sessionToken());
-    }
     Q_EMIT livePillHidden();
     if (const auto state = seams().assistant.answerLiveDictation(); state && *state != A::idle)
         seams().assistant.setAnswerLiveDictation(A::idle);

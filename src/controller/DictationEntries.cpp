@@ -1,5 +1,7 @@
 #include "controller/DictationEntries.h"
 
+#include "agent/AgentLoopManager.h"
+#include "agent/AgentVorleser.h"
 #include "controller/DictationPipeline.h"
 #include "devices/DictationDeviceController.h"
 #include "history/HistoryStore.h"
@@ -51,8 +53,9 @@ std::optional<DictationSession::Phase> StatusMenuDictationCommands::processingPh
 
 DictationUpdateGateInputs::DictationUpdateGateInputs(std::weak_ptr<DictationSession> dictation,
                                                      DictationPipeline* controller, SessionStore* sessions,
-                                                     HistoryStore* history)
-    : dictation_(std::move(dictation)), controller_(controller), sessions_(sessions), history_(history) {}
+                                                     HistoryStore* history, Agent agent)
+    : dictation_(std::move(dictation)), controller_(controller), sessions_(sessions), history_(history),
+      agentLoop_(agent.loop), reader_(agent.reader) {}
 
 std::optional<DictationSession::Phase> DictationUpdateGateInputs::dictationPhase() const {
     if (const auto live = dictation_.lock())
@@ -88,6 +91,14 @@ std::optional<bool> DictationUpdateGateInputs::isRedeeming() const {
 
 std::optional<bool> DictationUpdateGateInputs::historyHasPendingWork() const {
     return history_ ? std::optional(history_->hasPendingWork()) : std::nullopt;
+}
+
+bool DictationUpdateGateInputs::hasOpenAgentWork() const {
+    return agentLoop_ && agentLoop_->agentBeschaeftigt();
+}
+
+bool DictationUpdateGateInputs::readAloudActive() const {
+    return reader_ && reader_->liest();
 }
 
 void connectDictationDevices(DictationDeviceController& devices, DictationPipeline* target) {

@@ -14,6 +14,8 @@
 
 namespace zv {
 
+class AgentLoopManager;
+class AgentVorleser;
 class DictationPipeline;
 class DictationDeviceController;
 class HistoryStore;
@@ -37,12 +39,16 @@ private:
 };
 
 // What the update gates read: the dictation session, the controller's own busy answers, the
-// session store's redemption and the history's writes, each while it lives. Agent mode's work
-// holds no install back.
+// session store's redemption, the history's writes, agent mode's open work and the reader-aloud,
+// each while it lives.
 class DictationUpdateGateInputs final : public UpdateGateInputs {
 public:
+    struct Agent {
+        AgentLoopManager* loop = nullptr;
+        AgentVorleser* reader = nullptr;
+    };
     DictationUpdateGateInputs(std::weak_ptr<DictationSession> dictation, DictationPipeline* controller,
-                              SessionStore* sessions, HistoryStore* history);
+                              SessionStore* sessions, HistoryStore* history, Agent agent);
 
     std::optional<DictationSession::Phase> dictationPhase() const override;
     std::optional<int> pendingRecordingClosures() const override;
@@ -52,14 +58,18 @@ public:
     std::optional<bool> blocksAutomaticInstall() const override;
     std::optional<bool> isRedeeming() const override;
     std::optional<bool> historyHasPendingWork() const override;
-    bool hasOpenAgentWork() const override { return false; }
-    bool readAloudActive() const override { return false; }
+    // The agent loop has work in hand; false once it is gone.
+    bool hasOpenAgentWork() const override;
+    // The reader-aloud plays a voice stream or speaks with the system voice; false once it is gone.
+    bool readAloudActive() const override;
 
 private:
     std::weak_ptr<DictationSession> dictation_;
     QPointer<DictationPipeline> controller_;
     QPointer<SessionStore> sessions_;
     QPointer<HistoryStore> history_;
+    QPointer<AgentLoopManager> agentLoop_;
+    QPointer<AgentVorleser> reader_;
 };
 
 // The devices' presses go to `controller`'s entries.

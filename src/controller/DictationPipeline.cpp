@@ -176,8 +176,10 @@ void DictationPipeline::followRescue() {
                          delivery().reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt,
                                                       dictationID, std::nullopt);
                      });
+    // The rescue closes the window only where its text will not all arrive ("incomplete",
+    // "not_delivered"): the held Returns would send a half-finished message, so they are dropped.
     QObject::connect(rescue, &RescueFlow::returnWindowClosed, this,
-                     [this](const QString& reason) { returnHold().close(reason, true); });
+                     [this](const QString& reason) { returnHold().close(reason, false); });
     QObject::connect(rescue, &RescueFlow::returnWindowUsed, this, [this] { returnHold().markUsed(); });
     QObject::connect(rescue, &RescueFlow::returnWindowSurvivesRelease, this,
                      [this](bool survives) { returnHold().setSurvivesRescueRelease(survives); });

@@ -224,6 +224,9 @@ public:
     void installClickInsertion(FieldTextAccessor* fields);
     // The voice edit commands run through the delivery's held command; their refusal is a notice.
     void runEditCommandsThroughDelivery();
+    // One of the program's floating panels took the keyboard: an open return hold drops the
+    // Return presses it holds back.
+    void ownPanelBecameKey();
 
     // Agent mode's voice capture through a dictation.
     bool agentCaptureCanStart() const;
@@ -378,8 +381,6 @@ public:
     // The account's usage refresh ended: it may prove the service for automatic recovery.
     void handleUsageRefreshEnded(double startedAt, bool succeeded);
     void pasteRecoveredText(const QString& text, RescuePipeline::Pasted done) override;
-    static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
-                                     const QString& text);
 
 public:
     // ---- Object, configuration and lifecycle ----
@@ -487,14 +488,10 @@ private:
 
 public:
 public:
-    // Helpers.
-    static std::optional<QString>
-    microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields);
     // The dictation's language, module, mode and target on the telemetry context, and uploads
-    // held back while it runs; clearTelemetryContext undoes both.
+    // held back while it runs; the delivery's return to idle undoes both.
     void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
                                const std::optional<QString>& target);
-    void clearTelemetryContext();
     bool moduleForcesLiveStyle() const;
     bool moduleForcesEnhancement() const override;
 

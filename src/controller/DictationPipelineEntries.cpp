@@ -136,6 +136,10 @@ void DictationPipeline::runEditCommandsThroughDelivery() {
     results().runEditCommandsThroughHeldCommands();
 }
 
+void DictationPipeline::ownPanelBecameKey() {
+    returnHold().ownPanelBecameKey();
+}
+
 bool DictationPipeline::agentCaptureCanStart() const {
     return agentCapture().canStart();
 }

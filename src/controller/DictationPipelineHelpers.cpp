@@ -1,6 +1,5 @@
 // Small decisions the other parts of the controller take at one point of their flow: the log word
-// of a character at an insertion seam, the microphone fields a history row stores, and the end of
-// a dictation's telemetry context.
+// of a character at an insertion seam and the start of a dictation's telemetry context.
 
 #include "controller/DictationPipeline.h"
 
@@ -18,54 +17,6 @@
 
 namespace zv {
 
-namespace detail_DictationPipelineHelpers {
-
-// Whole decimal integers with an optional sign, nothing else (no blanks, no exponent).
-bool isDecimalInteger(const QString& value) {
-    qsizetype i = 0;
-    if (i < value.size() && (value[i] == u'+' || value[i] == u'-'))
-        ++i;
-    if (i == value.size())
-        return false;
-    for (; i < value.size(); ++i)
-        if (value[i] < u'0' || value[i] > u'9')
-            return false;
-    return true;
-}
-
-} // namespace detail_DictationPipelineHelpers
-
-std::optional<QString>
-DictationPipeline::microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields) {
-    using namespace detail_DictationPipelineHelpers;
-    if (!fields || fields->empty())
-        return std::nullopt;
-    static const QStringList textKeys = {QStringLiteral("transport"), QStringLiteral("mic_mfr"),
-                                         QStringLiteral("mic_mod")};
-    QJsonObject object;
-    for (const auto& [key, value] : *fields) {
-        if (textKeys.contains(key)) {
-            object.insert(key, value);
-            continue;
-        }
-        bool ok = false;
-        if (isDecimalInteger(value)) {
-            const qint64 n = value.toLongLong(&ok);
-            if (ok) {
-                object.insert(key, n);
-                continue;
-            }
-        }
-        const double d = value.toDouble(&ok);
-        // JSON has no form for NaN or infinity: such a value stays the text it was.
-        if (ok && std::isfinite(d))
-            object.insert(key, d);
-        else
-            object.insert(key, value);
-    }
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 void DictationPipeline::applyTelemetryContext(const DictationConfig& config,
                                               const std::optional<QString>& module,
                                               const std::optional<QString>& target) {
@@ -76,16 +27,6 @@ void DictationPipeline::applyTelemetryContext(const DictationConfig& config,
     context.setModule(module);
     if (TelemetryUploader* uploader = TelemetryUploader::shared())
         uploader->setDictationActive(true);
-}
-
-void DictationPipeline::clearTelemetryContext() {
-    if (TelemetryUploader* uploader = TelemetryUploader::shared())
-        uploader->setDictationActive(false);
-    TelemetryContext& context = TelemetryContext::shared();
-    context.setMode(std::nullopt);
-    context.setTargetCategory(std::nullopt);
-    context.setLanguage(std::nullopt);
-    context.setModule(std::nullopt);
 }
 
 QJsonObject DictationPipeline::DiagUpload::toJson() const {

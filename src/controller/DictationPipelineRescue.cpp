@@ -43,6 +43,8 @@ void DictationPipeline::transcribeKept(KeptTranscription job, RestoreServiceSeam
 
 void DictationPipeline::handleNetworkAvailability(bool online) {
     state_.networkAvailable = online;
+    if (links().history)
+        links().history->recovery().setOnline(online);
     if (online) {
         seams().notices.resolveOffline();
         recovery().requestUsageProof();
@@ -101,12 +103,6 @@ void DictationPipeline::pasteRecoveredText(const QString& text, RescuePipeline::
                       [done = std::move(done)](std::optional<TextInserter::Outcome> outcome) {
                           done(outcome == TextInserter::Outcome::pasted);
                       });
-}
-
-bool DictationPipeline::salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
-                                             const QString& text) {
-    const bool hasWord = std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
-    return enabled && hasWord && (recordedSeconds < 2.0 || override);
 }
 
 } // namespace zv

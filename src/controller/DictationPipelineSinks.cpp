@@ -73,7 +73,7 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
     if (phase != P::connecting && !sounds().otherAudioResumePending() && seams().audio.otherAudioMuted()) {
         // Other audio stays quiet while the stream's tail is still being finished; a later
         // phase change resumes it.
-        if (phase == P::finalizing && seams().flow.sessionTailRunning())
+        if (const auto s = links().session.lock(); phase == P::finalizing && s && s->hasRunningTail())
             return delivery().showIndicator(phase);
         sounds().scheduleOtherAudioResume();
     }

@@ -60,6 +60,14 @@ public:
                                      const std::optional<PendingPartialCard>& partial, bool posthoc) = 0;
     virtual void finishAgentCapture(const DictationResult& result) = 0;
     virtual void finishPanelLive(const DictationResult& result, const QString& text) = 0;
+    // Pastes `text` into the focused field unless a live delivery or one of the app's own input
+    // panels holds it. A paste the field never fetched runs `notFetched`; without one it gets the
+    // not-inserted notice. `app`, when given, has to stay in front, and `check` is asked right
+    // before the paste chord.
+    virtual TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
+                                                std::optional<TargetApplication> app,
+                                                const PasteTargetCheck* check,
+                                                std::function<void()> notFetched) = 0;
 };
 
 // What the results ask of the pipeline.

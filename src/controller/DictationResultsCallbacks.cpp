@@ -262,21 +262,12 @@ TextInserter::Outcome DictationResults::insertForTextModule(const QString& text,
 }
 
 AnswerInsertResult DictationResults::insertAnswer(const QString& text, std::function<void()> lateFailure) {
-    if (text.isEmpty() || !links().inserter)
+    if (text.isEmpty())
         return AnswerInsertResult::notInserted;
     if (context().published().phase() != DictationSession::Phase::idle)
         return AnswerInsertResult::busy;
-    const bool tester = links().settings && links().settings->testerUIActive();
-    TextInserter::Request request;
-    request.text = text;
-    request.restoreClipboard = tester ? links().settings->restoreClipboardAfterPaste() : true;
-    request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
-    PasteAttempt& paste = links().inserter->nextPaste();
-    QObject::connect(&paste, &PasteAttempt::notFetched, &paste, [lateFailure = std::move(lateFailure)] {
-        if (lateFailure)
-            lateFailure();
-    });
-    return links().inserter->insert(std::move(request)) == TextInserter::Outcome::pasted
+    return peers_.delivery.insertAtFocus(text, false, std::nullopt, nullptr, std::move(lateFailure)) ==
+                   TextInserter::Outcome::pasted
                ? AnswerInsertResult::inserted
                : AnswerInsertResult::notInserted;
 }

@@ -20,9 +20,6 @@ namespace zv {
 
 namespace detail_FieldAnchoring {
 
-const char kChrome[] = "com.google.Chrome";
-const char kSafari[] = "com.apple.Safari";
-
 void logInsert(const QString& event, const DiagFields& fields = {}) {
     ZVDiag::shared().log(DiagCategory::insert, event, fields);
 }
@@ -215,12 +212,12 @@ void FieldAnchoring::anchorFocusedField(const std::shared_ptr<FieldAnchor>& anch
     using namespace detail_FieldAnchoring;
     const QString title =
         QCoreApplication::translate("FieldAnchoring", "Feld verankert: %1").arg(anchor->label());
-    const QString bundle = anchor->app().bundleId;
-    const bool safari = bundle == QLatin1String(kSafari);
-    if (!safari && bundle != QLatin1String(kChrome)) {
+    const auto family = fx().workspace().browsers().bridgedFamily(anchor->app());
+    if (!family) {
         reportAnchorNotice(title, std::nullopt, false);
         return;
     }
+    const bool safari = family == BrowserFamily::safari;
     // Only connections the bridge admitted after checking the peer are listed; the browser and
     // process claims merely choose among them.
     std::vector<BrowserConnection> candidates;

@@ -148,7 +148,8 @@ public:
 
     // ---- Browser extensions ----
     // The bridge's listeners run from start-up (or there is no bridge).
-    void setBridgeRunning(bool running) { state_.browserBridgeEnabled = running; }
+    // While it runs, the bridge forgets the connections of a browser process that has ended.
+    void setBridgeRunning(bool running);
     // The bridge is switched on: the extensions' states are learned.
     void setBrowserBridgeEnabled(bool enabled);
     // The bridge's events for the anchoring: each is handed to the main thread.
@@ -157,6 +158,8 @@ public:
     void refreshChromeExtensionState();
     void refreshSafariExtensionState();
     void handleSafariTerminated(const RunningApplication& app);
+    // A process has ended: when it was a browser with connections, the bridge drops them.
+    void handleBrowserTerminated(std::int64_t pid);
     void openSafariExtensionSettings();
 
     // The input-event count of `fields`: the user's key presses and clicks so far.
@@ -253,6 +256,7 @@ private:
 
     LiveDeliveries& live_;
     const DeliveryProgress& progress_;
+    QMetaObject::Connection browserEndObserver_;
     struct State {
         std::shared_ptr<FieldAnchor> fieldAnchor;
         std::optional<ChromeExtensionState> chromeExtensionState;

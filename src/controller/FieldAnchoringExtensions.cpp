@@ -5,6 +5,7 @@
 
 #include "bridge/SafariExtensionAccess.h"
 #include "diagnostics/ZVDiag.h"
+#include "fields/FieldTextAccessor.h"
 #include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "platform/safari/SafariServices.h"
@@ -176,9 +177,29 @@ void FieldAnchoring::openSafariExtensionSettings() {
         seams().frontApp.showSafariExtensionPreferences(*identifier);
 }
 
+void FieldAnchoring::setBridgeRunning(bool running) {
+    state_.browserBridgeEnabled = running;
+    QObject::disconnect(browserEndObserver_);
+    browserEndObserver_ = {};
+    if (!running || !fields())
+        return;
+    browserEndObserver_ = QObject::connect(
+        &fx().workspace(), &Workspace::applicationTerminated, this,
+        [this](std::int64_t pid) { handleBrowserTerminated(pid); }, Qt::QueuedConnection);
+}
+
+void FieldAnchoring::handleBrowserTerminated(std::int64_t pid) {
+    if (!links().browserBridge)
+        return;
+    const auto list = bridgeConnections();
+    if (std::any_of(list.begin(), list.end(), [pid](const BrowserConnection& c) {
+            return c.browser == BrowserKind::chrome && c.chromePID == pid;
+        }))
+        links().browserBridge->dropChromeConnections(std::int32_t(pid));
+}
+
 void FieldAnchoring::handleSafariTerminated(const RunningApplication& app) {
-    if (app.bundleId == QLatin1String(SafariExtensionAccess::kSafariBundleIdentifier) &&
-        links().browserBridge)
+    if (fx().workspace().browsers().isSafari(app) && links().browserBridge)
         links().browserBridge->dropSafariConnections();
 }
 

@@ -114,7 +114,7 @@ void FieldAnchoring::reportFieldNavigationFailure() {
     NotificationEvent n = NotificationEvent::make(
         NotificationRootCause::fieldNavigationFailed, NotificationSeverity::info,
         NotificationLifecycle::resolved, NotificationAutoDismiss{6.0}, ZVIcon::info,
-        QStringLiteral("Feldwechsel abgebrochen"),
+        QCoreApplication::translate("FieldAnchoring", "Feldwechsel abgebrochen"),
         QCoreApplication::translate("FieldAnchoring",
                                     "Klicken Sie in das Feld, in das Sie diktieren möchten."));
     n.dictationID = current().dictationID();

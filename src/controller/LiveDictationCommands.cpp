@@ -526,11 +526,9 @@ LiveDictationCommands::decideCommandProbe(const QString& l1, const QString& raw,
 
 EditCommandContext LiveDictationCommands::editCommandContext() {
     EditCommandContext context;
-    if (coordinator_ && coordinator_->targetBinding) {
-        context.pathKey = coordinator_->targetBinding->app.bundleId;
-        if (const auto anchor = anchoring_.fieldAnchor(); anchor && anchor->host())
-            *context.pathKey += QStringLiteral("|") + *anchor->host();
-    }
+    // The run's edit target: the bundle identifier, and the page's host where there is one.
+    if (const auto& target = current().record().editContext)
+        context.pathKey = target->pathKey();
     context.mode = current().editOverride() ? current().editOverride()->selectionPath() : std::nullopt;
     if (!state_.runFieldCapability || state_.runFieldCapability->first != runs().runSerial())
         if (FieldTextAccessor* fx = fields())

@@ -8,7 +8,7 @@ namespace zv {
 LoopAgentMode::LoopAgentMode(AgentLoopManager* loop) : loop_(loop) {}
 
 bool LoopAgentMode::active() const {
-    return loop_ && loop_->agentModusBereit();
+    return loop_ && loop_->eingangAktiv();
 }
 
 bool LoopAgentMode::panelTakesSpeechKey() {

@@ -1,5 +1,6 @@
 #pragma once
-// Agent mode as a dictation asks for it: whether the agent loop is ready, whether its panel takes
+// Agent mode as a dictation asks for it: whether the agent loop takes messages in (its published
+// `eingangAktiv`, whose changes the application hands to the agent key), whether its panel takes
 // the speech key, opening the panel, and dropping an agent capture that waits for its dictation.
 
 #include "controller/ControllerSeams.h"

@@ -1,7 +1,7 @@
 #pragma once
 // No other part of the application takes a step of a dictation's flow over: the controller starts
-// a translation restart through its own admission, no rescue gives way to a new dictation, no
-// session tail is running and the history store takes the record directly.
+// a translation restart through its own admission and the history store takes the record
+// directly.
 
 #include "controller/ControllerSeams.h"
 
@@ -13,8 +13,6 @@ public:
     NoFlowTakeover();
 
     bool startTranslationDictation() override { return false; }
-    bool rescueDeferredForNewDictation() const override { return false; }
-    bool sessionTailRunning() const override { return false; }
     bool storeHistoryRecord(const HistoryHandover&, Stored) override { return false; }
 };
 

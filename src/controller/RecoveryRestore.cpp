@@ -50,12 +50,18 @@ struct RestoreParameters {
     const ContentModule* module = nullptr;
 };
 
-RestoreParameters restoreParameters(const SettingsStore& settings,
+// `dictionary` holds the dictionary's manual words and replacement rules, as a dictation gets them
+// (none without a dictionary).
+RestoreParameters restoreParameters(const SettingsStore& settings, DictationConfig::Inputs dictionary,
                                     const std::optional<RescueContext>& sidecar) {
     RestoreParameters p;
     const std::optional<RescueContext::Processing> processing =
         sidecar ? std::optional(sidecar->processing) : std::nullopt;
+    // The words and rules of the user's dictionary; no text module names (the restore runs no
+    // module command) and no translation override.
     DictationConfig::Inputs inputs;
+    inputs.manualWords = std::move(dictionary.manualWords);
+    inputs.replacementRules = std::move(dictionary.replacementRules);
     const DictationConfig current = DictationConfig::makeForDictation(settings, inputs);
     const QString contextKey = processing ? processing->context : current.context;
     p.module = ContentModule::lookup(contextKey);
@@ -207,7 +213,8 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
         co_return false;
     const QString id = *dictationID;
     const QString correlationID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const RestoreParameters params = restoreParameters(*links().settings, sidecar);
+    const RestoreParameters params = restoreParameters(
+        *links().settings, seams().frontApp.dictationInputs().value_or(DictationConfig::Inputs{}), sidecar);
 
     // Already in the history: the recording becomes that entry's audio.
     std::optional<bool> inHistory;

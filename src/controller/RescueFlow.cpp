@@ -597,7 +597,7 @@ void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
     const bool writeFailed = job->recorder && job->recorder->state().failed;
     Mode mode = Mode::none;
     bool keepHold = false;
-    if (seams().flow.rescueDeferredForNewDictation()) {
+    if (const auto s = links().session.lock(); s && s->rescueDeferredForNewDictation()) {
         mode = text.isEmpty() ? Mode::none : Mode::card;
         keepHold = job->recognizedText.has_value() && !writeFailed;
     } else if (job->recognizedText) {
@@ -681,7 +681,6 @@ Task<> RescueFlow::finishRescueInBackground(std::shared_ptr<RescueJob> job,
         if (job->deferredEnd)
             job->deferredEnd->report(TelemetryEvent::DictationOutcome::success, std::nullopt, std::nullopt,
                                      std::int64_t(text.size()));
-        Q_EMIT links().history->recorded(raw, text, id);
         HistoryStore::DictationInput input;
         input.rawText = raw;
         input.finalText = text;

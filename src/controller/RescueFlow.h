@@ -111,6 +111,8 @@ public:
                                                         std::shared_ptr<PendingWork> operation,
                                                         std::shared_ptr<std::optional<QString>> value);
     static std::optional<TelemetryEvent::RescueFailure> handleRescueRateLimit(const RescueError& error);
+    // The salvaged text stands for the missing tail of a recording whose write failed: it has a
+    // visible character and the missing part is under two seconds (or nobody knows how long).
     static bool rescueSalvageTextQualifies(bool writeFailed, std::optional<double> remainder,
                                            const QString& salvage);
 
@@ -126,7 +128,8 @@ Q_SIGNALS:
     void startTargetWanted();
     // A rescued text reached no field and no list row: the notice about it.
     void recoveredTextNotInserted(const QString& text, const QUuid& dictationID);
-    // The return-hold window closes for `reason` and lets the Return presses it held through.
+    // The return-hold window closes for `reason` and drops the Return presses it held: the text
+    // they followed will not all arrive.
     void returnWindowClosed(const QString& reason);
     // The dictation had its return-hold window.
     void returnWindowUsed();

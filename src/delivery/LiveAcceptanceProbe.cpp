@@ -67,36 +67,12 @@ private:
 };
 } // namespace detail_LiveAcceptanceProbe
 
-bool isAcceptanceProbedApplication(const QString& bundleId) {
-    // The same browsers by their identifiers elsewhere and by their executables' names here.
-    static const QSet<QString> browsers{
-        QStringLiteral("com.google.Chrome"),
-        QStringLiteral("com.google.Chrome.beta"),
-        QStringLiteral("com.google.Chrome.dev"),
-        QStringLiteral("com.google.Chrome.canary"),
-        QStringLiteral("com.microsoft.edgemac"),
-        QStringLiteral("com.brave.Browser"),
-        QStringLiteral("com.operasoftware.Opera"),
-        QStringLiteral("com.vivaldi.Vivaldi"),
-        QStringLiteral("com.openai.atlas"),
-        QStringLiteral("company.thebrowser.Browser"),
-        QStringLiteral("org.chromium.Chromium"),
-        QStringLiteral("chromium"),
-        QStringLiteral("chrome"),
-        QStringLiteral("google-chrome"),
-        QStringLiteral("brave"),
-        QStringLiteral("vivaldi-bin"),
-        QStringLiteral("opera"),
-        QStringLiteral("msedge"),
-    };
-    return browsers.contains(bundleId);
-}
-
 std::shared_ptr<live::AcceptanceProbe> makeAcceptanceProbe(FieldTextAccessor& fields, const QString& text,
                                                            const RunningApplication& app,
                                                            std::shared_ptr<const InputActivity> activity) {
     using namespace detail_LiveAcceptanceProbe;
-    if (!isAcceptanceProbedApplication(app.bundleId) || text.trimmed().isEmpty())
+    // The Chromium browsers answer a paste without fetching it in a way the fetch alone proves.
+    if (!fields.workspace().browsers().isChromium(app) || text.trimmed().isEmpty())
         return nullptr;
     FieldTextAccessor* fx = &fields;
     const std::int64_t pid = app.pid;

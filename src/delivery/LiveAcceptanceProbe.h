@@ -24,7 +24,4 @@ std::shared_ptr<live::AcceptanceProbe> makeAcceptanceProbe(FieldTextAccessor& fi
                                                            const RunningApplication& app,
                                                            std::shared_ptr<const InputActivity> activity);
 
-// The browsers whose fields answer a paste without fetching it in a way the fetch alone proves.
-bool isAcceptanceProbedApplication(const QString& bundleId);
-
 } // namespace zv

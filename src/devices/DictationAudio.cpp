@@ -80,6 +80,7 @@ void DictationAudio::refreshOutput() {
             if (auto v = view.lock()) {
                 v->uid = identity.uid;
                 v->wireless = identity.isWireless;
+                v->running = identity.running;
             }
         });
 }
@@ -124,6 +125,10 @@ bool DictationAudio::captureOrderKnown(const std::optional<QString>& inputDevice
 
 bool DictationAudio::outputMutedForDictation() const {
     return outputMuteInForce();
+}
+
+bool DictationAudio::isDefaultOutputRunning() const {
+    return output_->running;
 }
 
 bool DictationAudio::isDefaultOutputWireless() const {

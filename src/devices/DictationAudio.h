@@ -46,6 +46,7 @@ public:
     bool captureOrderKnown(const std::optional<QString>& inputDevice) const override;
     bool outputMutedForDictation() const override;
     bool isDefaultOutputWireless() const override;
+    bool isDefaultOutputRunning() const override;
     // The default output's identifier as the sound server last reported it; none when unknown.
     std::optional<QString> defaultOutputUID() const;
     // The same, for the reader-aloud.
@@ -79,6 +80,7 @@ private:
         bool canBeMuted = false;
         std::optional<QString> uid;
         std::optional<bool> wireless;
+        bool running = false;
     };
     // Asks the control again; the answers land in the view on the main queue.
     void refreshOutput();

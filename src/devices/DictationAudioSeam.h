@@ -52,6 +52,8 @@ public:
     virtual void resumeOtherAudio() = 0;
     virtual bool outputMutedForDictation() const = 0;
     virtual bool isDefaultOutputWireless() const = 0;
+    // Some program plays to the default output now.
+    virtual bool isDefaultOutputRunning() const = 0;
     virtual QString outputRouteLabel() const = 0;
     // Plays the start tone; its length in seconds when playing started.
     virtual std::optional<double> playStartTone() = 0;

@@ -204,7 +204,6 @@ void TelemetryUploader::eventsStage(TelemetryBuffer& buffer, const std::shared_p
             qCWarning(lcTelemetry) << "Telemetrie-Batch nicht kodierbar – übersprungen.";
             return;
         }
-        const std::int64_t firstId = rows.front().id;
         const std::int64_t lastId = rows.back().id;
         const UploadOutcome outcome = send(*body, token);
         if (std::holds_alternative<UploadAccepted>(outcome)) {
@@ -222,12 +221,10 @@ void TelemetryUploader::eventsStage(TelemetryBuffer& buffer, const std::shared_p
             buffer.setLastRejectCode(rejected->status);
             if (!detail_TelemetryUploader::countsAgainstHead(rejected->status))
                 return;
-            // The head is named by its first row: new events joining a short batch change its last
-            // row, and a batch the service can never take must still be given up. Only the rows
-            // refused every time go: those of the first refusal.
-            if (firstId != rejectedHeadID_) {
-                rejectedHeadID_ = firstId;
-                rejectedHeadLastID_ = lastId;
+            // The head is named by its highest row: a batch that grew is another batch. Once it
+            // is full (or nothing joins), the same rows are refused in a row and given up.
+            if (lastId != rejectedHeadID_) {
+                rejectedHeadID_ = lastId;
                 rejectedHeadCount_ = 0;
             }
             if (++rejectedHeadCount_ < kMaxHeadRejects)
@@ -236,7 +233,7 @@ void TelemetryUploader::eventsStage(TelemetryBuffer& buffer, const std::shared_p
                 << QStringLiteral("Telemetrie-Kopf-Batch nach %1 Ablehnungen (HTTP %2) verworfen.")
                        .arg(kMaxHeadRejects)
                        .arg(rejected->status);
-            buffer.dropEvents(rejectedHeadLastID_);
+            buffer.dropEvents(rejectedHeadID_);
             rejectedHeadID_ = 0;
             rejectedHeadCount_ = 0;
         }
@@ -262,7 +259,6 @@ void TelemetryUploader::settingsStage(TelemetryBuffer& buffer, const std::shared
         }
         if (selected.empty())
             return;
-        const std::int64_t firstId = selected.front().id;
         const std::int64_t lastId = selected.back().id;
 
         QList<QJsonObject> snapshots;
@@ -310,9 +306,8 @@ void TelemetryUploader::settingsStage(TelemetryBuffer& buffer, const std::shared
         }
         if (const auto* rejected = std::get_if<UploadRejected>(&outcome);
             rejected && detail_TelemetryUploader::countsAgainstHead(rejected->status)) {
-            if (firstId != rejectedSettingsHeadID_) {
-                rejectedSettingsHeadID_ = firstId;
-                rejectedSettingsHeadLastID_ = lastId;
+            if (lastId != rejectedSettingsHeadID_) {
+                rejectedSettingsHeadID_ = lastId;
                 rejectedSettingsHeadCount_ = 0;
             }
             if (++rejectedSettingsHeadCount_ >= kMaxHeadRejects) {
@@ -320,7 +315,7 @@ void TelemetryUploader::settingsStage(TelemetryBuffer& buffer, const std::shared
                     << QStringLiteral("Einstellungs-Schnappschüsse nach %1 Ablehnungen (HTTP %2) verworfen.")
                            .arg(kMaxHeadRejects)
                            .arg(rejected->status);
-                buffer.deleteSettings(rejectedSettingsHeadLastID_);
+                buffer.deleteSettings(rejectedSettingsHeadID_);
                 rejectedSettingsHeadID_ = 0;
                 rejectedSettingsHeadCount_ = 0;
             }

@@ -109,11 +109,9 @@ private:
     // Queue-only state.
     bool inFlight_ = false;
     bool idleFlushPending_ = false;
-    std::int64_t rejectedHeadID_ = 0;
-    std::int64_t rejectedHeadLastID_ = 0; // last row of the head batch's first refusal
+    std::int64_t rejectedHeadID_ = 0; // highest row of the batch the service keeps refusing
     int rejectedHeadCount_ = 0;
     std::int64_t rejectedSettingsHeadID_ = 0;
-    std::int64_t rejectedSettingsHeadLastID_ = 0;
     int rejectedSettingsHeadCount_ = 0;
     std::atomic<std::uint64_t> completedCycles_{0};
     // Requests out on the main thread, settled as failed when the uploader closes.

@@ -122,6 +122,11 @@ public:
     // Whether the field may still be written in the current dictation; unset allows.
     std::shared_ptr<const DeliveryGuard> liveMutationGuard;
     bool liveMutationGuardIsAnchor = false;
+    // A new dictation starts: the last one's field (an anchor, a page) no longer binds the commands.
+    void clearLiveMutationGuard() {
+        liveMutationGuard = nullptr;
+        liveMutationGuardIsAnchor = false;
+    }
 
     // Asked immediately before every write a command sends; once refused, the command's later
     // writes are refused too.

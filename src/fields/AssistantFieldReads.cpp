@@ -68,16 +68,14 @@ bool contains(const std::vector<AXElement>& set, const AXElement& e, const Neigh
 
 } // namespace detail_AssistantFieldReads
 
-bool placeholderRule(const QString& text, bool webContent, const std::optional<QString>& placeholder) {
-    const QString trimmed = text.trimmed();
+bool AssistantCursorRules::looksLikePlaceholder(const QString& value, bool isWebContent,
+                                                const std::optional<QString>& placeholder) {
+    const QString trimmed = value.trimmed();
     if (trimmed.isEmpty())
         return false;
-    if (placeholder) {
-        const QString p = placeholder->trimmed();
-        if (!p.isEmpty())
-            return trimmed.startsWith(p) || p.startsWith(trimmed);
-    }
-    return webContent && trimmed.size() <= 80 &&
+    if (placeholder && !placeholder->trimmed().isEmpty())
+        return placeholder->startsWith(trimmed) || trimmed.startsWith(*placeholder);
+    return isWebContent && trimmed.size() < 81 &&
            std::none_of(trimmed.begin(), trimmed.end(), detail_AssistantFieldReads::isLineBreakChar);
 }
 
@@ -212,8 +210,8 @@ std::optional<AssistantCaretPoint> assistantCaretPoint(FieldTextAccessor& fx, co
 bool isPlaceholderDraft(FieldTextAccessor& fx, const AXElement& e, const QString& text) {
     if (text.isEmpty())
         return false;
-    return placeholderRule(text, fx.isWebContent(e),
-                           fx.stringAttribute(e, QStringLiteral("AXPlaceholderValue")));
+    return AssistantCursorRules::looksLikePlaceholder(
+        text, fx.isWebContent(e), fx.stringAttribute(e, QStringLiteral("AXPlaceholderValue")));
 }
 
 std::optional<DraftAround> draftAround(FieldTextAccessor& fx, const AXElement& e, const QString& role) {

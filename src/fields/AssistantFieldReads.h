@@ -123,9 +123,12 @@ struct NeighborWalk {
 std::vector<AXElement> defaultNeighborWalk(const AXElement& start, const std::vector<AXElement>& startSet,
                                            const NeighborTree& tree, bool option, int budget, int limit);
 
-// Whether `text` is only the field's placeholder: blank text never is; with a placeholder, one of
-// the two trimmed texts begins with the other; without, short single-line web text is taken as one.
-bool placeholderRule(const QString& text, bool webContent, const std::optional<QString>& placeholder);
+namespace AssistantCursorRules {
+// Whether `value` is only the field's placeholder: a blank value never is; with a placeholder that
+// is not blank, the trimmed value and the placeholder begin one with the other; without, a web
+// value of at most 80 characters on one line is taken for one.
+bool looksLikePlaceholder(const QString& value, bool isWebContent, const std::optional<QString>& placeholder);
+} // namespace AssistantCursorRules
 
 std::optional<SelectionTarget> captureSelectionTarget(FieldTextAccessor& fx);
 std::optional<AXElement> assistantElement(FieldTextAccessor& fx, const SelectionTarget& target);

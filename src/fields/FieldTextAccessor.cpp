@@ -798,7 +798,7 @@ std::optional<QString> FieldTextAccessor::learningText(const LearningReadPermit&
 }
 
 void FieldTextAccessor::prewarmSafari(const RunningApplication& app) {
-    if (!ax_->isProcessTrusted() || app.bundleId != QLatin1String("com.apple.Safari"))
+    if (!ax_->isProcessTrusted() || !workspace_->browsers().isSafari(app))
         return;
     std::shared_ptr<Workspace> workspace = workspace_;
     prewarmQueue()->post([this, workspace, app] {

@@ -5,11 +5,8 @@
 namespace zv {
 
 namespace detail_FrontmostContext {
-// Programs whose interface must not be switched on by attribute: one has no such switch and
-// answers oddly to it, the other exposes its tree once its role is asked for.
-bool neverSwitched(const QString& bundleId) {
-    return bundleId == QLatin1String("com.apple.Safari");
-}
+// Safari has no switch for its interface and answers oddly to one; Firefox exposes its tree once
+// its role is asked for.
 bool roleOnly(const QString& bundleId) {
     return bundleId == QLatin1String("org.mozilla.firefox") || bundleId == QLatin1String("firefox") ||
            bundleId == QLatin1String("firefox-esr");
@@ -88,8 +85,7 @@ std::optional<QString> FrontmostContextReader::pageHost(std::int64_t pid) {
 }
 
 void FrontmostContextReader::activateAccessibility(const RunningApplication& app) {
-    if (!fx_.ax().isProcessTrusted() || detail_FrontmostContext::neverSwitched(app.bundleId) ||
-        warmed_.contains(app.pid))
+    if (!fx_.ax().isProcessTrusted() || fx_.workspace().browsers().isSafari(app) || warmed_.contains(app.pid))
         return;
     const AXElement element = browserElement(fx_.ax().application(app.pid));
     (void)fx_.ax().copyAttribute(element, QStringLiteral("AXRole"));

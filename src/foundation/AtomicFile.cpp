@@ -109,6 +109,8 @@ int removeLeftovers(int dirFd, int depth, std::chrono::system_clock::time_point 
     return removed;
 }
 
+std::expected<QByteArray, FileError> readRegular(const QString& path, qint64 maxBytes, int openFlags);
+
 void syncDirectory(const QByteArray& dir) {
     const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -168,9 +170,24 @@ int removeAtomicWriteLeftovers(const QString& folder, std::chrono::system_clock:
 }
 
 std::expected<QByteArray, FileError> readFileNoFollow(const QString& path, qint64 maxBytes) {
+    return detail_AtomicFile::readRegular(path, maxBytes, O_NOFOLLOW);
+}
+
+std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes) {
+    return detail_AtomicFile::readRegular(path, maxBytes, 0);
+}
+
+std::expected<QByteArray, FileError> detail_AtomicFile::readRegular(const QString& path, qint64 maxBytes,
+                                                                    int openFlags) {
     const QByteArray native = QFile::encodeName(path);
+    // Only a regular file is opened at all: opening a device can do something of its own. The open
+    // descriptor is checked again, as the path may have changed in between.
+    struct stat first {};
+    const int statFlags = (openFlags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
+    if (::fstatat(AT_FDCWD, native.constData(), &first, statFlags) == 0 && !S_ISREG(first.st_mode))
+        return std::unexpected(FileError::Unsafe);
     // O_NONBLOCK: a FIFO in the file's place must not hold the reader until someone writes.
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | openFlags);
     if (fd < 0)
         return std::unexpected(errno == ENOENT
                                    ? FileError::NotFound

@@ -40,7 +40,12 @@ std::expected<void, FileError> writeFileAtomically(const QString& path, const QB
 // Returns how many were removed.
 int removeAtomicWriteLeftovers(const QString& folder, std::chrono::system_clock::time_point now);
 
-// Reads a whole regular file without following a symlink in the last component.
+// Reads a whole regular file without following a symlink in the last component. Opened without
+// waiting (a named pipe in the file's place answers Unsafe at once); more than `maxBytes` answers
+// TooLarge.
 std::expected<QByteArray, FileError> readFileNoFollow(const QString& path, qint64 maxBytes = qint64(1) << 30);
+// The same for a file of the user's that may be a link: the link is followed, and what it leads to
+// must be a regular file too (never a device or a pipe).
+std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes);
 
 } // namespace zv

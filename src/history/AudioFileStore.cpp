@@ -1,6 +1,7 @@
 #include "history/AudioFileStore.h"
 
 #include "audio/DictationRecorderFiles.h"
+#include "audio/HeldRecordings.h"
 #include "audio/SideRecording.h"
 #include "base/ReferenceDate.h"
 #include "base/Uuid.h"
@@ -114,8 +115,8 @@ WallTime now() {
 } // namespace detail_AudioFileStore
 
 AudioFileStore::AudioFileStore(Folders folders, std::shared_ptr<DispatchQueue> ioQueue,
-                               std::shared_ptr<AudioFiles> audioFiles)
-    : ioQueue_(std::move(ioQueue)), audioFiles_(std::move(audioFiles)) {
+                               std::shared_ptr<AudioFiles> audioFiles, std::shared_ptr<HeldRecordings> held)
+    : ioQueue_(std::move(ioQueue)), audioFiles_(std::move(audioFiles)), held_(std::move(held)) {
     const QString bundle = folders.bundleIdentifier.isEmpty()
                                ? QString::fromLatin1(ApplicationPaths::kFallbackFolderName)
                                : folders.bundleIdentifier;
@@ -297,6 +298,9 @@ bool AudioFileStore::copyInto(const QString& source, const QString& destination,
 std::expected<std::optional<QString>, AudioFileStore::FileError>
 AudioFileStore::finalize(const QString& captureURL, const QString& dictationID) {
     using namespace detail_AudioFileStore;
+    // A recording still only in memory is no capture to keep yet, nor one that is gone.
+    if (!writeHeld(captureURL))
+        return std::unexpected(FileError{ENOSPC, QStringLiteral("Aufnahme noch nicht geschrieben.")});
     if (!exists(captureURL))
         return std::optional<QString>();
     if (!audioDirectory_)
@@ -339,6 +343,8 @@ void AudioFileStore::settleCapture(const QString& captureURL, const std::optiona
 
 bool AudioFileStore::appendAudioCopy(const QString& captureURL, const QString& dictationID) {
     using namespace detail_AudioFileStore;
+    if (!writeHeld(captureURL))
+        return false;
     if (!exists(captureURL))
         return true;
     if (!audioDirectory_)
@@ -394,8 +400,17 @@ std::optional<QString> AudioFileStore::playableURL(const QString& keptName) {
     return std::nullopt;
 }
 
+bool AudioFileStore::writeHeld(const QString& captureURL) {
+    if (!held_ || held_->count() == 0)
+        return true;
+    held_->writeHeld();
+    return !held_->holds(captureURL);
+}
+
 void AudioFileStore::discardCapture(const QString& captureURL) {
     ioQueue_->post([this, captureURL] {
+        if (held_)
+            held_->forget(captureURL);
         detail_AudioFileStore::removeQuietly(captureURL);
         removeSidecar(captureURL);
     });
@@ -403,6 +418,8 @@ void AudioFileStore::discardCapture(const QString& captureURL) {
 
 bool AudioFileStore::deleteRecording(const QString& recordingURL) {
     using namespace detail_AudioFileStore;
+    if (held_)
+        held_->forget(recordingURL);
     if (::unlink(enc(recordingURL).constData()) != 0 && exists(recordingURL))
         return false;
     removeSidecar(recordingURL);
@@ -587,6 +604,8 @@ bool AudioFileStore::removeRawCaptures() {
 
 bool AudioFileStore::wipeAllRecordings() {
     using namespace detail_AudioFileStore;
+    if (held_)
+        held_->forgetAll();
     const bool captures = removeCaptureFiles();
     const bool raw = removeRawCaptures();
     if (!audioDirectory_)

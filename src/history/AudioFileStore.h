@@ -31,6 +31,7 @@
 namespace zv {
 
 class AudioFiles;
+class HeldRecordings;
 
 class AudioFileStore : public QObject, public RecordingLocator {
     Q_OBJECT
@@ -79,8 +80,10 @@ public:
         QString description;
     };
 
+    // `held`: recordings the recorder could not write, which this store writes before it reads a
+    // capture and forgets with a capture it removes; none: nothing is held.
     AudioFileStore(Folders folders, std::shared_ptr<DispatchQueue> ioQueue,
-                   std::shared_ptr<AudioFiles> audioFiles);
+                   std::shared_ptr<AudioFiles> audioFiles, std::shared_ptr<HeldRecordings> held = nullptr);
     ~AudioFileStore();
     AudioFileStore(const AudioFileStore&) = delete;
     AudioFileStore& operator=(const AudioFileStore&) = delete;
@@ -142,6 +145,8 @@ Q_SIGNALS:
     void telemetryCounted(const QString& counter);
 
 private:
+    // Writes the recordings held in memory; false when the capture's own audio is still only there.
+    bool writeHeld(const QString& captureURL);
     QStringList captureFiles(const QSet<QString>& dictationIDs);
     void removeSidecar(const QString& recordingURL);
     void removeLegacyCaptures();
@@ -153,6 +158,7 @@ private:
 
     std::shared_ptr<DispatchQueue> ioQueue_;
     std::shared_ptr<AudioFiles> audioFiles_;
+    std::shared_ptr<HeldRecordings> held_;
     std::optional<QString> audioDirectory_;
     QString temporaryDirectory_;
     std::optional<QString> legacyTemporaryDirectory_;

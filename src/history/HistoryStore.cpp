@@ -1,5 +1,6 @@
 #include "history/HistoryStore.h"
 
+#include "audio/HeldRecordings.h"
 #include "base/Uuid.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
@@ -39,8 +40,9 @@ void call(const std::function<void()>& done) {
 HistoryStore::HistoryStore(Setup setup)
     : defaults_(std::move(setup.defaults)),
       audioStore_(std::make_unique<AudioFileStore>(std::move(setup.folders), std::move(setup.ioQueue),
-                                                   std::move(setup.audioFiles))),
-      recovery_(std::make_unique<DictationRecoveryStore>()), databaseFile_(setup.databaseFile) {
+                                                   std::move(setup.audioFiles), setup.heldRecordings)),
+      recovery_(std::make_unique<DictationRecoveryStore>()), databaseFile_(setup.databaseFile),
+      heldRecordings_(std::move(setup.heldRecordings)) {
     auto opened = HistoryDatabase::open(setup.databaseFile, setup.busyTimeoutMs);
     db_ = std::move(opened.database);
     storageIssue_ = opened.issue;
@@ -53,6 +55,13 @@ HistoryStore::HistoryStore(Setup setup)
 }
 
 HistoryStore::~HistoryStore() {
+    if (heldRetry_)
+        heldRetry_->cancel();
+    if (!heldEntries_.empty())
+        qCWarning(lcHistoryStore).noquote()
+            << QStringLiteral(
+                   "%1 Diktate beim Beenden nicht in den Verlauf geschrieben – Speichern gelang nicht.")
+                   .arg(heldEntries_.size());
     if (authObserver_)
         NotificationCenter::defaultCenter().removeObserver(authObserver_);
 }
@@ -137,7 +146,7 @@ void HistoryStore::setPendingWrites(int value) {
 }
 
 bool HistoryStore::hasPendingWork() const {
-    if (pendingWrites_ >= 1 || pendingCleanupRetries_ >= 1)
+    if (pendingWrites_ >= 1 || pendingCleanupRetries_ >= 1 || !heldEntries_.empty())
         return true;
     const auto& items = recovery_->items();
     return std::any_of(items.begin(), items.end(), [](const auto& item) { return item.working; });
@@ -481,11 +490,15 @@ Task<bool> HistoryStore::record(RecordState state, std::function<void(bool)> don
         if (*exists) {
             auto job = [files, src = *source, id = working.id] { return files->appendAudioCopy(src, id); };
             auto appended = co_await onQueue(files->ioQueue(), std::move(job));
-            if (!appended || !*appended)
+            const bool copied = appended && *appended;
+            if (!copied)
                 qCInfo(lcHistoryStore).noquote()
                     << QStringLiteral("Audiokopie weiter offen – Eintrag nutzt die Quelle.");
             if (stale())
                 co_return end(false);
+            // The entry's audio is still only in memory: it is copied once it could be written.
+            if (!copied && audioHeld(source))
+                holdEntry(state);
             unconfirmedSources_.remove(*source);
             if (fromRecovery)
                 recovery_->remove(working.id, false);
@@ -545,10 +558,22 @@ Task<bool> HistoryStore::record(RecordState state, std::function<void(bool)> don
 
     if (!inserted) {
         markStorageUnavailable(state.keep || fromRecovery ? source : std::nullopt);
-        qCWarning(lcHistoryStore).noquote() << QStringLiteral(
-            "Diktat-Verlaufseintrag nicht gespeichert – Wiederherstellungsquelle bleibt erhalten.");
+        if (db_ && state.keep) {
+            // The database is there but refused the write (a full disk): the entry waits here,
+            // its audio in the capture or in memory, and is written once writing works again.
+            qCWarning(lcHistoryStore).noquote() << QStringLiteral(
+                "Diktat-Verlaufseintrag nicht gespeichert – bleibt im Speicher und wird nachgetragen, "
+                "sobald das Schreiben gelingt.");
+            holdEntry(state);
+        } else {
+            qCWarning(lcHistoryStore).noquote() << QStringLiteral(
+                "Diktat-Verlaufseintrag nicht gespeichert – Wiederherstellungsquelle bleibt erhalten.");
+        }
         co_return end(false);
     }
+    // Written, but the recording only in memory: the copy is made once it could be written.
+    if (state.keep && copyFailed && audioHeld(source))
+        holdEntry(state);
     if (source)
         unconfirmedSources_.remove(*source);
     co_await runRevalidate();
@@ -581,7 +606,66 @@ Task<bool> HistoryStore::record(RecordState state, std::function<void(bool)> don
         }
     }
     scheduleThrottledRetention();
+    // Writing works again: what is held goes now.
+    if (!heldEntries_.empty() && !retryingHeld_)
+        retryHeldEntries();
     co_return end(true);
+}
+
+// ---- entries held for a later write ----
+
+bool HistoryStore::audioHeld(const std::optional<QString>& source) const {
+    return source && heldRecordings_ && heldRecordings_->holds(*source);
+}
+
+void HistoryStore::holdEntry(RecordState state) {
+    const bool first = !state.held;
+    state.held = true;
+    std::erase_if(heldEntries_, [&](const RecordState& held) { return held.record.id == state.record.id; });
+    heldEntries_.push_back(std::move(state));
+    Q_EMIT heldEntriesChanged();
+    if (first)
+        Q_EMIT entryHeld();
+    scheduleHeldRetry();
+}
+
+void HistoryStore::scheduleHeldRetry() {
+    if (heldRetry_ || heldEntries_.empty())
+        return;
+    QPointer<HistoryStore> self(this);
+    heldRetry_ = Scheduler::current().after(MainQueue::instance(), kHeldRetryInterval, [self] {
+        if (!self)
+            return;
+        self->heldRetry_.reset();
+        self->retryHeldEntries();
+    });
+}
+
+void HistoryStore::retryHeldEntries() {
+    if (retryingHeld_ || heldEntries_.empty())
+        return;
+    scope_.start(runHeldRetry());
+}
+
+Task<> HistoryStore::runHeldRetry() {
+    retryingHeld_ = true;
+    if (heldRetry_) {
+        heldRetry_->cancel();
+        heldRetry_.reset();
+    }
+    std::vector<RecordState> entries = std::exchange(heldEntries_, {});
+    Q_EMIT heldEntriesChanged();
+    for (RecordState& state : entries) {
+        // A wipe since: the entry goes with the rest of the history.
+        if (state.epoch != wipeEpoch_)
+            continue;
+        // Stored again from the start; an entry that still cannot be written is held anew.
+        setPendingWrites(pendingWrites_ + 1);
+        const bool stored = co_await record(state, {});
+        (void)stored;
+    }
+    retryingHeld_ = false;
+    scheduleHeldRetry();
 }
 
 // ---- deleting entries ----
@@ -684,6 +768,9 @@ Task<bool> HistoryStore::performWipe() {
     }
     recovery_->invalidateWork();
     ++wipeEpoch_;
+    // Entries waiting to be written go with the history.
+    heldEntries_.clear();
+    Q_EMIT heldEntriesChanged();
     recovery_->setClearing(true);
     bool databaseGone = true;
     if (db_) {

@@ -31,6 +31,7 @@ namespace zv {
 
 class APIClient;
 class AudioFiles;
+class HeldRecordings;
 class SessionStore;
 class SettingsStore;
 class UserDefaults;
@@ -66,7 +67,11 @@ public:
         std::shared_ptr<AudioFiles> audioFiles;
         std::shared_ptr<UserDefaults> defaults;
         int busyTimeoutMs = 2000;
+        // Recordings whose file could not be written, kept in memory to be written later.
+        std::shared_ptr<HeldRecordings> heldRecordings;
     };
+    // How often entries that could not be written are tried again.
+    static constexpr Duration kHeldRetryInterval = std::chrono::seconds(30);
 
     // Audio and settings for a comparison transcript uploaded after the dictation.
     struct ShadowCompareRequest {
@@ -132,6 +137,10 @@ public:
     int pendingCleanupRetries() const { return pendingCleanupRetries_; }
     int wipeEpoch() const { return wipeEpoch_; }
     const QSet<QString>& unconfirmedSources() const { return unconfirmedSources_; }
+    // Entries the database refused (a full disk) or whose audio is held in memory: kept here and
+    // written again every kHeldRetryInterval, and after the next entry that is written.
+    int heldEntries() const { return int(heldEntries_.size()); }
+    void retryHeldEntries();
     bool hasPendingWork() const;
 
     // The recovery work the clean-up and the wipe ask about the recordings it holds; it detaches
@@ -219,6 +228,10 @@ Q_SIGNALS:
     void storageIssueChanged();
     void lastThrottledCleanupAtChanged();
     void pendingWritesChanged();
+    // A dictation could not be written to the history (or its audio not be kept): it is held and
+    // written when it can be. Once per dictation.
+    void entryHeld();
+    void heldEntriesChanged();
 
 private:
     struct RecordState {
@@ -227,9 +240,15 @@ private:
         bool keep = true;
         int epoch = 0;
         QString generation;
+        bool held = false; // held once already
     };
 
     Task<bool> record(RecordState state, std::function<void(bool)> done);
+    // Keeps an entry that could not be written whole, to be written again.
+    void holdEntry(RecordState state);
+    bool audioHeld(const std::optional<QString>& source) const;
+    void scheduleHeldRetry();
+    Task<> runHeldRetry();
     bool isWriteStale(int epoch, bool fromRecovery, const QString& generation) const;
     static bool belongsOnLoadedPage(const HistoryRowModel& row, const DictationRecord& record);
     void endWrite();
@@ -293,6 +312,10 @@ private:
     std::optional<WallTime> lastThrottledCleanupAt_;
     int pendingWrites_ = 0;
     int pendingCleanupRetries_ = 0;
+    std::shared_ptr<HeldRecordings> heldRecordings_;
+    std::vector<RecordState> heldEntries_;
+    std::optional<Cancellable> heldRetry_;
+    bool retryingHeld_ = false;
     std::uint64_t authObserver_ = 0;
     APIClient* client_ = nullptr;
     ShadowCompareService* comparison_ = nullptr;

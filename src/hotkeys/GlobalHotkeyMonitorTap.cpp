@@ -104,12 +104,15 @@ void GlobalHotkeyMonitor::runTap(std::int64_t generation, const std::shared_ptr<
     if (!session) {
         qCWarning(lcHotkey) << "Event-Tap konnte nicht erstellt werden.";
         telemetry(TelemetryEvent{TelemetryEvent::HotkeyTapDead{TelemetryEvent::HotkeyDeadSite::create}});
+        // Only this generation's thread is given up: a later install's thread stays, so the next
+        // install does not start a second one beside it.
         std::shared_ptr<EventLoopQueue> ending;
         {
             std::lock_guard lock(lock_);
-            if (tapGeneration_ == generation)
+            if (tapGeneration_ == generation) {
                 ending = std::move(tapThread_);
-            tapThread_.reset();
+                tapThread_.reset();
+            }
         }
         if (isCurrent(*run))
             resetTriggers();

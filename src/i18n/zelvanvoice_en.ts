@@ -579,10 +579,6 @@ your voice.</translation>
         <translation>Mute Project</translation>
     </message>
     <message>
-        <source>Die Session ließ sich nicht in Claude öffnen.</source>
-        <translation>The session couldn&apos;t be opened in Claude.</translation>
-    </message>
-    <message>
         <source>Freigaben erteilst du in der Session – aus der Ferne geht das nicht.</source>
         <translation>Approvals are given in the session – that can&apos;t be done remotely.</translation>
     </message>
@@ -2213,6 +2209,14 @@ Please briefly describe what didn&apos;t work:
         <source>Diktat vollständig</source>
         <translation>Dictation complete</translation>
     </message>
+    <message>
+        <source>Bedienungshilfen-Zugriff fehlt</source>
+        <translation>Accessibility access missing</translation>
+    </message>
+    <message>
+        <source>Keine Internetverbindung</source>
+        <translation>No internet connection</translation>
+    </message>
 </context>
 <context>
     <name>DictationDeviceKeyTable</name>
@@ -2798,6 +2802,10 @@ Please briefly describe what didn&apos;t work:
     <message>
         <source>Damit Chrome im Hintergrund bleibt, laden Sie die Seite neu.</source>
         <translation>To keep Chrome in the background, reload the page.</translation>
+    </message>
+    <message>
+        <source>Feldwechsel abgebrochen</source>
+        <translation>Field switch cancelled</translation>
     </message>
 </context>
 <context>
@@ -4165,6 +4173,14 @@ Menu key as the default.</translation>
     <message>
         <source>Die Verlaufsdatei ist eine symbolische Verknüpfung und wird deshalb nicht geöffnet. Neue Diktate werden weiter eingefügt; ihre Aufnahmen bleiben zur Wiederherstellung erhalten.</source>
         <translation>The history file is a symbolic link and is therefore not opened. New dictations are still inserted; their recordings are kept for restoring.</translation>
+    </message>
+    <message>
+        <source>Diktat nicht gespeichert</source>
+        <translation>Dictation not saved</translation>
+    </message>
+    <message>
+        <source>Das Diktat wurde eingefügt, aber nicht vollständig im Verlauf gespeichert, etwa weil der Datenträger voll ist. ZelvanVoice behält es und trägt es nach, sobald das Speichern wieder gelingt.</source>
+        <translation>The dictation was inserted but not completely saved to the history, for instance because the disk is full. ZelvanVoice keeps it and adds it as soon as saving works again.</translation>
     </message>
     <message>
         <source>Updater nicht konfiguriert</source>

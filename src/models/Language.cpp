@@ -92,12 +92,16 @@ void choose(UserDefaults& defaults, AppUILanguage language) {
     apply(defaults, language);
 }
 
-void applyAtLaunch(UserDefaults& defaults, const LanguageEnvironment& env) {
-    AppUILanguage wanted = systemDefault(env);
+AppUILanguage atLaunch(const UserDefaults& defaults, const LanguageEnvironment& env) {
     if (defaults.boolValue(explicitKey).value_or(false))
         if (auto chosen = defaults.stringValue(chosenKey))
             if (auto l = fromRaw<AppUILanguage>(*chosen))
-                wanted = *l;
+                return *l;
+    return systemDefault(env);
+}
+
+void applyAtLaunch(UserDefaults& defaults, const LanguageEnvironment& env) {
+    const AppUILanguage wanted = atLaunch(defaults, env);
     const QStringList visible = detail_Language::visibleLanguages(defaults, env);
     if (!visible.isEmpty() && visible.front() == toRaw(wanted))
         return;

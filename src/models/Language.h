@@ -54,6 +54,8 @@ AppUILanguage systemDefault(const LanguageEnvironment& env);
 AppUILanguage current(const UserDefaults& defaults, const LanguageEnvironment& env);
 void apply(UserDefaults& defaults, AppUILanguage language);
 void choose(UserDefaults& defaults, AppUILanguage language);
+// The language this start speaks: the explicit choice, else the system default.
+AppUILanguage atLaunch(const UserDefaults& defaults, const LanguageEnvironment& env);
 // Before any window exists: makes the override match the explicit choice or the system default.
 void applyAtLaunch(UserDefaults& defaults, const LanguageEnvironment& env);
 // Starts a helper that reopens the application once this process is gone, then asks `terminate`

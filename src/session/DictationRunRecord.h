@@ -71,6 +71,9 @@ struct DictationRunRecord {
     bool rescueUILatch = false;
     std::optional<QString> cleanupContextKey;
     std::optional<QString> cleanupWireContext;
+    // The edit commands' target (the anchored application and its page's host, else the front
+    // application and its page's), read at the start when commands or live output may need it.
+    std::optional<EditTarget> editContext;
     // The front application's edit-command rule, when one applies.
     std::optional<EditOverrideRule> editOverride;
 

@@ -49,6 +49,7 @@ class AudioFiles;
 class CaptureEngine;
 class DictationRecorder;
 class DispatchQueue;
+class HeldRecordings;
 class SideRecording;
 class StreamingClient;
 struct CaptureError;
@@ -95,6 +96,8 @@ public:
         QUrl streamUrl;
         std::shared_ptr<DispatchQueue> recordingQueue;
         std::shared_ptr<AudioFiles> audioFiles;
+        // Where a recording whose file could not be written whole is kept until it can be.
+        std::shared_ptr<HeldRecordings> heldRecordings;
         std::shared_ptr<const OpusCodecSource> opusCodecs = std::make_shared<LibopusCodecSource>();
         // What blocks the microphone and its settings; only a replaced program file when none.
         std::shared_ptr<SessionMicrophone> microphone;
@@ -246,6 +249,8 @@ public:
     std::optional<QString> lastAudioTempURL() const {
         return recording_->handedOver ? std::nullopt : lastAudioTempURL_;
     }
+    // The level fields of the last capture (the microphone and its levels); none before one ran.
+    std::optional<DiagFields> lastLevelFields() const;
     const QString& lastSalvageTail() const { return lastSalvageTail_; }
     const QString& rescueSalvageText() const { return rescueSalvageText_; }
     const std::optional<RescueResult>& completedRescueResult() const { return completedRescueResult_; }
@@ -264,6 +269,8 @@ public:
     int pendingRecordingClosures() const { return *recordingClosures_; }
     // The tail after a stop still listens for the last words.
     bool hasRunningTail() const { return tailTask_.has_value(); }
+    // The running rescue gave way to a new dictation (it goes on in the background).
+    bool rescueDeferredForNewDictation() const { return rescueDeferredForNewDictation_; }
     bool epochModeActive() const { return epochModeActive_; }
     int epochCleanupPieces() const { return epochCleanupPieces_; }
     int epochCleanupFallbacks() const { return epochCleanupFallbacks_; }

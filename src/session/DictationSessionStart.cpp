@@ -1,6 +1,7 @@
 #include "session/DictationSession.h"
 
 #include "audio/CaptureEngine.h"
+#include "audio/CaptureStartOrderPolicy.h"
 #include "audio/DictationRecorder.h"
 #include "audio/SideRecording.h"
 #include "foundation/MainQueue.h"
@@ -174,7 +175,8 @@ void DictationSession::start(StartRequest request) {
                                                    ? recordings_.newCaptureFile(request.userId)
                                                    : std::nullopt;
     if (captureFile) {
-        auto recorder = std::make_shared<DictationRecorder>(deps_.recordingQueue, deps_.audioFiles);
+        auto recorder =
+            std::make_shared<DictationRecorder>(deps_.recordingQueue, deps_.audioFiles, deps_.heldRecordings);
         // The failure is heard on the file queue; the session handles it on the main queue.
         QObject::connect(recorder.get(), &DictationRecorder::failed, [w = weak(), id = currentDictationID_] {
             MainQueue::instance().post([w, id] {
@@ -232,26 +234,30 @@ void DictationSession::start(StartRequest request) {
 
 void DictationSession::startCapture(std::optional<QString> device, std::optional<Duration> toneEnd,
                                     bool silenceOthers, bool overlapAllowed) {
+    using Order = CaptureStartOrderPolicy::Order;
     const QUuid id = currentDictationID_.value_or(QUuid());
     const Duration t = uptime();
-    if (toneEnd && silenceOthers && *toneEnd > t) {
-        if (overlapAllowed) {
-            if (deferredMuteWork_)
-                deferredMuteWork_->cancel();
-            const Duration end = *toneEnd;
-            deferredMuteWork_ =
-                after(end - t, [id, end](DictationSession& s) { s.runDeferredMute(id, end); });
-            startCaptureNow(false, true, id, QStringLiteral("tone"), toneEnd, device);
-        } else {
-            if (engine_)
-                engine_->preselect(device);
-            if (captureStartWork_)
-                captureStartWork_->cancel();
-            captureStartWork_ = after(*toneEnd - t, [=](DictationSession& s) {
-                s.startCaptureNow(true, false, id, QStringLiteral("wait"), toneEnd, device);
-            });
-        }
+    // The silencing of other programs is the action at the tone's end.
+    switch (CaptureStartOrderPolicy::order(toneEnd, silenceOthers, t, overlapAllowed)) {
+    case Order::duringTone: {
+        if (deferredMuteWork_)
+            deferredMuteWork_->cancel();
+        const Duration end = *toneEnd;
+        deferredMuteWork_ = after(end - t, [id, end](DictationSession& s) { s.runDeferredMute(id, end); });
+        startCaptureNow(false, true, id, QStringLiteral("tone"), toneEnd, device);
         return;
+    }
+    case Order::afterTone:
+        if (engine_)
+            engine_->preselect(device);
+        if (captureStartWork_)
+            captureStartWork_->cancel();
+        captureStartWork_ = after(*toneEnd - t, [=](DictationSession& s) {
+            s.startCaptureNow(true, false, id, QStringLiteral("wait"), toneEnd, device);
+        });
+        return;
+    case Order::immediate:
+        break;
     }
     startCaptureNow(silenceOthers, false, id, QStringLiteral("now"), toneEnd, device);
 }

@@ -117,6 +117,10 @@ std::optional<TelemetryEvent::DetachedInfo> DictationSession::detachedInfo() con
         detachedDelivery_};
 }
 
+std::optional<DiagFields> DictationSession::lastLevelFields() const {
+    return engine_ ? engine_->lastLevelFields() : std::nullopt;
+}
+
 std::optional<TelemetryEvent::DictationBalance> DictationSession::balance() const {
     TelemetryEvent::DictationBalance b;
     const std::int64_t bytes = emittedAudioBytes();

@@ -283,6 +283,8 @@ void DictionaryStore::load(std::optional<qint64> owner) {
                       .value_or(DictionaryDates{});
 
     bool damaged = false;
+    // Entries of the word cache were left out: what remains is not the user's whole list.
+    bool dropped = false;
     std::optional<Words> words;
     std::optional<QList<ReplacementRule>> rules;
     std::optional<QStringList> blocked;
@@ -296,10 +298,12 @@ void DictionaryStore::load(std::optional<qint64> owner) {
             if (!readable)
                 return std::nullopt;
             qCWarning(lcDictionary).noquote()
-                << QStringLiteral("Wörterbuch-Cache: %1 unlesbare Einträge verworfen, %2 Wörter bleiben.")
+                << QStringLiteral("Wörterbuch-Cache: %1 unlesbare Einträge verworfen, %2 Wörter bleiben; "
+                                  "gesendet wird erst nach dem Abgleich mit dem Server-Stand.")
                        .arg(readable->unreadable)
                        .arg(readable->words.size());
             writeData(kUnreadableWordsKey, data);
+            dropped = true;
             return std::move(readable->words);
         },
         damaged);
@@ -325,7 +329,12 @@ void DictionaryStore::load(std::optional<qint64> owner) {
     for (const QString& key : defaults_->stringListValue(kUnlearnedFormsKey).value_or(QStringList{}))
         unlearnedForms_[key] = 0;
     supportsLearningSchema_ = defaults_->integerValue(kLearningSchemaKey) == 1;
-    if (defaults_->boolValue(kHydratedKey) == true)
+    // A list with entries left out is no state to push: a missing word would read as deleted and
+    // be deleted on the service. Unhydrated, the store first merges the service's state into what
+    // it read (keeping both) and pushes only that.
+    if (dropped)
+        hydratedOwner_.reset();
+    else if (defaults_->boolValue(kHydratedKey) == true)
         hydratedOwner_ = owner;
 
     bool baseDamaged = false;
@@ -445,14 +454,6 @@ QStringList DictionaryStore::manualWords() const {
     QStringList out;
     for (const DictionaryWord& w : words_)
         if (w.source == DictionaryWordSource::Manual)
-            out.append(w.word);
-    return out;
-}
-
-QStringList DictionaryStore::autoLearnedWords() const {
-    QStringList out;
-    for (const DictionaryWord& w : words_)
-        if (w.source == DictionaryWordSource::Auto)
             out.append(w.word);
     return out;
 }

@@ -164,7 +164,6 @@ public:
     // Queries for a dictation.
     // The texts of the manual words, in list order.
     QStringList manualWords() const;
-    QStringList autoLearnedWords() const;
     Pairs correctionsOfWord(const QString& text) const;
 
     // Synchronisation. requestSync() starts syncIfNeeded() as a task of the store.

@@ -5,6 +5,8 @@
 
 #include "diagnostics/ZVDiag.h"
 
+#include <algorithm>
+
 namespace zv {
 
 namespace detail_DictionaryStoreBatches {
@@ -18,6 +20,19 @@ bool exactlyEqual(const DictionaryCorrection& a, const DictionaryCorrection& b) 
 LearningObservationKey pairObservation(qint64 owner, qint64 generation, const QString& dictationID,
                                        const DictionaryCorrection& pair) {
     return {owner, generation, dictationID, correctionKey(pair), WL::wordKey(pair.to)};
+}
+
+// One held correction and another are the same observation: the same candidate of the same
+// dictation, language, owner and generation. A candidate's id names it only within its sample, so
+// the id alone could take another dictation's held correction along.
+bool sameHeld(const HeldCorrection& a, const HeldCorrection& b) {
+    return a.candidate.id == b.candidate.id && a.dictationID == b.dictationID && a.language == b.language &&
+           a.owner == b.owner && a.generation == b.generation;
+}
+
+bool sameGroup(const HeldCorrection& a, const HeldCorrection& b) {
+    return a.dictationID == b.dictationID && a.language == b.language && a.owner == b.owner &&
+           a.generation == b.generation;
 }
 
 } // namespace detail_DictionaryStoreBatches
@@ -69,6 +84,7 @@ void DictionaryStore::applyLearningTransform(const Words& words, const QSet<QStr
 }
 
 void DictionaryStore::releaseHeldCorrections() {
+    using namespace detail_DictionaryStoreBatches;
     if (held_.isEmpty())
         return;
     const WallTime now = learningNow();
@@ -78,22 +94,18 @@ void DictionaryStore::releaseHeldCorrections() {
             due.append(h);
     if (due.isEmpty())
         return;
-    QSet<QString> dueIDs;
-    for (const HeldCorrection& h : due)
-        dueIDs.insert(h.candidate.id);
-    held_.removeIf([&dueIDs](const HeldCorrection& h) { return dueIDs.contains(h.candidate.id); });
+    held_.removeIf([&due](const HeldCorrection& h) {
+        return std::any_of(due.cbegin(), due.cend(),
+                           [&h](const HeldCorrection& d) { return sameHeld(h, d); });
+    });
 
     while (!due.isEmpty()) {
         const HeldCorrection first = due.first();
         QList<HeldCorrection> group;
         for (const HeldCorrection& h : due)
-            if (h.dictationID == first.dictationID && h.language == first.language &&
-                h.owner == first.owner && h.generation == first.generation)
+            if (sameGroup(h, first))
                 group.append(h);
-        QSet<QString> groupIDs;
-        for (const HeldCorrection& h : group)
-            groupIDs.insert(h.candidate.id);
-        due.removeIf([&groupIDs](const HeldCorrection& h) { return groupIDs.contains(h.candidate.id); });
+        due.removeIf([&first](const HeldCorrection& h) { return sameGroup(h, first); });
 
         if (signedInUser() != first.owner || first.generation != learningGeneration_ || !learningOn())
             continue;

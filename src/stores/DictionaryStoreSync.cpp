@@ -491,10 +491,9 @@ bool DictionaryStore::rebaseOnServerState(const DictionaryResponse& response, bo
             deleted.insert(it.key());
     QList<ReplacementRule> changed, added;
     for (const ReplacementRule& r : replacements_) {
-        auto base = baseByKey.constFind(key(r));
-        if (base == baseByKey.constEnd())
+        if (DictionaryLearning::replacementIsNew(r, baseByKey))
             added.append(r);
-        else if (!sameRule(r, *base))
+        else if (!sameRule(r, baseByKey.value(key(r))))
             changed.append(r);
     }
     QList<ReplacementRule> rules = serverRules(response);

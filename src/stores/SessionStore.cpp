@@ -36,12 +36,17 @@ SessionStore::SessionStore(Dependencies deps, ExternalOpener& browser)
 
 void SessionStore::restore(std::function<void()> done) {
     QPointer<SessionStore> self(this);
+    restoring_ = true;
     deps_.keychain->loadCredential([self, done](std::optional<KeychainStore::Credential> credential) {
         if (self) {
             if (auto restored = self->storedSession(credential))
                 self->publish(std::move(restored));
             else
                 self->purgeOrphanedCredential(credential);
+            self->restoring_ = false;
+            // The launch's evidence counts against the session now known.
+            if (std::exchange(self->launchWaitsForRestore_, false))
+                self->completeAccountDeletion(AccountDeletionSignal::Launch{}, std::nullopt);
         }
         if (done)
             done();
@@ -327,6 +332,12 @@ bool SessionStore::completeAccountDeletion(const AccountDeletionSignal::Value& s
     const bool matches = marker && userID && marker->account == *userID;
 
     if (std::holds_alternative<S::Launch>(signal)) {
+        // Until the keychain has answered (it may wait for the user to unlock it), nobody knows
+        // whether a session of the marked account comes back: the launch is weighed then.
+        if (restoring_) {
+            launchWaitsForRestore_ = true;
+            return false;
+        }
         if (!marker)
             return false;
         if (sessionUser) {

@@ -51,8 +51,9 @@ public:
     ~SessionStore() override;
 
     // Reads the stored session (credential from the keychain, profile from the defaults) and
-    // publishes it; a credential without its profile is removed. `done` runs afterwards, on the
-    // main queue. Called once at start-up.
+    // publishes it; a credential without its profile is removed. A launch signal of the account
+    // deletion that came in meanwhile is weighed then. `done` runs afterwards, on the main queue.
+    // Called once at start-up.
     void restore(std::function<void()> done = {});
 
     const std::optional<Session>& session() const { return session_; }
@@ -127,6 +128,9 @@ private:
     ExternalOpener& browser_;
     std::optional<Session> session_;
     bool isRedeeming_ = false;
+    // The stored session is being read; a launch signal meanwhile waits for its end.
+    bool restoring_ = false;
+    bool launchWaitsForRestore_ = false;
     bool waitsForKeychain_ = false;
     std::optional<QString> authError_;
     std::optional<qint64> deletedAccountID_;

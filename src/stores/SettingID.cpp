@@ -204,8 +204,10 @@ bool SettingID::isModified(const SettingsStore& s, const LoginItem& loginItem) c
     case C::voiceEditCommands:
         return s.voiceEditCommands() != s.directOutput();
     case C::appearanceMode:
-        // What the windows show: a stored value that is no mode ("Dark") behaves as the default.
-        return appearanceModeFromStored(d.stringValue(SettingsKey::appearanceMode)) != AppearanceMode::system;
+        // Any stored text but "system" counts, also one that is no mode ("Dark") and so shows as
+        // the default: the stored value differs from it until the user picks a segment.
+        return d.stringValue(SettingsKey::appearanceMode).value_or(QStringLiteral("system")) !=
+               toRaw(AppearanceMode::system);
     case C::hideDockIcon:
         return d.boolValue(SettingsKey::hideDockIcon) == true;
     case C::menuBarIconVisible:

@@ -590,7 +590,6 @@ private:
 
     std::optional<NotificationCenter::Token> authClearObserver_;
     std::optional<bool> testerByRole_, testerByAccount_, testerLastResult_;
-    bool testerAccessRevoked_ = false; // access was granted during this run and then taken away
     bool isReloadingSwitches_ = false;
     bool suppressTranslationExplicitMark_ = false;
 };

@@ -173,18 +173,16 @@ void SettingsStore::combineTesterInputs() {
 }
 
 void SettingsStore::receiveTesterEntitlement(bool entitled) {
-    if (testerEntitled_ && !entitled)
-        testerAccessRevoked_ = true;
     setTesterEntitled(entitled);
     refreshTesterAccess();
 }
 
 void SettingsStore::refreshTesterAccess() {
     setTesterUIActive(testerEntitled_ && !testerViewAsUser_);
-    // Only a real loss of access takes the comparison level away. The gate starts closed because the
-    // account's answer arrives later, and the closed gate already reads the level as full, so a
-    // stored choice must not be rewritten before access was actually revoked.
-    if (!testerEntitled_ && testerAccessRevoked_ && enhancementLevel_ == EnhancementLevel::compareB)
+    // The comparison level is for testers only: whoever is not entitled loses it for good. (The
+    // gate's first answer comes only once both of its inputs have spoken, the restored sign-in
+    // among them, so a tester's stored choice survives the start.)
+    if (!testerEntitled_ && enhancementLevel_ == EnhancementLevel::compareB)
         setEnhancementLevel(EnhancementLevel::full);
 }
 

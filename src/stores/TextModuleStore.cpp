@@ -416,10 +416,14 @@ QString TextModuleStore::asideName(const QString& path) {
     return base + QStringLiteral(".corrupt-") + stamp + QStringLiteral(".json");
 }
 
-void TextModuleStore::setAsideUnreadable(const QString& path) {
+bool TextModuleStore::setAsideUnreadable(const QString& path) {
     using namespace detail_TextModuleStore;
-    moveNoReplace(path, asideName(path));
+    if (!moveNoReplace(path, asideName(path))) {
+        qCWarning(lcTextModuleStore) << "Textbausteine: Ablage unlesbar, nicht beiseitezulegen";
+        return false;
+    }
     qCWarning(lcTextModuleStore) << "Textbausteine: Ablage unlesbar, beiseitegelegt";
+    return true;
 }
 
 void TextModuleStore::keepUnreadableCopy(const QString& path, const QByteArray& bytes) {
@@ -454,15 +458,20 @@ void TextModuleStore::migrateLegacySnapshot() {
 }
 
 bool TextModuleStore::loadSnapshot(qint64 owner) {
+    untouchableSnapshot_.reset();
     const auto path = snapshotURL(owner);
     if (!path)
         return false;
     const auto bytes = readFileNoFollow(*path);
-    if (!bytes)
+    if (!bytes && bytes.error() == FileError::NotFound)
         return false;
-    const auto read = decodeReadableSnapshot(*bytes);
+    // A file that is there but does not read (a link, a folder, one this user may not read) or
+    // does not decode holds what this store does not know: it goes aside as it is before a new
+    // file is written, and while it cannot be moved nothing is written over it.
+    const auto read = bytes ? decodeReadableSnapshot(*bytes) : std::nullopt;
     if (!read || read->snapshot.owner != owner) {
-        setAsideUnreadable(*path);
+        if (!setAsideUnreadable(*path))
+            untouchableSnapshot_ = *path;
         return false;
     }
     const Snapshot* snapshot = &read->snapshot;
@@ -480,7 +489,9 @@ bool TextModuleStore::loadSnapshot(qint64 owner) {
     pending_ = snapshot->pending;
     setConflicts(snapshot->conflicts);
     lastUsed_ = snapshot->lastUsed;
-    libraryRevision_ = snapshot->libraryRevision;
+    // A library with modules left out is not the library of its revision: the next fetch asks for
+    // the whole of it, so what the service still holds comes back.
+    libraryRevision_ = read->dropped > 0 ? std::nullopt : snapshot->libraryRevision;
     return true;
 }
 
@@ -490,6 +501,10 @@ bool TextModuleStore::saveSnapshot() {
     const auto path = snapshotURL(*owner_);
     if (!path)
         return false;
+    if (untouchableSnapshot_ == *path) {
+        qCWarning(lcTextModuleStore) << "Textbausteine: Ablage nicht schreibbar";
+        return false;
+    }
     Snapshot s{*owner_, libraryRevision_, {}, pending_, conflicts_, lastUsed_};
     for (const auto& [id, m] : confirmed_)
         s.confirmed.append(m);

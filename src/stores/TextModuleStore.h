@@ -156,7 +156,8 @@ public:
     void migrateLegacySnapshot();
     bool loadSnapshot(qint64 owner);
     bool saveSnapshot();
-    void setAsideUnreadable(const QString& path);
+    // False when the file could not be moved: it stays where it is.
+    bool setAsideUnreadable(const QString& path);
     void keepUnreadableCopy(const QString& path, const QByteArray& bytes);
     // "<name>.corrupt-<date>.json" beside `path`.
     static QString asideName(const QString& path);
@@ -234,6 +235,8 @@ private:
     std::optional<qint64> libraryRevision_;
     std::optional<qint64> owner_;
     std::optional<qint64> lastOwner_;
+    // The owner's file that could neither be read nor moved aside: never written over.
+    std::optional<QString> untouchableSnapshot_;
     QPointer<SessionStore> session_;
     std::optional<QString> lastToken_;
     std::vector<QMetaObject::Connection> connections_;

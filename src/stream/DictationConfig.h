@@ -57,16 +57,8 @@ struct DictationConfig {
 
     bool operator==(const DictationConfig&) const = default;
 
-    // The edit-command phrases worth hinting for a language.
-    class EditCommandHints {
-    public:
-        virtual ~EditCommandHints() = default;
-        // All commands, or the core set.
-        virtual QStringList hints(const QString& language, bool allCommands) const = 0;
-    };
-
     // What a dictation start brings to the builder besides the settings. The neighbours that
-    // know the dictionary, the text modules and the edit commands fill it in.
+    // know the dictionary and the text modules fill it in.
     struct Inputs {
         struct Rule {
             QString original;
@@ -85,9 +77,6 @@ struct DictationConfig {
         // Titles and spoken aliases of the enabled text modules, most recently used module first;
         // absent while the library is not loaded.
         std::optional<QStringList> textModuleNames;
-        // What knows the edit-command phrases worth hinting; none: nothing is hinted. Outlives the
-        // build.
-        const EditCommandHints* editCommandHints = nullptr;
     };
 
     // The configuration of a dictation from the settings and the start's inputs; never fails.

@@ -1,5 +1,6 @@
 #include "models/ContentModule.h"
 #include "models/DictationCommand.h"
+#include "models/EditCommand.h"
 #include "models/Language.h"
 #include "models/ModuleMode.h"
 #include "models/WritingStyle.h"
@@ -79,9 +80,12 @@ DictationConfig DictationConfig::makeForDictation(const SettingsStore& settings,
                              isListedLanguage(target) && !contextIsModule;
     c.language.main = translating ? settings.effectiveTranslationSourceLanguage() : settings.mainLanguage();
 
+    // The edit commands' phrases, so that the service hears them as words: every command's in live
+    // output or a forced style, the basic ones otherwise.
     QStringList hints;
-    if (commandsActive && in.editCommandHints)
-        hints = in.editCommandHints->hints(c.language.main, settings.directOutput() || in.styleForced);
+    if (commandsActive)
+        hints =
+            EditCommandSpec::vocabularyPhrases(c.language.main, settings.directOutput() || in.styleForced);
 
     QStringList triggerWords;
     if (in.textModuleNames) {

@@ -25,10 +25,12 @@ bool setNonBlocking(int fd) {
 
 const char* const kAcceptedBundleIdentifiers[] = {"at.qelto.zelvan.zodi", "at.qelto.zelvan.zodi.dev"};
 
+// The extension's hello in the bridge's own words ("protocol"), which the app reads once it is
+// handed over; a hello the bridge could not read is not worth holding.
 bool isHello(const Json& message) {
     if (message.size() != 3 || stringMember(message, "event") != "hello")
         return false;
-    const auto version = message.find("protocolVersion");
+    const auto version = message.find("protocol");
     const auto extension = stringMember(message, "extensionVersion");
     return version != message.end() && version->is_number_integer() && extension && extension->size() <= 64;
 }
@@ -286,7 +288,11 @@ bool verifyBrowserPeer(int fd, const std::string& expectedAppPath) {
 }
 
 int runBrowserHost(const std::string& origin, const CompanionContext& ctx, const CompanionBuild& build) {
-    const auto allowed = allowedExtensionOrigins(build.chromeExtensionId);
+    // The build's extension, and one the user (or a test) admits besides it, as the app does.
+    auto allowed = allowedExtensionOrigins(build.chromeExtensionId);
+    if (const auto admitted = ctx.system->environment("ZV_ADMITTED_EXTENSION_ID"))
+        for (const std::string& extra : allowedExtensionOrigins(*admitted))
+            allowed.push_back(extra);
     if (std::find(allowed.begin(), allowed.end(), origin) == allowed.end())
         return 0;
     // The host serves only the app it was installed with: a known identifier, and the app's

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,7 +140,7 @@ TEST(AgentInboxPersistence, UntrustedOrForeignFilesAreDiscarded) {
             EXPECT_EQ(mode(env.dir), 0700) << c.name;
         }
     }
-    // The next write replaces the link by a regular file.
+    // The link went aside at its load; the next write makes a regular file.
     auto store = env.make();
     store->persistenzLaden();
     store->ersetzeMitNeuemElement(valid);
@@ -200,6 +201,106 @@ TEST(AgentInboxPersistence, AnUnreadableItemCostsOnlyItselfAndTheFileIsKeptAside
     other->loeschen(AgentWipeReason::logout);
     test::scheduler().settle();
     EXPECT_TRUE(asideCopies().isEmpty());
+}
+
+// A file the store cannot read (a link, another user's file, one too large, one it may not read,
+// a named pipe) goes aside as it is, with a log line, before anything is written in its place:
+// its items are never written over.
+TEST(AgentInboxPersistence, AFileThatCannotBeReadIsSetAsideAsItIs) {
+    using namespace detail_AgentInboxStoreTest;
+    const AgentInboxItem kept = makeItem(AgentEventKind::turnCompleted, QStringLiteral("kept"));
+    const QByteArray good = AgentInboxPersistence::encode({kept});
+    struct Case {
+        const char* name;
+        // Puts the unreadable file at `file`; answers what lstat then tells of it.
+        std::function<void(const QString& file)> prepare;
+        bool onlyAsUser = false; // root reads a file of mode 0000 all the same
+    };
+    const QString elsewhere = test::makeTempDir() + QStringLiteral("/real.json");
+    const auto native = [](const QString& path) { return QFile::encodeName(path); };
+    const Case cases[] = {
+        {"link to a valid file",
+         [&](const QString& file) {
+             writeFileAtomically(elsewhere, good);
+             QFile::link(elsewhere, file);
+         }},
+        {"another user's file",
+         [&](const QString& file) {
+             writeFileAtomically(file, good);
+             ASSERT_EQ(::chown(native(file).constData(), 65534, 65534), 0);
+         }},
+        {"larger than 64 MB",
+         [&](const QString& file) {
+             writeFileAtomically(file, good);
+             ASSERT_EQ(::truncate(native(file).constData(), (qint64(64) << 20) + 1), 0);
+         }},
+        {"named pipe", [&](const QString& file) { ASSERT_EQ(::mkfifo(native(file).constData(), 0600), 0); }},
+        {"mode 0000",
+         [&](const QString& file) {
+             writeFileAtomically(file, good);
+             ::chmod(native(file).constData(), 0);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.onlyAsUser && ::geteuid() == 0)
+            continue;
+        Env env;
+        ASSERT_TRUE(QDir().mkpath(env.dir));
+        const QString file = env.persistence.filePath();
+        c.prepare(file);
+        struct stat before {};
+        ASSERT_EQ(::lstat(native(file).constData(), &before), 0);
+
+        auto store = env.make();
+        test::logs().clear();
+        store->persistenzLaden();
+        EXPECT_TRUE(store->items().isEmpty());
+        EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral("inbox.json beiseitegelegt als")));
+        store->ersetzeMitNeuemElement(makeItem(AgentEventKind::turnCompleted, QStringLiteral("new")));
+        store->persistierenJetzt();
+        test::scheduler().settle();
+
+        // The entry itself moved aside, untouched: the same inode, a link still a link.
+        const QStringList aside = QDir(env.dir).entryList({QStringLiteral("inbox.json.unreadable-*")},
+                                                          QDir::Files | QDir::System | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        struct stat after {};
+        ASSERT_EQ(::lstat(native(env.dir + u'/' + aside[0]).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        // The new file holds the new item only.
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        const auto written = AgentInboxPersistence{env.dir}.load();
+        ASSERT_EQ(written.items.size(), 1);
+        EXPECT_EQ(written.items[0].sessionId, QStringLiteral("new"));
+    }
+}
+
+// A repeat count that stands at the largest number in the file stays there when one more event
+// of the kind folds into its card, in memory and in the file.
+TEST(AgentInboxPersistence, ARepeatCountAtItsLimitStaysThere) {
+    using namespace detail_AgentInboxStoreTest;
+    Env env;
+    AgentInboxItem card = makeItem(AgentEventKind::unknown, QStringLiteral("s1"));
+    card.wiederholungen = std::numeric_limits<qint64>::max();
+    ASSERT_TRUE(QDir().mkpath(env.dir));
+    ASSERT_TRUE(writeFileAtomically(env.persistence.filePath(), AgentInboxPersistence::encode({card})));
+    auto store = env.make();
+    store->persistenzLaden();
+    ASSERT_EQ(store->items().size(), 1);
+
+    const auto result = store->ereignisVerarbeiten(
+        QByteArrayLiteral(R"({"session_id":"s1","hook_event_name":"Neu"})"), QStringLiteral("claude_code"));
+    ASSERT_TRUE(std::holds_alternative<AgentNormalizedItem>(result));
+    ASSERT_TRUE(store->element(card.id));
+    EXPECT_EQ(store->element(card.id)->wiederholungen, std::numeric_limits<qint64>::max());
+    store->persistierenJetzt();
+    test::scheduler().settle();
+    const auto written = AgentInboxPersistence{env.dir}.load();
+    ASSERT_EQ(written.items.size(), 1);
+    EXPECT_EQ(written.items[0].wiederholungen, std::numeric_limits<qint64>::max());
 }
 
 TEST(AgentInboxPersistence, TimesBeyondTheClockAreHeldAtItsBounds) {

@@ -10,6 +10,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
 #include "platform/audio/sim/SimStreamPlayback.h"
+#include "platform/language/sim/SimLanguageRecognizer.h"
 #include "platform/process/linux/PosixProcessSpawner.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "support/AgentLoopFakes.h"
@@ -435,20 +436,58 @@ TEST(AgentLoopManager, IntakeDropsBackgroundRunsSelfReviewedApprovalsAndGrokSess
     EXPECT_EQ(f.countOf(TelemetryCounter::agentEventIn), 3);
 }
 
+TEST(AgentLoopManager, AGrokSessionMovingOnClearsItsCardsUnderIdsCutAsTheCardsAre) {
+    using namespace detail_AgentLoopManagerTest;
+    using wire::AgentFrameType;
+    Fixture f;
+    f.empfangen();
+    const std::string session(300, 's');
+    const std::string prompt(300, 'p');
+    f.hook(AgentFrameType::grokHook,
+           {{"hook_event_name", "Stop"}, {"session_id", session}, {"prompt_id", prompt}});
+    ASSERT_EQ(f.manager->store().items().size(), 1);
+    EXPECT_EQ(f.manager->store().items().first().sessionId.size(), 256);
+    // The stop the user cancelled names its prompt: that turn's card goes.
+    f.hook(AgentFrameType::grokHook,
+           {{"hook_event_name", "StopCancelled"}, {"session_id", session}, {"promptId", prompt}});
+    EXPECT_TRUE(f.manager->store().items().isEmpty());
+    // A new prompt clears whatever the session left.
+    f.hook(AgentFrameType::grokHook,
+           {{"hook_event_name", "Stop"}, {"session_id", session}, {"prompt_id", "q"}});
+    ASSERT_EQ(f.manager->store().items().size(), 1);
+    f.hook(AgentFrameType::grokHook, {{"hook_event_name", "UserPromptSubmit"}, {"session_id", session}});
+    EXPECT_TRUE(f.manager->store().items().isEmpty());
+}
+
 TEST(AgentLoopManager, GrokSessionMoveNeedsItsIds) {
-    const auto event = [](const char* json) { return wire::AgentHookEvent::lesen(json).value(); };
     using Moved = GrokSitzungsWechsel;
-    EXPECT_EQ(grokSitzungsWechsel(event(R"({"hook_event_name":"Stop","session_id":"a"})")), std::nullopt);
-    EXPECT_EQ(grokSitzungsWechsel(event(R"({"hookEventName":"user_prompt_submit","sessionId":"a"})")),
-              (std::variant<Moved, GrokSitzungsWechselOhneIds>(Moved{QStringLiteral("a"), std::nullopt})));
-    EXPECT_EQ(
-        grokSitzungsWechsel(
-            event(R"({"hook_event_name":"stop_cancelled","session_id":"a","prompt_id":"p"})")),
-        (std::variant<Moved, GrokSitzungsWechselOhneIds>(Moved{QStringLiteral("a"), QStringLiteral("p")})));
-    EXPECT_EQ(
-        grokSitzungsWechsel(event(
-            R"({"hook_event_name":"StopCancelled","session_id":"a","promptId":"p","subagentType":"x"})")),
-        (std::variant<Moved, GrokSitzungsWechselOhneIds>(GrokSitzungsWechselOhneIds{})));
+    using Result = std::optional<std::variant<Moved, GrokSitzungsWechselOhneIds>>;
+    const Result ohneIds = GrokSitzungsWechselOhneIds{};
+    const auto moved = [](const char* session, std::optional<QString> prompt = std::nullopt) {
+        return Result(Moved{QString::fromLatin1(session), std::move(prompt)});
+    };
+    struct Case {
+        const char* payload;
+        Result erwartet;
+    };
+    const Case cases[] = {
+        {R"({"hook_event_name":"Stop","session_id":"a"})", std::nullopt},
+        {R"({"hook_event_name":1,"hookEventName":"Stop"})", std::nullopt},
+        {R"({"session_id":"a"})", std::nullopt},
+        {R"({"hookEventName":"user_prompt_submit","sessionId":"a"})", moved("a")},
+        {R"({"hook_event_name":"UserPromptSubmit","session_id":"a","sessionId":"x"})", moved("a")},
+        {R"({"hook_event_name":"UserPromptSubmit","session_id":""})", moved("")},
+        {R"({"hook_event_name":"UserPromptSubmit"})", ohneIds},
+        {R"({"hook_event_name":"stop_cancelled","session_id":"a","prompt_id":"p"})",
+         moved("a", QStringLiteral("p"))},
+        {R"({"hook_event_name":"StopCancelled","session_id":"a","promptId":"p","subagentType":null})",
+         ohneIds},
+        {R"({"hook_event_name":"StopCancelled","session_id":"a"})", ohneIds},
+        {R"({"hook_event_name":"userpromptsubmit","session_id":"a"})", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(grokSitzungsWechsel(wire::AgentHookEvent::lesen(c.payload).value()), c.erwartet)
+            << c.payload;
 }
 
 TEST(AgentLoopManager, HooksOutsideReadyAgentModeAndFromAStoppedReceiverAreIgnored) {
@@ -1559,11 +1598,13 @@ struct SimVorleser {
     } ausgabe;
     std::shared_ptr<sim::SimSpeechSynthesizer> synth = std::make_shared<sim::SimSpeechSynthesizer>();
     std::unique_ptr<AgentVorleser> reader;
-    SimVorleser() {
+    // `sprachen`: how it recognises languages; none recognises nothing.
+    explicit SimVorleser(std::shared_ptr<LanguageRecognizer> sprachen = nullptr) {
         synth->perCharacter = std::chrono::milliseconds(0);
         AgentVorleser::Umgebung u;
         u.strom = {std::make_shared<sim::SimStreamPlayback>(), nullptr, QUrl()};
         u.synthesizer = synth;
+        u.sprachen = std::move(sprachen);
         // No shipped clips: every text is spoken by the system voice, where the steps are read off.
         u.clipOrdner.clear();
         reader = std::make_unique<AgentVorleser>(std::move(u), zugang, ausgabe);
@@ -1873,6 +1914,111 @@ TEST(AgentLoopManagerRunde, ASimulatedRoundReadsHearsAndSendsTheAnswer) {
     agentAppSpracheQuelleSetzen(nullptr);
 }
 
+// Every reply path writes the answer after the spoken-reply prefix of the answer's own language;
+// an answer whose language is not recognised takes the language the item is read in.
+TEST(AgentLoopManager, RepliesArePrefixedInTheAnswersLanguageElseTheItems) {
+    using namespace detail_AgentLoopManagerTest;
+    test::FakeAgentTool codex(QStringLiteral("codex"));
+    codex.sonst("Queued message\n");
+    Fixture f(std::nullopt, QStringList{codex.path()});
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    agentAppSpracheQuelleSetzen(test::festeSprache(QStringLiteral("de")));
+    SimVorleser vorleser(std::make_shared<sim::SimLanguageRecognizer>());
+    m.vorleserVerbinden(vorleser.reader.get());
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    Listener listener(f.dir + QStringLiteral("/s.sock"));
+    const std::string englisch = "The build is green and the tests pass. Shall I push this?";
+
+    const QString deutsch = QStringLiteral("Sprachantwort des Nutzers über ZelvanVoice");
+    const QString english = QStringLiteral("User's spoken reply via ZelvanVoice");
+    struct Case {
+        const char* antwort;
+        QString praefix;
+    };
+    // German marker words in the first answer; none in the second, so the English item decides.
+    const Case cases[] = {{"Ja, das ist gut und ich will es so.", deutsch}, {"Okay, go ahead.", english}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString antwort = QString::fromUtf8(c.antwort);
+        const std::string session = "e" + std::to_string(++n);
+
+        // A message into a Claude Code session through its messaging socket.
+        const QUuid karte = nachrichtenElement(m, (session + "-cc").c_str(), listener.path);
+        AgentInboxItem claude = *m.store().element(karte);
+        claude.essence = QString::fromStdString(englisch);
+        m.store().einfuegenOderErsetzen(claude);
+        std::optional<bool> ok;
+        m.nachrichtAntworten(karte, antwort, false, [&](bool v) { ok = v; });
+        const auto zeilen = QByteArray::fromStdString(listener.received()).split('\n');
+        ASSERT_GE(zeilen.size(), 2);
+        EXPECT_TRUE(QString::fromStdString(
+                        Json::parse(zeilen[1].toStdString())["message"]["content"].get<std::string>())
+                        .startsWith(c.praefix))
+            << c.antwort;
+        EXPECT_EQ(warten(ok), true);
+
+        // The reply to a held stop hook.
+        Json halt = stopHalt("h" + session, "claude_code", session + "-stop");
+        halt["hook"]["last_assistant_message"] = englisch;
+        auto held = f.request(halt);
+        ASSERT_EQ(m.gehalteneStops().size(), 1);
+        ok.reset();
+        m.nachrichtAntworten(m.gehalteneStops().first().itemId, antwort, false, [&](bool v) { ok = v; });
+        const auto replies = f.replies(*held);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_TRUE(QString::fromStdString(replies[0]["reason"].get<std::string>()).startsWith(c.praefix))
+            << c.antwort;
+        EXPECT_EQ(warten(ok), true);
+
+        // A message through the Codex queue.
+        AgentInboxItem codexKarte = item(AgentEventKind::turnCompleted, "x");
+        codexKarte.sessionId = QStringLiteral("019a0000-0000-7000-8000-00000000000%1").arg(n);
+        codexKarte.adapter = QStringLiteral("codex");
+        codexKarte.replyCapability = AgentReplyCapability::sessionMessage;
+        codexKarte.essence = QString::fromStdString(englisch);
+        m.store().einfuegenOderErsetzen(codexKarte);
+        ok.reset();
+        m.nachrichtAntworten(codexKarte.id, antwort, false, [&](bool v) { ok = v; });
+        EXPECT_EQ(warten(ok), true);
+        const auto aufrufe = codex.aufrufe();
+        ASSERT_FALSE(aufrufe.empty());
+        EXPECT_TRUE(aufrufe.back().value(2).startsWith(QStringLiteral("--message=") + c.praefix))
+            << c.antwort;
+    }
+    m.vorleserVerbinden(nullptr);
+    agentAppSpracheQuelleSetzen(nullptr);
+}
+
+TEST(AgentLoopManagerRunde, AgentModeIsBusyWhileTheRoundReadsANoticeNothingWaitsFor) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    SimVorleser vorleser;
+    auto diktat = std::make_shared<FakeDiktat>();
+    m.vorleserVerbinden(vorleser.reader.get());
+    f.diktatWeiche.verbinden(diktat);
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    EXPECT_FALSE(m.agentBeschaeftigt());
+
+    // A finished turn that holds nothing open: only the round is at work.
+    f.hook(wire::AgentFrameType::claudeHook,
+           {{"hook_event_name", "Stop"}, {"session_id", "s1"}, {"last_assistant_message", "Fertig."}});
+    ASSERT_EQ(m.store().items().size(), 1);
+    ASSERT_EQ(m.hoerrunde(), AgentHoerrunde::Zustand::liestVor(m.store().items().first().id));
+    EXPECT_TRUE(m.offeneFragen().isEmpty());
+    EXPECT_TRUE(m.gehalteneStops().isEmpty());
+    EXPECT_TRUE(m.sendungenLaufend().isEmpty());
+    EXPECT_TRUE(m.agentBeschaeftigt());
+
+    m.hoerrundeAbbrechen(false, true);
+    test::scheduler().settle();
+    EXPECT_EQ(m.hoerrunde(), AgentHoerrunde::Zustand::ruhe());
+    EXPECT_FALSE(m.agentBeschaeftigt());
+    m.vorleserVerbinden(nullptr);
+}
+
 TEST(AgentLoopManagerRunde, AtShutdownAWaitingPermissionHearsAppClosedAndIsStoredCancelled) {
     using namespace detail_AgentLoopManagerTest;
     Fixture f;
@@ -1898,6 +2044,68 @@ TEST(AgentLoopManagerRunde, AtShutdownAWaitingPermissionHearsAppClosedAndIsStore
 
 // "Erledigt" on a card whose question still waits tells the waiting agent the question was
 // superseded, on the question's own nonce, and the card goes.
+// Opening a card's session in the Claude desktop app hands the decision to the session: what
+// waits on the card ends once the link is made, before it is opened, so a link that does not open
+// leaves nothing waiting.
+TEST(AgentLoopManager, OpeningInClaudeEndsWhatWaitsOnTheCardBeforeTheLinkIsOpened) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    const QString sessions = f.home + QStringLiteral("/.claude/sessions");
+    ASSERT_TRUE(QDir().mkpath(sessions));
+    const auto eintrag = [&](const char* datei, const char* json) {
+        QFile file(sessions + QLatin1Char('/') + QLatin1String(datei));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    };
+    eintrag("1.json", R"({"sessionId":"s1","hostSessionId":"local_0193a6f2-1111-7000-8000-000000000001"})");
+    eintrag("2.json", R"({"sessionId":"s2","hostSessionId":"local_0193a6f2-1111-7000-8000-000000000002"})");
+    eintrag("3.json", R"({"sessionId":"s3"})");
+    m.registryNeuLesen();
+    test::scheduler().settle();
+    ASSERT_EQ(m.sessionEintraege().size(), 3);
+    struct Links final : AgentLinkOeffner {
+        std::vector<QUrl> versucht;
+        bool oeffnen(const QUrl& link) override {
+            versucht.push_back(link);
+            return false;
+        }
+    } links;
+    m.linkOeffnerVerbinden(&links);
+
+    // A waiting permission request: cancelled as opened in the session, though the link failed.
+    auto frage = f.request(freigabe("n1"));
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+    const QUuid freigabeId = m.offeneFragen().first().itemId;
+    EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(freigabeId)));
+    const auto antworten = f.replies(*frage);
+    ASSERT_EQ(antworten.size(), 1u);
+    EXPECT_EQ(antworten[0]["status"], "cancelled");
+    EXPECT_EQ(antworten[0]["reason"], "opened_in_session");
+    EXPECT_EQ(m.store().element(freigabeId)->requestState, AgentRequestState::cancelled);
+    ASSERT_EQ(links.versucht.size(), 1u);
+    EXPECT_EQ(links.versucht[0].toString(),
+              QStringLiteral("claude://claude.ai/epitaxy/local_0193a6f2-1111-7000-8000-000000000001"));
+
+    // A held stop hook: released.
+    auto stop = f.request(stopHalt("h1", "claude_code", "s2"));
+    ASSERT_EQ(m.gehalteneStops().size(), 1);
+    EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(m.gehalteneStops().first().itemId)));
+    EXPECT_EQ(f.replies(*stop)[0]["status"], "released");
+    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
+    EXPECT_EQ(links.versucht.size(), 2u);
+
+    // Without a link nothing ends and nothing is tried.
+    auto ohneLink = f.request(stopHalt("h2", "claude_code", "s3"));
+    ASSERT_EQ(m.gehalteneStops().size(), 1);
+    EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(m.gehalteneStops().first().itemId)));
+    EXPECT_EQ(m.gehalteneStops().size(), 1);
+    EXPECT_EQ(links.versucht.size(), 2u);
+    m.linkOeffnerVerbinden(nullptr);
+}
+
 TEST(AgentLoopManager, DismissingAWaitingQuestionTellsItsAgentItWasSuperseded) {
     using namespace detail_AgentLoopManagerTest;
     Fixture f;

@@ -105,9 +105,10 @@ TEST(ClaudeIntegration, StopsBeforeWritingWhenTheListingIsNotOurs) {
     const Case cases[] = {
         {"other folder", R"([{"name":"zelvanvoice","source":"directory","path":"/other/plugin"}])", 0,
          AgentSetupFailure::collision},
-        {"folder that only starts like ours",
-         R"([{"name":"zelvanvoice","path":")" + probe.p.toUtf8() + R"(-evil"}])", 0,
+        {"another folder in a second text",
+         R"([{"name":"zelvanvoice","source":{"url":"file:///srv/plugin"}}])", 0,
          AgentSetupFailure::collision},
+        // Without a state file of ours, an entry that shows no path is not taken for ours.
         {"no local path", R"([{"name":"zelvanvoice","source":"github","repo":"someone/zelvanvoice"}])", 0,
          AgentSetupFailure::collision},
         {"ours and a foreign one",
@@ -185,6 +186,56 @@ TEST(ClaudeIntegration, UpdatesItsOwnMarketplaceAndRollsBackWhatItAdded) {
     }
 }
 
+// Claude Code may list our marketplace by a file inside the payload, or without any path: both
+// are ours, the second only while our own state file and payload marker are in place.
+TEST(ClaudeIntegration, RecognisesItsMarketplaceByThePayloadPathOrItsOwnFiles) {
+    const auto eigenErkannt = [](ClaudeFixture& f, const QByteArray& listing) {
+        const std::size_t vorher = f.claude.aufrufe().size();
+        f.claude.antworte(listing)
+            .antworte(ClaudeFixture::plugin(true))
+            .antworte("")
+            .antworte("")
+            .antworte("")
+            .antworte("")
+            .antworte(ClaudeFixture::plugin(true));
+        AgentIntegrationInstaller installer(f.config());
+        bisFertig(installer.einrichten());
+        const auto calls = f.claude.aufrufe();
+        // Ours: the marketplace is updated, not refused as foreign.
+        EXPECT_EQ(calls.size(), vorher + 7) << listing.toStdString();
+        EXPECT_EQ(calls.at(vorher + 3), args({"plugin", "marketplace", "update", "zelvanvoice"}))
+            << listing.toStdString();
+        EXPECT_EQ(installer.status(), AgentIntegrationStatus::installiert()) << listing.toStdString();
+    };
+    {
+        ClaudeFixture f;
+        eigenErkannt(f,
+                     R"({"marketplaces":[{"name":"zelvanvoice","source":{"source":"directory","manifest":")" +
+                         f.p.toUtf8() + R"(/.claude-plugin/marketplace.json"}}]})");
+    }
+    {
+        ClaudeFixture f;
+        f.claude.antworte("[]").antworte("[]").antworte("").antworte("").antworte("").antworte(
+            ClaudeFixture::plugin(true));
+        {
+            AgentIntegrationInstaller installer(f.config());
+            bisFertig(installer.einrichten());
+            ASSERT_EQ(installer.status(), AgentIntegrationStatus::installiert());
+        }
+        const QByteArray ohnePfad = R"([{"name":"zelvanvoice","source":"directory"}])";
+        eigenErkannt(f, ohnePfad);
+
+        // Without the payload's marker the same entry is foreign.
+        ::unlink(QFile::encodeName(f.p + QStringLiteral("/.zelvanvoice-payload.json")).constData());
+        const std::size_t vorher = f.claude.aufrufe().size();
+        f.claude.antworte(ohnePfad);
+        AgentIntegrationInstaller installer(f.config());
+        bisFertig(installer.einrichten());
+        EXPECT_EQ(f.claude.aufrufe().size(), vorher + 1);
+        EXPECT_EQ(installer.fehlergrund(), AgentSetupFailure::collision);
+    }
+}
+
 TEST(ClaudeIntegration, DisableAndRemoveAreJudgedByTheListing) {
     ClaudeFixture f;
     f.claude.antworte("[]").antworte("[]").antworte("").antworte("").antworte("").antworte(
@@ -249,28 +300,33 @@ TEST(ClaudeIntegration, StartCheckRunsCommandsOnlyForAChangedPayloadOfAnEnabledI
     ::lstat(QFile::encodeName(f.dir + QStringLiteral("/integration.json")).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    // The payload went stale: rewritten, and Claude Code's copy updated from our own marketplace.
+    // The payload went stale: rewritten, and Claude Code's copy updated under the names set-up
+    // registered, without asking for the listings.
     writeBytes(f.p + QStringLiteral("/.zelvanvoice-payload.json"), "{}");
-    f.claude.antworte(f.ourMarketplace()).antworte("").antworte("");
+    f.claude.antworte("").antworte("");
     bisFertig(installer.startAbgleich());
     auto calls = f.claude.aufrufe();
-    ASSERT_EQ(calls.size(), before + 3);
-    EXPECT_EQ(calls[before + 1], args({"plugin", "marketplace", "update", "zelvanvoice"}));
+    ASSERT_EQ(calls.size(), before + 2);
+    EXPECT_EQ(calls[before], args({"plugin", "marketplace", "update", "zelvanvoice"}));
+    EXPECT_EQ(calls[before + 1],
+              args({"plugin", "update", "zelvanvoice-agent-modus@zelvanvoice", "--scope", "user"}));
     EXPECT_TRUE(AgentPluginPayload::isCurrent(f.p, f.dir + QStringLiteral("/zelvan-agent")));
     EXPECT_EQ(installer.status(), AgentIntegrationStatus::installiert());
 
-    // A stale payload and a marketplace of our name that is not ours: nothing is updated.
+    // An update Claude Code refuses ends there, the state file untouched.
     writeBytes(f.p + QStringLiteral("/.zelvanvoice-payload.json"), "{}");
-    f.claude.antworte(R"([{"name":"zelvanvoice","path":"/elsewhere"}])");
+    writeBytes(f.dir + QStringLiteral("/integration.json"), R"({"aktiviert":true,"payloadVersion":8})");
+    f.claude.antworte("", 1);
     bisFertig(installer.startAbgleich());
-    EXPECT_EQ(f.claude.aufrufe().size(), before + 4);
-    EXPECT_EQ(installer.fehlergrund(), AgentSetupFailure::collision);
+    EXPECT_EQ(f.claude.aufrufe().size(), before + 3);
+    EXPECT_EQ(installer.fehlergrund(), AgentSetupFailure::commandFailed);
+    EXPECT_EQ(f.zustand(), R"({"aktiviert":true,"payloadVersion":8})");
 
     // Switched off: the payload is rewritten, no command runs.
     writeBytes(f.dir + QStringLiteral("/integration.json"), R"({"aktiviert":false,"payloadVersion":8})");
     writeBytes(f.p + QStringLiteral("/.zelvanvoice-payload.json"), "{}");
     bisFertig(installer.startAbgleich());
-    EXPECT_EQ(f.claude.aufrufe().size(), before + 4);
+    EXPECT_EQ(f.claude.aufrufe().size(), before + 3);
     EXPECT_EQ(installer.status(), AgentIntegrationStatus::deaktiviert());
     EXPECT_EQ(f.zustand(), R"({"aktiviert":false,"payloadVersion":9})");
 }

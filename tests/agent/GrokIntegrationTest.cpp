@@ -224,35 +224,4 @@ TEST(GrokIntegration, FlowsFollowTheStateFile) {
     EXPECT_EQ(ohne.zaehler().grokNichtGefunden, 1);
 }
 
-TEST(GrokIntegration, ClassifiesPromptAndCancelEvents) {
-    using S = GrokEreignisSignal;
-    const QString lang(300, QLatin1Char('s'));
-    struct Case {
-        const char* payload;
-        S erwartet;
-    };
-    const Case cases[] = {
-        {R"({"hook_event_name":"user_prompt_submit","sessionId":"s1"})",
-         {S::SitzungWeiter{QStringLiteral("s1"), {}}}},
-        {R"({"hookEventName":"UserPromptSubmit","session_id":"s2","sessionId":"x"})",
-         {S::SitzungWeiter{QStringLiteral("s2"), {}}}},
-        {R"({"hook_event_name":"StopCancelled","session_id":"s","subagentType":null,"promptId":"p"})",
-         {S::Ignorieren{}}},
-        {R"({"hook_event_name":"StopCancelled","session_id":"s"})", {S::Ignorieren{}}},
-        {R"({"hook_event_name":"stop_cancelled","session_id":"s","prompt_id":"p"})",
-         {S::SitzungWeiter{QStringLiteral("s"), QStringLiteral("p")}}},
-        {R"({"hook_event_name":"UserPromptSubmit"})", {S::Ignorieren{}}},
-        {R"({"hook_event_name":"Stop","session_id":"s"})", {S::Keines{}}},
-        {R"({"hook_event_name":1})", {S::Keines{}}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(GrokIntegrationInstaller::ereignisEinordnen(QJsonDocument::fromJson(c.payload).object()),
-                  c.erwartet)
-            << c.payload;
-    const QJsonObject langeSitzung{{QStringLiteral("hook_event_name"), QStringLiteral("UserPromptSubmit")},
-                                   {QStringLiteral("session_id"), lang}};
-    EXPECT_EQ(GrokIntegrationInstaller::ereignisEinordnen(langeSitzung),
-              (S{S::SitzungWeiter{lang.left(256), std::nullopt}}));
-}
-
 } // namespace zv::test

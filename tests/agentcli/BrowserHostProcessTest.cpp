@@ -107,10 +107,11 @@ TEST(CompanionBrowserHost, SpeaksForTheAppWhileAwayAndRelaysOnceItIsThere) {
     FrameReader chrome{host};
     EXPECT_EQ(chrome.next(), R"({"event":"app","state":"unavailable"})"_json);
 
-    const std::string hello = R"({"event":"hello","protocolVersion":2,"extensionVersion":"1.0"})";
+    const std::string hello = R"({"event":"hello","protocol":2,"extensionVersion":"1.0"})";
     host.write(leFrame(R"({"id":7,"kind":"x"})"));
     host.write(leFrame(hello));
-    host.write(leFrame(R"({"event":"hello","protocolVersion":"2","extensionVersion":"1.0"})")); // dropped
+    host.write(leFrame(R"({"event":"hello","protocol":"2","extensionVersion":"1.0"})"));      // dropped
+    host.write(leFrame(R"({"event":"hello","protocolVersion":2,"extensionVersion":"1.0"})")); // dropped
     EXPECT_EQ(chrome.next(), R"({"id":7,"result":"app_unavailable"})"_json);
 
     // The app starts: the next attempt connects, announces it and hands over the held hello.

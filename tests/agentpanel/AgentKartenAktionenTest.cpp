@@ -103,19 +103,15 @@ protected:
     std::shared_ptr<FakeAufnahme> aufnahme = std::make_shared<FakeAufnahme>();
     std::shared_ptr<sim::SimPasteboard> pasteboard = std::make_shared<sim::SimPasteboard>();
     std::unique_ptr<AgentPanelViewModel> panel;
-    QStringList hinweise;
-    // The panel around the cards: no presenter, nothing read aloud, a mute menu that picks its
-    // one entry at once, and the notices kept.
+    // The panel around the cards: no presenter, nothing read aloud, and a mute menu that picks its
+    // one entry at once.
     struct Anschluesse final : AgentKartenAktionen::Anschluesse {
-        QStringList& hinweise;
-        explicit Anschluesse(QStringList& h) : hinweise(h) {}
         int anzeigeGeneration() override { return 0; }
         void vorlesen(const AgentInboxItem&) override {}
         void projektMenue(const QString&, bool, std::shared_ptr<AgentMenueAktion> umschalten) override {
             umschalten->ausfuehren();
         }
-        void hinweis(const QString& text) override { hinweise << text; }
-    } anschluesse{hinweise};
+    } anschluesse;
     std::unique_ptr<AgentKartenAktionen> aktionen;
     std::vector<QUrl> geoeffnet;
     // Every link opens, and is kept.
@@ -236,12 +232,11 @@ TEST_F(AgentKartenAktionenTest, DismissingACardRemovesEveryItemOfItsSession) {
     EXPECT_GE(aufnahme->stops, 1); // the recording of the closed editor was stopped
 }
 
-TEST_F(AgentKartenAktionenTest, OpeningASessionWithoutALinkSaysSoAndLeavesItsRequestAlone) {
+TEST_F(AgentKartenAktionenTest, OpeningASessionWithoutALinkLeavesItsRequestAlone) {
     const AgentInboxItem freigabe =
         hinzufuegen(AgentEventKind::permission, AgentRequestState::open, AgentReplyCapability::syncTool);
     aktionen->inClaudeOeffnen(freigabe.id);
     EXPECT_TRUE(geoeffnet.empty());
-    EXPECT_EQ(hinweise, QStringList{QStringLiteral("Die Session ließ sich nicht in Claude öffnen.")});
     EXPECT_EQ(manager->store().element(freigabe.id)->requestState, AgentRequestState::open);
 }
 

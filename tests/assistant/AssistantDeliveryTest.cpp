@@ -194,16 +194,4 @@ TEST_F(AssistantDeliveryTest, OwnWindowInFrontGivesNoCursorRequestAndAPasswordFi
     EXPECT_FALSE(request->hasDraft());
 }
 
-TEST(AssistantCursorRules, PlaceholderLooks) {
-    const QString twenty = QStringLiteral("Nachricht schreiben…");
-    EXPECT_TRUE(AssistantCursorRules::looksLikePlaceholder(twenty, true, std::nullopt));
-    EXPECT_FALSE(AssistantCursorRules::looksLikePlaceholder(twenty, false, std::nullopt));
-    EXPECT_FALSE(
-        AssistantCursorRules::looksLikePlaceholder(QString(81, QLatin1Char('a')), true, std::nullopt));
-    EXPECT_TRUE(
-        AssistantCursorRules::looksLikePlaceholder(QStringLiteral("Suche"), false, QStringLiteral("Suchen")));
-    EXPECT_FALSE(AssistantCursorRules::looksLikePlaceholder(QStringLiteral("  "), true, std::nullopt));
-    EXPECT_FALSE(AssistantCursorRules::looksLikePlaceholder(QStringLiteral("a\nb"), true, std::nullopt));
-}
-
 } // namespace zv::test

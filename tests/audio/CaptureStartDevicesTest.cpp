@@ -1,6 +1,7 @@
 // What the capture start asks of the sound server and the devices: whether another program plays
-// to an output, the default output's identity, the overlap of capture and start tone for the
-// devices of now, and the microphone test on a capture engine of its own.
+// to an output, the default output's identity, whether capture may overlap the start tone on the
+// devices of now (as the dictation's audio answers it), and the microphone test on a capture
+// engine of its own.
 
 #include "audio/AudioInputDevices.h"
 #include "audio/CaptureDiagnostics.h"
@@ -8,6 +9,7 @@
 #include "audio/CaptureStartOrderPolicy.h"
 #include "audio/OtherAudioControl.h"
 #include "audio/OtherProcessOutput.h"
+#include "devices/DictationAudio.h"
 #include "foundation/MainQueue.h"
 #include "platform/audio/sim/SimAudioCapture.h"
 
@@ -107,12 +109,13 @@ struct Devices : ::testing::Test {
         EXPECT_TRUE(answer.has_value());
         return answer.value_or(OtherAudioControl::OutputIdentity{});
     }
-    std::optional<bool> overlap(std::optional<QString> selected = std::nullopt) {
-        std::optional<bool> answer;
-        CaptureStartOrderPolicy::allowsOverlapNow(selected, inputs, control, [&](bool ok) { answer = ok; });
+    // What a dictation start asks: the selected input (else the default) against the default
+    // output, as the dictation's audio last heard of them.
+    bool overlap(std::optional<QString> selected = std::nullopt) {
         scheduler().settle();
-        return answer;
+        return audio.captureOrderKnown(selected);
     }
+    DictationAudio audio{&control, nullptr, &inputs, world.server};
 };
 
 TEST_F(Devices, DefaultOutputIdentityTellsWirelessOnlyForAKnownTransport) {
@@ -135,30 +138,22 @@ TEST_F(Devices, DefaultOutputIdentityTellsWirelessOnlyForAKnownTransport) {
 TEST_F(Devices, CaptureOverlapsTheToneOnlyOnADistinctWiredOutput) {
     // Built-in microphone and built-in speakers: two devices, the output wired.
     output(QStringLiteral("alsa_output.pci-0000_00_1f.3.analog-stereo"), SoundTransport::Wired);
-    EXPECT_EQ(overlap(), true);
+    EXPECT_TRUE(overlap());
     // A USB headset used for input and output is one device under two server names.
     output(QStringLiteral("alsa_output.usb-Logitech_H390-00.analog-stereo"), SoundTransport::Wired);
-    EXPECT_EQ(overlap(QStringLiteral("alsa_input.usb-Logitech_H390-00.mono-fallback")), false);
-    EXPECT_EQ(overlap(), true) << "the built-in microphone is another device";
+    EXPECT_FALSE(overlap(QStringLiteral("alsa_input.usb-Logitech_H390-00.mono-fallback")));
+    EXPECT_TRUE(overlap()) << "the built-in microphone is another device";
     output(QStringLiteral("bluez_sink.00_1B_66.a2dp_sink"), SoundTransport::Wireless);
-    EXPECT_EQ(overlap(), false);
+    EXPECT_FALSE(overlap());
     output(QStringLiteral("alsa_output.pci-0000_00_1f.3.analog-stereo"), SoundTransport::Unknown);
-    EXPECT_EQ(overlap(), false);
+    EXPECT_FALSE(overlap());
 
     // Without a usable default input (none, or the silencer's own device) nothing overlaps.
     output(QStringLiteral("alsa_output.pci-0000_00_1f.3.analog-stereo"), SoundTransport::Wired);
     capture->setDefaultInput(kSilencerDevice);
-    EXPECT_EQ(overlap(), false);
+    EXPECT_FALSE(overlap());
     capture->setDefaultInput(std::nullopt);
-    EXPECT_EQ(overlap(), false);
-
-    // A server that does not answer gives no overlap once the call's bound passed.
-    capture->setDefaultInput(kBuiltInMic);
-    world.server->setHung(true);
-    std::optional<bool> answer;
-    CaptureStartOrderPolicy::allowsOverlapNow(std::nullopt, inputs, control, [&](bool ok) { answer = ok; });
-    scheduler().advance(SoundServer::kCallBound);
-    EXPECT_EQ(answer, false);
+    EXPECT_FALSE(overlap());
 }
 
 TEST(CaptureStartOrder, DeviceIdentityJoinsOnlyAUsbCardsTwoSides) {

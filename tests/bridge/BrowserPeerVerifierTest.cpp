@@ -199,13 +199,16 @@ TEST(BrowserPeerVerifier, ProcessIdentity) {
 TEST(ChromeHostManifest, BytesOriginsAndRewrites) {
     EXPECT_TRUE(allowedOrigins(QString()).isEmpty());
     EXPECT_EQ(allowedOrigins(QStringLiteral("abc")), QStringList{QStringLiteral("chrome-extension://abc/")});
+    // An admitted extension comes beside the build's own (whose id is empty here).
+    EXPECT_TRUE(extensionOrigins(std::nullopt).isEmpty());
+    EXPECT_EQ(extensionOrigins(QStringLiteral("abc")),
+              QStringList{QStringLiteral("chrome-extension://abc/")});
 
-    const QString dir = test::makeTempDir();
-    const QString configHome = test::makeTempDir();
-    // No origins: nothing written.
-    EXPECT_EQ(installChromeHostManifest(QStringLiteral("/opt/zv"), std::nullopt, {}, configHome), false);
-    EXPECT_FALSE(QFile::exists(
-        configHome + QStringLiteral("/google-chrome/NativeMessagingHosts/at.qelto.zelvanvoice.json")));
+    // The folder is made when missing; without origins nothing is written.
+    const QString dir = test::makeTempDir() + QStringLiteral("/hosts");
+    const QString path = dir + QStringLiteral("/at.qelto.zelvanvoice.json");
+    EXPECT_EQ(installChromeHostManifest(QStringLiteral("/opt/zv"), dir, {}), false);
+    EXPECT_FALSE(QFile::exists(path));
 
     const QStringList origins = allowedOrigins(QStringLiteral("abc"));
     const QByteArray expected = "{\n"
@@ -218,31 +221,60 @@ TEST(ChromeHostManifest, BytesOriginsAndRewrites) {
                                 "    \"type\": \"stdio\"\n"
                                 "}\n";
     EXPECT_EQ(chromeHostManifest(QStringLiteral("/opt/zv/"), origins), expected);
-    EXPECT_EQ(installChromeHostManifest(QStringLiteral("/opt/zv"), std::nullopt, origins, configHome), true);
-    const QString defaultPath =
-        configHome + QStringLiteral("/google-chrome/NativeMessagingHosts/at.qelto.zelvanvoice.json");
-    QFile written(defaultPath);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), expected);
+    EXPECT_EQ(installChromeHostManifest(QStringLiteral("/opt/zv"), dir, origins), true);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), expected);
+    f.close();
 
     // The same bytes are left alone; a file that differs only in its last line feed is replaced.
-    const QString path = dir + QStringLiteral("/at.qelto.zelvanvoice.json");
-    EXPECT_EQ(installChromeHostManifest(QStringLiteral("/opt/zv"), dir, origins, configHome), true);
     struct stat before {};
     ::stat(QFile::encodeName(path).constData(), &before);
-    EXPECT_EQ(installChromeHostManifest(QStringLiteral("/opt/zv"), dir, origins, configHome), false);
+    EXPECT_EQ(installChromeHostManifest(QStringLiteral("/opt/zv"), dir, origins), false);
     struct stat same {};
     ::stat(QFile::encodeName(path).constData(), &same);
     EXPECT_EQ(before.st_ino, same.st_ino);
-    QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(expected.chopped(1));
     f.close();
-    EXPECT_EQ(installChromeHostManifest(QStringLiteral("/opt/zv"), dir, origins, configHome), true);
+    EXPECT_EQ(installChromeHostManifest(QStringLiteral("/opt/zv"), dir, origins), true);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), expected);
+    f.close();
     // A moved app rewrites it.
-    EXPECT_EQ(installChromeHostManifest(QStringLiteral("/srv/zv"), dir, origins, configHome), true);
+    EXPECT_EQ(installChromeHostManifest(QStringLiteral("/srv/zv"), dir, origins), true);
+}
+
+// Every Linux browser that was started once (its own folder exists) gets the manifest in its
+// NativeMessagingHosts; one never started gets no folder made for it.
+TEST(ChromeHostManifest, EveryExistingBrowserFolderGetsOne) {
+    const QString config = test::makeTempDir();
+    const auto manifest = [&](const char* folder) {
+        return config + QLatin1Char('/') + QLatin1String(folder) +
+               QStringLiteral("/NativeMessagingHosts/at.qelto.zelvanvoice.json");
+    };
+    const QStringList origins = allowedOrigins(QStringLiteral("abc"));
+    const BrowserTable& table = BrowserTable::linuxDesktop();
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/chromium")));
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/BraveSoftware/Brave-Browser")));
+
+    EXPECT_EQ(installChromeHostManifests(QStringLiteral("/opt/zv"), {}, config, table), 0);
+    EXPECT_FALSE(QFile::exists(manifest("chromium")));
+    EXPECT_EQ(installChromeHostManifests(QStringLiteral("/opt/zv"), origins, config, table), 2);
+    EXPECT_TRUE(QFile::exists(manifest("chromium")));
+    EXPECT_TRUE(QFile::exists(manifest("BraveSoftware/Brave-Browser")));
+    EXPECT_FALSE(QFileInfo::exists(config + QStringLiteral("/google-chrome")));
+    EXPECT_FALSE(QFileInfo::exists(config + QStringLiteral("/microsoft-edge")));
+    EXPECT_EQ(installChromeHostManifests(QStringLiteral("/opt/zv"), origins, config, table), 0);
+
+    // A folder that takes no manifest is reported; the others are written all the same.
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/google-chrome")));
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/microsoft-edge")));
+    QFile block(config + QStringLiteral("/microsoft-edge/NativeMessagingHosts"));
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.close();
+    EXPECT_FALSE(installChromeHostManifests(QStringLiteral("/opt/zv"), origins, config, table));
+    EXPECT_TRUE(QFile::exists(manifest("google-chrome")));
 }
 
 } // namespace zv

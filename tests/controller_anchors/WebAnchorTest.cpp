@@ -266,6 +266,20 @@ TEST_F(WebAnchorTest, DecisionTableForOneExtension) {
     }
 }
 
+// The browser process ends: the bridge forgets its connections at once, whatever its companion
+// still does, while another browser's connection stays.
+TEST_F(WebAnchorTest, AnEndedBrowsersConnectionsAreDropped) {
+    startBridge();
+    auto peer = readyPeer();
+    ASSERT_EQ(bridge->connections().size(), 1u);
+    desktop->addApplication(5151, QStringLiteral("com.apple.TextEdit"));
+    desktop->terminate(5151);
+    settle();
+    EXPECT_EQ(bridge->connections().size(), 1u);
+    desktop->terminate(kChromePid);
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return bridge->connections().empty(); }));
+}
+
 TEST_F(WebAnchorTest, SeveralExtensionsAndAnUnverifiedPeer) {
     // The third connection is refused by the peer check: it never becomes a candidate.
     struct FirstTwoChecks final : SameUserPeerChecks {

@@ -1,5 +1,6 @@
 #include "CoreFixture.h"
 #include "support/ControllerState.h"
+#include "support/SessionProbe.h"
 
 #include "base/ReferenceDate.h"
 
@@ -12,7 +13,6 @@ protected:
     void SetUp() override {
         CoreFixture::SetUp();
         fakes.audio.on.otherAudioMuted = [this] { return muted; };
-        fakes.flow.on.sessionTailRunning = [this] { return tailRunning; };
         configure();
         signIn();
         setOnboarded(true);
@@ -20,7 +20,6 @@ protected:
         takeSeams();
     }
     bool muted = false;
-    bool tailRunning = false;
 };
 
 TEST_F(ControllerPhaseSink, RecordingStartsTheClockAndTheEndMeasuresIt) {
@@ -47,10 +46,10 @@ TEST_F(ControllerPhaseSink, RecordingStartsTheClockAndTheEndMeasuresIt) {
 TEST_F(ControllerPhaseSink, OtherAudioResumesASecondAfterTheEndButNotWhileTheTailRuns) {
     muted = true;
     session->setPhase(P::recording);
-    tailRunning = true;
+    test::SessionProbe::setTailRunning(*session, true);
     session->setPhase(P::finalizing);
-    EXPECT_FALSE(test::sounds(c).otherAudioResumePending());
-    tailRunning = false;
+    EXPECT_FALSE(test::sounds(c).otherAudioResumePending()) << "the session's tail still records";
+    test::SessionProbe::setTailRunning(*session, false);
     session->setPhase(P::refining);
     ASSERT_TRUE(test::sounds(c).otherAudioResumePending());
     takeSeams();

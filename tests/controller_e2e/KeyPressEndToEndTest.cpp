@@ -6,6 +6,8 @@
 #include "KeyFlowFixture.h"
 #include "support/ControllerState.h"
 
+#include "persistence/SqliteDatabase.h"
+
 #include "../delivery/LiveFixture.h"
 
 #include <QJsonArray>
@@ -63,7 +65,23 @@ TEST_F(KeyPressFlow, SpokenTextIsCleanedUpTypedIntoTheFocusedFieldKeptAndReporte
     const auto bodies = cleanupBodies();
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(test::current(c).outcome().rawResult, QStringLiteral("bis morgen dann"));
-    EXPECT_TRUE(historyRow(QStringLiteral("Bis morgen dann.")));
+    const auto row = historyRow(QStringLiteral("Bis morgen dann."));
+    ASSERT_TRUE(row);
+    // The row keeps the raw text a refinement starts from, and the microphone's levels.
+    auto db = SqliteDatabase::open(support + QStringLiteral("/history.sqlite"));
+    ASSERT_TRUE(db);
+    auto columns =
+        db->prepare(QStringLiteral("SELECT raw_anchored, audio_metrics FROM dictation WHERE id=?1;"));
+    ASSERT_TRUE(columns);
+    columns->bind(1, row->id);
+    ASSERT_EQ(columns->step(), 100 /* SQLITE_ROW */);
+    EXPECT_EQ(columns->columnText(0), QStringLiteral("bis morgen dann"));
+    const std::optional<QString> metrics = columns->columnText(1);
+    ASSERT_TRUE(metrics);
+    const QJsonObject levels = QJsonDocument::fromJson(metrics->toUtf8()).object();
+    EXPECT_EQ(levels.value(QStringLiteral("mv")), QJsonValue(3)) << metrics->toStdString();
+    EXPECT_TRUE(levels.value(QStringLiteral("blocks")).isDouble()) << metrics->toStdString();
+    EXPECT_TRUE(levels.value(QStringLiteral("transport")).isString()) << metrics->toStdString();
     drive([&] { return session->phase() == DictationSession::Phase::idle; });
     test::scheduler().advance(2s);
     EXPECT_EQ(dictationEndRows(), 1);

@@ -58,6 +58,13 @@ protected:
         url = test::rescueState(c).rescueJobs.begin()->first;
     }
 
+    // The recording's sidecar, as the rescue left it.
+    std::optional<RescueContext> sidecar() {
+        AudioFileStore* files = &history->audioStore();
+        test::scheduler().settle();
+        return *files->ioQueue()->sync([files, u = url] { return files->readRescueContext(u); });
+    }
+
     RescueTranscribeService rescue{{fixture.routerURL()}};
     int rescues = 0;
     QString url;
@@ -130,6 +137,27 @@ TEST_F(RescueFlow, ARescueBeyondTheForegroundTimeIsKeptInTheHistoryAndAnnounced)
     test::scheduler().settle();
     EXPECT_EQ(copied, std::optional(true)) << "Kopieren";
     EXPECT_EQ(paste.board->string().value_or(QString()).trimmed(), QStringLiteral("Spät, aber da."));
+}
+
+// The user starts the next dictation while a rescue still runs in front: the rescue gives way and
+// goes on in the background, and what it salvaged never goes into the field the user now
+// dictates into.
+TEST_F(RescueFlow, ANewDictationSendsARunningRescueToTheBackgroundWithoutInsertingIt) {
+    fixture.queue("rescue/create", test::HttpReply::json(200, R"({"success":true,"id":"JOB-9"})"));
+    fixture.on("rescue/result", test::HttpReply::json(200, R"({"success":true,"status":"queued"})"));
+    ASSERT_NO_FATAL_FAILURE(dictateUntilTheStreamIsLost());
+    ASSERT_EQ(session->phase(), DictationSession::Phase::rescuing);
+
+    key(true);
+    test::scheduler().settle();
+    EXPECT_TRUE(test::admissionState(c).keyboardToken) << "the press started the next dictation";
+    EXPECT_NE(session->phase(), DictationSession::Phase::rescuing);
+    ASSERT_EQ(test::rescueState(c).rescueJobs.size(), 1u) << "the rescue goes on in the background";
+    const std::optional<RescueContext> context = sidecar();
+    ASSERT_TRUE(context && context->delivery);
+    EXPECT_NE(*context->delivery, QStringLiteral("inserted")) << "it gave way to a new dictation";
+    EXPECT_FALSE(test::rescueState(c).pendingPartialCard);
+    key(false);
 }
 
 } // namespace detail_RescueEndToEndTest

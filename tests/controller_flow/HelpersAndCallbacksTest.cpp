@@ -4,6 +4,7 @@
 #include "FlowFixture.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/CoordinatorFakes.h"
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/TelemetryContext.h"
@@ -36,20 +37,20 @@ TEST(ControllerHelpers, SeamCharacterClasses) {
 }
 
 TEST(ControllerHelpers, MicrophoneFieldsBecomeJsonWithNumbersWhereTheyAreNumbers) {
-    EXPECT_EQ(DictationPipeline::microphoneFieldsJSON(std::nullopt), std::nullopt);
-    EXPECT_EQ(DictationPipeline::microphoneFieldsJSON(std::map<QString, QString>{}), std::nullopt);
-    const std::map<QString, QString> fields{{QStringLiteral("transport"), QStringLiteral("42")},
-                                            {QStringLiteral("rate"), QStringLiteral("48000")},
-                                            {QStringLiteral("gain"), QStringLiteral("0.5")},
-                                            {QStringLiteral("name"), QStringLiteral("USB")}};
-    EXPECT_EQ(DictationPipeline::microphoneFieldsJSON(fields),
+    EXPECT_EQ(DictationDelivery::microphoneFieldsJSON(std::nullopt), std::nullopt);
+    EXPECT_EQ(DictationDelivery::microphoneFieldsJSON(DiagFields{}), std::nullopt);
+    const DiagFields fields{{QStringLiteral("transport"), QStringLiteral("42")},
+                            {QStringLiteral("rate"), QStringLiteral("48000")},
+                            {QStringLiteral("gain"), QStringLiteral("0.5")},
+                            {QStringLiteral("name"), QStringLiteral("USB")}};
+    EXPECT_EQ(DictationDelivery::microphoneFieldsJSON(fields),
               QStringLiteral(R"({"gain":0.5,"name":"USB","rate":48000,"transport":"42"})"));
     // JSON has no NaN or infinity: such values stay text instead of turning into null.
-    const std::map<QString, QString> odd{{QStringLiteral("level"), QStringLiteral("nan")},
-                                         {QStringLiteral("peak"), QStringLiteral("-inf")},
-                                         {QStringLiteral("offset"), QStringLiteral("-3")},
-                                         {QStringLiteral("mic_mod"), QStringLiteral("7")}};
-    EXPECT_EQ(DictationPipeline::microphoneFieldsJSON(odd),
+    const DiagFields odd{{QStringLiteral("level"), QStringLiteral("nan")},
+                         {QStringLiteral("peak"), QStringLiteral("-inf")},
+                         {QStringLiteral("offset"), QStringLiteral("-3")},
+                         {QStringLiteral("mic_mod"), QStringLiteral("7")}};
+    EXPECT_EQ(DictationDelivery::microphoneFieldsJSON(odd),
               QStringLiteral(R"({"level":"nan","mic_mod":"7","offset":-3,"peak":"-inf"})"));
 }
 
@@ -98,7 +99,7 @@ TEST(ControllerHelpers, TelemetryContextEndsWithTheDictation) {
     context.setUserID(QStringLiteral("7"));
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
     DictationPipeline c{fakes.seams()};
-    c.clearTelemetryContext();
+    test::delivery(c).clearTelemetryContext();
     TelemetryContext::Dynamic expected;
     expected.userID = QStringLiteral("7");
     EXPECT_EQ(context.snapshot(), expected);
@@ -171,6 +172,35 @@ TEST_F(TextModuleCallbacks, AssistantCallbacksFollowTheSession) {
     EXPECT_EQ(session->errorMessage(), QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden."));
     test::scheduler().settle();
     EXPECT_FALSE(store->session());
+}
+
+// The answer panel's "Einfügen" goes through the insertion at the focus: it leaves the field alone
+// while one of the app's own input panels shows or a live delivery still delivers, and a paste the
+// field never fetched goes back to the panel, which keeps the answer (no notice of the delivery's).
+TEST_F(TextModuleCallbacks, AnAnswerIsInsertedOnlyWhereNothingElseHoldsTheField) {
+    const auto inserter = test::results(c).makeAnswerInserter();
+    bool dictionaryShown = true;
+    fakes.forms.on.quickDictionaryPanelVisible = [&dictionaryShown] { return dictionaryShown; };
+    int lateFailures = 0;
+    const auto late = [&lateFailures] { ++lateFailures; };
+    EXPECT_EQ(inserter->insertAnswer(QStringLiteral("Antwort"), late), AnswerInsertResult::notInserted);
+    EXPECT_TRUE(test::logged(QStringLiteral("insert_refused reason=input_window")));
+
+    dictionaryShown = false;
+    auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
+    coordinator->acceptancePending = true;
+    test::liveState(c).deliveringCoordinators[1] = coordinator;
+    EXPECT_EQ(inserter->insertAnswer(QStringLiteral("Antwort"), late), AnswerInsertResult::notInserted);
+    EXPECT_TRUE(test::logged(QStringLiteral("insert_refused reason=live_delivery")));
+    EXPECT_EQ(paste.pastes(), 0);
+
+    coordinator.reset();
+    EXPECT_EQ(inserter->insertAnswer(QStringLiteral("Antwort"), late), AnswerInsertResult::inserted);
+    test::scheduler().advance(100ms);
+    EXPECT_EQ(paste.pastes(), 1);
+    test::scheduler().advance(2s); // nobody fetches the paste
+    EXPECT_EQ(lateFailures, 1);
+    EXPECT_TRUE(posted.empty());
 }
 
 } // namespace zv

@@ -1,6 +1,7 @@
 #include "audio/DictationRecorder.h"
 #include "controller_recovery/RecoveryFixture.h"
 #include "foundation/Latch.h"
+#include "support/ClickInsertionFake.h"
 #include "support/RecordingCompletenessFake.h"
 
 namespace zv {
@@ -114,6 +115,41 @@ TEST(KeptRecordingOffer, AfterAStreamLoss) {
     EXPECT_TRUE(shown);
 }
 
+// The words recognised before a stream loss whose recording cannot be used are offered as the user
+// reads them, punctuation markers replaced; "Einfügen" goes to the application that was in front
+// when they came, wherever the focus is at the click.
+TEST(KeptRecordingOffer, AnUnusableRecordingOffersItsWordsForTheApplicationInFront) {
+    using namespace detail_KeptRecordingOfferTest;
+    test::RecoveryFixture f;
+    RunningApplication mail;
+    mail.pid = 100;
+    f.fakes.frontApp.on.frontmostOtherApplication = [mail] { return mail; };
+    std::vector<std::pair<QString, std::optional<TargetApplication>>> inserted;
+    test::delivery(f.controller)
+        .setClickInsertion(
+            test::clickInsertion([&inserted](const QString& text, bool, std::optional<TargetApplication> app,
+                                             ClickInsertion::Inserted done) {
+                inserted.emplace_back(text, app);
+                done(TextInserter::Outcome::pasted);
+            }));
+    f.recovery().offerInterruptedRecording(nullptr, garbage(f), test::RecoveryFixture::kToken,
+                                           f.history->recovery().generation(), false,
+                                           QStringLiteral("Hallo[[ZV-ZODI-COMMA-0001]] du\n"), false);
+    test::scheduler().settle();
+
+    ASSERT_EQ(f.notices.size(), 1u);
+    const NotificationEvent& notice = f.notices[0];
+    EXPECT_EQ(notice.title, QStringLiteral("Nicht eingefügt"));
+    EXPECT_EQ(notice.payload, NotificationPayload(NotificationBodyText{QStringLiteral("Hallo, du")}));
+    f.fakes.frontApp.on.frontmostOtherApplication = [] { return std::optional<RunningApplication>(); };
+    ASSERT_EQ(notice.actions.size(), 2u);
+    std::optional<bool> pasted;
+    notice.actions[0].perform([&pasted](bool ok) { pasted = ok; });
+    EXPECT_EQ(pasted, true);
+    ASSERT_EQ(inserted.size(), 1u);
+    EXPECT_EQ(inserted[0].second, TargetApplication{100});
+}
+
 // The partial card promises the rest only while something will still deliver it.
 TEST(KeptRecordingOffer, PartialCardPromisesTheRestOnlyWhenItWillCome) {
     test::RecoveryFixture f;
@@ -148,9 +184,11 @@ TEST(KeptRecordingOffer, SalvageTextQualifies) {
         {true, 2.0, false, "Wort", false}, {true, 1.99, false, "Wort", true}, {true, 30, true, "Wort", true},
         {true, 1.0, false, " \n ", false}, {false, 1.0, true, "Wort", false},
     };
+    // The override is a recording whose remainder nobody knows.
     for (const Case& c : cases)
-        EXPECT_EQ(DictationPipeline::salvageTextQualifies(c.enabled, c.seconds, c.override,
-                                                          QString::fromUtf8(c.text)),
+        EXPECT_EQ(RescueFlow::rescueSalvageTextQualifies(c.enabled,
+                                                         c.override ? std::nullopt : std::optional(c.seconds),
+                                                         QString::fromUtf8(c.text)),
                   c.qualifies)
             << c.seconds << " " << c.text;
 }

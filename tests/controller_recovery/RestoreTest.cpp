@@ -82,6 +82,33 @@ TEST(Restore, ARestoredRecordingBecomesTextAndAHistoryEntry) {
     EXPECT_FALSE(f.recovery().restoreRecording(f.id(url)));
 }
 
+// A restore hears the user's dictionary as a dictation does: its words and the spoken side of its
+// enabled replacements are terms of the job, the enabled replacements are applied.
+TEST(Restore, TheTranscriptionKnowsTheUsersWordsAndReplacements) {
+    using namespace detail_RestoreTest;
+    test::RecoveryFixture f;
+    f.fakes.frontApp.on.dictationInputs = [] {
+        DictationConfig::Inputs inputs;
+        inputs.manualWords = {QStringLiteral("Zelvan")};
+        inputs.replacementRules = {{QStringLiteral("zelfan"), QStringLiteral("Zelvan"), true},
+                                   {QStringLiteral("aus"), QStringLiteral("ein"), false}};
+        inputs.textModuleNames = QStringList{QStringLiteral("Briefkopf")};
+        return inputs;
+    };
+    std::optional<RescueSettings> sent;
+    f.fakes.restore.on.transcribe = [&sent](DictationPipeline::KeptTranscription job,
+                                            std::function<void(RescueOutcome)>) { sent = job.settings; };
+    restoreOneCapture(f);
+    test::scheduler().settle();
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(sent->terms.contains(QStringLiteral("Zelvan")));
+    EXPECT_TRUE(sent->terms.contains(QStringLiteral("zelfan")));
+    EXPECT_FALSE(sent->terms.contains(QStringLiteral("aus")));
+    EXPECT_FALSE(sent->terms.contains(QStringLiteral("Briefkopf"))) << "no module command in a restore";
+    EXPECT_EQ(sent->wordReplacements,
+              (QList<Replacement>{{QStringLiteral("zelfan"), QStringLiteral("Zelvan")}}));
+}
+
 // What a failed transcription leaves on the item.
 TEST(Restore, FailedTranscriptions) {
     using namespace detail_RestoreTest;

@@ -1,4 +1,6 @@
 #include "controller/DictationPipeline.h"
+#include "fields/FieldTextAccessor.h"
+#include "platform/accessibility/sim/SimDesktop.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/CoordinatorFakes.h"
@@ -216,6 +218,37 @@ TEST_F(RescueFlowTest, ATextWithinTheBudgetReachesTheWaitingSessionOnly) {
     EXPECT_EQ(context->processing.punctuationMode, QStringLiteral("keep"));
 }
 
+// Returns the user pressed in the target while the stream broke off belong to a message that will
+// not be whole: a rescued text whose recording lost frames closes the window and drops them.
+TEST_F(RescueFlowTest, ARescueOfARecordingThatLostFramesDropsTheHeldReturns) {
+    auto desktop = std::make_shared<sim::SimDesktop>(1);
+    FieldTextAccessor fields(desktop, desktop, desktop);
+    desktop->addApplication(100, QStringLiteral("org.example.Chat"));
+    desktop->focus(desktop->addTextField(desktop->addWindow(100, QStringLiteral("Chat")), QString()));
+    test::links(controller).fieldAccess = &fields;
+    std::vector<std::pair<QString, bool>> ends;
+    fakes.keyMonitor.on.endReturnHold = [&ends](std::int64_t, const QString& reason, bool release) {
+        ends.emplace_back(reason, release);
+    };
+    test::returnHold(controller).open();
+    ASSERT_TRUE(test::returnHold(controller).isOpen());
+
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, complete("Hallo Welt", false)));
+    files->setWriteLimit(4000, AudioFileError{-28, QStringLiteral("No space left on device")});
+    auto recorder = record(4000);
+    recorder->write(QByteArray(400, '\x01')); // the disk is full: the rest is lost
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return recorder->state().failed; }));
+    rescue(recorder);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
+    test::scheduler().settle();
+
+    ASSERT_TRUE(*side.result);
+    EXPECT_EQ(ends, (std::vector<std::pair<QString, bool>>{{QStringLiteral("incomplete"), false}}));
+    EXPECT_FALSE(test::returnHold(controller).isOpen());
+    test::links(controller).fieldAccess = nullptr;
+}
+
 TEST_F(RescueFlowTest, ARescueBeyondTheBudgetIsDeliveredInTheBackgroundWithANotice) {
     using namespace std::chrono_literals;
     server.queue("rescue/create", test::HttpReply::json(200, kCreated));
@@ -241,6 +274,12 @@ TEST_F(RescueFlowTest, ARescueBeyondTheBudgetIsDeliveredInTheBackgroundWithANoti
     EXPECT_EQ(notices[0].title, QStringLiteral("Diktat unterbrochen"));
     history->recovery().remove(id, false);
     notices.clear();
+    std::vector<QStringList> recorded; // what the dictionary's bookkeeping hears of the entry
+    QObject::connect(
+        history.get(), &HistoryStore::recorded,
+        [&recorded](const QString& raw, const QString& text, const std::optional<QString>& dictation) {
+            recorded.push_back({raw, text, dictation.value_or(QString())});
+        });
     server.queue("rescue/result", test::HttpReply::json(200, complete("Später da.", true)));
     server.on("llm", test::HttpReply::json(200, R"({"text":"Später da."})"));
     drive([&] { return !side.ends.empty(); });
@@ -257,6 +296,9 @@ TEST_F(RescueFlowTest, ARescueBeyondTheBudgetIsDeliveredInTheBackgroundWithANoti
     EXPECT_TRUE(std::holds_alternative<NotificationUntilAction>(notices[0].persistence));
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !history->recent().empty(); }));
     EXPECT_EQ(history->recent().at(0)->record().finalText, QStringLiteral("Später da."));
+    EXPECT_EQ(recorded,
+              (std::vector<QStringList>{{QStringLiteral("Später da."), QStringLiteral("Später da."), id}}))
+        << "told once";
     EXPECT_TRUE(test::rescueState(controller).rescueJobs.empty());
 }
 

@@ -142,6 +142,40 @@ TEST_F(StartSteps, AnchorOrderOfAFieldTooLongForABaseline) {
     EXPECT_FALSE(order->baseline);
 }
 
+// The baseline of an anchored field is read off the main thread within its budget: a field that
+// answers too slowly leaves the order without one, and the start waits no longer than the budget.
+TEST_F(StartSteps, AnAnchoredFieldsBaselineKeepsToItsBudget) {
+    setField(u"Hallo"_s, 2);
+    const auto anchor = anchorField();
+    ASSERT_TRUE(anchor);
+    test::anchoring(c).publishFieldAnchor(anchor);
+    // Each of the two reads answers within its call's time-out, together they take 160 ms.
+    desktop->setReadLatency(u"AXValue"_s, std::chrono::milliseconds(80));
+    desktop->setReadLatency(u"AXSelectedTextRange"_s, std::chrono::milliseconds(80));
+    const Duration start = scheduler().clock().uptime();
+    const auto order = test::admission(c).prepareAnchorOrder(false, false, std::nullopt);
+    ASSERT_TRUE(order);
+    EXPECT_TRUE(order->focused);
+    EXPECT_FALSE(order->baseline) << "its value and selection took longer than 0.15 s";
+    EXPECT_LE(scheduler().clock().uptime() - start, std::chrono::milliseconds(150));
+    desktop->setReadLatency(u"AXValue"_s, Duration{0});
+    desktop->setReadLatency(u"AXSelectedTextRange"_s, Duration{0});
+    scheduler().settle();
+}
+
+// The stop of a collected dictation reads the context again from the field it was collected for,
+// each side by its own rule: the text before the caret keeps the line break the caret follows.
+TEST_F(StartSteps, ACollectionStopReadsTheContextOfItsField) {
+    setField(u"Liebe Anna,\n"_s);
+    fakes.frontApp.on.frontmostOtherApplication = [this] { return desktop->runningApplication(100); };
+    test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::liveCollection);
+    test::admissionWrites(test::runs(c)).record().cleanupZodiMarkers = true;
+    test::admission(c).stop({});
+    ASSERT_TRUE(test::current(c).collectionStopTarget());
+    EXPECT_EQ(test::current(c).precedingContext(), u"Liebe Anna,\n"_s);
+    EXPECT_FALSE(test::current(c).followingContext());
+}
+
 TEST_F(StartSteps, AWebAnchorWithoutItsExtensionFallsBack) {
     setField(u"Hallo"_s);
     auto anchor = anchorField();

@@ -5,6 +5,9 @@
 #include "support/AgentCaptureListenerFake.h"
 #include "support/ControllerState.h"
 
+#include "stores/AccountStore.h"
+
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -31,7 +34,7 @@ TEST_F(AdmissionTest, KeyPressStartsADictationOnTheStreamAndReleaseStopsIt) {
     const auto connections = service.service().streamConnections();
     ASSERT_EQ(connections.size(), 1u);
     const QJsonObject config = QJsonDocument::fromJson(connections[0].configuration).object();
-    EXPECT_EQ(config.value(QStringLiteral("audioCodec")).toString(), QStringLiteral("opus"));
+    EXPECT_FALSE(config.contains(QStringLiteral("audioCodec"))) << "no account names a codec";
     EXPECT_EQ(config.value(QStringLiteral("sourceDictationId")).toString().size(), 36);
     EXPECT_EQ(test::current(c).record().contextKey, std::optional<QString>(QStringLiteral("default")));
     EXPECT_EQ(test::current(c).outputMode(), DictationOutputMode::standard);
@@ -280,6 +283,57 @@ TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
             scheduler().advance(std::chrono::milliseconds(10));
         ASSERT_EQ(session->phase(), Phase::idle);
     }
+}
+
+// What the stream is told of the account and of the dictation's purpose: the uplink codec the
+// account names, no translation for an assistant question (whose text is no translation to keep),
+// and the edit commands' phrases as words to listen for.
+TEST_F(AdmissionTest, TheStreamConfigurationFollowsTheAccountAndTheDictationsPurpose) {
+    settings->setMainLanguage(QStringLiteral("de"));
+    settings->setTranslationEnabled(true);
+    settings->setTranslationTargetLanguage(QStringLiteral("en"));
+    settings->setVoiceEditCommands(true);
+    const auto configurationOf = [&](bool assistant) {
+        const std::size_t before = service.service().streamConnections().size();
+        test::admission(c).startDictation(assistant, false, std::nullopt, false, {}, false, false);
+        EXPECT_TRUE(scheduler().pumpUntil([&] {
+            scheduler().advance(std::chrono::milliseconds(10));
+            const auto all = service.service().streamConnections();
+            return all.size() > before && !all.back().configuration.isEmpty();
+        }));
+        const auto all = service.service().streamConnections();
+        const QJsonObject config =
+            all.size() > before ? QJsonDocument::fromJson(all.back().configuration).object() : QJsonObject{};
+        session->cancel(TelemetryEvent::AbortSource::quit, false);
+        for (int i = 0; i < 100 && session->phase() != Phase::idle; ++i)
+            scheduler().advance(std::chrono::milliseconds(10));
+        EXPECT_EQ(session->phase(), Phase::idle);
+        return config;
+    };
+    const auto has = [](const QJsonObject& config, const char* key) {
+        return config.contains(QString::fromLatin1(key));
+    };
+
+    const QJsonObject plain = configurationOf(false);
+    EXPECT_FALSE(has(plain, "audioCodec"));
+    EXPECT_EQ(plain.value(QStringLiteral("targetLanguage")).toString(), QStringLiteral("en"));
+    EXPECT_TRUE(plain.value(QStringLiteral("dictionary")).toArray().contains(QStringLiteral("streich das")))
+        << QJsonDocument(plain).toJson().toStdString();
+
+    service.on("usage",
+               HttpReply::json(200, R"({"email":"a@b.c","display_name":"Ada","uplink_codec":"opus"})"));
+    AccountStore account(client, defaults);
+    account.attach(*sessions);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return account.usesOpusUplink(); }));
+    test::links(c).account = &account;
+    EXPECT_EQ(configurationOf(false).value(QStringLiteral("audioCodec")).toString(), QStringLiteral("opus"));
+
+    const QJsonObject question = configurationOf(true);
+    EXPECT_FALSE(has(question, "targetLanguage"));
+    EXPECT_FALSE(has(question, "dictionaryTerms"));
+    EXPECT_FALSE(question.value(QStringLiteral("zodiMarkers")).toBool());
+    EXPECT_FALSE(test::current(c).record().translationActive);
+    test::links(c).account = nullptr;
 }
 
 // A translation toggled while a young dictation ran cancels it; once it has ended the controller

@@ -140,6 +140,37 @@ TEST_F(AgentCaptureTest, ACaptureEndsWithItsDictation) {
     }
 }
 
+// On a wireless output an agent capture's start tone plays at once only while the reader-aloud
+// kept that output open and it still runs; otherwise the tone waits until the capture is ready.
+TEST_F(AgentCaptureTest, TheStartToneOnAWirelessOutputNeedsItOpenAndRunning) {
+    settings->setDictationStartSound(true);
+    bool running = false;
+    int tones = 0;
+    fakes.audio.on.isDefaultOutputWireless = [] { return true; };
+    fakes.audio.on.isDefaultOutputRunning = [&] { return running; };
+    fakes.audio.on.playStartTone = [&] {
+        ++tones;
+        return std::optional(0.3);
+    };
+    for (const bool run : {false, true}) {
+        SCOPED_TRACE(run ? "running" : "gone quiet");
+        running = run;
+        tones = 0;
+        test::agentCapture(c).request(AgentVoiceCapture::Request{
+            test::captureListener([](const QString&) {}, {}, [this] { ++ended; })});
+        test::agentCapture(c).setWirelessOutputOpen(true);
+        test::admission(c).beginAgentCapture();
+        ASSERT_TRUE(test::current(c).agentCapture());
+        EXPECT_EQ(tones, run ? 1 : 0);
+        EXPECT_TRUE(test::current(c).record().startToneAudible) << "played now or when ready";
+        session->cancel(TelemetryEvent::AbortSource::agent, false);
+        for (int i = 0; i < 100 && session->phase() != Phase::idle; ++i)
+            scheduler().advance(std::chrono::milliseconds(10));
+        ASSERT_EQ(session->phase(), Phase::idle);
+        test::agentCapture(c).end();
+    }
+}
+
 TEST_F(AgentCaptureTest, ResumeAfterPromptWaitsForAFrameAndDropsAnEndedCapture) {
     ASSERT_NO_FATAL_FAILURE(request());
     ASSERT_NO_FATAL_FAILURE(untilStreaming());

@@ -137,7 +137,7 @@ TEST_F(LiveNative, FocusLostCollectsTheRestAndTheSummaryCarriesIt) {
 }
 
 TEST_F(LiveNative, AcceptanceChecksRunOneAfterAnotherThenGiveUp) {
-    desktop->setApplicationInfo(100, [](RunningApplication& a) { a.bundleId = u"chromium"_s; });
+    desktop->setApplicationInfo(100, [](RunningApplication& a) { a.bundleId = u"org.chromium.Chromium"_s; });
     // A visible page field.
     desktop->set(window, u"AXPosition"_s, AXPoint{0, 0});
     desktop->set(window, u"AXSize"_s, AXSize{800, 600});

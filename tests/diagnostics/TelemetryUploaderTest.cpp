@@ -169,48 +169,58 @@ TEST_F(UploaderFixture, FullBatchesAreFollowedByAnotherRead) {
     EXPECT_EQ(events(), 0);
 }
 
-TEST_F(UploaderFixture, APoisonedHeadBatchIsGivenUpAfterFiveRejectionsEvenWhileEventsArrive) {
+// A refused head batch is known by its highest row: the same batch refused five times in a row is
+// given up; a batch that grew in between is another one and starts counting again.
+TEST_F(UploaderFixture, AHeadBatchRefusedFiveTimesIsGivenUpAndOneThatGrewCountsAgain) {
     addEvents(3);
     service.setDefault(QStringLiteral("diag"), {}, {.status = 400});
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         cycle();
-        addEvents(1); // the batch's last row changes every time
-    }
-    EXPECT_EQ(events(), 7);
-    EXPECT_EQ(meta("last_reject_code"), 400);
-    cycle();
-    ASSERT_EQ(diagRequests().size(), 5u);
-    EXPECT_EQ(json(diagRequests().back()).value(QStringLiteral("ev")).toArray().size(), 7);
-    // Only the three rows refused five times are given up; those that joined later stay.
+    addEvents(1);
+    cycle(); // the first refusal of the grown batch
     EXPECT_EQ(events(), 4);
-    EXPECT_EQ(meta("overflow_dropped"), 3);
+    EXPECT_EQ(meta("last_reject_code"), 400);
+    EXPECT_FALSE(test::logs().contains(QStringLiteral("Telemetry"), QStringLiteral("Telemetrie-Kopf-Batch")));
+    for (int i = 0; i < 3; ++i)
+        cycle();
+    EXPECT_EQ(events(), 4);
+    cycle();
+    ASSERT_EQ(diagRequests().size(), 9u);
+    EXPECT_EQ(json(diagRequests().back()).value(QStringLiteral("ev")).toArray().size(), 4);
+    EXPECT_EQ(events(), 0);
+    EXPECT_EQ(meta("overflow_dropped"), 4);
     EXPECT_TRUE(test::logs().contains(
         QStringLiteral("Telemetry"),
         QStringLiteral("Telemetrie-Kopf-Batch nach 5 Ablehnungen (HTTP 400) verworfen.")));
 
+    // The next accepted batch reports what was given up.
     service.setDefault(QStringLiteral("diag"), {}, {});
+    addEvents(1);
     cycle();
     const QJsonObject sent = json(diagRequests().back());
-    EXPECT_EQ(sent.value(QStringLiteral("ev")).toArray().size(), 4);
+    EXPECT_EQ(sent.value(QStringLiteral("ev")).toArray().size(), 1);
     EXPECT_EQ(sent.value(QStringLiteral("self")).toObject(),
-              (QJsonObject{{QStringLiteral("od"), 3}, {QStringLiteral("rc"), 400}}));
+              (QJsonObject{{QStringLiteral("od"), 4}, {QStringLiteral("rc"), 400}}));
     EXPECT_EQ(events(), 0);
     EXPECT_EQ(meta("overflow_dropped"), 0);
     EXPECT_EQ(meta("last_reject_code"), 0);
 }
 
-TEST_F(UploaderFixture, ARefusedSnapshotHeadIsGivenUpWithoutSnapshotsThatJoinedIt) {
+TEST_F(UploaderFixture, ARefusedSnapshotHeadIsGivenUpAfterFiveRefusalsOfTheSameBatch) {
     addSnapshot(QStringLiteral(R"({"n":0})"));
     service.setDefault(QStringLiteral("diag"), {}, {.status = 422});
-    for (int i = 1; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i)
         cycle();
-        addSnapshot(QStringLiteral(R"({"n":%1})").arg(i));
-    }
+    addSnapshot(QStringLiteral(R"({"n":1})"));
+    for (int i = 0; i < 4; ++i)
+        cycle();
+    EXPECT_EQ(buffer->sync([&] { return buffer->fetchSettings(20).size(); }).value(), 2u)
+        << "the grown batch was refused four times";
     cycle();
     EXPECT_TRUE(test::logs().contains(
         QStringLiteral("Telemetry"),
         QStringLiteral("Einstellungs-Schnappschüsse nach 5 Ablehnungen (HTTP 422) verworfen.")));
-    EXPECT_EQ(buffer->sync([&] { return buffer->fetchSettings(20).size(); }).value(), 4u);
+    EXPECT_EQ(buffer->sync([&] { return buffer->fetchSettings(20).size(); }).value(), 0u);
 }
 
 TEST_F(UploaderFixture, ACounterBatchCutInsideADayDeletesOnlyWhatItSent) {

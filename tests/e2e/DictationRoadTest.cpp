@@ -5,6 +5,7 @@
 // and a dictation cut short by a killed app that the next start offers again and restores into
 // a history entry. The steps build on each other and run in order on one desktop.
 
+#include "RoadSupport.h"
 #include "XInput.h"
 
 #include "foundation/AppInfo.h"
@@ -53,53 +54,14 @@ using namespace Qt::StringLiterals;
 
 namespace detail_DictationRoadTest {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kLimit = 60s;
+using Clock = RoadClock;
+constexpr auto kLimit = kRoadLimit;
+
 const QString kDictatedWord = u"entwicklungsdienst"_s;
 const std::string kWindowTitle = "Diktierfenster";
 const std::string kAppWindow = "ZelvanVoice";
 // What the development service's rescue route answers for any recording.
 constexpr char kRestoredText[] = "Gerettete Abschrift aus der Aufnahme.";
-
-// A child process of the test, ended by its pid.
-class Child {
-public:
-    Child(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
-          QProcess::ProcessChannelMode mode = QProcess::SeparateChannels) {
-        process_.setProgram(program);
-        process_.setArguments(arguments);
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(mode);
-        process_.start();
-    }
-    ~Child() { stop(); }
-    QProcess& process() { return process_; }
-    qint64 pid() const { return process_.processId(); }
-    bool running() const { return process_.state() != QProcess::NotRunning; }
-    void kill() {
-        if (running())
-            ::kill(pid_t(pid()), SIGKILL);
-        scheduler().pumpUntil([&] { return !running(); }, 10s);
-    }
-    // SIGTERM, and SIGKILL when it has not ended within the bound.
-    void stop() {
-        if (!running())
-            return;
-        ::kill(pid_t(pid()), SIGTERM);
-        if (!scheduler().pumpUntil([&] { return !running(); }, 20s))
-            kill();
-    }
-    bool finished(std::chrono::milliseconds limit = kLimit) {
-        return scheduler().pumpUntil([&] { return !running(); }, limit);
-    }
-
-private:
-    QProcess process_;
-};
-
-QString output(QProcess& process) {
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // Rows of a query's first column as text; empty when the file cannot be read (yet). `bound` is
 // the query's one parameter, if it has one.
@@ -118,49 +80,6 @@ QStringList queryColumn(const QString& path, const char* sql, const QByteArray& 
     }
     sqlite3_close(db);
     return rows;
-}
-
-// Speech made by espeak-ng at test time, at the microphone's rate.
-std::vector<float> speech(const QString& folder, const QString& words) {
-    const QString wav = folder + u"/speech.wav"_s;
-    QProcess espeak;
-    espeak.start(u"espeak-ng"_s, {u"-v"_s, u"de"_s, u"-s"_s, u"150"_s, u"-w"_s, wav, words});
-    if (!scheduler().pumpUntil([&] { return espeak.state() == QProcess::NotRunning; }, 30s) ||
-        espeak.exitCode() != 0)
-        return {};
-    QFile file(wav);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    // A canonical RIFF file of 16-bit mono: rate at byte 24, samples after the "data" chunk head.
-    const qsizetype data = bytes.indexOf("data");
-    if (bytes.size() < 44 || data < 0)
-        return {};
-    const quint32 rate = qFromLittleEndian<quint32>(bytes.constData() + 24);
-    const auto* pcm = reinterpret_cast<const qint16*>(bytes.constData() + data + 8);
-    const qsizetype count = (bytes.size() - data - 8) / 2;
-    std::vector<float> out(std::size_t(double(count) * kPipeMicRate / rate));
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const double at = double(i) * rate / kPipeMicRate;
-        const auto j = qsizetype(at);
-        const double frac = at - double(j);
-        const double a = pcm[std::min(j, count - 1)] / 32768.0;
-        const double b = pcm[std::min(j + 1, count - 1)] / 32768.0;
-        out[i] = float(a + (b - a) * frac);
-    }
-    return out;
-}
-
-std::vector<float> repeated(const std::vector<float>& samples, double atLeastSeconds) {
-    std::vector<float> out;
-    if (samples.empty())
-        return out;
-    std::vector<float> pause(std::size_t(0.2 * kPipeMicRate), 0.0f);
-    while (double(out.size()) < atLeastSeconds * kPipeMicRate) {
-        out.insert(out.end(), samples.begin(), samples.end());
-        out.insert(out.end(), pause.begin(), pause.end());
-    }
-    return out;
 }
 
 // What the road needs of the desktop; empty when everything is there.

@@ -1,4 +1,4 @@
-# The dictation road through the built programs on a private desktop: the app, the development
+# The dictation and browser roads through the built programs on a private desktop: the app, the development
 # service, a window to dictate into, a keyring, a tray host and a pipe-fed microphone. The steps
 # share one desktop and one signed-in app, so the program runs as one ctest test, in order.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
@@ -12,11 +12,16 @@ zv_path_constants(${target}
     appProgram "$<TARGET_FILE:ZelvanVoice>"
     devserviceProgram "$<TARGET_FILE:zv-devservice>"
     dictationWindow "$<TARGET_FILE:zv-dictation-window>"
-    registerHandler "${PROJECT_SOURCE_DIR}/scripts/register-url-handler.sh")
-add_test(NAME e2e.DictationRoad COMMAND ${dir}/with-e2e-desktop.sh $<TARGET_FILE:${target}>)
-# It drives real programs against the wall clock on its own desktop: it runs alone, not beside
-# the rest of the suite.
-set_tests_properties(e2e.DictationRoad PROPERTIES LABELS e2e TIMEOUT 300 RUN_SERIAL TRUE)
+    registerHandler "${PROJECT_SOURCE_DIR}/scripts/register-url-handler.sh"
+    testExtension "${dir}/extension")
+add_test(NAME e2e.DictationRoad
+    COMMAND ${dir}/with-e2e-desktop.sh $<TARGET_FILE:${target}> --gtest_filter=DictationRoad.*)
+# The browser road: Chromium with the test extension (tests/e2e/extension) on a page of its own.
+add_test(NAME e2e.BrowserRoad
+    COMMAND ${dir}/with-e2e-desktop.sh $<TARGET_FILE:${target}> --gtest_filter=BrowserRoad.*)
+# They drive real programs against the wall clock on their own desktops: each runs alone, not
+# beside the rest of the suite.
+set_tests_properties(e2e.DictationRoad e2e.BrowserRoad PROPERTIES LABELS e2e TIMEOUT 300 RUN_SERIAL TRUE)
 set(ZV_TEST_REGISTERED ON)
 
 # The desktop entry for zelvantone:// links, opened with xdg-open.

@@ -143,13 +143,28 @@ TEST_F(AssistantFieldReadsTest, WebAreaWithoutRangeReadsThroughMarkers) {
 
 TEST(AssistantPlaceholderRule, Cases) {
     const std::optional<QString> none;
-    EXPECT_FALSE(placeholderRule(QStringLiteral("  \n"), true, none));
-    EXPECT_TRUE(placeholderRule(QStringLiteral(" Search "), false, QStringLiteral("Search…")));
-    EXPECT_FALSE(placeholderRule(QStringLiteral("Dear Anna"), true, QStringLiteral("Search")));
-    EXPECT_TRUE(placeholderRule(QStringLiteral("Start typing"), true, QStringLiteral("  ")));
-    EXPECT_FALSE(placeholderRule(QStringLiteral("Start typing"), false, none));
-    EXPECT_FALSE(placeholderRule(QStringLiteral("line one\nline two"), true, none));
-    EXPECT_FALSE(placeholderRule(QString(81, QLatin1Char('a')), true, none));
+    struct Case {
+        QString value;
+        bool web;
+        std::optional<QString> placeholder;
+        bool expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  \n"), true, none, false},
+        {QStringLiteral(" Search "), false, QStringLiteral("Search…"), true},
+        {QStringLiteral("Suche"), false, QStringLiteral("Suchen"), true},
+        {QStringLiteral("Dear Anna"), true, QStringLiteral("Search"), false},
+        // A blank placeholder counts as none.
+        {QStringLiteral("Start typing"), true, QStringLiteral("  "), true},
+        {QStringLiteral("Start typing"), false, none, false},
+        {QStringLiteral("Nachricht schreiben…"), true, none, true},
+        {QStringLiteral("line one\nline two"), true, none, false},
+        {QString(80, QLatin1Char('a')), true, none, true},
+        {QString(81, QLatin1Char('a')), true, none, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AssistantCursorRules::looksLikePlaceholder(c.value, c.web, c.placeholder), c.expected)
+            << c.value.toStdString();
 }
 
 TEST_F(AssistantFieldReadsTest, NeighbourTextsShareOneBudget) {

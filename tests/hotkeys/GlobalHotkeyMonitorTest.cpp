@@ -2,6 +2,9 @@
 
 #include "hotkeys/HotkeyFixture.h"
 
+#include "foundation/Latch.h"
+#include "foundation/Scheduler.h"
+
 namespace zv::test {
 
 using TapLifecycle = HotkeyFixture;
@@ -64,6 +67,51 @@ TEST_F(TapLifecycle, FailedCreationReportsAndLeavesNoThread) {
     EXPECT_EQ(std::get<TelemetryEvent::HotkeyTapDead>(telemetry.back().payload).site,
               TelemetryEvent::HotkeyDeadSite::create);
     EXPECT_FALSE(monitor->hasTapThread());
+}
+
+// A creation that fails on a thread a later install has already replaced gives up only that
+// thread: the replacing install's thread stays the monitor's, so the next install starts no second
+// tap beside it.
+TEST_F(TapLifecycle, AFailureOnAReplacedThreadLeavesTheNewThreadInPlace) {
+    // The first creation takes its time and fails; later ones make the scripted tap.
+    struct SlowFirstTap final : EventTap {
+        explicit SlowFirstTap(std::shared_ptr<sim::SimEventTap> tap) : inner(std::move(tap)) {}
+        bool isTrusted() const override { return inner->isTrusted(); }
+        std::unique_ptr<EventTapSession> create(const std::shared_ptr<EventLoopQueue>& queue,
+                                                std::shared_ptr<EventTapSink> sink) override {
+            if (creations++ > 0)
+                return inner->create(queue, std::move(sink));
+            Scheduler::current().wait(failNow, std::chrono::seconds(30));
+            return nullptr;
+        }
+        std::uint32_t counter(InputCounter c) const override { return inner->counter(c); }
+        bool anyMouseButtonDown() const override { return inner->anyMouseButtonDown(); }
+        double secondsSinceLastScroll() const override { return inner->secondsSinceLastScroll(); }
+        bool secureInputEnabled() const override { return inner->secureInputEnabled(); }
+        std::optional<QString> processName(std::int32_t pid) const override {
+            return inner->processName(pid);
+        }
+
+        std::shared_ptr<sim::SimEventTap> inner;
+        Latch failNow;
+        std::atomic<int> creations = 0;
+    };
+    auto slow = std::make_shared<SlowFirstTap>(tap);
+    GlobalHotkeyMonitor::Config config;
+    config.tap = slow;
+    const auto m = GlobalHotkeyMonitor::create(config, peer);
+    EXPECT_TRUE(m->install());
+    scheduler().settle(); // the first thread waits inside its creation
+    EXPECT_TRUE(m->install()) << "no tap is up yet: the thread is replaced";
+    slow->failNow.countDown();
+    scheduler().settle();
+    EXPECT_TRUE(m->hasTapThread()) << "the replacing thread is still the monitor's";
+    EXPECT_TRUE(tap->hasLiveSession());
+    EXPECT_TRUE(m->install());
+    scheduler().settle();
+    EXPECT_EQ(tap->sessionsCreated(), 1) << "no second tap beside the first";
+    m->uninstall();
+    scheduler().settle();
 }
 
 TEST_F(TapLifecycle, TimeoutWhileRecordingReenablesAndEndsTheRecordingOnce) {

@@ -191,6 +191,43 @@ TEST_F(RecorderFixture, WarningsAndErrorsShowInTheErrorRowWithAmberOrRed) {
     EXPECT_FALSE(m.showsLiveText());
 }
 
+// A long text is laid out only as far as the zone can show it: its newest end, whole graphemes,
+// with a start that stays put while the text grows, so laying it out costs what is shown.
+TEST_F(RecorderFixture, TheLiveTextLaysOutOnlyTheEndTheZoneCanShow) {
+    visibility.setVisible(true);
+    RecorderViewModel& m = model();
+    session->setPhase(Phase::recording);
+    QString text;
+    for (int i = 0; text.size() < 200000; ++i)
+        text += QString::number(i % 10);
+    session->setPreviewText(text);
+    const qsizetype capacity = LiveTextZone::capacity(200 + 2 * RecorderViewModel::kWingWidth, 250);
+    const QString shown = m.previewText();
+    EXPECT_GE(shown.size(), capacity);
+    EXPECT_LE(shown.size(), capacity + 64);
+    EXPECT_TRUE(text.endsWith(shown));
+    EXPECT_TRUE(m.showsLiveText());
+
+    // Words added: the start stays where it was until the text passed a further step.
+    QStringList starts;
+    for (int i = 0; i < 8; ++i) {
+        text += QStringLiteral("x");
+        session->setPreviewText(text);
+        starts << m.previewText().left(16);
+    }
+    starts.removeDuplicates();
+    EXPECT_LE(starts.size(), 2);
+
+    // Whole graphemes at the cut: a run of emoji and combining marks is never split inside one.
+    QString marks;
+    for (int i = 0; i < 40000; ++i)
+        marks += i % 2 ? QStringLiteral("e\u0301") : QStringLiteral("\U0001F469\u200D\U0001F4BB");
+    const QString cut = LiveTextZone::shownText(marks, 1000);
+    EXPECT_TRUE(marks.endsWith(cut));
+    EXPECT_TRUE(cut.startsWith(QStringLiteral("e\u0301")) || cut.startsWith(QStringLiteral("\U0001F469")));
+    EXPECT_EQ(LiveTextZone::shownText(QStringLiteral("Hallo Welt"), 1000), QStringLiteral("Hallo Welt"));
+}
+
 TEST_F(RecorderFixture, TheLiveTextZoneNeverShrinksWithinADictationAndKeepsTheNewestLines) {
     visibility.setVisible(true);
     RecorderViewModel& m = model();

@@ -450,6 +450,30 @@ TEST_F(AtspiTest, FrontmostApplicationAndActivation) {
     EXPECT_TRUE(scheduler().pumpUntil([&] { return !activated.empty() && activated.back() == first.pid(); }));
 }
 
+// A program with two windows comes back with the one the user had in front, not with the one it
+// opened first: text pasted after the activation lands in the field the user left.
+TEST_F(AtspiTest, ActivatingAProgramBringsBackTheWindowItHadInFront) {
+    ZV_REQUIRE_DESKTOP();
+    X11Workspace workspace;
+    const auto frontTitle = [&workspace]() -> QString {
+        const auto front = workspace.frontmostApplication();
+        return front ? front->name : QString();
+    };
+    FieldWindow mail(QStringLiteral("Inbox"));
+    ASSERT_TRUE(waitForFocus(mail.pid()));
+    ASSERT_TRUE(mail.send("second"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return frontTitle() == QStringLiteral("Inbox 2"); }));
+    FieldWindow other(QStringLiteral("Other"));
+    ASSERT_TRUE(waitForFocus(other.pid()));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return frontTitle() == QStringLiteral("Other"); }));
+
+    const auto app = workspace.runningApplication(mail.pid());
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(workspace.activate(*app));
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return frontTitle() == QStringLiteral("Inbox 2"); }))
+        << frontTitle().toStdString();
+}
+
 TEST_F(AtspiTest, ADesktopSwitchIsReportedOnce) {
     ZV_REQUIRE_DESKTOP();
     XInput input;

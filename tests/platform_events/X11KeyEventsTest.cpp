@@ -84,9 +84,13 @@ TEST(X11KeyEvents, PacedChordKeepsItsPausesInTheServer) {
         {.code = keys::V, .down = false, .flags = eventflags::Command},
         {.code = keys::Command, .down = false, .flags = 0},
     };
+    // The pauses are long beside what a busy machine adds to a round trip to the server, so that
+    // the upper bounds leave room for a loaded machine.
+    constexpr auto pause = std::chrono::milliseconds(150);
+    constexpr auto slack = std::chrono::milliseconds(10);
     const auto posted = Clock::now();
-    ASSERT_TRUE(source->postPaced(chord, std::chrono::milliseconds(40)));
-    EXPECT_LT(Clock::now() - posted, std::chrono::milliseconds(40)) << "the call waited for the pauses";
+    ASSERT_TRUE(source->postPaced(chord, pause));
+    EXPECT_LT(Clock::now() - posted, pause - slack) << "the call waited for the pauses";
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return seen.size() >= 4; }));
     const std::vector<std::pair<KeyCode, bool>> order{
         {keys::Control, true}, {keys::V, true}, {keys::V, false}, {keys::Control, false}};
@@ -96,9 +100,11 @@ TEST(X11KeyEvents, PacedChordKeepsItsPausesInTheServer) {
         EXPECT_TRUE(isOwnEvent(seen[i].first));
     }
     EXPECT_TRUE(seen[1].first.flags & eventflags::Control);
-    EXPECT_LT(seen[1].second - posted, std::chrono::milliseconds(35)) << "V went down after a pause";
-    EXPECT_GE(seen[2].second - seen[1].second, std::chrono::milliseconds(35));
-    EXPECT_GE(seen[3].second - seen[2].second, std::chrono::milliseconds(35));
+    // An event is seen at the earliest when the server sends it, later on a busy machine: what
+    // holds is how long after posting each key arrives at the earliest.
+    EXPECT_LT(seen[1].second - posted, pause - slack) << "V went down after a pause";
+    EXPECT_GE(seen[2].second - posted, pause - slack);
+    EXPECT_GE(seen[3].second - posted, 2 * pause - slack);
 
     // A key posted plainly after a paced chord still comes after it.
     seen.clear();

@@ -2,7 +2,7 @@
 
 #include "diagnostics/ZVDiag.h"
 #include "foundation/SharedInstance.h"
-#include "session/DictationStartAdjustments.h"
+#include "session/DictationRunRecord.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -190,66 +190,6 @@ TEST_F(DictationSessionMessageTest, AnEndRecordHandedOnStaysWithItsDictation) {
     ASSERT_EQ(endRecords().size(), 2u);
     EXPECT_EQ(endRecords()[1].outcome, TelemetryEvent::DictationOutcome::failed);
     EXPECT_EQ(endRecords()[1].reason, TelemetryEvent::TerminalReason::insertFail);
-}
-
-TEST(DictationStartAdjustments, FieldContextCodecAndLiveCollection) {
-    const QString longBefore = QString(1600, u'a') + QStringLiteral("[[ZV-ZODI-COMMA-0001]]");
-    QString emoji; // 300 characters of two UTF-16 units each
-    for (int i = 0; i < 300; ++i)
-        emoji += QString::fromUtf16(u"\U0001F600");
-    struct Case {
-        const char* name;
-        DictationStartAdjustments adjust;
-        std::optional<QString> preceding;
-        std::optional<QString> following;
-        std::optional<QString> codec;
-    };
-    const Case cases[] = {
-        {"secure field: the field layer gives nothing",
-         {true, std::nullopt, true, DictationOutputMode::standard},
-         std::nullopt,
-         std::nullopt,
-         QStringLiteral("opus")},
-        {"live field: markers out, cut at the caret",
-         {true,
-          FieldContextText{longBefore, QStringLiteral("  danach\n\n\n\nweiter ") + QString(400, u'b'), true},
-          false, DictationOutputMode::direct},
-         QString(1500, u'a'),
-         (QStringLiteral("danach\n\nweiter ") + QString(400, u'b')).left(300),
-         std::nullopt},
-        {"cut by characters, never inside one",
-         {true, FieldContextText{emoji + QStringLiteral("x"), QStringLiteral("y") + emoji, false}, false,
-          DictationOutputMode::standard},
-         (emoji + QStringLiteral("x")).right(2 * 199 + 1),
-         (QStringLiteral("y") + emoji).left(1 + 2 * 199),
-         std::nullopt},
-        {"anchored snapshot: 200 each side",
-         {true, FieldContextText{longBefore, QString(300, u'b'), false}, false,
-          DictationOutputMode::standard},
-         QString(200, u'a'),
-         QString(200, u'b'),
-         std::nullopt},
-        {"field context off",
-         {false, FieldContextText{QStringLiteral("x"), QStringLiteral("y"), true}, false,
-          DictationOutputMode::standard},
-         std::nullopt,
-         std::nullopt,
-         std::nullopt},
-        {"live collection sends no context",
-         {true, FieldContextText{QStringLiteral("x"), QStringLiteral("y"), true}, true,
-          DictationOutputMode::liveCollection},
-         std::nullopt,
-         std::nullopt,
-         QStringLiteral("opus")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DictationConfig config;
-        c.adjust.apply(config);
-        EXPECT_EQ(config.precedingContext, c.preceding);
-        EXPECT_EQ(config.followingContext, c.following);
-        EXPECT_EQ(config.audioCodec, c.codec);
-    }
 }
 
 TEST(DictationRunRecord, RescueParametersRepeatTheStreamConfiguration) {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,14 @@ QString registryFolder() {
 struct App {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
 
-    App(const QString& program, const QStringList& arguments, const QString& serviceURL) {
+    App(const QString& program, const QStringList& arguments, const QString& serviceURL,
+        const QProcessEnvironment& extra = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZV_PLATFORM"), QStringLiteral("sim"));
         env.insert(QStringLiteral("ZV_PLATFORM_INSTANCES"), QStringLiteral("real"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ZV_SERVICE_URL"), serviceURL);
+        env.insert(extra);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         endWithTest(*process);
@@ -95,6 +98,39 @@ std::int64_t uncleanExitRows() {
         return 0; // the table is made by the first launch
     return statement->columnInt64(0);
 }
+
+// A private X server of the test's own, which the test may take away.
+struct XServer {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QString display;
+
+    XServer() {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (program.isEmpty())
+            return;
+        endWithTest(*process);
+        process->start(program,
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1024x768x24")});
+        QByteArray out;
+        scheduler().pumpUntil(
+            [&] {
+                out += process->readAllStandardOutput();
+                return out.contains('\n') || process->state() == QProcess::NotRunning;
+            },
+            std::chrono::seconds(20));
+        if (out.contains('\n'))
+            display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
+    }
+    ~XServer() { goAway(); }
+    void goAway() {
+        if (process->state() == QProcess::NotRunning)
+            return;
+        process->kill();
+        process->waitForFinished(5000);
+    }
+};
 
 } // namespace detail_InstanceProcessTest
 
@@ -193,6 +229,38 @@ TEST(InstanceProcess, KilledRunIsReportedByTheNextLaunchAndAnOrderlyQuitIsNot) {
     }
     orderlyRun();
     EXPECT_EQ(uncleanExitRows(), before + 1);
+}
+
+// The X server going away ends the program once, from its main thread, through its usual
+// shutdown: the key tap's own connection to the server does not end the process beside Qt's.
+TEST(InstanceProcess, AnXServerThatGoesAwayEndsTheRunInOrder) {
+    detail_InstanceProcessTest::XServer x;
+    if (x.display.isEmpty()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no Xvfb although CI=true";
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    ServiceFixture server;
+    QProcessEnvironment desktop;
+    desktop.insert(QStringLiteral("DISPLAY"), x.display);
+    desktop.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    desktop.insert(QStringLiteral("ZV_PLATFORM_EVENTTAP"), QStringLiteral("real"));
+    desktop.insert(QStringLiteral("ZV_PLATFORM_INPUTSTATE"), QStringLiteral("real"));
+    // Qt leaves through exit() once its connection broke, so the objects on the program's stack
+    // (Qt's font database with them) are never destroyed: under the sanitizer that is no leak of
+    // the program's own.
+    desktop.insert(QStringLiteral("ASAN_OPTIONS"),
+                   qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":detect_leaks=0"));
+    App app(builtProgram(), {}, server.baseURL(), desktop);
+    ASSERT_TRUE(app.waitRegistered());
+    ASSERT_TRUE(scheduler().pumpUntil([] { return cleanShutdownFlag() == false; },
+                                      detail_InstanceProcessTest::kStartLimit));
+
+    x.goAway();
+    ASSERT_TRUE(app.waitFinished());
+    EXPECT_EQ(app.process->exitStatus(), QProcess::NormalExit)
+        << "ended by signal " << app.process->exitCode();
+    EXPECT_EQ(cleanShutdownFlag(), true);
 }
 
 } // namespace zv::test

@@ -6,6 +6,8 @@
 #include "foundation/NotificationCenter.h"
 #include "stores/AuthEvents.h"
 
+#include <functional>
+
 namespace zv {
 
 namespace detail_DictionaryStoreCacheTest {
@@ -127,12 +129,29 @@ TEST_F(DictionaryCacheTest, DamagedCacheAndBase) {
     EXPECT_EQ(store->unlearnedForms().size(), 1u);
 }
 
-// One entry of the word cache that does not read costs only itself: a word not yet pushed stays,
-// is pushed at the next start, and the cache as it was read is kept under its own key.
-TEST_F(DictionaryCacheTest, ABadEntryInTheWordCacheKeepsTheWordsNotYetPushed) {
+// An entry of the word cache that does not read costs only itself: the word not yet pushed
+// stays and is pushed at the next start, the cache as it was read is kept under its own key, and
+// the words and rules the service holds stay there, the damaged one included.
+struct DamagedWordEntry {
+    const char* name;
+    // Turns the cached entry of "Kubernetes" into what the damaged cache holds in its place.
+    std::function<QJsonArray(const QJsonObject&)> damage;
+    bool dropped;
+};
+
+void PrintTo(const DamagedWordEntry& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+struct DictionaryDamagedEntryTest : test::DictionaryStoreFixture,
+                                    ::testing::WithParamInterface<DamagedWordEntry> {};
+
+TEST_P(DictionaryDamagedEntryTest, KeepsTheServiceStateAndPushesTheWordNotYetPushed) {
+    const QJsonArray rules{serverRule(QStringLiteral("mfg"), QStringLiteral("Mit freundlichen Grüßen"))};
     book().change(QStringLiteral("tok-A"),
                   {{QStringLiteral("dictionary"), QJsonArray{serverWord(QStringLiteral("Kubernetes")),
-                                                             serverWord(QStringLiteral("Pankreatitis"))}}});
+                                                             serverWord(QStringLiteral("Pankreatitis"))}},
+                   {QStringLiteral("word_replacements"), rules}});
     signIn();
     makeStore();
     ASSERT_EQ(words().size(), 2);
@@ -140,23 +159,75 @@ TEST_F(DictionaryCacheTest, ABadEntryInTheWordCacheKeepsTheWordsNotYetPushed) {
     store->addWord(QStringLiteral("Zelvan"));
     idle();
     ASSERT_EQ(defaults->boolValue(DictionaryStore::kNeedsSyncKey), true);
-    QByteArray damaged = defaults->dataValue(DictionaryStore::kWordsKey).value_or(QByteArray());
-    ASSERT_TRUE(damaged.startsWith('['));
-    damaged.insert(1, R"({"word":7},)");
+
+    QJsonArray cached;
+    for (const QJsonValue& entry :
+         QJsonDocument::fromJson(defaults->dataValue(DictionaryStore::kWordsKey).value_or(QByteArray()))
+             .array()) {
+        if (entry.toObject().value(QStringLiteral("word")) == QStringLiteral("Kubernetes"))
+            for (const QJsonValue& replaced : GetParam().damage(entry.toObject()))
+                cached.append(replaced);
+        else
+            cached.append(entry);
+    }
+    const QByteArray damaged = QJsonDocument(cached).toJson(QJsonDocument::Compact);
     defaults->set(DictionaryStore::kWordsKey, damaged);
 
     restart();
-    EXPECT_FALSE(test::logs().containsAnywhere(QStringLiteral("Wörterbuch-Cache nicht decodierbar")));
-    EXPECT_TRUE(
-        test::logs().containsAnywhere(QStringLiteral("1 unlesbare Einträge verworfen, 3 Wörter bleiben")));
-    EXPECT_TRUE(words().contains(QStringLiteral("Zelvan")));
-    EXPECT_EQ(words().size(), 3);
-    EXPECT_TRUE(serverWords(book().document(QStringLiteral("tok-A"))).contains(QStringLiteral("Zelvan")));
+    const QJsonObject service = book().document(QStringLiteral("tok-A"));
+    const QStringList onService = serverWords(service);
+    for (const char* word : {"Kubernetes", "Pankreatitis", "Zelvan"})
+        EXPECT_TRUE(onService.contains(QString::fromLatin1(word)))
+            << word << " " << onService.join(u' ').toStdString();
+    EXPECT_EQ(service.value(QStringLiteral("word_replacements")).toArray().size(), 1);
+    EXPECT_EQ(store->replacements().size(), 1);
+    for (const char* word : {"Kubernetes", "Pankreatitis", "Zelvan"})
+        EXPECT_TRUE(words().contains(QString::fromLatin1(word))) << word;
     EXPECT_EQ(defaults->boolValue(DictionaryStore::kNeedsSyncKey), false);
-    EXPECT_EQ(defaults->dataValue(DictionaryStore::kUnreadableWordsKey), damaged);
-    EXPECT_FALSE(
-        defaults->dataValue(DictionaryStore::kWordsKey).value_or(QByteArray()).contains(R"("word":7)"));
+    EXPECT_EQ(store->hydratedOwner(), 7);
+    EXPECT_FALSE(test::logs().containsAnywhere(QStringLiteral("Wörterbuch-Cache nicht decodierbar")));
+    if (GetParam().dropped) {
+        EXPECT_TRUE(test::logs().containsAnywhere(
+            QStringLiteral("1 unlesbare Einträge verworfen, 2 Wörter bleiben")));
+        EXPECT_EQ(defaults->dataValue(DictionaryStore::kUnreadableWordsKey), damaged);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(DictionaryCache, DictionaryDamagedEntryTest,
+                         ::testing::Values(DamagedWordEntry{"WrongSource",
+                                                            [](QJsonObject entry) {
+                                                                entry.insert(QStringLiteral("source"),
+                                                                             QStringLiteral("Auto"));
+                                                                return QJsonArray{entry};
+                                                            },
+                                                            true},
+                                           DamagedWordEntry{"WrongType",
+                                                            [](QJsonObject entry) {
+                                                                entry.insert(QStringLiteral("word"), 7);
+                                                                return QJsonArray{entry};
+                                                            },
+                                                            true},
+                                           DamagedWordEntry{"DateAsText",
+                                                            [](QJsonObject entry) {
+                                                                entry.insert(QStringLiteral("createdAt"),
+                                                                             QStringLiteral("gestern"));
+                                                                return QJsonArray{entry};
+                                                            },
+                                                            true},
+                                           DamagedWordEntry{"MissingWord",
+                                                            [](QJsonObject entry) {
+                                                                entry.remove(QStringLiteral("word"));
+                                                                return QJsonArray{entry};
+                                                            },
+                                                            true},
+                                           DamagedWordEntry{"Duplicate",
+                                                            [](const QJsonObject& entry) {
+                                                                return QJsonArray{entry, entry};
+                                                            },
+                                                            false}),
+                         [](const ::testing::TestParamInfo<DamagedWordEntry>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DictionaryCacheTest, PersistWritesTheStoredForms) {
     signIn();

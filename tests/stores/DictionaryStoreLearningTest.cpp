@@ -199,6 +199,23 @@ TEST_F(DictionaryLearningTest, CorrectingAnAppliedPairRetargetsIt) {
     EXPECT_TRUE(pairsOf("Meier").isEmpty());
 }
 
+// Candidate ids are unique only within a sample: releasing one dictation's held correction leaves
+// another dictation's, of the same id, waiting for its own recording.
+TEST_F(DictionaryLearningTest, AHeldCorrectionIsReleasedWithItsOwnDictationOnly) {
+    submit("Herr mayer kam", "Herr Meyer kam", {candidate("c1", "mayer", "Meyer")});
+    idle();
+    submit("Herr Meyer ging", "Herr Meier ging", {candidate("c2", "Meyer", "Meier")}, "D2");
+    submit("Frau Meyer kam", "Frau Meier kam", {candidate("c2", "Meyer", "Meier")}, "D3");
+    idle();
+    ASSERT_EQ(store->heldCorrections().size(), 2);
+    store->noteRecordedDictation(QStringLiteral("Herr mayer ging"), QStringLiteral("Herr Meyer ging"),
+                                 QStringLiteral("D2"));
+    idle();
+    EXPECT_EQ(pairsOf("Meier"), QStringList{QStringLiteral("mayer→Meier")});
+    ASSERT_EQ(store->heldCorrections().size(), 1);
+    EXPECT_EQ(store->heldCorrections()[0].dictationID, QStringLiteral("D3"));
+}
+
 TEST_F(DictionaryLearningTest, LearningAtTheLimitEvictsTheOldestPair) {
     QJsonArray many;
     for (int i = 0; i < 400; ++i) {

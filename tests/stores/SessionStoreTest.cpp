@@ -361,4 +361,44 @@ TEST_F(SessionStoreTest, DeletionMarkerRules) {
     EXPECT_FALSE(store->completeAccountDeletion(S::Launch{}, std::nullopt));
 }
 
+// The launch's evidence waits for the keychain, which may wait for the user to unlock it: a
+// session of the marked account that comes back keeps the marker, and only a launch that finds no
+// session wipes.
+TEST_F(SessionStoreTest, TheLaunchIsWeighedOnceTheKeychainHasAnswered) {
+    namespace S = AccountDeletionSignal;
+    writeLocalDeletionMarker(*defaults, 7);
+    keychain.put(kService, KeychainStore::kCredentialAccount,
+                 KeychainStore::encodeCredential({QStringLiteral("tok-7"), 7}));
+    defaults->set(
+        SessionStore::kProfileKey,
+        encodeUserProfile({7, 3, QStringLiteral("a@b.c"), QStringLiteral("Ada"), QStringLiteral("member")}));
+    keychain.holdReads = true;
+    auto store = makeStore();
+    EXPECT_FALSE(store->completeAccountDeletion(S::Launch{}, std::nullopt));
+    test::scheduler().settle();
+    EXPECT_TRUE(notifications.isEmpty()) << "nothing is wiped while the keychain waits";
+    EXPECT_TRUE(readLocalDeletionMarker(*defaults));
+
+    keychain.releaseReads();
+    test::scheduler().settle();
+    ASSERT_TRUE(store->session());
+    EXPECT_EQ(store->session()->profile.id, 7);
+    EXPECT_TRUE(readLocalDeletionMarker(*defaults)) << "a later 401 or refresh decides";
+    EXPECT_FALSE(notifications.contains(QStringLiteral("authDidClear:accountDeleted")));
+
+    // No session comes back: the deletion completes once the keychain has answered.
+    store.reset();
+    keys.remove(KeychainStore::kCredentialAccount);
+    test::scheduler().settle();
+    keychain.holdReads = true;
+    store = makeStore();
+    store->completeAccountDeletion(S::Launch{}, std::nullopt);
+    test::scheduler().settle();
+    EXPECT_TRUE(readLocalDeletionMarker(*defaults));
+    keychain.releaseReads();
+    test::scheduler().settle();
+    EXPECT_EQ(notifications.last(), QStringLiteral("authDidClear:accountDeleted"));
+    EXPECT_FALSE(readLocalDeletionMarker(*defaults));
+}
+
 } // namespace zv

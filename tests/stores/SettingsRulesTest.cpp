@@ -135,25 +135,27 @@ TEST_F(SettingsRules, TesterGate) {
     EXPECT_EQ(changes.count(), 0);
 }
 
-TEST_F(SettingsRules, OnlyARealRevocationResetsTheComparisonLevel) {
+TEST_F(SettingsRules, WhoeverIsNotEntitledLosesTheComparisonLevel) {
     defaults->setString(Key::enhancementLevel, QStringLiteral("compare_b"));
     defaults->setBool(Key::enhancementLevelLifted, true);
     SettingsStore& s = start();
-    s.setTesterViewAsUser(true); // recomputes the gate before anything is known
-    s.setTesterViewAsUser(false);
-    EXPECT_EQ(s.enhancementLevel(), EnhancementLevel::compareB);
     auto feeds = bindTester(s);
-    // At start the account has not answered yet: the closed gate must leave the stored level alone.
+    // Until both inputs have spoken the gate decides nothing and the stored level stays.
     feeds.session(sessionWithRole(QStringLiteral("user")));
-    feeds.account(false);
-    EXPECT_EQ(s.enhancementLevel(), EnhancementLevel::compareB);
     EXPECT_EQ(defaults->stringValue(Key::enhancementLevel), QStringLiteral("compare_b"));
+    feeds.account(false);
+    EXPECT_EQ(s.enhancementLevel(), EnhancementLevel::full) << "not entitled from the first answer on";
+    EXPECT_EQ(defaults->stringValue(Key::enhancementLevel), QStringLiteral("full"));
 
+    // A tester keeps the level, viewing as a user included, until access ends; it does not return.
     feeds.account(true);
-    EXPECT_EQ(s.effectiveEnhancementLevel(), EnhancementLevel::compareB);
+    s.setEnhancementLevel(EnhancementLevel::compareB);
+    s.setTesterViewAsUser(true);
+    EXPECT_EQ(s.enhancementLevel(), EnhancementLevel::compareB);
+    EXPECT_EQ(s.effectiveEnhancementLevel(), EnhancementLevel::full);
+    s.setTesterViewAsUser(false);
     feeds.account(false);
     EXPECT_EQ(s.enhancementLevel(), EnhancementLevel::full);
-    EXPECT_EQ(defaults->stringValue(Key::enhancementLevel), QStringLiteral("full"));
     feeds.account(true);
     EXPECT_EQ(s.enhancementLevel(), EnhancementLevel::full);
 }

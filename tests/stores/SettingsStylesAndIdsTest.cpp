@@ -156,9 +156,10 @@ TEST_F(SettingIdentifiers, DefaultTests) {
     openTesterGate(s);
     EXPECT_TRUE(modified(SettingID::styleOptionOf(StyleGroup::messaging, StyleOption::dropFinalPeriod)));
 
-    // The appearance counts as changed only for a mode the windows follow: "Dark" is system.
-    for (const auto& [stored, expected] : {std::pair{"system", false}, std::pair{"Dark", false},
-                                           std::pair{"sepia", false}, std::pair{"dark", true}}) {
+    // The appearance counts as changed for any stored text but "system", one that is no mode too.
+    EXPECT_FALSE(modified(SettingID::plain(C::appearanceMode)));
+    for (const auto& [stored, expected] : {std::pair{"system", false}, std::pair{"Dark", true},
+                                           std::pair{"sepia", true}, std::pair{"dark", true}}) {
         defaults->setString(QStringLiteral("appearanceMode"), QString::fromLatin1(stored));
         EXPECT_EQ(modified(SettingID::plain(C::appearanceMode)), expected) << stored;
     }

@@ -146,16 +146,13 @@ TEST_F(DictationConfigBuild, VocabularyRulesAndModuleNames) {
                                {QStringLiteral("x"), QStringLiteral("y"), false},
                                {QStringLiteral("a"), QStringLiteral("c"), true}};
     inputs.commandsActive = true;
-    struct Hints final : DictationConfig::EditCommandHints {
-        QStringList hints(const QString& language, bool) const override {
-            return QStringList{QStringLiteral("hint-") + language};
-        }
-    } hints;
-    inputs.editCommandHints = &hints;
     QJsonObject o = build();
+    // The basic edit commands' German phrases follow the words, once each.
     EXPECT_EQ(o.value(u"dictionary").toArray(),
               QJsonArray({QStringLiteral("Zelvan"), QStringLiteral("Zelvan"), QStringLiteral("Notiz"),
-                          QStringLiteral("hint-de")}));
+                          QStringLiteral("streich das"), QStringLiteral("streiche das"),
+                          QStringLiteral("ans absatzende"), QStringLiteral("zum absatzende"),
+                          QStringLiteral("zum zeilenende"), QStringLiteral("ans zeilenende")}));
     EXPECT_EQ(o.value(u"wordReplacements").toArray().size(), 2);
 
     QStringList names;

@@ -147,7 +147,6 @@ struct FakeForms : UnavailableForms {
         std::function<void(FeedbackContext)> showFeedbackPanel;
         std::function<void()> hideFeedbackPanel;
         std::function<bool()> feedbackPanelVisible;
-        std::function<bool()> formIsKey;
     };
     Hooks on;
 
@@ -173,7 +172,6 @@ struct FakeForms : UnavailableForms {
     bool feedbackVisible() const override {
         return on.feedbackPanelVisible ? on.feedbackPanelVisible() : false;
     }
-    bool formIsKey() const override { return on.formIsKey ? on.formIsKey() : false; }
 };
 
 // AssistantSeam with a hook per member; an unset hook answers as the unavailable peer.
@@ -630,6 +628,7 @@ struct FakeAudio : UnavailableAudio {
         std::function<void()> restoreOtherAudioOutput;
         std::function<bool()> outputMutedForDictation;
         std::function<bool()> isDefaultOutputWireless;
+        std::function<bool()> isDefaultOutputRunning;
         std::function<QString()> outputRouteLabel;
         std::function<std::optional<double>()> playStartTone;
         std::function<void()> playEndToneSound;
@@ -703,6 +702,10 @@ struct FakeAudio : UnavailableAudio {
     bool isDefaultOutputWireless() const override {
         return on.isDefaultOutputWireless ? on.isDefaultOutputWireless()
                                           : UnavailableAudio::isDefaultOutputWireless();
+    }
+    bool isDefaultOutputRunning() const override {
+        return on.isDefaultOutputRunning ? on.isDefaultOutputRunning()
+                                         : UnavailableAudio::isDefaultOutputRunning();
     }
     QString outputRouteLabel() const override {
         return on.outputRouteLabel ? on.outputRouteLabel() : UnavailableAudio::outputRouteLabel();
@@ -933,8 +936,6 @@ struct FakeRestoreService : UnavailableRestoreService {
 struct FakeDictationFlow : UnavailableFlow {
     struct Hooks {
         std::function<void()> startTranslationDictation;
-        std::function<bool()> rescueDeferredForNewDictation;
-        std::function<bool()> sessionTailRunning;
         std::function<void(const HistoryHandover&, std::function<void(bool)>)> storeHistoryRecord;
     };
     // The hooks; each one unset answers as the unavailable peer.
@@ -945,13 +946,6 @@ struct FakeDictationFlow : UnavailableFlow {
             return false;
         on.startTranslationDictation();
         return true;
-    }
-    bool rescueDeferredForNewDictation() const override {
-        return on.rescueDeferredForNewDictation ? on.rescueDeferredForNewDictation()
-                                                : UnavailableFlow::rescueDeferredForNewDictation();
-    }
-    bool sessionTailRunning() const override {
-        return on.sessionTailRunning ? on.sessionTailRunning() : UnavailableFlow::sessionTailRunning();
     }
     bool storeHistoryRecord(const HistoryHandover& handover, Stored done) override {
         if (!on.storeHistoryRecord)

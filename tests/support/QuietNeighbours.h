@@ -83,6 +83,10 @@ struct QuietNeighbours : ResultPipeline,
                              bool) override {}
     void finishAgentCapture(const DictationResult&) override {}
     void finishPanelLive(const DictationResult&, const QString&) override {}
+    TextInserter::Outcome insertAtFocus(const QString&, bool, std::optional<TargetApplication>,
+                                        const PasteTargetCheck*, std::function<void()>) override {
+        return TextInserter::Outcome::recoveryRequiredNoTarget;
+    }
 
     // What the rescue tells.
     virtual void rescueWorkChanged() {}

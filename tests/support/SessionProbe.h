@@ -15,6 +15,10 @@ struct SessionProbe {
     static void setMicSilent(DictationSession& s, bool silent) { s.setMicSilent(silent); }
     static void setStreamDetached(DictationSession& s, bool detached) { s.setStreamDetached(detached); }
     static void setDictation(DictationSession& s, std::optional<QUuid> id) { s.currentDictationID_ = id; }
+    // The tail after a stop still runs (or has ended).
+    static void setTailRunning(DictationSession& s, bool running) {
+        s.tailTask_ = running ? std::optional(Cancellable()) : std::nullopt;
+    }
     static void setTranslation(DictationSession& s, std::optional<QString> target) {
         s.translationActive_ = target.has_value();
         s.translationTargetLanguage_ = std::move(target);

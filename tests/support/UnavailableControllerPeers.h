@@ -52,8 +52,6 @@ struct UnavailableForms : FormPanelSeam {
     // Closes the form and empties its draft.
     void hideFeedback() override {}
     bool feedbackVisible() const override { return false; }
-    // One of the forms holds the keyboard.
-    bool formIsKey() const override { return false; }
 };
 
 // No panel exists or is focused, no request is pending, and a request is refused.
@@ -217,6 +215,7 @@ struct UnavailableAudio : AudioSeam {
     void resumeOtherAudio() override {}
     bool outputMutedForDictation() const override { return false; }
     bool isDefaultOutputWireless() const override { return false; }
+    bool isDefaultOutputRunning() const override { return false; }
     QString outputRouteLabel() const override { return QStringLiteral("none"); }
     // Plays the start tone; its length in seconds when playing started.
     std::optional<double> playStartTone() override { return std::nullopt; }
@@ -284,13 +283,11 @@ struct UnavailableKeyMonitor : KeyMonitorSeam {
     void writeMainBeat(double uptime) override {}
 };
 
-// Each answers as the controller does on its own: it starts a translation restart itself, no rescue
-// given way, no tail running, the history store takes the record directly.
+// Each answers as the controller does on its own: it starts a translation restart itself, the
+// history store takes the record directly.
 struct UnavailableFlow : DictationFlowSeam {
     // False when absent: the controller starts the translation through its own admission.
     bool startTranslationDictation() override { return false; }
-    bool rescueDeferredForNewDictation() const override { return false; }
-    bool sessionTailRunning() const override { return false; }
     // Stores the record; `done` answers whether it was stored. False when absent.
     bool storeHistoryRecord(const HistoryHandover& handover, Stored done) override { return false; }
 };

@@ -6,6 +6,7 @@
 
 #include "devservice/DevService.h"
 #include "devservice/TextModuleRoutes.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/UserDefaults.h"
 #include "networking/APIClient.h"
 #include "networking/AppCompatibilityGate.h"
@@ -20,10 +21,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zv {
 
@@ -167,22 +171,32 @@ TEST_F(TextModuleSyncTest, RefreshFetchesByRevisionAndDropsSettledDeletes) {
 }
 
 // One module whose title is mistyped in the stored file costs only itself: the other modules and
-// the edit not yet sent stay, the edit goes out, and the file as it was is kept beside it.
+// the edit not yet sent stay, the edit goes out, the file as it was is kept beside it, and the
+// module left out comes back from the service though the file named the library's revision.
 TEST_F(TextModuleSyncTest, AMistypedModuleInTheStoredFileKeepsThePendingEdit) {
     const QUuid brief = onService(QStringLiteral("Brief"));
+    const QUuid kaputt = onService(QStringLiteral("Kaputt"));
     const TextModule anrede = Store::newModule(QStringLiteral("Anrede"), {}, QStringLiteral("Hallo"), true);
     Store::Snapshot stored;
     stored.owner = 42;
+    stored.libraryRevision = library().libraryRevision(token);
     TextModule confirmed = Store::newModule(QStringLiteral("Brief"), {}, QStringLiteral("Hallo"), true);
     confirmed.id = brief;
     confirmed.revision = 1;
-    stored.confirmed = {confirmed, Store::newModule(QStringLiteral("Kaputt"), {}, QStringLiteral("x"), true)};
+    TextModule mistyped = Store::newModule(QStringLiteral("Kaputt"), {}, QStringLiteral("Hallo"), true);
+    mistyped.id = kaputt;
+    mistyped.revision = 1;
+    stored.confirmed = {confirmed, mistyped};
     stored.pending[anrede.id] = Store::Pending{Kind::upsert, 0, anrede, std::nullopt};
     QJsonObject o = QJsonDocument::fromJson(Store::encodeSnapshot(stored)).object();
     QJsonArray modules = o.value(QStringLiteral("confirmed")).toArray();
-    QJsonObject bad = modules[1].toObject();
-    bad.insert(QStringLiteral("title"), 7);
-    modules[1] = bad;
+    for (qsizetype i = 0; i < modules.size(); ++i) {
+        QJsonObject module = modules[i].toObject();
+        if (module.value(QStringLiteral("title")) == QStringLiteral("Kaputt")) {
+            module.insert(QStringLiteral("title"), 7);
+            modules[i] = module;
+        }
+    }
     o.insert(QStringLiteral("confirmed"), modules);
     const QByteArray damaged = QJsonDocument(o).toJson(QJsonDocument::Compact);
     QDir().mkpath(libFolder());
@@ -195,6 +209,7 @@ TEST_F(TextModuleSyncTest, AMistypedModuleInTheStoredFileKeepsThePendingEdit) {
     start();
     EXPECT_TRUE(isShown(anrede.id));
     EXPECT_TRUE(isShown(brief));
+    EXPECT_TRUE(isShown(kaputt));
     push();
     ASSERT_EQ(requests("PUT").size(), 1u);
     EXPECT_EQ(body(requests("PUT")[0]).value(QStringLiteral("id")).toString(), wireID(anrede.id));
@@ -208,6 +223,68 @@ TEST_F(TextModuleSyncTest, AMistypedModuleInTheStoredFileKeepsThePendingEdit) {
     QFile copy(libFolder() + u'/' + copies[0]);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), damaged);
+}
+
+// A stored library the store cannot read (a link, a folder, a named pipe, a file it may not
+// read) goes aside as it is, with a log line, before the service's library is written in its
+// place: its pending module is never written over.
+TEST_F(TextModuleSyncTest, AStoredLibraryThatCannotBeReadIsSetAsideAsItIs) {
+    const TextModule anrede = Store::newModule(QStringLiteral("Anrede"), {}, QStringLiteral("Hallo"), true);
+    Store::Snapshot stored;
+    stored.owner = 42;
+    stored.pending[anrede.id] = Store::Pending{Kind::upsert, 0, anrede, std::nullopt};
+    const QByteArray bytes = Store::encodeSnapshot(stored);
+    const QString elsewhere = test::makeTempDir() + QStringLiteral("/mine.json");
+    const auto native = [](const QString& path) { return QFile::encodeName(path); };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> prepare;
+        bool onlyAsUser = false; // root reads a file of mode 0000 all the same
+    };
+    const Case cases[] = {
+        {"link",
+         [&](const QString& path) {
+             ASSERT_TRUE(writeFileAtomically(elsewhere, bytes));
+             ASSERT_TRUE(QFile::link(elsewhere, path));
+         }},
+        {"folder", [&](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+        {"named pipe", [&](const QString& path) { ASSERT_EQ(::mkfifo(native(path).constData(), 0600), 0); }},
+        {"mode 0000",
+         [&](const QString& path) {
+             ASSERT_TRUE(writeFileAtomically(path, bytes));
+             ::chmod(native(path).constData(), 0);
+         },
+         true},
+    };
+    const QString path = libFolder() + QStringLiteral("/text-modules-42.json");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.onlyAsUser && ::geteuid() == 0)
+            continue;
+        store.reset();
+        session->signOut();
+        QDir(libFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(libFolder()));
+        c.prepare(path);
+        struct stat before {};
+        ASSERT_EQ(::lstat(native(path).constData(), &before), 0);
+        test::logs().clear();
+
+        start(); // fetches the service's library and writes it
+        EXPECT_TRUE(
+            test::logs().containsAnywhere(QStringLiteral("Textbausteine: Ablage unlesbar, beiseitegelegt")));
+        const QStringList aside = QDir(libFolder())
+                                      .entryList({QStringLiteral("text-modules-42.corrupt-*.json")},
+                                                 QDir::AllEntries | QDir::System | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        struct stat after {};
+        ASSERT_EQ(::lstat(native(libFolder() + u'/' + aside[0]).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        EXPECT_TRUE(file());
+    }
+    EXPECT_EQ(QFileInfo(elsewhere).size(), bytes.size());
 }
 
 TEST_F(TextModuleSyncTest, EditsArePushedOnceAfterTheDebounce) {

@@ -4,11 +4,14 @@
 
 #include "app/Application.h"
 #include "devservice/RescueRoutes.h"
+#include "history/DictationRecoveryStore.h"
+#include "history/HistoryStore.h"
 #include "platform/network/sim/SimNetworkPath.h"
 #include "rescue/NetworkRecoveryMonitor.h"
 #include "rescue/RescueTranscribeService.h"
 #include "rescue/ShadowFetchService.h"
 #include "support/ServiceFixture.h"
+#include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +49,29 @@ TEST(ApplicationRescue, ServicesReachTheServiceAndTheMonitorReportsThePath) {
     app->stop();
     EXPECT_EQ(RescueTranscribeService::shared(), nullptr);
     EXPECT_EQ(ShadowFetchService::shared(), nullptr);
+}
+
+// The recovery list's restore buttons follow the network as the monitor reports it, not only as it
+// was when dictation was switched on.
+TEST(ApplicationRescue, TheRecoveryListGoesOfflineAndOnlineWithTheNetwork) {
+    using namespace std::chrono_literals;
+    ServiceFixture server;
+    auto app = std::make_unique<Application>(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(*app, server));
+    ASSERT_TRUE(app->dictationPipeline().isEnabled());
+    auto* path = dynamic_cast<sim::SimNetworkPathMonitor*>(app->platform().networkPath.get());
+    ASSERT_NE(path, nullptr);
+    const DictationRecoveryStore& list = app->history().recovery();
+    EXPECT_TRUE(list.online());
+
+    path->update(false);
+    scheduler().settle();
+    scheduler().advance(2s);
+    EXPECT_FALSE(list.online());
+    path->update(true);
+    scheduler().settle();
+    EXPECT_TRUE(list.online());
+    app->stop();
 }
 
 } // namespace zv::test

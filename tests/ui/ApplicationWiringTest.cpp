@@ -3,16 +3,22 @@
 // a shortcut recorder, the dictation's phase
 // and capture files, and the paste path's view of the focused field.
 
+#include "agent/AgentIntegrationStatus.h"
+#include "agent/AgentIntegrations.h"
+#include "agent/AgentLoopManager.h"
 #include "agent/AgentVorleser.h"
 #include "app/Application.h"
 #include "assistant/AnswerModel.h"
 #include "assistant/AnswerPresenter.h"
 #include "assistant/AssistantSessionController.h"
 #include "audio/OtherAudioControl.h"
+#include "bridge/BridgeBuildSettings.h"
 #include "components/HotkeyCaptureController.h"
 #include "controller/DictationPipeline.h"
 #include "devices/DictationPhaseFeed.h"
 #include "diagnostics/TelemetryContext.h"
+#include "diagnostics/ZVDiag.h"
+#include "editing/EditCommandExecutor.h"
 #include "editing/EditOverrideService.h"
 #include "fields/FieldNavigation.h"
 #include "fields/FieldTextAccessor.h"
@@ -24,6 +30,7 @@
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "models/Language.h"
 #include "notices/NotificationReporter.h"
+#include "paste/DeliveryGuard.h"
 #include "paste/TextInserter.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/activation/sim/SimActivation.h"
@@ -36,10 +43,13 @@
 #include "platform/lid/sim/SimLidSensor.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "session/DictationSession.h"
+#include "shell/UpdaterController.h"
+#include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/ServiceFixture.h"
+#include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
 #include "views/recorder/RecorderPresenter.h"
@@ -47,6 +57,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -364,9 +375,39 @@ TEST(ApplicationWiring, DictationStartReadsTheFrontProgramItsEditOverrideAndSets
     EXPECT_EQ(set.language, QStringLiteral("de"));
     EXPECT_EQ(set.module, QStringLiteral("medical"));
     EXPECT_EQ(set.targetCategory, QStringLiteral("email"));
-    c.clearTelemetryContext();
+    test::delivery(c).clearTelemetryContext();
     EXPECT_EQ(TelemetryContext::shared().snapshot().mode, std::nullopt);
 
+    app->stop();
+}
+
+// The end of a dictation takes its whole situation off the telemetry context: events recorded
+// afterwards carry neither its language nor its mode, module or target.
+TEST(ApplicationWiring, ADictationsEndLeavesNothingOfItOnTheTelemetryContext) {
+    ServiceFixture server;
+    auto app = std::make_unique<Application>(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(*app, server));
+    DictationPipeline& c = app->dictationPipeline();
+    ASSERT_TRUE(c.isEnabled());
+    c.toggleDictation();
+    scheduler().settle();
+    ASSERT_NE(c.phase(), DictationSession::Phase::idle);
+    const TelemetryContext::Dynamic during = TelemetryContext::shared().snapshot();
+    EXPECT_TRUE(during.language.has_value());
+    EXPECT_TRUE(during.mode.has_value());
+
+    c.toggleDictation();
+    for (int i = 0; i < 100 && c.phase() != DictationSession::Phase::idle; ++i) {
+        scheduler().pumpUntil([&] { return c.phase() == DictationSession::Phase::idle; },
+                              std::chrono::milliseconds(20));
+        scheduler().advance(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(c.phase(), DictationSession::Phase::idle);
+    const TelemetryContext::Dynamic after = TelemetryContext::shared().snapshot();
+    EXPECT_EQ(after.language, std::nullopt);
+    EXPECT_EQ(after.mode, std::nullopt);
+    EXPECT_EQ(after.module, std::nullopt);
+    EXPECT_EQ(after.targetCategory, std::nullopt);
     app->stop();
 }
 
@@ -474,6 +515,197 @@ TEST(ApplicationWiring, DictationMutesTheOutputWhileAnotherProgramPlaysAndGivesI
     EXPECT_TRUE(audio.isDefaultOutputWireless());
     EXPECT_FALSE(audio.captureOrderKnown(u"usb-mic"_s));
 
+    // One USB headset for input and output is one device, though the server names its two sides
+    // apart: the capture waits for the start tone rather than record it.
+    sound->putSink({.index = 3,
+                    .name = u"alsa_output.usb-Logitech_H390-00.analog-stereo"_s,
+                    .running = true,
+                    .transport = SoundTransport::Wired});
+    sound->setDefaultSink(3);
+    scheduler().settle();
+    EXPECT_FALSE(audio.isDefaultOutputWireless());
+    EXPECT_FALSE(audio.captureOrderKnown(u"alsa_input.usb-Logitech_H390-00.mono-fallback"_s));
+    EXPECT_TRUE(audio.captureOrderKnown(u"alsa_input.pci-0000_00_1f.3.analog-stereo"_s));
+
+    app->stop();
+}
+
+// A key held across a suspend or a screen lock is forgotten when the system comes back: the key
+// monitor resets what it latched (the modifiers held among it) at the wake and at the unlock.
+TEST(ApplicationWiring, WakeAndUnlockForgetTheKeysTheMonitorLatched) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto* tap = dynamic_cast<sim::SimEventTap*>(app->platform().eventTap.get());
+    auto* desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
+    ASSERT_TRUE(tap && desktop);
+    scheduler().settle();
+    app->dictationPipeline().enable();
+    scheduler().settle();
+    for (void (Workspace::*back)() : {&Workspace::didWake, &Workspace::screenUnlocked}) {
+        tap->inject({.type = TapEvent::Type::flagsChanged, .keyCode = keys::Shift, .flags = 0x20000});
+        scheduler().settle();
+        ASSERT_EQ(PhysicalModifiers::shared().flags(), 0x20000u);
+        Q_EMIT(desktop->*back)();
+        scheduler().settle();
+        EXPECT_EQ(PhysicalModifiers::shared().flags(), 0u)
+            << (back == &Workspace::didWake ? "wake" : "unlock");
+    }
+    app->stop();
+}
+
+// The agent key is the key monitor's while agent mode takes messages in, and only then: it is
+// grabbed once agent mode is ready (later than the start) and let go when agent mode goes off.
+TEST(ApplicationWiring, TheAgentKeyIsGrabbedWhileAgentModeTakesMessagesIn) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto* tap = dynamic_cast<sim::SimEventTap*>(app->platform().eventTap.get());
+    ASSERT_NE(tap, nullptr);
+    scheduler().settle();
+    app->dictationPipeline().enable();
+    app->settings().setAgentShortcut(DictationShortcut{keys::K, 0x140000, false, u"⌃⌘K"_s});
+    scheduler().settle();
+    const auto agentKeyGrabbed = [&] {
+        scheduler().settle();
+        const std::vector<KeyGrab> grabs = tap->grabs();
+        return std::ranges::find(grabs, KeyGrab{keys::K, 0x140000, false}) != grabs.end();
+    };
+    EXPECT_FALSE(agentKeyGrabbed()) << "agent mode is off";
+
+    app->agentLoop().inBetriebNehmen();
+    app->agentIntegrations().grok().setStatus(AgentIntegrationStatus::installiert());
+    app->userDefaults().setBool(SettingsKey::agentModusAktiv, true);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return app->agentLoop().eingangAktiv();
+    }));
+    EXPECT_TRUE(agentKeyGrabbed());
+
+    app->userDefaults().setBool(SettingsKey::agentModusAktiv, false);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return !app->agentLoop().eingangAktiv();
+    }));
+    EXPECT_FALSE(agentKeyGrabbed()) << "switched off, the key is the user's again";
+    app->stop();
+}
+
+// What a dictation's edit commands find out about their way into a field is remembered per program
+// and, in a browser, per page: a dictation started before a page names the page's host in the key
+// (no field anchored, no live delivery). And the guard an anchored dictation left on the edit
+// executor ends when the next dictation starts: its commands are not refused as outside the anchor.
+TEST(ApplicationWiring, ADictationsEditCommandsKnowItsPageAndNotTheLastOnesGuard) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    scheduler().settle();
+    signInTestUser(app->session());
+    scheduler().settle();
+    auto* desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
+    ASSERT_NE(desktop, nullptr);
+    desktop->addApplication(200, QStringLiteral("chromium"));
+    const auto page =
+        desktop->addWebArea(desktop->addWindow(200), QStringLiteral("https://Mail.Google.com/u/0"));
+    const auto field = desktop->addTextField(page, u"Hallo Welt"_s);
+    desktop->focus(field);
+    desktop->setSelection(field, 0, 0);
+    desktop->setFrontmost(200);
+    app->settings().setVoiceEditCommands(true);
+
+    EditCommandExecutor& executor = app->editExecutor();
+    struct NeverHolds final : DeliveryGuard {
+        bool holds() const override { return false; }
+    };
+    const auto lineEnd = [&] {
+        std::optional<EditCommandExecutor::Outcome> outcome;
+        executor.run(EditCommandAction::goToLineEnd, {}, std::nullopt, std::nullopt, std::nullopt,
+                     [&](EditCommandExecutor::Outcome o) { outcome = std::move(o); });
+        EXPECT_TRUE(scheduler().pumpUntil([&] {
+            scheduler().advance(std::chrono::milliseconds(10));
+            return outcome.has_value();
+        }));
+        return outcome.value_or(EditCommandExecutor::Outcome{});
+    };
+    const EditCommandExecutor::Refused outsideTheAnchor{u"Befehl nicht ausgeführt"_s,
+                                                        u"Befehle wirken nur im verankerten Feld."_s};
+    executor.liveMutationGuard = std::make_shared<NeverHolds>();
+    executor.liveMutationGuardIsAnchor = true;
+    ASSERT_EQ(lineEnd(), EditCommandExecutor::Outcome{outsideTheAnchor})
+        << "as the anchored dictation left it";
+
+    DictationPipeline& c = app->dictationPipeline();
+    const auto session = app->dictationSession();
+    test::admission(c).startDictation(false, false, std::nullopt, false, {}, false, false);
+    ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
+    EXPECT_EQ(test::liveDriver(c).editCommandContext().pathKey, u"chromium|mail.google.com"_s);
+    EXPECT_NE(lineEnd(), EditCommandExecutor::Outcome{outsideTheAnchor});
+
+    session->cancel(TelemetryEvent::AbortSource::quit, false);
+    for (int i = 0; i < 100 && session->phase() != DictationSession::Phase::idle; ++i)
+        scheduler().advance(std::chrono::milliseconds(10));
+    app->stop();
+}
+
+// The comparison level is a tester's: whoever the tester gate finds not entitled once the sign-in
+// is back (here nobody is signed in) loses it for good, written as "full".
+TEST(ApplicationWiring, TheTesterGateTakesTheComparisonLevelFromWhoeverIsNotEntitled) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    app->settings().setEnhancementLevel(EnhancementLevel::compareB);
+    scheduler().settle();
+    EXPECT_FALSE(app->settings().testerEntitled());
+    EXPECT_EQ(app->settings().enhancementLevel(), EnhancementLevel::full);
+    EXPECT_EQ(app->userDefaults().stringValue(SettingsKey::enhancementLevel), u"full"_s);
+    app->stop();
+}
+
+// A browser listener that cannot start is written to the diagnostic log, where a report finds it,
+// not only to the program's own log: here a file lies where the Safari relay's folder belongs.
+TEST(ApplicationWiring, ABrowserListenerThatCannotStartIsInTheDiagnosticLog) {
+    const QString container = qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/' +
+                              QString::fromUtf8(bridgesettings::kAppGroupIdentifier);
+    QFile blocker(container);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto unblock = qScopeGuard([&] { QFile::remove(container); });
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    scheduler().settle();
+    ZVDiag::shared().waitForIo();
+    QFile log(ZVDiag::shared().folder() + u'/' + QLatin1String(ZVDiag::kCurrentFileName));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(log.readAll()).split(u'\n'))
+        if (line.contains(u"insert.web_bridge"_s))
+            lines << line;
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(u"reason=safari_start_failed"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(u"result=failed"_s)) << lines[0].toStdString();
+    app->stop();
+}
+
+// An automatic update waits while agent mode has work in hand or its reader speaks.
+TEST(ApplicationWiring, AnAutomaticUpdateWaitsForAgentWorkAndTheReaderAloud) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    scheduler().settle();
+    const UpdateSafetyGates& gates = app->updater().gates();
+    ASSERT_TRUE(gates.isSafeToAutomaticallyInstall()) << "nothing runs";
+
+    app->agentLoop().setHandEditorElement(QUuid::createUuid());
+    EXPECT_FALSE(gates.isSafeToAutomaticallyInstall()) << "an agent card is being edited";
+    EXPECT_TRUE(gates.isSafeToInstall()) << "an install the user asked for does not wait";
+    app->agentLoop().setHandEditorElement(std::nullopt);
+    EXPECT_TRUE(gates.isSafeToAutomaticallyInstall());
+
+    std::optional<bool> read;
+    app->vorleser().vorlesen(u"Der Agent ist fertig."_s, std::nullopt, u"de"_s, [&](bool ok) { read = ok; });
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return app->vorleser().liest() || read; }));
+    EXPECT_TRUE(app->vorleser().liest());
+    EXPECT_FALSE(gates.isSafeToAutomaticallyInstall()) << "the reader speaks";
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().advance(std::chrono::milliseconds(50));
+        return read.has_value();
+    }));
+    EXPECT_TRUE(gates.isSafeToAutomaticallyInstall());
     app->stop();
 }
 

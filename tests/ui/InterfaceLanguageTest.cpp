@@ -4,6 +4,7 @@
 // page to the tray menu and the agent panel is read for texts of the other language.
 
 #include "app/Application.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/UserDefaults.h"
@@ -13,6 +14,8 @@
 #include "shell/UpdaterController.h"
 #include "stores/AppRouter.h"
 #include "stores/SettingsStore.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/ServiceFixture.h"
 #include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
@@ -247,6 +250,33 @@ TEST(InterfaceLanguage, StartedInGermanNoWindowShowsEnglish) {
     EXPECT_TRUE(walk.foreign.isEmpty()) << walk.foreign.join(u'\n').toStdString();
     EXPECT_EQ(QLocale().language(), QLocale::German);
     EXPECT_EQ(Language::displayName(u"en"_s), u"Englisch"_s);
+}
+
+// The notices of a refused start and of a field step that could not begin are titled in the
+// interface's language too.
+TEST(InterfaceLanguage, RefusalNoticesAreTitledInEnglish) {
+    ServiceFixture server;
+    {
+        UserDefaults defaults(ApplicationPaths(AppInfo::current().bundleIdentifier).defaultsFile());
+        UILanguage::choose(defaults, AppUILanguage::en);
+        defaults.flush();
+    }
+    FakeNotice notices; // before the app: it outlives the controller
+    QStringList titles;
+    notices.on.postNotice = [&titles](const NotificationEvent& e) { titles << e.title.value_or(QString()); };
+    Application::Options options = signedInOptions(server);
+    options.notices = &notices;
+    auto app = std::make_unique<Application>(std::move(options));
+    scheduler().settle();
+    DictationPipeline& c = app->dictationPipeline();
+
+    admission(c).reportAccessibilityMissing();
+    network(c) = false;
+    EXPECT_FALSE(admission(c).ensureNetworkAvailable({}));
+    anchoring(c).fieldStepFromKey(true); // nothing in front to step through
+    EXPECT_EQ(titles, (QStringList{u"Accessibility access missing"_s, u"No internet connection"_s,
+                                   u"Field switch cancelled"_s}));
+    app->stop();
 }
 
 } // namespace zv::test

@@ -4,6 +4,7 @@
 // locked screen, another user, lost accessibility).
 
 #include "platform/PlatformChoice.h"
+#include "platform/workspace/BrowserTable.h"
 
 #include <QObject>
 #include <QString>
@@ -20,6 +21,7 @@ struct RunningApplication {
     QString bundleId;            // a stable name of the program (on Linux its executable's name)
     QString name;                // what the user sees
     QString bundlePath;          // where the program lives (on Linux its executable's folder)
+    QString windowClass;         // the class of its windows, where the desktop names one (X11)
     std::uint64_t startTime = 0; // tells a process from a later one with the same pid
     bool electron = false;       // an Electron program, whose interface is exposed on request
     bool operator==(const RunningApplication&) const = default;
@@ -37,6 +39,8 @@ public:
     // Asks for the application's window to come to the front; true when the request was made.
     virtual bool activate(const RunningApplication& app) = 0;
     virtual std::int64_t ownPid() const = 0;
+    // The browsers this desktop knows.
+    virtual const BrowserTable& browsers() const = 0;
 
 Q_SIGNALS:
     void willSleep();

@@ -5,11 +5,9 @@
 #include "agent/AgentVorleser.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
-#include "notices/NotificationReporter.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "views/agentpanel/AgentPanelPresenter.h"
 #include "views/agentpanel/AgentPopupMenuWindow.h"
-#include "views/notices/NoticeReport.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -432,13 +430,10 @@ void AgentKartenAktionen::aufnahmeStoppenWennStumm() {
         aufnahmeStoppen();
 }
 
+// Whether the link opened is not shown: the card stays until the inbox changes.
 void AgentKartenAktionen::inClaudeOeffnen(const QUuid& id) {
-    const std::optional<AgentInboxItem> item = element(id);
-    if (!item)
-        return;
-    if (!umgebung_.manager->inClaudeOeffnen(*item))
-        anschluesse_.hinweis(
-            QCoreApplication::translate("AgentPanel", "Die Session ließ sich nicht in Claude öffnen."));
+    if (const std::optional<AgentInboxItem> item = element(id))
+        umgebung_.manager->inClaudeOeffnen(*item);
 }
 
 void AgentKartenAktionen::anhoeren(const QUuid& id) {
@@ -516,8 +511,7 @@ void AgentKartenAktionen::zuhoerenBeenden() {
         umgebung_.manager->hoerrundeAbbrechen(false, true);
 }
 
-AgentKartenAnschluss::AgentKartenAnschluss(AgentLoopManager* loop, NotificationReporter* hinweise)
-    : loop_(loop), hinweise_(hinweise) {}
+AgentKartenAnschluss::AgentKartenAnschluss(AgentLoopManager* loop) : loop_(loop) {}
 
 // The presenter and the menu come up after the cards; both are read when they are asked for.
 int AgentKartenAnschluss::anzeigeGeneration() {
@@ -540,14 +534,6 @@ void AgentKartenAnschluss::projektMenue(const QString& titel, bool an,
     const AgentPanelPresenter* presenter = AgentPanelPresenter::shared();
     menu->zeigen({AgentMenueEintrag::zeile(titel, an, std::nullopt, std::move(umschalten))},
                  presenter ? presenter->panel() : nullptr);
-}
-
-void AgentKartenAnschluss::hinweis(const QString& text) {
-    if (hinweise_)
-        hinweise_->report(NoticeReport::makeEvent(text, std::nullopt,
-                                                  NotificationRootCause::editCommandRefused,
-                                                  NotificationSeverity::warning, ZVIcon::info),
-                          true);
 }
 
 bool DesktopLinkOeffner::oeffnen(const QUrl& link) {

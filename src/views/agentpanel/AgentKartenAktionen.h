@@ -24,7 +24,6 @@ namespace zv {
 
 class AgentLoopManager;
 class AgentVorleser;
-class NotificationReporter;
 class Pasteboard;
 
 // The dictation pipeline's agent capture, as a card's spoken answer uses it.
@@ -68,8 +67,6 @@ public:
         // Shows the project's mute menu (one entry, on when muted) that runs `umschalten` on a pick.
         virtual void projektMenue(const QString& titel, bool an,
                                   std::shared_ptr<AgentMenueAktion> umschalten) = 0;
-        // A short notice for the user (opening the session failed).
-        virtual void hinweis(const QString& text) = 0;
     };
 
     // The peers outlive the actions.
@@ -173,19 +170,17 @@ private:
     Cancellable wiederholung_;
 };
 
-// The cards' peers in the application: the loop reads aloud on request, and the presenter, the
-// popup menu and the notices the application object installed answer the rest.
+// The cards' peers in the application: the loop reads aloud on request, and the presenter and
+// the popup menu the application object installed answer the rest.
 class AgentKartenAnschluss final : public AgentKartenAktionen::Anschluesse {
 public:
-    AgentKartenAnschluss(AgentLoopManager* loop, NotificationReporter* hinweise);
+    explicit AgentKartenAnschluss(AgentLoopManager* loop);
     int anzeigeGeneration() override;
     void vorlesen(const AgentInboxItem& item) override;
     void projektMenue(const QString& titel, bool an, std::shared_ptr<AgentMenueAktion> umschalten) override;
-    void hinweis(const QString& text) override;
 
 private:
     QPointer<AgentLoopManager> loop_;
-    NotificationReporter* hinweise_;
 };
 
 // Links outside the app open in the desktop's handler for their scheme.

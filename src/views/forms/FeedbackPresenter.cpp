@@ -25,10 +25,6 @@ bool FeedbackPresenter::isVisible() const {
     return panel_ && panel_->isVisible();
 }
 
-bool FeedbackPresenter::isKey() const {
-    return isVisible() && panel_->isActive();
-}
-
 void FeedbackPresenter::show(FeedbackContext context) {
     model_->prepare(context);
     if (isVisible()) {

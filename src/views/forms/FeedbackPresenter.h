@@ -36,7 +36,6 @@ public:
     QPointer<QObject> appearance;
 
     bool isVisible() const;
-    bool isKey() const;
     SchwebePanel* panel() const { return panel_.get(); }
     FeedbackModel& model() { return *model_; }
 

@@ -173,8 +173,4 @@ bool FormPanels::feedbackVisible() const {
     return feedback_ && feedback_->isVisible();
 }
 
-bool FormPanels::formIsKey() const {
-    return (quick_ && quick_->isKey()) || (feedback_ && feedback_->isKey());
-}
-
 } // namespace zv

@@ -72,7 +72,6 @@ public:
     void showFeedback(FeedbackContext context) override;
     void hideFeedback() override;
     bool feedbackVisible() const override;
-    bool formIsKey() const override;
 
     // The properties of a form's window file for a picture of it (screenshots): the open form's
     // model, else a form as it opens without a selection. Empty for other files.

@@ -22,10 +22,6 @@ bool QuickDictionaryPresenter::isVisible() const {
     return panel_ && panel_->isVisible();
 }
 
-bool QuickDictionaryPresenter::isKey() const {
-    return isVisible() && panel_->isActive();
-}
-
 void QuickDictionaryPresenter::show() {
     if (isVisible() && !isFinishing_) {
         presentFormPanel(*panel_);

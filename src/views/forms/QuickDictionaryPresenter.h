@@ -54,7 +54,6 @@ public:
     QPointer<QObject> appearance;
 
     bool isVisible() const;
-    bool isKey() const;
     bool isFinishing() const { return isFinishing_; }
     SchwebePanel* panel() const { return panel_.get(); }
     QuickDictionaryModel* model() const { return model_; }

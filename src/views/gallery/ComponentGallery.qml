@@ -536,8 +536,9 @@ Window {
                         text: qsTr("Bereit zum Diktieren")
                     }
 
-                    ZVImageGlassButton {
-                        text: qsTr("Mikrofon: Eingebaut")
+                    ZVGlassPill {
+                        iconName: "zv-mic"
+                        caption: qsTr("Mikrofon: Eingebaut")
                     }
                 }
             }

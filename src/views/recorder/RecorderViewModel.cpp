@@ -5,7 +5,9 @@
 #include "stores/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zv {
@@ -38,6 +40,41 @@ double fadeTop(double textHeight, double cap, double fadeHeight) {
     return textHeight > cap ? 0 : -fadeHeight;
 }
 
+qsizetype capacity(double textWidth, double cap) {
+    // Below the live text's line height (15 pt type and 5 pt between lines) and below the advance
+    // of its narrowest character; two lines more for the one cut at the top.
+    constexpr double kLineHeightFloor = 15;
+    constexpr double kAdvanceFloor = 3;
+    constexpr double kCapLimit = 4000;
+    const double lines = std::ceil(std::clamp(cap, 0.0, kCapLimit) / kLineHeightFloor) + 2;
+    const double perLine = std::ceil(std::clamp(textWidth, 1.0, kCapLimit) / kAdvanceFloor);
+    return qsizetype(lines * perLine);
+}
+
+QString shownText(const QString& text, qsizetype capacity) {
+    // A character is at least one code unit: a text no longer than the capacity is shown whole.
+    if (text.size() <= capacity)
+        return text;
+    // Graphemes are counted back from the end in a window of the text's end only, so the cost
+    // follows what is shown, not the length of the text.
+    constexpr qsizetype kUnitsPerGrapheme = 8;
+    constexpr qsizetype kStep = 64;
+    qsizetype window = std::max<qsizetype>(0, text.size() - capacity * kUnitsPerGrapheme);
+    if (window > 0 && text.at(window).isLowSurrogate())
+        --window;
+    const QString tail = text.mid(window);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, tail);
+    graphemes.toEnd();
+    for (qsizetype n = 0; n < capacity && graphemes.position() > 0; ++n)
+        graphemes.toPreviousBoundary();
+    // The start moves only when it passes a step of the text, onto the grapheme that begins there.
+    qsizetype start = std::max<qsizetype>(0, (window + graphemes.position()) / kStep * kStep - window);
+    graphemes.setPosition(start);
+    if (!graphemes.isAtBoundary())
+        start = graphemes.toNextBoundary();
+    return tail.mid(start);
+}
+
 } // namespace LiveTextZone
 
 RecorderViewModel::RecorderViewModel(std::shared_ptr<DictationSession> session,
@@ -53,7 +90,7 @@ RecorderViewModel::RecorderViewModel(std::shared_ptr<DictationSession> session,
         // A new word re-lays the live text only; the rest of the view depends on whether there is any.
         hadPreviewText_ = !s->previewText().isEmpty();
         connect(s, &DictationSession::previewTextChanged, this, [this] {
-            const bool has = !previewText().isEmpty();
+            const bool has = !session_->previewText().isEmpty();
             if (std::exchange(hadPreviewText_, has) != has)
                 Q_EMIT stateChanged();
             Q_EMIT previewTextChanged();
@@ -69,6 +106,8 @@ RecorderViewModel::RecorderViewModel(std::shared_ptr<DictationSession> session,
                         &SettingsStore::horizontalCloseCollapseChanged,
                         &SettingsStore::maxLiveTextHeightChanged, &SettingsStore::scrollFadeHeightChanged})
         connect(&settings, signal, this, changed);
+    connect(&settings, &SettingsStore::maxLiveTextHeightChanged, this,
+            &RecorderViewModel::previewTextChanged);
     connect(&visibility, &RecorderVisibility::isVisibleChanged, this, [this] {
         if (visibility_ && !visibility_->isVisible())
             textHeight_ = 0;
@@ -89,6 +128,7 @@ void RecorderViewModel::setGeometry(NotchGeometry geometry) {
     geometry_ = geometry;
     Q_EMIT geometryChanged();
     Q_EMIT stateChanged();
+    Q_EMIT previewTextChanged(); // as much as the wider or narrower lines can show
 }
 
 bool RecorderViewModel::isProcessing(Phase phase) {
@@ -115,13 +155,17 @@ QString RecorderViewModel::dictation() const {
 }
 
 QString RecorderViewModel::previewText() const {
-    return session_ ? session_->previewText() : QString();
+    if (!session_)
+        return {};
+    // The zone's lines are as wide as the pill is while it shows live text.
+    const double pill = geometry_.hasNotch ? geometry_.width + 2 * kWingWidth : kNonNotchWidth;
+    return LiveTextZone::shownText(session_->previewText(), LiveTextZone::capacity(pill, zoneCap()));
 }
 
 bool RecorderViewModel::showsLiveText() const {
     if (testerUI() && settings_ && !settings_->liveTextPreview())
         return false;
-    if (previewText().isEmpty())
+    if (!session_ || session_->previewText().isEmpty())
         return false;
     return phaseNow() == Phase::recording;
 }

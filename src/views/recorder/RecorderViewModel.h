@@ -52,6 +52,14 @@ double height(double textHeight, double floor, double cap, double openFraction);
 // The text's top edge in a zone; the fade's top edge (above the zone, hidden, unless it overflows).
 double textTop(double boundsHeight, double textHeight, double cap);
 double fadeTop(double textHeight, double cap, double fadeHeight);
+// How many characters (graphemes) a zone of `cap` points over lines `textWidth` wide can show at
+// most: more lines than fit, each of the narrowest characters.
+qsizetype capacity(double textWidth, double cap);
+// The end of `text` the zone lays out: the zone shows the newest lines only, and laying out a
+// long text (one without spaces above all) takes seconds. At least `capacity` characters, whole
+// graphemes, and a start that moves in steps, so the lines shown keep their breaks while the text
+// grows.
+QString shownText(const QString& text, qsizetype capacity);
 } // namespace LiveTextZone
 
 class RecorderViewModel : public QObject {

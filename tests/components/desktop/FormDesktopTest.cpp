@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "components/SchwebePanel.h"
+#include "controller/DictationPipeline.h"
 #include "support/FrontSelectionFakes.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
@@ -36,7 +37,7 @@ TEST(FormDesktop, QuickDictionaryTakesTheKeyboardForItsField) {
     ASSERT_TRUE(panel);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return panel->isExposed() && panel->isActive(); }))
         << "the form holds the keyboard";
-    EXPECT_TRUE(app->forms()->formIsKey());
+    EXPECT_TRUE(anyOwnPanelIsKey(app->dictationPipeline().seams())) << "the dictation knows it";
     for (const char c : {'O', 'm', 'e', 'g', 'a'})
         QTest::keyClick(panel, c);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return quick.model()->draft() == QStringLiteral("Omega"); }));

@@ -10,6 +10,7 @@
 #include "components/SchwebePanel.h"
 #include "controller/DictationPipeline.h"
 #include "devservice/DictationRoutes.h"
+#include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/audio/sim/SimAudioCapture.h"
 #include "session/DictationSession.h"
 #include "support/ControllerState.h"
@@ -278,6 +279,33 @@ TEST_F(Panels, RoundedPanelsShowNoDarkFringeWithoutACompositingManager) {
     shown.save(QDir(binaryDir()).filePath(QStringLiteral("rounded-panel-on-the-desktop.png")));
     EXPECT_TRUE(dark.isEmpty()) << dark.size()
                                 << " dark pixels: " << dark.mid(0, 12).join(u' ').toStdString();
+}
+
+// The answer panel's question field takes the keyboard: the dictation counts the panel as one of
+// the program's own, and a return hold open at that moment drops what it held back.
+TEST(AnswerPanelDesktop, TheAnswerPanelWithTheKeyboardIsOneOfTheProgramsOwnPanels) {
+    ZV_REQUIRE_DESKTOP();
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
+    scheduler().settle();
+    DictationPipeline& c = app.dictationPipeline();
+    auto* desktop = dynamic_cast<sim::SimDesktop*>(app.platform().workspace.get());
+    ASSERT_NE(desktop, nullptr);
+    desktop->addApplication(100, QStringLiteral("org.example.Mail"));
+    desktop->addWindow(100);
+    desktop->setFrontmost(100);
+    c.seams().assistant.presentDictatedAnswer(QStringLiteral("Eine Antwort."));
+    ASSERT_NE(app.answerPanel(), nullptr);
+    auto* panel = qobject_cast<SchwebePanel*>(app.answerPanel()->window());
+    ASSERT_TRUE(panel && scheduler().pumpUntil([&] { return panel->isExposed(); }));
+    EXPECT_FALSE(anyOwnPanelIsKey(c.seams())) << "shown, the panel leaves the keyboard where it was";
+
+    test::returnHold(c).open();
+    ASSERT_TRUE(test::returnHold(c).isOpen());
+    panel->takeFocus();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return panel->isActive(); }));
+    EXPECT_TRUE(anyOwnPanelIsKey(c.seams()));
+    EXPECT_FALSE(test::returnHold(c).isOpen()) << "the held presses were not meant for the target";
+    app.stop();
 }
 
 // A dictation into the answer panel's input shows the dictation's level bars in the panel on a

@@ -1,7 +1,8 @@
 // A small window with a text field and a password field, for tests and benchmarks that read
 // and write a real application's fields over the accessibility bus. Prints "ready" once shown.
 // Lines on standard input change the text field: "hide" turns it into a password field and
-// "show" back into a plain one; each is answered with the same word once done.
+// "show" back into a plain one; "second" opens a second window of this program ("<title> 2", with
+// a text field) in front. Each is answered with the same word once done.
 //   zv-field-window [title] [text]
 
 #include <QApplication>
@@ -48,7 +49,16 @@ int main(int argc, char** argv) {
                 text->setEchoMode(QLineEdit::Password);
             else if (command == "show")
                 text->setEchoMode(QLineEdit::Normal);
-            else
+            else if (command == "second") {
+                auto* second = new QWidget;
+                second->setWindowTitle(window.windowTitle() + QStringLiteral(" 2"));
+                auto* field = new QLineEdit(second);
+                field->setAccessibleName(QStringLiteral("Name"));
+                second->resize(320, 60);
+                second->show();
+                second->activateWindow();
+                field->setFocus();
+            } else
                 continue;
             QTextStream(stdout) << command << Qt::endl;
         }

@@ -1,4 +1,5 @@
 #include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/accessibility/linux/X11FrontWindow.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -355,6 +356,21 @@ struct AtspiAccessibility::Impl {
     // One window is active at a time, and a dictation asks for it many times in a row: the window
     // found last is asked first, and while it still says it is active the search costs one
     // question instead of one for every application and two or more for each of them.
+    // Whether a window with these states is the active one. Chromium never marks its windows
+    // active: a window of the process in front whose name is the front window's title counts.
+    bool isActiveWindow(const AXElement& w, std::optional<std::uint64_t> s) {
+        using namespace detail_AtspiAccessibility;
+        if (!s || (*s & (1ull << StateDefunct)))
+            return false;
+        if (*s & (1ull << StateActive))
+            return true;
+        const auto front = x11FrontWindow();
+        if (!front || pidOf(w.service) != front->pid)
+            return false;
+        Reply name = property(w, kAccessible, QStringLiteral("Name"));
+        return name.error == ax::kSuccess && !name.args.isEmpty() && name.args[0].toString() == front->title;
+    }
+
     std::mutex activeMutex;
     std::optional<std::pair<AXElement, AXElement>> lastActive;
     std::optional<std::pair<AXElement, AXElement>> activeWindow(bool askFocusToo = false) {
@@ -375,15 +391,13 @@ struct AtspiAccessibility::Impl {
             const auto window = stateBits(r[0]);
             const auto field = stateBits(r[1]);
             using namespace detail_AtspiAccessibility;
-            if (window && (*window & (1ull << StateActive)) && !(*window & (1ull << StateDefunct))) {
+            if (isActiveWindow(last->second, window)) {
                 if (field && (*field & (1ull << StateFocused)))
                     keepAskedFocus(*focus);
                 return last;
             }
         } else if (last) {
-            const auto s = states(last->second);
-            if (s && (*s & (1ull << detail_AtspiAccessibility::StateActive)) &&
-                !(*s & (1ull << detail_AtspiAccessibility::StateDefunct)))
+            if (isActiveWindow(last->second, states(last->second)))
                 return last;
         }
         const auto found = searchActiveWindow();
@@ -402,6 +416,18 @@ struct AtspiAccessibility::Impl {
                 if (s && (*s & (1ull << detail_AtspiAccessibility::StateActive)))
                     return std::pair(app, w);
             }
+        }
+        // No window says it is active: the window of the process in front with its title.
+        const auto front = x11FrontWindow();
+        if (!front || front->pid == own)
+            return std::nullopt;
+        for (const AXElement& app : applications()) {
+            if (pidOf(app.service) != front->pid)
+                continue;
+            int error = 0;
+            for (const AXElement& w : children(app, &error))
+                if (isActiveWindow(w, states(w)))
+                    return std::pair(app, w);
         }
         return std::nullopt;
     }
@@ -424,8 +450,7 @@ struct AtspiAccessibility::Impl {
         const auto window = stateBits(r[0]);
         const auto field = stateBits(r[1]);
         using namespace detail_AtspiAccessibility;
-        if (window && (*window & (1ull << StateActive)) && !(*window & (1ull << StateDefunct)) && field &&
-            (*field & (1ull << StateFocused)))
+        if (isActiveWindow(active->second, window) && field && (*field & (1ull << StateFocused)))
             return focus;
         return std::nullopt;
     }
@@ -495,21 +520,38 @@ struct AtspiAccessibility::Impl {
         }
         return found;
     }
+    // Breadth-first, one level at a time: the states and the children of a whole level are asked
+    // together, so a deep tree (a browser's page lies ten levels below its window) costs a round
+    // trip per level rather than two per element.
     std::optional<AXElement> searchFocusBelow(const AXElement& root) {
-        std::vector<AXElement> queue{root};
+        using namespace detail_AtspiAccessibility;
+        std::vector<AXElement> level{root};
         int visited = 0;
-        for (std::size_t i = 0; i < queue.size() && visited < 600; ++i, ++visited) {
-            const AXElement e = queue[i];
-            if (i > 0) {
-                auto s = states(e);
-                if (!s)
-                    continue;
-                if (*s & (1ull << detail_AtspiAccessibility::StateFocused))
-                    return e;
+        for (bool first = true; !level.empty() && visited < 600; first = false) {
+            if (level.size() > std::size_t(600 - visited))
+                level.resize(std::size_t(600 - visited));
+            visited += int(level.size());
+            std::vector<Question> questions;
+            questions.reserve(level.size() * 2);
+            for (const AXElement& e : level) {
+                questions.push_back(stateQuestion(e));
+                questions.push_back({e.service, e.path, kAccessible, QStringLiteral("GetChildren"), {}});
             }
-            int error = 0;
-            for (AXElement& c : children(e, &error))
-                queue.push_back(std::move(c));
+            const std::vector<Reply> r = callAll(questions);
+            std::vector<AXElement> next;
+            for (std::size_t i = 0; i < level.size(); ++i) {
+                const auto s = stateBits(r[2 * i]);
+                if (!first && !s)
+                    continue;
+                if (!first && (*s & (1ull << StateFocused)))
+                    return level[i];
+                const Reply& kids = r[2 * i + 1];
+                if (kids.error != ax::kSuccess || kids.args.isEmpty())
+                    continue;
+                for (const auto& ref : readRefs(kids.args[0].value<QDBusArgument>()))
+                    next.push_back(AXElement{ref.service, ref.path});
+            }
+            level = std::move(next);
         }
         return std::nullopt;
     }
@@ -793,17 +835,20 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
             return {ax::kAttributeUnsupported, {}};
         if (askedFocus && askedFocus->service == e.service)
             return {ax::kSuccess, *askedFocus};
-        auto f = d->focusedBelow(e);
+        // The application's active window first: other windows' documents report a focus too.
+        std::optional<AXElement> f;
+        if (auto active = d->activeWindow(); active && active->first.service == e.service)
+            f = d->focusedBelow(active->second);
+        if (!f)
+            f = d->focusedBelow(e);
         return f ? AXResult{ax::kSuccess, *f} : AXResult{ax::kNoValue, {}};
     }
     if (attribute == QLatin1String("AXFocusedWindow")) {
         if (!appRoot)
             return {ax::kAttributeUnsupported, {}};
-        for (const AXElement& w : d->children(e, &error)) {
-            auto s = d->states(w);
-            if (s && (*s & (1ull << StateActive)))
+        for (const AXElement& w : d->children(e, &error))
+            if (d->isActiveWindow(w, d->states(w)))
                 return {ax::kSuccess, w};
-        }
         return {error == ax::kSuccess ? ax::kNoValue : error, {}};
     }
     if (attribute == QLatin1String("AXFocused")) {
@@ -834,8 +879,14 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
         return {ax::kSuccess, AXSize{double(w), double(h)}};
     }
     if (attribute == QLatin1String("AXURL")) {
-        auto r = d->call(e.service, e.path, kDocument, QStringLiteral("GetAttributeValue"),
-                         {QStringLiteral("DocURL")});
+        // Gecko names the document's address "DocURL", Chromium "URI".
+        Impl::Reply r;
+        for (const char* name : {"DocURL", "URI"}) {
+            r = d->call(e.service, e.path, kDocument, QStringLiteral("GetAttributeValue"),
+                        {QString::fromLatin1(name)});
+            if (r.error != ax::kSuccess || (!r.args.isEmpty() && !r.args[0].toString().isEmpty()))
+                break;
+        }
         if (r.error != ax::kSuccess || r.args.isEmpty() || r.args[0].toString().isEmpty())
             return {r.error == ax::kSuccess ? ax::kNoValue : r.error, {}};
         return {ax::kSuccess, AXUrl{r.args[0].toString()}};
@@ -944,8 +995,10 @@ AXResult AtspiAccessibility::isAttributeSettable(const AXElement& e, const QStri
         const auto ifaces = d->interfaces(e);
         if (!ifaces.count(kText))
             return {ax::kAttributeUnsupported, {}};
+        // A field that takes text says so by its state; Chromium's fields have no EditableText
+        // interface (their text is typed, never set).
         auto s = d->states(e);
-        return {ax::kSuccess, ifaces.count(kEditable) && s && (*s & (1ull << StateEditable))};
+        return {ax::kSuccess, s && (*s & (1ull << StateEditable))};
     }
     if (attribute == QLatin1String("AXSelectedTextRange")) {
         const auto ifaces = d->interfaces(e);

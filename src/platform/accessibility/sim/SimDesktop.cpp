@@ -363,6 +363,13 @@ void SimDesktop::setLatency(std::int64_t pid, Duration latency) {
     if (auto it = apps_.find(pid); it != apps_.end())
         it->second.latency = latency;
 }
+void SimDesktop::setReadLatency(const QString& attribute, Duration latency) {
+    std::lock_guard lock(mutex_);
+    if (latency > Duration::zero())
+        readLatency_[attribute] = latency;
+    else
+        readLatency_.erase(attribute);
+}
 void SimDesktop::setActivationRefused(bool refused) {
     std::lock_guard lock(mutex_);
     activationRefused_ = refused;
@@ -442,7 +449,7 @@ void SimDesktop::setMessagingTimeout(const AXElement& element, Duration timeout)
         n->timeout = timeout;
 }
 
-bool SimDesktop::delayFor(const AXElement& element) {
+bool SimDesktop::delayFor(const AXElement& element, const QString& attribute) {
     Duration latency{0};
     Duration timeout = ax::kMessagingTimeout;
     {
@@ -452,6 +459,8 @@ bool SimDesktop::delayFor(const AXElement& element) {
             return true;
         if (auto it = apps_.find(n->pid); it != apps_.end())
             latency = it->second.latency;
+        if (auto it = readLatency_.find(attribute); !attribute.isEmpty() && it != readLatency_.end())
+            latency += it->second;
         if (n->timeout)
             timeout = *n->timeout;
     }
@@ -628,7 +637,7 @@ AXResult SimDesktop::parameterizedLocked(Node& n, const QString& attribute, cons
 
 AXResult SimDesktop::copyAttribute(const AXElement& element, const QString& attribute) {
     note(QStringLiteral("get ") + attribute);
-    if (!delayFor(element))
+    if (!delayFor(element, attribute))
         return {ax::kCannotComplete, {}};
     std::lock_guard lock(mutex_);
     if (!trusted_)

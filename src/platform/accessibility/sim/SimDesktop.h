@@ -92,6 +92,9 @@ public:
     // Every call to the application's elements takes this long (virtual time); at or beyond an
     // element's messaging time-out it answers kCannotComplete after the time-out.
     void setLatency(std::int64_t pid, Duration latency);
+    // Every read of `attribute` takes this long more (virtual time), with the same time-out;
+    // zero ends it.
+    void setReadLatency(const QString& attribute, Duration latency);
     // Activation requests are refused, or take effect after `delay` on the main queue.
     void setActivationRefused(bool refused);
     void setActivationDelay(Duration delay);
@@ -136,6 +139,7 @@ public:
     bool isTerminated(const RunningApplication& app) override;
     bool activate(const RunningApplication& app) override;
     std::int64_t ownPid() const override;
+    const BrowserTable& browsers() const override { return BrowserTable::simulatedDesktop(); }
 
     // InputState
     std::uint64_t keyDownCount() override;
@@ -156,7 +160,7 @@ private:
     Node* nodeLocked(const AXElement& element);
     Id addNodeLocked(std::int64_t pid, Id parent, const QString& role);
     // Waits out the application's latency; false when the call times out.
-    bool delayFor(const AXElement& element);
+    bool delayFor(const AXElement& element, const QString& attribute = {});
     void note(const QString& call);
     AXResult readLocked(Node& node, const QString& attribute);
     AXResult parameterizedLocked(Node& node, const QString& attribute, const AXValue& parameter);
@@ -174,6 +178,7 @@ private:
     bool trusted_ = true;
     bool activationRefused_ = false;
     Duration activationDelay_{0};
+    std::map<QString, Duration> readLatency_;
     int activationRequests_ = 0;
     std::uint64_t keys_ = 0;
     std::uint32_t clicks_ = 0;

@@ -1,4 +1,5 @@
 #include "platform/eventtap/linux/X11EventTap.h"
+#include "platform/events/linux/X11Connection.h"
 
 #include "foundation/EventLoopQueue.h"
 #include "foundation/Scheduler.h"
@@ -528,7 +529,7 @@ private:
 X11EventTap::X11EventTap() : counters_(std::make_shared<X11InputCounters>()) {}
 
 bool X11EventTap::isTrusted() const {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = X11Connection::open();
     if (!display)
         return false;
     const bool ok = detail_X11EventTap::hasExtensions(display, nullptr);
@@ -540,7 +541,7 @@ std::unique_ptr<EventTapSession> X11EventTap::create(const std::shared_ptr<Event
                                                      std::shared_ptr<EventTapSink> sink) {
     if (!queue)
         return nullptr;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = X11Connection::open();
     if (!display)
         return nullptr;
     int opcode = 0;

@@ -1,4 +1,5 @@
 #include "platform/inputstate/linux/X11InputState.h"
+#include "platform/events/linux/X11Connection.h"
 
 #include "platform/events/linux/X11OwnKeys.h"
 
@@ -13,9 +14,10 @@
 namespace zv {
 
 struct X11InputState::Impl {
-    Display* events = nullptr; // main thread: raw events
+    Display* events = nullptr; // raw events, under `eventsMutex`
     Display* state = nullptr;  // any thread, under the mutex: modifier queries
     std::mutex mutex;
+    std::mutex eventsMutex;
     int xiOpcode = -1;
     std::unique_ptr<QSocketNotifier> notifier;
     // The keys this process posts come from the XTEST device too; they are not the user's.
@@ -25,8 +27,8 @@ struct X11InputState::Impl {
 
 X11InputState::X11InputState(std::shared_ptr<Accessibility> accessibility)
     : d(std::make_unique<Impl>()), accessibility_(std::move(accessibility)) {
-    d->state = XOpenDisplay(nullptr);
-    d->events = XOpenDisplay(nullptr);
+    d->state = X11Connection::open();
+    d->events = X11Connection::open();
     if (!d->events)
         return;
     int event = 0, error = 0;
@@ -68,6 +70,23 @@ X11InputState::~X11InputState() {
 }
 
 void X11InputState::onEvents() {
+    std::lock_guard lock(d->eventsMutex);
+    takeEvents();
+}
+
+// The counts include every press the server had made before the question: a command started by a
+// key reads a count that holds that key, not one its raw event is still on the way to.
+void X11InputState::catchUp() {
+    std::lock_guard lock(d->eventsMutex);
+    if (!d->events)
+        return;
+    XSync(d->events, False);
+    takeEvents();
+}
+
+void X11InputState::takeEvents() {
+    if (!d->events)
+        return;
     while (XPending(d->events) > 0) {
         XEvent e;
         XNextEvent(d->events, &e);
@@ -93,9 +112,11 @@ void X11InputState::onEvents() {
 }
 
 std::uint64_t X11InputState::keyDownCount() {
+    catchUp();
     return keys_.load();
 }
 std::uint32_t X11InputState::mouseDownCount() {
+    catchUp();
     return clicks_.load();
 }
 

@@ -29,6 +29,11 @@ private Q_SLOTS:
     void onEvents();
 
 private:
+    // Both under the events lock: reads what the server has sent (after a round trip, so that
+    // nothing it made before is left on the way).
+    void catchUp();
+    void takeEvents();
+
     struct Impl;
     std::unique_ptr<Impl> d;
     std::shared_ptr<Accessibility> accessibility_;

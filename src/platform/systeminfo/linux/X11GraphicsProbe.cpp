@@ -1,3 +1,4 @@
+#include "platform/events/linux/X11Connection.h"
 #include "platform/systeminfo/linux/LinuxSystemInfo.h"
 
 #include <X11/Xlib.h>
@@ -5,7 +6,7 @@
 namespace zv {
 
 std::optional<bool> X11DirectRenderingProbe::directRendering() const {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = X11Connection::open();
     if (!display)
         return std::nullopt;
     int opcode = 0;

@@ -1,4 +1,5 @@
 #include "platform/workspace/linux/X11Workspace.h"
+#include "platform/events/linux/X11Connection.h"
 
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
@@ -14,8 +15,14 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <map>
+#include <optional>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <map>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zv::detail_X11Workspace {
@@ -54,9 +61,45 @@ inline QString utf8Property(Display* dpy, Window w, Atom property, Atom type) {
     return out;
 }
 
+inline QString windowClass(Display* dpy, Window w) {
+    XClassHint hint{};
+    if (!XGetClassHint(dpy, w, &hint))
+        return {};
+    QString out = hint.res_class ? QString::fromLocal8Bit(hint.res_class) : QString();
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return out;
+}
+
+// A descriptor that becomes readable once the process has ended; -1 where the kernel has none.
+inline int processEndDescriptor(std::int64_t pid) {
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// The processes with windows are watched; one that closed its windows stays watched until it
+// ends, up to this many at once.
+constexpr std::size_t kMaxWatchedProcesses = 256;
+
 } // namespace zv::detail_X11Workspace
 
 namespace zv {
+
+struct X11Workspace::ProcessWatch {
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    ~ProcessWatch() {
+        notifier.reset();
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 struct X11Workspace::Impl {
     std::mutex mutex; // guards `display` (Xlib connections are not shared between threads here)
@@ -66,6 +109,9 @@ struct X11Workspace::Impl {
     Atom active = None, clientList = None, wmPid = None, wmName = None, utf8 = None;
     Atom currentDesktop = None; // on the `events` connection
     Window lastActive = 0;
+    // The window each program had in front last: activating the program brings that one back,
+    // as the user left it, not whichever of its windows was mapped first.
+    std::map<std::int64_t, Window> lastActiveByPid;
 
     std::optional<std::int64_t> pidOfLocked(Window w) {
         auto v = detail_X11Workspace::cardinals(display, w, wmPid, XA_CARDINAL);
@@ -81,12 +127,19 @@ struct X11Workspace::Impl {
         auto v = detail_X11Workspace::cardinals(display, DefaultRootWindow(display), clientList, XA_WINDOW);
         return std::vector<Window>(v.begin(), v.end());
     }
+    // The class of the first client window of the process.
+    QString classOfLocked(std::int64_t pid) {
+        for (Window w : clientsLocked())
+            if (pidOfLocked(w) == pid)
+                return detail_X11Workspace::windowClass(display, w);
+        return {};
+    }
 };
 
 X11Workspace::X11Workspace() : X11Workspace(QDBusConnection::systemBus()) {}
 
 X11Workspace::X11Workspace(QDBusConnection system) : d(std::make_unique<Impl>()) {
-    d->display = XOpenDisplay(nullptr);
+    d->display = X11Connection::open();
     if (d->display) {
         d->active = XInternAtom(d->display, "_NET_ACTIVE_WINDOW", False);
         d->clientList = XInternAtom(d->display, "_NET_CLIENT_LIST", False);
@@ -94,7 +147,7 @@ X11Workspace::X11Workspace(QDBusConnection system) : d(std::make_unique<Impl>())
         d->wmName = XInternAtom(d->display, "_NET_WM_NAME", False);
         d->utf8 = XInternAtom(d->display, "UTF8_STRING", False);
     }
-    d->events = XOpenDisplay(nullptr);
+    d->events = X11Connection::open();
     if (d->events) {
         d->currentDesktop = XInternAtom(d->events, "_NET_CURRENT_DESKTOP", False);
         XSelectInput(d->events, DefaultRootWindow(d->events), PropertyChangeMask);
@@ -102,6 +155,7 @@ X11Workspace::X11Workspace(QDBusConnection system) : d(std::make_unique<Impl>())
         d->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d->events), QSocketNotifier::Read);
         connect(d->notifier.get(), &QSocketNotifier::activated, this, &X11Workspace::onXEvents);
     }
+    watchProcesses();
     if (system.isConnected()) {
         system.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
                        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
@@ -159,6 +213,7 @@ void X11Workspace::followSession(QDBusConnection system) {
 }
 
 X11Workspace::~X11Workspace() {
+    watched_.clear();
     d->notifier.reset();
     if (d->events)
         XCloseDisplay(d->events);
@@ -178,6 +233,11 @@ std::optional<RunningApplication> X11Workspace::runningApplication(std::int64_t 
     app.name = app.bundleId;
     app.bundlePath = info.absolutePath();
     app.startTime = *start;
+    {
+        std::lock_guard lock(d->mutex);
+        if (d->display)
+            app.windowClass = d->classOfLocked(pid);
+    }
     const QDir folder(app.bundlePath);
     app.electron = folder.exists(QStringLiteral("resources/app.asar")) ||
                    folder.exists(QStringLiteral("resources/electron.asar"));
@@ -196,6 +256,8 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
             return std::nullopt;
         pid = d->pidOfLocked(w);
         title = detail_X11Workspace::utf8Property(d->display, w, d->wmName, d->utf8);
+        if (pid)
+            d->lastActiveByPid[*pid] = w;
     }
     if (!pid)
         return std::nullopt;
@@ -231,22 +293,28 @@ bool X11Workspace::activate(const RunningApplication& app) {
     std::lock_guard lock(d->mutex);
     if (!d->display)
         return false;
+    // The program's window it had in front last, while it still has it; else its first one.
+    std::optional<Window> target;
+    const auto last = d->lastActiveByPid.find(app.pid);
     for (Window w : d->clientsLocked()) {
         if (d->pidOfLocked(w) != app.pid)
             continue;
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = d->active;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 2; // a pager's request: window managers honour it
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d->display, DefaultRootWindow(d->display), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        XFlush(d->display);
-        return true;
+        if (!target || (last != d->lastActiveByPid.end() && w == last->second))
+            target = w;
     }
-    return false;
+    if (!target)
+        return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = *target;
+    e.xclient.message_type = d->active;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2; // a pager's request: window managers honour it
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d->display, DefaultRootWindow(d->display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d->display);
+    return true;
 }
 
 std::int64_t X11Workspace::ownPid() const {
@@ -284,9 +352,50 @@ void X11Workspace::onAccessibilityStatus(const QString&, const QVariantMap&, con
     Q_EMIT accessibilityApiChanged();
 }
 
+void X11Workspace::watchProcesses() {
+    using namespace detail_X11Workspace;
+    std::vector<std::int64_t> pids;
+    {
+        std::lock_guard lock(d->mutex);
+        if (!d->display)
+            return;
+        for (Window w : d->clientsLocked())
+            if (auto pid = d->pidOfLocked(w))
+                pids.push_back(*pid);
+        if (const Window w = d->activeLocked())
+            if (auto pid = d->pidOfLocked(w))
+                pids.push_back(*pid);
+    }
+    for (const std::int64_t pid : pids) {
+        if (pid <= 1 || pid == ownPid() || watched_.count(pid) || watched_.size() >= kMaxWatchedProcesses)
+            continue;
+        const int fd = processEndDescriptor(pid);
+        if (fd < 0)
+            continue;
+        auto& watch = watched_[pid];
+        watch = std::make_unique<ProcessWatch>();
+        watch->fd = fd;
+        watch->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connect(watch->notifier.get(), &QSocketNotifier::activated, this, [this, pid] { processEnded(pid); });
+    }
+}
+
+void X11Workspace::processEnded(std::int64_t pid) {
+    auto it = watched_.find(pid);
+    if (it == watched_.end())
+        return;
+    // The notifier is the sender: it goes once this delivery is over.
+    QSocketNotifier* notifier = it->second->notifier.release();
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    watched_.erase(it);
+    Q_EMIT applicationTerminated(pid);
+}
+
 void X11Workspace::onXEvents() {
     bool activeChanged = false;
     bool desktopChanged = false;
+    bool clientsChanged = false;
     while (XPending(d->events) > 0) {
         XEvent e;
         XNextEvent(d->events, &e);
@@ -296,7 +405,11 @@ void X11Workspace::onXEvents() {
             activeChanged = true;
         else if (e.xproperty.atom == d->currentDesktop)
             desktopChanged = true;
+        else if (e.xproperty.atom == d->clientList)
+            clientsChanged = true;
     }
+    if (clientsChanged || activeChanged)
+        watchProcesses();
     if (desktopChanged)
         Q_EMIT activeSpaceDidChange();
     if (!activeChanged)

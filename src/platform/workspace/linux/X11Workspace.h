@@ -1,13 +1,17 @@
 #pragma once
 // The workspace on an X11 desktop: the front window from EWMH (_NET_ACTIVE_WINDOW, _NET_WM_PID),
 // activation through the window manager, programs from /proc, and the session's moments from
-// D-Bus (logind's sleep and session signals, the screen saver, the accessibility status).
+// D-Bus (logind's sleep and session signals, the screen saver, the accessibility status). Every
+// process that shows a window (or is in front) is watched through a process descriptor: its end
+// is announced as applicationTerminated, also when it closed its last window a while before.
 
 #include "platform/process/linux/ProcProcessTable.h"
 #include "platform/workspace/Workspace.h"
 
 #include <QDBusConnection>
 
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace zv {
@@ -26,6 +30,7 @@ public:
     bool isTerminated(const RunningApplication& app) override;
     bool activate(const RunningApplication& app) override;
     std::int64_t ownPid() const override;
+    const BrowserTable& browsers() const override { return BrowserTable::linuxDesktop(); }
 
 private Q_SLOTS:
     void onPrepareForSleep(bool start);
@@ -42,6 +47,12 @@ private:
     // Follows the lock, unlock and activity of the session this program runs in, once logind has
     // named that session's object (its signals come from there, never from an alias).
     void followSession(QDBusConnection system);
+    // Watches every process with a client window or the front window that is not watched yet.
+    void watchProcesses();
+    void processEnded(std::int64_t pid);
+
+    struct ProcessWatch;
+    std::map<std::int64_t, std::unique_ptr<ProcessWatch>> watched_;
 
     struct Impl;
     std::unique_ptr<Impl> d;
