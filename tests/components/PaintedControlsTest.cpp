@@ -19,6 +19,7 @@
 #include "support/WindowClick.h"
 
 #include <QAccessible>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPicture>
@@ -27,6 +28,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegion>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -541,6 +543,35 @@ TEST(PaintedControls, ANavListShowsARowPerEntryAndReportsTheOneClicked) {
     EXPECT_EQ(konto->parentItem(), nullptr);
     EXPECT_EQ(s.root->findChildren<QQuickItem*>(QStringLiteral("nav-konto")), QList<QQuickItem*>{start})
         << "the row that went is no longer found by its name";
+}
+
+// A window that comes up under a pointer at rest shows no row as hovered until the pointer moves:
+// only the active row is framed. Once the pointer has moved, a row shows as hovered as it enters.
+TEST(PaintedControls, ANavRowUnderAPointerAtRestShowsHoveredOnceThePointerMoves) {
+    // The pointer rests where the second row comes up.
+    const QPointF onWords(100, 38 + 18);
+    const QPoint windowAt(40, 40);
+    const QPoint cursorBefore = QCursor::pos();
+    QCursor::setPos(windowAt + onWords.toPoint());
+    const auto restore = qScopeGuard([&] { QCursor::setPos(cursorBefore); });
+    auto s = controlScene(QStringLiteral("x: 40; y: 40; width: 300; height: 200"), QStringLiteral(R"(
+    ZVNavRow { objectName: "home"; width: 212; iconName: "zv-house"; title: "Home"; isActive: true }
+    ZVNavRow { objectName: "words"; y: 38; width: 212; iconName: "zv-person"; title: "Wörterbuch" }
+)"));
+    ASSERT_TRUE(s.root);
+    QQuickItem* words = s.item("words");
+    ASSERT_TRUE(words);
+    ASSERT_EQ(s.window->mapToGlobal(onWords.toPoint()), windowAt + onWords.toPoint());
+    sendMove(s.window, onWords);
+    EXPECT_FALSE(words->property("isHovering").toBool()) << "the window came up under the pointer";
+    sendMove(s.window, onWords + QPointF(1, 0));
+    EXPECT_TRUE(words->property("isHovering").toBool());
+    sendMove(s.window, QPointF(260, 180));
+    EXPECT_FALSE(words->property("isHovering").toBool());
+    sendMove(s.window, onWords);
+    EXPECT_TRUE(words->property("isHovering").toBool()) << "entered by a pointer that moves";
+    // The pointer goes back where it was, for the windows of later tests.
+    sendMove(s.window, s.window->mapFromGlobal(QPointF(cursorBefore)));
 }
 
 // A list draws its rows as each row draws itself, again once a row changes; its action row

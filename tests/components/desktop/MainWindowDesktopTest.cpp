@@ -4,7 +4,10 @@
 
 #include "XInput.h"
 #include "app/Application.h"
+#include "foundation/AppInfo.h"
+#include "foundation/ApplicationPaths.h"
 #include "foundation/UserDefaults.h"
+#include "models/Language.h"
 #include "shell/UpdaterController.h"
 #include "stores/AppRouter.h"
 #include "stores/DictionaryStore.h"
@@ -300,10 +303,15 @@ TEST(MainWindowDesktop, TheTranslationPageChoosesLanguagesThroughTheSharedPicker
 // The main menu with the pointer and the keys of the desktop, under the software renderer (whose
 // frames come late): a menu closed with Escape opens again on the next click on its title, and the
 // first click on the about item, before the menu's first frame, shows the about panel in front.
-TEST(MainWindowDesktop, TheMenusOpenAgainAfterEscapeAndAboutComesUpOnTheFirstClick) {
-    using namespace detail_MainWindowDesktopTest;
-    ZV_REQUIRE_DESKTOP();
+namespace detail_MainWindowDesktopTest {
+
+void menusAfterEscapeAndAboutOnTheFirstClick(AppUILanguage language, const char* aboutTitle) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    {
+        UserDefaults defaults(ApplicationPaths(AppInfo::current().bundleIdentifier).defaultsFile());
+        UILanguage::choose(defaults, language);
+        defaults.flush();
+    }
     ServiceFixture server;
     Application app(signedInOptions(server));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));
@@ -339,10 +347,11 @@ TEST(MainWindowDesktop, TheMenusOpenAgainAfterEscapeAndAboutComesUpOnTheFirstCli
     ASSERT_TRUE(scheduler().pumpUntil([&] { return shown(1); }));
     ASSERT_TRUE(input.tap("Escape"));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !shown(1); }));
-    window->grabWindow().save(QDir(dir).filePath(QStringLiteral("after-escape.png")));
+    window->grabWindow().save(QDir(dir).filePath(QStringLiteral("%1-after-escape.png").arg(toRaw(language))));
     click(title(1));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return shown(1); })) << "the click after Escape opens the menu";
-    window->grabWindow().save(QDir(dir).filePath(QStringLiteral("open-after-escape.png")));
+    window->grabWindow().save(
+        QDir(dir).filePath(QStringLiteral("%1-open-after-escape.png").arg(toRaw(language))));
     ASSERT_TRUE(input.tap("Escape"));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !shown(1); }));
 
@@ -357,9 +366,23 @@ TEST(MainWindowDesktop, TheMenusOpenAgainAfterEscapeAndAboutComesUpOnTheFirstCli
     click(about);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return app.aboutPanel() && app.aboutPanel()->isExposed(); }))
         << "the first click on the about item shows the panel";
-    EXPECT_TRUE(scheduler().pumpUntil([&] { return input.hasFocus("Über ZelvanVoice"); }))
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return input.hasFocus(aboutTitle); }))
         << "the active window is " << input.activeTitle();
     app.stop();
+}
+
+} // namespace detail_MainWindowDesktopTest
+
+TEST(MainWindowDesktop, TheMenusOpenAgainAfterEscapeAndAboutComesUpOnTheFirstClickInGerman) {
+    ZV_REQUIRE_DESKTOP();
+    detail_MainWindowDesktopTest::menusAfterEscapeAndAboutOnTheFirstClick(AppUILanguage::de,
+                                                                          "Über ZelvanVoice");
+}
+
+TEST(MainWindowDesktop, TheMenusOpenAgainAfterEscapeAndAboutComesUpOnTheFirstClickInEnglish) {
+    ZV_REQUIRE_DESKTOP();
+    detail_MainWindowDesktopTest::menusAfterEscapeAndAboutOnTheFirstClick(AppUILanguage::en,
+                                                                          "About ZelvanVoice");
 }
 
 } // namespace zv::test

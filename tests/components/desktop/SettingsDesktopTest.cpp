@@ -8,10 +8,13 @@
 #include "app/Application.h"
 #include "components/HotkeyRecorderModel.h"
 #include "components/Links.h"
+#include "foundation/AppInfo.h"
+#include "foundation/ApplicationPaths.h"
 #include "foundation/UserDefaults.h"
 #include "history/HistoryStore.h"
 #include "models/DictationCommand.h"
 #include "models/DisplayEnums.h"
+#include "models/Language.h"
 #include "platform/relaunch/sim/SimRelauncher.h"
 #include "stores/AppRouter.h"
 #include "stores/SettingsKeys.h"
@@ -449,12 +452,19 @@ TEST(SettingsDesktop, TesterPageSwitchesProbeAndHelpOnARealDesktop) {
     app.stop();
 }
 
-TEST(SettingsDesktop, ScrolledPagesLeaveNoTrailUnderTheSoftwareRenderer) {
-    using namespace detail_SettingsDesktopTest;
-    ZV_REQUIRE_DESKTOP();
+namespace detail_SettingsDesktopTest {
+
+// Every settings page scrolled down to its end and back with the wheel, in the interface
+// language `language`; each page is kept as it shows at its end in settings-trails.
+void scrollEveryPageUnderTheSoftwareRenderer(AppUILanguage language) {
     // Qt's software renderer, as where there is no GPU (a virtual machine, a remote desktop): each
     // frame draws only what changed, over what the frames before it left on screen.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    {
+        UserDefaults defaults(ApplicationPaths(AppInfo::current().bundleIdentifier).defaultsFile());
+        UILanguage::choose(defaults, language);
+        defaults.flush();
+    }
     ServiceFixture server;
     Application app(signedInOptions(server));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));
@@ -550,6 +560,9 @@ TEST(SettingsDesktop, ScrolledPagesLeaveNoTrailUnderTheSoftwareRenderer) {
                         << "x" << inside.height() << ", scrolled to "
                         << flickable->property("contentY").toReal();
                 }
+                if (end == std::string_view("atYEnd") && flickable->property("atYEnd").toBool())
+                    shown.save(
+                        QDir(dir).filePath(QStringLiteral("%1-%2-end.png").arg(toRaw(language), name)));
                 // Within the page, what was scrolled into view was drawn there.
                 const Trail stale = trailOutside(shown, fresh, bar);
                 EXPECT_EQ(stale.pixels, 0) << "first at " << stale.first.x() << "," << stale.first.y()
@@ -558,6 +571,18 @@ TEST(SettingsDesktop, ScrolledPagesLeaveNoTrailUnderTheSoftwareRenderer) {
         }
     }
     app.stop();
+}
+
+} // namespace detail_SettingsDesktopTest
+
+TEST(SettingsDesktop, ScrolledPagesLeaveNoTrailUnderTheSoftwareRendererInGerman) {
+    ZV_REQUIRE_DESKTOP();
+    detail_SettingsDesktopTest::scrollEveryPageUnderTheSoftwareRenderer(AppUILanguage::de);
+}
+
+TEST(SettingsDesktop, ScrolledPagesLeaveNoTrailUnderTheSoftwareRendererInEnglish) {
+    ZV_REQUIRE_DESKTOP();
+    detail_SettingsDesktopTest::scrollEveryPageUnderTheSoftwareRenderer(AppUILanguage::en);
 }
 
 // What a screen reader reads on every settings page, over AT-SPI: every control it can move to is
