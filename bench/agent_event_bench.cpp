@@ -1,5 +1,5 @@
-// The path of one agent hook event through the app: frame decode, normalisation and the
-// inbox insert (with order, trimming to 500 items and completion markers).
+// The path of one agent hook event through the app: frame decode, the one read of its payload,
+// normalisation and the inbox insert (with order, trimming to 500 items and completion markers).
 #include "agent/AgentInboxStore.h"
 #include "agent/wire/AgentWireFrame.h"
 
@@ -56,9 +56,9 @@ BENCHMARK(BM_AgentFrameDecode);
 
 static void BM_AgentNormalize(benchmark::State& state) {
     using namespace zv::detail_agent_event_bench;
-    std::vector<QByteArray> payloads;
+    std::vector<std::string> payloads;
     for (int i = 0; i < kPool; ++i)
-        payloads.push_back(QByteArray::fromStdString(payload(i)));
+        payloads.push_back(payload(i));
     zv::AgentEventNormalizer normalizer(zv::AgentCapabilityMatrix::claudeCode());
     const QList<zv::AgentInboxItem> items;
     const QMap<QString, zv::AgentSessionInfo> sessions;
@@ -66,7 +66,9 @@ static void BM_AgentNormalize(benchmark::State& state) {
     const zv::AgentNormalizationContext context{&items, &sessions, &markers, {}};
     std::size_t i = 0;
     for (auto _ : state) {
-        auto result = normalizer.normalize(payloads[i++ % payloads.size()], context);
+        // Read as the socket reads it, then normalised.
+        auto result =
+            normalizer.normalize(zv::wire::AgentHookEvent::lesen(payloads[i++ % payloads.size()]), context);
         benchmark::DoNotOptimize(result);
     }
 }
@@ -90,7 +92,7 @@ static void BM_AgentEventIntake(benchmark::State& state) {
         }
         auto decoded = reader.append(pool[i++]);
         for (const auto& frame : *decoded) {
-            auto result = store->ereignisVerarbeiten(QByteArray::fromStdString(frame.payload),
+            auto result = store->ereignisVerarbeiten(zv::wire::AgentHookEvent::lesen(frame.payload),
                                                      QStringLiteral("claude_code"));
             benchmark::DoNotOptimize(result);
         }

@@ -174,7 +174,7 @@ void InboxChangeToUpdatedCard(benchmark::State& state) {
             store.einfuegenOderErsetzen(item);
             QCoreApplication::processEvents();
             const int neu = karten.zeileFuer(item.id.toString(QUuid::WithoutBraces));
-            if (neu < 0 || karten.werte(neu).value(QStringLiteral("essence")).toString() != item.essence)
+            if (neu < 0 || karten.werte(neu).essence != item.essence)
                 qFatal("agent_panel_bench: the card did not follow the inbox");
             times.push_back(millisecondsSince(start));
         }

@@ -67,10 +67,10 @@ void oneLongDictation(benchmark::State& state) {
         desktop->focus(field);
         auto board = std::make_shared<sim::SimPasteboard>();
 
-        auto c = DirectDictationCoordinator::create(&fx, nullptr, test::unavailablePeers);
-        c->targetBinding = captureInsertionTarget(fx, std::nullopt);
-        c->targetPasteElement = c->targetBinding->pasteElement;
-        c->sessionMainLanguage = QStringLiteral("de");
+        live::Setup setup;
+        setup.targetBinding = captureInsertionTarget(fx, std::nullopt);
+        setup.sessionMainLanguage = QStringLiteral("de");
+        auto c = DirectDictationCoordinator::create(&fx, nullptr, test::unavailablePeers, std::move(setup));
         c->setPaste(std::make_shared<InstantPaste>(board, desktop, field));
         std::vector<double> perSegment;
         perSegment.reserve(kSegments);
@@ -80,7 +80,7 @@ void oneLongDictation(benchmark::State& state) {
             perSegment.push_back(
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
-        if (c->endReason != live::EndReason::normal || c->sentBlocks.size() != std::size_t(kSegments))
+        if (!desktop->value(field).endsWith(segment(kSegments - 1)))
             state.SkipWithError("live delivery ended early");
         double a = 0, b = 0;
         for (int i = 0; i < 100; ++i) {

@@ -187,13 +187,6 @@ QString AgentEventNormalizer::essence(AgentEventKind kind, const std::optional<Q
     }
 }
 
-AgentNormalizationResult AgentEventNormalizer::normalize(const QByteArray& payload,
-                                                         const AgentNormalizationContext& context) {
-    return normalize(
-        wire::AgentHookEvent::lesen(std::string_view(payload.constData(), std::size_t(payload.size()))),
-        context);
-}
-
 AgentNormalizationResult AgentEventNormalizer::normalize(const std::optional<wire::AgentHookEvent>& event,
                                                          const AgentNormalizationContext& context) {
     using namespace detail_AgentEventNormalizer;

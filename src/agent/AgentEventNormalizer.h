@@ -95,11 +95,9 @@ class AgentEventNormalizer {
 public:
     explicit AgentEventNormalizer(AgentCapabilityMatrix matrix) : matrix_(std::move(matrix)) {}
 
-    // The event as it arrived (none: its payload was not a JSON object).
+    // The event as the socket read it (none: its payload was not a JSON object).
     AgentNormalizationResult normalize(const std::optional<wire::AgentHookEvent>& event,
                                        const AgentNormalizationContext& context);
-    // Reads the payload once, then as above.
-    AgentNormalizationResult normalize(const QByteArray& payload, const AgentNormalizationContext& context);
 
     const AgentCapabilityMatrix& matrix() const { return matrix_; }
     const AgentEventCounters& counters() const { return counters_; }

@@ -23,13 +23,6 @@ QString trimmedText(const QString& s) {
 
 } // namespace detail_AgentInboxLifecycle
 
-AgentNormalizationResult AgentInboxStore::ereignisVerarbeiten(const QByteArray& payload,
-                                                              const QString& adapter) {
-    return ereignisVerarbeiten(
-        wire::AgentHookEvent::lesen(std::string_view(payload.constData(), std::size_t(payload.size()))),
-        adapter);
-}
-
 AgentNormalizationResult
 AgentInboxStore::ereignisVerarbeiten(const std::optional<wire::AgentHookEvent>& event,
                                      const QString& adapter) {

@@ -112,11 +112,9 @@ public:
     void persistierenZumEnde(std::shared_ptr<Latch> geschrieben);
 
     // Request lifecycle.
-    // A hook event as it arrived (none: its payload was not a JSON object), and the same from the
-    // payload's bytes, read once.
+    // A hook event as the socket read it (none: its payload was not a JSON object).
     AgentNormalizationResult ereignisVerarbeiten(const std::optional<wire::AgentHookEvent>& event,
                                                  const QString& adapter);
-    AgentNormalizationResult ereignisVerarbeiten(const QByteArray& payload, const QString& adapter);
     void ergebnisAnwenden(const AgentNormalizationResult& result);
     void beobachtungAnwenden(const AgentSessionObservation& observation);
     void einfuegenOderErsetzen(const AgentInboxItem& item);

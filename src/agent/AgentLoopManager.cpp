@@ -11,7 +11,6 @@
 #include "audio/MicrophoneOccupancy.h"
 #include "diagnostics/DeviceTelemetry.h"
 #include "foundation/DispatchQueue.h"
-#include "foundation/Json.h"
 #include "foundation/Latch.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
@@ -20,11 +19,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QPointer>
 #include <QTimeZone>
 #include <chrono>
-#include <nlohmann/json.hpp>
 
 namespace zv {
 
@@ -42,12 +39,6 @@ template <class E> E gelesen(const UserDefaults* defaults, const QString& key, E
     if (!raw)
         return fallback;
     return fromRaw<E>(*raw).value_or(fallback);
-}
-
-std::optional<QString> sessionIdVon(const QJsonObject& event) {
-    if (auto id = json::string(event, u"session_id"))
-        return id;
-    return json::string(event, u"sessionId");
 }
 
 std::optional<QString> textVon(const wire::AgentHookEvent& event, std::string_view key) {
@@ -90,13 +81,6 @@ std::optional<TelemetryEvent::AgentEventRejection> ablehnungsGrund(AgentDropReas
 
 constexpr auto kNonceGedaechtnis = 300s;
 constexpr std::int64_t kFrageStandard = 600, kFrageMinimum = 60;
-
-std::optional<QString> nlohmannText(const nlohmann::json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
 
 bool istInstalliert(const AgentIntegrationStatus& status) {
     return status.kind == AgentIntegrationStatus::Kind::installiert;
@@ -373,30 +357,32 @@ void AgentLoopManager::empfaengerStarten() {
     const QPointer<AgentLoopManager> self(this);
     auto server = std::make_unique<AgentSocketServer>(verzeichnis_);
     connect(server.get(), &AgentSocketServer::hookPayload, this,
-            [self, generation](const QByteArray& payload, const QString& adapter) {
+            [self, generation](const std::optional<wire::AgentHookEvent>& event, const QString& adapter) {
                 // The server reports on the main thread; the hop keeps the intake out of its read.
-                MainQueue::instance().async([self, generation, payload, adapter] {
+                MainQueue::instance().async([self, generation, event, adapter] {
                     if (!self || self->eingangsGeneration_ != generation || !self->agentModusBereit())
                         return;
-                    self->hookEreignisAnnehmen(payload, adapter);
+                    self->hookEreignisAnnehmen(event, adapter);
                 });
             });
     connect(server.get(), &AgentSocketServer::mcpRequest, this,
-            [self, generation](const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung> verbindung) {
-                MainQueue::instance().async([self, generation, payload, verbindung] {
+            [self, generation](const std::optional<wire::AgentRequest>& anfrage,
+                               std::shared_ptr<AgentMcpVerbindung> verbindung) {
+                MainQueue::instance().async([self, generation, anfrage, verbindung] {
                     if (!self || self->eingangsGeneration_ != generation || !self->agentModusBereit()) {
                         schliessen(verbindung);
                         return;
                     }
-                    self->anfrageEmpfangen(payload, verbindung);
+                    self->anfrageEmpfangen(anfrage, verbindung);
                 });
             });
-    connect(server.get(), &AgentSocketServer::mcpCancel, this, [self, generation](const QByteArray& payload) {
-        MainQueue::instance().async([self, generation, payload] {
-            if (self && self->eingangsGeneration_ == generation)
-                self->abbruchEmpfangen(payload);
-        });
-    });
+    connect(server.get(), &AgentSocketServer::mcpCancel, this,
+            [self, generation](const std::optional<wire::AgentCancel>& abbruch) {
+                MainQueue::instance().async([self, generation, abbruch] {
+                    if (self && self->eingangsGeneration_ == generation)
+                        self->abbruchEmpfangen(abbruch);
+                });
+            });
     connect(server.get(), &AgentSocketServer::frameRejected, this,
             [this](AgentFrameRejection rejection, const std::optional<QString>& adapter) {
                 ablehnungMelden(adapter.value_or(QString()),
@@ -419,12 +405,6 @@ void AgentLoopManager::empfaengerStarten() {
 void AgentLoopManager::eingangAktivAktualisieren() {
     setEingangAktiv(agentModusBereit());
     mikrofonWacheAktualisieren();
-}
-
-void AgentLoopManager::hookEreignisAnnehmen(const QByteArray& payload, const QString& adapter) {
-    hookEreignisAnnehmen(
-        wire::AgentHookEvent::lesen(std::string_view(payload.constData(), std::size_t(payload.size()))),
-        adapter);
 }
 
 void AgentLoopManager::hookEreignisAnnehmen(const std::optional<wire::AgentHookEvent>& event,
@@ -921,9 +901,10 @@ void AgentLoopManager::herunterfahren() {
 
 // Held requests.
 
-void AgentLoopManager::antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, QJsonObject body) {
+void AgentLoopManager::antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung,
+                                 wire::AgentReply body) {
     if (verbindung && verbindung->server())
-        verbindung->antwortenSofort(json::compact(body));
+        verbindung->antwortenSofort(body);
 }
 
 void AgentLoopManager::schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
@@ -931,115 +912,101 @@ void AgentLoopManager::schliessen(const std::shared_ptr<AgentMcpVerbindung>& ver
         verbindung->schliessen();
 }
 
-void AgentLoopManager::anfrageEmpfangen(const QByteArray& payload,
+void AgentLoopManager::anfrageEmpfangen(const std::optional<wire::AgentRequest>& anfrage,
                                         std::shared_ptr<AgentMcpVerbindung> verbindung) {
     using namespace detail_AgentLoopManager;
-    const std::optional<QJsonObject> anfrage = json::parseObject(payload);
-    const std::optional<QString> nonce = anfrage ? json::string(*anfrage, u"request_nonce") : std::nullopt;
-    if (!nonce || nonce->isEmpty() || offeneFragen_.contains(*nonce)) {
+    const QString nonce = anfrage ? QString::fromStdString(anfrage->nonce) : QString();
+    if (!anfrage || offeneFragen_.contains(nonce)) {
         schliessen(verbindung);
         return;
     }
-    const std::optional<QString> art = json::string(*anfrage, u"kind");
-    if (art == u"state_query") {
-        zustandsAnfrage(*anfrage, *nonce, verbindung);
+    if (const auto* zustand = std::get_if<wire::AgentStateQuery>(&anfrage->body)) {
+        zustandsAnfrage(*zustand, nonce, verbindung);
         return;
     }
-    if (art == u"stop_hold") {
-        stopHaltenAnfrage(payload, *nonce, verbindung);
-        return;
-    }
-    const bool freigabe = art == u"permission_request";
-    if (!freigabe && !json::string(*anfrage, u"question")) {
-        schliessen(verbindung);
+    if (const auto* stop = std::get_if<wire::AgentStopHold>(&anfrage->body)) {
+        stopHaltenAnfrage(*stop, nonce, verbindung);
         return;
     }
     nonceGedaechtnisKuerzen();
-    const auto mitNonce = [&](QJsonObject body) {
-        body.insert(QStringLiteral("request_nonce"), *nonce);
+    const auto mitNonce = [&](wire::AgentReply body) {
+        body.nonce = anfrage->nonce;
         return body;
     };
-    if (gesehenNonces_.contains(*nonce)) {
-        antworten(verbindung, mitNonce(koerper("unavailable", "replayed_request", "new_request")));
+    if (gesehenNonces_.contains(nonce)) {
+        antworten(verbindung,
+                  mitNonce(koerper(wire::AgentReplyStatus::unavailable, "replayed_request", "new_request")));
         return;
     }
     if (offeneFragen_.size() >= kOffeneFragenGrenze) {
-        antworten(verbindung, mitNonce(koerper("unavailable", "too_many_open_requests", "new_request")));
+        antworten(verbindung, mitNonce(koerper(wire::AgentReplyStatus::unavailable, "too_many_open_requests",
+                                               "new_request")));
         return;
     }
-    if (freigabe)
-        freigabeAnfrage(payload, *nonce, verbindung);
+    if (const auto* freigabe = std::get_if<wire::AgentPermissionRequest>(&anfrage->body))
+        freigabeAnfrage(*freigabe, nonce, verbindung);
     else
-        frageAnnehmen(payload, *nonce, verbindung);
+        frageAnnehmen(std::get<wire::AgentQuestion>(anfrage->body), nonce, verbindung);
 }
 
-void AgentLoopManager::zustandsAnfrage(const QJsonObject& anfrage, const QString& nonce,
+void AgentLoopManager::zustandsAnfrage(const wire::AgentStateQuery& anfrage, const QString& nonce,
                                        const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
-    const std::optional<QString> sessionText = json::string(anfrage, u"session_id");
-    std::optional<QString> cwd = agentHartKuerzen(json::string(anfrage, u"cwd"), 1024);
-    if (!json::string(anfrage, u"cwd") && sessionText) {
+    using detail_AgentLoopManager::qtText;
+    const std::optional<QString> sessionText = qtText(anfrage.sessionId);
+    std::optional<QString> cwd = agentHartKuerzen(qtText(anfrage.cwd), 1024);
+    if (!anfrage.cwd && sessionText) {
         for (const AgentSessionInfo& info : store_->sessions())
             if (info.sessionId == *sessionText) {
                 cwd = info.cwd;
                 break;
             }
     }
-    const QString adapter = json::string(anfrage, u"adapter").value_or(QStringLiteral("claude_code"));
+    const QString adapter = qtText(anfrage.adapter).value_or(QStringLiteral("claude_code"));
     const std::optional<QString> sessionId = agentHartKuerzen(sessionText, 256);
     const bool aktiv = !store_->istStummSession(cwd, adapter, sessionId) &&
-                       !istHintergrundLauf(detail_AgentLoopManager::sessionIdVon(anfrage),
-                                           json::string(anfrage, u"transcript_path"), adapter);
-    antworten(verbindung, QJsonObject{{QStringLiteral("request_nonce"), nonce},
-                                      {QStringLiteral("status"), QStringLiteral("answered")},
-                                      {QStringLiteral("freisprechen"), freisprechen() && aktiv},
-                                      {QStringLiteral("umfang"), vorleseUmfang() == AgentVorleseUmfang::kurz
-                                                                     ? QStringLiteral("kurz")
-                                                                     : QStringLiteral("meldung")}});
-    if (json::string(anfrage, u"hook_event_name") == u"UserPromptSubmit" &&
-        json::boolean(anfrage, u"fremde_eingabe") != true && sessionId)
-        sessionWeitergezogen(*sessionId,
-                             adapter == u"codex" ? QStringLiteral("codex") : QStringLiteral("claude_code"));
+                       !istHintergrundLauf(sessionText ? sessionText : qtText(anfrage.altSessionId),
+                                           qtText(anfrage.transcriptPath), adapter);
+    wire::AgentReply antwort;
+    antwort.nonce = nonce.toStdString();
+    antwort.status = wire::AgentReplyStatus::answered;
+    antwort.freisprechen = freisprechen() && aktiv;
+    antwort.umfang = vorleseUmfang() == AgentVorleseUmfang::kurz ? "kurz" : "meldung";
+    antworten(verbindung, std::move(antwort));
+    if (anfrage.hookEventName == "UserPromptSubmit" && anfrage.foreignInput != true && sessionId)
+        sessionWeitergezogen(*sessionId, anfrage.adapter == "codex" ? QStringLiteral("codex")
+                                                                    : QStringLiteral("claude_code"));
 }
 
-void AgentLoopManager::frageAnnehmen(const QByteArray& payload, const QString& nonce,
+void AgentLoopManager::frageAnnehmen(const wire::AgentQuestion& anfrage, const QString& nonce,
                                      const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
     using namespace detail_AgentLoopManager;
-    const nlohmann::json anfrage =
-        nlohmann::json::parse(payload.constData(), payload.constData() + payload.size(), nullptr, false);
-    if (!anfrage.is_object()) {
-        schliessen(verbindung);
-        return;
-    }
-    QString text = agentMehrzeiligBereinigen(nlohmannText(anfrage, "question"), 2000);
-    const QString adapter = nlohmannText(anfrage, "adapter") == QStringLiteral("codex")
-                                ? QStringLiteral("codex")
-                                : QStringLiteral("claude_code");
-    const std::optional<QString> cwd = agentHartKuerzen(nlohmannText(anfrage, "cwd"), 1024);
-    std::optional<QString> sessionId = agentHartKuerzen(nlohmannText(anfrage, "session_id"), 256);
+    QString text = agentMehrzeiligBereinigen(QString::fromStdString(anfrage.question), 2000);
+    const QString adapter =
+        anfrage.adapter == "codex" ? QStringLiteral("codex") : QStringLiteral("claude_code");
+    const std::optional<QString> cwd = agentHartKuerzen(qtText(anfrage.cwd), 1024);
+    std::optional<QString> sessionId = agentHartKuerzen(qtText(anfrage.sessionId), 256);
     if (!sessionId)
         sessionId = store_->einzigeAktiveSession(adapter, cwd);
     if (store_->istStummSession(cwd, adapter, sessionId)) {
-        QJsonObject body = koerper("unavailable", "not_waiting", "none");
-        body.insert(QStringLiteral("request_nonce"), nonce);
-        antworten(verbindung, body);
+        wire::AgentReply body = koerper(wire::AgentReplyStatus::unavailable, "not_waiting", "none");
+        body.nonce = nonce.toStdString();
+        antworten(verbindung, std::move(body));
         return;
     }
-    std::int64_t sekunden = kFrageStandard;
-    if (const auto it = anfrage.find("expires_in_seconds"); it != anfrage.end() && it->is_number_integer())
-        sekunden = it->get<std::int64_t>() < kFrageMinimum
-                       ? kFrageMinimum
-                       : std::min(it->get<std::int64_t>(), kFrageStandard);
-    if (const std::optional<QString> summary = nlohmannText(anfrage, "summary");
-        summary && !summary->isEmpty()) {
+    const std::int64_t sekunden = anfrage.expiresInSeconds
+                                      ? (*anfrage.expiresInSeconds < kFrageMinimum
+                                             ? kFrageMinimum
+                                             : std::min(*anfrage.expiresInSeconds, kFrageStandard))
+                                      : kFrageStandard;
+    if (const std::optional<QString> summary = qtText(anfrage.summary); summary && !summary->isEmpty()) {
         if (const auto absatz = agentErsterAbsatz(agentTextBereinigen(*summary))) {
             const QString kurz = agentKuerzen(*absatz, 200);
             if (!kurz.isEmpty())
                 text = kurz + QStringLiteral(" \u2013 ") + text;
         }
     }
-    const auto choices = anfrage.find("choices");
     const std::optional<QList<AgentAuswahl>> auswahl =
-        AgentAuswahl::liste(choices == anfrage.end() ? nullptr : &*choices);
+        AgentAuswahl::liste(anfrage.choices ? &*anfrage.choices : nullptr);
     text = agentKuerzen(text, 2000);
     if (text.isEmpty()) {
         schliessen(verbindung);
@@ -1066,8 +1033,8 @@ void AgentLoopManager::frageAnnehmen(const QByteArray& payload, const QString& n
     item.displayName = projekt ? *projekt + QStringLiteral(" · ") + kurzId : kurzId;
     item.requestState = AgentRequestState::open;
     item.replyCapability = AgentReplyCapability::syncTool;
-    if (const auto it = anfrage.find("sensitive"); it != anfrage.end() && it->is_boolean())
-        item.sensitive = it->get<bool>();
+    if (anfrage.sensitive)
+        item.sensitive = *anfrage.sensitive;
     item.choices = auswahl;
     store_->ersetzeMitNeuemElement(item);
 
@@ -1088,12 +1055,9 @@ AgentLoopManager::abrissMelden(const QString& nonce,
                                                                     schritt);
 }
 
-void AgentLoopManager::abbruchEmpfangen(const QByteArray& payload) {
-    const std::optional<QJsonObject> abbruch = json::parseObject(payload);
-    if (!abbruch)
-        return;
-    if (const std::optional<QString> nonce = json::string(*abbruch, u"request_nonce"))
-        frageAbschliessen(*nonce, AgentRequestState::cancelled);
+void AgentLoopManager::abbruchEmpfangen(const std::optional<wire::AgentCancel>& abbruch) {
+    if (abbruch)
+        frageAbschliessen(QString::fromStdString(abbruch->nonce), AgentRequestState::cancelled);
 }
 
 void AgentLoopManager::frageAbgerissen(const QString& nonce) {
@@ -1122,8 +1086,9 @@ void AgentLoopManager::fristPruefen() {
         if (frage.deadline <= jetzt)
             abgelaufen.append(frage.nonce);
     for (const QString& nonce : abgelaufen)
-        frageAbschliessen(nonce, AgentRequestState::timedOut,
-                          detail_AgentLoopManager::koerper("timed_out", nullptr, "new_request"));
+        frageAbschliessen(
+            nonce, AgentRequestState::timedOut,
+            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::timedOut, nullptr, "new_request"));
 }
 
 void AgentLoopManager::nonceGedaechtnisKuerzen() {
@@ -1137,15 +1102,17 @@ void AgentLoopManager::sessionFragenBeenden(const QString& sessionId) {
         if (frage.sessionId == sessionId)
             betroffen.append(frage.nonce);
     for (const QString& nonce : betroffen)
-        frageAbschliessen(nonce, AgentRequestState::cancelled,
-                          detail_AgentLoopManager::koerper("cancelled", "session_ended", "none"));
+        frageAbschliessen(
+            nonce, AgentRequestState::cancelled,
+            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled, "session_ended", "none"));
 }
 
 void AgentLoopManager::frageVerwerfen(const QUuid& itemId) {
     for (const OffeneFrage& frage : std::as_const(offeneFragen_))
         if (frage.itemId == itemId) {
-            frageAbschliessen(frage.nonce, AgentRequestState::superseded,
-                              detail_AgentLoopManager::koerper("cancelled", "superseded", "none"));
+            frageAbschliessen(
+                frage.nonce, AgentRequestState::superseded,
+                detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled, "superseded", "none"));
             break;
         }
     store_->markiereUeberholt(itemId);
@@ -1154,12 +1121,13 @@ void AgentLoopManager::frageVerwerfen(const QUuid& itemId) {
 void AgentLoopManager::alleFragenSchliessen() {
     alleHalteFreigeben();
     for (const QString& nonce : offeneFragen_.keys())
-        frageAbschliessen(nonce, AgentRequestState::cancelled,
-                          detail_AgentLoopManager::koerper("cancelled", "app_closed", "none"));
+        frageAbschliessen(
+            nonce, AgentRequestState::cancelled,
+            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled, "app_closed", "none"));
 }
 
 bool AgentLoopManager::frageAbschliessen(QString nonce, AgentRequestState zustand,
-                                         std::optional<QJsonObject> antwort) {
+                                         std::optional<wire::AgentReply> antwort) {
     const auto it = offeneFragen_.find(nonce);
     if (it == offeneFragen_.end())
         return false;
@@ -1188,8 +1156,8 @@ bool AgentLoopManager::frageAbschliessen(QString nonce, AgentRequestState zustan
         }
     }
     if (geaendert && antwort) {
-        antwort->insert(QStringLiteral("request_nonce"), nonce);
-        antworten(frage.verbindung, *antwort);
+        antwort->nonce = nonce.toStdString();
+        antworten(frage.verbindung, std::move(*antwort));
     } else {
         schliessen(frage.verbindung);
     }

@@ -11,6 +11,8 @@
 #include "agent/AgentSprechfassung.h"
 #include "agent/AgentText.h"
 #include "agent/wire/AgentHookEvent.h"
+#include "agent/wire/AgentReply.h"
+#include "agent/wire/AgentRequest.h"
 #include "audio/OwnMicrophoneUse.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
@@ -18,7 +20,6 @@
 #include "foundation/Task.h"
 #include "models/AgentSettings.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -226,9 +227,8 @@ public:
         std::shared_ptr<AgentMcpVerbindung> verbindung;
         bool gehalten = false;
     };
-    // A hook frame's payload is read here, once; what follows gets the event as it was read (none:
+    // A hook event as the socket read it, once; what follows gets the event as it was read (none:
     // not a JSON object).
-    void hookEreignisAnnehmen(const QByteArray& payload, const QString& adapter);
     void hookEreignisAnnehmen(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
                               HalteWunsch* halt = nullptr);
     void ereignisAuswerten(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
@@ -239,8 +239,10 @@ public:
 
     // Held requests.
     static constexpr int kOffeneFragenGrenze = 20;
-    void anfrageEmpfangen(const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung> verbindung);
-    void abbruchEmpfangen(const QByteArray& payload);
+    // A held request as the socket read it (none: malformed, closed without a reply).
+    void anfrageEmpfangen(const std::optional<wire::AgentRequest>& anfrage,
+                          std::shared_ptr<AgentMcpVerbindung> verbindung);
+    void abbruchEmpfangen(const std::optional<wire::AgentCancel>& abbruch);
     void frageAbgerissen(const QString& nonce);
     void fristPruefen();
     void sessionFragenBeenden(const QString& sessionId);
@@ -250,7 +252,7 @@ public:
     // changed. True when it did. The nonce is its own copy: callers pass the one of the entry
     // that this removes.
     bool frageAbschliessen(QString nonce, AgentRequestState zustand,
-                           std::optional<QJsonObject> antwort = std::nullopt);
+                           std::optional<wire::AgentReply> antwort = std::nullopt);
     // The user's answer to a waiting question or permission request, as the final reply on its
     // connection. True when it was taken for delivery; `fertig` then hears whether it went out.
     bool antwortSenden(const QUuid& itemId, const QString& text, const std::optional<QString>& choiceId,
@@ -258,7 +260,7 @@ public:
     const QMap<QString, OffeneFrage>& offeneFragen() const { return offeneFragen_; }
 
     // Permission requests of Claude Code, answered by the user's allow or deny.
-    void freigabeAnfrage(const QByteArray& payload, const QString& nonce,
+    void freigabeAnfrage(const wire::AgentPermissionRequest& anfrage, const QString& nonce,
                          const std::shared_ptr<AgentMcpVerbindung>& verbindung);
     // The session went on: its waiting permission requests of this adapter are superseded (only
     // the main agent's with `nurHauptagent`).
@@ -280,7 +282,7 @@ public:
 
     // Stop hooks held for a spoken reply.
     static constexpr int kGehalteneStopsGrenze = 20;
-    void stopHaltenAnfrage(const QByteArray& payload, const QString& nonce,
+    void stopHaltenAnfrage(const wire::AgentStopHold& anfrage, const QString& nonce,
                            const std::shared_ptr<AgentMcpVerbindung>& verbindung);
     bool stopHalten(const AgentInboxItem& item, const QString& nonce,
                     const std::shared_ptr<AgentMcpVerbindung>& verbindung);
@@ -478,9 +480,9 @@ private:
     void count(TelemetryCounter counter) const;
     void ablehnungMelden(const QString& adapter, TelemetryEvent::AgentEventRejection reason);
     AgentAgentenAblage ablage() const;
-    void zustandsAnfrage(const QJsonObject& anfrage, const QString& nonce,
+    void zustandsAnfrage(const wire::AgentStateQuery& anfrage, const QString& nonce,
                          const std::shared_ptr<AgentMcpVerbindung>& verbindung);
-    void frageAnnehmen(const QByteArray& payload, const QString& nonce,
+    void frageAnnehmen(const wire::AgentQuestion& anfrage, const QString& nonce,
                        const std::shared_ptr<AgentMcpVerbindung>& verbindung);
     void fristTimerStarten();
     // Takes the hang-up of the request `nonce` to `schritt` on the main queue while `this` lives.
@@ -516,7 +518,7 @@ private:
     bool stopAntwortErgebnis(const QUuid& itemId, const QString& text, bool ok);
     bool freisprechen() const;
     void setSendeFehlschlaege(QSet<QUuid> value);
-    static void antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, QJsonObject body);
+    static void antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, wire::AgentReply body);
     void rundeZustand(const AgentHoerrunde::Zustand& zustand);
     void rundeBedenkzeit(const QUuid& itemId, std::optional<Duration> bedenkzeit);
     void setHoerrundeEntwurf(const QString& value);

@@ -10,17 +10,14 @@
 #include "agent/AgentSprache.h"
 #include "agent/AgentText.h"
 #include "agent/AgentVorleser.h"
-#include "agent/wire/AgentJson.h"
 #include "agent/wire/AgentReadingInstruction.h"
 #include "diagnostics/DeviceTelemetry.h"
 #include "foundation/DispatchQueue.h"
-#include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 
 #include <QPointer>
-#include <nlohmann/json.hpp>
 
 namespace zv {
 
@@ -36,22 +33,18 @@ constexpr qsizetype kAnweisungLaenge = 1000;
 
 using detail_AgentLoopManager::jetztNs;
 using detail_AgentLoopManager::koerper;
+using detail_AgentLoopManager::qtText;
 
-void finalSenden(const std::shared_ptr<AgentMcpVerbindung>& verbindung, const QJsonObject& inhalt) {
+void finalSenden(const std::shared_ptr<AgentMcpVerbindung>& verbindung, const wire::AgentReply& inhalt) {
     if (verbindung && verbindung->server())
-        verbindung->antwortenSofort(json::compact(inhalt));
+        verbindung->antwortenSofort(inhalt);
 }
 
-QJsonObject freigegeben(const QString& nonce) {
-    return QJsonObject{{QStringLiteral("request_nonce"), nonce},
-                       {QStringLiteral("status"), QStringLiteral("released")}};
-}
-
-std::optional<QString> text(const nlohmann::json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+wire::AgentReply freigegeben(const QString& nonce) {
+    wire::AgentReply reply;
+    reply.nonce = nonce.toStdString();
+    reply.status = wire::AgentReplyStatus::released;
+    return reply;
 }
 
 } // namespace detail_AgentLoopManagerHalten
@@ -65,31 +58,29 @@ void AgentLoopManager::halteHinweisSenden(const std::shared_ptr<AgentMcpVerbindu
     const QPointer<AgentSocketServer> server = verbindung->server();
     if (!server)
         return;
-    server->zwischenantwort(verbindung,
-                            json::compact(QJsonObject{{QStringLiteral("request_nonce"), nonce},
-                                                      {QStringLiteral("status"), QStringLiteral("held")},
-                                                      {QStringLiteral("expires_in_seconds"), sekunden}}),
-                            sekunden);
+    wire::AgentReply hinweis;
+    hinweis.nonce = nonce.toStdString();
+    hinweis.status = wire::AgentReplyStatus::held;
+    hinweis.expiresInSeconds = sekunden;
+    server->zwischenantwort(verbindung, hinweis, sekunden);
 }
 
-void AgentLoopManager::freigabeAnfrage(const QByteArray& payload, const QString& nonce,
+void AgentLoopManager::freigabeAnfrage(const wire::AgentPermissionRequest& anfrage, const QString& nonce,
                                        const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
     using namespace detail_AgentLoopManagerHalten;
-    const nlohmann::json anfrage =
-        nlohmann::json::parse(payload.constData(), payload.constData() + payload.size(), nullptr, false);
     const QString adapter = QStringLiteral("claude_code");
-    const std::optional<QString> cwd = agentHartKuerzen(text(anfrage, "cwd"), 1024);
-    std::optional<QString> sessionId = agentHartKuerzen(text(anfrage, "session_id"), 256);
-    const std::optional<QString> werkzeug = text(anfrage, "tool_name");
+    const std::optional<QString> cwd = agentHartKuerzen(qtText(anfrage.cwd), 1024);
+    std::optional<QString> sessionId = agentHartKuerzen(qtText(anfrage.sessionId), 256);
+    const std::optional<QString> werkzeug = qtText(anfrage.toolName);
     const auto ablehnen = [&] {
-        QJsonObject antwort = koerper("unavailable", "not_waiting", "none");
-        antwort.insert(QStringLiteral("request_nonce"), nonce);
+        wire::AgentReply antwort = koerper(wire::AgentReplyStatus::unavailable, "not_waiting", "none");
+        antwort.nonce = nonce.toStdString();
         finalSenden(verbindung, antwort);
     };
     if (!freisprechen() || store_->pauseAusgeblendet() || store_->istStummSession(cwd, adapter, sessionId) ||
         !werkzeug || werkzeug->isEmpty())
         return ablehnen();
-    const std::optional<QString> eingabe = text(anfrage, "tool_input");
+    const std::optional<QString> eingabe = qtText(anfrage.toolInput);
     std::optional<AgentFreigabeSprechteile> teile = AgentFreigabe::sprechteile(*werkzeug, eingabe);
     if (!teile) {
         qCInfo(lcAgentLoop) << "Freigabe nicht vorlesbar: Entscheidung am Computer";
@@ -98,20 +89,13 @@ void AgentLoopManager::freigabeAnfrage(const QByteArray& payload, const QString&
     if (!sessionId)
         sessionId = QStringLiteral("freigabe-") + nonce.left(8);
     store_->freigabeHinweiseEntfernen(adapter, *sessionId);
-    const std::optional<QString> agentId = agentHartKuerzen(text(anfrage, "agent_id"), 256);
+    const std::optional<QString> agentId = agentHartKuerzen(qtText(anfrage.agentId), 256);
 
     const quint64 ankunft = jetztNs();
     quint64 budget = ankunft + kFreigabeBudget;
-    if (const auto it = anfrage.find("budget_ende_ns"); it != anfrage.end() && it->is_number()) {
-        // The companion's own end of waiting counts only while it still lies ahead.
-        const double roh = it->get<double>();
-        const quint64 ende = it->is_number_unsigned() ? it->get<std::uint64_t>()
-                             : it->is_number_integer()
-                                 ? quint64(std::max<std::int64_t>(0, it->get<std::int64_t>()))
-                                 : quint64(std::max(0.0, roh));
-        if (ankunft < ende)
-            budget = std::min(budget, ende);
-    }
+    // The companion's own end of waiting counts only while it still lies ahead.
+    if (anfrage.budgetEndNs && ankunft < *anfrage.budgetEndNs)
+        budget = std::min(budget, quint64(*anfrage.budgetEndNs));
     aeltereFreigabenUeberholen(*sessionId, adapter, agentId, ankunft);
 
     AgentInboxItem item;
@@ -119,7 +103,7 @@ void AgentLoopManager::freigabeAnfrage(const QByteArray& payload, const QString&
     item.schemaVersion = 1;
     item.eventKind = AgentEventKind::permission;
     item.sessionId = *sessionId;
-    item.toolUseId = agentHartKuerzen(text(anfrage, "tool_use_id"), 256);
+    item.toolUseId = agentHartKuerzen(qtText(anfrage.toolUseId), 256);
     item.adapter = adapter;
     item.cwd = cwd;
     item.sourceEvent = QStringLiteral("hook:PermissionRequest");
@@ -187,8 +171,9 @@ void AgentLoopManager::freigabenUeberholt(const QStringList& betroffen) {
             continue;
         qCInfo(lcAgentLoop) << "Freigabe überholt: Session hat weitergemacht";
         hoerrundeLauf()->entfernen({it->itemId});
-        frageAbschliessen(nonce, AgentRequestState::cancelled,
-                          detail_AgentLoopManager::koerper("cancelled", "superseded", "none"));
+        frageAbschliessen(
+            nonce, AgentRequestState::cancelled,
+            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled, "superseded", "none"));
     }
 }
 
@@ -219,30 +204,26 @@ void AgentLoopManager::freigabenAbbrechen(bool nurStumme) {
             betroffen.append(frage.nonce);
     }
     for (const QString& nonce : betroffen)
-        frageAbschliessen(nonce, AgentRequestState::cancelled,
-                          detail_AgentLoopManager::koerper("cancelled", "not_waiting", "none"));
+        frageAbschliessen(
+            nonce, AgentRequestState::cancelled,
+            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled, "not_waiting", "none"));
 }
 
 // Stop holds.
 
-void AgentLoopManager::stopHaltenAnfrage(const QByteArray& payload, const QString& nonce,
+void AgentLoopManager::stopHaltenAnfrage(const wire::AgentStopHold& anfrage, const QString& nonce,
                                          const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
     using namespace detail_AgentLoopManagerHalten;
     nonceGedaechtnisKuerzen();
-    // The request is read once; its hook goes on as the event it carries.
-    const std::optional<nlohmann::json> anfrage =
-        wire::parseAgentJson(std::string_view(payload.constData(), std::size_t(payload.size())));
-    const std::optional<wire::AgentHookEvent> hook =
-        anfrage ? wire::AgentHookEvent::ausMitglied(*anfrage, "hook") : std::nullopt;
-    if (gesehenNonces_.contains(nonce) || !hook)
+    // The hook goes on as the event the request carried, read with it.
+    if (gesehenNonces_.contains(nonce) || !anfrage.hook)
         return finalSenden(verbindung, freigegeben(nonce));
     gesehenNonces_.insert(nonce, Scheduler::current().clock().wall());
-    const std::optional<QString> angabe = text(*anfrage, "adapter");
-    const QString adapter = angabe == u"codex"  ? QStringLiteral("codex")
-                            : angabe == u"grok" ? QStringLiteral("grok")
-                                                : QStringLiteral("claude_code");
+    const QString adapter = anfrage.adapter == "codex"  ? QStringLiteral("codex")
+                            : anfrage.adapter == "grok" ? QStringLiteral("grok")
+                                                        : QStringLiteral("claude_code");
     HalteWunsch halt{nonce, verbindung};
-    hookEreignisAnnehmen(hook, adapter, &halt);
+    hookEreignisAnnehmen(anfrage.hook, adapter, &halt);
     if (!halt.gehalten)
         finalSenden(verbindung, freigegeben(nonce));
 }
@@ -392,12 +373,12 @@ void AgentLoopManager::stopBeantworten(const QString& nonce, const QString& text
             });
         });
     };
+    wire::AgentReply body;
+    body.nonce = nonce.toStdString();
+    body.status = wire::AgentReplyStatus::answered;
+    body.reason = antwort.toStdString();
     if (stop.verbindung && stop.verbindung->server())
-        stop.verbindung->antworten(
-            json::compact(QJsonObject{{QStringLiteral("request_nonce"), nonce},
-                                      {QStringLiteral("status"), QStringLiteral("answered")},
-                                      {QStringLiteral("reason"), antwort}}),
-            ergebnis);
+        stop.verbindung->antworten(std::move(body), ergebnis);
     else
         ergebnis(false);
 }

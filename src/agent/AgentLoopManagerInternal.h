@@ -1,10 +1,13 @@
 #pragma once
-// What the agent loop's own files share: the clock its deadlines are kept on and the body of a
-// final reply to the companion.
+// What the agent loop's own files share: the clock its deadlines are kept on, the body of a
+// final reply to the companion and the texts of the requests it reads.
 
+#include "agent/wire/AgentReply.h"
 #include "foundation/Scheduler.h"
 
-#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <string>
 
 namespace zv::detail_AgentLoopManager {
 
@@ -14,13 +17,16 @@ inline quint64 jetztNs() {
 }
 
 // A reply's body: its status, why (none without `reason`) and whether the companion may retry.
-inline QJsonObject koerper(const char* status, const char* reason, const char* retry) {
-    QJsonObject body{{QStringLiteral("status"), QLatin1String(status)},
-                     {QStringLiteral("channel"), QStringLiteral("mac_text")},
-                     {QStringLiteral("retry"), QLatin1String(retry)}};
-    if (reason)
-        body.insert(QStringLiteral("reason"), QLatin1String(reason));
-    return body;
+inline wire::AgentReply koerper(wire::AgentReplyStatus status, const char* reason, const char* retry) {
+    return wire::AgentReply::ending(status, reason ? std::optional<std::string>(reason) : std::nullopt,
+                                    retry);
+}
+
+// A text of a request, as Qt text.
+inline std::optional<QString> qtText(const std::optional<std::string>& text) {
+    if (!text)
+        return std::nullopt;
+    return QString::fromStdString(*text);
 }
 
 } // namespace zv::detail_AgentLoopManager

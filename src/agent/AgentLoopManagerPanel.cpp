@@ -45,7 +45,8 @@ bool AgentLoopManager::inClaudeOeffnen(const AgentInboxItem& angefragt) {
         for (const OffeneFrage& frage : std::as_const(offeneFragen_))
             if (frage.itemId == item->id) {
                 frageAbschliessen(frage.nonce, AgentRequestState::cancelled,
-                                  detail_AgentLoopManager::koerper("cancelled", "opened_in_session", "none"));
+                                  detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled,
+                                                                   "opened_in_session", "none"));
                 break;
             }
     }
@@ -106,8 +107,9 @@ void AgentLoopManager::stummAnwenden() {
             fragen.append(frage.nonce);
     }
     for (const QString& nonce : fragen)
-        frageAbschliessen(nonce, AgentRequestState::cancelled,
-                          detail_AgentLoopManager::koerper("unavailable", "not_waiting", "none"));
+        frageAbschliessen(
+            nonce, AgentRequestState::cancelled,
+            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::unavailable, "not_waiting", "none"));
 }
 
 // Drafts the panel takes over, and where it stands.

@@ -9,7 +9,6 @@
 #include "agent/AgentVorleser.h"
 #include "audio/MicrophoneOccupancy.h"
 #include "diagnostics/DeviceTelemetry.h"
-#include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
@@ -394,7 +393,7 @@ bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
         return false;
     if (jetztNs() >= frage.deadline) {
         frageAbschliessen(frage.nonce, AgentRequestState::timedOut,
-                          koerper("timed_out", nullptr, "new_request"));
+                          koerper(wire::AgentReplyStatus::timedOut, nullptr, "new_request"));
         return false;
     }
     if (!store_->markiereBeantwortet(itemId, AgentRequestState::submitted))
@@ -409,17 +408,18 @@ bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
                                            Scheduler::current().clock().wall().time_since_epoch())
                                            .count(),
                                        QTimeZone::utc());
-    QJsonObject body{{QStringLiteral("status"), QStringLiteral("answered")},
-                     {QStringLiteral("answer"), antwort},
-                     {QStringLiteral("channel"), QStringLiteral("mac_text")},
-                     {QStringLiteral("retry"), QStringLiteral("none")},
-                     {QStringLiteral("answered_at"),
-                      jetzt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z')},
-                     {QStringLiteral("request_nonce"), frage.nonce}};
+    wire::AgentReply body;
+    body.nonce = frage.nonce.toStdString();
+    body.status = wire::AgentReplyStatus::answered;
+    body.answer = antwort.toStdString();
+    body.channel = "mac_text";
+    body.retry = "none";
+    body.answeredAt =
+        (jetzt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z')).toStdString();
     if (choiceId) {
-        body.insert(QStringLiteral("choice_id"), *choiceId);
+        body.choiceId = choiceId->toStdString();
         if (freigabe)
-            body.insert(QStringLiteral("decision"), *choiceId);
+            body.decision = body.choiceId;
         store_->antwortOptionSetzen(itemId, choiceId);
     }
     const std::optional<QString> adapter = item ? std::optional(item->adapter) : std::nullopt;
@@ -434,7 +434,7 @@ bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
         });
     };
     if (frage.verbindung && frage.verbindung->server())
-        frage.verbindung->antworten(json::compact(body), ergebnis);
+        frage.verbindung->antworten(std::move(body), ergebnis);
     else
         ergebnis(false);
     return true;

@@ -71,7 +71,7 @@ struct AgentSocketServer::Connection {
 
 // ---- AgentMcpVerbindung ----
 
-void AgentMcpVerbindung::antworten(const QByteArray& payload, std::function<void(bool)> completion) {
+void AgentMcpVerbindung::antworten(wire::AgentReply reply, std::function<void(bool)> completion) {
     QPointer<AgentSocketServer> server = server_;
     if (!server) {
         if (completion)
@@ -79,20 +79,21 @@ void AgentMcpVerbindung::antworten(const QByteArray& payload, std::function<void
         return;
     }
     auto self = shared_from_this();
-    MainQueue::instance().async([server, self, payload, completion = std::move(completion)]() mutable {
+    MainQueue::instance().async([server, self, reply = std::move(reply),
+                                 completion = std::move(completion)]() mutable {
         if (!server) {
             if (completion)
                 completion(false);
             return;
         }
-        server->finalReply(self, payload,
+        server->finalReply(self, reply,
                            AgentSocketServer::Outgoing{.closeAfter = true, .done = std::move(completion)});
     });
 }
 
-void AgentMcpVerbindung::antwortenSofort(const QByteArray& payload) {
+void AgentMcpVerbindung::antwortenSofort(const wire::AgentReply& reply) {
     if (QPointer<AgentSocketServer> server = server_)
-        server->finalReply(shared_from_this(), payload, AgentSocketServer::Outgoing{.closeAfter = true});
+        server->finalReply(shared_from_this(), reply, AgentSocketServer::Outgoing{.closeAfter = true});
 }
 
 void AgentMcpVerbindung::schliessen() {
@@ -398,7 +399,6 @@ void AgentSocketServer::readFrom(int fd) {
             unexpected();
             return;
         }
-        const QByteArray payload = QByteArray::fromStdString(frame.payload);
         switch (frame.type) {
         case wire::toRaw(wire::AgentFrameType::claudeHook):
         case wire::toRaw(wire::AgentFrameType::codexHook):
@@ -407,7 +407,8 @@ void AgentSocketServer::readFrom(int fd) {
                 break;
             ++counters_.framesAccepted;
             const auto name = *wire::AgentWireFrame::hookAdapter(frame.type);
-            Q_EMIT hookPayload(payload, QString::fromLatin1(name.data(), qsizetype(name.size())));
+            Q_EMIT hookPayload(wire::AgentHookEvent::lesen(frame.payload),
+                               QString::fromLatin1(name.data(), qsizetype(name.size())));
             break;
         }
         case wire::toRaw(wire::AgentFrameType::request): {
@@ -419,7 +420,7 @@ void AgentSocketServer::readFrom(int fd) {
             connection.mcpGriff = handle;
             armTimeout(connection);
             ++counters_.framesAccepted;
-            Q_EMIT mcpRequest(payload, handle);
+            Q_EMIT mcpRequest(wire::AgentRequest::read(frame.payload), handle);
             break;
         }
         case wire::toRaw(wire::AgentFrameType::cancel):
@@ -428,7 +429,7 @@ void AgentSocketServer::readFrom(int fd) {
                 return;
             }
             ++counters_.framesAccepted;
-            Q_EMIT mcpCancel(payload);
+            Q_EMIT mcpCancel(wire::AgentCancel::read(frame.payload));
             break;
         default:
             unexpected();
@@ -562,7 +563,7 @@ AgentSocketServer::Connection* AgentSocketServer::connectionHolding(const AgentM
 }
 
 void AgentSocketServer::finalReply(const std::shared_ptr<AgentMcpVerbindung>& handle,
-                                   const QByteArray& payload, Outgoing reply) {
+                                   const wire::AgentReply& body, Outgoing reply) {
     const auto done = [&reply](bool ok) {
         if (reply.done)
             reply.done(ok);
@@ -577,9 +578,12 @@ void AgentSocketServer::finalReply(const std::shared_ptr<AgentMcpVerbindung>& ha
         handle->abgeschlossen_ = true;
     }
     const int fd = connection->fd;
-    auto frame =
-        wire::AgentWireFrame::kodieren(wire::toRaw(wire::AgentFrameType::reply), token_,
-                                       std::string_view(payload.constData(), std::size_t(payload.size())));
+    // A reply that cannot be written as JSON, or is too large for a frame, is never sent.
+    std::optional<std::string> frame;
+    if (const std::optional<std::string> payload = body.write())
+        if (auto framed =
+                wire::AgentWireFrame::kodieren(wire::toRaw(wire::AgentFrameType::reply), token_, *payload))
+            frame = std::move(*framed);
     if (!frame) {
         closeConnection(fd);
         return done(false);
@@ -589,11 +593,14 @@ void AgentSocketServer::finalReply(const std::shared_ptr<AgentMcpVerbindung>& ha
 }
 
 void AgentSocketServer::zwischenantwort(const std::shared_ptr<AgentMcpVerbindung>& handle,
-                                        const QByteArray& payload, int seconds) {
+                                        const wire::AgentReply& reply, int seconds) {
     if (!handle)
         return;
+    const std::optional<std::string> payload = reply.write();
+    if (!payload)
+        return;
     QPointer<AgentSocketServer> self(this);
-    MainQueue::instance().async([self, handle, payload, seconds] {
+    MainQueue::instance().async([self, handle, payload = *payload, seconds] {
         if (!self)
             return;
         Connection* connection = self->connectionHolding(handle.get());
@@ -604,9 +611,8 @@ void AgentSocketServer::zwischenantwort(const std::shared_ptr<AgentMcpVerbindung
             if (handle->abgeschlossen_)
                 return;
         }
-        auto frame = wire::AgentWireFrame::kodieren(
-            wire::toRaw(wire::AgentFrameType::reply), self->token_,
-            std::string_view(payload.constData(), std::size_t(payload.size())));
+        auto frame =
+            wire::AgentWireFrame::kodieren(wire::toRaw(wire::AgentFrameType::reply), self->token_, payload);
         if (!frame)
             return;
         connection->ruheFenster = double(seconds) + detail_AgentSocketServer::kInterimExtraSeconds;

@@ -1,8 +1,9 @@
 #pragma once
 // The app's end of the private agent socket "agent.sock": accepts connections of the same user
-// only, reads frames, checks every token in constant time and hands hook payloads (rate-limited),
-// held requests and cancellations to callbacks. Replies to held requests go back on their
-// connection. Every resource is bounded and every time-out is a scheduler timer.
+// only, reads frames, checks every token in constant time and hands hook events (rate-limited),
+// held requests and cancellations to its signals, each read once from its payload into its typed
+// value. Replies to held requests go back on their connection, written from their typed value.
+// Every resource is bounded and every time-out is a scheduler timer.
 //
 // Runs on the main thread: readiness comes from socket notifiers, and the callbacks run there too.
 // Replies are written as the peer takes them, never waiting on the main thread; one still not
@@ -11,6 +12,9 @@
 // The socket file is bound only when no listener answers there (a second instance leaves a live
 // one alone), and stopping removes it only while it is still the file this server bound.
 #include "agent/AgentSocketStartError.h"
+#include "agent/wire/AgentHookEvent.h"
+#include "agent/wire/AgentReply.h"
+#include "agent/wire/AgentRequest.h"
 #include "agent/wire/AgentSocket.h"
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
@@ -61,11 +65,12 @@ class AgentMcpVerbindung : public std::enable_shared_from_this<AgentMcpVerbindun
 public:
     const QUuid& id() const { return id_; }
     // The final reply: written within the deadline, then the connection is closed. `completion`
-    // tells whether it was written; false for a second reply or after the peer hung up.
-    void antworten(const QByteArray& payload, std::function<void(bool)> completion = {});
+    // tells whether it was written; false for a second reply, after the peer hung up, or when the
+    // reply cannot be written as JSON (the connection then closes without one).
+    void antworten(wire::AgentReply reply, std::function<void(bool)> completion = {});
     // The same, handed to the socket before this returns (main thread only), so a server stopped
     // right after still delivers what the peer's socket took.
-    void antwortenSofort(const QByteArray& payload);
+    void antwortenSofort(const wire::AgentReply& reply);
     // Closes the connection without a reply (runs the hang-up handler unless a reply was sent).
     void schliessen();
     // `hoerer` hears once when the peer goes away before a final reply — at once when it already
@@ -104,18 +109,21 @@ public:
     QString socketPath() const;
 
     // An interim reply: keeps the connection open and stretches its quiet window to seconds + 60.
-    void zwischenantwort(const std::shared_ptr<AgentMcpVerbindung>& handle, const QByteArray& payload,
+    void zwischenantwort(const std::shared_ptr<AgentMcpVerbindung>& handle, const wire::AgentReply& reply,
                          int seconds);
 
     const AgentSocketCounters& counters() const { return counters_; }
     int connectionCount() const { return int(connections_.size()); }
 
 Q_SIGNALS:
-    // Each on the main thread, within the read of the frame. A request or a cancellation no one
-    // listens for is an unexpected frame and closes its connection.
-    void hookPayload(const QByteArray& payload, const QString& adapter);
-    void mcpRequest(const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung> verbindung);
-    void mcpCancel(const QByteArray& payload);
+    // Each on the main thread, within the read of the frame, with the payload as it was read:
+    // none when it is no such message (a hook payload that is not a JSON object, a malformed
+    // request). A request or a cancellation no one listens for is an unexpected frame and closes
+    // its connection.
+    void hookPayload(const std::optional<wire::AgentHookEvent>& event, const QString& adapter);
+    void mcpRequest(const std::optional<wire::AgentRequest>& request,
+                    std::shared_ptr<AgentMcpVerbindung> verbindung);
+    void mcpCancel(const std::optional<wire::AgentCancel>& cancel);
     void frameRejected(AgentFrameRejection rejection, const std::optional<QString>& adapter);
 
 private:
@@ -140,9 +148,9 @@ private:
     // Queues a reply and writes what the socket takes now; the rest follows on writability.
     void queueWrite(Connection& connection, Outgoing reply);
     void flushWrites(int fd);
-    // Frames `payload` into `reply` as the connection's final reply; `reply.done` hears false when
+    // Writes `body` into `reply` as the connection's final reply; `reply.done` hears false when
     // it cannot go out.
-    void finalReply(const std::shared_ptr<AgentMcpVerbindung>& handle, const QByteArray& payload,
+    void finalReply(const std::shared_ptr<AgentMcpVerbindung>& handle, const wire::AgentReply& body,
                     Outgoing reply);
     void closeHandle(const std::shared_ptr<AgentMcpVerbindung>& handle);
     Connection* connectionHolding(const AgentMcpVerbindung* handle);

@@ -46,10 +46,10 @@ QVariantMap Application::agentPanelViewProperties(const QString& viewFile) const
          viewFile == QLatin1String("agentpanel/AgentVoiceDraft.qml")) &&
         agentKarten_) {
         // One card as the card list hands it to its delegates.
-        QVariantMap karte = AgentSessionCardsModel::leereKarte();
-        karte[QStringLiteral("titel")] = QStringLiteral("ZelvanVoice");
-        karte[QStringLiteral("essence")] = QStringLiteral("Soll ich die Tests jetzt laufen lassen?");
-        properties.insert(QStringLiteral("karte"), karte);
+        AgentCard karte;
+        karte.titel = QStringLiteral("ZelvanVoice");
+        karte.essence = QStringLiteral("Soll ich die Tests jetzt laufen lassen?");
+        properties.insert(QStringLiteral("karte"), QVariant::fromValue(karte));
         properties.insert(QStringLiteral("aktionen"),
                           QVariant::fromValue(static_cast<QObject*>(agentKarten_.get())));
         if (!viewFile.endsWith(QLatin1String("AgentVoiceDraft.qml")))

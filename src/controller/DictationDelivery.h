@@ -98,23 +98,6 @@ public:
         QString token;
         bool operator==(const DiagnosticsContext&) const = default;
     };
-    // How a live delivery ended, as the end-of-dictation telemetry needs it.
-    struct LiveDeliveryEnd {
-        enum class EndReason {
-            normal,
-            focusLost,
-            secureInput,
-            fieldUnclear,
-            noTarget,
-            targetUnclear,
-            notFetched
-        };
-        enum class WebResult { delivered, unconfirmed, failed };
-        EndReason endReason = EndReason::normal;
-        std::optional<WebResult> webResult;
-        bool deliveryAbandoned = false;
-        std::optional<TelemetryEvent::DeliveryDetail> liveOutcome;
-    };
     using HeldCommandResult = zv::HeldCommandResult;
     // The end-of-dictation record still open while a live delivery finishes, and the live-end
     // measurement taken at the close.
@@ -146,7 +129,8 @@ public:
     void emitDeliveryEnd(const DictationEnding& ending, TextInserter::Outcome outcome,
                          TelemetryEvent::DictationKind kind);
     void emitDeliverySuccess(const DictationEnding& ending, TelemetryEvent::DictationKind kind);
-    void emitLiveDeliveryEnd(const DictationEnding& ending, const LiveDeliveryEnd& end);
+    // The end record of a dictation typed live, from the delivery as it stood when its intake ended.
+    void emitLiveDeliveryEnd(const DictationEnding& ending, const LiveDeliverySummary& end);
     // The trace upload's reference and token for a dictation run under diagnostics (its
     // `clientReference`), else none.
     DiagnosticsContext diagnosticsContext(const std::optional<QString>& clientReference) const;
@@ -211,10 +195,9 @@ public:
 
     // The end of a live delivery: its report, the live-end event, the partial card, the trace
     // upload and the quick-dictionary panel.
-    static LiveDeliveryReport liveDeliveryReport(const DirectDictationCoordinator* coordinator, bool failure);
-    static void finishDirectDelivery(live::DeliveryOutcome outcome, const DeliveryReport& report,
-                                     bool failure, std::weak_ptr<DirectDictationCoordinator> coordinator,
-                                     std::optional<LiveEndMeasurement> measurement,
+    static LiveDeliveryReport liveDeliveryReport(const LiveDeliverySummary& end, bool failure);
+    static void finishDirectDelivery(const LiveDeliverySummary& end, const DeliveryReport& report,
+                                     bool failure, std::optional<LiveEndMeasurement> measurement,
                                      QPointer<DictationDelivery> delivery, bool mayReportIncomplete,
                                      std::optional<PendingPartialCard> partialCard,
                                      DiagnosticsContext context, bool panelWanted);
@@ -292,8 +275,8 @@ private:
     void emptyOwnInsertStack();
     void discardRecording(const QString& audioURL);
     static QString preparedSalvageTail(const DictationResult& result);
-    void postNotInsertedLive(const DirectDictationCoordinator& coordinator, const live::Summary& summary,
-                             bool anchoredAllowed, const std::optional<QUuid>& dictationID);
+    void postNotInsertedLive(const live::Summary& summary, bool anchoredAllowed,
+                             const std::optional<QUuid>& dictationID);
     bool liveDeliveryRunning() const;
     Task<> runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
                                ClickInsertion::Inserted done);

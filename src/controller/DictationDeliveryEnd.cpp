@@ -119,7 +119,7 @@ void DictationDelivery::emitDeliverySuccess(const DictationEnding& ending,
     ending.write(TelemetryEvent::DictationOutcome::success, std::nullopt, kind);
 }
 
-void DictationDelivery::emitLiveDeliveryEnd(const DictationEnding& ending, const LiveDeliveryEnd& end) {
+void DictationDelivery::emitLiveDeliveryEnd(const DictationEnding& ending, const LiveDeliverySummary& end) {
     using namespace detail_DictationDeliveryEnd;
     Outcome outcome = Outcome::success;
     std::optional<Reason> reason;
@@ -129,20 +129,20 @@ void DictationDelivery::emitLiveDeliveryEnd(const DictationEnding& ending, const
             outcome = Outcome::userAbort;
         } else {
             switch (*end.webResult) {
-            case LiveDeliveryEnd::WebResult::delivered:
+            case WebResult::delivered:
                 break;
-            case LiveDeliveryEnd::WebResult::unconfirmed:
+            case WebResult::unconfirmed:
                 outcome = Outcome::failed;
                 reason = Reason::startFieldUnconfirmed;
                 break;
-            case LiveDeliveryEnd::WebResult::failed:
+            case WebResult::failed:
                 outcome = Outcome::failed;
                 reason = Reason::insertFocusLost;
                 break;
             }
         }
     } else {
-        using E = LiveDeliveryEnd::EndReason;
+        using E = live::EndReason;
         switch (end.endReason) {
         case E::normal:
             break;
@@ -166,7 +166,7 @@ void DictationDelivery::emitLiveDeliveryEnd(const DictationEnding& ending, const
         }
     }
     ending.write(outcome, reason, TelemetryEvent::DictationKind::dictation, degraded, std::nullopt,
-                 end.liveOutcome);
+                 end.detail);
 }
 
 DictationDelivery::DiagnosticsContext
@@ -422,7 +422,7 @@ void DictationDelivery::finishIdle() {
     Q_EMIT livePillHidden();
     if (const auto state = seams().assistant.answerLiveDictation(); state && *state != A::idle)
         seams().assistant.setAnswerLiveDictation(A::idle);
-    if (live_.coordinator() && !live_.coordinator()->finished)
+    if (live_.coordinator() && !live_.coordinator()->hasFinished())
         live_.coordinator()->cancel(false);
     const auto s = links().session.lock();
     if ((deliversLive(current().outputMode()) ||

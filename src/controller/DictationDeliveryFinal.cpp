@@ -94,18 +94,14 @@ void DictationDelivery::runHeldCommand(EditCommandAction action, const QStringLi
                             std::move(answer));
 }
 
-void DictationDelivery::postNotInsertedLive(const DirectDictationCoordinator& coordinator,
-                                            const live::Summary& summary, bool anchoredAllowed,
+void DictationDelivery::postNotInsertedLive(const live::Summary& summary, bool anchoredAllowed,
                                             const std::optional<QUuid>& dictationID) {
     if (summary.collected.isEmpty())
         return;
     const auto [title, detail] = pasteOutcomeNoticeText(
-        summary.hasUnconfirmedDelivery, anchoredAllowed && coordinator.explicitTarget, anchoredAllowed);
+        summary.hasUnconfirmedDelivery, anchoredAllowed && summary.delivery.explicitTarget, anchoredAllowed);
     const QString text = DictationMarkers::replace(summary.collected);
-    std::optional<RunningApplication> app;
-    if (coordinator.targetBinding)
-        app = coordinator.targetBinding->app;
-    reportNotInserted(text, text, false, title, detail, dictationID, app);
+    reportNotInserted(text, text, false, title, detail, dictationID, summary.delivery.targetApp);
 }
 
 bool DictationDelivery::deliverFinalText(const DictationResult& result,
@@ -143,16 +139,12 @@ bool DictationDelivery::deliverFinalText(const DictationResult& result,
     const auto closing = [&] {
         QPointer<DictationDelivery> self(this);
         const DeliveryReport report = deferredReport(ending, deferredEnd);
-        if (coordinator->deliveryCompleted) {
-            finishDirectDelivery(live::DeliveryOutcome::completed, report, focusLostMark, coordinator,
-                                 measurement, self, rescued, partialCard, context, panelWanted);
-            return;
-        }
-        // The coordinator stays alive through this closure until its last step has ended.
-        coordinator->whenComplete([self, coordinator, report, focusLostMark, measurement, rescued,
-                                   partialCard, context, panelWanted](live::DeliveryOutcome outcome) {
-            finishDirectDelivery(outcome, report, focusLostMark, coordinator, measurement, self, rescued,
-                                 partialCard, context, panelWanted);
+        // At once when the delivery has completed by now; else the coordinator stays alive through
+        // the closure it keeps until its last step has ended.
+        coordinator->whenComplete([self, keep = coordinator, report, focusLostMark, measurement, rescued,
+                                   partialCard, context, panelWanted](const LiveDeliverySummary& delivery) {
+            finishDirectDelivery(delivery, report, focusLostMark, measurement, self, rescued, partialCard,
+                                 context, panelWanted);
         });
     };
     const auto commandSuccess = [&ending] {
@@ -200,17 +192,12 @@ bool DictationDelivery::deliverFinalText(const DictationResult& result,
     // 6. A text dictation.
     if (result.textLeftUnprocessed())
         Q_EMIT textLeftUnprocessed();
-    LiveDeliveryEnd end;
-    end.endReason = LiveDeliveryEnd::EndReason(int(summary.endReason));
-    if (coordinator->webResult)
-        end.webResult = LiveDeliveryEnd::WebResult(int(*coordinator->webResult));
-    end.deliveryAbandoned = coordinator->deliveryAbandoned;
-    end.liveOutcome = coordinator->liveOutcome();
+    const LiveDeliverySummary& end = summary.delivery;
     switch (summary.endReason) {
     case EndReason::normal:
         if (const auto& anchors = result.liveEndAnchors)
             measurement = LiveEndMeasurement{*anchors, TelemetryEnvelope::current()};
-        if (coordinator->deliveryCompleted)
+        if (end.outcome)
             emitLiveDeliveryEnd(ending, end);
         else
             deferredEnd = ending.freeze();
@@ -221,13 +208,13 @@ bool DictationDelivery::deliverFinalText(const DictationResult& result,
             deferredEnd = ending.freeze();
             focusLostMark = true;
         } else {
-            postNotInsertedLive(*coordinator, summary, true, result.dictationID);
+            postNotInsertedLive(summary, true, result.dictationID);
             emitLiveDeliveryEnd(ending, end);
         }
         emptyOwnInsertStack();
         break;
     case EndReason::secureInput:
-        postNotInsertedLive(*coordinator, summary, false, result.dictationID);
+        postNotInsertedLive(summary, false, result.dictationID);
         emitLiveDeliveryEnd(ending, end);
         emptyOwnInsertStack();
         break;
@@ -235,7 +222,7 @@ bool DictationDelivery::deliverFinalText(const DictationResult& result,
     case EndReason::noTarget:
     case EndReason::targetUnclear:
     case EndReason::notFetched:
-        postNotInsertedLive(*coordinator, summary, true, result.dictationID);
+        postNotInsertedLive(summary, true, result.dictationID);
         emitLiveDeliveryEnd(ending, end);
         emptyOwnInsertStack();
         break;
@@ -249,7 +236,7 @@ void DictationDelivery::routeStandardResult(const DictationResult& result, const
     const bool rescued = result.rescued;
     const bool resultIsPartial = result.partial;
     // The question collected for the assistant has been answered elsewhere by now.
-    if (live_.coordinator() && live_.coordinator()->assistantCollecting)
+    if (live_.coordinator() && live_.coordinator()->collectsForAssistant())
         live_.coordinator().reset();
 
     std::optional<RescueStartTarget> startTarget;
@@ -283,16 +270,16 @@ void DictationDelivery::routeStandardResult(const DictationResult& result, const
 
 // ---- the end of a live delivery ----
 
-DictationDelivery::LiveDeliveryReport
-DictationDelivery::liveDeliveryReport(const DirectDictationCoordinator* c, bool failure) {
+DictationDelivery::LiveDeliveryReport DictationDelivery::liveDeliveryReport(const LiveDeliverySummary& end,
+                                                                            bool failure) {
     using O = TelemetryEvent::DictationOutcome;
     using R = TelemetryEvent::TerminalReason;
     using D = TelemetryEvent::Degradation;
     using live::EndReason;
-    if (c && c->webResult) {
-        if (c->deliveryAbandoned)
+    if (end.webResult) {
+        if (end.deliveryAbandoned)
             return {O::userAbort, std::nullopt, std::nullopt};
-        switch (*c->webResult) {
+        switch (*end.webResult) {
         case WebResult::delivered:
             return {O::success, std::nullopt, std::nullopt};
         case WebResult::unconfirmed:
@@ -301,8 +288,8 @@ DictationDelivery::liveDeliveryReport(const DirectDictationCoordinator* c, bool 
             return {O::failed, R::insertFocusLost, std::nullopt};
         }
     }
-    if (c && c->startFieldResult) {
-        switch (*c->startFieldResult) {
+    if (end.startFieldResult) {
+        switch (*end.startFieldResult) {
         case live::StartFieldResult::failed:
             return {O::failed, R::insertFocusLost, std::nullopt};
         case live::StartFieldResult::unconfirmed:
@@ -313,9 +300,9 @@ DictationDelivery::liveDeliveryReport(const DirectDictationCoordinator* c, bool 
     }
     if (failure)
         return {O::failed, R::insertFocusLost, std::nullopt};
-    if (c && c->deliveryAbandoned)
+    if (end.deliveryAbandoned)
         return {O::userAbort, std::nullopt, std::nullopt};
-    switch (c ? c->endReason : EndReason::normal) {
+    switch (end.endReason) {
     case EndReason::normal:
         return {O::success, std::nullopt, std::nullopt};
     case EndReason::focusLost:
@@ -332,37 +319,34 @@ DictationDelivery::liveDeliveryReport(const DirectDictationCoordinator* c, bool 
     return {};
 }
 
-void DictationDelivery::finishDirectDelivery(live::DeliveryOutcome outcome, const DeliveryReport& report,
-                                             bool failure,
-                                             std::weak_ptr<DirectDictationCoordinator> coordinator,
-                                             std::optional<LiveEndMeasurement> measurement,
+void DictationDelivery::finishDirectDelivery(const LiveDeliverySummary& end, const DeliveryReport& report,
+                                             bool failure, std::optional<LiveEndMeasurement> measurement,
                                              QPointer<DictationDelivery> delivery, bool mayReportIncomplete,
                                              std::optional<PendingPartialCard> partialCard,
                                              DiagnosticsContext context, bool panelWanted) {
-    const std::shared_ptr<DirectDictationCoordinator> c = coordinator.lock();
     if (report) {
-        const LiveDeliveryReport r = liveDeliveryReport(c.get(), failure);
-        report(r.outcome, r.reason, r.degradation,
-               c ? std::optional(c->liveOutcome()) : std::optional<TelemetryEvent::DeliveryDetail>());
+        const LiveDeliveryReport r = liveDeliveryReport(end, failure);
+        report(r.outcome, r.reason, r.degradation, end.detail);
     }
-    if (measurement && (!c || !c->startFieldResult)) {
+    const bool cancelled = end.outcome == live::DeliveryOutcome::cancelled;
+    if (measurement && !end.startFieldResult) {
         using L = TelemetryEvent::LiveDelivery;
-        const L delivery = outcome == live::DeliveryOutcome::cancelled    ? L::cancelled
-                           : c && c->endReason != live::EndReason::normal ? L::degraded
-                                                                          : L::ok;
+        const L delivery = cancelled                                  ? L::cancelled
+                           : end.endReason != live::EndReason::normal ? L::degraded
+                                                                      : L::ok;
         ZVDiag::shared().record(
             TelemetryEvent(measurement->anchors.liveEnd(delivery, Scheduler::current().clock().wall())),
             measurement->envelope);
     }
-    if (!delivery || !c)
+    if (!delivery)
         return;
-    if (mayReportIncomplete && partialCard && c->webResult == WebResult::delivered)
+    if (mayReportIncomplete && partialCard && end.webResult == WebResult::delivered)
         Q_EMIT delivery->partlyDelivered(*partialCard);
     QList<DiagSegment> segments;
-    for (const live::DiagS4& d : c->diagS4)
+    for (const live::DiagS4& d : end.diagS4)
         segments << DiagSegment{int(d.segIdx), d.inserted, d.corrected};
     delivery->uploadDiagSegments(segments, context.clientReference, context.token);
-    if (panelWanted && outcome == live::DeliveryOutcome::completed && delivery->runs().enabled())
+    if (panelWanted && !cancelled && delivery->runs().enabled())
         delivery->seams().forms.showQuickDictionary();
 }
 

@@ -324,7 +324,6 @@ public:
     using DiagSegment = DictationDelivery::DiagSegment;
     static constexpr int kPosthocSegmentIndex = DictationDelivery::kPosthocSegmentIndex;
     using DiagnosticsContext = DictationDelivery::DiagnosticsContext;
-    using LiveDeliveryEnd = DictationDelivery::LiveDeliveryEnd;
     using HeldCommandResult = DictationDelivery::HeldCommandResult;
     using LiveEndMeasurement = DictationDelivery::LiveEndMeasurement;
     using DeliveryReport = DictationDelivery::DeliveryReport;

@@ -23,11 +23,11 @@ void DictationPipeline::noteRescueStartTarget() {
     delivery().noteRescueStartTarget(std::nullopt);
     const auto& directCoordinator = liveDriver().coordinator();
     if (current().outputMode() != DictationOutputMode::direct || !directCoordinator ||
-        !directCoordinator->targetBinding)
+        !directCoordinator->target())
         return;
     RescueStartTarget target;
     target.dictationID = current().dictationID();
-    target.app = directCoordinator->targetBinding->app;
+    target.app = directCoordinator->target()->app;
     // The guards go with the rescue and keep the coordinator's guards peer alive.
     target.guards = directCoordinator->guardsPeer();
     delivery().noteRescueStartTarget(std::move(target));

@@ -195,17 +195,14 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
     if (!fields())
         return nullptr;
 
-    auto c = DirectDictationCoordinator::create(&fx(), links().keySynth,
-                                                StartingPeers(*this, order, commandsActive));
-    live_.adoptCoordinator(c);
-
-    // Values.
+    // What is known of the field.
+    DirectDictationCoordinator::Setup setup;
     if (order) {
         if (order->anchor && order->anchor->web)
-            c->webSingleLine = order->anchor->web->singleLine;
+            setup.webSingleLine = order->anchor->web->singleLine;
         else
-            c->webSingleLine = order->anchor && order->anchor->axSingleLine();
-        c->webContext = order->webContext;
+            setup.webSingleLine = order->anchor && order->anchor->axSingleLine();
+        setup.webContext = order->webContext;
     }
     const bool pasteRoute = !order || order->transport == AnchorTransport::paste;
     const bool anchorAway = order && order->anchor && !order->anchor->web && !order->focused;
@@ -213,24 +210,27 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
         // The anchored field while another application has the focus: the text goes there once the
         // field is brought back, not into the field in front.
         target = anchorAway ? order->anchor->insertionTarget() : captureInsertionTarget(fx(), std::nullopt);
-    c->targetBinding = target;
-    c->targetPasteElement = target ? target->pasteElement : std::nullopt;
+    setup.targetBinding = target;
     if (pasteRoute && anchorAway) {
-        c->startOutputField = order->anchor->field();
-    } else if (pasteRoute && c->targetPasteElement && target) {
+        setup.startOutputField = order->anchor->field();
+    } else if (pasteRoute && target && target->pasteElement) {
         FieldTextAccessor* accessor = &fx();
         const std::int64_t pid = target->app.pid;
         const auto field = accessor->snapshotRead<std::optional<LiveOutputField>>(
             kOutputFieldBudget, [accessor, pid] { return accessor->liveOutputField(pid); });
         if (field && *field)
-            c->startOutputField = (*field)->element;
+            setup.startOutputField = (*field)->element;
     }
     if (links().settings)
-        c->sessionMainLanguage = current().record().translationActive
-                                     ? links().settings->translationTargetLanguage()
-                                     : links().settings->mainLanguage();
+        setup.sessionMainLanguage = current().record().translationActive
+                                        ? links().settings->translationTargetLanguage()
+                                        : links().settings->mainLanguage();
     if (const auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
-        c->telemetryID = s->sourceDictationId();
+        setup.telemetryID = s->sourceDictationId();
+
+    auto c = DirectDictationCoordinator::create(
+        &fx(), links().keySynth, StartingPeers(*this, order, commandsActive), std::move(setup));
+    live_.adoptCoordinator(c);
     return c;
 }
 
@@ -238,14 +238,13 @@ void LiveDeliverySetUp::installLearning(DirectDictationCoordinator& coordinator,
                                         const std::optional<QString>& dictationID) {
     if (!links().settings || !links().settings->autoDictionaryLearning() ||
         current().record().translationActive || current().agentCapture() || !dictationID ||
-        !coordinator.targetBinding)
+        !coordinator.target())
         return;
     const std::optional<QString> user = context().signedInUserID();
     if (!user)
         return;
-    coordinator.setLearning(makeLearning(runs().insertCallbackEpoch(), user,
-                                         coordinator.targetBinding->app.pid, *dictationID,
-                                         current().record().editLangMain));
+    coordinator.setLearning(makeLearning(runs().insertCallbackEpoch(), user, coordinator.target()->app.pid,
+                                         *dictationID, current().record().editLangMain));
 }
 
 void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& c,
@@ -258,7 +257,7 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
     const std::uint64_t serial = live_.coordinator() == c ? live_.coordinatorSerial() : 0;
     const int epoch = runs().insertCallbackEpoch();
     QPointer<LiveDeliverySetUp> self(this);
-    c->explicitTarget = anchor != nullptr;
+    c->setExplicitTarget(anchor != nullptr);
     installLearning(*c, dictationID);
 
     const std::shared_ptr<const DeliveryGuard> anchorGuard = anchor ? anchor->focusGuard() : nullptr;
@@ -276,8 +275,8 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
         startReturn =
             StartFieldReturn::fromAnchor(fx(), anchor->app(), anchor->field(), page, anchor->invalidation(),
                                          baseline, std::make_shared<EpochGuard>(self, epoch));
-    } else if (!anchor && c->targetBinding && startBinding) {
-        startReturn = StartFieldReturn::fromTarget(fx(), *c->targetBinding, *startBinding);
+    } else if (!anchor && c->target() && startBinding) {
+        startReturn = StartFieldReturn::fromTarget(fx(), *c->target(), *startBinding);
     }
     if (startReturn) {
         auto restore = std::make_shared<RestoreTask>();
@@ -288,7 +287,7 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
         QObject::connect(restore->startFieldReturn.get(), &StartFieldReturn::interrupted,
                          [weakRestore] { ReturnHold::stop(weakRestore); });
         // The coordinator keeps the return alive through its hold.
-        c->startFieldReturn = std::make_shared<ReturnHold>(self, restore);
+        c->setStartFieldReturn(std::make_shared<ReturnHold>(self, restore));
     }
 
     // Pasting, its proofs and the notices for text that could not be delivered.
@@ -299,7 +298,7 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
     if (links().editExecutor) {
         links().editExecutor->liveMutationGuardIsAnchor = anchor != nullptr;
         const std::optional<std::int64_t> targetPid =
-            c->targetBinding ? std::optional(c->targetBinding->app.pid) : std::nullopt;
+            c->target() ? std::optional(c->target()->app.pid) : std::nullopt;
         if (anchor || pageGuard)
             links().editExecutor->liveMutationGuard =
                 std::make_shared<FieldMutationGuard>(fx(), targetPid, anchorGuard, pageGuard);
@@ -318,7 +317,7 @@ void LiveDeliverySetUp::configureAnchoredWebDelivery(const std::shared_ptr<Direc
     const int epoch = runs().insertCallbackEpoch();
     QPointer<LiveDeliverySetUp> self(this);
     const std::shared_ptr<FieldAnchor> anchor = order.anchor;
-    c->explicitTarget = true;
+    c->setExplicitTarget(true);
     installLearning(*c, dictationID);
     // The web anchor has no element to confirm the focus of: as the coordinator's guard it never
     // holds.

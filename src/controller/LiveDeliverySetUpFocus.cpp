@@ -185,8 +185,8 @@ live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epo
     }
     QPointer<LiveDeliverySetUp> self(this);
     std::optional<TargetApplication> target;
-    if (coordinator->targetBinding)
-        target = TargetApplication{coordinator->targetBinding->app.pid};
+    if (coordinator->target())
+        target = TargetApplication{coordinator->target()->app.pid};
     PasteAttempt& paste = links().inserter->nextPaste();
     QObject::connect(&paste, &PasteAttempt::fetched, &paste, [self, epoch, watch] {
         if (self && self->runs().insertCallbackEpoch() == epoch && watch)
@@ -208,15 +208,13 @@ void LiveDeliverySetUp::confirmPasteOutcome(std::uint64_t serial, int epoch,
     const auto coordinator = live_.liveCoordinator(serial);
     if (!coordinator || runs().insertCallbackEpoch() != epoch)
         return;
-    // Read before asking for the text: handing the text out forgets the sent blocks.
-    const bool someUnconfirmed = std::any_of(coordinator->sentBlocks.begin(), coordinator->sentBlocks.end(),
-                                             [](const live::SentBlock& b) { return !b.confirmed; });
-    const std::optional<QString> text = watch ? watch->notFetched() : std::nullopt;
-    if (!text)
+    const std::optional<live::HandBack> rescue = watch ? watch->notFetched() : std::nullopt;
+    if (!rescue)
         return;
+    const QString& text = rescue->text;
     std::optional<QString> title;
     std::optional<QString> detail;
-    if (someUnconfirmed) {
+    if (rescue->someUnconfirmed) {
         title = QCoreApplication::translate("DictationPipeline", "Einfügen nicht bestätigt");
         detail = QCoreApplication::translate("DictationPipeline", "Prüfe, ob der Text im Feld steht.");
     }
@@ -225,7 +223,7 @@ void LiveDeliverySetUp::confirmPasteOutcome(std::uint64_t serial, int epoch,
         app = RunningApplication{};
         app->pid = target->pid;
     }
-    delivery_.reportNotInserted(*text, DictationMarkers::replace(*text), false, title, detail,
+    delivery_.reportNotInserted(text, DictationMarkers::replace(text), false, title, detail,
                                 uuidOf(dictationID), app);
 }
 

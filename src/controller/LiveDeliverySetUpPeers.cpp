@@ -248,9 +248,9 @@ public:
         if (!self_ || self_->runs().insertCallbackEpoch() != epoch_)
             return nullptr;
         const auto coordinator = self_->live_.liveCoordinator(serial_);
-        if (!coordinator || !coordinator->targetBinding)
+        if (!coordinator || !coordinator->target())
             return nullptr;
-        return makeAcceptanceProbe(self_->fx(), text, coordinator->targetBinding->app,
+        return makeAcceptanceProbe(self_->fx(), text, coordinator->target()->app,
                                    std::make_shared<InputCount>(self_));
     }
     bool settled() override {

@@ -47,21 +47,6 @@ bool changesSelectionCase(Action action) {
            action == Action::capitalizeSelection;
 }
 
-// Whether the coordinator's queue is still open for a live decision about an add-to-dictionary
-// command: nothing written into the field, so nothing can be lost by taking the words out.
-bool coordinatorTakesDictionaryCommand(const DirectDictationCoordinator& c) {
-    return !c.finished && c.endReason == live::EndReason::normal && !c.assistantCollecting;
-}
-
-// The live coordinator would run a command right now: nothing queued or outstanding ahead of it.
-bool acceptsCommandNow(const DirectDictationCoordinator& c) {
-    using Phase = live::StartFieldPhase;
-    return !c.finished && !c.webPending && !c.pasteOutstanding && !c.acceptancePending &&
-           !c.waitingForPredecessor && c.steps.empty() && c.startFieldPhase != Phase::restoring &&
-           c.startFieldPhase != Phase::confirming && c.endReason == live::EndReason::normal &&
-           !c.assistantCollecting && !c.deliveryCancelled;
-}
-
 // A probed segment's decision: an edit command of the running dictation, or none; `answer` hears
 // whether it was taken as a command.
 class ProbeDecision final : public live::CommandDecision {
@@ -313,7 +298,7 @@ live::CommandResolution LiveDictationCommands::resolveBarrierDecision(qint64 cmd
         s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
         return live::CommandResolution::execute(*request);
     }
-    if (!coordinatorTakesDictionaryCommand(*coordinator_))
+    if (!coordinator_->takesDictionaryCommand())
         return live::CommandResolution::notCommand();
     s->markFirstResultSeen();
     s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
@@ -462,7 +447,7 @@ bool LiveDictationCommands::handleFallbackBarrier(qint64 cmdSeq, const QString& 
             coordinator_->resolveDecision(value);
         return false;
     }
-    if (!current().record().commandsActive || !coordinator_ || !acceptsCommandNow(*coordinator_))
+    if (!current().record().commandsActive || !coordinator_ || !coordinator_->acceptsCommandNow())
         return false;
     const std::optional<EditCommandRequest> request = resolveEditCommand(l1, raw, true);
     if (!request)
@@ -474,8 +459,7 @@ bool LiveDictationCommands::handleFallbackBarrier(qint64 cmdSeq, const QString& 
         }
         return coordinator_->executeCommandNow(*request);
     }
-    if (coordinator_->finished || coordinator_->endReason != live::EndReason::normal ||
-        coordinator_->assistantCollecting)
+    if (!coordinator_->takesDictionaryCommand())
         return false;
     if (s) {
         s->markFirstResultSeen();
@@ -488,7 +472,6 @@ bool LiveDictationCommands::handleFallbackBarrier(qint64 cmdSeq, const QString& 
 std::optional<LiveDictationCommands::HeldProbe>
 LiveDictationCommands::decideCommandProbe(const QString& l1, const QString& raw,
                                           std::function<void(bool)> answer) {
-    using Coordinator = DirectDictationCoordinator;
     if (current().outputMode() != DictationOutputMode::direct) {
         if (answer)
             answer(false);
@@ -500,11 +483,8 @@ LiveDictationCommands::decideCommandProbe(const QString& l1, const QString& raw,
             if (answer)
                 answer(true);
             if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*command)) {
-                if (coordinator_ && !coordinator_->finished) {
-                    coordinator_->steps.push_back(
-                        Coordinator::SegmentStep{literal->text, std::nullopt, false, true});
-                    coordinator_->drain();
-                }
+                if (coordinator_)
+                    coordinator_->submitStreamSegment(literal->text, std::nullopt, true);
             } else {
                 handleTextModuleCommand(*command, std::nullopt, std::nullopt, {});
             }

@@ -27,7 +27,7 @@ LiveDictationDriver::State::State(const ControllerContext& context, DictationRun
     : commands(context, runs, anchoring, writes, coordinator) {}
 
 bool LiveDictationDriver::liveCollectsAssistantQuestion() const {
-    return state_.coordinator && state_.coordinator->assistantCollecting;
+    return state_.coordinator && state_.coordinator->collectsForAssistant();
 }
 
 // A probed command the coordinator still decides; withdrawn, the coordinator lets it go.
@@ -122,7 +122,7 @@ void LiveDictationDriver::handleFinalSegment(const DictationSegment& segment) {
             }
         }
     }
-    if (state_.coordinator && !state_.coordinator->finished)
+    if (state_.coordinator)
         state_.coordinator->submitStreamSegment(delivered, segIdx, asLiteral);
 }
 

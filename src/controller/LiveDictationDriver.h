@@ -142,8 +142,7 @@ public:
     std::shared_ptr<DirectDictationCoordinator> liveCoordinator(std::uint64_t serial) const;
     // A coordinator destroyed without reporting its end is dropped here, and its web target with it.
     std::vector<std::uint64_t> deliveringCoordinatorSerials() override;
-    // A coordinator still has text or a field step on its way.
-    static bool coordinatorBusy(const DirectDictationCoordinator& coordinator);
+    // A coordinator that may still deliver has text or a field step on its way.
     bool anyCoordinatorBusy() const;
     // Every coordinator that may still deliver is cancelled; `forget` also drops them from the list.
     void cancelLiveCoordinators(bool forget = false);

@@ -39,7 +39,7 @@ std::vector<std::uint64_t> LiveDictationDriver::deliveringCoordinatorSerials() {
             it = state_.deliveringCoordinators.erase(it);
             continue;
         }
-        if (!coordinator->deliveryCompleted)
+        if (!coordinator->hasCompleted())
             serials.push_back(it->first);
         ++it;
     }
@@ -56,8 +56,7 @@ void LiveDictationDriver::cancelLiveCoordinators(bool forget) {
 }
 
 bool LiveDictationDriver::coordinatorTyped() const {
-    return state_.coordinator &&
-           (state_.coordinator->typedAnythingEver || state_.coordinator->executedInlineCommand);
+    return state_.coordinator && state_.coordinator->wroteOrRanCommand();
 }
 
 std::shared_ptr<DirectDictationCoordinator> LiveDictationDriver::liveCoordinator(std::uint64_t serial) const {
@@ -132,23 +131,9 @@ live::InlineResult LiveDictationDriver::liveCommandResult(const EditCommandReque
     return live::InlineResult::notCommand;
 }
 
-bool LiveDictationDriver::coordinatorBusy(const DirectDictationCoordinator& c) {
-    if (c.deliveryCompleted)
-        return false;
-    // A web write in flight keeps even a cancelled delivery busy: the page may still change.
-    if (c.webPending)
-        return true;
-    if (c.deliveryCancelled)
-        return false;
-    if (c.pasteOutstanding || c.acceptancePending || c.waitingForPredecessor || !c.steps.empty())
-        return true;
-    return c.startFieldPhase == live::StartFieldPhase::restoring ||
-           c.startFieldPhase == live::StartFieldPhase::confirming;
-}
-
 bool LiveDictationDriver::anyCoordinatorBusy() const {
     for (const auto& [serial, weak] : state_.deliveringCoordinators)
-        if (const auto c = weak.lock(); c && coordinatorBusy(*c))
+        if (const auto c = weak.lock(); c && c->isBusy())
             return true;
     return false;
 }

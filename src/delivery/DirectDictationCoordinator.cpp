@@ -40,9 +40,10 @@ bool hasMarkup(const QString& text) {
 
 std::shared_ptr<DirectDictationCoordinator> DirectDictationCoordinator::create(FieldTextAccessor* fields,
                                                                                std::shared_ptr<KeySynth> keys,
-                                                                               const PeerMaker& peers) {
+                                                                               const PeerMaker& peers,
+                                                                               Setup setup) {
     std::shared_ptr<DirectDictationCoordinator> coordinator(
-        new DirectDictationCoordinator(fields, std::move(keys)));
+        new DirectDictationCoordinator(fields, std::move(keys), std::move(setup)));
     Peers made = peers.make(coordinator);
     Q_ASSERT(made.commands && made.inserts && made.webField && made.paste && made.learning && made.guards &&
              made.lateRescue);
@@ -57,8 +58,12 @@ std::shared_ptr<DirectDictationCoordinator> DirectDictationCoordinator::create(F
 }
 
 DirectDictationCoordinator::DirectDictationCoordinator(FieldTextAccessor* fields,
-                                                       std::shared_ptr<KeySynth> keys)
-    : pasteStartedAt(Scheduler::current().uptime()), fields_(fields), keys_(std::move(keys)) {}
+                                                       std::shared_ptr<KeySynth> keys, Setup setup)
+    : fields_(fields), keys_(std::move(keys)), targetBinding(std::move(setup.targetBinding)),
+      targetPasteElement(targetBinding ? targetBinding->pasteElement : std::nullopt),
+      sessionMainLanguage(std::move(setup.sessionMainLanguage)), telemetryID(std::move(setup.telemetryID)),
+      webSingleLine(setup.webSingleLine), webContext(std::move(setup.webContext)),
+      startOutputField(std::move(setup.startOutputField)), pasteStartedAt(Scheduler::current().uptime()) {}
 
 DirectDictationCoordinator::~DirectDictationCoordinator() = default;
 
@@ -167,6 +172,29 @@ bool DirectDictationCoordinator::isIdle() const {
            startFieldPhase != StartFieldPhase::confirming;
 }
 
+bool DirectDictationCoordinator::isBusy() const {
+    if (deliveryCompleted)
+        return false;
+    // A web write in flight keeps even a cancelled delivery busy: the page may still change.
+    if (webPending)
+        return true;
+    if (deliveryCancelled)
+        return false;
+    if (pasteOutstanding || acceptancePending || waitingForPredecessor || !steps.empty())
+        return true;
+    return startFieldPhase == StartFieldPhase::restoring || startFieldPhase == StartFieldPhase::confirming;
+}
+
+bool DirectDictationCoordinator::takesDictionaryCommand() const {
+    return !finished && endReason == EndReason::normal && !assistantCollecting;
+}
+
+bool DirectDictationCoordinator::acceptsCommandNow() const {
+    return takesDictionaryCommand() && !webPending && !pasteOutstanding && !acceptancePending &&
+           !waitingForPredecessor && steps.empty() && startFieldPhase != StartFieldPhase::restoring &&
+           startFieldPhase != StartFieldPhase::confirming && !deliveryCancelled;
+}
+
 // ---- blockers ----
 
 std::optional<DirectDictationCoordinator::EndReason> DirectDictationCoordinator::currentBlocker() {
@@ -273,10 +301,39 @@ void DirectDictationCoordinator::checkCompletion() {
         if (!text.isEmpty())
             lateRescue().handBack(text, someUnconfirmed);
     }
-    deliveryCompleted = true;
+    markCompleted(DeliveryOutcome::completed);
     endWebDelivery();
-    if (auto complete = std::exchange(completion_, nullptr))
-        complete(DeliveryOutcome::completed);
+    if (auto done = std::exchange(completion_, nullptr))
+        done(deliverySummary());
+}
+
+void DirectDictationCoordinator::whenComplete(std::function<void(const LiveDeliverySummary&)> done) {
+    if (deliveryCompleted) {
+        if (done)
+            done(deliverySummary());
+        return;
+    }
+    completion_ = std::move(done);
+}
+
+void DirectDictationCoordinator::markCompleted(DeliveryOutcome how) {
+    deliveryCompleted = true;
+    outcome = how;
+}
+
+LiveDeliverySummary DirectDictationCoordinator::deliverySummary() const {
+    LiveDeliverySummary summary;
+    summary.outcome = outcome;
+    summary.endReason = endReason;
+    if (targetBinding)
+        summary.targetApp = targetBinding->app;
+    summary.explicitTarget = explicitTarget;
+    summary.webResult = webResult;
+    summary.deliveryAbandoned = deliveryAbandoned;
+    summary.startFieldResult = startFieldResult;
+    summary.detail = liveOutcome();
+    summary.diagS4 = diagS4;
+    return summary;
 }
 
 void DirectDictationCoordinator::setCollected(const QString& text) {
@@ -417,7 +474,7 @@ void DirectDictationCoordinator::cancel(bool offerRecovery) {
     const bool liveWorkLeft = !recoveryReported && !deliveryCompleted && !isIdle() && !onlyEndSpaceLeft;
     const QString rescue = offerRecovery && liveWorkLeft ? recoverableText() : QString();
     const bool someUnconfirmed = anyUnconfirmed();
-    auto complete = std::exchange(completion_, nullptr);
+    auto done = std::exchange(completion_, nullptr);
     if (!rescue.isEmpty()) {
         endReason = EndReason::focusLost;
         deliveryInterrupted = true;
@@ -442,12 +499,12 @@ void DirectDictationCoordinator::cancel(bool offerRecovery) {
     completeQueuedDecisions(DecisionOutcome::notCommand);
     setCollected({});
     sentBlocks.clear();
-    deliveryCompleted = true;
+    markCompleted(DeliveryOutcome::cancelled);
     tasks_.cancel();
     if (!rescue.isEmpty())
         lateRescue().handBack(rescue, someUnconfirmed);
-    if (complete)
-        complete(DeliveryOutcome::cancelled);
+    if (done)
+        done(deliverySummary());
 }
 
 void DirectDictationCoordinator::finishCancelledWeb() {
@@ -462,13 +519,13 @@ void DirectDictationCoordinator::finishCancelledWeb() {
     setCollected({});
     webUnsentTail.clear();
     held.reset();
-    deliveryCompleted = true;
+    markCompleted(DeliveryOutcome::cancelled);
     endWebDelivery();
-    auto complete = std::exchange(completion_, nullptr);
+    auto done = std::exchange(completion_, nullptr);
     if (!rescue.isEmpty())
         lateRescue().handBack(rescue, someUnconfirmed);
-    if (complete)
-        complete(DeliveryOutcome::cancelled);
+    if (done)
+        done(deliverySummary());
 }
 
 TelemetryEvent::DeliveryDetail DirectDictationCoordinator::liveOutcome() const {

@@ -308,6 +308,7 @@ DirectDictationCoordinator::Summary DirectDictationCoordinator::finish(bool appe
     // The summary takes the text first; only what it leaves behind is handed out on completion.
     Summary summary = makeSummary(heldCommand);
     checkCompletion();
+    summary.delivery = deliverySummary();
     return summary;
 }
 

@@ -39,7 +39,7 @@ public:
         if (auto self = coordinator_.lock())
             self->pasteFetched(attempt_);
     }
-    std::optional<QString> notFetched() override {
+    std::optional<HandBack> notFetched() override {
         if (auto self = coordinator_.lock())
             return self->pasteNotFetched(attempt_);
         return std::nullopt;
@@ -137,15 +137,15 @@ void DirectDictationCoordinator::pasteFetched(int attempt) {
 void DirectDictationCoordinator::fetchDeadline(int attempt) {
     if (!pasteOutstanding || pasteAttempt != attempt)
         return;
-    const bool someUnconfirmed = anyUnconfirmed();
-    const auto rescue = pasteNotFetched(attempt);
-    if (rescue && !rescue->isEmpty())
-        lateRescue().handBack(*rescue, someUnconfirmed);
+    if (const auto rescue = pasteNotFetched(attempt))
+        lateRescue().handBack(rescue->text, rescue->someUnconfirmed);
 }
 
-std::optional<QString> DirectDictationCoordinator::pasteNotFetched(int attempt) {
+std::optional<live::HandBack> DirectDictationCoordinator::pasteNotFetched(int attempt) {
     if (!pasteOutstanding || attempt != pasteAttempt || deliveryCancelled)
         return std::nullopt;
+    // Read before the text is taken: taking it forgets the sent blocks.
+    const bool someUnconfirmed = anyUnconfirmed();
     pasteOutstanding = false;
     outstandingProbe.reset();
     ZVDiag::shared().log(
@@ -171,7 +171,7 @@ std::optional<QString> DirectDictationCoordinator::pasteNotFetched(int attempt) 
     checkCompletion();
     if (rescue.isEmpty())
         return std::nullopt;
-    return rescue;
+    return HandBack{rescue, someUnconfirmed};
 }
 
 // ---- acceptance ----
@@ -299,15 +299,15 @@ void DirectDictationCoordinator::sweepReadbacks() {
     }
 }
 
-void DirectDictationCoordinator::scratchSentText(const QString& text) {
+void DirectDictationCoordinator::scratchSentText(std::vector<SentBlock>& blocks, const QString& text) {
     std::vector<QStringView> remaining = chars::all(text);
     struct Cut {
         std::size_t index;
         std::size_t count;
     };
     std::vector<Cut> cuts;
-    for (std::size_t i = sentBlocks.size(); i-- > 0 && !remaining.empty();) {
-        const QString& blockText = sentBlocks[i].text;
+    for (std::size_t i = blocks.size(); i-- > 0 && !remaining.empty();) {
+        const QString& blockText = blocks[i].text;
         if (blockText.isEmpty())
             continue;
         const std::vector<QStringView> block = chars::all(blockText);
@@ -322,7 +322,7 @@ void DirectDictationCoordinator::scratchSentText(const QString& text) {
         return;
     std::vector<std::size_t> emptied;
     for (const Cut& cut : cuts) {
-        SentBlock& block = sentBlocks[cut.index];
+        SentBlock& block = blocks[cut.index];
         const std::vector<QStringView> characters = chars::all(block.text);
         const std::size_t keep = characters.size() - cut.count;
         block.text = keep == 0 ? QString()
@@ -334,7 +334,7 @@ void DirectDictationCoordinator::scratchSentText(const QString& text) {
     }
     // `cuts` runs from the last block backwards, so erasing in that order keeps the indexes valid.
     for (std::size_t index : emptied)
-        sentBlocks.erase(sentBlocks.begin() + std::ptrdiff_t(index));
+        blocks.erase(blocks.begin() + std::ptrdiff_t(index));
 }
 
 } // namespace zv

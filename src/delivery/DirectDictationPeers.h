@@ -88,8 +88,9 @@ public:
     virtual ~PasteWatch() = default;
     virtual bool stillValid() = 0;
     virtual void fetched() = 0;
-    // The text to hand back when the field never fetched the paste; none once nobody waits for it.
-    virtual std::optional<QString> notFetched() = 0;
+    // The text to hand back when the field never fetched the paste, and whether part of what was
+    // sent is unproven; none once nobody waits for it.
+    virtual std::optional<live::HandBack> notFetched() = 0;
 };
 
 // The paste of each block into a native field and its proofs. Absent: nothing can be pasted, no

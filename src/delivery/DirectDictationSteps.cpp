@@ -438,10 +438,7 @@ void DirectDictationCoordinator::pollPredecessor(int generation, Duration start,
 }
 
 bool DirectDictationCoordinator::executeCommandNow(const EditCommandRequest& request) {
-    if (finished || webPending || pasteOutstanding || acceptancePending || waitingForPredecessor ||
-        commandRunning || !steps.empty() || startFieldPhase == StartFieldPhase::restoring ||
-        startFieldPhase == StartFieldPhase::confirming || endReason != EndReason::normal ||
-        assistantCollecting || deliveryCancelled)
+    if (!acceptsCommandNow() || commandRunning)
         return false;
     sweepReadbacks();
     if (endReason != EndReason::normal)
@@ -494,7 +491,7 @@ bool DirectDictationCoordinator::applyInlineResult(InlineResult result) {
             webContextNeedsRefresh = true;
         learning().ownMutation();
         if (!typedBlocks.isEmpty())
-            scratchSentText(typedBlocks.takeLast());
+            scratchSentText(sentBlocks, typedBlocks.takeLast());
         typedAnything = !typedBlocks.isEmpty();
         lastRecordText.reset();
         executedInlineCommand = true;

@@ -1,8 +1,10 @@
 #pragma once
-// The values live delivery and its owner exchange: why live typing ended, how a paste started and
-// is proven, what was sent, voice-command decisions and their results, the return to the start
-// field and the pieces of a web write.
+// The values live delivery and its owner exchange: what the owner knows of the field at the start,
+// why live typing ended, how a paste started and is proven, what was sent, voice-command decisions
+// and their results, the return to the start field, the pieces of a web write, and what the
+// delivery hands back when its intake ends and when it has finished.
 
+#include "diagnostics/TelemetryEvent.h"
 #include "fields/InsertionTarget.h"
 #include "fields/StartField.h"
 #include "fields/WebFieldTypes.h"
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zv::live {
 
@@ -26,6 +29,30 @@ enum class DeliveryOutcome { completed, cancelled };
 
 enum class StartFieldPhase { idle, restoring, delivering, confirming, done };
 enum class StartFieldResult { failed, unconfirmed, delivered };
+
+// What the owner knows of the field when it makes a delivery; fixed for the delivery's life.
+struct Setup {
+    // The target captured at the start of the dictation; its paste element is where each
+    // delivered block is read back.
+    std::optional<InsertionTarget> targetBinding;
+    // The field the output starts in, for the return to it.
+    std::optional<AXElement> startOutputField;
+    // The language of the casing rules at the seam.
+    std::optional<QString> sessionMainLanguage;
+    // The dictation's telemetry id.
+    std::optional<QString> telemetryID;
+    // The web field takes one line only, and the text around its caret.
+    bool webSingleLine = false;
+    std::optional<WebContext> webContext;
+};
+
+// Text the delivery gives up on, and whether part of what was sent was never proven to have
+// arrived.
+struct HandBack {
+    QString text;
+    bool someUnconfirmed = false;
+    bool operator==(const HandBack&) const = default;
+};
 
 // The answer of the paste closure: nothing posted (with the reason), or Command-V posted and a
 // fetch or not-fetched callback follows.
@@ -153,6 +180,35 @@ struct WebOperation {
     }
 };
 
+} // namespace zv::live
+
+namespace zv {
+
+// What a live delivery learnt. Its owner is handed it once the delivery has completed or was
+// cancelled, and as it stands when the intake ends (`live::Summary::delivery`).
+struct LiveDeliverySummary {
+    // How the delivery ended; none while text or a field step is still on its way.
+    std::optional<live::DeliveryOutcome> outcome;
+    live::EndReason endReason = live::EndReason::normal;
+    // The application it wrote into, and whether the field was chosen explicitly (an anchor).
+    std::optional<RunningApplication> targetApp;
+    bool explicitTarget = false;
+    // How the writes into a web field ended, once settled.
+    std::optional<WebResult> webResult;
+    // Cancelled with text left that was not offered back.
+    bool deliveryAbandoned = false;
+    std::optional<live::StartFieldResult> startFieldResult;
+    // The card cause, return check and weakest proof, for the end-of-dictation telemetry.
+    TelemetryEvent::DeliveryDetail detail;
+    // One entry per delivered block, for the end-of-dictation diagnostics.
+    std::vector<live::DiagS4> diagS4;
+    bool operator==(const LiveDeliverySummary&) const = default;
+};
+
+} // namespace zv
+
+namespace zv::live {
+
 // What live delivery hands back at the end of intake.
 struct Summary {
     std::optional<EditCommandRequest> heldCommand;
@@ -162,6 +218,9 @@ struct Summary {
     bool executedInlineCommand = false;
     bool hasUnconfirmedDelivery = false;
     bool startFieldPending = false;
+    // The delivery as it stands once the intake has ended.
+    LiveDeliverySummary delivery;
+    bool operator==(const Summary&) const = default;
 };
 
 } // namespace zv::live

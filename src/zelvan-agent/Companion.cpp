@@ -217,17 +217,15 @@ std::string newNonce() {
     return makeUuidText();
 }
 
-std::optional<Json> matchReply(std::uint8_t type, std::string_view frameToken, std::string_view payload,
-                               std::string_view token, std::string_view nonce) {
+std::optional<wire::AgentReply> matchReply(std::uint8_t type, std::string_view frameToken,
+                                           std::string_view payload, std::string_view token,
+                                           std::string_view nonce) {
     if (!constantTimeEquals(frameToken, token) || type != wire::toRaw(wire::AgentFrameType::reply))
         return std::nullopt;
-    auto object = parseJsonObject(payload);
-    if (!object)
+    auto reply = wire::AgentReply::read(payload);
+    if (!reply || reply->nonce != nonce)
         return std::nullopt;
-    const auto replyNonce = stringMember(*object, "request_nonce");
-    if (!replyNonce || *replyNonce != nonce)
-        return std::nullopt;
-    return object;
+    return reply;
 }
 
 std::expected<int, std::size_t> sendRequest(const CompanionContext& ctx, std::string_view token,
@@ -248,7 +246,7 @@ std::expected<int, std::size_t> sendRequest(const CompanionContext& ctx, std::st
 }
 
 bool readReplies(const CompanionContext& ctx, int fd, std::string_view token, std::string_view nonce,
-                 ReplyWait& wait, const std::function<bool(Json& reply)>& onReply) {
+                 ReplyWait& wait, const std::function<bool(wire::AgentReply& reply)>& onReply) {
     wire::AgentFrameReader reader;
     std::string chunk(kSocketReadChunk, '\0');
     while (ctx.now() < wait.deadline) {
@@ -279,7 +277,7 @@ ReplyOutcome awaitReply(const CompanionContext& ctx, std::string_view payload, s
         return {fd.error() == 0 ? Kind::notDelivered : Kind::noReply, {}};
     ReplyWait wait{ctx.now() + std::chrono::milliseconds(deadlineMs), detail_Companion::remainingMs};
     ReplyOutcome outcome{Kind::noReply, {}};
-    readReplies(ctx, *fd, token, nonce, wait, [&](Json& reply) {
+    readReplies(ctx, *fd, token, nonce, wait, [&](wire::AgentReply& reply) {
         outcome = {Kind::reply, std::move(reply)};
         return true;
     });

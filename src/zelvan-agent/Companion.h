@@ -3,6 +3,7 @@
 // the folder it was installed in) and the operations on the app's agent socket. Every verb
 // returns the exit status; only main ends the process.
 
+#include "agent/wire/AgentReply.h"
 #include "base/Clock.h"
 
 #include "zelvan-agent/JsonText.h"
@@ -98,9 +99,10 @@ bool constantTimeEquals(std::string_view a, std::string_view b);
 // A new random UUID in upper-case text form.
 std::string newNonce();
 
-// The reply object when the frame answers the request with this token and nonce.
-std::optional<Json> matchReply(std::uint8_t type, std::string_view frameToken, std::string_view payload,
-                               std::string_view token, std::string_view nonce);
+// The reply when the frame answers the request with this token and nonce.
+std::optional<wire::AgentReply> matchReply(std::uint8_t type, std::string_view frameToken,
+                                           std::string_view payload, std::string_view token,
+                                           std::string_view nonce);
 
 // Connects to the app and sends one request frame: the connected descriptor, or how many bytes
 // went out when that failed (0 when none reached the app). A partly sent request is closed.
@@ -121,7 +123,7 @@ struct ReplyWait {
 // the wait by returning true. The wait also ends at the deadline, when polling fails, when the
 // connection closes and when its framing breaks. True when `onReply` ended it.
 bool readReplies(const CompanionContext& ctx, int fd, std::string_view token, std::string_view nonce,
-                 ReplyWait& wait, const std::function<bool(Json& reply)>& onReply);
+                 ReplyWait& wait, const std::function<bool(wire::AgentReply& reply)>& onReply);
 
 struct ReplyOutcome {
     enum class Kind {
@@ -130,7 +132,7 @@ struct ReplyOutcome {
         noReply,      // sent (or partly sent), but no matching reply came
     };
     Kind kind = Kind::notDelivered;
-    Json reply;
+    wire::AgentReply reply;
 };
 
 // Sends one request and waits for its reply until the deadline.

@@ -9,16 +9,13 @@ namespace zv::companion {
 
 namespace detail_ContextAndStop {
 
-bool takesContext(const Json& hook) {
-    const auto event = stringMember(hook, "hook_event_name");
-    return !hook.empty() && (event == "SessionStart" || event == "UserPromptSubmit");
+bool takesContext(const wire::AgentHookEvent& hook) {
+    const auto event = hook.text("hook_event_name");
+    return event == "SessionStart" || event == "UserPromptSubmit";
 }
 
-bool handsFreeAnswer(const Json& reply) {
-    if (!reply.is_object() || reply.empty() || stringMember(reply, "status") != "answered")
-        return false;
-    const auto it = reply.find("freisprechen");
-    return it != reply.end() && it->is_boolean() && it->get<bool>();
+bool handsFreeAnswer(const wire::AgentReply& reply) {
+    return reply.status == wire::AgentReplyStatus::answered && reply.freisprechen == true;
 }
 
 // A single poll may take all the time left; one that sees nothing ends the wait.
@@ -38,46 +35,39 @@ bool isForeignPrompt(std::string_view prompt) {
     return false;
 }
 
-Json stateQueryPayload(const std::string& nonce, const Json& hook, std::optional<std::string> adapter) {
-    Json payload = Json::object();
-    payload["kind"] = "state_query";
-    payload["request_nonce"] = nonce;
-    for (const char* key : {"hook_event_name", "session_id", "cwd", "transcript_path"}) {
-        if (auto text = stringMember(hook, key))
-            payload[key] = *text;
-    }
-    if (adapter)
-        payload["adapter"] = *adapter;
-    if (auto prompt = stringMember(hook, "prompt"); prompt && isForeignPrompt(*prompt))
-        payload["fremde_eingabe"] = true;
-    return payload;
+wire::AgentRequest stateQueryPayload(const std::string& nonce, const wire::AgentHookEvent& hook,
+                                     std::optional<std::string> adapter) {
+    wire::AgentStateQuery query;
+    query.hookEventName = hook.text("hook_event_name");
+    query.sessionId = hook.text("session_id");
+    query.cwd = hook.text("cwd");
+    query.transcriptPath = hook.text("transcript_path");
+    query.adapter = std::move(adapter);
+    if (auto prompt = hook.text("prompt"); prompt && isForeignPrompt(*prompt))
+        query.foreignInput = true;
+    return {nonce, std::move(query)};
 }
 
-std::optional<std::string> contextHookOutput(const Json& hook, const Json& reply) {
+std::optional<std::string> contextHookOutput(const wire::AgentHookEvent& hook,
+                                             const wire::AgentReply& reply) {
     if (!detail_ContextAndStop::handsFreeAnswer(reply) || !detail_ContextAndStop::takesContext(hook))
         return std::nullopt;
-    const char* text =
-        stringMember(reply, "umfang") == "meldung" ? wire::kAgentMeldungAnweisung : wire::kAgentKurzAnweisung;
-    return writeJson(
-        {{"hookSpecificOutput",
-          {{"additionalContext", text}, {"hookEventName", *stringMember(hook, "hook_event_name")}}}});
+    const char* text = reply.umfang == "meldung" ? wire::kAgentMeldungAnweisung : wire::kAgentKurzAnweisung;
+    return writeJson({{"hookSpecificOutput",
+                       {{"additionalContext", text}, {"hookEventName", *hook.text("hook_event_name")}}}});
 }
 
-Json stopHoldPayload(const Json& hook, const std::string& nonce, std::optional<std::string> adapter) {
-    Json payload = Json::object();
-    payload["kind"] = "stop_hold";
-    payload["request_nonce"] = nonce;
-    payload["hook"] = hook;
-    if (adapter)
-        payload["adapter"] = *adapter;
-    return payload;
+wire::AgentRequest stopHoldPayload(const wire::AgentHookEvent& hook, const std::string& nonce,
+                                   std::optional<std::string> adapter) {
+    return {nonce, wire::AgentStopHold{hook, std::move(adapter)}};
 }
 
-std::optional<std::string> stopHookOutput(const Json& reply) {
-    const auto reason = stringMember(reply, "reason");
-    if (stringMember(reply, "status") != "answered" || !reason || trimmedWhitespace(*reason).empty())
+std::optional<std::string> stopHookOutput(const wire::AgentReply& reply) {
+    if (reply.status != wire::AgentReplyStatus::answered || !reply.reason ||
+        trimmedWhitespace(*reply.reason).empty())
         return std::nullopt;
-    return writeJson({{"decision", "block"}, {"reason", graphemePrefix(*reason, kStopReasonMaxCharacters)}});
+    return writeJson(
+        {{"decision", "block"}, {"reason", graphemePrefix(*reply.reason, kStopReasonMaxCharacters)}});
 }
 
 int runContextCommand(const CompanionContext& ctx, Adapter adapter) {
@@ -85,21 +75,21 @@ int runContextCommand(const CompanionContext& ctx, Adapter adapter) {
     const auto input = readHookInput(ctx);
     if (!input)
         return 0;
-    const auto hook = parseJsonObject(*input);
+    const auto hook = wire::AgentHookEvent::lesen(*input);
     if (!hook || !detail_ContextAndStop::takesContext(*hook))
         return 0;
     const std::string nonce = newNonce();
     const auto token = readAgentToken(ctx);
     if (!token)
         return 0;
-    const auto text = writeJson(stateQueryPayload(nonce, *hook, adapterText(adapter)));
+    const auto text = stateQueryPayload(nonce, *hook, adapterText(adapter)).write();
     if (!text)
         return 0;
     const auto fd = sendRequest(ctx, *token, *text);
     if (!fd)
         return 0;
     ReplyWait wait{ctx.now() + kContextReplyWait, detail_ContextAndStop::wholeTimeLeftMs, true};
-    readReplies(ctx, *fd, *token, nonce, wait, [&](Json& reply) {
+    readReplies(ctx, *fd, *token, nonce, wait, [&](wire::AgentReply& reply) {
         if (auto output = contextHookOutput(*hook, reply))
             writeLine(ctx, *output);
         return true;
@@ -113,28 +103,28 @@ int runStopCommand(const CompanionContext& ctx, Adapter adapter) {
     const auto input = readHookInput(ctx);
     if (!input)
         return 0;
-    const std::string payload = adapter == Adapter::claudeCode ? addMessagingSocket(ctx, *input) : *input;
+    HookPayload payload = hookPayload(ctx, adapter, *input);
     const auto token = readAgentToken(ctx);
     if (!token)
         return 0;
     const auto forward = [&] {
-        sendHookEvent(ctx, payload, adapter);
+        sendHookEvent(ctx, payload.bytes, adapter);
         return 0;
     };
 
     const std::string queryNonce = newNonce();
-    const auto query = writeJson(stateQueryPayload(queryNonce, Json::object(), adapterText(adapter)));
+    const auto query = stateQueryPayload(queryNonce, wire::AgentHookEvent(), adapterText(adapter)).write();
     if (!query)
         return forward();
     const auto state = awaitReply(ctx, *query, queryNonce, *token, kStopQueryDeadlineMs);
     if (state.kind != ReplyOutcome::Kind::reply || !detail_ContextAndStop::handsFreeAnswer(state.reply))
         return forward();
 
-    const auto hook = parseJsonObject(payload);
+    const auto& hook = payload.readEvent();
     if (!hook)
         return forward();
     const std::string holdNonce = newNonce();
-    const auto hold = writeJson(stopHoldPayload(*hook, holdNonce, adapterText(adapter)));
+    const auto hold = stopHoldPayload(*hook, holdNonce, adapterText(adapter)).write();
     if (!hold || hold->size() > wire::kAgentWireMaxPayload)
         return forward();
     const auto held = awaitReply(ctx, *hold, holdNonce, *token, kStopHoldDeadlineMs);

@@ -30,24 +30,33 @@ std::uint8_t hookFrameType(Adapter adapter) {
     return wire::toRaw(wire::AgentFrameType::claudeHook);
 }
 
-std::string addMessagingSocket(const CompanionContext& ctx, const std::string& hookBytes) {
-    Json fields = Json::object();
+const std::optional<wire::AgentHookEvent>& HookPayload::readEvent() {
+    if (!read) {
+        event = wire::AgentHookEvent::lesen(bytes);
+        read = true;
+    }
+    return event;
+}
+
+HookPayload hookPayload(const CompanionContext& ctx, Adapter adapter, std::string input) {
+    HookPayload payload{std::move(input)};
+    if (adapter != Adapter::claudeCode)
+        return payload;
+    std::vector<std::pair<std::string, std::string>> fields;
     for (const auto& [key, variable] : {std::pair{"messaging_socket", "CLAUDE_CODE_MESSAGING_SOCKET"},
                                         std::pair{"messaging_token", "CLAUDE_CODE_MESSAGING_TOKEN"}}) {
         if (auto value = ctx.system->environment(variable); value && !value->empty())
-            fields[key] = *value;
+            fields.emplace_back(key, std::move(*value));
     }
-    if (fields.empty())
-        return hookBytes;
-    auto object = parseJsonObject(hookBytes);
-    if (!object)
-        return hookBytes;
-    for (const auto& [key, value] : fields.items())
-        (*object)[key] = value;
-    auto text = writeJson(*object);
+    if (fields.empty() || !payload.readEvent())
+        return payload;
+    wire::AgentHookEvent added = *payload.event;
+    for (const auto& [key, value] : fields)
+        added = added.withText(key, value);
+    auto text = added.write();
     if (!text || text->size() > wire::kAgentWireMaxPayload)
-        return hookBytes;
-    return *text;
+        return payload;
+    return {std::move(*text), true, std::move(added)};
 }
 
 void sendHookEvent(const CompanionContext& ctx, const std::string& payload, Adapter adapter) {
@@ -67,7 +76,7 @@ int runHookCommand(const CompanionContext& ctx, Adapter adapter) {
     const auto input = readHookInput(ctx);
     if (!input)
         return 0;
-    sendHookEvent(ctx, adapter == Adapter::claudeCode ? addMessagingSocket(ctx, *input) : *input, adapter);
+    sendHookEvent(ctx, hookPayload(ctx, adapter, *input).bytes, adapter);
     return 0;
 }
 

@@ -7,11 +7,7 @@
 namespace zv::companion {
 
 std::optional<std::string> writeJson(const Json& value) {
-    try {
-        return value.dump();
-    } catch (const Json::exception&) {
-        return std::nullopt;
-    }
+    return wire::writeAgentJson(value);
 }
 
 std::optional<Json> parseJson(std::string_view text) {

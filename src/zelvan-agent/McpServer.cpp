@@ -18,11 +18,11 @@ namespace detail_McpServer {
 constexpr const char* kToolName = "zelvan_request_user_input";
 constexpr int kIdleLookMs = 20;
 
-// Complete input lines, shared by the reader thread (appends, sets eof) and the main thread
-// (takes and removes). The lock is held only for these short steps.
+// The messages of complete input lines, each read once by the reader thread (which appends them
+// and sets eof) and taken by the main thread. The lock is held only for these short steps.
 struct McpEingang {
     std::mutex lock;
-    std::deque<std::string> zeilen;
+    std::deque<Json> nachrichten;
     bool eof = false;
 
     bool ended() {
@@ -42,18 +42,21 @@ void leseSchleife(std::shared_ptr<McpEingang> eingang, int fd) {
             break;
         pending.append(chunk.data(), std::size_t(n));
         std::size_t start = 0;
-        std::vector<std::string> lines;
+        std::vector<Json> messages;
         for (auto nl = pending.find('\n', start); nl != std::string::npos; nl = pending.find('\n', start)) {
-            std::string line = pending.substr(start, nl - start);
+            const std::string_view line = std::string_view(pending).substr(start, nl - start);
             start = nl + 1;
-            if (validUtf8(line) && !trimmedBy(line, kSpacesAndTabs).empty())
-                lines.push_back(std::move(line));
+            // A line that is no JSON object is no message: it is passed over.
+            if (!validUtf8(line) || trimmedBy(line, kSpacesAndTabs).empty())
+                continue;
+            if (auto message = parseJsonObject(line))
+                messages.push_back(std::move(*message));
         }
         pending.erase(0, start);
-        if (!lines.empty()) {
+        if (!messages.empty()) {
             std::lock_guard g(eingang->lock);
-            for (auto& l : lines)
-                eingang->zeilen.push_back(std::move(l));
+            for (auto& m : messages)
+                eingang->nachrichten.push_back(std::move(m));
         }
     }
     std::lock_guard g(eingang->lock);
@@ -99,11 +102,10 @@ Json toolDefinition() {
     };
 }
 
-Json localResult(const char* status, const char* retry, const char* reason) {
-    Json r = {{"status", status}, {"channel", "mac_text"}, {"retry", retry}};
-    if (reason)
-        r["reason"] = reason;
-    return r;
+// A result the companion gives itself, without the app, in the app's form of a reply.
+wire::AgentReply localResult(wire::AgentReplyStatus status, const char* retry, const char* reason) {
+    return wire::AgentReply::ending(status, reason ? std::optional<std::string>(reason) : std::nullopt,
+                                    retry);
 }
 
 // Numbers and texts with the same digits compare equal.
@@ -122,17 +124,17 @@ public:
         if (eingang_->ended())
             return 0;
         while (true) {
-            std::optional<std::string> line;
+            std::optional<Json> message;
             {
                 std::lock_guard g(eingang_->lock);
-                if (!eingang_->zeilen.empty()) {
-                    line = std::move(eingang_->zeilen.front());
-                    eingang_->zeilen.pop_front();
+                if (!eingang_->nachrichten.empty()) {
+                    message = std::move(eingang_->nachrichten.front());
+                    eingang_->nachrichten.pop_front();
                 }
             }
-            if (!line)
+            if (!message)
                 ctx_.system->poll(nullptr, 0, kIdleLookMs);
-            else if (handleLine(*line))
+            else if (handleMessage(*message))
                 return 0;
             if (eingang_->ended())
                 return 0;
@@ -148,8 +150,8 @@ private:
     void error(const Json& id, int code, const char* message) {
         respond(id, "error", {{"code", code}, {"message", message}});
     }
-    void writeToolResult(const Json& id, const Json& result) {
-        const std::string text = writeJson(result).value_or("{}");
+    void writeToolResult(const Json& id, const wire::AgentReply& result) {
+        const std::string text = result.write().value_or("{}");
         respond(id, "result",
                 {{"content", Json::array({{{"type", "text"}, {"text", text}}})}, {"isError", false}});
     }
@@ -173,18 +175,15 @@ private:
     }
 
     // True when the process is to end.
-    bool handleLine(const std::string& line) {
-        const auto message = parseJsonObject(line);
-        if (!message)
-            return false;
-        const auto method = stringMember(*message, "method");
+    bool handleMessage(const Json& message) {
+        const auto method = stringMember(message, "method");
         if (!method)
             return false;
-        const bool hasId = message->contains("id");
-        const Json id = idOf(*message);
+        const bool hasId = message.contains("id");
+        const Json id = idOf(message);
         if (*method == "initialize") {
             std::string version = "2025-06-18";
-            if (auto params = message->find("params"); params != message->end())
+            if (auto params = message.find("params"); params != message.end())
                 if (auto v = stringMember(*params, "protocolVersion"))
                     version = *v;
             respond(id, "result",
@@ -197,13 +196,13 @@ private:
         }
         if (*method == "notifications/initialized" || *method == "notifications/cancelled")
             return false;
-        if (answerCommon(*method, *message))
+        if (answerCommon(*method, message))
             return false;
         if (*method == "tools/call") {
             if (!hasId)
                 return false;
-            const auto params = message->find("params");
-            if (params == message->end() || !params->is_object() ||
+            const auto params = message.find("params");
+            if (params == message.end() || !params->is_object() ||
                 stringMember(*params, "name") != kToolName) {
                 error(id, -32602, "unknown tool");
                 return false;
@@ -225,47 +224,45 @@ private:
         return *method == "notifications/initialized";
     }
 
-    bool handleCancelNotification(const std::string& line, const Json& callId, bool& cancelled) {
-        const auto message = parseJsonObject(line);
-        if (!message)
-            return true;
-        if (stringMember(*message, "method") == "notifications/cancelled") {
+    // True when the message was dealt with while a call blocks; the others wait for the call to end.
+    bool handleCancelNotification(const Json& message, const Json& callId, bool& cancelled) {
+        if (stringMember(message, "method") == "notifications/cancelled") {
             Json requestId = "";
-            if (auto params = message->find("params"); params != message->end() && params->is_object())
+            if (auto params = message.find("params"); params != message.end() && params->is_object())
                 if (auto r = params->find("requestId"); r != params->end())
                     requestId = *r;
             if (plainText(requestId) == plainText(callId))
                 cancelled = true;
             return true;
         }
-        return answerSideRequest(*message);
+        return answerSideRequest(message);
     }
 
-    Json questionPayload(const Json& args, const std::string& nonce, std::int64_t expiry) const {
-        Json p = Json::object();
-        p["request_nonce"] = nonce;
-        p["question"] = args["question"];
-        p["expires_in_seconds"] = expiry;
-        p["cwd"] = ctx_.workingDirectory;
-        if (adapter_)
-            p["adapter"] = *adapter_;
-        for (const char* key : {"summary", "response_type", "urgency", "project_hint"})
-            if (auto text = stringMember(args, key))
-                p[key] = *text;
+    wire::AgentRequest questionPayload(const Json& args, const std::string& question,
+                                       const std::string& nonce, std::int64_t expiry) const {
+        wire::AgentQuestion q;
+        q.question = question;
+        q.expiresInSeconds = expiry;
+        q.cwd = ctx_.workingDirectory;
+        q.adapter = adapter_;
+        q.summary = stringMember(args, "summary");
+        q.responseType = stringMember(args, "response_type");
+        q.urgency = stringMember(args, "urgency");
+        q.projectHint = stringMember(args, "project_hint");
         if (auto choices = args.find("choices");
             choices != args.end() && choices->is_array() &&
             std::all_of(choices->begin(), choices->end(), [](const Json& c) { return c.is_object(); }))
-            p["choices"] = *choices;
+            q.choices = *choices;
         if (auto sensitive = args.find("sensitive"); sensitive != args.end() && sensitive->is_boolean())
-            p["sensitive"] = *sensitive;
+            q.sensitive = sensitive->get<bool>();
         for (const char* variable : {"CLAUDE_SESSION_ID", "CLAUDE_CODE_SESSION_ID"}) {
             auto value = ctx_.system->environment(variable);
             if (value && !value->empty()) {
-                p["session_id"] = *value;
+                q.sessionId = *value;
                 break;
             }
         }
-        return p;
+        return {nonce, std::move(q)};
     }
 
     static std::int64_t expiryOf(const Json& args) {
@@ -293,30 +290,31 @@ private:
         }
         const std::int64_t expiry = expiryOf(args);
         const auto token = readAgentToken(ctx_);
+        using S = wire::AgentReplyStatus;
         if (!token) {
-            writeToolResult(id, localResult("unavailable", "none", "app_not_running"));
+            writeToolResult(id, localResult(S::unavailable, "none", "app_not_running"));
             return false;
         }
         const int fd = connectApp(ctx_);
         if (fd < 0) {
-            writeToolResult(id, localResult("unavailable", "none", "app_not_running"));
+            writeToolResult(id, localResult(S::unavailable, "none", "app_not_running"));
             return false;
         }
-        const auto finish = [&](const Json& result) {
+        const auto finish = [&](const wire::AgentReply& result) {
             writeToolResult(id, result);
             ::close(fd);
             return false;
         };
         const std::string nonce = newNonce();
-        const auto text = writeJson(questionPayload(args, nonce, expiry));
+        const auto text = questionPayload(args, *question, nonce, expiry).write();
         if (!text || text->size() > wire::kAgentWireMaxPayload)
-            return finish(localResult("unavailable", "none", "request_too_large"));
+            return finish(localResult(S::unavailable, "none", "request_too_large"));
         const auto frame =
             wire::AgentWireFrame::kodieren(wire::toRaw(wire::AgentFrameType::request), *token, *text);
         if (!frame)
-            return finish(localResult("unavailable", "none", "request_too_large"));
+            return finish(localResult(S::unavailable, "none", "request_too_large"));
         if (sendAll(fd, *frame) < frame->size())
-            return finish(localResult("unavailable", "none", "app_not_running"));
+            return finish(localResult(S::unavailable, "none", "app_not_running"));
 
         const Duration deadline = ctx_.now() + std::chrono::seconds(expiry + 30);
         wire::AgentFrameReader reader;
@@ -324,40 +322,43 @@ private:
         bool cancelled = false;
         while (true) {
             if (ctx_.now() >= deadline)
-                return finish(localResult("timed_out", "new_request", nullptr));
-            std::vector<std::string> snapshot;
+                return finish(localResult(S::timedOut, "new_request", nullptr));
+            // The messages so far are taken out and looked at without the lock; those that wait for
+            // the call's end go back in front of any that came meanwhile.
+            std::deque<Json> waiting;
             {
                 std::lock_guard g(eingang_->lock);
                 cancelled = eingang_->eof;
-                snapshot.assign(eingang_->zeilen.begin(), eingang_->zeilen.end());
+                waiting.swap(eingang_->nachrichten);
             }
-            std::vector<std::size_t> dealtWith;
-            for (std::size_t i = 0; i < snapshot.size(); ++i)
-                if (handleCancelNotification(snapshot[i], id, cancelled))
-                    dealtWith.push_back(i);
-            {
+            std::deque<Json> kept;
+            for (Json& message : waiting)
+                if (!handleCancelNotification(message, id, cancelled))
+                    kept.push_back(std::move(message));
+            if (!kept.empty()) {
                 std::lock_guard g(eingang_->lock);
-                for (auto it = dealtWith.rbegin(); it != dealtWith.rend(); ++it)
-                    if (*it < eingang_->zeilen.size() && eingang_->zeilen[*it] == snapshot[*it])
-                        eingang_->zeilen.erase(eingang_->zeilen.begin() + std::ptrdiff_t(*it));
+                eingang_->nachrichten.insert(eingang_->nachrichten.begin(),
+                                             std::make_move_iterator(kept.begin()),
+                                             std::make_move_iterator(kept.end()));
             }
             if (cancelled || eingang_->ended())
                 return cancelCall(fd, *token, nonce);
 
             const int ready = waitReadable(ctx_, fd, kLongestPollMs);
             if (ready < 0)
-                return finish(localResult("cancelled", "none", "app_closed"));
+                return finish(localResult(S::cancelled, "none", "app_closed"));
             if (ready == 0)
                 continue;
             const ssize_t n = ::read(fd, chunk.data(), chunk.size());
             if (n <= 0)
-                return finish(localResult("cancelled", "none", "app_closed"));
+                return finish(localResult(S::cancelled, "none", "app_closed"));
             auto frames = reader.append(std::string_view(chunk.data(), std::size_t(n)));
             if (!frames)
-                return finish(localResult("cancelled", "none", "protocol_error"));
+                return finish(localResult(S::cancelled, "none", "protocol_error"));
             for (const auto& f : *frames) {
                 if (auto reply = matchReply(f.type, f.token, f.payload, *token, nonce)) {
-                    reply->erase("request_nonce");
+                    // The agent hears the reply as the app gave it, without the request's nonce.
+                    reply->nonce.reset();
                     return finish(*reply);
                 }
             }
@@ -365,7 +366,7 @@ private:
     }
 
     bool cancelCall(int fd, const std::string& token, const std::string& nonce) {
-        const auto payload = writeJson({{"request_nonce", nonce}});
+        const auto payload = wire::AgentCancel{nonce}.write();
         if (payload)
             if (auto frame = wire::AgentWireFrame::kodieren(wire::toRaw(wire::AgentFrameType::cancel), token,
                                                             *payload))

@@ -95,32 +95,29 @@ std::string reduceToolInput(const Json& value) {
     }
 }
 
-std::optional<Json> permissionRequestPayload(const Json& hook, const std::string& nonce,
-                                             Duration continuousNow) {
-    const auto toolName = stringMember(hook, "tool_name");
+std::optional<wire::AgentRequest> permissionRequestPayload(const wire::AgentHookEvent& hook,
+                                                           const std::string& nonce, Duration continuousNow) {
+    const auto toolName = hook.text("tool_name");
     if (!toolName || toolName->empty())
         return std::nullopt;
-    Json payload = Json::object();
-    payload["kind"] = "permission_request";
-    payload["request_nonce"] = nonce;
-    payload["tool_name"] = *toolName;
-    payload["expires_in_seconds"] = 90;
+    wire::AgentPermissionRequest request;
+    request.toolName = *toolName;
+    request.expiresInSeconds = 90;
     const auto budget =
         std::chrono::duration_cast<std::chrono::nanoseconds>(continuousNow + kPermissionBudget);
-    payload["budget_ende_ns"] = std::uint64_t(budget.count());
-    for (const char* key : {"session_id", "cwd", "tool_use_id", "agent_id"}) {
-        if (auto text = stringMember(hook, key))
-            payload[key] = *text;
-    }
-    if (hook.contains("tool_input"))
-        payload["tool_input"] = reduceToolInput(hook["tool_input"]);
-    return payload;
+    request.budgetEndNs = std::uint64_t(budget.count());
+    request.sessionId = hook.text("session_id");
+    request.cwd = hook.text("cwd");
+    request.toolUseId = hook.text("tool_use_id");
+    request.agentId = hook.text("agent_id");
+    if (const auto input = hook.objekt().find("tool_input"); input != hook.objekt().end())
+        request.toolInput = reduceToolInput(*input);
+    return wire::AgentRequest{nonce, std::move(request)};
 }
 
-std::optional<std::string> permissionHookOutput(const Json& reply) {
-    const auto status = stringMember(reply, "status");
-    const auto decision = stringMember(reply, "decision");
-    if (status != "answered" || (decision != "allow" && decision != "deny"))
+std::optional<std::string> permissionHookOutput(const wire::AgentReply& reply) {
+    const auto& decision = reply.decision;
+    if (reply.status != wire::AgentReplyStatus::answered || (decision != "allow" && decision != "deny"))
         return std::nullopt;
     Json behavior = {{"behavior", *decision}};
     if (decision == "deny")
@@ -136,14 +133,14 @@ int runPermissionCommand(const CompanionContext& ctx) {
     const auto input = readHookInput(ctx);
     if (!input)
         return 0;
-    const auto hook = parseJsonObject(*input);
+    const auto hook = wire::AgentHookEvent::lesen(*input);
     if (!hook)
         return 0;
     const std::string nonce = newNonce();
     const auto payload = permissionRequestPayload(*hook, nonce, ctx.clock->continuous());
     if (!payload)
         return 0;
-    const auto text = writeJson(*payload);
+    const auto text = payload->write();
     if (!text || text->size() > wire::kAgentWireMaxPayload)
         return 0;
     const auto token = readAgentToken(ctx);
@@ -159,14 +156,9 @@ int runPermissionCommand(const CompanionContext& ctx) {
     ctx.system->armWatchdog(kPermissionHardLimit + std::chrono::seconds(5));
 
     ReplyWait wait{start + kPermissionFirstDeadline, [](Duration) { return kLongestPollMs; }};
-    readReplies(ctx, *fd, *token, nonce, wait, [&](Json& reply) {
-        if (stringMember(reply, "status") == "held") {
-            std::int64_t s = 0;
-            if (auto it = reply.find("expires_in_seconds");
-                it != reply.end() && (it->is_number_integer() || it->is_number_unsigned()))
-                s = it->is_number_unsigned()
-                        ? std::int64_t(std::min<std::uint64_t>(it->get<std::uint64_t>(), 1800))
-                        : it->get<std::int64_t>();
+    readReplies(ctx, *fd, *token, nonce, wait, [&](wire::AgentReply& reply) {
+        if (reply.status == wire::AgentReplyStatus::held) {
+            const std::int64_t s = reply.expiresInSeconds.value_or(0);
             const auto extension = s >= 1 ? std::chrono::seconds(std::min<std::int64_t>(s, 1800) + 15)
                                           : std::chrono::seconds(15);
             wait.deadline = std::min(ctx.now() + Duration(extension), hardLimit);

@@ -292,7 +292,8 @@ TEST(AgentInboxPersistence, ARepeatCountAtItsLimitStaysThere) {
     ASSERT_EQ(store->items().size(), 1);
 
     const auto result = store->ereignisVerarbeiten(
-        QByteArrayLiteral(R"({"session_id":"s1","hook_event_name":"Neu"})"), QStringLiteral("claude_code"));
+        wire::AgentHookEvent::lesen(R"({"session_id":"s1","hook_event_name":"Neu"})"),
+        QStringLiteral("claude_code"));
     ASSERT_TRUE(std::holds_alternative<AgentNormalizedItem>(result));
     ASSERT_TRUE(store->element(card.id));
     EXPECT_EQ(store->element(card.id)->wiederholungen, std::numeric_limits<qint64>::max());
@@ -514,7 +515,7 @@ TEST(AgentInboxStore, PermissionNoticesSnoozeAndAttribution) {
     const auto event = [&](const char* session, nlohmann::json j) {
         j["session_id"] = session;
         j["cwd"] = "/work/app";
-        store.ereignisVerarbeiten(QByteArray::fromStdString(j.dump()), QStringLiteral("claude_code"));
+        store.ereignisVerarbeiten(wire::AgentHookEvent::lesen(j.dump()), QStringLiteral("claude_code"));
     };
     const nlohmann::json notice = {{"hook_event_name", "Notification"},
                                    {"notification_type", "permission_prompt"}};
@@ -564,7 +565,7 @@ TEST(AgentInboxStore, ReplyCapabilitiesFollowTheSession) {
     AgentInboxStore store(std::nullopt, AgentCapabilityMatrix::claudeCode());
     const auto codex = [&](nlohmann::json j) {
         j["session_id"] = "c1";
-        store.ereignisVerarbeiten(QByteArray::fromStdString(j.dump()), QStringLiteral("codex"));
+        store.ereignisVerarbeiten(wire::AgentHookEvent::lesen(j.dump()), QStringLiteral("codex"));
     };
     codex({{"hook_event_name", "Stop"}});
     EXPECT_EQ(store.items().first().replyCapability, AgentReplyCapability::clipboard);
@@ -650,7 +651,7 @@ TEST(AgentInboxStore, MutesAndWipe) {
     // Activity every ten minutes keeps it muted and renews the stored time about once an hour.
     const auto event = [&](const char* name) {
         const nlohmann::json j = {{"session_id", "s1"}, {"hook_event_name", name}};
-        store->ereignisVerarbeiten(QByteArray::fromStdString(j.dump()), QStringLiteral("claude_code"));
+        store->ereignisVerarbeiten(wire::AgentHookEvent::lesen(j.dump()), QStringLiteral("claude_code"));
     };
     const WallTime muted = store->stummeSessions().value(key);
     for (int i = 0; i < 6 * 24 * 10; ++i) {

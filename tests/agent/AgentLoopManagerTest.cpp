@@ -144,10 +144,16 @@ struct Fixture : TelemetrySink {
             if (closed)
                 *closed = ended;
             std::vector<Json> out;
-            const auto decoded = wire::AgentWireFrame::dekodieren(buffer);
-            if (decoded)
+            for (const std::string& payload : payloads())
+                out.push_back(Json::parse(payload));
+            return out;
+        }
+        // The reply frames' payloads as they were written, from what has arrived so far.
+        std::vector<std::string> payloads() const {
+            std::vector<std::string> out;
+            if (const auto decoded = wire::AgentWireFrame::dekodieren(buffer))
                 for (const auto& frame : decoded->frames)
-                    out.push_back(Json::parse(frame.payload));
+                    out.push_back(frame.payload);
             return out;
         }
     };
@@ -638,11 +644,16 @@ TEST(AgentLoopManager, QuestionsWaitWithTheirCardsAndEndAsTheySay) {
         return m.offeneFragen().isEmpty();
     }));
 
-    // Malformed requests are closed without a reply and leave no card.
+    // Malformed requests are closed without a reply and leave no card; so is one nested deeper
+    // than any peer writes, for both ends' JSON bound.
+    Json tief = Json::array();
+    for (int i = 0; i < 300; ++i)
+        tief = Json::array({tief});
     const auto cards = f.gemeldet.size();
     for (const Json& bad :
          {Json{{"question", "x"}}, Json{{"request_nonce", ""}, {"question", "x"}},
-          Json{{"request_nonce", "n-9"}}, Json{{"request_nonce", "n-8"}, {"question", " \u0007 "}}}) {
+          Json{{"request_nonce", "n-9"}}, Json{{"request_nonce", "n-8"}, {"question", " \u0007 "}},
+          Json{{"request_nonce", "n-7"}, {"question", "Welche?"}, {"choices", tief}}}) {
         auto held = f.request(bad);
         EXPECT_TRUE(f.replies(*held, &closed).empty()) << bad.dump();
         EXPECT_TRUE(closed);
@@ -1218,6 +1229,59 @@ TEST(AgentLoopManager, PausedPermissionRequestsAreHeldAndStretchedWithinTheirBud
     EXPECT_EQ(replies[2]["status"], "cancelled");
     EXPECT_EQ(replies[2]["reason"], "not_waiting");
     EXPECT_FALSE(m.fristTimerLaeuft());
+}
+
+TEST(AgentLoopManager, RepliesAreWrittenAsTheCompanionReadsThem) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    f.defaults.setString(QStringLiteral("settings.agentVorleseUmfang"), QStringLiteral("kurz"));
+    // Compact, keys ascending, "/" and text beyond ASCII as they are, quotes and line breaks escaped.
+    const auto written = [&](Fixture::Held& held) {
+        f.replies(held);
+        return held.payloads();
+    };
+    auto query = f.request({{"request_nonce", "b-1"}, {"kind", "state_query"}, {"session_id", "s1"}});
+    EXPECT_EQ(written(*query),
+              std::vector<std::string>{
+                  R"({"freisprechen":true,"request_nonce":"b-1","status":"answered","umfang":"kurz"})"});
+
+    auto frage =
+        f.request(question("b-2", {{"choices", Json::array({{{"id", "pg"}, {"label", "Postgres"}}})}}));
+    ASSERT_TRUE(
+        m.antwortSenden(f.gemeldet.back().id, QStringLiteral("Ja \"gern\"\n/Ä"), QStringLiteral("pg")));
+    EXPECT_EQ(written(*frage),
+              std::vector<std::string>{
+                  R"({"answer":"Ja \"gern\"\n/Ä","answered_at":"2026-01-01T00:00:00Z","channel":"mac_text",)"
+                  R"("choice_id":"pg","request_nonce":"b-2","retry":"none","status":"answered"})"});
+    auto replay = f.request(question("b-2"));
+    EXPECT_EQ(
+        written(*replay),
+        std::vector<std::string>{R"({"channel":"mac_text","reason":"replayed_request","request_nonce":"b-2",)"
+                                 R"("retry":"new_request","status":"unavailable"})"});
+
+    auto codex = f.request(stopHalt("b-3", "codex", "019a0000-0000-7000-8000-000000000003"));
+    EXPECT_EQ(written(*codex), std::vector<std::string>{R"({"request_nonce":"b-3","status":"released"})"});
+    auto stop = f.request(stopHalt("b-4"));
+    ASSERT_EQ(m.gehalteneStops().size(), 1);
+    m.stopBeantworten(QStringLiteral("b-4"), QStringLiteral("Ja."), false, {});
+    const auto reason = written(*stop);
+    ASSERT_EQ(reason.size(), 1u);
+    EXPECT_TRUE(reason[0].starts_with(R"({"reason":")")) << reason[0];
+    EXPECT_TRUE(reason[0].ends_with(R"(\n\n)" +
+                                    Json(std::string(wire::kAgentKurzAnweisung)).dump().substr(1) +
+                                    R"(,"request_nonce":"b-4","status":"answered"})"))
+        << reason[0];
+
+    m.store().pausieren(AgentPauseGrund::manuell, false);
+    auto paused = f.request(freigabe("b-5"));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        paused->replies();
+        return !paused->payloads().empty();
+    }));
+    EXPECT_EQ(paused->payloads()[0], R"({"expires_in_seconds":1800,"request_nonce":"b-5","status":"held"})");
 }
 
 TEST(AgentLoopManager, StopHooksAreHeldForASpokenReplyOnlyWhereOneCanFollow) {

@@ -12,8 +12,12 @@ namespace detail_AgentNormalizerTest {
 
 using Json = nlohmann::json;
 
-QByteArray payload(Json j) {
-    return QByteArray::fromStdString(j.dump());
+// A hook payload as the socket reads it from its bytes.
+std::optional<wire::AgentHookEvent> read(std::string_view bytes) {
+    return wire::AgentHookEvent::lesen(bytes);
+}
+std::optional<wire::AgentHookEvent> payload(const Json& j) {
+    return read(j.dump());
 }
 
 struct Fixture {
@@ -40,16 +44,16 @@ TEST(AgentNormalizer, DropsAndGates) {
     using namespace detail_AgentNormalizerTest;
     struct Case {
         const AgentCapabilityMatrix& matrix;
-        QByteArray payload;
+        std::optional<wire::AgentHookEvent> payload;
         std::optional<AgentDropReason> drop;
     };
     const auto claude = [](const char* version) {
         return payload({{"session_id", "s1"}, {"hook_event_name", "Stop"}, {"claude_version", version}});
     };
     const Case cases[] = {
-        {AgentCapabilityMatrix::claudeCode(), "[1,2]", AgentDropReason::malformed},
-        {AgentCapabilityMatrix::claudeCode(), "42", AgentDropReason::malformed},
-        {AgentCapabilityMatrix::claudeCode(), "{nope", AgentDropReason::malformed},
+        {AgentCapabilityMatrix::claudeCode(), read("[1,2]"), AgentDropReason::malformed},
+        {AgentCapabilityMatrix::claudeCode(), read("42"), AgentDropReason::malformed},
+        {AgentCapabilityMatrix::claudeCode(), read("{nope"), AgentDropReason::malformed},
         {AgentCapabilityMatrix::claudeCode(), payload({{"session_id", 7}}), AgentDropReason::noSession},
         {AgentCapabilityMatrix::claudeCode(), payload({{"session_id", "   "}}), AgentDropReason::noSession},
         {AgentCapabilityMatrix::claudeCode(), payload({{"hook_event_name", "SessionStart"}}),
@@ -67,7 +71,8 @@ TEST(AgentNormalizer, DropsAndGates) {
     for (const auto& c : cases) {
         AgentEventNormalizer normalizer(c.matrix);
         Fixture f;
-        EXPECT_EQ(dropOf(normalizer.normalize(c.payload, f.context())), c.drop) << c.payload.toStdString();
+        EXPECT_EQ(dropOf(normalizer.normalize(c.payload, f.context())), c.drop)
+            << (c.payload ? c.payload->objekt().dump() : "not an object");
         const auto& n = normalizer.counters();
         EXPECT_EQ(n.received, 1);
         EXPECT_EQ(n.normalized + n.droppedNoSession + n.droppedMalformed + n.droppedUnsupportedSourceVersion +

@@ -64,31 +64,34 @@ struct Client {
 struct Fixture {
     QString dir = test::makeShortSocketDir();
     struct Hook {
-        QByteArray payload;
+        std::optional<wire::AgentHookEvent> event;
         QString adapter;
     };
     std::vector<Hook> hooks;
     std::vector<std::pair<AgentFrameRejection, std::optional<QString>>> rejections;
     std::vector<std::shared_ptr<AgentMcpVerbindung>> requests;
-    std::vector<QByteArray> cancels;
+    std::vector<std::optional<wire::AgentRequest>> requestValues;
+    std::vector<std::optional<wire::AgentCancel>> cancels;
     AgentSocketServer server{dir};
     std::string token;
 
     Fixture() {
         QObject::connect(&server, &AgentSocketServer::hookPayload,
-                         [this](const QByteArray& p, const QString& a) {
-                             hooks.push_back({p, a});
+                         [this](const std::optional<wire::AgentHookEvent>& e, const QString& a) {
+                             hooks.push_back({e, a});
                          });
         QObject::connect(&server, &AgentSocketServer::frameRejected,
                          [this](AgentFrameRejection r, const std::optional<QString>& a) {
                              rejections.emplace_back(r, a);
                          });
-        QObject::connect(&server, &AgentSocketServer::mcpRequest,
-                         [this](const QByteArray&, std::shared_ptr<AgentMcpVerbindung> h) {
-                             requests.push_back(std::move(h));
-                         });
+        QObject::connect(
+            &server, &AgentSocketServer::mcpRequest,
+            [this](const std::optional<wire::AgentRequest>& r, std::shared_ptr<AgentMcpVerbindung> h) {
+                requestValues.push_back(r);
+                requests.push_back(std::move(h));
+            });
         QObject::connect(&server, &AgentSocketServer::mcpCancel,
-                         [this](const QByteArray& p) { cancels.push_back(p); });
+                         [this](const std::optional<wire::AgentCancel>& c) { cancels.push_back(c); });
         EXPECT_TRUE(server.start());
         token = *wire::agentTokenLesen(wire::agentPfad(QFile::encodeName(dir).toStdString(), "agent.token"));
     }
@@ -136,10 +139,10 @@ TEST(AgentSocketServer, HookFramesSplitAndPipelined) {
                  f.frame(wire::AgentFrameType::grokHook, "3"));
     ASSERT_TRUE(f.pump([&] { return f.hooks.size() == 3; }));
     EXPECT_EQ(f.hooks[0].adapter, QStringLiteral("claude_code"));
-    EXPECT_EQ(f.hooks[0].payload, QByteArray(R"({"n":1})"));
+    EXPECT_EQ(f.hooks[0].event, wire::AgentHookEvent::lesen(R"({"n":1})"));
     EXPECT_EQ(f.hooks[1].adapter, QStringLiteral("codex"));
     EXPECT_EQ(f.hooks[2].adapter, QStringLiteral("grok"));
-    EXPECT_EQ(f.hooks[2].payload, QByteArray("3"));
+    EXPECT_EQ(f.hooks[2].event, std::nullopt) << "not an object: handed on as none";
 
     // A largest frame followed by the start of the next in one stream is not refused.
     const std::string big =
@@ -257,12 +260,16 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     Fixture f;
     // Interim reply announcing 1800 s: the quiet window becomes 1860 s.
     auto client = f.connect();
-    client->send(f.frame(wire::AgentFrameType::request, R"({"request_nonce":"n"})"));
+    client->send(f.frame(wire::AgentFrameType::request, R"({"question":"Welche?","request_nonce":"n"})"));
     ASSERT_TRUE(f.pump([&] { return f.requests.size() == 1; }));
+    // The request is handed on as it was read.
+    ASSERT_TRUE(f.requestValues[0]);
+    EXPECT_EQ(f.requestValues[0]->nonce, "n");
+    EXPECT_EQ(std::get<wire::AgentQuestion>(f.requestValues[0]->body).question, "Welche?");
     auto handle = f.requests[0];
     int hangUps = 0;
     handle->beiAbriss(std::make_shared<Abrisse>(hangUps));
-    f.server.zwischenantwort(handle, R"({"status":"held"})", 1800);
+    f.server.zwischenantwort(handle, wire::AgentReply{.status = wire::AgentReplyStatus::held}, 1800);
     test::scheduler().settle();
     auto decoded = wire::AgentWireFrame::dekodieren(client->received());
     ASSERT_TRUE(decoded && decoded->frames.size() == 1);
@@ -273,7 +280,7 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     EXPECT_EQ(f.server.connectionCount(), 0);
     EXPECT_EQ(hangUps, 1);
     bool late = true;
-    handle->antworten("{}", [&](bool ok) { late = ok; });
+    handle->antworten({}, [&](bool ok) { late = ok; });
     test::scheduler().settle();
     EXPECT_FALSE(late);
 
@@ -281,6 +288,7 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     auto second = f.connect();
     second->send(f.frame(wire::AgentFrameType::request, "{}"));
     ASSERT_TRUE(f.pump([&] { return f.requests.size() == 2; }));
+    EXPECT_EQ(f.requestValues[1], std::nullopt) << "malformed: handed on as none, for the owner to close";
     test::scheduler().advance(659s);
     EXPECT_EQ(f.server.connectionCount(), 1);
     test::scheduler().advance(1s);
@@ -293,8 +301,8 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     int thirdHangUps = 0;
     f.requests[2]->beiAbriss(std::make_shared<Abrisse>(thirdHangUps));
     std::vector<bool> results;
-    f.requests[2]->antworten(R"({"answer":"ja"})", [&](bool ok) { results.push_back(ok); });
-    f.requests[2]->antworten(R"({"answer":"nein"})", [&](bool ok) { results.push_back(ok); });
+    f.requests[2]->antworten({.answer = "ja"}, [&](bool ok) { results.push_back(ok); });
+    f.requests[2]->antworten({.answer = "nein"}, [&](bool ok) { results.push_back(ok); });
     test::scheduler().settle();
     EXPECT_EQ(results, (std::vector<bool>{true, false}));
     EXPECT_EQ(thirdHangUps, 0);
@@ -302,7 +310,7 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     decoded = wire::AgentWireFrame::dekodieren(third->received(&closed));
     EXPECT_TRUE(closed);
     ASSERT_TRUE(decoded && decoded->frames.size() == 1);
-    EXPECT_EQ(decoded->frames[0].payload, R"({"answer":"ja"})");
+    EXPECT_EQ(decoded->frames[0].payload, R"({"answer":"ja","status":"answered"})");
     EXPECT_EQ(decoded->frames[0].token, f.token);
 
     // A hook frame on a held connection closes it; a handler registered afterwards runs at once, once.
@@ -324,7 +332,7 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     int oversizedHangUps = 0;
     f.requests[4]->beiAbriss(std::make_shared<Abrisse>(oversizedHangUps));
     std::optional<bool> sent;
-    f.requests[4]->antworten(QByteArray(qsizetype(wire::kAgentWireMaxPayload) + 1, 'x'),
+    f.requests[4]->antworten({.answer = std::string(wire::kAgentWireMaxPayload, 'x')},
                              [&](bool ok) { sent = ok; });
     test::scheduler().settle();
     EXPECT_EQ(sent, false);
@@ -417,7 +425,8 @@ TEST(AgentSocketServer, RepliesToAPeerThatDoesNotReadNeverBlockTheMainThread) {
     using namespace detail_AgentSocketServerTest;
     Fixture f;
     // Three replies of the largest size are more than the socket buffers hold.
-    const QByteArray large(qsizetype(wire::kAgentWireMaxPayload), 'x');
+    const wire::AgentReply large{.answer = std::string(wire::kAgentWireMaxPayload - 33, 'x')};
+    ASSERT_EQ(large.write()->size(), wire::kAgentWireMaxPayload);
     const auto sendReplies = [&](Client& client, std::optional<bool>& done) {
         client.send(f.frame(wire::AgentFrameType::request, "{}"));
         const std::size_t before = f.requests.size();

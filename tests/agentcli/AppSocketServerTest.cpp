@@ -19,19 +19,21 @@ using namespace std::chrono_literals;
 
 TEST(CompanionWithAppServer, HookAndPermissionReachTheRealServer) {
     CompanionFolder folder;
-    std::vector<std::pair<QByteArray, QString>> hooks;
+    std::vector<std::pair<std::optional<wire::AgentHookEvent>, QString>> hooks;
     AgentSocketServer server(QString::fromStdString(folder.path()));
-    QObject::connect(
-        &server, &AgentSocketServer::hookPayload,
-        [&](const QByteArray& payload, const QString& adapter) { hooks.emplace_back(payload, adapter); });
-    std::shared_ptr<AgentMcpVerbindung> held;
-    QByteArray request;
-    QObject::connect(&server, &AgentSocketServer::mcpRequest,
-                     [&](const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung> handle) {
-                         request = payload;
-                         held = std::move(handle);
+    QObject::connect(&server, &AgentSocketServer::hookPayload,
+                     [&](const std::optional<wire::AgentHookEvent>& event, const QString& adapter) {
+                         hooks.emplace_back(event, adapter);
                      });
-    QObject::connect(&server, &AgentSocketServer::mcpCancel, [](const QByteArray&) {});
+    std::shared_ptr<AgentMcpVerbindung> held;
+    std::optional<wire::AgentRequest> request;
+    QObject::connect(
+        &server, &AgentSocketServer::mcpRequest,
+        [&](const std::optional<wire::AgentRequest>& value, std::shared_ptr<AgentMcpVerbindung> handle) {
+            request = value;
+            held = std::move(handle);
+        });
+    QObject::connect(&server, &AgentSocketServer::mcpCancel, [](const std::optional<wire::AgentCancel>&) {});
     ASSERT_TRUE(server.start());
 
     // Repeated only when the hook's watchdog ended the run first (see repeatAfterWatchdog).
@@ -45,18 +47,18 @@ TEST(CompanionWithAppServer, HookAndPermissionReachTheRealServer) {
             break;
     }
     ASSERT_FALSE(hooks.empty());
-    EXPECT_EQ(hooks[0].first, QByteArray(R"({"event":"done"})"));
+    EXPECT_EQ(hooks[0].first, wire::AgentHookEvent::lesen(R"({"event":"done"})"));
     EXPECT_EQ(hooks[0].second, QStringLiteral("grok"));
 
     Child permission(folder.companion(), {"permission"}, {}, R"({"tool_name":"Bash"})");
     permission.closeInput();
     ASSERT_TRUE(scheduler().pumpUntil([&] { return held != nullptr; }));
-    const auto nonce = nonceOf(request.toStdString());
+    ASSERT_TRUE(request);
+    const auto* asked = std::get_if<wire::AgentPermissionRequest>(&request->body);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->toolName, "Bash");
     bool written = false;
-    held->antworten(
-        QByteArray::fromStdString(
-            nlohmann::json{{"request_nonce", nonce}, {"status", "answered"}, {"decision", "allow"}}.dump()),
-        [&](bool ok) { written = ok; });
+    held->antworten({.nonce = request->nonce, .decision = "allow"}, [&](bool ok) { written = ok; });
     ASSERT_TRUE(scheduler().pumpUntil([&] { return written; }));
     EXPECT_EQ(permission.wait(10s), 0);
     EXPECT_EQ(

@@ -124,6 +124,14 @@ struct CoreRun {
     }
 };
 
+// A reply and a hook as the companion reads them from their bytes.
+wire::AgentReply replyOf(const Json& j) {
+    return wire::AgentReply::read(j.dump()).value();
+}
+wire::AgentHookEvent hookOf(const Json& j) {
+    return wire::AgentHookEvent::lesen(j.dump()).value();
+}
+
 std::string repeat(std::string_view s, std::size_t n) {
     std::string out;
     for (std::size_t i = 0; i < n; ++i)
@@ -283,6 +291,86 @@ TEST(CompanionMcpWait, AnUnansweredCallTimesOutThirtySecondsAfterItsExpiry) {
               R"({"status":"timed_out","channel":"mac_text","retry":"new_request"})"_json);
 }
 
+TEST(CompanionRequests, AreWrittenAsTheAppReadsThem) {
+    // Compact, keys ascending; the nonce of each run stands as "N".
+    const auto written = [](const AppEnd& app, std::size_t frame = 0) {
+        std::string payload = app.frames.at(frame).payload;
+        const std::string nonce = app.nonce();
+        for (auto at = payload.find(nonce); !nonce.empty() && at != std::string::npos;
+             at = payload.find(nonce))
+            payload.replace(at, nonce.size(), "N");
+        return payload;
+    };
+    {
+        CoreRun run(
+            R"({"cwd":"/c","extra":1,"hook_event_name":"UserPromptSubmit","prompt":"<task-notification> x",)"
+            R"("session_id":"s","transcript_path":"/t/x.jsonl"})");
+        EXPECT_EQ(runContextCommand(run.ctx, Adapter::codex), 0);
+        ASSERT_EQ(run.apps.size(), 1u);
+        run.apps[0]->pump();
+        EXPECT_EQ(
+            written(*run.apps[0]),
+            R"({"adapter":"codex","cwd":"/c","fremde_eingabe":true,"hook_event_name":"UserPromptSubmit",)"
+            R"("kind":"state_query","request_nonce":"N","session_id":"s","transcript_path":"/t/x.jsonl"})");
+    }
+    {
+        CoreRun run(R"({"hook_event_name":"Stop","text":"ä/\"\n"})");
+        std::size_t answered = 0;
+        run.onIdle = [&](CoreRun& r) {
+            // The query hears hands-free, the hold is let go.
+            if (answered < r.apps.size() && !r.apps[answered]->frames.empty()) {
+                r.apps[answered]->reply(
+                    {{"status", answered == 0 ? "answered" : "released"}, {"freisprechen", true}});
+                ++answered;
+            }
+        };
+        EXPECT_EQ(runStopCommand(run.ctx, Adapter::grok), 0);
+        ASSERT_EQ(run.apps.size(), 2u);
+        EXPECT_EQ(written(*run.apps[0]), R"({"adapter":"grok","kind":"state_query","request_nonce":"N"})");
+        EXPECT_EQ(written(*run.apps[1]),
+                  R"({"adapter":"grok","hook":{"hook_event_name":"Stop","text":"ä/\"\n"},"kind":"stop_hold",)"
+                  R"("request_nonce":"N"})");
+    }
+    {
+        CoreRun run(R"({"agent_id":"a","cwd":"/c","session_id":"s","tool_input":{"command":"ls"},)"
+                    R"("tool_name":"Bash","tool_use_id":"t"})");
+        const auto budget = std::chrono::nanoseconds(run.clock.continuous() + 2220s).count();
+        EXPECT_EQ(runPermissionCommand(run.ctx), 0);
+        ASSERT_EQ(run.apps.size(), 1u);
+        EXPECT_EQ(written(*run.apps[0]),
+                  R"({"agent_id":"a","budget_ende_ns":)" + std::to_string(budget) +
+                      R"(,"cwd":"/c","expires_in_seconds":90,"kind":"permission_request",)"
+                      R"("request_nonce":"N","session_id":"s","tool_input":"{\"command\":\"ls\"}",)"
+                      R"("tool_name":"Bash","tool_use_id":"t"})");
+    }
+    {
+        // The agent asks and gives the call up at once: both lines are read together, so the call
+        // sees the cancellation right after its request went out.
+        CoreRun run(
+            R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"zelvan_request_user_input",)"
+            R"("arguments":{"question":"Q?","summary":"S","urgency":"high","sensitive":false,"expires_in_seconds":120,)"
+            R"("choices":[{"id":"a","label":"A"}],"unknown":1}}})"
+            "\n"
+            R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":7}})"
+            "\n",
+            false);
+        run.onIdle = [](CoreRun& r) {
+            if (!r.apps.empty() && r.apps[0]->frames.size() == 2)
+                r.closeStdin();
+        };
+        EXPECT_EQ(runMcpServer(run.ctx, std::nullopt), 0);
+        ASSERT_EQ(run.apps.size(), 1u);
+        run.apps[0]->pump();
+        ASSERT_EQ(run.apps[0]->frames.size(), 2u);
+        EXPECT_EQ(
+            written(*run.apps[0]),
+            R"({"choices":[{"id":"a","label":"A"}],"cwd":"/work/dir","expires_in_seconds":120,"question":"Q?",)"
+            R"("request_nonce":"N","sensitive":false,"summary":"S","urgency":"high"})");
+        EXPECT_EQ(run.apps[0]->frames[1].type, wire::toRaw(wire::AgentFrameType::cancel));
+        EXPECT_EQ(written(*run.apps[0], 1), R"({"request_nonce":"N"})");
+    }
+}
+
 TEST(CompanionToolInput, KeepsWhatFitsAndDropsTheLargestMembersFirst) {
     const std::string fallback = R"({"_gekuerzt":["*"]})";
     // A thumbs-up with a skin tone: one character, several code points.
@@ -325,28 +413,32 @@ TEST(CompanionToolInput, KeepsWhatFitsAndDropsTheLargestMembersFirst) {
 TEST(CompanionOutputs, StopContextAndPromptRules) {
     // A decomposed "é" is one character: 9400 of them survive, with both code points each.
     const std::string e = "e\xCC\x81";
-    const auto cut = stopHookOutput({{"status", "answered"}, {"reason", repeat(e, 10000)}});
+    const auto cut = stopHookOutput(replyOf({{"status", "answered"}, {"reason", repeat(e, 10000)}}));
     ASSERT_TRUE(cut);
     EXPECT_EQ(Json::parse(*cut)["reason"], repeat(e, 9400));
-    EXPECT_FALSE(stopHookOutput({{"status", "answered"}, {"reason", " \n\t\u3000"}}));
-    EXPECT_FALSE(stopHookOutput({{"status", "cancelled"}, {"reason", "x"}}));
+    EXPECT_FALSE(stopHookOutput(replyOf({{"status", "answered"}, {"reason", " \n\t\u3000"}})));
+    EXPECT_FALSE(stopHookOutput(replyOf({{"status", "cancelled"}, {"reason", "x"}})));
 
-    const Json hook = {{"hook_event_name", "SessionStart"}};
+    const auto hook = hookOf({{"hook_event_name", "SessionStart"}});
     EXPECT_EQ(
-        contextHookOutput(hook, {{"status", "answered"}, {"freisprechen", true}, {"umfang", "meldung"}}),
+        contextHookOutput(hook,
+                          replyOf({{"status", "answered"}, {"freisprechen", true}, {"umfang", "meldung"}})),
         Json({{"hookSpecificOutput",
                {{"additionalContext", wire::kAgentMeldungAnweisung}, {"hookEventName", "SessionStart"}}}})
             .dump());
-    EXPECT_FALSE(contextHookOutput(hook, {{"status", "answered"}, {"freisprechen", "true"}}));
-    EXPECT_FALSE(
-        contextHookOutput({{"hook_event_name", "Stop"}}, {{"status", "answered"}, {"freisprechen", true}}));
+    EXPECT_FALSE(contextHookOutput(hook, replyOf({{"status", "answered"}, {"freisprechen", "true"}})));
+    EXPECT_FALSE(contextHookOutput(hookOf({{"hook_event_name", "Stop"}}),
+                                   replyOf({{"status", "answered"}, {"freisprechen", true}})));
 
     EXPECT_TRUE(isForeignPrompt(" \n <task-notification> done"));
     EXPECT_TRUE(isForeignPrompt("Another Claude session sent a message: hi"));
     EXPECT_TRUE(isForeignPrompt("<cross-session-message from=x>"));
     EXPECT_FALSE(isForeignPrompt("see <task-notification>"));
-    EXPECT_EQ(stateQueryPayload("N", {{"prompt", "hi"}, {"cwd", "/c"}, {"session_id", 3}}, std::nullopt),
-              R"({"kind":"state_query","request_nonce":"N","cwd":"/c"})"_json);
+    EXPECT_EQ(
+        Json::parse(*stateQueryPayload("N", hookOf({{"prompt", "hi"}, {"cwd", "/c"}, {"session_id", 3}}),
+                                       std::nullopt)
+                         .write()),
+        R"({"kind":"state_query","request_nonce":"N","cwd":"/c"})"_json);
 }
 
 TEST(CompanionPrintModeFilter, RecognisesClaudeAmongTheFirstFourAncestors) {

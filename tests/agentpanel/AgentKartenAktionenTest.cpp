@@ -261,8 +261,7 @@ TEST_F(AgentKartenAktionenTest, CardListFollowsTheInboxRowByRow) {
     const AgentInboxItem b = hinzufuegen(AgentEventKind::needsAttention, std::nullopt,
                                          AgentReplyCapability::terminalOnly, QStringLiteral("s2"));
     ASSERT_EQ(karten.count(), 2);
-    EXPECT_EQ(karten.werte(0).value(QStringLiteral("zustand")).toString(),
-              QStringLiteral("Wartet auf Antwort"));
+    EXPECT_EQ(karten.werte(0).zustand, QStringLiteral("Wartet auf Antwort"));
 
     QSignalSpy reset(&karten, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&karten, &QAbstractItemModel::dataChanged);
@@ -271,20 +270,20 @@ TEST_F(AgentKartenAktionenTest, CardListFollowsTheInboxRowByRow) {
     EXPECT_EQ(reset.count(), 0);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.front().front().value<QModelIndex>().row(), zeile);
-    EXPECT_TRUE(karten.werte(zeile).value(QStringLiteral("zurueckgestellt")).toBool());
+    EXPECT_TRUE(karten.werte(zeile).zurueckgestellt);
 
     // The panel clock passing the snooze brings "Später" back.
     karten.setJetzt(scheduler().clock().wall() + 901s);
-    EXPECT_TRUE(karten.werte(zeile).value(QStringLiteral("spaeter")).toBool());
-    EXPECT_EQ(karten.werte(0).value(QStringLiteral("alter")).toString(), QStringLiteral("vor 15 min"));
+    EXPECT_TRUE(karten.werte(zeile).spaeter);
+    EXPECT_EQ(karten.werte(0).alter, QStringLiteral("vor 15 min"));
 
     // Opening the editor shows it on the card and drops the main pill.
     aktionen->antwortVerfassen(a.id);
     const int zeileA = karten.zeileFuer(a.id.toString(QUuid::WithoutBraces));
-    EXPECT_EQ(karten.werte(zeileA).value(QStringLiteral("block")).toString(), QStringLiteral("editor"));
-    EXPECT_EQ(karten.werte(zeileA).value(QStringLiteral("haupt")).toString(), QString());
+    EXPECT_EQ(karten.werte(zeileA).block, QStringLiteral("editor"));
+    EXPECT_EQ(karten.werte(zeileA).haupt, QString());
     panel->editorSchliessen();
-    EXPECT_EQ(karten.werte(zeileA).value(QStringLiteral("haupt")).toString(), QStringLiteral("antworten"));
+    EXPECT_EQ(karten.werte(zeileA).haupt, QStringLiteral("antworten"));
 }
 
 namespace detail_AgentKartenAktionenTest {
@@ -373,7 +372,7 @@ TEST_F(AgentKartenAktionenTest, AnInboxChangeUpdatesOnlyTheRowsItTouchesLikeAFul
         AgentSessionCardsModel karten(manager.get(), aktionen.get(), nullptr);
         ASSERT_EQ(karten.count(), 5);
         std::vector<std::pair<QString, QPersistentModelIndex>> zeilen;
-        QHash<QString, QVariantMap> vorher;
+        QHash<QString, AgentCard> vorher;
         for (int i = 0; i < karten.count(); ++i) {
             zeilen.emplace_back(karten.karten()[i].id, QPersistentModelIndex(karten.index(i)));
             vorher.insert(karten.karten()[i].id, karten.werte(i));
@@ -397,7 +396,7 @@ TEST_F(AgentKartenAktionenTest, AnInboxChangeUpdatesOnlyTheRowsItTouchesLikeAFul
         for (int i = 0; i < frisch.count(); ++i) {
             EXPECT_EQ(karten.karten()[i], frisch.karten()[i]) << "row " << i;
             EXPECT_EQ(karten.werte(i), frisch.werte(i)) << "row " << i;
-            EXPECT_EQ(karten.data(karten.index(i), AgentSessionCardsModel::KarteRolle).toMap(),
+            EXPECT_EQ(karten.data(karten.index(i), AgentSessionCardsModel::KarteRolle).value<AgentCard>(),
                       frisch.werte(i));
         }
         // Reached by insert, remove and move: a card that stays keeps its row, and exactly the
@@ -434,7 +433,7 @@ TEST_F(AgentKartenAktionenTest, AnItemChangeInOneSessionChangesOnlyItsRow) {
     ASSERT_EQ(karten.count(), 6);
     const int zeile = karten.zeileFuer(ziel.id.toString(QUuid::WithoutBraces));
     ASSERT_GE(zeile, 0);
-    QList<QVariantMap> vorher;
+    QList<AgentCard> vorher;
     for (int i = 0; i < karten.count(); ++i)
         vorher.push_back(karten.werte(i));
 
@@ -451,7 +450,7 @@ TEST_F(AgentKartenAktionenTest, AnItemChangeInOneSessionChangesOnlyItsRow) {
     EXPECT_EQ(changed.front().at(0).value<QModelIndex>().row(), zeile);
     EXPECT_EQ(changed.front().at(1).value<QModelIndex>().row(), zeile);
     EXPECT_EQ(reset.count() + inserted.count() + removed.count() + moved.count(), 0);
-    EXPECT_EQ(karten.werte(zeile).value(QStringLiteral("essence")).toString(), neu.essence);
+    EXPECT_EQ(karten.werte(zeile).essence, neu.essence);
     for (int i = 0; i < karten.count(); ++i) {
         if (i != zeile) {
             EXPECT_EQ(karten.werte(i), vorher[i]) << "row " << i;

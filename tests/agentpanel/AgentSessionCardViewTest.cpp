@@ -196,6 +196,18 @@ struct PanelScene {
     }
 };
 
+// The card a delegate shows, with the values named in `werte` set as a card list would set them.
+void karteAendern(QQuickItem* delegate, const QVariantMap& werte) {
+    AgentCard karte = delegate->property("karte").value<AgentCard>();
+    for (auto it = werte.cbegin(); it != werte.cend(); ++it) {
+        const int index = AgentCard::staticMetaObject.indexOfProperty(it.key().toLatin1().constData());
+        ASSERT_GE(index, 0) << it.key().toStdString();
+        ASSERT_TRUE(AgentCard::staticMetaObject.property(index).writeOnGadget(&karte, it.value()))
+            << it.key().toStdString();
+    }
+    delegate->setProperty("karte", QVariant::fromValue(karte));
+}
+
 } // namespace detail_AgentSessionCardViewTest
 
 using namespace detail_AgentSessionCardViewTest;
@@ -296,13 +308,9 @@ TEST(AgentSessionCardView, NoLabelOfACardIsCutAtThePanelsWidth) {
          QStringLiteral("Welche Datenbank soll ich für die Tests nehmen?"),
          QStringLiteral("api · frage-a1b2c3d4"),
          {{QStringLiteral("inClaude"), true},
-          {QStringLiteral("auswahl"),
-           QVariantList{QVariantMap{{QStringLiteral("nummer"), 1},
-                                    {QStringLiteral("id"), QStringLiteral("pg")},
-                                    {QStringLiteral("label"), QStringLiteral("PostgreSQL")}},
-                        QVariantMap{{QStringLiteral("nummer"), 2},
-                                    {QStringLiteral("id"), QStringLiteral("lite")},
-                                    {QStringLiteral("label"), QStringLiteral("SQLite")}}}}},
+          {QStringLiteral("auswahl"), QVariant::fromValue(QList<AgentCardChoice>{
+                                          {1, QStringLiteral("pg"), QStringLiteral("PostgreSQL")},
+                                          {2, QStringLiteral("lite"), QStringLiteral("SQLite")}})}},
          {QStringLiteral("Antworten"), QStringLiteral("PostgreSQL"), QStringLiteral("1 · ")}},
         {"question answered by voice",
          AgentEventKind::question,
@@ -349,10 +357,9 @@ TEST(AgentSessionCardView, NoLabelOfACardIsCutAtThePanelsWidth) {
         QQuickItem* karte = scene.card();
         ASSERT_TRUE(karte);
         // The time left stands where the loop manager knows the request's deadline.
-        QVariantMap werte = karte->property("karte").toMap();
+        QVariantMap werte = fall.werte;
         werte.insert(QStringLiteral("rest"), rest);
-        werte.insert(fall.werte);
-        karte->setProperty("karte", werte);
+        karteAendern(karte, werte);
         scene.render();
 
         QStringList gesehen;
@@ -427,9 +434,7 @@ TEST(AgentSessionCardView, APressActsOnTheButtonItBeganOn) {
         QCoreApplication::sendEvent(scene.window, &event);
     };
     maus(QEvent::MouseButtonPress, Qt::LeftButton);
-    QVariantMap werte = karte->property("karte").toMap();
-    werte.insert(QStringLiteral("block"), QStringLiteral("freigabeHinweis"));
-    karte->setProperty("karte", werte);
+    karteAendern(karte, {{QStringLiteral("block"), QStringLiteral("freigabeHinweis")}});
     scene.render();
     ASSERT_GT(erlauben->mapToScene(QPointF(0, 0)).y(), punkt.y()) << "the line above moves the button";
     // The pointer rests (a small tremble), then lets go where the button stood.

@@ -80,12 +80,13 @@ protected:
         verzeichnis_ = makeShortSocketDir() + QStringLiteral("/agent");
         server_ = std::make_unique<AgentSocketServer>(verzeichnis_);
         QObject::connect(server_.get(), &AgentSocketServer::hookPayload,
-                         [this](const QByteArray& payload, const QString&) { frames_.push_back(payload); });
-        QObject::connect(server_.get(), &AgentSocketServer::mcpRequest,
-                         [this](const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung> handle) {
-                             frames_.push_back(payload);
-                             handle->schliessen();
-                         });
+                         [this](const std::optional<wire::AgentHookEvent>&, const QString&) { ++frames_; });
+        QObject::connect(
+            server_.get(), &AgentSocketServer::mcpRequest,
+            [this](const std::optional<wire::AgentRequest>&, std::shared_ptr<AgentMcpVerbindung> handle) {
+                ++frames_;
+                handle->schliessen();
+            });
         ASSERT_TRUE(server_->start());
     }
     void TearDown() override {
@@ -154,7 +155,7 @@ protected:
         for (const Befehl& b : befehle) {
             bool angekommen = false;
             for (int versuch = 0; versuch < 3 && !angekommen; ++versuch) {
-                const std::size_t vorher = frames_.size();
+                const std::size_t vorher = frames_;
                 const QByteArray payload =
                     QJsonDocument(QJsonObject{{QStringLiteral("hook_event_name"), b.ereignis},
                                               {QStringLiteral("session_id"), QStringLiteral("s1")},
@@ -167,8 +168,8 @@ protected:
                 ASSERT_TRUE(scheduler().pumpUntil([&] { return !kind->running(); }, std::chrono::seconds(30)))
                     << b.argumente.join(QLatin1Char(' ')).toStdString();
                 // What the companion wrote before it ended is in the socket: read it.
-                scheduler().pumpUntil([&] { return frames_.size() > vorher; }, std::chrono::seconds(2));
-                angekommen = frames_.size() > vorher;
+                scheduler().pumpUntil([&] { return frames_ > vorher; }, std::chrono::seconds(2));
+                angekommen = frames_ > vorher;
             }
             EXPECT_TRUE(angekommen) << b.argumente.join(QLatin1Char(' ')).toStdString() << " "
                                     << b.ereignis.toStdString();
@@ -180,7 +181,7 @@ protected:
         DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.test-tools"));
     QString bin_, home_, verzeichnis_;
     std::unique_ptr<AgentSocketServer> server_;
-    std::vector<QByteArray> frames_;
+    std::size_t frames_ = 0; // frames the server handed on
 };
 
 } // namespace detail_RealAgentToolsTest

@@ -31,14 +31,15 @@ TEST(AgentHookEvent, OnlyAJsonObjectIsAnEventAndItsTextsAreStrings) {
     EXPECT_EQ(event->text("missing"), std::nullopt);
     EXPECT_TRUE(event->hat("turn"));
 
-    // A hook inside a request is taken over as it was read; anything but an object is none.
-    const auto request = parseAgentJson(R"({"hook":{"session_id":"h"},"kind":"stop_hold","list":[]})");
-    ASSERT_TRUE(request);
-    EXPECT_EQ(AgentHookEvent::ausMitglied(*request, "hook")->text("session_id"), "h");
-    EXPECT_FALSE(AgentHookEvent::ausMitglied(*request, "kind"));
-    EXPECT_FALSE(AgentHookEvent::ausMitglied(*request, "list"));
-    EXPECT_FALSE(AgentHookEvent::ausMitglied(*request, "missing"));
-    EXPECT_FALSE(AgentHookEvent::ausMitglied(nlohmann::json::array(), "hook"));
+    // A member added makes a new event; the one read stays as it was, and so do its copies.
+    const AgentHookEvent copy = *event;
+    const AgentHookEvent added = event->withText("messaging_socket", "/tmp/m.sock");
+    EXPECT_EQ(added.text("messaging_socket"), "/tmp/m.sock");
+    EXPECT_FALSE(event->hat("messaging_socket"));
+    EXPECT_EQ(copy, *event);
+    EXPECT_EQ(added.write(),
+              R"({"empty":"","hook":{"a":"b"},"messaging_socket":"/tmp/m.sock","session_id":"s","turn":4})");
+    EXPECT_EQ(AgentHookEvent().withText("k", "\xff").write(), std::nullopt) << "not UTF-8: cannot be written";
 }
 
 } // namespace zv::wire

@@ -13,49 +13,6 @@ namespace zv::test {
 
 using P = DictationSession::Phase;
 
-TEST(ControllerPredicates, CoordinatorBusyChecksInOrder) {
-    struct Case {
-        const char* name;
-        std::function<void(DirectDictationCoordinator&)> set;
-        bool busy;
-    };
-    const Case cases[] = {
-        {"fresh", [](auto&) {}, false},
-        {"completed with queued steps",
-         [](auto& k) {
-             k.deliveryCompleted = true;
-             k.steps.emplace_back();
-         },
-         false},
-        {"cancelled with a web write in flight",
-         [](auto& k) {
-             k.deliveryCancelled = true;
-             k.webPending = std::make_shared<DirectDictationCoordinator::WebOperation>();
-         },
-         true},
-        {"cancelled with a paste outstanding",
-         [](auto& k) {
-             k.deliveryCancelled = true;
-             k.pasteOutstanding = true;
-         },
-         false},
-        {"acceptance pending", [](auto& k) { k.acceptancePending = true; }, true},
-        {"waiting for its predecessor", [](auto& k) { k.waitingForPredecessor = true; }, true},
-        {"restoring the start field", [](auto& k) { k.startFieldPhase = live::StartFieldPhase::restoring; },
-         true},
-        {"confirming the start field", [](auto& k) { k.startFieldPhase = live::StartFieldPhase::confirming; },
-         true},
-        {"delivering into the start field",
-         [](auto& k) { k.startFieldPhase = live::StartFieldPhase::delivering; }, false},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
-        k.set(*coordinator);
-        EXPECT_EQ(LiveDictationDriver::coordinatorBusy(*coordinator), k.busy);
-    }
-}
-
 class ControllerBusy : public CoreFixture {
 protected:
     void SetUp() override {
@@ -89,8 +46,8 @@ TEST_F(ControllerBusy, IdleNeedsAnEnabledControllerAndNothingOutstanding) {
     }
     session->setPhase(P::idle);
 
-    auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
-    coordinator->acceptancePending = true;
+    // A live delivery whose write is still on its way.
+    auto coordinator = test::writingCoordinator(QStringLiteral("Hallo"));
     test::liveState(c).deliveringCoordinators[1] = coordinator;
     EXPECT_TRUE(c.hasPendingHistoryOrDelivery());
     EXPECT_TRUE(c.isInsertionPending());

@@ -58,12 +58,14 @@ TEST_F(ControllerTermination, APromisedTextWithoutSavedClipboardStaysOnTheClipbo
 TEST_F(ControllerTermination, LiveDeliveriesStillWritingAreCancelled) {
     auto writing = DirectDictationCoordinator::create(nullptr, paste.keys, test::unavailablePeers);
     auto gone = DirectDictationCoordinator::create(nullptr, paste.keys, test::unavailablePeers);
+    std::optional<live::DeliveryOutcome> ended;
+    writing->whenComplete([&](const LiveDeliverySummary& end) { ended = end.outcome; });
     test::liveState(c).deliveringCoordinators = {{1, writing}, {2, gone}};
     gone.reset();
     session->setPhase(P::recording);
 
     c.handleWillTerminate();
-    EXPECT_TRUE(writing->deliveryCancelled);
+    EXPECT_EQ(ended, live::DeliveryOutcome::cancelled);
     EXPECT_EQ(session->phase(), P::idle);
 }
 

@@ -94,7 +94,9 @@ TEST_F(EndOfDictation, RacingEndingsLeaveOneRowInTheTelemetryBuffer) {
     const DictationEnding ending = test::sessionResult(c).ending;
     test::delivery(c).emitDeliveryEnd(ending, TextInserter::Outcome::recoveryRequiredSecureTarget,
                                       TelemetryEvent::DictationKind::dictation);
-    test::delivery(c).emitLiveDeliveryEnd(ending, {DictationPipeline::LiveDeliveryEnd::EndReason::focusLost});
+    LiveDeliverySummary focusLost;
+    focusLost.endReason = live::EndReason::focusLost;
+    test::delivery(c).emitLiveDeliveryEnd(ending, focusLost);
     test::delivery(c).emitDeliveryEnd(ending, TextInserter::Outcome::pasted,
                                       TelemetryEvent::DictationKind::dictation);
     test::delivery(c).emitDeliverySuccess(ending, TelemetryEvent::DictationKind::dictation);

@@ -35,6 +35,13 @@ protected:
         return test::boundCoordinator(*fx, paste, desktop->element(field));
     }
     static void runOut() { test::scheduler().advance(std::chrono::seconds(3)); }
+    // The dictation's only segment is a command, held until the end.
+    static void holdCommand(C& co, EditCommandAction action) {
+        test::fakeOf<test::FakeDeliveryCommands>(co).on.heldCommand = [action](const QString&) {
+            return std::optional(EditCommandRequest{action, {}});
+        };
+        co.submitStreamSegment(u"rückgängig"_s, 0);
+    }
 
     std::unique_ptr<test::SimPasteTarget> target;
     std::shared_ptr<C> coordinator;
@@ -102,9 +109,13 @@ TEST_F(FinalDelivery, ClosingSpaceFollowsTesterModeOnlyWithSettings) {
             settings->setTesterUIActive(k.tester);
             settings->setSpaceAfterInsert(k.spaceAfterInsert);
         }
+        desktop->setValue(field, QString());
         auto co = makeCoordinator();
+        co->submitStreamSegment(u"Hallo"_s, 0);
+        runOut();
         test::delivery(c).deliverFinalText(test::sessionResult(c), co, false, std::nullopt);
-        EXPECT_EQ(co->finishAppendSpace, k.expected);
+        runOut();
+        EXPECT_EQ(desktop->value(field), k.expected ? u"Hallo "_s : u"Hallo"_s);
     }
 }
 
@@ -150,7 +161,7 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
                                                [&](const QString& title, const std::optional<QString>&,
                                                    int kind) { posted << u"%1:%2"_s.arg(kind).arg(title); });
         auto co = makeCoordinator();
-        co->held = C::HeldCommand{u"rückgängig"_s, EditCommandRequest{k.action, {}}, std::nullopt};
+        holdCommand(*co, k.action);
         EXPECT_FALSE(test::delivery(c).deliverFinalText(test::sessionResult(c), co, false, std::nullopt));
         EXPECT_EQ(posted, k.posted);
         EXPECT_EQ(panels, k.panels);
@@ -167,13 +178,16 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
                                            [&](const QString& title, const std::optional<QString>&,
                                                int kind) { posted << u"%1:%2"_s.arg(kind).arg(title); });
     auto co = makeCoordinator();
-    co->held = C::HeldCommand{u"rückgängig"_s, EditCommandRequest{EditCommandAction::undo, {}}, std::nullopt};
+    holdCommand(*co, EditCommandAction::undo);
     EXPECT_FALSE(test::delivery(c).deliverFinalText(test::sessionResult(c), co, false, std::nullopt));
     EXPECT_EQ(posted, QStringList{u"0:Befehl nicht ausgeführt"_s});
 
     // Only inline commands: no history, no notice.
     auto inlineOnly = makeCoordinator();
-    inlineOnly->executedInlineCommand = true;
+    test::fakeOf<test::FakeDeliveryCommands>(*inlineOnly).on.runInline = [](const QString&) {
+        return live::InlineResult::refused;
+    };
+    inlineOnly->submitStreamSegment(u"alles groß"_s, 0);
     EXPECT_FALSE(test::delivery(c).deliverFinalText(test::sessionResult(c), inlineOnly, false, std::nullopt));
     EXPECT_TRUE(notices.empty());
     QObject::disconnect(refusals);
@@ -186,55 +200,59 @@ TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {
     using Report = DictationPipeline::LiveDeliveryReport;
     struct Case {
         const char* name;
-        std::function<void(C&)> state; // none: the coordinator is gone
+        std::function<void(LiveDeliverySummary&)> state;
         bool failure;
         Report expected;
     };
     const Case cases[] = {
-        {"gone", nullptr, false, {O::success, {}, {}}},
-        {"gone, failure flag", nullptr, true, {O::failed, R::insertFocusLost, {}}},
-        {"web delivered", [](C& c) { c.webResult = WebResult::delivered; }, true, {O::success, {}, {}}},
+        {"delivered", [](LiveDeliverySummary&) {}, false, {O::success, {}, {}}},
+        {"delivered, failure flag", [](LiveDeliverySummary&) {}, true, {O::failed, R::insertFocusLost, {}}},
+        {"web delivered",
+         [](LiveDeliverySummary& e) { e.webResult = WebResult::delivered; },
+         true,
+         {O::success, {}, {}}},
         {"web abandoned though the page answered",
-         [](C& c) {
-             c.webResult = WebResult::delivered;
-             c.deliveryAbandoned = true;
+         [](LiveDeliverySummary& e) {
+             e.webResult = WebResult::delivered;
+             e.deliveryAbandoned = true;
          },
          false,
          {O::userAbort, {}, {}}},
         {"web unconfirmed",
-         [](C& c) { c.webResult = WebResult::unconfirmed; },
+         [](LiveDeliverySummary& e) { e.webResult = WebResult::unconfirmed; },
          false,
          {O::failed, R::startFieldUnconfirmed, {}}},
         {"start field delivered",
-         [](C& c) { c.startFieldResult = live::StartFieldResult::delivered; },
+         [](LiveDeliverySummary& e) { e.startFieldResult = live::StartFieldResult::delivered; },
          true,
          {O::success, {}, D::startField}},
         {"start field failed",
-         [](C& c) { c.startFieldResult = live::StartFieldResult::failed; },
+         [](LiveDeliverySummary& e) { e.startFieldResult = live::StartFieldResult::failed; },
          false,
          {O::failed, R::insertFocusLost, {}}},
-        {"abandoned natively", [](C& c) { c.deliveryAbandoned = true; }, false, {O::userAbort, {}, {}}},
+        {"abandoned natively",
+         [](LiveDeliverySummary& e) { e.deliveryAbandoned = true; },
+         false,
+         {O::userAbort, {}, {}}},
         {"secure input",
-         [](C& c) { c.endReason = live::EndReason::secureInput; },
+         [](LiveDeliverySummary& e) { e.endReason = live::EndReason::secureInput; },
          false,
          {O::success, {}, D::clipboardOnly}},
         {"field unclear",
-         [](C& c) { c.endReason = live::EndReason::fieldUnclear; },
+         [](LiveDeliverySummary& e) { e.endReason = live::EndReason::fieldUnclear; },
          false,
          {O::failed, R::commandFieldUnclear, {}}},
         {"not fetched",
-         [](C& c) { c.endReason = live::EndReason::notFetched; },
+         [](LiveDeliverySummary& e) { e.endReason = live::EndReason::notFetched; },
          false,
          {O::failed, R::insertFail, {}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        std::shared_ptr<C> co;
-        if (k.state) {
-            co = C::create(nullptr, nullptr, test::unavailablePeers);
-            k.state(*co);
-        }
-        EXPECT_EQ(DictationDelivery::liveDeliveryReport(co.get(), k.failure), k.expected);
+        LiveDeliverySummary end;
+        end.outcome = live::DeliveryOutcome::completed;
+        k.state(end);
+        EXPECT_EQ(DictationDelivery::liveDeliveryReport(end, k.failure), k.expected);
     }
 }
 
@@ -262,11 +280,12 @@ TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRe
         SCOPED_TRACE(k.name);
         panels = 0;
         cards.clear();
-        auto co = C::create(nullptr, nullptr, test::unavailablePeers);
-        co->webResult = k.web;
+        LiveDeliverySummary end;
+        end.outcome = k.outcome;
+        end.webResult = k.web;
         int reports = 0;
         DictationDelivery::finishDirectDelivery(
-            k.outcome, [&](auto, auto, auto, auto) { ++reports; }, false, co,
+            end, [&](auto, auto, auto, auto) { ++reports; }, false,
             DictationPipeline::LiveEndMeasurement{anchors, TelemetryEnvelope{}}, &test::delivery(c),
             k.rescued, card, {}, true);
         EXPECT_EQ(reports, 1);
@@ -280,11 +299,16 @@ TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRe
             << rows.back().fields.toStdString();
     }
 
-    // With the coordinator gone only the report is made.
+    // With the delivery part gone only the report is made.
     panels = 0;
     cards.clear();
-    DictationDelivery::finishDirectDelivery(live::DeliveryOutcome::completed, {}, false, {}, std::nullopt,
-                                            &test::delivery(c), true, card, {}, true);
+    int reports = 0;
+    LiveDeliverySummary end;
+    end.outcome = live::DeliveryOutcome::completed;
+    end.webResult = WebResult::delivered;
+    DictationDelivery::finishDirectDelivery(
+        end, [&](auto, auto, auto, auto) { ++reports; }, false, std::nullopt, nullptr, true, card, {}, true);
+    EXPECT_EQ(reports, 1);
     EXPECT_EQ(panels, 0);
     EXPECT_TRUE(cards.isEmpty());
 }

@@ -119,6 +119,8 @@ TEST_F(LiveDictationDriverAlone, CoordinatorsAreCountedBySerialUntilTheyAreGoneO
     auto first = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
     auto second = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
     auto third = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
+    std::optional<live::DeliveryOutcome> firstEnd;
+    first->whenComplete([&](const LiveDeliverySummary& end) { firstEnd = end.outcome; });
     const std::uint64_t a = driver->adoptCoordinator(first);
     const std::uint64_t b = driver->adoptCoordinator(second);
     const std::uint64_t c = driver->adoptCoordinator(third);
@@ -129,14 +131,15 @@ TEST_F(LiveDictationDriverAlone, CoordinatorsAreCountedBySerialUntilTheyAreGoneO
     EXPECT_EQ(driver->liveCoordinator(a), first);
 
     second.reset();
-    third->deliveryCompleted = true;
+    third->finish(false);
+    ASSERT_TRUE(third->hasCompleted()) << "nothing was on its way";
     EXPECT_EQ(driver->deliveringCoordinatorSerials(), std::vector<std::uint64_t>{a});
     EXPECT_EQ(anchoring.forgotten, std::vector<std::uint64_t>{b});
     EXPECT_FALSE(driver->liveCoordinator(b));
     EXPECT_EQ(driver->liveCoordinator(c), third);
 
     driver->cancelLiveCoordinators(true);
-    EXPECT_TRUE(first->deliveryCancelled);
+    EXPECT_EQ(firstEnd, live::DeliveryOutcome::cancelled);
     EXPECT_FALSE(driver->liveCoordinator(a));
     EXPECT_TRUE(driver->deliveringCoordinatorSerials().empty());
 }

@@ -177,7 +177,7 @@ TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
     auto coordinator = test::liveState(c).coordinator;
     coordinator->submitStreamSegment(u"Hallo Welt"_s, 0);
     EXPECT_TRUE(test::delivery(c).deliverFinalText(test::sessionResult(c), coordinator, false, std::nullopt));
-    ASSERT_FALSE(coordinator->deliveryCompleted);
+    ASSERT_FALSE(coordinator->hasCompleted());
     EXPECT_TRUE(endRecords().empty()) << "the outcome is not known yet";
 
     runOut();

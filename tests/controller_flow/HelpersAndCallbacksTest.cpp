@@ -187,8 +187,8 @@ TEST_F(TextModuleCallbacks, AnAnswerIsInsertedOnlyWhereNothingElseHoldsTheField)
     EXPECT_TRUE(test::logged(QStringLiteral("insert_refused reason=input_window")));
 
     dictionaryShown = false;
+    // A delivery that has not completed.
     auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
-    coordinator->acceptancePending = true;
     test::liveState(c).deliveringCoordinators[1] = coordinator;
     EXPECT_EQ(inserter->insertAnswer(QStringLiteral("Antwort"), late), AnswerInsertResult::notInserted);
     EXPECT_TRUE(test::logged(QStringLiteral("insert_refused reason=live_delivery")));

@@ -703,10 +703,11 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     test::admissionWrites(test::runs(controller)).setAssistantUpgrade(false);
 
     // A live dictation into a bound field: its application and guards travel with the rescue.
-    auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
-    InsertionTarget binding;
-    binding.app = RunningApplication{4242, QStringLiteral("org.example.Mail")};
-    coordinator->targetBinding = binding;
+    live::Setup setup;
+    setup.targetBinding = InsertionTarget{};
+    setup.targetBinding->app = RunningApplication{4242, QStringLiteral("org.example.Mail")};
+    auto coordinator =
+        DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers, std::move(setup));
     bool anchorHolds = true;
     auto& guards = test::fakeOf<test::FakeDeliveryGuards>(*coordinator);
     guards.on.anchorHolds = [&] { return anchorHolds; };

@@ -36,33 +36,37 @@ protected:
     // A live dictation into the focused field, set up as a dictation start does it.
     void startLive(const std::optional<QString>& id = u"A0000000-0000-0000-0000-000000000001"_s) {
         coordinator = test::liveSetUp(c).setUpDirectCoordinator(false, std::nullopt, std::nullopt);
-        ASSERT_TRUE(coordinator->targetBinding);
-        const auto binding = captureStartFieldBinding(*fx, *coordinator->targetBinding);
+        ASSERT_TRUE(coordinator->target());
+        const auto binding = captureStartFieldBinding(*fx, *coordinator->target());
         test::liveSetUp(c).configureLiveDelivery(coordinator, id, binding, nullptr);
+        keepEnd();
+    }
+    // What the coordinator hands its completion goes to `ends`.
+    void keepEnd() {
+        coordinator->whenComplete([this](const LiveDeliverySummary& end) { ends.push_back(end); });
     }
     static void advance(double s) { PasteFixture::advance(s); }
     QString value() const { return desktop->value(field); }
 
     std::unique_ptr<SimPasteTarget> target;
     std::shared_ptr<DirectDictationCoordinator> coordinator;
+    std::vector<LiveDeliverySummary> ends;
 };
 
 TEST_F(LiveSetUp, SegmentsOfALiveDictationReachTheFieldThroughTheCreatedCoordinator) {
     settings->setMainLanguage(u"de"_s);
-    setField(u"Lieber Paul."_s);
+    setField(u"Lieber Paul,"_s);
     startLive();
     EXPECT_EQ(test::liveState(c).coordinator, coordinator);
-    EXPECT_EQ(coordinator->targetBinding->app.pid, 100);
-    EXPECT_TRUE(coordinator->startOutputField) << "the start field is resolved for the output tracking";
-    EXPECT_EQ(coordinator->sessionMainLanguage, settings->mainLanguage());
-    for (const QString& segment : {u"Danke"_s, u"für alles"_s, u"."_s}) {
+    EXPECT_EQ(coordinator->target()->app.pid, 100);
+    for (const QString& segment : {u"Schwierig"_s, u"war es"_s, u"."_s}) {
         coordinator->submitStreamSegment(segment, std::nullopt);
         advance(3.0);
     }
-    EXPECT_EQ(value(), u"Lieber Paul. Danke für alles."_s);
+    EXPECT_EQ(value(), u"Lieber Paul, schwierig war es."_s) << "the seam follows the main language";
     coordinator->finish(false);
     advance(3.0);
-    EXPECT_TRUE(coordinator->deliveryCompleted);
+    EXPECT_TRUE(coordinator->hasCompleted());
     EXPECT_TRUE(notices.empty());
     // The coordinator was registered under a serial of its own while it delivered.
     EXPECT_TRUE(test::liveDriver(c).deliveringCoordinatorSerials().empty());
@@ -72,7 +76,7 @@ TEST_F(LiveSetUp, SegmentsOfALiveDictationReachTheFieldThroughTheCreatedCoordina
 TEST_F(LiveSetUp, TheStartFieldIsRestoredForTheRestAndBothPartsAreConfirmed) {
     setField(u"Liebe Anna,"_s);
     startLive();
-    ASSERT_TRUE(coordinator->startFieldReturn);
+    ASSERT_TRUE(coordinator->startFieldReturnPeer());
     coordinator->submitSegment(u"danke"_s, 0, false);
     advance(3.0);
     EXPECT_EQ(value(), u"Liebe Anna, danke"_s);
@@ -80,23 +84,25 @@ TEST_F(LiveSetUp, TheStartFieldIsRestoredForTheRestAndBothPartsAreConfirmed) {
     coordinator->submitSegment(u"für alles"_s, 1, false);
     const auto summary = coordinator->finish(false);
     EXPECT_TRUE(summary.startFieldPending);
-    for (int i = 0; i < 40 && !coordinator->deliveryCompleted; ++i)
+    for (int i = 0; i < 40 && !coordinator->hasCompleted(); ++i)
         advance(0.1);
     EXPECT_EQ(value(), u"Liebe Anna, danke für alles"_s);
     EXPECT_EQ(desktop->value(otherField), QString());
     const QString restored = diag.lines(u"insert.start_field_restored"_s).join(u'\n');
     EXPECT_TRUE(restored.contains(u"check=ok"_s)) << restored.toStdString();
-    EXPECT_EQ(coordinator->startFieldResult, live::StartFieldResult::delivered);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].startFieldResult, live::StartFieldResult::delivered);
     EXPECT_TRUE(notices.empty()) << "both parts were confirmed: no notice";
 }
 
 TEST_F(LiveSetUp, ARestoreThatEndsAfterTheNextDictationBeganCountsAsFailed) {
     setField(u"Text"_s);
     startLive();
-    ASSERT_TRUE(coordinator->startFieldReturn);
+    const auto hold = coordinator->startFieldReturnPeer();
+    ASSERT_TRUE(hold);
     desktop->focus(otherField);
     std::optional<bool> restored;
-    coordinator->startFieldReturn->restore([&](bool ok) { restored = ok; });
+    hold->restore([&](bool ok) { restored = ok; });
     test::admissionWrites(test::runs(c)).nextInsertCallbackEpoch();
     for (int i = 0; i < 20 && !restored; ++i)
         advance(0.1);
@@ -104,8 +110,8 @@ TEST_F(LiveSetUp, ARestoreThatEndsAfterTheNextDictationBeganCountsAsFailed) {
     EXPECT_FALSE(*restored);
     EXPECT_FALSE(diag.lines(u"insert.start_field_restore_failed"_s).isEmpty());
     // Cancelling twice changes nothing.
-    coordinator->startFieldReturn->cancel();
-    coordinator->startFieldReturn->cancel();
+    hold->cancel();
+    hold->cancel();
 }
 
 // The delivery that a restore's completion sets off may end the dictation and let go of the
@@ -113,12 +119,16 @@ TEST_F(LiveSetUp, ARestoreThatEndsAfterTheNextDictationBeganCountsAsFailed) {
 TEST_F(LiveSetUp, ARestoreWhoseCompletionLetsGoOfTheReturnEndsCleanly) {
     setField(u"Text"_s);
     startLive();
-    ASSERT_TRUE(coordinator->startFieldReturn);
+    auto hold = coordinator->startFieldReturnPeer();
+    ASSERT_TRUE(hold);
+    // The delivery is gone: the hold is all that keeps the return alive.
+    coordinator.reset();
+    test::liveState(c).coordinator.reset();
     desktop->focus(otherField);
     std::optional<bool> restored;
-    coordinator->startFieldReturn->restore([&](bool ok) {
+    hold->restore([&](bool ok) {
         restored = ok;
-        coordinator->startFieldReturn.reset();
+        hold.reset();
     });
     for (int i = 0; i < 20 && !restored; ++i)
         advance(0.1);
@@ -140,18 +150,21 @@ TEST_F(LiveSetUp, TheAnchoredFieldTakesADictationMadeWhileAnotherFieldHasTheFocu
     DictationPipeline::AnchorOrder order;
     order.anchor = anchor;
     coordinator = test::liveSetUp(c).setUpDirectCoordinator(false, order, std::nullopt);
-    ASSERT_TRUE(coordinator->targetBinding);
-    EXPECT_EQ(coordinator->targetBinding->app.pid, anchor->app().pid);
+    ASSERT_TRUE(coordinator->target());
+    EXPECT_EQ(coordinator->target()->app.pid, anchor->app().pid);
     test::liveSetUp(c).configureLiveDelivery(coordinator, u"A0000000-0000-0000-0000-000000000003"_s,
                                              StartFieldBinding{anchor->field(), anchor->page(), std::nullopt},
                                              anchor);
+    keepEnd();
     coordinator->submitSegment(u"ohne Auffälligkeiten"_s, 0, false);
     coordinator->finish(false);
-    for (int i = 0; i < 40 && !coordinator->deliveryCompleted; ++i)
+    for (int i = 0; i < 40 && !coordinator->hasCompleted(); ++i)
         advance(0.1);
     EXPECT_EQ(value(), u"Befund: ohne Auffälligkeiten"_s);
     EXPECT_EQ(desktop->value(otherField), QString());
-    EXPECT_EQ(coordinator->startFieldResult, live::StartFieldResult::delivered);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].startFieldResult, live::StartFieldResult::delivered);
+    EXPECT_TRUE(ends[0].explicitTarget);
 }
 
 TEST_F(LiveSetUp, CallbacksOfAnEarlierDictationStayInert) {
@@ -266,18 +279,15 @@ TEST_F(LiveSetUp, LiveCommandRefusals) {
 
     // A command that waits for the field answers `running`; its refusal, when it comes, shows the
     // notice and reaches the coordinator that ran it.
+    setField(QString());
     auto coordinator = test::liveSetUp(c).setUpDirectCoordinator(true, std::nullopt, std::nullopt);
-    std::vector<live::InlineResult> finished;
-    coordinator->commandRunning = true;
-    coordinator->commandContinuation = [&](DirectDictationCoordinator&, live::InlineResult r) {
-        finished.push_back(r);
-    };
     answerLater = true;
-    EXPECT_EQ(test::liveDriver(c).runLiveEditCommand({EditCommandAction::deleteSelection, {}}, coordinator),
-              live::InlineResult::running);
+    ASSERT_TRUE(coordinator->executeCommandNow({EditCommandAction::deleteSelection, {}}));
     ASSERT_TRUE(later);
+    EXPECT_FALSE(coordinator->isIdle()) << "the command is still at work on the field";
     later(Outcome{Outcome::Kind::refused, u"Nichts markiert"_s, u"Wähle zuerst den Text aus."_s});
-    EXPECT_EQ(finished, std::vector{live::InlineResult::refused});
+    EXPECT_TRUE(coordinator->isIdle());
+    EXPECT_TRUE(coordinator->finish(false).executedInlineCommand) << "the refusal reached the coordinator";
     EXPECT_EQ(notices.back().title, u"Nichts markiert"_s);
 }
 
@@ -368,12 +378,12 @@ TEST_F(WebDelivery, AWebOrderHasNoPasteAndAClosedAnchorGuard) {
     coordinator = startWeb(order);
     EXPECT_TRUE(coordinator->webField().available());
     EXPECT_FALSE(coordinator->paste().available());
-    EXPECT_FALSE(coordinator->startFieldReturn);
+    EXPECT_FALSE(coordinator->startFieldReturnPeer());
     ASSERT_TRUE(coordinator->guards().anchored());
     EXPECT_FALSE(coordinator->guards().anchorHolds());
-    EXPECT_TRUE(coordinator->explicitTarget);
     EXPECT_EQ(test::anchoringState(c).webDeliveryTargets.at(test::liveDriver(c).coordinatorSerial()).token,
               u"T1"_s);
+    EXPECT_TRUE(coordinator->finish(false).delivery.explicitTarget);
 }
 
 TEST_F(WebDelivery, AnUnreachableFieldRefusesEveryWriteAndHandsTheTextBack) {

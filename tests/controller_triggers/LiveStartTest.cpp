@@ -39,8 +39,8 @@ TEST_F(LiveStartTest, AKeyPressSetsUpTheLiveDeliveryForTheFocusedField) {
     ASSERT_NE(session->phase(), DictationSession::Phase::idle);
     EXPECT_EQ(test::current(c).outputMode(), DictationOutputMode::direct);
     ASSERT_TRUE(test::liveState(c).coordinator) << "the start creates the dictation's coordinator";
-    ASSERT_TRUE(test::liveState(c).coordinator->targetBinding);
-    EXPECT_EQ(test::liveState(c).coordinator->targetBinding->app.pid, 100);
+    ASSERT_TRUE(test::liveState(c).coordinator->target());
+    EXPECT_EQ(test::liveState(c).coordinator->target()->app.pid, 100);
     EXPECT_TRUE(test::liveState(c).coordinator->paste().available()) << "its paste is wired at the start";
     EXPECT_EQ(test::liveState(c).deliveringCoordinators.count(test::liveDriver(c).coordinatorSerial()), 1u);
 }
@@ -56,6 +56,8 @@ TEST_F(LiveStartTest, WithoutAWritableFieldTheDictationIsCollected) {
 
 TEST_F(LiveStartTest, AStartCancelsEarlierLiveDeliveriesAndFollowsTheProgramsOverride) {
     auto earlier = DirectDictationCoordinator::create(fx.get(), nullptr, test::unavailablePeers);
+    std::optional<live::DeliveryOutcome> earlierEnd;
+    earlier->whenComplete([&](const LiveDeliverySummary& end) { earlierEnd = end.outcome; });
     test::liveState(c).deliveringCoordinators[99] = earlier;
     fakes.frontApp.on.frontmostOtherApplication = [this] { return desktop->runningApplication(100); };
     fakes.frontApp.on.editOverrideRule =
@@ -66,7 +68,7 @@ TEST_F(LiveStartTest, AStartCancelsEarlierLiveDeliveriesAndFollowsTheProgramsOve
     };
     key(true);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle);
-    EXPECT_TRUE(earlier->deliveryCancelled);
+    EXPECT_EQ(earlierEnd, live::DeliveryOutcome::cancelled);
     // A program that withdraws direct insertion keeps the dictation off the live path.
     EXPECT_EQ(test::current(c).outputMode(), DictationOutputMode::standard);
     EXPECT_FALSE(test::liveState(c).coordinator);

@@ -37,9 +37,7 @@ TEST_F(ReleaseAndChordTest, DiscardAfterTextTypedLiveIntoTheFieldStopsInsteadOfC
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
     recorderHides = 0;
     test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
-    test::liveState(c).coordinator =
-        DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
-    test::liveState(c).coordinator->typedAnythingEver = true;
+    test::liveState(c).coordinator = test::writingCoordinator(QStringLiteral("Hallo"));
     c.handleDiscardKey(*test::admissionState(c).keyboardToken);
     EXPECT_EQ(session->phase(), Phase::finalizing);
     EXPECT_EQ(recorderHides, 0);

@@ -14,7 +14,7 @@ namespace zv::test {
 inline FakeDeliveryPaste::PasteHook livePasteThrough(std::shared_ptr<TextInserter> inserter) {
     return [inserter = std::move(inserter)](const QString& text, bool rich, bool,
                                             std::function<bool()> stillValid, std::function<void()> onFetched,
-                                            std::function<std::optional<QString>()> onNotFetched) {
+                                            std::function<std::optional<live::HandBack>()> onNotFetched) {
         if (!stillValid())
             return live::PasteStart::refused(live::EndReason::focusLost);
         TextInserter::Request r;

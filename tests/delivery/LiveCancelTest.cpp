@@ -14,7 +14,7 @@ protected:
     void holdPastes() {
         fakeOf<FakeDeliveryPaste>(*coordinator).on.paste =
             [this](const QString&, bool, bool isEndSpace, std::function<bool()>,
-                   std::function<void()> onFetched, std::function<std::optional<QString>()>) {
+                   std::function<void()> onFetched, std::function<std::optional<live::HandBack>()>) {
                 fetch = std::move(onFetched);
                 lastWasEndSpace = isEndSpace;
                 return live::PasteStart::postedNow();
@@ -33,7 +33,7 @@ TEST_F(LiveCancel, WhileAPasteIsOutstandingTheTextGoesToTheRescueOnce) {
     EXPECT_EQ(rescues, QStringList{u"eins zwei"_s});
     EXPECT_TRUE(rescueUnconfirmed);
     EXPECT_EQ(outcomes, std::vector{Done::cancelled});
-    EXPECT_EQ(coordinator->liveOutcome().card, TelemetryEvent::CardCause::interrupted);
+    EXPECT_EQ(ends.back().detail.card, TelemetryEvent::CardCause::interrupted);
     fetch(); // late
     advance(3.0);
     coordinator->cancel(true);
@@ -47,9 +47,9 @@ TEST_F(LiveCancel, WithoutRecoveryLiveWorkIsAbandonedButALoneEndSpaceIsNot) {
     holdPastes();
     coordinator->submitSegment(u"eins"_s, 0, false);
     coordinator->cancel(false);
-    EXPECT_TRUE(coordinator->deliveryAbandoned);
-    EXPECT_TRUE(rescues.isEmpty());
     EXPECT_EQ(outcomes, std::vector{Done::cancelled});
+    EXPECT_TRUE(ends.back().deliveryAbandoned);
+    EXPECT_TRUE(rescues.isEmpty());
 
     outcomes.clear();
     coordinator = makeCoordinator();
@@ -59,8 +59,8 @@ TEST_F(LiveCancel, WithoutRecoveryLiveWorkIsAbandonedButALoneEndSpaceIsNot) {
     coordinator->finish(true);
     ASSERT_TRUE(lastWasEndSpace) << "the end space is in flight";
     coordinator->cancel(false);
-    EXPECT_FALSE(coordinator->deliveryAbandoned);
     EXPECT_EQ(outcomes, std::vector{Done::cancelled});
+    EXPECT_FALSE(ends.back().deliveryAbandoned);
 }
 
 TEST_F(LiveCancel, LateChecksOfAnOpenAcceptanceWindowOrPredecessorWaitDoNothing) {
@@ -95,7 +95,8 @@ TEST_F(LiveCancel, LateChecksOfAnOpenAcceptanceWindowOrPredecessorWaitDoNothing)
         },
         [&](live::DecisionOutcome o) { decided.push_back(o); }));
     advance(0.2);
-    ASSERT_TRUE(coordinator->waitingForPredecessor);
+    ASSERT_TRUE(decided.empty()) << "the decision waits for the text before it";
+    ASSERT_TRUE(coordinator->isBusy());
     coordinator->cancel(false);
     EXPECT_EQ(decided, std::vector{live::DecisionOutcome::notCommand});
     advance(1.0);
@@ -112,20 +113,21 @@ TEST_F(LiveCancel, DuringTheStartFieldReturnTheReturnIsAbandoned) {
     action->onGate = [] { return true; };
     action->onCancel = [&] { ++cancelled; };
     action->onCheck = [] { return std::optional(StartFieldCheck::ok); };
-    coordinator->startFieldReturn = action;
+    coordinator->setStartFieldReturn(action);
     coordinator->submitSegment(u"eins"_s, 0, false);
     runOut();
     focusOtherApplication();
     coordinator->submitSegment(u"zwei"_s, 1, false);
     EXPECT_TRUE(coordinator->finish(false).startFieldPending);
     ASSERT_TRUE(restored);
-    EXPECT_EQ(coordinator->startFieldPhase, live::StartFieldPhase::restoring);
+    EXPECT_TRUE(coordinator->isBusy()) << "the return is under way";
     coordinator->cancel(true);
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(rescues, QStringList{u"zwei"_s});
     restored(true); // too late
     EXPECT_EQ(desktop->value(field), u"eins"_s);
-    EXPECT_EQ(coordinator->liveOutcome().card, TelemetryEvent::CardCause::returnCancelled);
+    ASSERT_EQ(outcomes, std::vector{Done::cancelled});
+    EXPECT_EQ(ends.back().detail.card, TelemetryEvent::CardCause::returnCancelled);
 }
 
 TEST_F(LiveCancel, RefusedReturnEndsWithTheCollectedTextInTheRescue) {
@@ -133,7 +135,7 @@ TEST_F(LiveCancel, RefusedReturnEndsWithTheCollectedTextInTheRescue) {
     auto action = std::make_shared<StartFieldHoldFake>();
     action->onRestore = [](std::function<void(bool)> done) { done(false); };
     action->onCheck = [] { return std::optional(StartFieldCheck::focusElsewhere); };
-    coordinator->startFieldReturn = action;
+    coordinator->setStartFieldReturn(action);
     coordinator->submitSegment(u"eins"_s, 0, false);
     runOut();
     focusOtherApplication();
@@ -141,8 +143,8 @@ TEST_F(LiveCancel, RefusedReturnEndsWithTheCollectedTextInTheRescue) {
     coordinator->finish(false);
     EXPECT_TRUE(logged(u"start_field_refused"_s));
     EXPECT_EQ(rescues, QStringList{u"zwei"_s});
-    EXPECT_EQ(outcomes, std::vector{Done::completed});
-    const auto detail = coordinator->liveOutcome();
+    ASSERT_EQ(outcomes, std::vector{Done::completed});
+    const auto detail = ends.back().detail;
     EXPECT_EQ(detail.card, TelemetryEvent::CardCause::returnFailed);
     EXPECT_EQ(detail.check, TelemetryEvent::ReturnCheck::focusElsewhere);
 }

@@ -62,8 +62,11 @@ TEST_F(LiveCommands, DecisionsWaitForTheirPredecessorThenRunWithdrawOrRefuseInOr
                                                             {u"refuse"_s, Outcome::consumed},
                                                             {u"d"_s, Outcome::notCommand}};
     EXPECT_EQ(completions, expected);
-    EXPECT_TRUE(coordinator->executedInlineCommand);
-    EXPECT_TRUE(coordinator->typedBlocks.isEmpty()) << "the changed field has no seam context any more";
+    // The changed field has no seam context any more: a period starts a record of its own.
+    coordinator->submitSegment(u"."_s, 2, false);
+    runOut();
+    EXPECT_EQ(records.last(), u"record:."_s);
+    EXPECT_TRUE(coordinator->finish(false).executedInlineCommand);
 }
 
 TEST_F(LiveCommands, UnconfirmedPredecessorHoldsACommandHalfASecondAtMost) {
@@ -81,9 +84,9 @@ TEST_F(LiveCommands, UnconfirmedPredecessorHoldsACommandHalfASecondAtMost) {
     advance(0.1);
     const auto e = decide(u"e"_s);
     ASSERT_TRUE(e);
-    ASSERT_TRUE(coordinator->waitingForPredecessor);
+    ASSERT_TRUE(coordinator->isBusy()) << "the decision waits for the text before it";
     EXPECT_TRUE(coordinator->resolveDecision(*e));
-    EXPECT_FALSE(coordinator->waitingForPredecessor);
+    EXPECT_FALSE(coordinator->isBusy());
     coordinator->submitSegment(u"drei"_s, 2, false);
     advance(1.0);
     EXPECT_EQ(executed, QStringList{u"a"_s});
@@ -99,7 +102,7 @@ TEST_F(LiveCommands, ImmediateDecisionsAndRefusalsOutsideTheQueue) {
     // Outside the queue only while nothing is in flight.
     fakeOf<FakeDeliveryPaste>(*coordinator).on.paste =
         [](const QString&, bool, bool, std::function<bool()>, std::function<void()>,
-           std::function<std::optional<QString>()>) { return live::PasteStart::postedNow(); };
+           std::function<std::optional<live::HandBack>()>) { return live::PasteStart::postedNow(); };
     coordinator->submitSegment(u"eins"_s, 0, false);
     EXPECT_FALSE(coordinator->executeCommandNow(EditCommandRequest{EditCommandAction::undo, {u"x"_s}}));
     EXPECT_EQ(executed, QStringList{u"a"_s});
@@ -119,7 +122,7 @@ TEST_F(LiveCommands, CommandNowRunsWhenIdle) {
     EXPECT_EQ(executed, QStringList{u"now"_s});
     focusOtherApplication();
     EXPECT_FALSE(coordinator->executeCommandNow(EditCommandRequest{EditCommandAction::undo, {u"later"_s}}));
-    EXPECT_EQ(coordinator->endReason, live::EndReason::focusLost);
+    EXPECT_EQ(coordinator->finish(false).endReason, live::EndReason::focusLost);
 }
 
 TEST_F(LiveCommands, ACommandThatWaitsForTheFieldHoldsTheQueueUntilItsResult) {
@@ -141,10 +144,10 @@ TEST_F(LiveCommands, ACommandThatWaitsForTheFieldHoldsTheQueueUntilItsResult) {
     runOut();
     const std::vector<std::pair<QString, Outcome>> expected{{u"a"_s, Outcome::consumed}};
     EXPECT_EQ(completions, expected);
-    EXPECT_TRUE(coordinator->executedInlineCommand);
     EXPECT_EQ(value(), u"danach"_s);
     coordinator->commandFinished(live::InlineResult::refused);
     EXPECT_EQ(completions.size(), 1u) << "a result without a running command changes nothing";
+    EXPECT_TRUE(coordinator->finish(false).executedInlineCommand);
 }
 
 } // namespace zv::test

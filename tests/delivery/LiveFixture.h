@@ -76,11 +76,13 @@ private:
 // A coordinator bound to the field that has the focus, with `startField` as its start field,
 // pasting through the fixture's real inserter.
 inline std::shared_ptr<DirectDictationCoordinator>
-boundCoordinator(FieldTextAccessor& fx, PasteFixture& paste, const AXElement& startField) {
-    auto c = DirectDictationCoordinator::create(&fx, paste.keys, test::unavailablePeers);
-    c->targetBinding = captureInsertionTarget(fx, std::nullopt);
-    c->targetPasteElement = c->targetBinding ? c->targetBinding->pasteElement : std::nullopt;
-    c->startOutputField = startField;
+boundCoordinator(FieldTextAccessor& fx, PasteFixture& paste, const AXElement& startField,
+                 std::optional<QString> language = std::nullopt) {
+    live::Setup setup;
+    setup.targetBinding = captureInsertionTarget(fx, std::nullopt);
+    setup.startOutputField = startField;
+    setup.sessionMainLanguage = std::move(language);
+    auto c = DirectDictationCoordinator::create(&fx, paste.keys, test::unavailablePeers, std::move(setup));
     auto& pastes = fakeOf<FakeDeliveryPaste>(*c);
     pastes.on.paste = livePasteThrough(paste.inserter);
     pastes.on.settled = [] { return true; };
@@ -109,10 +111,10 @@ protected:
         fx.reset();
     }
 
-    // A coordinator bound to the start field, pasting through the real inserter.
+    // A coordinator bound to the start field, pasting through the real inserter; what it hands
+    // its completion is kept in `ends`, how it ended in `outcomes`.
     std::shared_ptr<C> makeCoordinator() {
-        auto c = boundCoordinator(*fx, paste, desktop->element(field));
-        c->sessionMainLanguage = QStringLiteral("de");
+        auto c = boundCoordinator(*fx, paste, desktop->element(field), QStringLiteral("de"));
         fakeOf<FakeDeliveryPaste>(*c).on.settled = [inserter = paste.inserter] {
             return inserter->isPasteboardSettled();
         };
@@ -123,7 +125,10 @@ protected:
             rescues << t;
             rescueUnconfirmed = unconfirmed;
         };
-        c->whenComplete([this](live::DeliveryOutcome o) { outcomes.push_back(o); });
+        c->whenComplete([this](const LiveDeliverySummary& end) {
+            ends.push_back(end);
+            outcomes.push_back(end.outcome.value_or(live::DeliveryOutcome::completed));
+        });
         return c;
     }
 
@@ -151,6 +156,7 @@ protected:
     QStringList records;
     QStringList rescues;
     bool rescueUnconfirmed = false;
+    std::vector<LiveDeliverySummary> ends;
     std::vector<live::DeliveryOutcome> outcomes;
 };
 

@@ -26,21 +26,18 @@ TEST_F(LiveNative, SegmentsArriveWithSpacingAndCasingAtTheSeamAndAreRecorded) {
     // The lone period extends the record before it instead of starting a new one.
     EXPECT_EQ(records, (QStringList{u"record:Hallo"_s, u"record: Welt"_s, u"record: und weiter"_s,
                                     u"amend: und weiter."_s, u"record: Dann"_s}));
-    coordinator->sweepReadbacks();
-    for (const auto& block : coordinator->sentBlocks)
-        EXPECT_TRUE(block.confirmed) << block.text.toStdString();
 
     // The caret stands at the end of the field: the end space follows and amends the record.
     const auto summary = coordinator->finish(true);
+    EXPECT_FALSE(summary.hasUnconfirmedDelivery) << "every block reads back from the field";
     runOut();
     EXPECT_EQ(value(), u"Hallo Welt und weiter. Dann "_s);
     EXPECT_EQ(records.last(), u"amend: Dann "_s);
-    EXPECT_TRUE(coordinator->endSpaceSent);
     EXPECT_TRUE(summary.typedAnything);
     EXPECT_TRUE(summary.collected.isEmpty());
     EXPECT_EQ(summary.endReason, EndReason::normal);
-    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
-    const auto outcome = coordinator->liveOutcome();
+    ASSERT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
+    const auto outcome = ends.back().detail;
     EXPECT_FALSE(outcome.card);
     EXPECT_EQ(outcome.proof, TelemetryEvent::DeliveryProof::fetched) << "a fetch alone proves the paste";
 }
@@ -80,8 +77,9 @@ TEST_F(LiveNative, LineBreaksGoOutAsReturnBetweenPastes) {
         returns += e.code == keys::Return && e.down && !(e.flags & eventflags::Command) ? 1 : 0;
     EXPECT_EQ(returns, 1);
     EXPECT_EQ(paste.pastes(), 2);
-    ASSERT_EQ(coordinator->diagS4.size(), 1U);
-    EXPECT_EQ(coordinator->diagS4[0].inserted, u"eins\nzwei"_s);
+    const auto diagS4 = coordinator->finish(false).delivery.diagS4;
+    ASSERT_EQ(diagS4.size(), 1U);
+    EXPECT_EQ(diagS4[0].inserted, u"eins\nzwei"_s);
 }
 
 TEST_F(LiveNative, TextWaitsForThePasteboardToSettleAndLogsTheWait) {
@@ -103,36 +101,34 @@ TEST_F(LiveNative, TextWaitsForThePasteboardToSettleAndLogsTheWait) {
 
 TEST_F(LiveNative, TextGoingIntoAnotherFieldOfTheSameApplicationIsReportedAsDrift) {
     coordinator = makeCoordinator();
-    coordinator->startFieldReturn.reset();
     coordinator->submitSegment(u"Hallo"_s, std::nullopt, false);
     runOut();
-    EXPECT_FALSE(coordinator->fieldDriftReported);
-    EXPECT_FALSE(coordinator->fieldDriftObserving) << "the check of the first paste has ended";
+    EXPECT_FALSE(logged(u"target_drift"_s));
 
+    // The check of the first paste has ended: the next paste is checked again.
     const auto second = desktop->addTextField(window, QString());
     desktop->focus(second);
     coordinator->submitSegment(u"Welt"_s, std::nullopt, false);
     runOut();
     EXPECT_EQ(desktop->value(second), u"Welt"_s) << "the seam is the new field's";
-    EXPECT_TRUE(coordinator->fieldDriftReported);
+    EXPECT_TRUE(logged(u"target_drift"_s));
 }
 
 TEST_F(LiveNative, FocusLostCollectsTheRestAndTheSummaryCarriesIt) {
     coordinator = makeCoordinator();
-    coordinator->startFieldReturn.reset();
     coordinator->submitSegment(u"Hallo"_s, std::nullopt, false);
     runOut();
     focusOtherApplication();
     EXPECT_EQ(coordinator->submitSegment(u"Welt"_s, std::nullopt, false),
               EpochTakeover::CollectedForRecovery);
     EXPECT_EQ(coordinator->submitSegment(u"."_s, std::nullopt, false), EpochTakeover::CollectedForRecovery);
-    EXPECT_EQ(coordinator->endReason, EndReason::focusLost);
-    EXPECT_EQ(coordinator->collected, u"Welt."_s);
     const auto summary = coordinator->finish(false);
+    EXPECT_EQ(summary.endReason, EndReason::focusLost);
     EXPECT_EQ(summary.collected, u"Welt."_s);
     EXPECT_FALSE(summary.startFieldPending);
     EXPECT_TRUE(rescues.isEmpty()) << "the summary took the text";
-    EXPECT_EQ(coordinator->liveOutcome().card, Card::appChangedUnbound);
+    EXPECT_EQ(summary.delivery.detail.card, Card::appChangedUnbound);
+    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
     EXPECT_EQ(desktop->value(other), QString());
 }
 
@@ -170,10 +166,11 @@ TEST_F(LiveNative, AcceptanceChecksRunOneAfterAnotherThenGiveUp) {
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_NEAR(checks[i] - opened, expected[i], 1e-6) << i;
     EXPECT_TRUE(logged(u"live_paste_not_accepted ms=700"_s));
-    EXPECT_EQ(coordinator->endReason, EndReason::notFetched);
     EXPECT_EQ(coordinator->submitSegment(u"Welt"_s, std::nullopt, false),
               EpochTakeover::CollectedForRecovery);
-    EXPECT_EQ(coordinator->liveOutcome().card, Card::notAccepted);
+    const auto refused = coordinator->finish(false);
+    EXPECT_EQ(refused.endReason, EndReason::notFetched);
+    EXPECT_EQ(refused.delivery.detail.card, Card::notAccepted);
 
     // A field that takes the paste is accepted at the first check.
     desktop->setValue(field, QString());
@@ -186,8 +183,9 @@ TEST_F(LiveNative, AcceptanceChecksRunOneAfterAnotherThenGiveUp) {
     };
     coordinator->submitSegment(u"Hallo"_s, std::nullopt, false);
     runOut();
-    EXPECT_EQ(coordinator->weakestProof, TelemetryEvent::DeliveryProof::valueChanged);
-    EXPECT_EQ(coordinator->endReason, EndReason::normal);
+    const auto accepted = coordinator->finish(false);
+    EXPECT_EQ(accepted.delivery.detail.proof, TelemetryEvent::DeliveryProof::valueChanged);
+    EXPECT_EQ(accepted.endReason, EndReason::normal);
 }
 
 TEST_F(LiveNative, UnfetchedPasteHitsTheDeadlineAndGoesToTheLateRescue) {
@@ -195,21 +193,22 @@ TEST_F(LiveNative, UnfetchedPasteHitsTheDeadlineAndGoesToTheLateRescue) {
     // A paste path that posts and never hears back.
     fakeOf<FakeDeliveryPaste>(*coordinator).on.paste =
         [](const QString&, bool, bool, std::function<bool()>, std::function<void()>,
-           std::function<std::optional<QString>()>) { return live::PasteStart::postedNow(); };
+           std::function<std::optional<live::HandBack>()>) { return live::PasteStart::postedNow(); };
     coordinator->submitSegment(u"eins"_s, std::nullopt, false);
     coordinator->submitSegment(u"zwei"_s, std::nullopt, false);
     const auto summary = coordinator->finish(false);
     EXPECT_TRUE(summary.collected.isEmpty()) << "still in flight";
+    EXPECT_FALSE(summary.delivery.outcome);
     advance(2.49);
-    EXPECT_TRUE(coordinator->pasteOutstanding);
+    EXPECT_TRUE(coordinator->isBusy()) << "the paste is still outstanding";
     EXPECT_TRUE(outcomes.empty());
     advance(0.01);
-    EXPECT_FALSE(coordinator->pasteOutstanding);
+    EXPECT_FALSE(coordinator->isBusy());
     EXPECT_TRUE(logged(u"live_paste_not_fetched"_s));
     EXPECT_EQ(rescues, QStringList{u"eins zwei"_s});
     EXPECT_TRUE(rescueUnconfirmed);
-    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
-    EXPECT_EQ(coordinator->liveOutcome().card, Card::notFetched);
+    ASSERT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
+    EXPECT_EQ(ends.back().detail.card, Card::notFetched);
 }
 
 TEST_F(LiveNative, RefusedPasteEndsLiveDeliveryWithItsReason) {
@@ -217,8 +216,9 @@ TEST_F(LiveNative, RefusedPasteEndsLiveDeliveryWithItsReason) {
     fakeOf<FakeDeliveryPaste>(*coordinator).on.paste = nullptr;
     EXPECT_EQ(coordinator->submitSegment(u"eins"_s, std::nullopt, false),
               EpochTakeover::CollectedForRecovery);
-    EXPECT_EQ(coordinator->endReason, EndReason::targetUnclear);
-    EXPECT_EQ(coordinator->collected, u"eins"_s);
+    const auto summary = coordinator->finish(false);
+    EXPECT_EQ(summary.endReason, EndReason::targetUnclear);
+    EXPECT_EQ(summary.collected, u"eins"_s);
 }
 
 TEST_F(LiveNative, ScratchedTextLeavesTheSentBlocksAndTheRecord) {
@@ -235,14 +235,17 @@ TEST_F(LiveNative, ScratchedTextLeavesTheSentBlocksAndTheRecord) {
     runOut();
     coordinator->submitStreamSegment(u"streichen"_s, 2);
     runOut();
-    ASSERT_EQ(coordinator->sentBlocks.size(), 1U);
-    EXPECT_EQ(coordinator->sentBlocks[0].text, u"Hallo"_s);
-    EXPECT_EQ(coordinator->typedBlocks, QStringList{u"Hallo"_s});
-    EXPECT_TRUE(coordinator->executedInlineCommand);
-    EXPECT_EQ(coordinator->diagS4.back().corrected, u"scratched"_s);
+    // The seam follows the text left in the field.
     coordinator->submitStreamSegment(u"Leute"_s, 3);
     runOut();
     EXPECT_EQ(value(), u"Hallo Leute"_s);
+    EXPECT_EQ(records, (QStringList{u"record:Hallo"_s, u"record: Welt"_s, u"record: Leute"_s}));
+    const auto summary = coordinator->finish(false);
+    EXPECT_TRUE(summary.executedInlineCommand);
+    const auto& diagS4 = summary.delivery.diagS4;
+    ASSERT_EQ(diagS4.size(), 3U);
+    EXPECT_EQ(diagS4[1], (live::DiagS4{1, u" Welt"_s, u"scratched"_s}));
+    EXPECT_EQ(diagS4[2], (live::DiagS4{3, u" Leute"_s, std::nullopt}));
 }
 
 TEST(LiveScratch, TrimsTheEndsOfTheSentBlocksOrNothing) {
@@ -259,13 +262,12 @@ TEST(LiveScratch, TrimsTheEndsOfTheSentBlocksOrNothing) {
         {u"ü"_s, {u"Hallo"_s, u" Welt"_s}},
     };
     for (const Case& c : cases) {
-        auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
-        coordinator->sentBlocks = {{QUuid::createUuid(), u"Hallo"_s, InsertionReadback{}, false},
-                                   {QUuid::createUuid(), QString(), std::nullopt, false},
-                                   {QUuid::createUuid(), u" Welt"_s, std::nullopt, false}};
-        coordinator->scratchSentText(c.scratched);
+        std::vector<live::SentBlock> blocks = {{QUuid::createUuid(), u"Hallo"_s, InsertionReadback{}, false},
+                                               {QUuid::createUuid(), QString(), std::nullopt, false},
+                                               {QUuid::createUuid(), u" Welt"_s, std::nullopt, false}};
+        DirectDictationCoordinator::scratchSentText(blocks, c.scratched);
         QStringList texts;
-        for (const auto& b : coordinator->sentBlocks)
+        for (const auto& b : blocks)
             if (!b.text.isEmpty())
                 texts << b.text;
         EXPECT_EQ(texts, c.after) << c.scratched.toStdString();
@@ -317,20 +319,20 @@ TEST_F(LiveNative, StartFieldIsRestoredDeliveredAndConfirmed) {
     desktop->setValue(field, u"Liebe Anna,"_s);
     desktop->setSelection(field, 11, 0);
     coordinator = makeCoordinator();
-    auto binding = captureStartFieldBinding(*fx, *coordinator->targetBinding);
+    auto binding = captureStartFieldBinding(*fx, *coordinator->target());
     ASSERT_TRUE(binding);
-    auto startField = StartFieldReturnBinding::create(
-        StartFieldReturn::fromTarget(*fx, *coordinator->targetBinding, *binding));
-    coordinator->startFieldReturn = startField->action();
+    auto startField =
+        StartFieldReturnBinding::create(StartFieldReturn::fromTarget(*fx, *coordinator->target(), *binding));
+    coordinator->setStartFieldReturn(startField->action());
 
     coordinator->submitSegment(u"danke"_s, 0, false);
     runOut();
     EXPECT_EQ(value(), u"Liebe Anna, danke"_s);
     focusOtherApplication();
     coordinator->submitSegment(u"für alles"_s, 1, false);
-    EXPECT_EQ(coordinator->endReason, EndReason::focusLost);
 
     const auto summary = coordinator->finish(false);
+    EXPECT_EQ(summary.endReason, EndReason::focusLost);
     EXPECT_TRUE(summary.startFieldPending);
     EXPECT_TRUE(summary.collected.isEmpty());
     EXPECT_TRUE(logged(u"start_field_restore"_s));
@@ -340,42 +342,122 @@ TEST_F(LiveNative, StartFieldIsRestoredDeliveredAndConfirmed) {
     EXPECT_EQ(value(), u"Liebe Anna, danke für alles"_s);
     EXPECT_EQ(desktop->value(other), QString());
     EXPECT_TRUE(logged(u"start_field_confirmed prefix=1 rest=1"_s));
-    EXPECT_EQ(coordinator->startFieldResult, live::StartFieldResult::delivered);
     EXPECT_TRUE(rescues.isEmpty()) << "both parts were confirmed: no spurious rescue";
-    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
-    EXPECT_FALSE(coordinator->liveOutcome().card);
-    EXPECT_EQ(coordinator->liveOutcome().proof, TelemetryEvent::DeliveryProof::valueChanged);
+    ASSERT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
+    EXPECT_EQ(ends.back().startFieldResult, live::StartFieldResult::delivered);
+    EXPECT_FALSE(ends.back().detail.card);
+    EXPECT_EQ(ends.back().detail.proof, TelemetryEvent::DeliveryProof::valueChanged);
 }
 
 TEST_F(LiveNative, StartFieldConfirmationHandsUnconfirmedTextToTheRescue) {
-    coordinator = C::create(nullptr, nullptr, test::unavailablePeers);
-    fakeOf<FakeDeliveryLateRescue>(*coordinator).on.handBack = [this](const QString& t, bool) {
-        rescues << t;
-    };
-    coordinator->whenComplete([this](live::DeliveryOutcome o) { outcomes.push_back(o); });
+    coordinator = makeCoordinator();
+    std::function<void(bool)> restored;
     std::function<void(bool, bool)> confirmDone;
     QStringList asked;
     auto action = std::make_shared<StartFieldHoldFake>();
+    action->onRestore = [&](std::function<void(bool)> done) { restored = std::move(done); };
+    action->onGate = [] { return true; };
     action->onConfirm = [&](QString prefix, QString rest, std::function<void(bool, bool)> done) {
         asked << prefix << rest;
         confirmDone = std::move(done);
     };
-    coordinator->startFieldReturn = action;
-    coordinator->sentBlocks = {{QUuid::createUuid(), u"Hallo"_s, std::nullopt, true}};
-    coordinator->startFieldPrefixCount = 1;
-    coordinator->startFieldDeliveredText = u" zwei drei "_s;
-    coordinator->startFieldPhase = live::StartFieldPhase::delivering;
-    coordinator->finished = true;
-    coordinator->checkCompletion();
+    coordinator->setStartFieldReturn(action);
+    coordinator->submitSegment(u"Hallo"_s, 0, false);
+    runOut();
+    focusOtherApplication();
+    coordinator->submitSegment(u"zwei drei "_s, 1, false);
+    ASSERT_TRUE(coordinator->finish(false).startFieldPending);
+    ASSERT_TRUE(restored);
+
+    // The start field is back; it takes the paste but never shows the text.
+    desktop->focus(field);
+    paste.frontPid = 100;
+    target->inserts = false;
+    restored(true);
+    runOut();
     ASSERT_TRUE(confirmDone);
-    EXPECT_EQ(asked, (QStringList{u"Hallo"_s, QString()}));
+    EXPECT_EQ(asked, (QStringList{u"Hallo"_s, u" zwei drei "_s}));
+    EXPECT_TRUE(outcomes.empty()) << "the confirmation decides";
     confirmDone(true, false);
-    EXPECT_EQ(rescues, QStringList{u"zwei drei"_s});
-    EXPECT_EQ(coordinator->startFieldResult, live::StartFieldResult::unconfirmed);
-    EXPECT_EQ(coordinator->liveOutcome().card, Card::unconfirmedRest);
-    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
+    EXPECT_EQ(rescues, QStringList{u"zwei drei"_s}) << "without the blanks at its ends";
+    ASSERT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
+    EXPECT_EQ(ends.back().startFieldResult, live::StartFieldResult::unconfirmed);
+    EXPECT_EQ(ends.back().detail.card, Card::unconfirmedRest);
     confirmDone(true, true);
     EXPECT_EQ(rescues.size(), 1) << "a second answer changes nothing";
+}
+
+TEST_F(LiveNative, BusyWhileTextOrAReturnIsOnItsWay) {
+    using Observation = live::AcceptanceProbe::Observation;
+    // A paste the field never fetches, or one it fetches at once.
+    const auto posting = [](bool fetches) {
+        return [fetches](const QString&, bool, bool, std::function<bool()>, std::function<void()> fetched,
+                         std::function<std::optional<live::HandBack>()>) {
+            if (fetches)
+                fetched();
+            return live::PasteStart::postedNow();
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(C&)> drive;
+        bool busy;
+    };
+    const Case cases[] = {
+        {"fresh", [](C&) {}, false},
+        {"completed", [](C& c) { c.finish(false); }, false},
+        {"paste outstanding",
+         [&](C& c) {
+             fakeOf<FakeDeliveryPaste>(c).on.paste = posting(false);
+             c.submitSegment(u"eins"_s, 0, false);
+         },
+         true},
+        {"cancelled with a paste outstanding",
+         [&](C& c) {
+             fakeOf<FakeDeliveryPaste>(c).on.paste = posting(false);
+             c.submitSegment(u"eins"_s, 0, false);
+             c.cancel(false);
+         },
+         false},
+        {"acceptance pending",
+         [&](C& c) {
+             auto& pastes = fakeOf<FakeDeliveryPaste>(c);
+             pastes.on.paste = posting(true);
+             pastes.on.acceptanceProbe = [](const QString&) {
+                 return probe([](Duration) { return Observation::unchanged; });
+             };
+             c.submitSegment(u"eins"_s, 0, false);
+         },
+         true},
+        {"restoring the start field",
+         [this](C& c) {
+             auto hold = std::make_shared<StartFieldHoldFake>();
+             hold->onRestore = [](std::function<void(bool)>) {}; // never comes back
+             c.setStartFieldReturn(hold);
+             c.submitSegment(u"eins"_s, 0, false);
+             runOut();
+             focusOtherApplication();
+             c.submitSegment(u"zwei"_s, 1, false);
+             c.finish(false);
+         },
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        desktop->setValue(field, QString());
+        desktop->focus(field);
+        paste.frontPid = 100;
+        coordinator = makeCoordinator();
+        k.drive(*coordinator);
+        EXPECT_EQ(coordinator->isBusy(), k.busy);
+        coordinator->cancel(false);
+    }
+
+    // A web write in flight keeps even a cancelled delivery busy: the page may still change.
+    coordinator = writingCoordinator(u"eins"_s);
+    EXPECT_TRUE(coordinator->isBusy());
+    coordinator->cancel(false);
+    EXPECT_TRUE(coordinator->isBusy());
 }
 
 } // namespace zv::test

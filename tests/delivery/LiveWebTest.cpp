@@ -44,7 +44,13 @@ struct ScriptedPage {
             const WebContext context{value, after, 0};
             MainQueue::instance().post([done, context] { done(context); });
         };
-        c.webContext = WebContext{value, after, 0};
+    }
+    // The text around the caret as the owner knows it at the start.
+    live::Setup setup(bool singleLine = false) const {
+        live::Setup setup;
+        setup.webContext = WebContext{value, after, 0};
+        setup.webSingleLine = singleLine;
+        return setup;
     }
 };
 
@@ -59,13 +65,20 @@ using detail_LiveWebTest::ScriptedPage;
 
 class LiveWeb : public ::testing::Test {
 protected:
-    void SetUp() override {
-        coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers);
+    void SetUp() override { start(); }
+    // A delivery into the page, which is `singleLine`; what it hands its completion is kept in
+    // `ends`, how it ended in `outcomes`.
+    void start(bool singleLine = false) {
+        coordinator = DirectDictationCoordinator::create(nullptr, nullptr, test::unavailablePeers,
+                                                         page.setup(singleLine));
         page.attach(*coordinator);
         fakeOf<FakeDeliveryLateRescue>(*coordinator).on.handBack = [this](const QString& t, bool) {
             rescues << t;
         };
-        coordinator->whenComplete([this](live::DeliveryOutcome o) { outcomes.push_back(o); });
+        coordinator->whenComplete([this](const LiveDeliverySummary& end) {
+            ends.push_back(end);
+            outcomes.push_back(*end.outcome);
+        });
         fakeOf<FakeDeliveryWebField>(*coordinator).on.recordInsert = [this](const QString& t, WebWritePath) {
             records << t;
         };
@@ -78,6 +91,7 @@ protected:
     std::shared_ptr<DirectDictationCoordinator> coordinator;
     QStringList rescues;
     QStringList records;
+    std::vector<LiveDeliverySummary> ends;
     std::vector<live::DeliveryOutcome> outcomes;
 };
 
@@ -91,19 +105,20 @@ TEST_F(LiveWeb, LongBlockGoesInFittingPiecesIntoOneTypedBlock) {
     scheduler().settle();
     EXPECT_EQ(page.value, u"Hallo abcdefghij klmnopqrstuvwx"_s);
     EXPECT_EQ(page.writes, (QStringList{u"Hallo"_s, u" abcdefghi"_s, u"j klmnopqr"_s, u"stuvwx"_s}));
-    EXPECT_EQ(coordinator->typedBlocks, (QStringList{u"Hallo"_s, u" abcdefghij klmnopqrstuvwx"_s}));
-    ASSERT_EQ(coordinator->diagS4.size(), 2U);
-    EXPECT_EQ(coordinator->diagS4[1].inserted, u" abcdefghij klmnopqrstuvwx"_s);
+    // The pieces make one typed block: one record of the insert, amended piece by piece.
+    EXPECT_EQ(records, (QStringList{u"Hallo"_s, u" abcdefghi"_s}));
 
     // The end space is an optional write that adds no typed block.
     const auto summary = coordinator->finish(true);
     scheduler().settle();
     EXPECT_EQ(page.value, u"Hallo abcdefghij klmnopqrstuvwx "_s);
-    EXPECT_TRUE(coordinator->endSpaceSent);
-    EXPECT_EQ(coordinator->typedBlocks.size(), 2);
-    EXPECT_EQ(coordinator->webResult, WebResult::delivered);
-    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
+    EXPECT_EQ(records.size(), 2);
     EXPECT_TRUE(summary.collected.isEmpty());
+    ASSERT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
+    EXPECT_EQ(ends.back().webResult, WebResult::delivered);
+    const auto& diagS4 = ends.back().diagS4;
+    ASSERT_EQ(diagS4.size(), 2U);
+    EXPECT_EQ(diagS4[1].inserted, u" abcdefghij klmnopqrstuvwx"_s);
 }
 
 TEST_F(LiveWeb, BusyPageIsAskedAgainOnceAfterAContextReread) {
@@ -116,7 +131,6 @@ TEST_F(LiveWeb, BusyPageIsAskedAgainOnceAfterAContextReread) {
     advance(0.01);
     EXPECT_EQ(page.contextReads, 1);
     EXPECT_EQ(page.value, u"Hallo"_s);
-    EXPECT_EQ(coordinator->endReason, live::EndReason::normal);
 
     // Busy twice: delivery ends, the piece and the rest wait for the final delivery.
     fakeOf<FakeDeliveryWebField>(*coordinator).on.fittingPrefix =
@@ -124,9 +138,9 @@ TEST_F(LiveWeb, BusyPageIsAskedAgainOnceAfterAContextReread) {
     page.script = {notSent(u"busy"_s), notSent(u"busy"_s)};
     coordinator->submitSegment(u"Welt da"_s, 1, false);
     advance(0.5);
-    EXPECT_EQ(coordinator->endReason, live::EndReason::focusLost);
-    EXPECT_EQ(coordinator->webUnsentTail, u" Welt da"_s);
-    EXPECT_EQ(coordinator->finish(false).collected, u" Welt da"_s);
+    const auto summary = coordinator->finish(false);
+    EXPECT_EQ(summary.endReason, live::EndReason::focusLost);
+    EXPECT_EQ(summary.collected, u" Welt da"_s) << "the piece and the rest";
 }
 
 TEST_F(LiveWeb, ExpiredWriteIsResentOnceAtOnce) {
@@ -138,12 +152,13 @@ TEST_F(LiveWeb, ExpiredWriteIsResentOnceAtOnce) {
     page.script = {notSent(u"expired"_s), notSent(u"expired"_s)};
     coordinator->submitSegment(u"Welt"_s, 1, false);
     scheduler().settle();
-    EXPECT_EQ(coordinator->endReason, live::EndReason::focusLost);
-    EXPECT_EQ(coordinator->webUnsentTail, u" Welt"_s);
+    const auto summary = coordinator->finish(false);
+    EXPECT_EQ(summary.endReason, live::EndReason::focusLost);
+    EXPECT_EQ(summary.collected, u" Welt"_s);
 }
 
 TEST_F(LiveWeb, SingleLineFieldJoinsLines) {
-    coordinator->webSingleLine = true;
+    start(true);
     coordinator->submitSegment(u"eins\n  zwei"_s, 0, false);
     scheduler().settle();
     EXPECT_EQ(page.value, u"eins zwei"_s);
@@ -156,18 +171,18 @@ TEST_F(LiveWeb, InvalidAndUnclearAnswersEndDelivery) {
     coordinator->submitSegment(u"Hallo"_s, 0, false);
     scheduler().settle();
     EXPECT_EQ(invalidated, 1);
-    EXPECT_EQ(coordinator->endReason, live::EndReason::focusLost);
-    EXPECT_EQ(coordinator->finish(false).collected, u"Hallo"_s);
+    const auto invalid = coordinator->finish(false);
+    EXPECT_EQ(invalid.endReason, live::EndReason::focusLost);
+    EXPECT_EQ(invalid.collected, u"Hallo"_s);
 
-    SetUp();
     page = {};
-    page.attach(*coordinator);
+    start();
     page.script = {WebWriteResult{WebWriteResult::Unclear{}}};
     coordinator->submitSegment(u"Hallo"_s, 0, false);
     scheduler().settle();
-    EXPECT_EQ(coordinator->endReason, live::EndReason::notFetched);
-    coordinator->finish(false);
-    EXPECT_EQ(coordinator->webResult, WebResult::unconfirmed);
+    const auto unclear = coordinator->finish(false);
+    EXPECT_EQ(unclear.endReason, live::EndReason::notFetched);
+    EXPECT_EQ(unclear.delivery.webResult, WebResult::unconfirmed);
 }
 
 TEST_F(LiveWeb, CancelDuringAWriteWaitsForItsAnswer) {

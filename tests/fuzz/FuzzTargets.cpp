@@ -4,6 +4,8 @@
 #include "agent/AgentEventNormalizer.h"
 #include "agent/AgentInboxPersistence.h"
 #include "agent/wire/AgentJson.h"
+#include "agent/wire/AgentReply.h"
+#include "agent/wire/AgentRequest.h"
 #include "agent/wire/AgentWireFrame.h"
 #include "base/ReferenceDate.h"
 #include "foundation/Json.h"
@@ -54,19 +56,30 @@ Result companionHook(std::string_view input) {
     CompanionContext ctx;
     ctx.system = &messaging;
     const std::string text(input);
-    const std::string forwarded = addMessagingSocket(ctx, text);
-    if (forwarded.size() > std::max(text.size(), wire::kAgentWireMaxPayload))
+    HookPayload forwarded = hookPayload(ctx, Adapter::claudeCode, text);
+    if (forwarded.bytes.size() > std::max(text.size(), wire::kAgentWireMaxPayload))
         return "messaging fields made the payload exceed a frame";
-    const auto hook = parseJsonObject(text);
+    const auto& hook = forwarded.readEvent();
     if (!hook)
         return std::nullopt;
-    (void)permissionRequestPayload(*hook, "NONCE", std::chrono::seconds(1000));
-    (void)stateQueryPayload("NONCE", *hook, std::string("codex"));
-    (void)contextHookOutput(*hook, *hook);
-    (void)stopHoldPayload(*hook, "NONCE", std::nullopt);
-    (void)permissionHookOutput(*hook);
-    (void)stopHookOutput(*hook);
-    for (const auto& [key, value] : hook->items())
+    // Every request built from the hook is written and read back as the app reads it.
+    const auto requests = {permissionRequestPayload(*hook, "NONCE", std::chrono::seconds(1000)),
+                           std::optional(stateQueryPayload("NONCE", *hook, std::string("codex"))),
+                           std::optional(stopHoldPayload(*hook, "NONCE", std::nullopt))};
+    for (const auto& request : requests) {
+        const auto bytes = request ? request->write() : std::nullopt;
+        if (bytes && wire::AgentRequest::read(*bytes) != request)
+            return "a request the companion wrote reads back differently";
+    }
+    // The same text as the app's reply.
+    if (const auto reply = wire::AgentReply::read(input)) {
+        (void)contextHookOutput(*hook, *reply);
+        (void)permissionHookOutput(*reply);
+        (void)stopHookOutput(*reply);
+        if (const auto again = reply->write(); !again || wire::AgentReply::read(*again) != reply)
+            return "a reply reads back differently once written";
+    }
+    for (const auto& [key, value] : hook->objekt().items())
         (void)reduceToolInput(value);
     return std::nullopt;
 }
@@ -80,10 +93,27 @@ Result agentEvent(std::string_view input) {
     for (const auto* matrix : {&AgentCapabilityMatrix::claudeCode(), &AgentCapabilityMatrix::codex(),
                                &AgentCapabilityMatrix::grok()}) {
         AgentEventNormalizer normalizer(*matrix);
-        const auto result = normalizer.normalize(bytes(input), context);
+        const auto result = normalizer.normalize(wire::AgentHookEvent::lesen(input), context);
         if (const auto* item = std::get_if<AgentNormalizedItem>(&result);
             item && !inRange(item->item.observedAt))
             return "observedAt out of range";
+    }
+    return std::nullopt;
+}
+
+// A held request or a cancellation as the app reads it from a frame: what it took in, written
+// again the way the companion writes it, reads back as the same value.
+Result agentRequest(std::string_view input) {
+    if (const auto request = wire::AgentRequest::read(input)) {
+        if (request->nonce.empty())
+            return "a request without a nonce was taken in";
+        const auto again = request->write();
+        if (!again || wire::AgentRequest::read(*again) != request)
+            return "a request reads back differently once written";
+    }
+    if (const auto cancel = wire::AgentCancel::read(input)) {
+        if (const auto again = cancel->write(); !again || wire::AgentCancel::read(*again) != cancel)
+            return "a cancellation reads back differently once written";
     }
     return std::nullopt;
 }
@@ -219,6 +249,7 @@ Result safariRequest(std::string_view input) {
 constexpr Target kTargets[] = {
     {"companion_hook", true, companionHook},
     {"agent_event", true, agentEvent},
+    {"agent_request", true, agentRequest},
     {"agent_frame", false, agentFrame},
     {"user_defaults", false, userDefaults},
     {"inbox", true, inbox},

@@ -162,7 +162,7 @@ struct FakeDeliveryWebField : DeliveryWebField {
 struct FakeDeliveryPaste : DeliveryPaste {
     using PasteHook = std::function<live::PasteStart(
         const QString& text, bool rich, bool isEndSpace, std::function<bool()> stillValid,
-        std::function<void()> onFetched, std::function<std::optional<QString>()> onNotFetched)>;
+        std::function<void()> onFetched, std::function<std::optional<live::HandBack>()> onNotFetched)>;
     struct Hooks {
         PasteHook paste;
         std::function<std::shared_ptr<live::AcceptanceProbe>(const QString&)> acceptanceProbe;
@@ -345,6 +345,18 @@ template <typename Fake> Fake& fakeOf(DirectDictationCoordinator& coordinator) {
     fake->inner = std::move(current);
     detail_CoordinatorFakes::install(coordinator, fake);
     return *fake;
+}
+
+// A coordinator writing into a web field that never answers: once it has `text`, it has typed
+// and its write is in flight.
+inline std::shared_ptr<DirectDictationCoordinator> writingCoordinator(const QString& text) {
+    live::Setup setup;
+    setup.webContext = WebContext{};
+    auto c = DirectDictationCoordinator::create(nullptr, nullptr, unavailablePeers, std::move(setup));
+    fakeOf<FakeDeliveryWebField>(*c).on.write = [](const QString&, const std::optional<WebContext>&, bool,
+                                                   std::function<void(WebWriteResult)>) {};
+    c->submitSegment(text, std::nullopt, false);
+    return c;
 }
 
 } // namespace zv::test

@@ -178,9 +178,10 @@ TEST(ApplicationEditCommands, ALiveCommandIsExecutedInsteadOfTyped) {
     coordinator->submitStreamSegment(QStringLiteral("alles groß"), 0);
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(f.text(), QStringLiteral("Hallo WELT")) << "the command acted, nothing was typed";
-    EXPECT_TRUE(coordinator->executedInlineCommand);
-    EXPECT_FALSE(coordinator->typedAnythingEver);
-    EXPECT_FALSE(coordinator->commandRunning);
+    EXPECT_TRUE(coordinator->isIdle()) << "the command has ended";
+    const auto summary = coordinator->finish(false);
+    EXPECT_TRUE(summary.executedInlineCommand);
+    EXPECT_FALSE(summary.typedAnything);
     EXPECT_TRUE(f.notices.empty());
 }
 

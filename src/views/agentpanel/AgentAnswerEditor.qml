@@ -13,7 +13,7 @@ import ZelvanVoice.Views
 Item {
     id: editor
 
-    required property var karte
+    required property agentCard karte
     required property string itemId
     required property AgentKartenAktionen aktionen
 
@@ -83,7 +83,7 @@ Item {
             }
 
             Repeater {
-                model: editor.karte.hinweise || []
+                model: editor.karte.hinweise
 
                 delegate: ZVText {
                     id: hinweis

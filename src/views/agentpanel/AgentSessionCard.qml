@@ -15,7 +15,7 @@ import ZelvanVoice.Views
 Item {
     id: card
 
-    required property var karte
+    required property agentCard karte
     required property string karteId
     required property string itemId
     required property AgentKartenAktionen aktionen
@@ -214,7 +214,7 @@ Item {
                     delegate: AgentOptionKnopf {
                         id: wahl
 
-                        required property var modelData
+                        required property agentCardChoice modelData
 
                         nummer: wahl.modelData.nummer
                         label: wahl.modelData.label

@@ -82,7 +82,7 @@ QVariant AgentSessionCardsModel::data(const QModelIndex& index, int role) const 
         return {};
     switch (role) {
     case KarteRolle:
-        return werte_[index.row()];
+        return QVariant::fromValue(werte_[index.row()]);
     case KarteIdRolle:
         return karten_[index.row()].id;
     case ItemIdRolle:
@@ -141,7 +141,7 @@ void AgentSessionCardsModel::abgleichen(Umfang umfang, const std::optional<QUuid
     bisher.reserve(karten_.size());
     for (qsizetype i = 0; i < karten_.size(); ++i)
         bisher.insert(karten_[i].id, i);
-    QList<QVariantMap> werte;
+    QList<AgentCard> werte;
     werte.reserve(karten.size());
     QList<bool> neuBerechnet(karten.size(), true);
     for (qsizetype i = 0; i < karten.size(); ++i) {
@@ -181,7 +181,7 @@ void AgentSessionCardsModel::abgleichen(Umfang umfang, const std::optional<QUuid
 }
 
 void AgentSessionCardsModel::folgeAngleichen(const QList<SessionKarte>& karten,
-                                             const QList<QVariantMap>& werte) {
+                                             const QList<AgentCard>& werte) {
     QHash<QString, qsizetype> ziel;
     ziel.reserve(karten.size());
     for (qsizetype i = 0; i < karten.size(); ++i)
@@ -225,28 +225,7 @@ void AgentSessionCardsModel::folgeAngleichen(const QList<SessionKarte>& karten,
     }
 }
 
-QVariantMap AgentSessionCardsModel::leereKarte() {
-    QVariantMap w;
-    for (const char* text : {"karteId", "itemId", "punktFarbe", "titel", "alter", "produkt", "projekt",
-                             "zustand", "zustandFarbe", "wiederholungen", "essence", "zustellNotiz",
-                             "freigabeNotiz", "block", "rundenEntwurf", "haupt", "rest"})
-        w[QLatin1String(text)] = QString();
-    for (const char* flag :
-         {"hervorgehoben", "punktPuls",      "punktRing",      "projektKnopf",         "projektStumm",
-          "freigabeText",  "aufgeklappt",    "hoert",          "rundenEntwurfSendbar", "aufnahme",
-          "sendenZeigen",  "kopierenZeigen", "kopierenHaupt",  "sendenAktiv",          "kopierenAktiv",
-          "freigabe",      "stopp",          "anhoeren",       "sessionStummZeigen",   "sessionIstStumm",
-          "inClaude",      "spaeter",        "zurueckgestellt"})
-        w[QLatin1String(flag)] = false;
-    w[QStringLiteral("kurz")] = true;
-    w[QStringLiteral("punktFarbe")] = QStringLiteral("zvTextPlaceholder");
-    w[QStringLiteral("zustandFarbe")] = QStringLiteral("zvTextPrimary");
-    w[QStringLiteral("auswahl")] = QVariantList();
-    w[QStringLiteral("hinweise")] = QStringList();
-    return w;
-}
-
-QVariantMap AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const {
+AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const {
     using namespace detail_AgentSessionCardsModel;
     const AgentInboxItem& item = karte.item;
     AgentLoopManager& manager = *manager_;
@@ -277,57 +256,53 @@ QVariantMap AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const
     lage.jetzt = jetzt_;
     const AktionsZeile zeile = agentAktionsZeile(item, lage);
 
-    QVariantMap w = leereKarte();
-    w[QStringLiteral("karteId")] = karte.id;
-    w[QStringLiteral("itemId")] = idText(item.id);
+    AgentCard w;
+    w.karteId = karte.id;
+    w.itemId = idText(item.id);
     bool hervor = false;
     for (const AgentInboxItem& anderes : karte.alle)
         hervor = hervor || (panel && panel->highlighted() == anderes.id);
-    w[QStringLiteral("hervorgehoben")] = hervor;
+    w.hervorgehoben = hervor;
 
     // Header row.
     const StatusPunkt punkt = agentStatusPunkt(item, umstand);
-    w[QStringLiteral("punktFarbe")] = punkt.farbe;
-    w[QStringLiteral("punktPuls")] = punkt.pulsierend;
-    w[QStringLiteral("punktRing")] = punkt.ring;
+    w.punktFarbe = punkt.farbe;
+    w.punktPuls = punkt.pulsierend;
+    w.punktRing = punkt.ring;
     QString titel = item.displayName;
     if (eintrag && eintrag->name)
         titel = *eintrag->name;
     else if (item.titel)
         titel = *item.titel;
-    w[QStringLiteral("titel")] = titel;
-    w[QStringLiteral("alter")] = agentAlterText(item.observedAt, jetzt_);
+    w.titel = titel;
+    w.alter = agentAlterText(item.observedAt, jetzt_);
 
     // Status line.
-    w[QStringLiteral("produkt")] = agentProduktName(item.adapter);
+    w.produkt = agentProduktName(item.adapter);
     const std::optional<QString> projekt =
         agentKartenProjektName(item, eintrag ? eintrag->cwd : std::nullopt);
-    w[QStringLiteral("projekt")] = projekt.value_or(QString());
-    w[QStringLiteral("projektKnopf")] = projekt && item.cwd && projektKey;
-    w[QStringLiteral("projektStumm")] = lage.projektStumm;
+    w.projekt = projekt.value_or(QString());
+    w.projektKnopf = projekt && item.cwd && projektKey;
+    w.projektStumm = lage.projektStumm;
     const FarbText zustand = agentZustandsText(item, umstand);
-    w[QStringLiteral("zustand")] = zustand.text;
-    w[QStringLiteral("zustandFarbe")] = zustand.farbe;
-    w[QStringLiteral("wiederholungen")] = item.wiederholungen && *item.wiederholungen >= 2
-                                              ? QStringLiteral("· %1×").arg(*item.wiederholungen)
-                                              : QString();
+    w.zustand = zustand.text;
+    w.zustandFarbe = zustand.farbe;
+    w.wiederholungen = item.wiederholungen && *item.wiederholungen >= 2
+                           ? QStringLiteral("· %1×").arg(*item.wiederholungen)
+                           : QString();
 
     // Body.
-    w[QStringLiteral("essence")] = item.essence;
-    w[QStringLiteral("freigabeText")] = item.eventKind == AgentEventKind::permission;
-    w[QStringLiteral("kurz")] = agentKappTextKurz(item.essence);
-    w[QStringLiteral("aufgeklappt")] = panel && panel->aufgeklappt().contains(item.id);
-    QVariantList auswahl;
+    w.essence = item.essence;
+    w.freigabeText = item.eventKind == AgentEventKind::permission;
+    w.kurz = agentKappTextKurz(item.essence);
+    w.aufgeklappt = panel && panel->aufgeklappt().contains(item.id);
     if (agentZeigtAuswahl(item)) {
         int nummer = 0;
         for (const AgentAuswahl& wahl : *item.choices)
-            auswahl.push_back(QVariantMap{{QStringLiteral("nummer"), ++nummer},
-                                          {QStringLiteral("id"), wahl.id},
-                                          {QStringLiteral("label"), wahl.label}});
+            w.auswahl.push_back({++nummer, wahl.id, wahl.label});
     }
-    w[QStringLiteral("auswahl")] = auswahl;
-    w[QStringLiteral("zustellNotiz")] = agentZustellNotiz(item).value_or(QString());
-    w[QStringLiteral("freigabeNotiz")] =
+    w.zustellNotiz = agentZustellNotiz(item).value_or(QString());
+    w.freigabeNotiz =
         agentZeigtFreigabeNotiz(item)
             ? QCoreApplication::translate(
                   "AgentPanel", "Freigaben erteilst du in der Session – aus der Ferne geht das nicht.")
@@ -348,10 +323,10 @@ QVariantMap AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const
         else if (runde->hoert || (!rundenEntwurf.isEmpty() && !freigabe))
             block = QStringLiteral("entwurf");
     }
-    w[QStringLiteral("block")] = block;
-    w[QStringLiteral("hoert")] = runde && runde->id == item.id && runde->hoert;
-    w[QStringLiteral("rundenEntwurf")] = rundenEntwurf;
-    w[QStringLiteral("rundenEntwurfSendbar")] = !agentRandBereinigt(rundenEntwurf).isEmpty();
+    w.block = block;
+    w.hoert = runde && runde->id == item.id && runde->hoert;
+    w.rundenEntwurf = rundenEntwurf;
+    w.rundenEntwurfSendbar = !agentRandBereinigt(rundenEntwurf).isEmpty();
 
     if (block == QLatin1String("editor") && panel) {
         EditorLage editor;
@@ -362,12 +337,12 @@ QVariantMap AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const
         editor.sendungLaeuft = umstand.sendungLaeuft;
         editor.sendeFehlschlag = manager.sendeFehlschlaege().contains(item.id);
         const EditorKnoepfe k = agentEditorKnoepfe(item, editor);
-        w[QStringLiteral("aufnahme")] = editor.aufnahme;
-        w[QStringLiteral("sendenZeigen")] = k.senden;
-        w[QStringLiteral("kopierenZeigen")] = k.kopieren;
-        w[QStringLiteral("kopierenHaupt")] = k.kopierenHaupt;
-        w[QStringLiteral("sendenAktiv")] = k.sendenAktiv;
-        w[QStringLiteral("kopierenAktiv")] = k.kopierenAktiv;
+        w.aufnahme = editor.aufnahme;
+        w.sendenZeigen = k.senden;
+        w.kopierenZeigen = k.kopieren;
+        w.kopierenHaupt = k.kopierenHaupt;
+        w.sendenAktiv = k.sendenAktiv;
+        w.kopierenAktiv = k.kopierenAktiv;
         QStringList hinweise;
         if (panel->aufnahmeHinweisFuer() == item.id)
             hinweise << QCoreApplication::translate("AgentPanel",
@@ -378,22 +353,22 @@ QVariantMap AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const
         if (k.sendeFehler)
             hinweise << QCoreApplication::translate(
                 "AgentPanel", "Nicht zustellbar – die Session ist nicht mehr erreichbar.");
-        w[QStringLiteral("hinweise")] = hinweise;
+        w.hinweise = hinweise;
     }
 
     // Action row.
-    w[QStringLiteral("haupt")] = hauptName(zeile.haupt);
-    w[QStringLiteral("freigabe")] = zeile.freigabe;
-    w[QStringLiteral("stopp")] = zeile.stopp;
-    w[QStringLiteral("anhoeren")] = zeile.anhoeren;
-    w[QStringLiteral("sessionStummZeigen")] = zeile.sessionStumm;
-    w[QStringLiteral("sessionIstStumm")] = zeile.sessionIstStumm;
-    w[QStringLiteral("inClaude")] = zeile.inClaude;
-    w[QStringLiteral("rest")] =
-        zeile.restMinuten ? QCoreApplication::translate("AgentPanel", "Noch ~%1 Min.").arg(*zeile.restMinuten)
-                          : QString();
-    w[QStringLiteral("spaeter")] = zeile.spaeter;
-    w[QStringLiteral("zurueckgestellt")] = zeile.zurueckgestellt;
+    w.haupt = hauptName(zeile.haupt);
+    w.freigabe = zeile.freigabe;
+    w.stopp = zeile.stopp;
+    w.anhoeren = zeile.anhoeren;
+    w.sessionStummZeigen = zeile.sessionStumm;
+    w.sessionIstStumm = zeile.sessionIstStumm;
+    w.inClaude = zeile.inClaude;
+    w.rest = zeile.restMinuten
+                 ? QCoreApplication::translate("AgentPanel", "Noch ~%1 Min.").arg(*zeile.restMinuten)
+                 : QString();
+    w.spaeter = zeile.spaeter;
+    w.zurueckgestellt = zeile.zurueckgestellt;
     return w;
 }
 

@@ -6,11 +6,11 @@
 // An inbox change computes the values of the cards whose items it touched alone. Main thread
 // only.
 
+#include "views/agentpanel/AgentCard.h"
 #include "views/agentpanel/AgentKarten.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace zv {
@@ -28,7 +28,7 @@ class AgentSessionCardsModel : public QAbstractListModel {
 
 public:
     enum Rolle {
-        KarteRolle = Qt::UserRole + 1, // every value of the card as one map
+        KarteRolle = Qt::UserRole + 1, // every value of the card, as one AgentCard
         KarteIdRolle,
         ItemIdRolle,
         AktionenRolle, // the card actions, for the delegate
@@ -44,7 +44,7 @@ public:
     int count() const { return int(karten_.size()); }
     QString ersteKarte() const { return karten_.isEmpty() ? QString() : karten_.front().id; }
     const QList<SessionKarte>& karten() const { return karten_; }
-    const QVariantMap& werte(int zeile) const { return werte_[zeile]; }
+    const AgentCard& werte(int zeile) const { return werte_[zeile]; }
 
     // The panel's clock, advanced by its tick; ages, snoozes and the time left read it.
     WallTime jetzt() const { return jetzt_; }
@@ -53,9 +53,6 @@ public:
 
     // The row of the card that holds the item, or -1.
     Q_INVOKABLE int zeileFuer(const QString& itemId) const;
-
-    // A card's values with every key present and nothing shown.
-    static QVariantMap leereKarte();
 
     // Rebuilds now (the signals of the sources do this on their own).
     void neuBauen();
@@ -69,14 +66,14 @@ private:
     enum class Umfang { alle, geaenderte };
     void abgleichen(Umfang umfang, const std::optional<QUuid>& auchElement = std::nullopt);
     // Brings the rows into the order of `karten` by removing, moving and inserting rows.
-    void folgeAngleichen(const QList<SessionKarte>& karten, const QList<QVariantMap>& werte);
-    QVariantMap kartenWerte(const SessionKarte& karte) const;
+    void folgeAngleichen(const QList<SessionKarte>& karten, const QList<AgentCard>& werte);
+    AgentCard kartenWerte(const SessionKarte& karte) const;
 
     QPointer<AgentLoopManager> manager_;
     QPointer<AgentKartenAktionen> aktionen_;
     QPointer<AgentVorleser> vorleser_;
     QList<SessionKarte> karten_;
-    QList<QVariantMap> werte_;
+    QList<AgentCard> werte_;
     WallTime jetzt_{};
 };
 

@@ -8,7 +8,7 @@ import ZelvanVoice.Views
 Item {
     id: block
 
-    required property var karte
+    required property agentCard karte
     required property AgentKartenAktionen aktionen
     readonly property bool freigabe: block.karte.block === "freigabeHinweis"
     readonly property string aufnahmeLabel: block.aktionen.panel ? block.aktionen.panel.aufnahmeLabel : qsTr(

@@ -67,24 +67,24 @@ TEST(LiveDesktop, SegmentsArePastedLiveIntoARealFieldAndReadBack) {
     auto inserter = TextInserter::create(board, std::make_shared<PasteboardSync>(keys),
                                          u"at.qelto.zelvan.zodi"_s, targets);
 
-    auto coordinator = DirectDictationCoordinator::create(&fx, keys, test::unavailablePeers);
-    coordinator->targetBinding = captureInsertionTarget(fx, std::nullopt);
-    ASSERT_TRUE(coordinator->targetBinding);
-    coordinator->targetPasteElement = coordinator->targetBinding->pasteElement;
-    coordinator->sessionMainLanguage = u"de"_s;
+    live::Setup setup;
+    setup.targetBinding = captureInsertionTarget(fx, std::nullopt);
+    ASSERT_TRUE(setup.targetBinding);
+    setup.sessionMainLanguage = u"de"_s;
+    auto coordinator =
+        DirectDictationCoordinator::create(&fx, keys, test::unavailablePeers, std::move(setup));
     auto& pastes = fakeOf<FakeDeliveryPaste>(*coordinator);
     pastes.on.paste = livePasteThrough(inserter);
     pastes.on.settled = [inserter] { return inserter->isPasteboardSettled(); };
-    std::vector<live::DeliveryOutcome> outcomes;
-    coordinator->whenComplete([&](live::DeliveryOutcome o) { outcomes.push_back(o); });
+    std::vector<LiveDeliverySummary> ends;
+    coordinator->whenComplete([&](const LiveDeliverySummary& end) { ends.push_back(end); });
 
     // The window fetches the promise in real time; virtual time moves the coordinator's own
     // waits (settle poll, deadlines) once the real side has come to rest.
     auto deliver = [&](const QString& segment, std::optional<std::int64_t> index) {
         EXPECT_EQ(coordinator->submitSegment(segment, index, false), EpochTakeover::Inserted);
         for (int i = 0; i < 200 && !coordinator->isIdle(); ++i) {
-            scheduler().pumpUntil([&] { return !coordinator->pasteOutstanding; },
-                                  std::chrono::milliseconds(50));
+            scheduler().pumpUntil([&] { return !coordinator->isBusy(); }, std::chrono::milliseconds(50));
             scheduler().advance(std::chrono::milliseconds(20));
         }
         EXPECT_TRUE(coordinator->isIdle()) << segment.toStdString();
@@ -96,14 +96,14 @@ TEST(LiveDesktop, SegmentsArePastedLiveIntoARealFieldAndReadBack) {
     const auto focused = fx.focusedElement();
     ASSERT_TRUE(focused);
     EXPECT_EQ(fx.value(*focused), u"Liebe Anna, danke für alles."_s);
-    coordinator->sweepReadbacks();
-    ASSERT_EQ(coordinator->sentBlocks.size(), 3U);
-    EXPECT_TRUE(coordinator->sentBlocks.back().confirmed) << "the last block reads back from the field";
-    EXPECT_EQ(coordinator->endReason, live::EndReason::normal);
     const auto summary = coordinator->finish(false);
+    EXPECT_FALSE(summary.hasUnconfirmedDelivery) << "the blocks read back from the field";
+    EXPECT_EQ(summary.endReason, live::EndReason::normal);
     EXPECT_TRUE(summary.collected.isEmpty());
-    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
-    EXPECT_EQ(coordinator->liveOutcome().proof, TelemetryEvent::DeliveryProof::fetched);
+    ASSERT_EQ(ends.size(), 1U);
+    EXPECT_EQ(ends[0].outcome, live::DeliveryOutcome::completed);
+    EXPECT_EQ(ends[0].diagS4.size(), 3U) << "three blocks went out";
+    EXPECT_EQ(ends[0].detail.proof, TelemetryEvent::DeliveryProof::fetched);
 }
 
 } // namespace zv::test
