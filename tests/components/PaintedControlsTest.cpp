@@ -157,6 +157,42 @@ TEST(PaintedControls, AnIconButtonReportsItsClickAndConfirmsUntilTheFlashEnds) {
     EXPECT_EQ(s.root->property("clicks").toInt(), 1);
 }
 
+// An icon button's tooltip shows once the pointer rests on it, and a press puts it away: it does not
+// stay over what the click opened, nor come back while the pointer stays, only once it has left
+// and come back.
+TEST(PaintedControls, AnIconButtonsTooltipGoesWithAPressUntilThePointerComesBack) {
+    auto s = scene(QStringLiteral(R"(
+    ZVIconButton { objectName: "more"; x: 40; y: 80; iconName: "zv-x"; tooltip: "Mehr Optionen" }
+)"));
+    ASSERT_TRUE(s.root);
+    QQuickItem* more = s.item("more");
+    ASSERT_NE(more, nullptr);
+    const QPointF on = more->mapToScene(QPointF(15, 15));
+    const auto showing = [&] {
+        for (QQuickItem* child : more->childItems())
+            if (child->property("showing").isValid())
+                return child->property("showing").toBool();
+        return false;
+    };
+    const auto rest = [&] {
+        scheduler().advance(std::chrono::milliseconds(175));
+        scheduler().settle();
+    };
+    sendMove(s.window, on);
+    rest();
+    ASSERT_TRUE(showing());
+    sendClick(s.window, on);
+    scheduler().settle();
+    EXPECT_FALSE(showing()) << "the press puts the tooltip away";
+    sendMove(s.window, on + QPointF(2, 1));
+    rest();
+    EXPECT_FALSE(showing()) << "and it stays away while the pointer rests on";
+    sendMove(s.window, QPointF(250, 180));
+    sendMove(s.window, on);
+    rest();
+    EXPECT_TRUE(showing()) << "the pointer back on the button shows it again";
+}
+
 // What assistive technology reads of the controls drawn by one item each, and its actions. Made
 // while none is active, they wait for it with what they would show it.
 TEST(PaintedControls, AssistiveTechnologyReadsTheirRolesNamesAndStates) {
