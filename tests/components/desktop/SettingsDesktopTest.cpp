@@ -570,6 +570,59 @@ void scrollEveryPageUnderTheSoftwareRenderer(AppUILanguage language) {
             }
         }
     }
+
+    // A module's setup comes up over the page and goes from step to step, the key caps of its
+    // practice among them: what shows on screen is what a fresh frame draws, inside the card and
+    // around it.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      centreOf(item(window, QStringLiteral("settings-module:medical"))));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return layer.category() == QStringLiteral("module:medical"); }));
+    QQuickItem* start = nullptr;
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return (start = item(window, QStringLiteral("startSetupButton"))) != nullptr; }));
+    scrollTo(window, QStringLiteral("moduleSettingsPage"), start);
+    QQuickItem* page = item(window, QStringLiteral("moduleSettingsPage"));
+    auto* pageFlickable = page->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(drawn(pageFlickable));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(start));
+    QQuickItem* card = nullptr;
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return (card = item(window, QStringLiteral("moduleSetupCard"))) != nullptr; }));
+    const auto sameAsAFreshFrame = [&](const char* step) {
+        ASSERT_TRUE(drawn(pageFlickable));
+        const QImage shown = shownOnScreen(window);
+        ASSERT_FALSE(shown.isNull());
+        const QImage fresh = window->grabWindow();
+        const Trail trail = trailOutside(shown, fresh, QRect());
+        if (trail.pixels > 0) {
+            shown.save(
+                QDir(dir).filePath(QStringLiteral("module-setup-%1-on-screen.png").arg(QLatin1String(step))));
+            fresh.save(
+                QDir(dir).filePath(QStringLiteral("module-setup-%1-fresh.png").arg(QLatin1String(step))));
+        }
+        EXPECT_EQ(trail.pixels, 0) << step << ": first at " << trail.first.x() << "," << trail.first.y();
+    };
+    auto* setup = card->property("card").value<QObject*>();
+    ASSERT_NE(setup, nullptr);
+    // From the welcome, when it shows, and the choice of place to the practice of punctuation.
+    for (int round = 0; round < 4 && setup->property("page").toInt() < 2; ++round) {
+        const int page = setup->property("page").toInt();
+        sameAsAFreshFrame(page == 0 ? "welcome" : "place");
+        if (page == 1)
+            if (QQuickItem* everywhere = item(window, QStringLiteral("everywhereChoice"), card))
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(everywhere));
+        QQuickItem* next = item(
+            window, page == 0 ? QStringLiteral("setUpNowButton") : QStringLiteral("continueAction"), card);
+        ASSERT_NE(next, nullptr) << "on page " << page;
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(next));
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return setup->property("page").toInt() > page; }))
+            << "on page " << page;
+    }
+    ASSERT_EQ(setup->property("page").toInt(), 2);
+    ASSERT_NE(item(window, QStringLiteral("holdRow"), card), nullptr);
+    sameAsAFreshFrame("punctuation");
+    shownOnScreen(window).save(
+        QDir(dir).filePath(QStringLiteral("%1-module-setup-punctuation.png").arg(toRaw(language))));
     app.stop();
 }
 
