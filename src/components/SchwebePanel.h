@@ -9,8 +9,9 @@
 // text fields: a press on a field lets the panel accept focus until it is hidden again.
 //
 // Where no compositing manager runs (X11: no owner of the _NET_WM_CM_S0 selection) a translucent
-// window shows black where it is clear: the panel is then cut to the shape of its surfaces marked
-// `formsWindow` (an X shape mask), so no corner or shadow margin shows black.
+// window shows black where it is clear: the panel is then cut to the pixels its surfaces marked
+// `formsWindow` cover whole (an X shape mask), so no corner, shadow margin or antialiased edge
+// shows black.
 //
 // Everything else (size, level, content, what a click does) is the creator's.
 

@@ -68,31 +68,6 @@ ApplicationWindow {
     readonly property bool darkAppearance: ZVEnv.dark
     // Whether the bar has the dark appearance's colours.
     property bool menuBarTinted: false
-    // The item that had the keyboard focus before a menu of the bar took it: the editing commands
-    // chosen in a menu act on it.
-    property Item editFocus: null
-
-    function menuIsOpen(): bool {
-        for (let m = 0; m < appMenuBar.count; ++m) {
-            const menu = appMenuBar.menuAt(m) as T.Menu;
-            if (menu && menu.visible)
-                return true;
-        }
-        return false;
-    }
-
-    // A menu about to open takes the focus; what had it before, outside the bar's menus, is kept.
-    function rememberEditFocus() {
-        if (!window.menuIsOpen())
-            window.editFocus = window.activeFocusItem;
-    }
-
-    // A closed menu gives the focus back to the item that had it before the bar took it.
-    function restoreEditFocus() {
-        if (window.editFocus && !window.menuIsOpen())
-            window.editFocus.forceActiveFocus();
-    }
-
     // The bar keeps the style's light colours; in the dark appearance it takes the window's dark
     // ones, as its menus do, and hands them on to what its menus hold (their separators). A bar
     // that was never tinted has nothing to give back.
@@ -208,7 +183,7 @@ ApplicationWindow {
                     const action = barMenu.actionComponent.createObject(barMenu, {
                         "text": items[i].title
                     });
-                    action.triggered.connect(() => window.mainMenu.trigger(index, i, window, window.editFocus));
+                    action.triggered.connect(() => window.mainMenu.trigger(index, i, window));
                     barMenu.addAction(action);
                 }
             }
@@ -224,12 +199,14 @@ ApplicationWindow {
             closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
             delegate: MenuItem {
             }
+            // The bar gives the focus back to what had it before as the menu closes.
             onAboutToShow: {
-                window.rememberEditFocus();
                 barMenu.furnish();
                 barMenu.populate();
             }
-            onClosed: window.restoreEditFocus()
+            // Its list places the items it was just given at once, not with the next frame: a click
+            // that comes before that frame (a slow renderer's first) lands on its item.
+            onOpened: (barMenu.contentItem as ListView).forceLayout()
         }
     }
     // qmllint enable unqualified

@@ -169,6 +169,27 @@ TEST_F(AgentPanelPresenterTest, MinimisesToTheGrabberWhoseClickReopensThePanel) 
     EXPECT_FALSE(minimiert());
 }
 
+// Where no compositing manager draws translucent windows, the tab at the screen edge shows its
+// surface only: rounded towards the screen's centre, square at the edge, no black corners.
+TEST_F(AgentPanelPresenterTest, WithoutACompositingManagerTheGrabberShowsOnlyItsTab) {
+    struct Reset {
+        ~Reset() { SchwebePanel::setCompositingOverride(std::nullopt); }
+    } reset;
+    SchwebePanel::setCompositingOverride(false);
+    presenter().oeffnen();
+    fadesEnd();
+    presenter().minimieren();
+    ASSERT_TRUE(presenter().greifer());
+    fadesEnd();
+    QQuickWindow* tab = presenter().greifer();
+    tab->grabWindow();
+    const QRegion mask = tab->mask();
+    EXPECT_FALSE(mask.contains(QPoint(1, 1))) << "the rounded corner towards the screen's centre";
+    EXPECT_FALSE(mask.contains(QPoint(1, tab->height() - 2)));
+    EXPECT_TRUE(mask.contains(QPoint(tab->width() - 1, 0))) << "the square corner at the edge";
+    EXPECT_TRUE(mask.contains(QPoint(tab->width() / 2, tab->height() / 2)));
+}
+
 TEST_F(AgentPanelPresenterTest, AShowDuringAFadeOutLeavesThePanelVisible) {
     presenter().oeffnen();
     fadesEnd();

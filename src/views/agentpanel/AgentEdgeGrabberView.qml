@@ -37,6 +37,7 @@ SchwebePanel {
             anchors.fill: parent
             clip: true
 
+            // The tab's shape: without a compositing manager the window shows this surface only.
             ZVMaterial {
                 x: tab.links ? -16 : 0
                 width: parent.width + 16
@@ -44,6 +45,7 @@ SchwebePanel {
                 style: ZVMaterial.Pane
                 radius: 15
                 shadow: ZVMaterial.NoShadow
+                formsWindow: true
             }
 
             Rectangle {
