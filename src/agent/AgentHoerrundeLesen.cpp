@@ -164,6 +164,12 @@ void AgentHoerrunde::nachAusgabeZuhoeren(const QUuid& id, bool nachfrage) {
         if (!self || self->lauf_ != lauf || self->aktuell_ != id)
             return;
         self->wartetAufAusgabe_ = false;
+        // Answered while the reading still played (a choice clicked on its card): nothing is left
+        // to listen for.
+        if (const auto item = self->element(id); !item || !self->erwartetAntwort(*item)) {
+            self->abschliessen(false, true);
+            return;
+        }
         self->zuhoeren(id, nachfrage, lauf);
     });
 }

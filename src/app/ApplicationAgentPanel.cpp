@@ -93,6 +93,7 @@ void Application::makeAgentPanelPresenter() {
     deps.defaults = defaults_.get();
     deps.settings = settings_.get();
     deps.screens = screens_.get();
+    deps.workspace = platform_.workspace.get();
     deps.greiferQuellen.loop = agentLoop_.get();
     deps.greiferQuellen.defaults = defaults_.get();
     agentPanel_ = std::make_unique<AgentPanelPresenter>(std::move(deps), *agentPanelFenster_);

@@ -26,8 +26,8 @@ bool ApplicationDelegateWindows::openMainWindow() {
 }
 
 void ApplicationDelegateWindows::openQuickDictionary() {
-    if (controller_ && controller_->isIdle() && controller_->isEnabled())
-        controller_->seams().forms.showQuickDictionary();
+    if (controller_)
+        controller_->showQuickDictionary();
 }
 
 void ApplicationDelegateWindows::openFeedback() {

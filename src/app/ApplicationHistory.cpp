@@ -57,7 +57,7 @@ void Application::startHistory(const ApplicationPaths& paths) {
     comparison_ = std::make_shared<ShadowCompareService>(
         *comparisonNetwork_, APIClient::routerURLFor(service_.baseUrl), gate_.get());
     history_->setComparisonService(comparison_.get());
-    comparisonSource_ = std::make_unique<ServiceComparisonSource>(comparison_);
+    comparisonSource_ = std::make_unique<ServiceComparisonSource>();
     history_->setComparisonSource(comparisonSource_.get());
     history_->configure(settings_.get(), session_.get());
     QObject::connect(history_.get(), &HistoryStore::entryHeld, history_.get(),

@@ -35,7 +35,7 @@ void Application::startModuleViews() {
                                                        moduleViews_.get(), *setupPractice_);
     ModuleSetupCardModel* cardModel = card.get();
     // The message presenter decides when a setup card may cover the main window.
-    moduleSetup_ = std::make_unique<ModuleSetupPresenter>(*router_, std::move(card), false);
+    moduleSetup_ = std::make_unique<ModuleSetupPresenter>(std::move(card));
     AccountMessagePresenter::Inputs messages;
     messages.messages = accountMessages_.get();
     messages.announcements = announcements_.get();

@@ -41,10 +41,10 @@ void Application::startDictationPanels() {
         return;
     if (noticeSurroundings_)
         noticeSurroundings_->attachScreens(screens_.get());
-    if (!panelWindows_ || !dictationSession_ || !settings_ || !controller_)
+    if (!panelWindows_ || !dictationSession_ || !settings_ || !controller_ || !platform_.workspace)
         return;
     recorder_ = std::make_unique<RecorderPresenter>(dictationSession_, controller_->published(), *settings_,
-                                                    *screens_, *panelWindows_);
+                                                    *screens_, *panelWindows_, *platform_.workspace);
     livePill_ = std::make_unique<LivePillPresenter>(dictationSession_, controller_->published(), *screens_,
                                                     *panelWindows_);
     // A wake of the system or of the displays, or another virtual desktop, leaves hidden panels

@@ -57,7 +57,6 @@ void Application::startDictationSession(const ApplicationPaths& paths) {
     // The microphone's permission notice opens the desktop's privacy settings; a replaced program
     // file or a denied microphone blocks every capture.
     deps.microphone = std::make_shared<PrivacySettingsMicrophone>(*platform_.privacy);
-    deps.textRules = std::make_shared<SpeechTextRules>();
     // Temporary capture files belong to the history's recording store, which names them while it
     // exists; without it dictations run without a recording. Raw side recordings need only the
     // support folder.

@@ -42,8 +42,8 @@ void Application::startSettingsViews() {
                               settings_.get(), inputDevices_.get(), vorleser_.get()});
 
     SettingsViewModels::Parts parts;
-    parts.layerActions = std::make_unique<DictationSettingsLayerActions>(controller_.get(), forms_,
-                                                                         service_.baseUrl, *settings_);
+    parts.layerActions = std::make_unique<DictationSettingsLayerActions>(
+        controller_.get(), forms_, service_.baseUrl, webLanguagePathPrefix(toRaw(interfaceLanguage_)));
     parts.layer = std::make_unique<SettingsLayerModel>(*router_, *settings_, *parts.layerActions);
     parts.startVisibility = std::make_unique<StartVisibilityModel>(*defaults_, *platform_.loginItem,
                                                                    platform_.activation->hasDockIcon());

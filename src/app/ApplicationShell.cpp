@@ -41,6 +41,7 @@
 #include "stores/AppRouter.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "views/ApplicationWindows.h"
 #include "views/MainMenuModel.h"
 #include "views/agentpanel/AgentPanelPresenter.h"
 
@@ -146,10 +147,8 @@ void Application::startMainMenuCommands() {
     AppMainMenuCommands* commands = mainMenuCommands_.get();
     QObject::connect(commands, &AppMainMenuCommands::terminateRequested, commands,
                      [this] { requestTerminate(); });
-    QObject::connect(commands, &AppMainMenuCommands::hideApplicationRequested, commands, [this] {
-        if (mainWindow_)
-            mainWindow_->hide();
-    });
+    QObject::connect(commands, &AppMainMenuCommands::hideApplicationRequested, commands,
+                     [] { hideApplicationWindows(); });
     QObject::connect(commands, &AppMainMenuCommands::toggleFullScreenOfKeyWindowRequested, commands, [this] {
         if (mainWindow_ && mainWindow_->isActive())
             mainWindow_->setWindowStates(mainWindow_->windowStates() ^ Qt::WindowFullScreen);

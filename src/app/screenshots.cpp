@@ -179,6 +179,46 @@ void shootMainWindowExtras(Shots& shots, zv::Application& app, QQuickWindow* mai
     }
 }
 
+// A content module's setup card over the main window, page by page from its welcome to its end.
+void shootModuleSetup(Shots& shots, zv::Application& app) {
+    QQuickWindow* mainWindow = app.mainWindow();
+    const std::vector<zv::ContentModule>& modules = zv::ContentModule::all();
+    if (!mainWindow || modules.empty())
+        return;
+    const QString slug = modules.front().slug;
+    app.router().requestModuleSetup(slug, true);
+    // Offscreen the animations hardly move on between pictures: those of the items drawn (the
+    // page's slide, the fades of its parts) are taken to their ends.
+    const auto settle = [mainWindow] {
+        const std::function<void(QQuickItem*)> complete = [&](QQuickItem* item) {
+            for (QObject* child : item->children())
+                if (child->inherits("QQuickAbstractAnimation") && child->property("running").toBool())
+                    QMetaObject::invokeMethod(child, "complete");
+            for (QQuickItem* child : item->childItems())
+                complete(child);
+        };
+        for (int i = 0; i < 12; ++i) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            complete(mainWindow->contentItem());
+            (void)mainWindow->grabWindow();
+        }
+    };
+    settle();
+    zv::ModuleSetupCardModel* card = app.moduleSetup().card();
+    if (!app.moduleSetup().shown() || !card)
+        return;
+    for (const auto page :
+         {zv::ModuleSetupCardModel::Page::welcome, zv::ModuleSetupCardModel::Page::place,
+          zv::ModuleSetupCardModel::Page::punctuation, zv::ModuleSetupCardModel::Page::fields,
+          zv::ModuleSetupCardModel::Page::vocabulary, zv::ModuleSetupCardModel::Page::done}) {
+        card->goTo(int(page));
+        settle();
+        shots.write(mainWindow, QStringLiteral("ModuleSetup-%1-%2.png").arg(slug).arg(int(page)), false);
+    }
+    card->close();
+    settle();
+}
+
 // The main window at each page that it draws, light and dark, with the tester pages shown.
 void shootMainWindowPages(Shots& shots, zv::Application& app) {
     // The main window follows, as one sees it after the first run and the modules' welcomes.
@@ -204,6 +244,8 @@ void shootMainWindowPages(Shots& shots, zv::Application& app) {
                     true);
             }
         }
+        app.appearance().choose(1);
+        shootModuleSetup(shots, app);
         shootMainWindowExtras(shots, app, mainWindow);
         app.appearance().choose(0);
         app.router().setSelectedTab(zv::MainDestination::start);

@@ -44,6 +44,7 @@ FloatingTooltipWindow::FloatingTooltipWindow(QQmlEngine& engine)
     : panel_(std::make_unique<SchwebePanel>()), engine_(&engine) {
     panel_->setObjectName(QStringLiteral("FloatingTooltip"));
     panel_->setFlags(SchwebePanel::kFlags | Qt::ToolTip | Qt::WindowTransparentForInput);
+    panel_->setAllDesktops(true);
     panel_->setNeverKey(true);
 }
 
@@ -216,10 +217,19 @@ QRectF FloatingTooltipAnchor::globalRect() const {
 bool FloatingTooltipAnchor::wantsShow() const {
     const bool hover =
         externalHover_.isValid() && !externalHover_.isNull() ? externalHover_.toBool() : hovered_;
-    return hover && !paused_;
+    return hover && !paused_ && !dismissed_;
+}
+
+void FloatingTooltipAnchor::dismiss() {
+    dismissed_ = true;
+    restart();
 }
 
 void FloatingTooltipAnchor::restart() {
+    // A dismissal lasts while the hover that it ended lasts.
+    if (dismissed_ &&
+        !(externalHover_.isValid() && !externalHover_.isNull() ? externalHover_.toBool() : hovered_))
+        dismissed_ = false;
     const bool want = wantsShow();
     if (want == lastWant_)
         return;

@@ -106,6 +106,9 @@ public:
 
     // The view's rectangle on screen (Qt's global coordinates).
     QRectF globalRect() const;
+    // A press on the view: its tooltip goes and stays away until the hover has ended and comes
+    // anew.
+    Q_INVOKABLE void dismiss();
 
 Q_SIGNALS:
     void textChanged();
@@ -130,6 +133,7 @@ private:
     bool paused_ = false;
     bool hovered_ = false;
     bool lastWant_ = false;
+    bool dismissed_ = false;
     Cancellable pending_;
 };
 

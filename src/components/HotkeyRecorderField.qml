@@ -14,6 +14,9 @@ Item {
     property bool clearable: false
     property string actionLabel
     property bool compact: false
+    // What the field is for, as its settings row titles it (the row hands its title over): the
+    // field is then announced by it, its shortcut read after it.
+    property string rowTitle
 
     signal cleared
 
@@ -112,9 +115,11 @@ Item {
         anchors.fill: parent
         visible: !field.recording
         focusPolicy: Qt.NoFocus
-        Accessible.name: field.actionLabel.length > 0 ? field.actionLabel
-                                                      : field.hasShortcut ? ZVKeyCaps.accessibilityLabel(field.shortcut)
-                                                                          : field.emptyLabel
+        readonly property string valueLabel: field.actionLabel.length > 0 ? field.actionLabel
+                                                                          : field.hasShortcut ? ZVKeyCaps.accessibilityLabel(field.shortcut)
+                                                                                              : field.emptyLabel
+        Accessible.name: field.rowTitle.length > 0 ? field.rowTitle : restButton.valueLabel
+        Accessible.description: field.rowTitle.length > 0 ? restButton.valueLabel : ""
         onClicked: {
             if (field.recorder)
                 field.recorder.beginRecording();

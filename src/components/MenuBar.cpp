@@ -12,6 +12,8 @@
 #include <QSGRectangleNode>
 #include <QStyleHints>
 
+#include <utility>
+
 namespace zv {
 
 ZVMenuBar::ZVMenuBar(QQuickItem* parent) : QQuickItem(parent) {
@@ -157,6 +159,34 @@ void ZVMenuBar::dropMenus() {
     watchWindowKeys(false);
 }
 
+QQuickItem* ZVMenuBar::editTarget() const {
+    QQuickItem* focus = window() ? window()->activeFocusItem() : nullptr;
+    if (focus && !holdsFocusItem(focus))
+        return focus;
+    return focusBefore_;
+}
+
+bool ZVMenuBar::holdsFocusItem(const QQuickItem* item) const {
+    // A menu's parts lie in its pop-up item, the parent of its list.
+    std::vector<const QQuickItem*> popups;
+    for (const Entry& entry : entries_)
+        if (entry.menu)
+            if (const auto* list = entry.menu->property("contentItem").value<QQuickItem*>())
+                popups.push_back(list->parentItem());
+    for (const QQuickItem* at = item; at; at = at->parentItem())
+        if (at == this || std::find(popups.begin(), popups.end(), at) != popups.end())
+            return true;
+    return false;
+}
+
+void ZVMenuBar::giveFocusBack() {
+    if (focusBefore_ && focusBefore_->window() == window() && focusBefore_->isVisible())
+        focusBefore_->forceActiveFocus();
+    // Without one (or where it is a scope around the bar), the window's content takes it.
+    if (hasActiveFocus())
+        setFocus(false);
+}
+
 void ZVMenuBar::layOut() {
     // The titles follow each other at their own widths, as in a row, all as high as the highest.
     qreal x = 0;
@@ -251,21 +281,31 @@ void ZVMenuBar::setMenuOpen(int index, bool open) {
 }
 
 void ZVMenuBar::menuAboutToShow() {
+    // The menu takes the focus as it opens: what had it before, outside the bar, gets it back.
+    if (QQuickItem* focus = window() ? window()->activeFocusItem() : nullptr; focus && !holdsFocusItem(focus))
+        focusBefore_ = focus;
     watchWindowKeys(true);
 }
 
 void ZVMenuBar::menuAboutToHide() {
-    // A menu closed by the pointer elsewhere, by Escape or by its chosen item takes the highlight
-    // with it, unless the pointer rests on the current title or the bar itself is switching menus.
-    if (triggering_ || current_ < 0 || hovered_ == current_ || lit_ != current_)
+    // A menu that closes by itself (Escape, the pointer elsewhere, its chosen item) ends the bar's
+    // showing of menus, unless the bar itself is switching menus: the next click on a title opens
+    // its menu again. The highlight goes with it, unless the pointer rests on the current title.
+    if (triggering_ || current_ < 0 || lit_ != current_)
         return;
     popupMode_ = false;
-    activate(-1);
+    if (hovered_ != current_)
+        activate(-1);
 }
 
 void ZVMenuBar::menuClosed() {
-    if (!anyMenuOpen())
-        watchWindowKeys(false);
+    if (switching_ || anyMenuOpen())
+        return;
+    watchWindowKeys(false);
+    // A title the keyboard closed the menu onto keeps the focus; otherwise it goes back.
+    const bool titleKeepsFocus = std::exchange(titleTakesFocus_, false);
+    if (!titleKeepsFocus)
+        giveFocusBack();
 }
 
 void ZVMenuBar::watchWindowKeys(bool on) {
@@ -295,7 +335,7 @@ bool ZVMenuBar::eventFilter(QObject* watched, QEvent* event) {
     forwarding_ = false;
     if (key->key() == Qt::Key_Up) {
         if (menu->property("visible").toBool() && menu->property("currentIndex").toInt() == before)
-            toggleCurrentMenu(false, false);
+            toggleCurrentMenu(false, false, true);
     } else if (!key->isAccepted()) {
         if (key->key() == Qt::Key_Left)
             activatePrevious();
@@ -312,8 +352,11 @@ void ZVMenuBar::activate(int index) {
     if (previous >= 0) {
         // Unlit before its menu closes, so that the closing menu leaves the bar's state alone.
         setLit(previous, false);
-        if (popupMode_)
+        if (popupMode_) {
+            switching_ = index >= 0;
             setMenuOpen(previous, false);
+            switching_ = false;
+        }
     }
     if (index >= 0) {
         setLit(index, true);
@@ -332,15 +375,18 @@ void ZVMenuBar::setLit(int index, bool lit) {
     updateTitle(index);
 }
 
-void ZVMenuBar::toggleCurrentMenu(bool visible, bool selectFirst) {
+void ZVMenuBar::toggleCurrentMenu(bool visible, bool selectFirst, bool fromKeys) {
     if (current_ < 0 || visible == popupMode_)
         return;
     triggering_ = true;
     popupMode_ = visible;
-    setMenuOpen(current_, visible);
-    if (!visible) {
+    // Its title takes the focus before the menu closes, which then leaves it there.
+    if (!visible && fromKeys) {
+        titleTakesFocus_ = true;
         entries_[std::size_t(current_)].title->forceActiveFocus();
-    } else if (selectFirst) {
+    }
+    setMenuOpen(current_, visible);
+    if (visible && selectFirst) {
         if (QObject* menu = menuAt(current_))
             menu->setProperty("currentIndex", 0);
     }
@@ -439,7 +485,7 @@ void ZVMenuBar::mouseUngrabEvent() {
 void ZVMenuBar::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Up:
-        toggleCurrentMenu(false, false);
+        toggleCurrentMenu(false, false, true);
         break;
     case Qt::Key_Down:
         toggleCurrentMenu(true, true);
@@ -453,9 +499,9 @@ void ZVMenuBar::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Escape:
         if (current_ >= 0) {
             activate(-1);
-            // The bar gives up the keyboard focus, which goes back to the window's content.
+            // The bar gives up the keyboard focus, to the item that had it before.
             if (hasActiveFocus())
-                setFocus(false);
+                giveFocusBack();
             break;
         }
         event->ignore();

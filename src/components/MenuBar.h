@@ -8,9 +8,12 @@
 // while a menu is open: Left and Right open the neighbouring menu (round the ends), Up on the
 // menu's first item (or in a menu without a current item) closes it and leaves its title
 // highlighted with the keyboard focus. With a title focused: Left and Right move the highlight,
-// Down opens the highlighted menu at its first item, Escape takes the highlight away and the focus
-// to the window's content. Assistive technology reads the bar, and each title by its text, as a
-// menu bar, as it reads the style's bar.
+// Down opens the highlighted menu at its first item, Escape takes the highlight away and gives the
+// focus back. A menu closed in any other way (Escape, a click outside it or on its title, a chosen
+// item) leaves the bar ready to open a menu on the next click and gives the focus back to the
+// item that had it before the bar's menus took it, which is also what the editing commands act
+// on while the bar holds the focus. Assistive technology reads the bar, and each title by its
+// text, as a menu bar, as it reads the style's bar.
 
 #include "components/ControlAccessibility.h"
 
@@ -74,6 +77,9 @@ public:
     // Lets go of every menu made so far (an open one closes first): each title's menu is made
     // afresh when it next opens, from what its menu holds then.
     void dropMenus();
+    // What the editing commands act on: the item with the window's keyboard focus, or, while the
+    // bar or one of its menus holds it, the item that had it before; null for none.
+    Q_INVOKABLE QQuickItem* editTarget() const;
 
 Q_SIGNALS:
     void titlesChanged();
@@ -120,11 +126,16 @@ private:
     void setMenuOpen(int index, bool open);
     bool anyMenuOpen() const;
     void watchWindowKeys(bool on);
+    // Whether `item` is the bar, one of its titles or part of one of its menus.
+    bool holdsFocusItem(const QQuickItem* item) const;
+    // Gives the keyboard focus back to the item that had it before the bar's menus took it.
+    void giveFocusBack();
 
     // The style's bar, step by step.
     void activate(int index);
     void setLit(int index, bool lit);
-    void toggleCurrentMenu(bool visible, bool selectFirst);
+    // `fromKeys`: the keyboard closes the menu, and its title takes the focus.
+    void toggleCurrentMenu(bool visible, bool selectFirst, bool fromKeys = false);
     void triggered(int index);
     void activateNext();
     void activatePrevious();
@@ -148,7 +159,13 @@ private:
     bool triggering_ = false;
     // A key the bar hands on to the open menu before it acts on it itself.
     bool forwarding_ = false;
+    // The bar closes one menu to open another's.
+    bool switching_ = false;
+    // The keyboard closes the current menu onto its title, which keeps the focus.
+    bool titleTakesFocus_ = false;
     QPointer<QQuickWindow> watchedWindow_;
+    // The item that had the keyboard focus before a menu of the bar opened.
+    QPointer<QQuickItem> focusBefore_;
 };
 
 } // namespace zv

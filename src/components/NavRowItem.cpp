@@ -1,5 +1,7 @@
 #include "components/NavRowItem.h"
 
+#include <QHoverEvent>
+
 #include "components/ComposedItem.h"
 #include "components/Env.h"
 #include "components/IconView.h"
@@ -162,6 +164,35 @@ void ZVNavRow::envChange() {
 
 void ZVNavRow::hoverChange() {
     followSelection();
+}
+
+bool ZVNavRow::pointerMovedInWindow(QPointF global) const {
+    QQuickWindow* shownIn = window();
+    if (!shownIn)
+        return true;
+    static const char* const moved = "_zv_navPointerMoved";
+    static const char* const firstAt = "_zv_navPointerFirstAt";
+    if (shownIn->property(moved).toBool())
+        return true;
+    const QVariant first = shownIn->property(firstAt);
+    if (!first.isValid()) {
+        shownIn->setProperty(firstAt, global);
+        return false;
+    }
+    if (first.toPointF() == global)
+        return false;
+    shownIn->setProperty(moved, true);
+    return true;
+}
+
+void ZVNavRow::hoverEnterEvent(QHoverEvent* event) {
+    if (pointerMovedInWindow(event->globalPosition()))
+        ZVPaintedControl::hoverEnterEvent(event);
+}
+
+void ZVNavRow::hoverMoveEvent(QHoverEvent* event) {
+    if (pointerMovedInWindow(event->globalPosition()))
+        ZVPaintedControl::hoverMoveEvent(event);
 }
 
 void ZVNavRow::click() {

@@ -2,7 +2,9 @@
 // ZVNavRow: a row of the sidebar (and of the settings layer's column) — an 18-point icon, the title
 // and, for a way out of the app, the external mark at the trailing end. The selected surface
 // shows while the row is active or hovered, fading over 0.12 s; a change before the row is first
-// shown takes effect at once. The whole row is the click target and takes no focus. Assistive
+// shown takes effect at once. A window that comes up under a pointer at rest (a restart) reports
+// the row below it as entered: the row shows as hovered once the pointer moves, so the new window
+// frames its active row alone. The whole row is the click target and takes no focus. Assistive
 // technology reads it as a button named by its title, selected while active. Drawn by the item
 // itself, its title's glyphs included, laid out as a Text item lays them out: windows show many
 // rows, and a control of nested QML items costs several times what its few visible parts cost.
@@ -85,6 +87,8 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void hoverChange() override;
     void envChange() override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
 
 private:
     // Fades the selected surface towards what the row's state asks for.
@@ -93,6 +97,9 @@ private:
     void layOutTitle();
     // Asks for the row to be drawn again, by itself or by the item that draws it.
     void repaint();
+    // Whether the pointer, now at `global`, has moved in the row's window since its rows first
+    // heard of it (kept on the window, for all its rows).
+    bool pointerMovedInWindow(QPointF global) const;
 
     QString destination_;
     QString iconName_;

@@ -15,6 +15,8 @@ Item {
     property color overrideColor: "transparent"
     property bool hasOverride: false
     property bool pulsesWhenSlow: false
+    // Below 1 on the idle card of a stage, which draws its picture less saturated.
+    property real saturation: 1
     readonly property alias lightState: lightModel
 
     implicitWidth: light.size
@@ -33,6 +35,7 @@ Item {
         pulsesWhenSlow: light.pulsesWhenSlow
         reduceMotion: light.ZVEnv.reduceMotion
         accentColor: light.ZVEnv.palette.zvAccent
+        saturation: light.saturation
     }
 
     Rectangle {
@@ -43,7 +46,7 @@ Item {
         width: light.size
         height: light.size
         radius: light.size / 2
-        color: lightModel.showsPulse ? light.ZVEnv.palette.zvAccent : lightModel.color
+        color: lightModel.showsPulse ? lightModel.pulseColor : lightModel.color
         opacity: lightModel.showsPulse ? 1 - 0.45 * dot.breath : 1
 
         property real breath

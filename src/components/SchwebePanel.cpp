@@ -3,9 +3,12 @@
 #include "components/MaterialItem.h"
 
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QPlatformSurfaceEvent>
 #include <QQuickItem>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace zv {
 
@@ -45,16 +48,40 @@ std::optional<bool>& compositingOverride() {
     return value;
 }
 
+// The pixels a rounded rectangle covers whole. Where no compositing manager blends the window, a
+// pixel the shape covers only in part (its antialiased edge) shows the black of its clear rest: the
+// window shows none of those.
+QRegion wholePixelsOf(const QRectF& shape, qreal radius) {
+    const qreal r = std::clamp<qreal>(radius, 0, std::min(shape.width(), shape.height()) / 2);
+    const qreal upper = shape.top() + r;    // where the top corners' curve ends
+    const qreal lower = shape.bottom() - r; // where the bottom corners' curve begins
+    std::vector<QRect> rows;
+    for (int y = int(std::ceil(shape.top())); y + 1 <= shape.bottom(); ++y) {
+        // Within a corner, the row's edge farther from the corner's centre decides.
+        const qreal dy = y < upper ? upper - y : y + 1 > lower ? y + 1 - lower : 0;
+        const qreal inset = dy > 0 ? r - std::sqrt(std::max<qreal>(0, r * r - dy * dy)) : 0;
+        const int left = int(std::ceil(shape.left() + inset));
+        const int right = int(std::floor(shape.right() - inset));
+        if (right <= left)
+            continue;
+        // Rows of the same extent make one rectangle.
+        if (!rows.empty() && rows.back().left() == left && rows.back().right() == right - 1 &&
+            rows.back().bottom() == y - 1)
+            rows.back().setBottom(y);
+        else
+            rows.emplace_back(left, y, right - left, 1);
+    }
+    QRegion region;
+    for (const QRect& row : rows)
+        region += row;
+    return region;
+}
+
 void collectShapes(QQuickItem* item, QRegion& region) {
     if (!item->isVisible())
         return;
-    if (auto* surface = qobject_cast<ZVMaterial*>(item); surface && surface->formsWindow()) {
-        const QRectF shape = surface->mapRectToScene(surface->shapeRect());
-        const qreal radius = surface->shapeRadius();
-        QPainterPath path;
-        path.addRoundedRect(shape, radius, radius);
-        region += QRegion(path.toFillPolygon().toPolygon());
-    }
+    if (auto* surface = qobject_cast<ZVMaterial*>(item); surface && surface->formsWindow())
+        region += wholePixelsOf(surface->mapRectToScene(surface->shapeRect()), surface->shapeRadius());
     for (QQuickItem* child : item->childItems())
         collectShapes(child, region);
 }
@@ -80,6 +107,14 @@ void SchwebePanel::setNeverKey(bool neverKey) {
     if (neverKey)
         setAcceptsFocus(false);
     Q_EMIT neverKeyChanged();
+}
+
+void SchwebePanel::setAllDesktops(bool every) {
+    if (allDesktops_ == every)
+        return;
+    allDesktops_ = every;
+    setWindowOnEveryDesktop(this, every, !isVisible());
+    Q_EMIT allDesktopsChanged();
 }
 
 void SchwebePanel::setAcceptsFocus(bool accepts) {
@@ -134,12 +169,14 @@ void SchwebePanel::updateShapeMask() {
 bool SchwebePanel::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::PlatformSurface:
-        if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-            QPlatformSurfaceEvent::SurfaceCreated)
-            makeWindowSticky(this, true);
+        if (allDesktops_ && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                                QPlatformSurfaceEvent::SurfaceCreated)
+            setWindowOnEveryDesktop(this, true, true);
         break;
     case QEvent::Show:
-        makeWindowSticky(this, false);
+        // The window manager forgets a window's desktop when it is hidden.
+        if (allDesktops_)
+            setWindowOnEveryDesktop(this, true, false);
         followCompositing();
         break;
     case QEvent::Hide:

@@ -1,15 +1,17 @@
 #pragma once
 // SchwebePanel: the base of every floating panel. A frameless tool window that stays on top, takes
-// no focus and does not activate the application when shown or clicked, stays on every desktop
-// and is not hidden with the application (hiding the application hides its main window only).
+// no focus and does not activate the application when shown or clicked, and is not hidden with
+// the application (hiding the application hides its main window only). Whether it is shown on
+// every desktop or only on the one it was shown on is its creator's choice (`allDesktops`).
 //
 // A panel that must never become key sets `neverKey`: the window manager then never sees it
 // (override-redirect). Any other panel takes the focus only while the user works in one of its
 // text fields: a press on a field lets the panel accept focus until it is hidden again.
 //
 // Where no compositing manager runs (X11: no owner of the _NET_WM_CM_S0 selection) a translucent
-// window shows black where it is clear: the panel is then cut to the shape of its surfaces marked
-// `formsWindow` (an X shape mask), so no corner or shadow margin shows black.
+// window shows black where it is clear: the panel is then cut to the pixels its surfaces marked
+// `formsWindow` cover whole (an X shape mask), so no corner, shadow margin or antialiased edge
+// shows black.
 //
 // Everything else (size, level, content, what a click does) is the creator's.
 
@@ -29,6 +31,8 @@ class SchwebePanel : public QQuickWindow {
     Q_PROPERTY(bool acceptsFocus READ acceptsFocus NOTIFY acceptsFocusChanged)
     // Whether a compositing manager draws the panel; asked again each time it is shown.
     Q_PROPERTY(bool composited READ composited NOTIFY compositedChanged)
+    // On every desktop (the window manager keeps it there); else on the desktop the user sees.
+    Q_PROPERTY(bool allDesktops READ allDesktops WRITE setAllDesktops NOTIFY allDesktopsChanged)
 
 public:
     static constexpr Qt::WindowFlags kFlags =
@@ -43,6 +47,8 @@ public:
     // without activating the application's other windows.
     void takeFocus();
     bool composited() const { return composited_; }
+    bool allDesktops() const { return allDesktops_; }
+    void setAllDesktops(bool every);
     // The union of the visible surfaces marked `formsWindow`, in window coordinates.
     QRegion surfaceShape() const;
     // Tests: the answer to "does a compositing manager run" instead of the window system's.
@@ -52,6 +58,7 @@ Q_SIGNALS:
     void neverKeyChanged();
     void acceptsFocusChanged();
     void compositedChanged();
+    void allDesktopsChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -65,15 +72,16 @@ private:
     bool neverKey_ = false;
     bool acceptsFocus_ = false;
     bool composited_ = true;
+    bool allDesktops_ = false;
     QMetaObject::Connection shapeWatch_;
 };
 
 // Whether `item` is a text field or text area (a press on it gives its panel the focus).
 bool isTextEntry(const QQuickItem* item);
 
-// The window system's part: the panel on every desktop (X11: sticky, on all desktops). Does
-// nothing where there is no X11 connection.
-void makeWindowSticky(QWindow* window, bool beforeMapping);
+// The window system's part: the panel on every desktop (X11: sticky, on all desktops), or taken
+// back to the desktop the user sees. Does nothing where there is no X11 connection.
+void setWindowOnEveryDesktop(QWindow* window, bool every, bool beforeMapping);
 // Whether a compositing manager runs for the window's display (X11: the _NET_WM_CM_S0 selection
 // has an owner). True where there is no X11 connection: other window systems composite.
 bool windowSystemComposites();

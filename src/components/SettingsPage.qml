@@ -14,6 +14,7 @@ ScrollView {
 
     contentWidth: availableWidth
     ScrollBar.vertical.policy: ScrollBar.AsNeeded
+    ScrollBar.vertical.Accessible.name: page.title
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
     Column {

@@ -10,6 +10,7 @@ ZVPlainButton {
     readonly property bool hover: control.hovered
 
     focusPolicy: Qt.NoFocus
+    Accessible.description: control.label
 
     ZVHoverCursor {
         active: control.enabled

@@ -4,8 +4,13 @@
 #include "components/Env.h"
 #include "components/SettingMarks.h"
 #include "components/TextStyle.h"
+#include "foundation/MainQueue.h"
+
+#include <QAccessible>
+#include <QMetaProperty>
 
 #include <algorithm>
+#include <functional>
 
 namespace zv {
 
@@ -50,6 +55,8 @@ void ZVSettingsRow::setTitle(const QString& title) {
     title_ = title;
     if (titleText_)
         titleText_->setProperty("text", title_);
+    if (isComponentComplete())
+        nameControlsWhenActive();
     Q_EMIT titleChanged();
 }
 
@@ -57,8 +64,10 @@ void ZVSettingsRow::setSubtitle(const QString& subtitle) {
     if (subtitle_ == subtitle)
         return;
     subtitle_ = subtitle;
-    if (isComponentComplete())
+    if (isComponentComplete()) {
         makeParts();
+        nameControlsWhenActive();
+    }
     if (subtitleText_) {
         subtitleText_->setProperty("text", subtitle_);
         subtitleText_->setVisible(!subtitle_.isEmpty());
@@ -116,6 +125,8 @@ void ZVSettingsRow::appendControl(QQmlListProperty<QObject>* list, QObject* obje
         item->setParentItem(row->slot_);
         row->watch(item);
         row->relayout();
+        if (row->isComponentComplete())
+            row->nameControlsWhenActive();
     }
 }
 
@@ -141,6 +152,56 @@ void ZVSettingsRow::componentComplete() {
     makeParts();
     makeMarker();
     relayout();
+    nameControlsWhenActive();
+}
+
+void ZVSettingsRow::nameControlsWhenActive() {
+    accessibility_.whenActive([this] {
+        // The controls make their accessibility objects as assistive technology becomes active,
+        // as the row's own turn comes: the row names them once all are made.
+        if (namingQueued_)
+            return;
+        namingQueued_ = true;
+        MainQueue::instance().post([self = QPointer<ZVSettingsRow>(this)] {
+            if (!self)
+                return;
+            self->namingQueued_ = false;
+            self->nameControls();
+        });
+    });
+}
+
+void ZVSettingsRow::nameControls() {
+    named_.removeIf([](const QPointer<QQuickItem>& item) { return !item; });
+    std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            // A control that shows a value as its name (a shortcut field) takes the title itself.
+            if (const int index = child->metaObject()->indexOfProperty("rowTitle"); index >= 0) {
+                child->metaObject()->property(index).write(child, title_);
+                continue;
+            }
+            QAccessibleInterface* control = QAccessible::queryAccessibleInterface(child);
+            if (!control || !control->state().focusable) {
+                visit(child);
+                continue;
+            }
+            // A control has a name of its own unless the row gave it the one it has.
+            const bool ours = named_.contains(child);
+            if (!ours && !control->text(QAccessible::Name).isEmpty())
+                continue;
+            QObject* attached = attachedAccessible(child);
+            if (!attached)
+                continue;
+            attached->setProperty("name", title_);
+            const QString description = attached->property("description").toString();
+            if (description.isEmpty() || (ours && description == givenDescription_))
+                attached->setProperty("description", subtitle_);
+            if (!ours)
+                named_.append(child);
+        }
+    };
+    visit(slot_);
+    givenDescription_ = subtitle_;
 }
 
 void ZVSettingsRow::makeParts() {

@@ -4,8 +4,13 @@
 // holds (`ZVSettingsRow { title: …; ZVToggle {} }`). With a control column width the controls of
 // consecutive rows line up and the row aligns at the top; otherwise the control keeps its own
 // width and the row centres vertically. Laid out by the item itself: settings pages hold many.
+// Assistive technology reads a control of the row that has no name of its own (a switch, a
+// picker, a slider, a field) by the row's title, described by its subtitle, as a label beside a
+// control names it; a control with a `rowTitle` property (a shortcut field, which shows a value)
+// gets the title there and names itself by it.
 
 #include "components/ComposedItem.h"
+#include "components/ControlAccessibility.h"
 #include "components/SettingMarks.h"
 
 #include <QPointer>
@@ -89,6 +94,10 @@ private:
     void watch(QQuickItem* item);
     void relayout();
     void layOutOnce();
+    // Names the row's controls once assistive technology is active, after the controls have made
+    // their own accessibility objects.
+    void nameControlsWhenActive();
+    void nameControls();
 
     QString title_;
     QString subtitle_;
@@ -104,6 +113,11 @@ private:
     QPointer<QQuickItem> marker_;
     QPointer<ZVEnv> env_;
     SettlingLayout settling_;
+    ControlAccessibility accessibility_;
+    // The controls the row named, and the description it gave them.
+    QList<QPointer<QQuickItem>> named_;
+    QString givenDescription_;
+    bool namingQueued_ = false;
 };
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "components/StatusLight.h"
 
+#include "components/Saturation.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 
@@ -133,6 +134,11 @@ void StatusLightState::setAccentColor(const QColor& color) {
         changed();
 }
 
+void StatusLightState::setSaturation(double saturation) {
+    if (detail_StatusLight::assign(saturation_, saturation))
+        changed();
+}
+
 void StatusLightState::changed() {
     // A recording whose microphone has not delivered yet counts as still connecting.
     const Phase effective = phase_ == Phase::recording && !micLive_ ? Phase::connecting : phase_;
@@ -160,13 +166,18 @@ bool StatusLightState::showsPulse() const {
 }
 
 QColor StatusLightState::color() const {
+    const auto drawn = [this](const QColor& c) { return saturation_ == 1 ? c : saturated(c, saturation_); };
     if (hasOverride_)
-        return override_;
+        return drawn(override_);
     if (slowNow())
-        return accent_;
+        return drawn(accent_);
     if (phase_ == Phase::connecting || (phase_ == Phase::recording && !micLive_))
-        return kGrey;
-    return kGreen;
+        return drawn(kGrey);
+    return drawn(kGreen);
+}
+
+QColor StatusLightState::pulseColor() const {
+    return saturation_ == 1 ? accent_ : saturated(accent_, saturation_);
 }
 
 SpinnerArc::SpinnerArc(QQuickItem* parent) : QQuickPaintedItem(parent) {

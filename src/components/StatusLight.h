@@ -69,9 +69,13 @@ class StatusLightState : public QObject {
     Q_PROPERTY(bool pulsesWhenSlow READ pulsesWhenSlow WRITE setPulsesWhenSlow NOTIFY inputChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY inputChanged)
     Q_PROPERTY(QColor accentColor READ accentColor WRITE setAccentColor NOTIFY inputChanged)
+    // The colour saturation the light is drawn at (1: as it is; a stage's idle card draws less).
+    Q_PROPERTY(double saturation READ saturation WRITE setSaturation NOTIFY inputChanged)
     Q_PROPERTY(bool slowNow READ slowNow NOTIFY outputChanged)
     Q_PROPERTY(bool showsPulse READ showsPulse NOTIFY outputChanged)
     Q_PROPERTY(QColor color READ color NOTIFY outputChanged)
+    // The accent colour the slow light breathes in.
+    Q_PROPERTY(QColor pulseColor READ pulseColor NOTIFY outputChanged)
 
 public:
     using Phase = DictationSession::Phase;
@@ -103,10 +107,13 @@ public:
     void setReduceMotion(bool reduce);
     QColor accentColor() const { return accent_; }
     void setAccentColor(const QColor& color);
+    double saturation() const { return saturation_; }
+    void setSaturation(double saturation);
 
     bool slowNow() const;
     bool showsPulse() const;
     QColor color() const;
+    QColor pulseColor() const;
     const RecorderStatusTiming& timing() const { return timing_; }
 
 Q_SIGNALS:
@@ -136,6 +143,7 @@ private:
     bool pulses_ = false;
     bool reduceMotion_ = false;
     QColor accent_ = QColor(255, 122, 61);
+    double saturation_ = 1;
     RecorderStatusTiming timing_;
 };
 

@@ -15,7 +15,14 @@ void ZVHoverTip::setHovered(bool hovered) {
     if (hovered_ == hovered)
         return;
     hovered_ = hovered;
+    if (!hovered)
+        dismissed_ = false;
     Q_EMIT hoveredChanged();
+    restart();
+}
+
+void ZVHoverTip::dismiss() {
+    dismissed_ = true;
     restart();
 }
 
@@ -29,12 +36,12 @@ void ZVHoverTip::setPaused(bool paused) {
 
 void ZVHoverTip::restart() {
     pending_.cancel();
-    if (!hovered_ || paused_) {
+    if (!hovered_ || paused_ || dismissed_) {
         setShowTip(false);
         return;
     }
     pending_ = MainQueue::instance().asyncAfter(kDelay, [self = QPointer(this)] {
-        if (self && self->hovered_ && !self->paused_)
+        if (self && self->hovered_ && !self->paused_ && !self->dismissed_)
             self->setShowTip(true);
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The delays of the shared controls, on the scheduler's clock: the hover tooltip that shows
-// after the pointer rested 0.175 s, the confirmation icon of an icon button that stays 1.4 s
-// after the last click, and the clock of a looping scene.
+// after the pointer rested 0.175 s (and not again after a press until the pointer comes back), the
+// confirmation icon of an icon button that stays 1.4 s after the last click, and the clock of a looping
+// scene.
 
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
@@ -33,6 +34,9 @@ public:
     bool paused() const { return paused_; }
     void setPaused(bool paused);
     bool showTip() const { return showTip_; }
+    // A press on the view: the tooltip goes and stays away until the pointer has left the view
+    // and comes back.
+    Q_INVOKABLE void dismiss();
 
 Q_SIGNALS:
     void hoveredChanged();
@@ -46,6 +50,7 @@ private:
     bool hovered_ = false;
     bool paused_ = false;
     bool showTip_ = false;
+    bool dismissed_ = false;
     Cancellable pending_;
 };
 

@@ -404,8 +404,15 @@ public:
             window->rendererInterface()->getResource(window, QSGRendererInterface::PainterResource));
         if (!painter)
             return;
+        // The renderer hands over where the item may paint: what of it shows through its
+        // ancestors' clips and needs drawing in this frame. An item scrolled out of its view, or
+        // with nothing of it to draw anew, is handed an empty region and paints nothing: painting
+        // it unclipped would draw it over whatever lies outside the view, where no later frame
+        // draws again.
         const QRegion* clip = state->clipRegion();
-        const bool clipped = clip && !clip->isEmpty();
+        if (clip && clip->isEmpty())
+            return;
+        const bool clipped = clip != nullptr;
         const qreal opacity = inheritedOpacity();
         // Pictures are kept on the main thread, the one that made the items.
         const QByteArray itemKey =

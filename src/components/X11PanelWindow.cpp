@@ -1,5 +1,5 @@
-// The X11 side of the floating panels: on every desktop, through the window manager's
-// conventions (EWMH). Outside the unity build: the xcb headers stay out of other files.
+// The X11 side of the floating panels: on every desktop or on the one the user sees, through the
+// window manager's conventions (EWMH). Outside the unity build: the xcb headers stay out of other files.
 
 #include "components/SchwebePanel.h"
 
@@ -43,7 +43,7 @@ void sendToRoot(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t ty
 
 } // namespace detail_X11PanelWindow
 
-void makeWindowSticky(QWindow* window, bool beforeMapping) {
+void setWindowOnEveryDesktop(QWindow* window, bool every, bool beforeMapping) {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
@@ -51,6 +51,7 @@ void makeWindowSticky(QWindow* window, bool beforeMapping) {
         return;
     using detail_X11PanelWindow::atom;
     static const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP");
+    static const xcb_atom_t current = atom(connection, "_NET_CURRENT_DESKTOP");
     static const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
     static const xcb_atom_t sticky = atom(connection, "_NET_WM_STATE_STICKY");
     if (desktop == XCB_ATOM_NONE || state == XCB_ATOM_NONE || sticky == XCB_ATOM_NONE)
@@ -58,14 +59,29 @@ void makeWindowSticky(QWindow* window, bool beforeMapping) {
     const auto id = static_cast<xcb_window_t>(window->winId());
     constexpr uint32_t allDesktops = 0xFFFFFFFF;
     if (beforeMapping) {
-        // Read by the window manager when it maps the window.
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1,
-                            &allDesktops);
-        xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &sticky);
-    } else {
+        // Read by the window manager when it maps the window; without it the window manager
+        // puts the window on the desktop the user sees.
+        if (every) {
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1,
+                                &allDesktops);
+            xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &sticky);
+        } else {
+            xcb_delete_property(connection, id, desktop);
+        }
+    } else if (every) {
         // A mapped window asks the window manager.
         detail_X11PanelWindow::sendToRoot(connection, id, desktop, allDesktops, 0);
         detail_X11PanelWindow::sendToRoot(connection, id, state, 1 /* add */, sticky);
+    } else {
+        // Off every desktop but the one the user sees now.
+        detail_X11PanelWindow::sendToRoot(connection, id, state, 0 /* remove */, sticky);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, current, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            detail_X11PanelWindow::sendToRoot(
+                connection, id, desktop, *static_cast<const uint32_t*>(xcb_get_property_value(reply)), 0);
+        std::free(reply);
     }
     xcb_flush(connection);
 }

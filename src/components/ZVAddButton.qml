@@ -9,6 +9,7 @@ ZVPlainButton {
 
     implicitWidth: control.size
     implicitHeight: control.size
+    Accessible.name: qsTr("Hinzufügen")
 
     ZVHoverCursor {
     }

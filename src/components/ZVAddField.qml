@@ -8,5 +8,6 @@ ZVTermField {
 
     signal submitted
 
+    Accessible.name: field.placeholderText
     onAccepted: field.submitted()
 }

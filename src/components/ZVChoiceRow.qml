@@ -24,6 +24,8 @@ ZVPlainButton {
     implicitWidth: titleLine.implicitWidth + 12 + 14 + 16 + 22
     implicitHeight: textColumn.implicitHeight + 24
     Accessible.role: Accessible.ListItem
+    Accessible.name: row.title
+    Accessible.description: row.desc
     Accessible.selected: row.selected
     containmentMask: surface
     onClicked: row.picked()

@@ -31,6 +31,9 @@ ZVModalScrim {
         objectName: "confirmCard"
         width: 372
         spacing: 16
+        Accessible.role: Accessible.Dialog
+        Accessible.name: modal.confirm ? modal.confirm.title : ""
+        Accessible.description: modal.confirm ? modal.confirm.message : ""
 
         ZVText {
             objectName: "confirmTitle"

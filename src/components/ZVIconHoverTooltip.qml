@@ -3,7 +3,8 @@ import ZelvanVoice.Components
 
 // Put inside a view: once the pointer has rested on it for 0.175 s a bubble with `text` shows
 // 40 above it, centred (kept within the window and the screen), until the pointer leaves. The bubble takes no clicks, and the view is
-// raised above its siblings while it shows. The bubble is made the first time it shows.
+// raised above its siblings while it shows. A press on the view puts the bubble away until the
+// pointer has left the view and comes back. The bubble is made the first time it shows.
 Item {
     id: tip
 
@@ -36,6 +37,15 @@ Item {
         id: hover
 
         enabled: !tip.external
+    }
+
+    // Watches presses on the view without taking them from it.
+    PointHandler {
+        acceptedButtons: Qt.AllButtons
+        onActiveChanged: {
+            if (active)
+                timing.dismiss();
+        }
     }
 
     Loader {

@@ -27,6 +27,7 @@ ZVPlainButton {
     }
 
     focusPolicy: Qt.NoFocus
+    Accessible.description: control.selectedLabel
     onClicked: control.open = !control.open
 
     MenuPickerModel {

@@ -46,6 +46,8 @@ Item {
                 readonly property bool active: segment.modelData.owner.selection === segment.modelData.value
 
                 objectName: "segment" + segment.index
+                // Read by its label.
+                text: segment.modelData.label
                 implicitHeight: 28
                 // The label carries the 12 of padding on each side.
                 implicitWidth: label.implicitWidth

@@ -9,6 +9,7 @@ ZVPlainButton {
     property string label
 
     objectName: "addChip"
+    text: addButton.label
     height: 30
     implicitWidth: addRow.implicitWidth + 20
 

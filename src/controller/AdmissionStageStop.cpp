@@ -138,6 +138,10 @@ void AdmissionStage::stop(const std::function<void()>& finalStep) {
         if (collectionApp)
             readCollectionStopContext(*collectionApp, Scheduler::current().uptime() + kCollectionReadBudget);
     }
+    // The application in front at this stop is this dictation's own: none until the style stop
+    // records one, so a dictation into this program's window after one into another program is
+    // not bound to that other program.
+    writes_.setStyleStopApplication(std::nullopt);
     if (styleStop)
         settleStyleStopContext(styleApp, collectionStop);
 }

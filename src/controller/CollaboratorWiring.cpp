@@ -40,8 +40,8 @@ void requireMainThread(const char* file, int line) {
 #define ZV_REQUIRE_MAIN() detail_CollaboratorWiring::requireMainThread(__FILE__, __LINE__)
 
 CollaboratorWiring::CollaboratorWiring(const ControllerContext& context, DictationRuns& runs,
-                                       WiringTargets targets, WiringPipeline& pipeline)
-    : ControllerPart(context, runs), targets_(targets), pipeline_(pipeline) {}
+                                       WiringTargets targets)
+    : ControllerPart(context, runs), targets_(targets) {}
 
 CollaboratorWiring::~CollaboratorWiring() {
     // The observers hold the wiring weakly, but their tokens would outlive it otherwise.
@@ -147,8 +147,8 @@ void CollaboratorWiring::wireMonitor() {
     state_.connections.push_back(
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::quickTriggered, this, [self] {
             ZV_REQUIRE_MAIN();
-            if (self && self->pipeline_.quickDictionaryAllowed())
-                self->seams().forms.showQuickDictionary();
+            if (self)
+                self->targets_.admission.showQuickDictionaryFromKey();
         }));
     state_.connections.push_back(
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::assistantTriggered, this, [self] {

@@ -5,8 +5,7 @@
 // subscriptions (connections and observer tokens) and ends them with itself. Every callback holds
 // the wiring weakly and does nothing once it is gone. Calls the parts each callback belongs to;
 // tells the pipeline through its signals what is the pipeline's own (its published state, the
-// phase sink, the settings sinks and the enable rule) and asks it (WiringPipeline) the two
-// questions a key needs answered at once.
+// phase sink, the settings sinks and the enable rule).
 
 #include "controller/ControllerPart.h"
 #include "diagnostics/TelemetryEvent.h"
@@ -29,14 +28,6 @@ class LiveDictationDriver;
 class RecoveryOffers;
 class RescueFlow;
 
-// What the wiring asks of the pipeline that runs it.
-class WiringPipeline {
-public:
-    virtual ~WiringPipeline() = default;
-    // Enabled with no dictation running: the quick dictionary's key opens it.
-    virtual bool quickDictionaryAllowed() const = 0;
-};
-
 // The parts the callbacks lead into.
 struct WiringTargets {
     AdmissionStage& admission;
@@ -51,8 +42,7 @@ struct WiringTargets {
 class CollaboratorWiring : public ControllerPart {
     Q_OBJECT
 public:
-    CollaboratorWiring(const ControllerContext& context, DictationRuns& runs, WiringTargets targets,
-                       WiringPipeline& pipeline);
+    CollaboratorWiring(const ControllerContext& context, DictationRuns& runs, WiringTargets targets);
     ~CollaboratorWiring() override;
 
     // Wires the collaborators the context links to. The caller wires once.
@@ -90,7 +80,6 @@ private:
     class RescuePeer;
 
     WiringTargets targets_;
-    WiringPipeline& pipeline_;
     struct State {
         std::optional<NotificationCenter::Token> onboardingObserver;
         std::optional<NotificationCenter::Token> onboardingResetObserver;

@@ -41,8 +41,7 @@ DictationPipeline::DictationPipeline(const ControllerSeams& seams) : state_(seam
     state_.wiring = std::make_unique<CollaboratorWiring>(context_, runs_,
                                                          WiringTargets{*state_.admission, *state_.watches,
                                                                        stage.anchoring(), *state_.results,
-                                                                       rescue(), recovery(), stage.live()},
-                                                         static_cast<WiringPipeline&>(*this));
+                                                                       rescue(), recovery(), stage.live()});
     followWiring();
     followRunWrites();
 

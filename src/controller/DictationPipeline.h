@@ -9,7 +9,7 @@
 //                        insertion -> every part
 //   CollaboratorWiring   callbacks of key monitor, executor; the session's rescue peer; store
 //                        subscriptions -> the parts each belongs to (results: the session's
-//                        notice and result peers), WiringPipeline; its signals -> the controller
+//                        notice and result peers); its signals -> the controller
 //   AdmissionStage       triggers and chords, admission, start, stop, the enable switch and the
 //                        maximum duration -> AnchoredField, NetworkReport, LiveDictationDriver,
 //                        LiveSetUpSteps, DictationSounds, AgentVoiceCapture, AdmissionPipeline;
@@ -153,7 +153,6 @@ class UserDefaults;
 class DictationPipeline : public QObject,
                           private AdmissionPipeline,
                           private CaptureProblemPipeline,
-                          private WiringPipeline,
                           private RescuePipeline,
                           private ResultPipeline,
                           private NetworkReport {
@@ -366,8 +365,7 @@ public:
     // restore and automatic attempt stops. Answers the recordings that work still held.
     QStringList resetRescueWork() { return rescue().resetRescueWork(); }
 
-    // Text for processing and failed processing.
-    QString textForProcessing(const DictationRunRecord& run, const QString& text) const;
+    // Failed processing.
     void handleProcessingFailure(const APIError& error, const QString& text);
     void reportTextLeftUnprocessed();
 
@@ -478,6 +476,9 @@ public:
     // Release and stop, through the stop.
     void handleHoldKeyRelease(bool fromHotkey) { admission().handleHoldKeyRelease(fromHotkey); }
     void handleDiscardKey(std::int64_t token) { admission().handleDiscardKey(token); }
+    // The quick dictionary's panel, asked for by its key or the menu: only while dictation is on
+    // and none runs.
+    void showQuickDictionary() { admission().showQuickDictionaryFromKey(); }
     void stop(const std::function<void()>& finalStep) { admission().stop(finalStep); }
     bool isPlainHoldKeyDictation() const { return admission().isPlainHoldKeyDictation(); }
 
@@ -491,7 +492,6 @@ public:
     // held back while it runs; the delivery's return to idle undoes both.
     void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
                                const std::optional<QString>& target);
-    bool moduleForcesLiveStyle() const;
     bool moduleForcesEnhancement() const override;
 
 private:
@@ -509,8 +509,6 @@ private:
     bool upgradeToAssistant() override { return upgradeRunningDictationToAssistant().has_value(); }
     // What the capture problems ask of the controller.
     bool workInFlight() const override { return hasPendingHistoryOrDelivery() || hasUnfinishedWork(); }
-    // What the wiring asks of the controller.
-    bool quickDictionaryAllowed() const override { return runs_.enabled() && isIdle(); }
     // Connects the admission's signals to what follows them.
     void followAdmission();
     // Connects the termination's signals to the stages whose work ends.

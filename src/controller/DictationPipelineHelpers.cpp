@@ -41,12 +41,6 @@ QJsonObject DictationPipeline::DiagUpload::toJson() const {
     return {{QStringLiteral("client_reference_id"), clientReferenceID}, {QStringLiteral("segments"), list}};
 }
 
-bool DictationPipeline::moduleForcesLiveStyle() const {
-    const ContentModule* module =
-        current().record().module ? ContentModule::find(*current().record().module) : nullptr;
-    return module && module->forcesLiveStyle;
-}
-
 bool DictationPipeline::moduleForcesEnhancement() const {
     const ContentModule* module =
         current().record().module ? ContentModule::find(*current().record().module) : nullptr;

@@ -58,23 +58,7 @@ void DictationPipeline::revokeRecoveryProof() {
     rescue().forgetLastInterruption();
 }
 
-// ---- Text for processing and failed processing ----
-
-QString DictationPipeline::textForProcessing(const DictationRunRecord& current, const QString& text) const {
-    if (auto s = links().session.lock()) {
-        if (s->epochAssistantSuffixStart()) {
-            const qsizetype start =
-                std::clamp<qsizetype>(*s->epochAssistantSuffixStart(), 0, s->committedText().size());
-            return s->committedText().mid(start).trimmed();
-        }
-        if (current.translationActive) {
-            const QString pending = s->epochLayer1Text().value_or(QString());
-            if (!pending.isEmpty())
-                return pending;
-        }
-    }
-    return text;
-}
+// ---- Failed processing ----
 
 void DictationPipeline::handleProcessingFailure(const APIError& error, const QString& text) {
     if (error.kind == APIError::Kind::Unauthorized) {

@@ -10,8 +10,6 @@
 namespace zv {
 
 namespace detail_DeviceTelemetry {
-std::mutex rejectionLock;
-std::set<QString> rejectionMemory;
 
 // The diagnostic log installed at the time of each report (ZVDiag::shared()).
 class SharedDiagSink final : public TelemetrySink {
@@ -82,13 +80,6 @@ bool reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,
     if (inserted)
         sink.record(TelemetryEvent::AgentEventsRejected{tool, reason});
     return inserted;
-}
-
-void reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,
-                                  TelemetryEvent::AgentEventRejection reason) {
-    DiagTelemetrySink sink(ZVDiag::shared());
-    reportAgentEventRejectedOnce(tool, reason, sink, detail_DeviceTelemetry::rejectionMemory,
-                                 detail_DeviceTelemetry::rejectionLock);
 }
 
 } // namespace zv

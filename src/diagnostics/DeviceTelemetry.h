@@ -48,10 +48,9 @@ private:
 // "claude_code", "codex", "grok"; anything else gives nothing.
 std::optional<TelemetryEvent::AgentTool> agentToolFromName(const std::optional<QString>& name);
 
-// Records each pair of tool and reason at most once per run. Any thread.
-void reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,
-                                  TelemetryEvent::AgentEventRejection reason);
-// The same into `sink` with its own memory, for tests; true when it was recorded.
+// Records each pair of tool and reason into `sink` at most once while `memory` lives (the run's,
+// kept by whoever receives the agents' events, guarded by `lock`); true when it was recorded.
+// Any thread.
 bool reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,
                                   TelemetryEvent::AgentEventRejection reason, TelemetrySink& sink,
                                   std::set<QString>& memory, std::mutex& lock);

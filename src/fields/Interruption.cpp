@@ -45,20 +45,12 @@ LifecycleWatch::~LifecycleWatch() {
         p.cancel();
 }
 
-bool UserInputObserver::Snapshot::unchangedSince(const Snapshot& baseline) const {
-    return baseline.observing && observing && keys == baseline.keys && clicks == baseline.clicks &&
-           generation == baseline.generation;
-}
-
 UserInputObserver::UserInputObserver(std::shared_ptr<InputState> inputState)
     : input_(std::move(inputState)) {}
 
 UserInputSnapshot ObservedUserInput::inputSnapshot() const {
     const UserInputObserver* observer = UserInputObserver::shared();
-    if (!observer)
-        return UserInputSnapshot{};
-    const UserInputObserver::Snapshot s = observer->snapshot();
-    return UserInputSnapshot{s.keys, s.clicks, s.generation, s.observing};
+    return observer ? observer->snapshot() : UserInputSnapshot{};
 }
 
 UserInputObserver* UserInputObserver::shared() {

@@ -49,15 +49,7 @@ private:
 // The user's own key presses (counted by the key-event tap) and clicks (from the input devices).
 class UserInputObserver {
 public:
-    struct Snapshot {
-        std::uint64_t keys = 0;
-        std::uint32_t clicks = 0;
-        std::uint64_t generation = 0;
-        bool observing = false;
-        bool operator==(const Snapshot&) const = default;
-        // True only when both were observed and nothing moved in between.
-        bool unchangedSince(const Snapshot& baseline) const;
-    };
+    using Snapshot = UserInputSnapshot;
 
     explicit UserInputObserver(std::shared_ptr<InputState> inputState);
     // The instance the application object installed.

@@ -222,24 +222,6 @@ std::optional<QString> markerText(FieldTextAccessor& fx, const AXElement& e, std
     return detail_TextReplacement::markerText(fx, e, start, end);
 }
 
-EditResult replaceViaTextOperation(FieldTextAccessor& fx, const AXElement& e, std::int64_t a, std::int64_t b,
-                                   const QString& expected, const QString& r, std::int64_t length,
-                                   LiveWriteGuard& guard) {
-    auto sent = sendTextOperation(fx, e, a, b, expected, r, length, guard);
-    if (auto* result = std::get_if<EditResult>(&sent))
-        return *result;
-    const SentTextOperation operation = std::get<SentTextOperation>(sent);
-    const Duration deadline = Scheduler::current().uptime() + std::chrono::milliseconds(400);
-    for (;;) {
-        if (textOperationShows(fx, e, operation, r))
-            return edit::Done{r};
-        if (Scheduler::current().uptime() >= deadline)
-            return edit::Changed{operation.reason};
-        Latch never;
-        Scheduler::current().wait(never, std::chrono::milliseconds(20));
-    }
-}
-
 EditResult selectMarkerRange(FieldTextAccessor& fx, const AXElement& e, std::int64_t a, std::int64_t b,
                              std::int64_t length, LiveWriteGuard& guard) {
     if (length < b || b < a || a < 0)

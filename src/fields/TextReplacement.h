@@ -77,12 +77,15 @@ SearchResult searchNearCaret(FieldTextAccessor& fx, const QString& phrase, const
                              std::int64_t caret, std::int64_t documentLength);
 bool supportsTextOperation(FieldTextAccessor& fx, const AXElement& e);
 // The text operation of a replacement, sent and not yet confirmed: where the replacement must
-// show and how long the document must become.
+// show and how long the document must become. The edit command's executor asks
+// textOperationShows every 0.02 s until 0.4 s have passed; one that never shows may have changed
+// the field, for `reason`.
 struct SentTextOperation {
     std::int64_t start = 0;
     std::int64_t newEnd = 0;
     std::int64_t newLength = 0;
     QString reason; // the stage when it never shows
+    bool operator==(const SentTextOperation&) const = default;
 };
 // Checks and sends the operation; a result when it was refused, else what confirms it.
 std::variant<EditResult, SentTextOperation>
@@ -95,9 +98,6 @@ bool textOperationShows(FieldTextAccessor& fx, const AXElement& e, const SentTex
 // The text between two document offsets of a marker editor; none when a read fails.
 std::optional<QString> markerText(FieldTextAccessor& fx, const AXElement& e, std::int64_t start,
                                   std::int64_t end);
-EditResult replaceViaTextOperation(FieldTextAccessor& fx, const AXElement& e, std::int64_t start,
-                                   std::int64_t end, const QString& expected, const QString& replacement,
-                                   std::int64_t documentLength, LiveWriteGuard& guard);
 EditResult selectMarkerRange(FieldTextAccessor& fx, const AXElement& e, std::int64_t start, std::int64_t end,
                              std::int64_t documentLength, LiveWriteGuard& guard);
 std::optional<QString> selectedText(FieldTextAccessor& fx, const AXElement& e);

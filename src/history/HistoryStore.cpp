@@ -1,13 +1,11 @@
 #include "history/HistoryStore.h"
 
 #include "audio/HeldRecordings.h"
-#include "base/Uuid.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 #include "history/Log.h"
 #include "models/ContentModule.h"
-#include "models/TextCounts.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 
@@ -420,23 +418,11 @@ void HistoryStore::recordDictation(DictationInput input, std::function<void(bool
             break;
         }
     }
-    DictationRecord& r = state.record;
-    std::optional<QString> id;
-    if (input.sourceRecording)
-        id = audioStore_->dictationID(*input.sourceRecording);
-    r.id = id.value_or(QString::fromStdString(makeUuidText()));
-    r.createdAt = input.createdAt;
-    // A duration that is not finite or too large for milliseconds is clamped, never undefined.
-    r.durationMS = DictationRecord::durationMillis(input.durationSeconds);
-    r.finalText = input.finalText;
-    r.rawText = input.rawText;
-    r.enhancement = input.enhancement;
-    r.wordCount = wordCount(input.finalText);
-    r.charCount = graphemeCount(input.finalText);
-    r.moduleSlug = input.moduleSlug;
-    r.multilingualDetected = input.multilingualDetected;
-    r.translationTarget = input.translationTarget;
-    r.rawDiffersFromFinal = input.rawText != input.finalText;
+    // The recording's name carries the dictation's id; without one a new id is made.
+    state.record = DictationRecord::create(
+        input.sourceRecording ? audioStore_->dictationID(*input.sourceRecording) : std::nullopt,
+        input.createdAt, input.durationSeconds, input.finalText, input.rawText, input.enhancement,
+        input.moduleSlug, input.multilingualDetected, input.translationTarget);
     state.input = std::move(input);
     setPendingWrites(pendingWrites_ + 1);
     scope_.start(record(std::move(state), std::move(done)));

@@ -150,11 +150,10 @@ public:
     // Comparison transcripts of an entry: uploaded after the dictation, or fetched when the speech
     // service already made one under a correlation id.
     using ShadowFetchEntry = ComparisonFetchEntry;
-    using PollResult = ComparisonSource::PollResult;
+    // The comparison jobs' service (it outlives the store); without one an upload fails.
     void setComparisonService(ShadowCompareService* service) { comparison_ = service; }
-    // The result poll of a comparison job, and the fetch of results made under a correlation id
-    // (the source outlives the store, or is cleared first). Without one a poll fails and a fetch
-    // finds nothing.
+    // The fetch of results made under a correlation id (the source outlives the store, or is
+    // cleared first). Without one a fetch finds nothing.
     void setComparisonSource(ComparisonSource* source) { comparisonSource_ = source; }
     ComparisonSource* comparisonSource() const { return comparisonSource_; }
     void startUploadComparison(const QString& id, const std::optional<QByteArray>& audio,

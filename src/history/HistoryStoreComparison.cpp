@@ -1,5 +1,6 @@
 #include "history/HistoryStore.h"
 
+#include "foundation/MainQueue.h"
 #include "history/Log.h"
 #include "stores/SessionStore.h"
 
@@ -42,69 +43,42 @@ void HistoryStore::startUploadComparison(const QString& id, const std::optional<
         row->setShadowError(std::nullopt);
     }
     const QString token = session_->session()->token;
-    // Oversized audio fails before anything is sent.
-    if (audio->size() > AudioFileStore::kOverCapBytes || !comparison_) {
-        const bool tooLarge = audio->size() > AudioFileStore::kOverCapBytes;
-        MainQueue::instance().post([self = QPointer<HistoryStore>(this), id, token, tooLarge] {
-            if (!self)
-                return;
-            if (tooLarge)
-                self->comparisonFailed(id, token, ShadowCompareService::TooLarge{});
-            else
+    QPointer<HistoryStore> self(this);
+    if (!comparison_) {
+        MainQueue::instance().post([self, id, token] {
+            if (self)
                 self->comparisonFailed(id, token, ShadowCompareService::Transport{});
         });
         return;
     }
-    const ShadowCompareService::CreateBody body{QString::fromLatin1(audio->toBase64()), request.context,
-                                                request.mainLanguage, request.multilingual, request.terms};
-    QPointer<HistoryStore> self(this);
-    comparison_->post<ShadowCompareService::CreateResponse>(
-        QStringLiteral("create"), body.toJson(), token,
-        [self, id, token](
-            std::expected<ShadowCompareService::CreateResponse, ShadowCompareService::ShadowError> created) {
-            if (!self)
-                return;
-            if (!created)
-                return self->comparisonFailed(id, token, created.error());
-            if (!created->success || !created->id || created->id->isEmpty())
-                return self->comparisonFailed(id, token, ShadowCompareService::Transport{});
-            const QString jobID = *created->id;
-            const auto done = [self, id, token, jobID](PollResult result) {
-                if (!self)
-                    return;
-                if (!result) {
-                    if (self->comparison_)
-                        self->comparison_->post<ShadowCompareService::CancelResponse>(
-                            QStringLiteral("cancel"), ShadowCompareService::idBody(jobID), token,
-                            [](std::expected<ShadowCompareService::CancelResponse,
-                                             ShadowCompareService::ShadowError>) {});
-                    return self->comparisonFailed(id, token, result.error());
-                }
-                const QString text = *result;
-                const auto apply = [self, id, text] {
-                    if (!self)
-                        return;
-                    if (const Row row = self->modelByID_.value(id)) {
-                        DictationRecord record = row->record();
-                        record.shadowText = text;
-                        row->setRecord(record);
-                        row->setShadowPending(false);
-                    }
-                };
-                if (!self->db_)
-                    return apply();
-                self->db_->run<bool>(
-                    [id, text](HistoryDatabase& db) {
-                        db.updateShadowText(id, text);
-                        return true;
-                    },
-                    self.data(), [apply](bool) { apply(); });
-            };
-            if (self->comparisonSource_)
-                self->comparisonSource_->pollComparisonResult(jobID, token, done);
-            else
-                done(std::unexpected(ShadowCompareService::ShadowError(ShadowCompareService::Transport{})));
-        });
+    // The job checks the size before anything is sent and withdraws itself when its wait fails.
+    comparison_->transcribe(*audio,
+                            {request.context, request.mainLanguage, request.multilingual, request.terms},
+                            token, [self, id, token](ShadowCompareService::JobResult result) {
+                                if (!self)
+                                    return;
+                                if (!result)
+                                    return self->comparisonFailed(id, token, result.error());
+                                const QString text = *result;
+                                const auto apply = [self, id, text] {
+                                    if (!self)
+                                        return;
+                                    if (const Row row = self->modelByID_.value(id)) {
+                                        DictationRecord record = row->record();
+                                        record.shadowText = text;
+                                        row->setRecord(record);
+                                        row->setShadowPending(false);
+                                    }
+                                };
+                                if (!self->db_)
+                                    return apply();
+                                self->db_->run<bool>(
+                                    [id, text](HistoryDatabase& db) {
+                                        db.updateShadowText(id, text);
+                                        return true;
+                                    },
+                                    self.data(), [apply](bool) { apply(); });
+                            });
 }
 
 void HistoryStore::comparisonFailed(const QString& id, const QString& token,

@@ -110,7 +110,7 @@ Task<> HistoryStore::applyRetry(QString id, QString token, EnhancementLevel leve
         record.wordCount = words;
         record.charCount = chars;
         record.enhancement = level;
-        record.rawDiffersFromFinal = text != DictationMarkers::replace(input);
+        record.rawDiffersFromFinal = DictationRecord::rawDiffers(DictationMarkers::replace(input), text);
         current->setRecord(record);
     }
 }

@@ -108,7 +108,7 @@ ShadowCompareService::transcribe(const QByteArray& audio, const Request& request
     const auto finish = [done](JobResult result) {
         MainQueue::instance().post([done, result = std::move(result)] { done(result); });
     };
-    if (audio.size() > 5'767'168) {
+    if (audio.size() > kMaxUploadBytes) {
         finish(std::unexpected(ShadowError(TooLarge{})));
         return job;
     }
@@ -152,8 +152,6 @@ struct ShadowCompareService::Poll {
 
 void ShadowCompareService::awaitResult(const QString& id, const QString& token,
                                        std::function<void(JobResult)> done, std::shared_ptr<Job> job) {
-    if (!job)
-        job = std::make_shared<Job>();
     auto poll = std::make_shared<Poll>();
     poll->service = this;
     poll->life = life_;

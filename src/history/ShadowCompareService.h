@@ -60,6 +60,8 @@ public:
 
     static constexpr Duration kPollPause = std::chrono::seconds(2);
     static constexpr Duration kPollDeadline = std::chrono::seconds(120);
+    // The largest recording a job uploads (5.5 MiB); a larger one fails before anything is sent.
+    static constexpr qsizetype kMaxUploadBytes = 5'767'168;
 
     // What a comparison job is told about the dictation besides its audio.
     struct Request {
@@ -137,14 +139,14 @@ public:
     // the wait failed (sent without waiting for it). `done` runs once on the main queue.
     std::shared_ptr<Job> transcribe(const QByteArray& audio, const Request& request, const QString& token,
                                     std::function<void(JobResult)> done);
+
+private:
     // Polls one job every 2 s until it is final or 120 s (continuous clock, like the pauses)
     // have passed; failed requests are polled through.
     void awaitResult(const QString& id, const QString& token, std::function<void(JobResult)> done,
-                     std::shared_ptr<Job> job = {});
+                     std::shared_ptr<Job> job);
     // Withdraws one job; never fails (the service's sweep removes what it misses).
     void cancel(const QString& id, const QString& token);
-
-private:
     // Pauses, then asks for the result, until the job is final, failed, cancelled or late.
     static void pollOnce(std::shared_ptr<Poll> poll);
     static void endPause(const std::shared_ptr<Poll>& poll, bool cancelled);

@@ -1420,7 +1420,7 @@ your voice.</translation>
     </message>
     <message>
         <source>Textbausteine</source>
-        <translation>Snippets</translation>
+        <translation>Text Blocks</translation>
     </message>
     <message>
         <source>Befehle gelten in deiner Hauptsprache und nur in unterstützten Programmen; sonst wird der Wortlaut als Text eingefügt.</source>
@@ -2042,8 +2042,8 @@ message.</translation>
         <translation>Your voice becomes text.</translation>
     </message>
     <message>
-        <source>So schreibst du auch in Mail, Nachrichten und Notizen.</source>
-        <translation>This is how you write in Mail, Messages and Notes too.</translation>
+        <source>So schreibst du auch in E-Mails, Chats und Notizen.</source>
+        <translation>This is how you write in emails, chats and notes too.</translation>
     </message>
     <message>
         <source>Zum Assistenten</source>
@@ -2159,7 +2159,7 @@ Please briefly describe what didn&apos;t work:
     </message>
     <message>
         <source>Welcher Textbaustein?</source>
-        <translation>Which snippet?</translation>
+        <translation>Which text block?</translation>
     </message>
     <message>
         <source>Nennen Sie den Namen direkt danach.</source>
@@ -2167,19 +2167,19 @@ Please briefly describe what didn&apos;t work:
     </message>
     <message>
         <source>Textbaustein „%1“ nicht gefunden</source>
-        <translation>Snippet “%1” not found</translation>
+        <translation>Text block “%1” not found</translation>
     </message>
     <message>
         <source>Textbaustein nicht eindeutig</source>
-        <translation>Snippet ambiguous</translation>
+        <translation>Text block ambiguous</translation>
     </message>
     <message>
         <source>Mehrere Bausteine passen zu diesem Namen.</source>
-        <translation>Several snippets match this name.</translation>
+        <translation>Several text blocks match this name.</translation>
     </message>
     <message>
         <source>Textbaustein nicht erkannt</source>
-        <translation>Snippet not recognized</translation>
+        <translation>Text block not recognized</translation>
     </message>
     <message>
         <source>Sagen Sie den Namen noch einmal.</source>
@@ -3245,6 +3245,53 @@ Please briefly describe what didn&apos;t work:
     </message>
 </context>
 <context>
+    <name>MainMenu</name>
+    <message>
+        <source>Bearbeiten</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Widerrufen</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Wiederholen</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Ausschneiden</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>Kopieren</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Einsetzen</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Alles auswählen</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>Fenster</source>
+        <translation>Window</translation>
+    </message>
+    <message>
+        <source>Minimieren</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Alle nach vorne bringen</source>
+        <translation>Bring All to Front</translation>
+    </message>
+</context>
+<context>
     <name>MainShortcutField</name>
     <message>
         <source>Aufnehmen</source>
@@ -3283,7 +3330,7 @@ Please briefly describe what didn&apos;t work:
     </message>
     <message>
         <source>Textbausteine</source>
-        <translation>Snippets</translation>
+        <translation>Text Blocks</translation>
     </message>
     <message>
         <source>Live-Übersetzung</source>
@@ -3786,7 +3833,7 @@ Please briefly describe what didn&apos;t work:
     </message>
     <message>
         <source>Eigennamen, Fachbegriffe, Kürzel einmal hinterlegen – ab dann zuverlässig erkannt und als Textbaustein eingefügt.</source>
-        <translation>Store names, technical terms and abbreviations once – from then on they&apos;re reliably recognized and inserted as snippets.</translation>
+        <translation>Store names, technical terms and abbreviations once – from then on they&apos;re reliably recognized and inserted as text blocks.</translation>
     </message>
     <message>
         <source>Bearbeiten per Stimme</source>
@@ -4134,46 +4181,6 @@ Menu key as the default.</translation>
     <message>
         <source>Das Diktat wurde eingefügt, aber nicht vollständig im Verlauf gespeichert, etwa weil der Datenträger voll ist. ZelvanVoice behält es und trägt es nach, sobald das Speichern wieder gelingt.</source>
         <translation>The dictation was inserted but not completely saved to the history, for instance because the disk is full. ZelvanVoice keeps it and adds it as soon as saving works again.</translation>
-    </message>
-    <message>
-        <source>Bearbeiten</source>
-        <translation>Edit</translation>
-    </message>
-    <message>
-        <source>Widerrufen</source>
-        <translation>Undo</translation>
-    </message>
-    <message>
-        <source>Wiederholen</source>
-        <translation>Retry</translation>
-    </message>
-    <message>
-        <source>Ausschneiden</source>
-        <translation>Cut</translation>
-    </message>
-    <message>
-        <source>Einsetzen</source>
-        <translation>Paste</translation>
-    </message>
-    <message>
-        <source>Löschen</source>
-        <translation>Delete</translation>
-    </message>
-    <message>
-        <source>Alles auswählen</source>
-        <translation>Select All</translation>
-    </message>
-    <message>
-        <source>Fenster</source>
-        <translation>Window</translation>
-    </message>
-    <message>
-        <source>Minimieren</source>
-        <translation>Minimize</translation>
-    </message>
-    <message>
-        <source>Alle nach vorne bringen</source>
-        <translation>Bring All to Front</translation>
     </message>
     <message>
         <source>Updater nicht konfiguriert</source>
@@ -5248,11 +5255,11 @@ Menu key as the default.</translation>
     <name>TextModuleEditor</name>
     <message>
         <source>Der Textbaustein lässt sich so nicht speichern.</source>
-        <translation>The snippet can&apos;t be saved like this.</translation>
+        <translation>The text block can&apos;t be saved like this.</translation>
     </message>
     <message>
         <source>Diesen Namen trägt schon ein anderer Textbaustein.</source>
-        <translation>Another snippet already has this name.</translation>
+        <translation>Another text block already has this name.</translation>
     </message>
     <message>
         <source>Die Bibliothek ist voll.</source>
@@ -5260,15 +5267,15 @@ Menu key as the default.</translation>
     </message>
     <message>
         <source>Textbausteine sind noch nicht geladen.</source>
-        <translation>Snippets haven&apos;t loaded yet.</translation>
+        <translation>Text blocks haven&apos;t loaded yet.</translation>
     </message>
     <message>
         <source>Dieser Textbaustein wurde inzwischen auf einem anderen Gerät geändert.</source>
-        <translation>This snippet has been changed on another device in the meantime.</translation>
+        <translation>This text block has been changed on another device in the meantime.</translation>
     </message>
     <message>
         <source>Dieser Textbaustein stammt aus einer neueren App-Version.</source>
-        <translation>This snippet comes from a newer version of the app.</translation>
+        <translation>This text block comes from a newer version of the app.</translation>
     </message>
     <message>
         <source>Der Name ist zu lang.</source>
@@ -5340,7 +5347,7 @@ Menu key as the default.</translation>
     </message>
     <message>
         <source>Zu viele Felder in einem Textbaustein.</source>
-        <translation>Too many fields in one snippet.</translation>
+        <translation>Too many fields in one text block.</translation>
     </message>
     <message>
         <source>Das Feld „%1“ in Zeile %2 ist nicht geschlossen. Es fehlt „]]“.</source>
@@ -5376,11 +5383,11 @@ Menu key as the default.</translation>
     </message>
     <message>
         <source>Dieser Textbaustein wurde inzwischen gelöscht.</source>
-        <translation>This snippet has been deleted in the meantime.</translation>
+        <translation>This text block has been deleted in the meantime.</translation>
     </message>
     <message>
         <source>Dieser Textbaustein wurde inzwischen auf einem anderen Gerät geändert. „Überschreiben“ ersetzt diese Fassung durch deine.</source>
-        <translation>This snippet has been changed on another device in the meantime. “Overwrite” replaces that version with yours.</translation>
+        <translation>This text block has been changed on another device in the meantime. “Overwrite” replaces that version with yours.</translation>
     </message>
     <message>
         <source>Nicht gespeichert: Die Ablage auf diesem Computer ist nicht beschreibbar.</source>
@@ -5391,7 +5398,7 @@ Menu key as the default.</translation>
     <name>TextModuleEditorPage</name>
     <message>
         <source>Textbausteine</source>
-        <translation>Snippets</translation>
+        <translation>Text Blocks</translation>
     </message>
     <message>
         <source>Name</source>
@@ -5468,11 +5475,11 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     <name>TextModuleLibrary</name>
     <message>
         <source>%1 Textbaustein</source>
-        <translation>%1 snippet</translation>
+        <translation>%1 text block</translation>
     </message>
     <message>
         <source>%1 Textbausteine</source>
-        <translation>%1 snippets</translation>
+        <translation>%1 text blocks</translation>
     </message>
     <message>
         <source>Sag beim Diktieren „%1“ und den Namen. %2 fügt den Text an dieser Stelle ein.</source>
@@ -5516,7 +5523,7 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     </message>
     <message>
         <source>Textbaustein löschen?</source>
-        <translation>Delete snippet?</translation>
+        <translation>Delete text block?</translation>
     </message>
     <message>
         <source>„%1“ wird auf allen deinen Geräten gelöscht.</source>
@@ -5535,11 +5542,11 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     <name>TextModuleLibraryPage</name>
     <message>
         <source>Textbausteine</source>
-        <translation>Snippets</translation>
+        <translation>Text Blocks</translation>
     </message>
     <message>
         <source>Neuer Textbaustein</source>
-        <translation>New Snippet</translation>
+        <translation>New Text Block</translation>
     </message>
     <message>
         <source>Suchen</source>
@@ -5547,11 +5554,11 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     </message>
     <message>
         <source>Noch keine Textbausteine. Ein Baustein ist ein Text, den du oft brauchst, etwa ein Briefschluss oder ein Befundgerüst mit Feldern zum Ausfüllen.</source>
-        <translation>No snippets yet. A snippet is a text you need often, such as a letter closing or a report template with fields to fill in.</translation>
+        <translation>No text blocks yet. A text block is a text you need often, such as a letter closing or a report template with fields to fill in.</translation>
     </message>
     <message>
         <source>Kein Textbaustein passt zur Suche.</source>
-        <translation>No snippet matches the search.</translation>
+        <translation>No text block matches the search.</translation>
     </message>
     <message>
         <source>Zurück</source>
@@ -5573,7 +5580,7 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     <name>TextModuleStarter</name>
     <message>
         <source>Textbaustein nicht eingefügt</source>
-        <translation>Snippet not inserted</translation>
+        <translation>Text block not inserted</translation>
     </message>
     <message>
         <source>Das vorige Diktat war noch nicht eingefügt.</source>
@@ -5581,15 +5588,15 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     </message>
     <message>
         <source>Textbausteine sind gerade nicht verfügbar.</source>
-        <translation>Snippets aren&apos;t available right now.</translation>
+        <translation>Text blocks aren&apos;t available right now.</translation>
     </message>
     <message>
         <source>Der Baustein ist beschädigt.</source>
-        <translation>The snippet is damaged.</translation>
+        <translation>The text block is damaged.</translation>
     </message>
     <message>
         <source>Der Baustein ist zu lang.</source>
-        <translation>The snippet is too long.</translation>
+        <translation>The text block is too long.</translation>
     </message>
     <message>
         <source>Kein Textfeld ist aktiv.</source>
@@ -5604,11 +5611,11 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     <name>TextModuleStore</name>
     <message>
         <source>Der Textbaustein lässt sich so nicht speichern.</source>
-        <translation>The snippet can&apos;t be saved like this.</translation>
+        <translation>The text block can&apos;t be saved like this.</translation>
     </message>
     <message>
         <source>Diesen Namen trägt schon ein anderer Textbaustein.</source>
-        <translation>Another snippet already has this name.</translation>
+        <translation>Another text block already has this name.</translation>
     </message>
     <message>
         <source>Die Bibliothek ist voll.</source>
@@ -5616,11 +5623,11 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     </message>
     <message>
         <source>Textbausteine sind noch nicht geladen.</source>
-        <translation>Snippets haven&apos;t loaded yet.</translation>
+        <translation>Text blocks haven&apos;t loaded yet.</translation>
     </message>
     <message>
         <source>Dieser Textbaustein wurde inzwischen auf einem anderen Gerät geändert.</source>
-        <translation>This snippet has been changed on another device in the meantime.</translation>
+        <translation>This text block has been changed on another device in the meantime.</translation>
     </message>
     <message>
         <source>Nicht gespeichert: Die Ablage auf diesem Computer ist nicht beschreibbar.</source>
@@ -5648,7 +5655,7 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     </message>
     <message>
         <source>Nicht gespeichert: Den Namen trägt schon ein anderer Textbaustein.</source>
-        <translation>Not saved: another snippet already has this name.</translation>
+        <translation>Not saved: another text block already has this name.</translation>
     </message>
     <message>
         <source>Nicht gespeichert: Diese Fassung wurde abgelehnt.</source>
@@ -5656,7 +5663,7 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     </message>
     <message>
         <source>Textbausteine konnten nicht abgeglichen werden.</source>
-        <translation>Snippets couldn&apos;t be synced.</translation>
+        <translation>Text blocks couldn&apos;t be synced.</translation>
     </message>
     <message>
         <source>Änderung lokal gespeichert. Abgleich noch ausstehend.</source>
@@ -5686,6 +5693,10 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     <message>
         <source>Updater nicht konfiguriert</source>
         <translation>Updater not configured</translation>
+    </message>
+    <message>
+        <source>Dieser Build aktualisiert sich nicht selbst.</source>
+        <translation>This build does not update itself.</translation>
     </message>
 </context>
 <context>
@@ -5739,6 +5750,13 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     <message>
         <source>Schreibstil</source>
         <translation>Writing Style</translation>
+    </message>
+</context>
+<context>
+    <name>ZVAddButton</name>
+    <message>
+        <source>Hinzufügen</source>
+        <translation>Add</translation>
     </message>
 </context>
 <context>
@@ -5874,7 +5892,7 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     </message>
     <message>
         <source>fügt den Textbaustein mit diesem Namen ein</source>
-        <translation>inserts the snippet with this name</translation>
+        <translation>inserts the text block with this name</translation>
     </message>
     <message>
         <source>schreibt die Worte als Text</source>
@@ -6343,7 +6361,7 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     </message>
     <message>
         <source>Systemstandard</source>
-        <translation>System Default</translation>
+        <translation>System default</translation>
     </message>
 </context>
 <context>
@@ -6503,11 +6521,11 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     <name>zv::TextModuleEditorModel</name>
     <message>
         <source>Neuer Textbaustein</source>
-        <translation>New Snippet</translation>
+        <translation>New Text Block</translation>
     </message>
     <message>
         <source>Textbaustein</source>
-        <translation>Snippet</translation>
+        <translation>Text Block</translation>
     </message>
     <message>
         <source>Felder erscheinen hier, sobald der Text stimmt.</source>
@@ -6523,7 +6541,7 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     </message>
     <message>
         <source>Textbaustein löschen?</source>
-        <translation>Delete snippet?</translation>
+        <translation>Delete text block?</translation>
     </message>
     <message>
         <source>„%1“ wird auf allen deinen Geräten gelöscht.</source>
@@ -6543,7 +6561,7 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     </message>
     <message>
         <source>Deine Änderungen an diesem Textbaustein gehen verloren.</source>
-        <translation>Your changes to this snippet will be lost.</translation>
+        <translation>Your changes to this text block will be lost.</translation>
     </message>
     <message>
         <source>Verwerfen</source>

@@ -95,6 +95,10 @@ qint64 DictationRecord::durationMillis(double seconds) {
     return static_cast<qint64>(millis);
 }
 
+bool DictationRecord::rawDiffers(const QString& rawText, const QString& finalText) {
+    return !canonicallyEqual(rawText, finalText);
+}
+
 DictationRecord DictationRecord::create(std::optional<QString> id, WallTime createdAt, double durationSeconds,
                                         QString finalText, QString rawText, EnhancementLevel enhancement,
                                         std::optional<QString> moduleSlug, bool multilingualDetected,
@@ -105,7 +109,7 @@ DictationRecord DictationRecord::create(std::optional<QString> id, WallTime crea
     record.durationMS = durationMillis(durationSeconds);
     record.wordCount = zv::wordCount(finalText);
     record.charCount = graphemeCount(finalText);
-    record.rawDiffersFromFinal = !canonicallyEqual(rawText, finalText);
+    record.rawDiffersFromFinal = rawDiffers(rawText, finalText);
     record.finalText = std::move(finalText);
     record.rawText = std::move(rawText);
     record.enhancement = enhancement;

@@ -47,6 +47,9 @@ struct DictationRecord {
                                   std::optional<QString> moduleSlug, bool multilingualDetected,
                                   std::optional<QString> translationTarget);
 
+    // Whether a raw text differs from the text delivered or refined from it: only when the two are
+    // not canonically equivalent.
+    static bool rawDiffers(const QString& rawText, const QString& finalText);
     // Seconds × 1000 truncated; below 1 (and not finite) gives 0, beyond 64 bits the largest value.
     static qint64 durationMillis(double seconds);
 };

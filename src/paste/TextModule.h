@@ -30,6 +30,12 @@ struct UserInputSnapshot {
     quint64 generation = 0;
     bool observing = false;
     bool operator==(const UserInputSnapshot&) const = default;
+    // True only when both were observed and no key press, click or restart of the tap came in
+    // between.
+    bool unchangedSince(const UserInputSnapshot& baseline) const {
+        return baseline.observing && observing && keys == baseline.keys && clicks == baseline.clicks &&
+               generation == baseline.generation;
+    }
 };
 
 // Where the user-input counters are read now.

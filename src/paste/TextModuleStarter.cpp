@@ -13,11 +13,6 @@ QString text(const char* source) {
     return QCoreApplication::translate("TextModuleStarter", source);
 }
 
-bool unchanged(const UserInputSnapshot& baseline, const UserInputSnapshot& now) {
-    return baseline.observing && now.observing && baseline.keys == now.keys &&
-           baseline.clicks == now.clicks && baseline.generation == now.generation;
-}
-
 } // namespace detail_TextModuleStarter
 
 std::shared_ptr<TextModuleStarter> TextModuleStarter::create(const TextModuleRenderer& renderer,
@@ -97,7 +92,7 @@ void TextModuleStarter::perform(const std::shared_ptr<Request>& request) {
         return card(*request, body,
                     QCoreApplication::translate("TextModuleStarter", "Kein Textfeld ist aktiv."));
     const UserInputSnapshot current = input_.inputSnapshot();
-    if (!detail_TextModuleStarter::unchanged(request->inputBaseline, current))
+    if (!current.unchangedSince(request->inputBaseline))
         return card(
             *request, body,
             QCoreApplication::translate("TextModuleStarter", "Die Stelle im Text hat sich geändert."));
@@ -113,9 +108,7 @@ void TextModuleStarter::perform(const std::shared_ptr<Request>& request) {
             return false;
         if (!request->target->check || !request->target->check->holds())
             return false;
-        const UserInputSnapshot fresh = self->input_.inputSnapshot();
-        return fresh.observing && fresh.keys == current.keys && fresh.clicks == current.clicks &&
-               fresh.generation == current.generation;
+        return self->input_.inputSnapshot().unchangedSince(current);
     };
     auto pasteLost = [weakSelf, request, lost, renderedText = *rendered] {
         *lost = true;

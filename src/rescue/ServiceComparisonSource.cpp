@@ -4,17 +4,6 @@
 
 namespace zv {
 
-ServiceComparisonSource::ServiceComparisonSource(std::weak_ptr<ShadowCompareService> comparison)
-    : comparison_(std::move(comparison)) {}
-
-void ServiceComparisonSource::pollComparisonResult(const QString& jobID, const QString& token,
-                                                   std::function<void(PollResult)> done) {
-    if (auto service = comparison_.lock())
-        service->awaitResult(jobID, token, std::move(done));
-    else
-        done(std::unexpected(ShadowCompareService::ShadowError(ShadowCompareService::Transport{})));
-}
-
 void ServiceComparisonSource::fetchComparison(
     const QString& corrID, const QString& token,
     std::function<void(std::vector<ComparisonFetchEntry> entries, bool refused)> done) {

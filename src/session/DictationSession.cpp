@@ -52,8 +52,6 @@ DictationSession::DictationSession(Dependencies dependencies, DictationRecording
         deps_.diagnostics = std::make_shared<SharedSessionDiagnostics>();
     if (!deps_.microphone)
         deps_.microphone = std::make_shared<ProgramFileMicrophone>();
-    if (!deps_.textRules)
-        deps_.textRules = std::make_shared<EngineTextAsIs>();
     recording_ = std::make_shared<DictationRecording::Hold>();
     recording_->closures = recordingClosures_;
     sessionStartedAt_ = uptime();
@@ -399,13 +397,6 @@ QString DictationSession::rawFinalText() const {
     if (epochModeActive_ && epochLedger_)
         return epochLedger_->keptRawText().trimmed();
     return rawFinalAccum_.trimmed();
-}
-
-std::optional<QString> DictationSession::epochLayer1Text() const {
-    if (!epochModeActive_ || !epochLedger_)
-        return std::nullopt;
-    const QString text = epochLedger_->keptL1Text().trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
 void DictationSession::resolveEpochBarrier(qint64 cmdSeq, bool consume) {

@@ -28,6 +28,7 @@
 #include "stream/LiveEpochLedger.h"
 #include "stream/OpusUplinkEncoder.h"
 #include "stream/StreamMessage.h"
+#include "text/TextSeamRules.h"
 
 #include <QObject>
 #include <QString>
@@ -101,8 +102,6 @@ public:
         std::shared_ptr<const OpusCodecSource> opusCodecs = std::make_shared<LibopusCodecSource>();
         // What blocks the microphone and its settings; only a replaced program file when none.
         std::shared_ptr<SessionMicrophone> microphone;
-        // The engine's punctuation marks; its text as it comes when none.
-        std::shared_ptr<SessionTextRules> textRules;
         // The shared diagnostic log when none.
         std::shared_ptr<SessionDiagnostics> diagnostics;
     };
@@ -239,7 +238,6 @@ public:
     bool streamDetached() const { return streamDetached_; }
     LevelMeter& levelMeter() { return levelMeter_; }
     QString rawFinalText() const;
-    std::optional<QString> epochLayer1Text() const;
     std::optional<CaptureTimings> captureTimings() const;
     std::optional<LiveEndAnchors> makeLiveEndAnchors() const;
     bool canRescue(RescueStage stage) const;
@@ -634,7 +632,9 @@ private:
     bool translationActive_ = false;
     std::optional<QString> translationTargetLanguage_;
     bool keepEngineMarks_ = false;
-    std::optional<QStringList> autoPunctuationStripWords_;
+    // The continuation words of the dictation's language when its punctuation is removed (the
+    // table's own set, which lives as long as the program), else none.
+    const TextSeamRules::WordSet* autoPunctuationStripWords_ = nullptr;
     Duration sessionStartedAt_{0};
 };
 

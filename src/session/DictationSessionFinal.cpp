@@ -3,8 +3,7 @@
 #include "audio/CaptureEngine.h"
 #include "audio/DictationRecorder.h"
 #include "stream/StreamingClient.h"
-
-#include <QRegularExpression>
+#include "text/STTMarkStripper.h"
 
 namespace zv {
 
@@ -22,15 +21,7 @@ QString trimBlanks(const QString& s) {
 } // namespace detail_DictationSessionFinal
 
 QString DictationSession::cleanEngineText(const QString& text) const {
-    const SessionTextRules& rules = *deps_.textRules;
-    if (autoPunctuationStripWords_) {
-        const QString base = keepEngineMarks_ ? text : rules.cleanDashes(text);
-        return rules.stripMarks(base, *autoPunctuationStripWords_);
-    }
-    if (keepEngineMarks_ || text.isEmpty())
-        return text;
-    static const QRegularExpression blanks(QStringLiteral("[ \\t]{2,}"));
-    return rules.cleanDashes(text).replace(blanks, QStringLiteral(" "));
+    return STTMarkStripper::cleanRecognised(text, autoPunctuationStripWords_, keepEngineMarks_);
 }
 
 QString DictationSession::currentSalvageText() const {

@@ -86,10 +86,9 @@ void DictationSession::start(StartRequest request) {
     epochAssistantSuffixStart_.reset();
 
     keepEngineMarks_ = config.keepEngineMarks.value_or(false);
-    if (config.punctuationMode == QLatin1String("removeAll"))
-        autoPunctuationStripWords_ = deps_.textRules->continuationWords(config.language.main);
-    else
-        autoPunctuationStripWords_.reset();
+    autoPunctuationStripWords_ = config.punctuationMode == QLatin1String("removeAll")
+                                     ? &TextSeamRules::continuationWords(config.language.main)
+                                     : nullptr;
 
     diagActive_ = false;
     diagClientRef_.reset();

@@ -35,13 +35,6 @@ QString policyWord(ActivationPolicy policy) {
     return QStringLiteral("unbekannt");
 }
 
-// The command names of the desktop's notification processes: a reopen they send is the click on a
-// notification, which has its own handling.
-bool isNotificationProcess(const QString& name) {
-    return name == QLatin1String("usernoted") || name == QLatin1String("usernotification") ||
-           name == QLatin1String("NotificationCent");
-}
-
 } // namespace detail_AppDelegate
 
 AppDelegate::AppDelegate(Dependencies deps, Peers peers)
@@ -130,6 +123,11 @@ void AppDelegate::handleAuthCleared(const QVariantMap& userInfo) {
 }
 
 void AppDelegate::handleShowMainWindowRequest() {
+    // A later start of the program is this desktop's reopen. Which launcher started it is not
+    // known; the window comes to the front even when it is open, since nothing else raises it here.
+    log(QStringLiteral("reopen"),
+        {{QStringLiteral("sender"), QStringLiteral("nil")},
+         {QStringLiteral("sichtbar"), windowVisible_ ? QStringLiteral("1") : QStringLiteral("0")}});
     if (!launchGateActive_)
         showMainWindow();
 }
@@ -154,20 +152,6 @@ void AppDelegate::reopenOwnBundle() {
         return;
     lastSyntheticReopen_ = now;
     program().openOwnBundle();
-}
-
-bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const std::optional<QString>& sender) {
-    using namespace detail_AppDelegate;
-    if (sender && isNotificationProcess(*sender)) {
-        log(QStringLiteral("reopen_suppressed"), {{QStringLiteral("sender"), *sender}});
-        return false;
-    }
-    log(QStringLiteral("reopen"),
-        {{QStringLiteral("sender"), sender.value_or(QStringLiteral("nil"))},
-         {QStringLiteral("sichtbar"), hasVisibleWindows ? QStringLiteral("1") : QStringLiteral("0")}});
-    if (!hasVisibleWindows && !launchGateActive_)
-        showMainWindow();
-    return true;
 }
 
 QSize AppDelegate::menuBarIconSize(QSize asset) {

@@ -92,9 +92,6 @@ public:
     void willFinishLaunching();
     void finishLaunching();
     void didBecomeActive();
-    // The user started the program again (or clicked its launcher); `sender` is the command name
-    // of the process that asked, when known. True when handled.
-    bool shouldHandleReopen(bool hasVisibleWindows, const std::optional<QString>& sender);
     // True: terminate now; false: cancel.
     bool shouldTerminate();
     bool shouldTerminateAfterLastWindowClosed() const;

@@ -80,11 +80,8 @@ void FrontApplication::restoreWokenApps() {
 }
 
 UserInputSnapshot userInputNow() {
-    UserInputObserver* observer = UserInputObserver::shared();
-    if (!observer)
-        return UserInputSnapshot{};
-    const UserInputObserver::Snapshot s = observer->snapshot();
-    return UserInputSnapshot{s.keys, s.clicks, s.generation, s.observing};
+    const UserInputObserver* observer = UserInputObserver::shared();
+    return observer ? observer->snapshot() : UserInputSnapshot{};
 }
 
 std::optional<UserInputSnapshot> FrontApplication::inputSnapshot() const {

@@ -327,6 +327,8 @@ void AppMainMenuCommands::handleCheckResult(const AppMenuCheckResult& result) {
 }
 
 void buildStandardMainMenus(MainMenuBar& bar) {
+    // The standard menus' texts have a context of their own: a word such as "Wiederholen" reads
+    // differently in a menu ("Redo") than on a button ("Retry").
     auto menuOf = [](const QString& title) {
         auto item = std::make_shared<MainMenuItem>();
         item->title = title;
@@ -342,23 +344,26 @@ void buildStandardMainMenus(MainMenuBar& bar) {
         return item;
     };
     MainMenuItemPtr app = menuOf(QStringLiteral("ZelvanVoice"));
-    MainMenuItemPtr edit = menuOf(QObject::tr("Bearbeiten"));
+    MainMenuItemPtr edit = menuOf(QCoreApplication::translate("MainMenu", "Bearbeiten"));
     // The standard editing commands; they act on the focused text item of the window.
     for (auto [title, name, key, modifiers] :
-         {std::tuple{QObject::tr("Widerrufen"), "undo:", "z", int(Command)},
-          std::tuple{QObject::tr("Wiederholen"), "redo:", "z", Shift | Command},
-          std::tuple{QObject::tr("Ausschneiden"), "cut:", "x", int(Command)},
-          std::tuple{QObject::tr("Kopieren"), "copy:", "c", int(Command)},
-          std::tuple{QObject::tr("Einsetzen"), "paste:", "v", int(Command)},
-          std::tuple{QObject::tr("Löschen"), "delete:", "", 0},
-          std::tuple{QObject::tr("Alles auswählen"), "selectAll:", "a", int(Command)}})
+         {std::tuple{QCoreApplication::translate("MainMenu", "Widerrufen"), "undo:", "z", int(Command)},
+          std::tuple{QCoreApplication::translate("MainMenu", "Wiederholen"), "redo:", "z", Shift | Command},
+          std::tuple{QCoreApplication::translate("MainMenu", "Ausschneiden"), "cut:", "x", int(Command)},
+          std::tuple{QCoreApplication::translate("MainMenu", "Kopieren"), "copy:", "c", int(Command)},
+          std::tuple{QCoreApplication::translate("MainMenu", "Einsetzen"), "paste:", "v", int(Command)},
+          std::tuple{QCoreApplication::translate("MainMenu", "Löschen"), "delete:", "", 0},
+          std::tuple{QCoreApplication::translate("MainMenu", "Alles auswählen"), "selectAll:", "a",
+                     int(Command)}})
         edit->submenu->items.push_back(
             action(title, QString::fromLatin1(name), QString::fromLatin1(key), modifiers));
-    MainMenuItemPtr window = menuOf(QObject::tr("Fenster"));
-    window->submenu->items.push_back(action(QObject::tr("Minimieren"), QStringLiteral("performMiniaturize:"),
-                                            QStringLiteral("m"), Command));
+    MainMenuItemPtr window = menuOf(QCoreApplication::translate("MainMenu", "Fenster"));
+    window->submenu->items.push_back(action(QCoreApplication::translate("MainMenu", "Minimieren"),
+                                            QStringLiteral("performMiniaturize:"), QStringLiteral("m"),
+                                            Command));
     window->submenu->items.push_back(
-        action(QObject::tr("Alle nach vorne bringen"), QStringLiteral("arrangeInFront:"), {}, 0));
+        action(QCoreApplication::translate("MainMenu", "Alle nach vorne bringen"),
+               QStringLiteral("arrangeInFront:"), {}, 0));
     bar.menu->items = {app, edit, window};
     bar.windowMenu = window->submenu;
 }

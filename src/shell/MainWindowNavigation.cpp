@@ -17,11 +17,6 @@ void MainWindowNavigation::showMainWindow() {
         delegate_->showMainWindow();
 }
 
-void MainWindowNavigation::showLogin() {
-    if (wired_)
-        showMainWindow();
-}
-
 void MainWindowNavigation::showAccount() {
     if (!wired_)
         return;

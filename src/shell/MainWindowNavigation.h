@@ -18,7 +18,6 @@ public:
     void wire(QPointer<AppRouter> router, QPointer<AppDelegate> delegate);
     void wireDevices(QPointer<DictationDeviceController> devices) { devices_ = std::move(devices); }
 
-    void showLogin() override;
     void showAccount() override;
     void showHistory() override;
     void showTranslation() override;

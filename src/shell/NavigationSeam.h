@@ -9,7 +9,6 @@ namespace zv {
 class NavigationSeam {
 public:
     virtual ~NavigationSeam() = default;
-    virtual void showLogin() = 0;
     virtual void showAccount() = 0;
     virtual void showHistory() = 0;
     virtual void showTranslation() = 0;

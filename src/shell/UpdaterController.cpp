@@ -23,7 +23,10 @@ Duration continuousNow() {
 }
 } // namespace detail_UpdaterController
 
-QString UpdaterController::notConfigured() {
+QString UpdaterController::notConfigured() const {
+    // A build made without an update feed is meant not to update itself: it says so.
+    if (config_.feed.isEmpty())
+        return QCoreApplication::translate("UpdaterController", "Dieser Build aktualisiert sich nicht selbst.");
     return QCoreApplication::translate("UpdaterController", "Updater nicht konfiguriert");
 }
 

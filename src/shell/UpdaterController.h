@@ -169,7 +169,8 @@ private:
     void handleUpdaterError(const QString& message);
     void handleDismiss();
 
-    static QString notConfigured();
+    // Why no updater runs, for the user: the build has no update feed, or the updater did not start.
+    QString notConfigured() const;
 
     SoftwareUpdater& machinery_;
     const UpdateSafetyGates& gates_;

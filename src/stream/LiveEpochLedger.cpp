@@ -130,14 +130,6 @@ QString LiveEpochLedger::keptRawText() const {
     return joinTexts(pieces);
 }
 
-QString LiveEpochLedger::keptL1Text() const {
-    QStringList pieces;
-    for (const Entry& entry : entries_)
-        if (entry.state == SegmentState::Keep)
-            pieces.append(entry.l1);
-    return joinTexts(pieces);
-}
-
 QString LiveEpochLedger::joinTexts(const QStringList& pieces) {
     QString result;
     for (const QString& piece : pieces) {

@@ -50,7 +50,6 @@ public:
     // User-perceived characters of raw text not yet confirmed (open, kept or barrier pieces).
     qsizetype pendingCount() const;
     QString keptRawText() const;
-    QString keptL1Text() const;
 
     // Joins pieces with one space where words meet, none before attaching punctuation or
     // after opening punctuation.

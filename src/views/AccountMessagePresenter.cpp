@@ -314,6 +314,19 @@ void AccountMessagePresenter::continuePresentation(quint64 run, PresentedMessage
     }
     if (!runStillValid(run, candidate))
         return;
+    // A message laid over the window while a button is held takes the click in progress from the
+    // content under it (the click that brought the window back, say): it waits for the release.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        pending_ = Scheduler::current().after(
+            MainQueue::instance(), kInsertionPoll,
+            [self = QPointer(this), run, candidate] {
+                if (!self || !self->runStillValid(run, candidate))
+                    return;
+                self->continuePresentation(run, candidate);
+            },
+            TimeBase::Continuous);
+        return;
+    }
     if (!candidate.moduleSlug.isEmpty())
         openModuleSetup_ = candidate;
     setPresentedID(candidate.id);

@@ -89,6 +89,7 @@ public:
     AccountMessagePresenter(Inputs inputs, ExternalOpener& opener, ModuleSetupHost& setup);
     ~AccountMessagePresenter() override;
 
+    // How often a waiting presentation looks again: a delivery in progress, a button held.
     static constexpr auto kInsertionPoll = std::chrono::milliseconds(200);
 
     // What the window observer reports: key window of the active application, visible, not

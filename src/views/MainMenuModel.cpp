@@ -2,6 +2,7 @@
 
 #include "foundation/MainQueue.h"
 #include "shell/MainMenu.h"
+#include "views/ApplicationWindows.h"
 
 #include <QHash>
 #include <QQmlEngine>
@@ -45,8 +46,7 @@ bool performStandard(const QString& action, QQuickWindow* window, QQuickItem* fo
         return true;
     }
     if (action == QLatin1String("arrangeInFront:")) {
-        window->raise();
-        window->requestActivate();
+        bringApplicationWindowsToFront(window);
         return true;
     }
     static const QHash<QString, const char*> editing{
@@ -56,7 +56,9 @@ bool performStandard(const QString& action, QQuickWindow* window, QQuickItem* fo
     const auto method = editing.constFind(action);
     if (!focus)
         focus = window->activeFocusItem();
-    if (method == editing.constEnd() || !focus)
+    // Only an item that edits text takes them (a text field, an editor).
+    if (method == editing.constEnd() || !focus ||
+        focus->metaObject()->indexOfMethod(QByteArray(*method) + "()") < 0)
         return false;
     return QMetaObject::invokeMethod(focus, *method);
 }
@@ -204,6 +206,12 @@ bool MainMenuModel::trigger(int menu, int item, QQuickWindow* window, QQuickItem
         chosen->command->perform();
         return true;
     }
+    // The editing commands act on the item with the focus; while the window's bar or one of its
+    // menus holds it, on the item that had it before.
+    if (!focus)
+        for (const Served& served : served_)
+            if (served.window == window && served.bar)
+                focus = served.bar->editTarget();
     return detail_MainMenuModel::performStandard(chosen->action, window, focus);
 }
 

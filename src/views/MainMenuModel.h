@@ -38,8 +38,9 @@ public:
     // The items of the menu at that place of `menus`; none when there is no such menu.
     Q_INVOKABLE QVariantList items(int menu) const;
     // Runs the item at that place of `menus`; `window` is the window the menu belongs to, where the
-    // standard window actions apply, and the edit actions act on `focus` (none: the window's focus
-    // item; an open menu holds the focus itself). False when there is no such item or it does nothing.
+    // standard window actions apply, and the edit actions act on `focus` (none: the item with the
+    // window's focus, or while the bar the window is served or one of its menus holds the focus,
+    // the item that had it before). False when there is no such item or it does nothing.
     Q_INVOKABLE bool trigger(int menu, int item, QQuickWindow* window, QQuickItem* focus = nullptr);
     // Shows the menus in `window` from now on: `bar` names them, and the window gets their key
     // equivalents as shortcuts (installShortcuts). After a change of the menus the bar names the

@@ -68,31 +68,6 @@ ApplicationWindow {
     readonly property bool darkAppearance: ZVEnv.dark
     // Whether the bar has the dark appearance's colours.
     property bool menuBarTinted: false
-    // The item that had the keyboard focus before a menu of the bar took it: the editing commands
-    // chosen in a menu act on it.
-    property Item editFocus: null
-
-    function menuIsOpen(): bool {
-        for (let m = 0; m < appMenuBar.count; ++m) {
-            const menu = appMenuBar.menuAt(m) as T.Menu;
-            if (menu && menu.visible)
-                return true;
-        }
-        return false;
-    }
-
-    // A menu about to open takes the focus; what had it before, outside the bar's menus, is kept.
-    function rememberEditFocus() {
-        if (!window.menuIsOpen())
-            window.editFocus = window.activeFocusItem;
-    }
-
-    // A closed menu gives the focus back to the item that had it before the bar took it.
-    function restoreEditFocus() {
-        if (window.editFocus && !window.menuIsOpen())
-            window.editFocus.forceActiveFocus();
-    }
-
     // The bar keeps the style's light colours; in the dark appearance it takes the window's dark
     // ones, as its menus do, and hands them on to what its menus hold (their separators). A bar
     // that was never tinted has nothing to give back.
@@ -208,7 +183,7 @@ ApplicationWindow {
                     const action = barMenu.actionComponent.createObject(barMenu, {
                         "text": items[i].title
                     });
-                    action.triggered.connect(() => window.mainMenu.trigger(index, i, window, window.editFocus));
+                    action.triggered.connect(() => window.mainMenu.trigger(index, i, window));
                     barMenu.addAction(action);
                 }
             }
@@ -224,12 +199,14 @@ ApplicationWindow {
             closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
             delegate: MenuItem {
             }
+            // The bar gives the focus back to what had it before as the menu closes.
             onAboutToShow: {
-                window.rememberEditFocus();
                 barMenu.furnish();
                 barMenu.populate();
             }
-            onClosed: window.restoreEditFocus()
+            // Its list places the items it was just given at once, not with the next frame: a click
+            // that comes before that frame (a slow renderer's first) lands on its item.
+            onOpened: (barMenu.contentItem as ListView).forceLayout()
         }
     }
     // qmllint enable unqualified
@@ -247,176 +224,206 @@ ApplicationWindow {
         menu: menuComponent
     }
 
-    ZVNeutralWindowField {
-        anchors.fill: parent
-    }
-
-    Sidebar {
-        id: sidebar
-
-        objectName: "sidebar"
-        visible: window.showsMainWindow
-        opacity: window.contentFade
-        width: 232
-        height: parent.height
-        model: window.model
-    }
-
+    // The window's ground, the sidebar and the pages. Under a message or a module's setup card they
+    // take no input and stand blurred behind it, out of reach of the keyboard and of assistive
+    // technology.
     Item {
-        id: pageColumn
+        id: windowContent
 
-        objectName: "pageColumn"
-        visible: window.showsMainWindow
-        opacity: window.contentFade
-        // Under a message the pages take no input and are hidden from accessibility.
+        objectName: "windowContent"
+        anchors.fill: parent
         enabled: !window.messages.shown
-        Accessible.ignored: window.messages.shown
-        x: 232
-        // From the window's width, which the content item takes: the content item gets its size
-        // only when the window lays itself out, after its children are made, and the shown page
-        // would be made at no width and laid out again. The loader makes the page at this width:
-        // the item's own width takes it only after the loader has made the page.
-        readonly property real columnWidth: Math.max(0, window.width - 232)
+        visible: !contentBlur.covering
 
-        width: pageColumn.columnWidth
-        height: parent.height
-
-        // The accessibility notice above the page, made only while it shows.
-        Loader {
-            id: accessibilityNotice
-
-            active: window.model.needsAccessibility
-            x: 48
-            y: window.model.noticeTopInset
-            width: Math.max(0, pageColumn.width - 48 - 56)
-
-            // qmllint disable unqualified
-            sourceComponent: ZVNotice {
-                objectName: "accessibilityNotice"
-                tone: ZVNotice.Warning
-                text: window.model.accessibilityMessage
-                actionLabel: qsTr("Einstellungen öffnen")
-                hasAction: true
-                onActionClicked: window.model.openAccessibilitySettings()
-            }
-            // qmllint enable unqualified
+        // The root view's ground: the plain window colour in the light appearance, the warm field
+        // in the dark one.
+        ZVWindowField {
+            objectName: "windowField"
+            anchors.fill: parent
+            usesWarmLight: false
         }
 
-        // The selected page, built afresh whenever the selection changes. Pages load by their
-        // file, so opening the window compiles and builds the shown page only.
-        Loader {
-            id: pageLoader
+        Sidebar {
+            id: sidebar
 
-            readonly property string page: window.model.page
-            // The file of the page of a destination and what it is made with, asked for only as
-            // the page is built.
-            function entry(page: string) {
-                switch (page) {
-                case "start":
-                    return ["start/StartPage.qml", {
-                            "model": window.start,
-                            "hero": window.hero,
-                            "banner": window.announcementBanner,
-                            "shortcuts": window.shortcuts
-                        }];
-                case "schreibstil":
-                    return ["main/WritingStylePage.qml", {
-                            "model": window.writingStyle,
-                            "marks": window.marks
-                        }];
-                case "veredelung":
-                    return ["main/EnhancementPage.qml", {
-                            "model": window.enhancement,
-                            "marks": window.marks
-                        }];
-                case "woerterbuch":
-                    return ["main/DictionaryPage.qml", {
-                            "model": window.dictionary,
-                            "marks": window.marks
-                        }];
-                case "diktatmodus":
-                    return ["main/DictationModePage.qml", {
-                            "model": window.dictationMode,
-                            "previews": window.stagePreviews,
-                            "marks": window.marks
-                        }];
-                case "ersetzungen":
-                    return ["main/ReplacementsPage.qml", {
-                            "model": window.replacements
-                        }];
-                case "textbausteine":
-                    return ["textmodules/TextModuleLibraryPage.qml", {
-                            "model": window.textModules,
-                            "editor": window.textModuleEditor
-                        }];
-                case "konto":
-                    return ["main/AccountPage.qml", {
-                            "model": window.account
-                        }];
-                case "uebersetzung":
-                    return ["main/LiveTranslationPage.qml", {
-                            "model": window.translation,
-                            "marks": window.marks
-                        }];
+            objectName: "sidebar"
+            visible: window.showsMainWindow
+            opacity: window.contentFade
+            width: 232
+            height: parent.height
+            model: window.model
+        }
+
+        Item {
+            id: pageColumn
+
+            objectName: "pageColumn"
+            visible: window.showsMainWindow
+            opacity: window.contentFade
+            x: 232
+            // From the window's width, which the content item takes: the content item gets its size
+            // only when the window lays itself out, after its children are made, and the shown page
+            // would be made at no width and laid out again. The loader makes the page at this width:
+            // the item's own width takes it only after the loader has made the page.
+            readonly property real columnWidth: Math.max(0, window.width - 232)
+
+            width: pageColumn.columnWidth
+            height: parent.height
+
+            // The accessibility notice above the page, made only while it shows.
+            Loader {
+                id: accessibilityNotice
+
+                active: window.model.needsAccessibility
+                x: 48
+                y: window.model.noticeTopInset
+                width: Math.max(0, pageColumn.width - 48 - 56)
+
+                // qmllint disable unqualified
+                sourceComponent: ZVNotice {
+                    objectName: "accessibilityNotice"
+                    tone: ZVNotice.Warning
+                    text: window.model.accessibilityMessage
+                    actionLabel: qsTr("Einstellungen öffnen")
+                    hasAction: true
+                    onActionClicked: window.model.openAccessibilitySettings()
                 }
-                return null;
-            }
-            // The pages with the window's standard margins around their content.
-            function padded(page: string): bool {
-                return page === "schreibstil" || page === "veredelung" || page === "konto" || page === "uebersetzung";
+                // qmllint enable unqualified
             }
 
-            // The page the loader shows; a page is built again only when another one was chosen.
-            property string loadedPage
-            // The first page is built once the window's items are made: the selection is set while
-            // their bindings are still being set up, and a page built then would be made at no size
-            // and laid out again.
-            property bool windowMade: false
+            // The selected page, built afresh whenever the selection changes. Pages load by their
+            // file, so opening the window compiles and builds the shown page only.
+            Loader {
+                id: pageLoader
 
-            function load() {
-                if (pageLoader.loadedPage === pageLoader.page)
-                    return;
-                pageLoader.loadedPage = pageLoader.page;
-                const entry = pageLoader.entry(pageLoader.page);
-                if (!entry) {
-                    pageLoader.source = "";
-                    return;
+                readonly property string page: window.model.page
+                // The file of the page of a destination and what it is made with, asked for only as
+                // the page is built.
+                function entry(page: string) {
+                    switch (page) {
+                    case "start":
+                        return ["start/StartPage.qml", {
+                                "model": window.start,
+                                "hero": window.hero,
+                                "banner": window.announcementBanner,
+                                "shortcuts": window.shortcuts
+                            }];
+                    case "schreibstil":
+                        return ["main/WritingStylePage.qml", {
+                                "model": window.writingStyle,
+                                "marks": window.marks
+                            }];
+                    case "veredelung":
+                        return ["main/EnhancementPage.qml", {
+                                "model": window.enhancement,
+                                "marks": window.marks
+                            }];
+                    case "woerterbuch":
+                        return ["main/DictionaryPage.qml", {
+                                "model": window.dictionary,
+                                "marks": window.marks
+                            }];
+                    case "diktatmodus":
+                        return ["main/DictationModePage.qml", {
+                                "model": window.dictationMode,
+                                "previews": window.stagePreviews,
+                                "marks": window.marks
+                            }];
+                    case "ersetzungen":
+                        return ["main/ReplacementsPage.qml", {
+                                "model": window.replacements
+                            }];
+                    case "textbausteine":
+                        return ["textmodules/TextModuleLibraryPage.qml", {
+                                "model": window.textModules,
+                                "editor": window.textModuleEditor
+                            }];
+                    case "konto":
+                        return ["main/AccountPage.qml", {
+                                "model": window.account
+                            }];
+                    case "uebersetzung":
+                        return ["main/LiveTranslationPage.qml", {
+                                "model": window.translation,
+                                "marks": window.marks
+                            }];
+                    }
+                    return null;
                 }
-                // Made at the size the loader gives it, so it is laid out once.
-                const properties = Object.assign({
-                    "objectName": "page-" + pageLoader.page,
-                    "width": pageColumn.columnWidth,
-                    "height": pageLoader.height,
-                    "topPadding": window.model.pageTopInset
-                }, entry[1]);
-                if (pageLoader.padded(pageLoader.page))
-                    Object.assign(properties, {
-                        "leftPadding": 48,
-                        "rightPadding": 56,
-                        "bottomPadding": 32
-                    });
-                pageLoader.setSource(entry[0], properties);
-            }
+                // The pages with the window's standard margins around their content.
+                function padded(page: string): bool {
+                    return page === "schreibstil" || page === "veredelung" || page === "konto" || page === "uebersetzung";
+                }
 
-            objectName: "pageLoader"
-            y: accessibilityNotice.item ? accessibilityNotice.y + accessibilityNotice.height : 0
-            width: pageColumn.width
-            height: pageColumn.height - y
-            onPageChanged: {
-                if (!pageLoader.windowMade)
-                    return;
-                // Leaving the library's page drops an open editor with its draft.
-                if (pageLoader.page !== "textbausteine")
-                    window.textModuleEditor.close();
-                pageLoader.load();
+                // The page the loader shows; a page is built again only when another one was chosen.
+                property string loadedPage
+                // The first page is built once the window's items are made: the selection is set while
+                // their bindings are still being set up, and a page built then would be made at no size
+                // and laid out again.
+                property bool windowMade: false
+
+                function load() {
+                    if (pageLoader.loadedPage === pageLoader.page)
+                        return;
+                    pageLoader.loadedPage = pageLoader.page;
+                    const entry = pageLoader.entry(pageLoader.page);
+                    if (!entry) {
+                        pageLoader.source = "";
+                        return;
+                    }
+                    // Made at the size the loader gives it, so it is laid out once.
+                    const properties = Object.assign({
+                        "objectName": "page-" + pageLoader.page,
+                        "width": pageColumn.columnWidth,
+                        "height": pageLoader.height,
+                        "topPadding": window.model.pageTopInset
+                    }, entry[1]);
+                    if (pageLoader.padded(pageLoader.page))
+                        Object.assign(properties, {
+                            "leftPadding": 48,
+                            "rightPadding": 56,
+                            "bottomPadding": 32
+                        });
+                    pageLoader.setSource(entry[0], properties);
+                }
+
+                objectName: "pageLoader"
+                y: accessibilityNotice.item ? accessibilityNotice.y + accessibilityNotice.height : 0
+                width: pageColumn.width
+                height: pageColumn.height - y
+                onPageChanged: {
+                    if (!pageLoader.windowMade)
+                        return;
+                    // Leaving the library's page drops an open editor with its draft.
+                    if (pageLoader.page !== "textbausteine")
+                        window.textModuleEditor.close();
+                    pageLoader.load();
+                }
+                Component.onCompleted: {
+                    pageLoader.windowMade = true;
+                    pageLoader.load();
+                }
+                onLoaded: {
+                    pageLoader.item.topPadding = Qt.binding(() => window.model.pageTopInset);
+                    contentBlur.refresh();
+                }
             }
-            Component.onCompleted: {
-                pageLoader.windowMade = true;
-                pageLoader.load();
-            }
-            onLoaded: pageLoader.item.topPadding = Qt.binding(() => window.model.pageTopInset)
         }
     }
+
+    ZVContentBlur {
+        id: contentBlur
+
+        objectName: "contentBlur"
+        anchors.fill: parent
+        source: windowContent
+        radius: 7
+        active: window.messages.shown && window.showsMainWindow
+    }
+
+    // A card can come while the content still fades in or its page is being made: the blurred
+    // picture follows.
+    onContentFadeChanged: contentBlur.refresh()
 
     // What is laid over the sidebar and the pages — the sign-in, the first run, the empty window
     // before the launch-time update check ends, the settings layer, the cards and sheets, the
@@ -465,7 +472,9 @@ ApplicationWindow {
                 id: settingsLayer
 
                 objectName: "settingsLayer"
-                visible: window.showsMainWindow
+                // Under a message it is part of the window's content: blurred and out of reach.
+                visible: window.showsMainWindow && !settingsBlur.covering
+                enabled: !window.messages.shown
                 property int openCount: window.model.settingsOpenCount
 
                 anchors.fill: parent
@@ -493,6 +502,16 @@ ApplicationWindow {
                         settingsLayer.active = Qt.binding(() => window.model.settingsOpen);
                     }
                 }
+            }
+
+            ZVContentBlur {
+                id: settingsBlur
+
+                objectName: "settingsBlur"
+                anchors.fill: parent
+                source: settingsLayer.item as Item
+                radius: 7
+                active: window.messages.shown && window.showsMainWindow && settingsLayer.status === Loader.Ready
             }
 
             // The setup card of a content module, over a dimmed window that swallows clicks beside it;

@@ -5,6 +5,7 @@
 // (ModeStagePreviews, owned by the application object and shared by every card on screen).
 
 #include "audio/DictationRecorderFiles.h"
+#include "components/Saturation.h"
 #include "foundation/Cancellable.h"
 #include "views/livepill/LivePillViewModel.h"
 #include "views/recorder/RecorderViewModel.h"
@@ -36,8 +37,6 @@ struct ZVModeStagePalette {
 };
 
 ZVModeStagePalette modeStagePalette(ModeStageMode mode, bool dark);
-// `color` with its saturation scaled by `saturation` (1 = unchanged, 0 = grey of equal luma).
-QColor saturated(const QColor& color, double saturation);
 
 class ModeStageField : public QQuickPaintedItem {
     Q_OBJECT

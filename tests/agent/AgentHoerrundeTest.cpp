@@ -419,6 +419,26 @@ TEST_F(Hoerrunde, ItemRemovedWhileReadingOrListening) {
     }
 }
 
+// The question is answered on its card (a choice clicked) while the end of its reading still
+// plays: the round does not start listening for an answer that has been given.
+TEST_F(Hoerrunde, AQuestionAnsweredWhileItsReadingStillPlaysIsNotListenedFor) {
+    struct Welt : Rundenwelt {
+        std::vector<Job> spaeter;
+        void nachAusgabe(Job aktion) override { spaeter.push_back(std::move(aktion)); }
+    } w;
+    const QUuid id = w.frage(QStringLiteral("Welche Variante?"));
+    w.runde->einreihen(id);
+    w.sprichZuEnde();
+    ASSERT_EQ(w.spaeter.size(), 1u) << "waits for the output to end";
+    ASSERT_TRUE(w.store.markiereBeantwortet(id, AgentRequestState::answered));
+    w.spaeter.front()();
+    test::scheduler().settle();
+    EXPECT_EQ(w.aufnahmen, 0);
+    EXPECT_EQ(w.art(), ZustandsArt::ruhe);
+    EXPECT_EQ(w.abschluesse, QList<QUuid>{id});
+    EXPECT_TRUE(w.uebergaben.isEmpty());
+}
+
 TEST_F(Hoerrunde, OutsideRequestsAndPause) {
     {
         // The panel sends the current draft while listening.

@@ -3,11 +3,19 @@
 // following the inbox row by row (against a list built afresh from the same inbox).
 
 #include "views/agentpanel/AgentKartenAktionen.h"
+#include "agent/AgentHoerrunde.h"
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLoopManager.h"
+#include "agent/AgentSprache.h"
+#include "agent/AgentVorleser.h"
+#include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
+#include "platform/audio/sim/SimStreamPlayback.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
+#include "platform/speech/sim/SimSpeechSynthesizer.h"
+#include "stores/SettingsKeys.h"
 #include "support/AgentLoopFakes.h"
+#include "support/FesteAgentSprache.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
@@ -173,6 +181,109 @@ TEST_F(AgentKartenAktionenTest, CopyPressedWhileRecordingHappensOnceAtTheEndAndO
         EXPECT_EQ(panel->kopiertFuer().has_value(), c.kopiert.has_value());
         panel->editorSchliessen();
     }
+}
+
+// A send booked while the answer is dictated goes out when the capture ends, whatever became of
+// the request meanwhile: a question that timed out takes it no more, and with the panel hidden
+// the draft is handed over for later, as after any failed send.
+TEST_F(AgentKartenAktionenTest, ASendBookedForARequestThatClosedMeanwhileHandsTheDraftOver) {
+    const AgentInboxItem frage =
+        hinzufuegen(AgentEventKind::question, AgentRequestState::open, AgentReplyCapability::syncTool);
+    aktionen->antwortBeginnen(frage.id);
+    aufnahme->sprechen(QStringLiteral("Nimm SQLite"));
+    aktionen->antwortAktion(frage.id, AktionNachAufnahme::Art::senden);
+    ASSERT_TRUE(panel->aktionNachAufnahme().has_value());
+    ASSERT_TRUE(manager->store().markiereBeantwortet(frage.id, AgentRequestState::timedOut));
+    panel->setSichtbar(false);
+
+    aufnahme->beenden();
+    scheduler().settle();
+    EXPECT_FALSE(panel->aktionNachAufnahme().has_value());
+    EXPECT_EQ(manager->entwurfUebergaben(), QList<QUuid>{frage.id});
+    EXPECT_EQ(manager->store().element(frage.id)->antwortEntwurf, QStringLiteral("Nimm SQLite"));
+}
+
+// A choice clicked while the voice round listens for the question answers it: the round stops
+// listening and drops what it heard instead of asking whether to send it.
+TEST_F(AgentKartenAktionenTest, AChoiceClickedWhileTheRoundListensEndsTheRound) {
+    // The round's capture: it starts at once and ends when it is stopped.
+    struct RundenDiktat final : AgentDiktat {
+        std::shared_ptr<AgentAufnahmeHoerer> hoerer;
+        int starts = 0;
+        bool vorhanden() const override { return true; }
+        bool kannAufnahmeStarten() const override { return !hoerer; }
+        bool rundenAufnahmeStarten(std::shared_ptr<AgentAufnahmeHoerer> h, bool) override {
+            ++starts;
+            hoerer = std::move(h);
+            return true;
+        }
+        void aufnahmeStoppen() override {
+            if (auto h = std::exchange(hoerer, nullptr))
+                MainQueue::instance().post([h] { h->ende(); });
+        }
+        bool aufnahmeLaeuft() const override { return bool(hoerer); }
+        bool ansageBeginnt() override { return bool(hoerer); }
+        void ansageEndet(std::function<void()> aktion) override {
+            if (aktion)
+                aktion();
+        }
+        void wennAufnahmeBereit(std::function<void()> aktion) override {
+            if (aktion)
+                aktion();
+        }
+        bool aufnahmeVerdraengt() const override { return false; }
+        void wennAufnahmeAusfaellt(std::function<void()>) override {}
+        bool mikrofonLebt() const override { return bool(hoerer); }
+    };
+    auto diktat = std::make_shared<RundenDiktat>();
+    diktatWeiche.verbinden(diktat);
+    // The question is read aloud by a simulated voice that ends each utterance when told.
+    test::AgentZugang zugang;
+    struct OhneAusgabe final : AgentAusgabeGeraete {
+        std::optional<QString> standardAusgabe() const override { return std::nullopt; }
+    } ausgabe;
+    auto stimme = std::make_shared<sim::SimSpeechSynthesizer>();
+    stimme->perCharacter = std::chrono::milliseconds(0);
+    AgentVorleser::Umgebung vorleserUmgebung;
+    vorleserUmgebung.strom = {std::make_shared<sim::SimStreamPlayback>(), nullptr, QUrl()};
+    vorleserUmgebung.synthesizer = stimme;
+    vorleserUmgebung.clipOrdner.clear();
+    AgentVorleser vorleser(std::move(vorleserUmgebung), zugang, ausgabe);
+    manager->vorleserVerbinden(&vorleser);
+    agentAppSpracheQuelleSetzen(test::festeSprache(QStringLiteral("de")));
+    defaults.setBool(SettingsKey::agentFreisprechen, true);
+    AgentInboxItem frage =
+        hinzufuegen(AgentEventKind::question, AgentRequestState::open, AgentReplyCapability::syncTool);
+    frage.choices = QList<AgentAuswahl>{{QStringLiteral("pg"), QStringLiteral("PostgreSQL")},
+                                        {QStringLiteral("lite"), QStringLiteral("SQLite")}};
+    manager->store().einfuegenOderErsetzen(frage);
+    manager->hoerrundeLauf()->einreihen(frage.id);
+    for (int i = 0; i < 100 && manager->hoerrunde() != AgentHoerrunde::Zustand::hoert(frage.id); ++i) {
+        if (stimme->isSpeaking())
+            stimme->finishNow();
+        scheduler().advance(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(manager->hoerrunde(), AgentHoerrunde::Zustand::hoert(frage.id));
+    ASSERT_EQ(diktat->starts, 1);
+    diktat->hoerer->text(QStringLiteral("Postgres"));
+
+    aktionen->option(frage.id.toString(QUuid::WithoutBraces), QStringLiteral("lite"),
+                     QStringLiteral("SQLite"));
+    const std::size_t gesagt = stimme->spoken.size();
+    for (int i = 0; i < 100; ++i) {
+        if (stimme->isSpeaking())
+            stimme->finishNow();
+        scheduler().advance(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(stimme->spoken.size(), gesagt + 1);
+    EXPECT_EQ(stimme->spoken.back().text, QStringLiteral("Verworfen."))
+        << "as for a permission answered by a click";
+    EXPECT_EQ(manager->hoerrunde(), AgentHoerrunde::Zustand::ruhe());
+    EXPECT_FALSE(diktat->hoerer) << "the round stopped listening";
+    EXPECT_EQ(diktat->starts, 1) << "no second capture asks whether to send";
+    EXPECT_EQ(manager->hoerrundeEntwurf(), QString()) << "what it heard is dropped";
+    manager->vorleserVerbinden(nullptr);
+    agentAppSpracheQuelleSetzen(nullptr);
 }
 
 TEST_F(AgentKartenAktionenTest, ClosingTheEditorDropsTheBookedAction) {

@@ -2,6 +2,9 @@
 
 #include "views/agentpanel/AgentPanelWindowGeometry.h"
 #include "views/agentpanel/AgentPopupMenuWindow.h"
+#include "views/agentpanel/AgentUmbruchLayout.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,47 @@ TEST(AgentPopupMenuGeometry, RowsBetweenAHeaderAndTheNextSpacerAreSubRows) {
     };
     EXPECT_EQ(agentMenueUnterzeilen(eintraege), (QList<bool>{false, false, true, true, false, false}));
     EXPECT_DOUBLE_EQ(agentMenueHoehe(eintraege), 4 + 5 * 30 + 8 + 4);
+}
+
+// The choices' rows: a row breaks where the next choice would cross the width; a choice wider
+// than the width stands alone and overhangs; an open width keeps them in one row.
+TEST(AgentUmbruchLayout, RowsBreakAtTheWidthAndTheFirstOfARowNeverMoves) {
+    const double frei = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<QSizeF> antworten;
+        std::optional<double> breite;
+        QSizeF groesse;
+        std::vector<QPointF> ecken;
+    };
+    const Case cases[] = {
+        {"three of 100 in 250",
+         {{100, 30}, {100, 30}, {100, 30}},
+         250,
+         {250, 30 + 8 + 30},
+         {{0, 0}, {108, 0}, {0, 38}}},
+        {"a row as high as its highest",
+         {{100, 20}, {100, 44}, {100, 30}},
+         250,
+         {250, 44 + 8 + 30},
+         {{0, 0}, {108, 0}, {0, 52}}},
+        {"wider than the width: alone, not shrunk",
+         {{80, 30}, {400, 30}, {80, 30}},
+         250,
+         {250, 30 + 8 + 30 + 8 + 30},
+         {{0, 0}, {0, 38}, {0, 76}}},
+        {"open width: one row, the last gap left out",
+         {{100, 30}, {60, 20}},
+         std::nullopt,
+         {168, 30},
+         {{0, 0}, {108, 0}}},
+        {"no choices", {}, 250, {250, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(agentUmbruchGroesse(c.antworten, c.breite, 8), c.groesse);
+        EXPECT_EQ(agentUmbruchPlatzierung(c.antworten, QRectF(0, 0, c.breite.value_or(frei), 0), 8), c.ecken);
+    }
 }
 
 } // namespace zv::test

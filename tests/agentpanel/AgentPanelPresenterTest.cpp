@@ -10,13 +10,16 @@
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
 #include "components/Env.h"
+#include "components/SchwebePanel.h"
 #include "foundation/UserDefaults.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "stores/SettingsKeys.h"
+#include "support/AssistiveTechnology.h"
 #include "support/TestEnvironment.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 #include "views/agentpanel/AgentSessionCardsModel.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace zv::test {
 
@@ -106,25 +110,31 @@ TEST_F(AgentPanelPresenterTest, OpensAtTheTopRightAndClosesPausingAgentMode) {
 TEST_F(AgentPanelPresenterTest, ADesktopSwitchBringsAPanelThatStaysOnItsDesktopAlongOnlyWhileListening) {
     auto* desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
     ASSERT_TRUE(desktop);
-    defaults().setBool(SettingsKey::agentPanelFolgtSpaces, false);
     AgentInboxItem item = detail_AgentPanelFixture::element(AgentEventKind::question, u"s1");
     item.essence = QStringLiteral("Weiter?");
     inbox().einfuegenOderErsetzen(item);
     presenter().oeffnen();
-    QQuickWindow* panel = presenter().panel();
+    auto* panel = qobject_cast<SchwebePanel*>(presenter().panel());
     ASSERT_TRUE(panel);
     fadesEnd();
+    EXPECT_TRUE(panel->allDesktops()) << "without the setting the panel joins every desktop";
+    defaults().setBool(SettingsKey::agentPanelFolgtSpaces, false);
+    EXPECT_FALSE(panel->allDesktops()) << "the shown panel follows the setting at once";
     int gezeigt = 0;
     QObject zaehlerDauer; // the count ends with the test, before the panel goes with the app
     QObject::connect(panel, &QWindow::visibleChanged, &zaehlerDauer,
                      [&](bool visible) { gezeigt += visible ? 1 : 0; });
 
-    desktop->switchSpace();
+    // The window manager keeps the panel on the first desktop while the user looks at the second.
+    desktop->placeWindow(panel->winId(), 0);
+    desktop->setCurrentDesktop(1);
     EXPECT_EQ(gezeigt, 0) << "not listening: the panel stays where it is";
     app->agentLoop().setHoerrunde(AgentHoerrunde::Zustand::hoert(item.id));
     fadesEnd();
     gezeigt = 0;
-    desktop->switchSpace();
+    desktop->setCurrentDesktop(0);
+    EXPECT_EQ(gezeigt, 0) << "listening, and on the desktop the user sees: left as it is";
+    desktop->setCurrentDesktop(2);
     EXPECT_EQ(gezeigt, 1) << "listening: mapped again onto the current desktop";
     EXPECT_TRUE(panel->isVisible());
     app->agentLoop().setHoerrunde(AgentHoerrunde::Zustand::ruhe());
@@ -157,6 +167,27 @@ TEST_F(AgentPanelPresenterTest, MinimisesToTheGrabberWhoseClickReopensThePanel) 
     EXPECT_TRUE(presenter().panelSichtbar());
     EXPECT_FALSE(presenter().greifer());
     EXPECT_FALSE(minimiert());
+}
+
+// Where no compositing manager draws translucent windows, the tab at the screen edge shows its
+// surface only: rounded towards the screen's centre, square at the edge, no black corners.
+TEST_F(AgentPanelPresenterTest, WithoutACompositingManagerTheGrabberShowsOnlyItsTab) {
+    struct Reset {
+        ~Reset() { SchwebePanel::setCompositingOverride(std::nullopt); }
+    } reset;
+    SchwebePanel::setCompositingOverride(false);
+    presenter().oeffnen();
+    fadesEnd();
+    presenter().minimieren();
+    ASSERT_TRUE(presenter().greifer());
+    fadesEnd();
+    QQuickWindow* tab = presenter().greifer();
+    tab->grabWindow();
+    const QRegion mask = tab->mask();
+    EXPECT_FALSE(mask.contains(QPoint(1, 1))) << "the rounded corner towards the screen's centre";
+    EXPECT_FALSE(mask.contains(QPoint(1, tab->height() - 2)));
+    EXPECT_TRUE(mask.contains(QPoint(tab->width() - 1, 0))) << "the square corner at the edge";
+    EXPECT_TRUE(mask.contains(QPoint(tab->width() / 2, tab->height() / 2)));
 }
 
 TEST_F(AgentPanelPresenterTest, AShowDuringAFadeOutLeavesThePanelVisible) {
@@ -223,6 +254,43 @@ TEST_F(AgentPanelPresenterTest, VoiceActionSwitchesOnThenPausesThenResumes) {
     EXPECT_FALSE(inbox().pauseAusgeblendet());
     presenter().sprachmodusUmschalten();
     EXPECT_FALSE(inbox().pausiert());
+}
+
+// Assistive technology finds the tab's two actions: opening the panel, and the voice action
+// under the name of what it does now.
+TEST_F(AgentPanelPresenterTest, AssistiveTechnologyReachesTheTabsVoiceActionByItsName) {
+    AssistiveTechnologyOn screenReader;
+    presenter().oeffnen();
+    fadesEnd();
+    presenter().minimieren();
+    fadesEnd();
+    QQuickWindow* tab = presenter().greifer();
+    ASSERT_TRUE(tab);
+    const auto button = [&](const QString& name) -> QAccessibleInterface* {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(tab);
+        if (!window)
+            return nullptr;
+        const std::function<QAccessibleInterface*(QAccessibleInterface*)> find =
+            [&](QAccessibleInterface* node) -> QAccessibleInterface* {
+            if (node->role() == QAccessible::Button && node->text(QAccessible::Name) == name)
+                return node;
+            for (int i = 0; i < node->childCount(); ++i)
+                if (QAccessibleInterface* found = node->child(i) ? find(node->child(i)) : nullptr)
+                    return found;
+            return nullptr;
+        };
+        return find(window);
+    };
+    ASSERT_TRUE(button(QStringLiteral("Agent-Panel öffnen")));
+    QAccessibleInterface* sprache = button(QStringLiteral("Sprachmodus starten"));
+    ASSERT_TRUE(sprache);
+    ASSERT_TRUE(sprache->actionInterface());
+    sprache->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    scheduler().settle();
+    EXPECT_TRUE(defaults().boolValue(SettingsKey::agentFreisprechen).value_or(false));
+    EXPECT_TRUE(button(QStringLiteral("Pausieren – Meldungen werden gesammelt")))
+        << "the action is named after what it does now";
+    EXPECT_FALSE(presenter().panelSichtbar()) << "the voice action opens nothing";
 }
 
 TEST_F(AgentPanelPresenterTest, HeightReportsOfOneTurnLeadToOneLayout) {

@@ -2,8 +2,10 @@
 // what a click on them does, rendered offscreen in light and dark. With ZV_AGENTPANEL_GRABS set to
 // a folder, each state is written there as a PNG.
 
+#include "agent/AgentHoerrunde.h"
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
+#include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 #include "views/agentpanel/AgentKartenAktionen.h"
@@ -312,6 +314,17 @@ TEST(AgentSessionCardView, NoLabelOfACardIsCutAtThePanelsWidth) {
                                           {1, QStringLiteral("pg"), QStringLiteral("PostgreSQL")},
                                           {2, QStringLiteral("lite"), QStringLiteral("SQLite")}})}},
          {QStringLiteral("Antworten"), QStringLiteral("PostgreSQL"), QStringLiteral("1 · ")}},
+        {"question with a choice longer than the card is wide",
+         AgentEventKind::question,
+         QStringLiteral("Wie soll ich die Tabelle umstellen?"),
+         QStringLiteral("api · 5e1f0a"),
+         {{QStringLiteral("auswahl"),
+           QVariant::fromValue(QList<AgentCardChoice>{
+               {1, QStringLiteral("neu"),
+                QStringLiteral(
+                    "Eine neue Tabelle anlegen und die alten Zeilen nach und nach hinüberkopieren")},
+               {2, QStringLiteral("alt"), QStringLiteral("Beibehalten")}})}},
+         {QStringLiteral("Beibehalten"), QStringLiteral("2 · ")}},
         {"question answered by voice",
          AgentEventKind::question,
          QStringLiteral("Welche Datenbank soll ich für die Tests nehmen?"),
@@ -391,6 +404,50 @@ TEST(AgentSessionCardView, NoLabelOfACardIsCutAtThePanelsWidth) {
         QQuickItem* erledigt = scene.iconButton(QStringLiteral("Erledigt"));
         ASSERT_TRUE(erledigt);
         EXPECT_LE(erledigt->mapToScene(QPointF(erledigt->width(), 0)).x(), rechts + 0.5);
+    }
+}
+
+// In voice mode a round may listen for an open permission request at any moment: "Erlauben" and
+// "Ablehnen" stay where they are while it reads the request aloud, listens and stops, so a press
+// aimed at them never lands beside them.
+TEST(AgentSessionCardView, ThePermissionButtonsStayPutWhileTheVoiceRoundStartsAndEnds) {
+    PanelScene scene;
+    ASSERT_TRUE(scene.window);
+    scene.app->settings().setAgentFreisprechen(true);
+    AgentInboxItem item;
+    item.id = QUuid::createUuid();
+    item.eventKind = AgentEventKind::permission;
+    item.requestState = AgentRequestState::open;
+    item.replyCapability = AgentReplyCapability::syncTool;
+    item.adapter = QStringLiteral("claude_code");
+    item.sessionId = QStringLiteral("api");
+    item.displayName = QStringLiteral("api");
+    item.essence = QStringLiteral("Bash: rm -rf build");
+    item.observedAt = scheduler().clock().wall();
+    AgentLoopManager& loop = scene.app->agentLoop();
+    loop.store().einfuegenOderErsetzen(item);
+    scene.app->agentPanelView()->setSichtbar(true);
+    scene.render();
+    const auto stelle = [&](const QString& titel) {
+        const QList<QQuickItem*> found =
+            scene.find([&](QQuickItem* i) { return i->property("titel").toString() == titel; });
+        return found.size() == 1 ? found.front()->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
+    };
+    const QPointF erlauben = stelle(QStringLiteral("Erlauben"));
+    const QPointF ablehnen = stelle(QStringLiteral("Ablehnen"));
+    ASSERT_NE(erlauben, QPointF(-1, -1));
+    const auto hinweis = [&] {
+        const QList<QQuickItem*> found = scene.withName(QStringLiteral("AgentFreigabeHinweis"));
+        return found.size() == 1 && found.front()->opacity() > 0;
+    };
+    EXPECT_FALSE(hinweis());
+    using Zustand = AgentHoerrunde::Zustand;
+    for (const Zustand& zustand : {Zustand::liestVor(item.id), Zustand::hoert(item.id), Zustand::ruhe()}) {
+        loop.setHoerrunde(zustand);
+        scene.render();
+        EXPECT_EQ(hinweis(), zustand.art == Zustand::Art::hoert);
+        EXPECT_EQ(stelle(QStringLiteral("Erlauben")), erlauben);
+        EXPECT_EQ(stelle(QStringLiteral("Ablehnen")), ablehnen);
     }
 }
 

@@ -238,6 +238,39 @@ TEST_F(FloatingControls, TheTooltipShowsAfterTheRestAboveItsViewAndOnlyItsOwnerH
     EXPECT_EQ(shared->owner(), nullptr);
 }
 
+// A click on the view puts its tooltip away, and the press reaches the view beneath; the tooltip
+// comes back only once the pointer has left the view and rests on it anew.
+TEST_F(FloatingControls, APressOnTheViewPutsItsTooltipAwayUntilThePointerComesBack) {
+    QQuickWindow* window = scene(QStringLiteral(R"(
+    property int clicks: 0
+    MouseArea { x: 100; y: 200; width: 80; height: 30; onClicked: clicks++
+        ZVFloatingTooltip { objectName: "tip"; text: "Kopieren" } })"));
+    ASSERT_TRUE(window);
+    FloatingTooltipWindow* shared = app->floatingTooltip();
+    ASSERT_TRUE(shared);
+    auto* anchor = item("tip")->findChild<FloatingTooltipAnchor*>();
+    ASSERT_TRUE(anchor);
+    const QPoint pointer = centreOf(anchor);
+    const detail_FloatingControlsTest::FollowedPointer followed(pointer);
+    shared->setPointerSource(followed);
+    const QPointF local = window->mapFromGlobal(QPointF(pointer));
+
+    anchor->setPointerInside(true);
+    scheduler().advance(FloatingTooltipAnchor::kDelay);
+    ASSERT_TRUE(shared->isShown());
+    press(window, local);
+    press(window, local, QEvent::MouseButtonRelease);
+    scheduler().settle();
+    EXPECT_FALSE(shared->isShown());
+    EXPECT_EQ(root->property("clicks").toInt(), 1) << "the click went to the view";
+    scheduler().advance(milliseconds(3000));
+    EXPECT_FALSE(shared->isShown()) << "not again while the pointer stays";
+    anchor->setPointerInside(false);
+    anchor->setPointerInside(true);
+    scheduler().advance(FloatingTooltipAnchor::kDelay);
+    EXPECT_TRUE(shared->isShown());
+}
+
 // A view whose tooltip text is empty (a control that has nothing to say in its present state)
 // shows no bubble at all, neither the one drawn in the window nor the floating one.
 TEST_F(FloatingControls, ATooltipWithoutTextShowsNothing) {

@@ -308,6 +308,36 @@ TEST(KeptPictures, TurnedOrSeeThroughItemsPaintAndClippedOnesKeepTheirCut) {
     EXPECT_EQ(pixelsOf(narrower, cut), pixelsOf(painted, cut));
 }
 
+// Items moved out of the view that clips them, as a page scrolls them away, paint nothing outside
+// it, kept pictures or not, and paint again once they are moved back into it.
+TEST(KeptPictures, ItemsOutsideTheirClipPaintNothingUntilTheyAreBackInIt) {
+    ZVWindowPaintedItem::forgetKeptPictures();
+    ProbeScene s(QStringLiteral("Item { objectName: \"view\"; x: 20; y: 100; width: 250; height: 50; "
+                                "clip: true }\n"));
+    ASSERT_TRUE(s.ground);
+    auto* view = s.scene.item("view");
+    ASSERT_TRUE(view);
+    const QRect inView = view->mapRectToScene(QRectF(0, 0, view->width(), view->height())).toAlignedRect();
+    Probe* kept = s.probe(true, QRectF(0, 5, 200, 40), view);
+    Probe* plain = s.probe(false, QRectF(0, 5, 200, 40), view);
+    plain->setColor(Qt::darkRed);
+    const QImage shown = s.frame();
+    for (const qreal y : {-90.0, 60.0}) {
+        SCOPED_TRACE(y);
+        kept->setY(y);
+        plain->setY(y);
+        const QImage frame = s.frame();
+        int outside = 0;
+        for (int row = 0; row < frame.height(); ++row)
+            for (int x = 0; x < frame.width(); ++x)
+                outside += !inView.contains(x, row) && frame.pixel(x, row) != qRgb(255, 255, 255);
+        EXPECT_EQ(outside, 0);
+    }
+    kept->setY(5);
+    plain->setY(5);
+    EXPECT_EQ(pixelsOf(s.frame(), view), pixelsOf(shown, view));
+}
+
 // The drawn controls name every state they show in their keys: after each change, what the window
 // shows with the pictures kept so far is what painting it all afresh shows.
 TEST(KeptPictures, TheDrawnControlsShowEachStateAsPaintingItAfreshWould) {

@@ -19,6 +19,7 @@
 #include "support/WindowClick.h"
 
 #include <QAccessible>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPicture>
@@ -27,6 +28,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegion>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,42 @@ TEST(PaintedControls, AnIconButtonReportsItsClickAndConfirmsUntilTheFlashEnds) {
     EXPECT_DOUBLE_EQ(off->opacity(), 0.55);
     s.click(off);
     EXPECT_EQ(s.root->property("clicks").toInt(), 1);
+}
+
+// An icon button's tooltip shows once the pointer rests on it, and a press puts it away: it does not
+// stay over what the click opened, nor come back while the pointer stays, only once it has left
+// and come back.
+TEST(PaintedControls, AnIconButtonsTooltipGoesWithAPressUntilThePointerComesBack) {
+    auto s = scene(QStringLiteral(R"(
+    ZVIconButton { objectName: "more"; x: 40; y: 80; iconName: "zv-x"; tooltip: "Mehr Optionen" }
+)"));
+    ASSERT_TRUE(s.root);
+    QQuickItem* more = s.item("more");
+    ASSERT_NE(more, nullptr);
+    const QPointF on = more->mapToScene(QPointF(15, 15));
+    const auto showing = [&] {
+        for (QQuickItem* child : more->childItems())
+            if (child->property("showing").isValid())
+                return child->property("showing").toBool();
+        return false;
+    };
+    const auto rest = [&] {
+        scheduler().advance(std::chrono::milliseconds(175));
+        scheduler().settle();
+    };
+    sendMove(s.window, on);
+    rest();
+    ASSERT_TRUE(showing());
+    sendClick(s.window, on);
+    scheduler().settle();
+    EXPECT_FALSE(showing()) << "the press puts the tooltip away";
+    sendMove(s.window, on + QPointF(2, 1));
+    rest();
+    EXPECT_FALSE(showing()) << "and it stays away while the pointer rests on";
+    sendMove(s.window, QPointF(250, 180));
+    sendMove(s.window, on);
+    rest();
+    EXPECT_TRUE(showing()) << "the pointer back on the button shows it again";
 }
 
 // What assistive technology reads of the controls drawn by one item each, and its actions. Made
@@ -541,6 +579,35 @@ TEST(PaintedControls, ANavListShowsARowPerEntryAndReportsTheOneClicked) {
     EXPECT_EQ(konto->parentItem(), nullptr);
     EXPECT_EQ(s.root->findChildren<QQuickItem*>(QStringLiteral("nav-konto")), QList<QQuickItem*>{start})
         << "the row that went is no longer found by its name";
+}
+
+// A window that comes up under a pointer at rest shows no row as hovered until the pointer moves:
+// only the active row is framed. Once the pointer has moved, a row shows as hovered as it enters.
+TEST(PaintedControls, ANavRowUnderAPointerAtRestShowsHoveredOnceThePointerMoves) {
+    // The pointer rests where the second row comes up.
+    const QPointF onWords(100, 38 + 18);
+    const QPoint windowAt(40, 40);
+    const QPoint cursorBefore = QCursor::pos();
+    QCursor::setPos(windowAt + onWords.toPoint());
+    const auto restore = qScopeGuard([&] { QCursor::setPos(cursorBefore); });
+    auto s = controlScene(QStringLiteral("x: 40; y: 40; width: 300; height: 200"), QStringLiteral(R"(
+    ZVNavRow { objectName: "home"; width: 212; iconName: "zv-house"; title: "Home"; isActive: true }
+    ZVNavRow { objectName: "words"; y: 38; width: 212; iconName: "zv-person"; title: "Wörterbuch" }
+)"));
+    ASSERT_TRUE(s.root);
+    QQuickItem* words = s.item("words");
+    ASSERT_TRUE(words);
+    ASSERT_EQ(s.window->mapToGlobal(onWords.toPoint()), windowAt + onWords.toPoint());
+    sendMove(s.window, onWords);
+    EXPECT_FALSE(words->property("isHovering").toBool()) << "the window came up under the pointer";
+    sendMove(s.window, onWords + QPointF(1, 0));
+    EXPECT_TRUE(words->property("isHovering").toBool());
+    sendMove(s.window, QPointF(260, 180));
+    EXPECT_FALSE(words->property("isHovering").toBool());
+    sendMove(s.window, onWords);
+    EXPECT_TRUE(words->property("isHovering").toBool()) << "entered by a pointer that moves";
+    // The pointer goes back where it was, for the windows of later tests.
+    sendMove(s.window, s.window->mapFromGlobal(QPointF(cursorBefore)));
 }
 
 // A list draws its rows as each row draws itself, again once a row changes; its action row

@@ -52,6 +52,11 @@ protected:
     }
 
     void key(bool down) { tapKey(*tap, kKeyD, kCommand, down); }
+    // The stream of the dictation that runs (or ran) last.
+    dev::StreamConnection latest() {
+        const auto all = service().streamConnections();
+        return all.empty() ? dev::StreamConnection{} : all.back();
+    }
     // Press, speak for `speech` until the service has `messages` audio frames, release: returns
     // once the stop's finalize is on the wire.
     void dictateByKey(Duration speech, int messages = 10) {
@@ -62,13 +67,13 @@ protected:
         ASSERT_EQ(session->phase(), DictationSession::Phase::recording);
         ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
         advance(speech);
-        ASSERT_TRUE(pump([&] { return connection(0).audioMessages >= messages; }));
+        ASSERT_TRUE(pump([&] { return latest().audioMessages >= messages; }));
         key(false);
-        for (int i = 0; i < 60 && !connection(0).finalized; ++i) {
+        for (int i = 0; i < 60 && !latest().finalized; ++i) {
             advance(std::chrono::milliseconds(50));
-            scheduler().pumpUntil([&] { return connection(0).finalized; }, std::chrono::milliseconds(20));
+            scheduler().pumpUntil([&] { return latest().finalized; }, std::chrono::milliseconds(20));
         }
-        ASSERT_TRUE(connection(0).finalized);
+        ASSERT_TRUE(latest().finalized);
     }
     // Real I/O runs between small steps of virtual time until `done`.
     void drive(const std::function<bool()>& done) {

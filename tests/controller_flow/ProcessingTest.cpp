@@ -306,4 +306,44 @@ TEST_F(Cleanup, AssistantRequestsGoToTheAssistantAndCloseNothingElse) {
     EXPECT_TRUE(cleanupBodies().empty());
 }
 
+// The question of an assistant upgrade: what was said after the assistant was called, else in a
+// translated dictation what was spoken, else the text itself.
+TEST_F(Cleanup, AnUpgradeAsksWhatWasSaidForTheAssistant) {
+    using namespace Qt::StringLiterals;
+    struct Case {
+        const char* name;
+        std::optional<QString> suffix;
+        bool translation;
+        QString rawText;
+        QString question;
+    };
+    const Case cases[] = {
+        {"after the call, trimmed", u" \n Wie sp\u00e4t ist es?\n"_s, true, u"egal"_s,
+         u"Wie sp\u00e4t ist es?"_s},
+        {"translated: the spoken text", std::nullopt, true, u"Wie sp\u00e4t ist es"_s,
+         u"Wie sp\u00e4t ist es"_s},
+        {"translated, nothing spoken kept", std::nullopt, true, QString(), u"What time is it"_s},
+        {"the text itself", std::nullopt, false, u"Wie sp\u00e4t ist es"_s, u"What time is it"_s},
+    };
+    std::vector<QString> asked;
+    fakes.assistant.on.respondToRequest = [&](const QString& q, const QString&, const std::optional<QString>&,
+                                              AssistantSeam::Done done) {
+        asked.push_back(q);
+        done(ProcessOutcome::Answer{QStringLiteral("42")});
+    };
+    test::admissionWrites(test::runs(c)).setAssistantUpgrade(true);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        test::admissionWrites(test::runs(c)).record().translationActive = k.translation;
+        DictationResult result = test::SessionProbe::resultOf(*session, u"What time is it"_s);
+        result.assistantSuffix = k.suffix;
+        result.rawText = k.rawText;
+        asked.clear();
+        std::optional<DictationProcessOutcome> outcome;
+        test::results(c).processResult(result, nullptr, [&](DictationProcessOutcome o) { outcome = o; });
+        ASSERT_TRUE(pump([&] { return outcome.has_value(); }));
+        EXPECT_EQ(asked, std::vector<QString>{k.question});
+    }
+}
+
 } // namespace zv

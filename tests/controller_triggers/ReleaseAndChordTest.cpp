@@ -1,4 +1,5 @@
-// The discard key and the translation chord on a running dictation.
+// The discard key and the translation chord on a running dictation, and the quick dictionary's
+// key beside it.
 
 #include "TriggerFixture.h"
 #include "base/ReferenceDate.h"
@@ -64,6 +65,29 @@ TEST_F(ReleaseAndChordTest, HeldAssistantChordStopsOnlyWhenSpeechWasHeardDuringT
     test::admission(c).handleChordHeldRelease({5, pressedAt, toSeconds(scheduler().clock().uptime())});
     EXPECT_EQ(session->phase(), Phase::finalizing);
     EXPECT_EQ(test::chordState(c).sessionGriff, std::nullopt);
+}
+
+// The quick dictionary's key opens its panel only while dictation is switched on and none runs.
+TEST_F(ReleaseAndChordTest, QuickDictionaryKeyOpensThePanelOnlyWhileEnabledAndIdle) {
+    int shown = 0;
+    fakes.forms.on.showQuickDictionary = [&] { ++shown; };
+    c.configure(session, settings.get(), sessions.get(), nullptr, nullptr);
+    scheduler().settle();
+    const auto quickKey = [&] {
+        Q_EMIT monitor->quickTriggered();
+        scheduler().settle();
+        return shown;
+    };
+    c.disable();
+    scheduler().settle();
+    EXPECT_EQ(quickKey(), 0) << "switched off";
+    c.enable();
+    scheduler().settle();
+    ASSERT_TRUE(c.isEnabled());
+    EXPECT_EQ(quickKey(), 1);
+    c.handleHoldKeyPress(42);
+    ASSERT_EQ(session->phase(), Phase::connecting);
+    EXPECT_EQ(quickKey(), 1) << "while a dictation runs";
 }
 
 TEST_F(ReleaseAndChordTest, TranslationChordRestartsOnlyAYoungDictation) {

@@ -843,6 +843,67 @@ TEST_F(DictationRoad, TappedKeyDictatesIntoTheTextArea) {
     });
 }
 
+// Right after a dictation into another window, a content module is set up to its end in the
+// main window: its welcome leads to the steps, and the practice dictation of the punctuation
+// step lands in the card's own field, which lets the card go on to its last step.
+TEST_F(DictationRoad, AModuleIsSetUpToItsEndAfterADictationIntoAnotherWindow) {
+    using namespace detail_DictationRoadTest;
+    ASSERT_TRUE(road->signedIn);
+    // The main window, closed before, comes back with a second start of the program; the medical
+    // module's welcome waits for it since the first run ended.
+    if (!road->hands->windowShown(kAppWindow)) {
+        Child second(QString::fromUtf8(paths::appProgram), {}, road->env, QProcess::ForwardedChannels);
+        ASSERT_TRUE(second.finished()) << "the second start did not give way to the running app";
+    }
+    ASSERT_TRUE(scheduler().pumpUntil([] { return road->hands->windowShown(kAppWindow); }, kLimit));
+    ASSERT_TRUE(pressUntil(u"Jetzt einrichten"_s, [] { return appShows(u"Schritt 1 von 5"_s); }))
+        << "the module's welcome did not lead to its first step";
+    // "Weiter" lets on once a place is chosen: the row of the recognised program, then "Weiter", as
+    // a user clicks them again when the page was still moving in.
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [] {
+            if (appShows(u"Schritt 2 von 5"_s))
+                return true;
+            road->hands->activate(kAppWindow);
+            clickAppItem(u"In Latido"_s, 10s);
+            scheduler().pumpUntil([] { return false; }, 500ms);
+            clickAppItem(u"Weiter"_s, 10s);
+            return scheduler().pumpUntil([] { return appShows(u"Schritt 2 von 5"_s); }, 3s);
+        },
+        kLimit))
+        << "the place step did not let on";
+
+    // The dictation key dictates into the practice field; "Weiter" lets on only once the practice
+    // text has arrived there.
+    bool practised = false;
+    for (int attempt = 0; attempt < 2 && !practised; ++attempt) {
+        road->hands->activate(kAppWindow);
+        ASSERT_TRUE(scheduler().pumpUntil([] { return road->hands->hasFocus(kAppWindow); }, kLimit));
+        const int rows = road->historyRows();
+        ASSERT_TRUE(road->hands->key("Menu", true));
+        speak(2.0);
+        road->hands->key("Menu", false);
+        // The dictation is done (it is kept in the history) before "Weiter" takes the focus.
+        scheduler().pumpUntil([&] { return road->historyRows() > rows; }, kLimit);
+        practised = scheduler().pumpUntil(
+            [] {
+                clickAppItem(u"Weiter"_s, 5s);
+                return scheduler().pumpUntil([] { return appShows(u"Schritt 3 von 5"_s); }, 3s);
+            },
+            kLimit);
+    }
+    ASSERT_TRUE(practised) << "the practice step did not let on after its dictation";
+    ASSERT_TRUE(pressUntil(u"Weiter"_s, [] { return appShows(u"Schritt 4 von 5"_s); }));
+    ASSERT_TRUE(pressUntil(u"Weiter"_s, [] { return appShows(u"Schritt 5 von 5"_s); }));
+    ASSERT_TRUE(pressUntil(u"Starten"_s, [] { return !appShows(u"Schritt 5 von 5"_s); }))
+        << "the last step did not end the setup";
+    // The card is noted as seen once it has gone, and the defaults are written after that.
+    EXPECT_TRUE(scheduler().pumpUntil(
+        [] { return storedDefault<bool>(u"welcomeShown.medical"_s, &UserDefaults::boolValue) == true; },
+        kLimit))
+        << "the finished setup was not noted as seen";
+}
+
 // The status menu opens on a click of the icon; its first entry starts a dictation and, while one
 // runs, stops it. Down marks the first entry, Return chooses it. The field keeps the focus.
 TEST_F(DictationRoad, StatusMenuStartsAndStops) {

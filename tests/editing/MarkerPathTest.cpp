@@ -1,5 +1,8 @@
 #include "EditFixture.h"
 
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+
 namespace zv::test {
 
 // A rich web editor that exposes its text only through text markers.
@@ -52,12 +55,26 @@ TEST_F(MarkerPathTest, AnEditorWithTextOperationsReplacesInOneStep) {
     EXPECT_EQ(operations, 1);
     EXPECT_TRUE(keyDowns().empty());
 
-    // An operation that never shows may have changed the text.
-    desktop->setParameterized(page, QStringLiteral("AXTextOperation"), [](const AXValue&) {
-        return AXResult{ax::kSuccess, AXValue::Array{}};
-    });
-    setPage(QStringLiteral("hallo welt"), 6, 4);
-    EXPECT_EQ(run(A::allCapsSelection), kUnclear);
+    // The editor shows the replacement after a while: seen within 0.4 s it is done, later or
+    // never it may have changed the text.
+    struct Case {
+        std::optional<Duration> showsAfter;
+        Outcome outcome;
+    };
+    const Case cases[] = {{std::chrono::milliseconds(300), Outcome(EditCommandExecutor::Done{})},
+                          {std::nullopt, kUnclear},
+                          {std::chrono::milliseconds(500), kUnclear}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.showsAfter ? c.showsAfter->count() : -1);
+        desktop->setParameterized(page, QStringLiteral("AXTextOperation"), [this, c](const AXValue&) {
+            if (c.showsAfter)
+                Scheduler::current().after(MainQueue::instance(), *c.showsAfter,
+                                           [this] { setPage(QStringLiteral("hallo WELT"), 6, 4); });
+            return AXResult{ax::kSuccess, AXValue::Array{}};
+        });
+        setPage(QStringLiteral("hallo welt"), 6, 4);
+        EXPECT_EQ(run(A::allCapsSelection), c.outcome);
+    }
 }
 
 TEST_F(MarkerPathTest, FindsPhrasesOnlyNearTheCaret) {

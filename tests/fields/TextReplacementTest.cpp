@@ -20,24 +20,29 @@ TEST(PhraseSearch, WordsAndMatches) {
 
 class TextReplacementTest : public FieldFixture {
 protected:
+    using Sent = std::variant<EditResult, SentTextOperation>;
     void SetUp() override {
         FieldFixture::SetUp();
         doc = desktop->addTextField(window, QString(), QStringLiteral("AXTextArea"));
         desktop->setMarkers(doc, true);
         desktop->focus(doc);
     }
-    // A text operation that replaces the marker range after `delay` of polling.
-    void scriptOperation(int answersAfterPolls) {
-        desktop->setParameterized(
-            doc, QStringLiteral("AXTextOperation"), [this, answersAfterPolls](const AXValue& p) {
-                pendingPolls = answersAfterPolls;
-                pendingOperation = p;
-                return AXResult{ax::kSuccess, AXValue::Array{AXValue(QStringLiteral("ok"))}};
-            });
+    // An editor whose text operation leaves `value` with `selection`, answering `answer`.
+    void operationLeaves(const QString& value, AXRange selection,
+                         AXValue::Array answer = {AXValue(QStringLiteral("ok"))}) {
+        desktop->setParameterized(doc, QStringLiteral("AXTextOperation"),
+                                  [this, value, selection, answer](const AXValue&) {
+                                      desktop->setValue(doc, value);
+                                      desktop->setSelection(doc, selection.location, selection.length);
+                                      return AXResult{ax::kSuccess, answer};
+                                  });
     }
+    Sent send(std::int64_t start, std::int64_t end, const QString& expected, const QString& replacement,
+              LiveWriteGuard& guard) {
+        return sendTextOperation(*fx, el(doc), start, end, expected, replacement, 16, guard);
+    }
+    static Sent refused(const char* reason) { return EditResult{edit::Refused{QString::fromLatin1(reason)}}; }
     sim::SimDesktop::Id doc = 0;
-    int pendingPolls = 0;
-    AXValue pendingOperation;
 };
 
 TEST_F(TextReplacementTest, SearchAroundTheCaret) {
@@ -61,48 +66,42 @@ TEST_F(TextReplacementTest, SearchAroundTheCaret) {
               (SearchResult{search::Failed{QStringLiteral("search_back_read")}}));
 }
 
-TEST_F(TextReplacementTest, ReplaceVerifiesTheResult) {
+TEST_F(TextReplacementTest, ATextOperationIsCheckedSentAndSeen) {
     desktop->setValue(doc, QStringLiteral("see you tomorrow"));
     EXPECT_FALSE(supportsTextOperation(*fx, el(doc)));
-    // The application applies the operation at once.
-    desktop->setParameterized(doc, QStringLiteral("AXTextOperation"), [this](const AXValue&) {
-        desktop->setValue(doc, QStringLiteral("see you Monday"));
-        desktop->setSelection(doc, 8, 6);
-        return AXResult{ax::kSuccess, AXValue::Array{AXValue(QStringLiteral("ok"))}};
-    });
+    operationLeaves(QStringLiteral("see you Monday"), {8, 6});
     EXPECT_TRUE(supportsTextOperation(*fx, el(doc)));
     LiveWriteGuard guard;
-    EXPECT_EQ(replaceViaTextOperation(*fx, el(doc), 8, 16, QStringLiteral("today"), QStringLiteral("Monday"),
-                                      16, guard),
-              (EditResult{edit::Refused{QStringLiteral("replace_stale")}}));
+    EXPECT_EQ(send(8, 16, QStringLiteral("today"), QStringLiteral("Monday"), guard),
+              refused("replace_stale"));
+    EXPECT_EQ(send(8, 17, QStringLiteral("x"), QString(), guard), refused("replace_domain"));
     EXPECT_FALSE(guard.liveWriteTried);
-    EXPECT_EQ(replaceViaTextOperation(*fx, el(doc), 8, 16, QStringLiteral("tomorrow"),
-                                      QStringLiteral("Monday"), 16, guard),
-              (EditResult{edit::Done{QStringLiteral("Monday")}}));
+    const Sent sent = send(8, 16, QStringLiteral("tomorrow"), QStringLiteral("Monday"), guard);
+    EXPECT_EQ(sent, (Sent{SentTextOperation{8, 14, 14, QStringLiteral("replace_verify")}}));
     EXPECT_TRUE(guard.liveWriteTried);
-    EXPECT_EQ(replaceViaTextOperation(*fx, el(doc), 8, 17, QStringLiteral("x"), QString(), 16, guard),
-              (EditResult{edit::Refused{QStringLiteral("replace_domain")}}));
+    ASSERT_TRUE(std::holds_alternative<SentTextOperation>(sent));
+    EXPECT_TRUE(
+        textOperationShows(*fx, el(doc), std::get<SentTextOperation>(sent), QStringLiteral("Monday")));
+
+    // An empty replacement shows as soon as the selection is empty where the range began.
+    operationLeaves(QStringLiteral("see you "), {8, 0});
+    const Sent erased = send(8, 14, QStringLiteral("Monday"), QString(), guard);
+    ASSERT_TRUE(std::holds_alternative<SentTextOperation>(erased));
+    EXPECT_TRUE(textOperationShows(*fx, el(doc), std::get<SentTextOperation>(erased), QString()));
 }
 
-TEST_F(TextReplacementTest, AnOperationThatNeverShowsIsUncertain) {
+TEST_F(TextReplacementTest, AnOperationWithoutASingleAnswerThatDoesNotShowIsUncertain) {
     desktop->setValue(doc, QStringLiteral("see you tomorrow"));
+    desktop->setSelection(doc, 16, 0);
     desktop->setParameterized(doc, QStringLiteral("AXTextOperation"), [](const AXValue&) {
         return AXResult{ax::kSuccess, AXValue::Array{}};
     });
-    // The executor's own thread polls for 0.4 s of virtual time.
-    auto guard = std::make_shared<LiveWriteGuard>();
-    auto result = std::make_shared<std::optional<EditResult>>();
-    FieldTextAccessor* accessor = fx.get();
-    const AXElement target = el(doc);
-    fx->learningQueue()->post([accessor, target, guard, result] {
-        *result = replaceViaTextOperation(*accessor, target, 8, 16, QStringLiteral("tomorrow"),
-                                          QStringLiteral("Monday"), 16, *guard);
-    });
-    scheduler().advance(std::chrono::milliseconds(380));
-    EXPECT_FALSE(*result);
-    scheduler().advance(std::chrono::milliseconds(40));
-    ASSERT_TRUE(*result);
-    EXPECT_EQ(**result, (EditResult{edit::Changed{QStringLiteral("replace_call")}}));
+    LiveWriteGuard guard;
+    const Sent sent = send(8, 16, QStringLiteral("tomorrow"), QStringLiteral("Monday"), guard);
+    EXPECT_EQ(sent, (Sent{SentTextOperation{8, 14, 14, QStringLiteral("replace_call")}}));
+    ASSERT_TRUE(std::holds_alternative<SentTextOperation>(sent));
+    EXPECT_FALSE(
+        textOperationShows(*fx, el(doc), std::get<SentTextOperation>(sent), QStringLiteral("Monday")));
 }
 
 TEST_F(TextReplacementTest, AGuardRefusalBlocksTheRestOfTheCommand) {
@@ -116,9 +115,8 @@ TEST_F(TextReplacementTest, AGuardRefusalBlocksTheRestOfTheCommand) {
     EXPECT_EQ(selectMarkerRange(*fx, el(doc), 8, 16, 16, guard),
               (EditResult{edit::Refused{QStringLiteral("set_proceed")}}));
     EXPECT_TRUE(guard.liveBlocked);
-    EXPECT_EQ(replaceViaTextOperation(*fx, el(doc), 8, 16, QStringLiteral("tomorrow"), QStringLiteral("x"),
-                                      16, guard),
-              (EditResult{edit::Refused{QStringLiteral("replace_proceed")}}));
+    EXPECT_EQ(send(8, 16, QStringLiteral("tomorrow"), QStringLiteral("x"), guard),
+              refused("replace_proceed"));
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(guard.liveWriteTried);
 }

@@ -52,6 +52,21 @@ struct Fixture {
         session.reset();
     }
     HistoryRowModel& row() { return *store->model(id); }
+    // Lets each request of a comparison come back and moves virtual time over the pauses between
+    // its polls, until the row is no longer pending.
+    bool runComparison() {
+        for (int i = 0; i < 100 && row().isShadowPending(); ++i) {
+            if (!test::scheduler().pumpUntil([&] {
+                    return !row().isShadowPending() ||
+                           test::scheduler().pendingTimers(TimeBase::Continuous) > 0;
+                }))
+                return false;
+            if (row().isShadowPending())
+                test::scheduler().advance(ShadowCompareService::kPollPause);
+        }
+        test::scheduler().settle();
+        return !row().isShadowPending();
+    }
     void retry() {
         store->retryCleanup(id);
         store->retryCleanup(id); // ignored while the first runs
@@ -103,6 +118,38 @@ TEST(HistoryRefine, ReRefinementRewritesTheEntryThroughTheService) {
     EXPECT_FALSE(f.row().isRefined());
     const auto page = db->queue()->sync([&] { return db->recentPage(std::nullopt, 1); });
     EXPECT_EQ((*page)[0].enhancement, EnhancementLevel::none);
+}
+
+// A refinement that gives back the raw text, only composed differently, has changed nothing.
+TEST(HistoryRefine, AnAnswerThatReadsAsTheRawTextLeavesItUnchanged) {
+    detail_HistoryRefineTest::Fixture f;
+    f.server.on("llm", test::HttpReply::json(200, R"({"text":"a\u0308hm also der befund ist gut"})"));
+    f.retry();
+    EXPECT_EQ(f.row().record().finalText, QStringLiteral("a\u0308hm also der befund ist gut"));
+    EXPECT_EQ(f.row().record().rawDiffersFromFinal, false);
+    EXPECT_FALSE(f.row().isRefined());
+}
+
+// A row offers going back to the raw text only for a refined entry whose text the refinement
+// changed; an entry stored without that fact counts as changed.
+TEST(HistoryRefine, ARowIsRefinedWhenItsLevelChangedTheText) {
+    struct Case {
+        EnhancementLevel level;
+        std::optional<bool> rawDiffers;
+        bool refined;
+    };
+    const Case cases[] = {{EnhancementLevel::light, true, true},
+                          {EnhancementLevel::full, false, false},
+                          {EnhancementLevel::light, std::nullopt, true},
+                          {EnhancementLevel::none, true, false},
+                          {EnhancementLevel::none, std::nullopt, false}};
+    for (const Case& c : cases) {
+        DictationRecord record;
+        record.enhancement = c.level;
+        record.rawDiffersFromFinal = c.rawDiffers;
+        EXPECT_EQ(HistoryRowModel(record).isRefined(), c.refined)
+            << toRaw(c.level).toStdString() << ' ' << c.rawDiffers.value_or(false);
+    }
 }
 
 // Every failure ends the retry (the pending count comes down); 401 goes to the session.
@@ -161,35 +208,26 @@ TEST(HistoryComparison, UploadStoresTheSecondTranscriptAndOversizedAudioSendsNot
 
     f.server.on("shadow/create", test::HttpReply::json(200, R"({"success":true,"id":"J9"})"));
     f.server.on("shadow/cancel", test::HttpReply::json(200, R"({"success":true})"));
-    // The first poll answers with a text, every later one times out; no fetch finds anything.
-    struct Polls final : ComparisonSource {
-        QStringList polled;
-        void pollComparisonResult(const QString& job, const QString&,
-                                  std::function<void(PollResult)> done) override {
-            polled << job;
-            done(polled.size() == 1 ? PollResult(QStringLiteral("Zweite Fassung"))
-                                    : PollResult(std::unexpected(ShadowCompareService::Timeout{})));
-        }
-        void fetchComparison(const QString&, const QString&,
-                             std::function<void(std::vector<ComparisonFetchEntry>, bool)> done) override {
-            done({}, false);
-        }
-    } polls;
-    const QStringList& polled = polls.polled;
-    f.store->setComparisonSource(&polls);
+    // The job is polled after its pause: first still running, then with the text.
+    f.server.queue("shadow/result", test::HttpReply::json(200, R"({"success":true,"status":"running"})"));
+    f.server.queue(
+        "shadow/result",
+        test::HttpReply::json(200, R"({"success":true,"status":"complete","text":"Zweite Fassung"})"));
     f.store->startUploadComparison(f.id, QByteArray(int(AudioFileStore::kOverCapBytes), 'a'), request);
     EXPECT_TRUE(f.row().isShadowPending());
-    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !f.row().isShadowPending(); }));
-    test::scheduler().settle();
-    EXPECT_EQ(polled, QStringList{QStringLiteral("J9")});
+    ASSERT_TRUE(f.runComparison());
+    EXPECT_EQ(f.server.count("shadow/result"), 2);
+    EXPECT_EQ(f.server.count("shadow/cancel"), 0);
     EXPECT_EQ(f.row().record().shadowText, QStringLiteral("Zweite Fassung"));
     EXPECT_FALSE(f.row().shadowError());
     HistoryDatabase* db = f.store->database();
     EXPECT_EQ((*db->queue()->sync([&] { return db->comparisonStages(f.id); }))->shadowRaw,
               QStringLiteral("Zweite Fassung"));
 
-    // A failed poll cancels the job and shows the failure.
+    // A failed job is withdrawn and shows the failure.
+    f.server.queue("shadow/result", test::HttpReply::json(200, R"({"success":true,"status":"error"})"));
     f.store->startUploadComparison(f.id, QByteArray(10, 'a'), request);
+    ASSERT_TRUE(f.runComparison());
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return f.server.count("shadow/cancel") == 1; }));
     test::scheduler().settle();
     EXPECT_EQ(f.row().shadowError(), QStringLiteral("Vergleichs-Transkript fehlgeschlagen."));

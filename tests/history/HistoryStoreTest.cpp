@@ -55,9 +55,9 @@ struct Fixture {
         return url;
     }
     bool record(const QString& finalText, std::optional<QString> source = std::nullopt,
-                std::optional<WallTime> at = std::nullopt) {
+                std::optional<WallTime> at = std::nullopt, std::optional<QString> rawText = std::nullopt) {
         HistoryStore::DictationInput in;
-        in.rawText = finalText;
+        in.rawText = rawText.value_or(finalText);
         in.finalText = finalText;
         in.durationSeconds = 2.5;
         in.enhancement = EnhancementLevel::light;
@@ -126,6 +126,22 @@ TEST(HistoryStore, RecordingADictationStoresRowRecordingAndTotals) {
     // The same recording handed over again meets its entry: no second row, no second count.
     EXPECT_TRUE(f.record(QStringLiteral("Grüße"), source));
     EXPECT_EQ(f.store->lifetime().sessions, 1);
+}
+
+// A recorded entry's raw text differs from the delivered one only when it reads differently: the
+// same words in another Unicode composition do not count.
+TEST(HistoryStore, RawTextDiffersOnlyWhenItReadsDifferently) {
+    using namespace detail_HistoryStoreTest;
+    Fixture f;
+    const WallTime at = Scheduler::current().clock().wall();
+    ASSERT_TRUE(
+        f.record(QStringLiteral("Gr\u00fc\u00dfe"), std::nullopt, at, QStringLiteral("Gru\u0308\u00dfe")));
+    ASSERT_TRUE(f.record(QStringLiteral("Gr\u00fc\u00dfe."), std::nullopt, at + 1s,
+                         QStringLiteral("gr\u00fc\u00dfe")));
+    std::vector<std::optional<bool>> differs;
+    for (const auto& row : f.store->recent())
+        differs.push_back(row->record().rawDiffersFromFinal);
+    EXPECT_EQ(differs, (std::vector<std::optional<bool>>{true, false})); // newest first
 }
 
 TEST(HistoryStore, WithoutADatabaseTheCaptureStaysAsTheRecoverySource) {

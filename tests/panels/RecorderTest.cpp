@@ -5,6 +5,7 @@
 
 #include "components/ScreenGeometry.h"
 #include "foundation/UserDefaults.h"
+#include "platform/accessibility/sim/SimDesktop.h"
 #include "stores/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/ManualScheduler.h"
@@ -76,11 +77,13 @@ protected:
     void SetUp() override {
         RecorderFixture::SetUp();
         screens.current = {{plainScreen(), notchedScreen()}, 0, QPointF(10, 10)};
-        presenter = std::make_unique<RecorderPresenter>(session, published, *settings, screens, windows);
+        presenter =
+            std::make_unique<RecorderPresenter>(session, published, *settings, screens, windows, desktop);
     }
     void TearDown() override { presenter.reset(); }
 
     FakeScreens screens;
+    sim::SimDesktop desktop;
     PlainPanelWindows windows{QSize(620, 400)};
     int& built = windows.built;
     std::unique_ptr<RecorderPresenter> presenter;
@@ -330,20 +333,31 @@ TEST_F(PresenterFixture, APanelHiddenWhileTheDesktopChangedIsRebuilt) {
     EXPECT_FALSE(presenter->needsRecreate());
     EXPECT_TRUE(logs().contains(QStringLiteral("Recorder"), QStringLiteral("Primär-Recreate")));
 
-    // Not on the visible desktop twice, 0.1 s apart: rebuilt at once.
+    // The window manager keeps the panel on another desktop than the one the user sees: a first
+    // read may come before it has moved the panel; a second one 0.1 s later still finds it there,
+    // and the panel is rebuilt at once.
     presenter->hide();
     scheduler().advance(milliseconds(640));
-    struct ElsewhereSpace final : ActiveSpace {
-        bool shows(QQuickWindow&) const override { return false; }
-    };
-    static const ElsewhereSpace elsewhere;
-    presenter->setActiveSpace(elsewhere);
+    desktop.placeWindow(presenter->panel()->winId(), 0);
+    desktop.setCurrentDesktop(1);
     presenter->show();
     scheduler().settle();
+    EXPECT_EQ(built, 2) << "the first read is a caveat";
     scheduler().advance(milliseconds(100));
     EXPECT_EQ(built, 3);
     EXPECT_TRUE(presenter->panel()->isVisible());
     EXPECT_TRUE(logs().contains(QStringLiteral("Recorder"), QStringLiteral("Backup-Recreate")));
+
+    // The panel is on the shown desktop by the second read: it stays.
+    presenter->hide();
+    scheduler().advance(milliseconds(640));
+    desktop.placeWindow(presenter->panel()->winId(), 0);
+    presenter->show();
+    scheduler().settle();
+    desktop.placeWindow(presenter->panel()->winId(), std::nullopt); // now on every desktop
+    scheduler().advance(milliseconds(100));
+    EXPECT_EQ(built, 3);
+    EXPECT_TRUE(logs().contains(QStringLiteral("Recorder"), QStringLiteral("nach Settle")));
 }
 
 TEST_F(PresenterFixture, ChangedScreensMoveTheShownPanelAndRemeasureTheNotch) {

@@ -33,6 +33,45 @@ protected:
     }
 };
 
+// The recogniser's own quotes and dashes go unless the dictation keeps them; a dictation without
+// punctuation loses its marks too, and a continuation word after one its capital.
+TEST_F(DictationSessionStreamTest, TheEngineMarksAreCleanedAsTheDictationAsks) {
+    struct Case {
+        const char* punctuation;
+        bool keepMarks;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"keep", false, "Er sagte ja gut. Und dann"},
+        {"keep", true, "Er sagte \"ja\" \u2014 gut.  Und dann"},
+        {"removeAll", false, "Er sagte ja gut und dann"},
+        {"removeAll", true, "Er sagte \"ja\" \u2014 gut und dann"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        makeSession({});
+        DictationConfig config;
+        config.language.main = QStringLiteral("de");
+        config.punctuationMode = QString::fromLatin1(c.punctuation);
+        config.keepEngineMarks = c.keepMarks;
+        ASSERT_NO_FATAL_FAILURE(startConnected(config));
+        advance(1s);
+        const std::size_t tails = linesOf(QStringLiteral("tail")).size();
+        service().onStreamText(
+            QStringLiteral("\"finalize\""),
+            {{dev::WsMessage::text(QStringLiteral(
+                 R"({"tokens":[{"text":"Er sagte \"ja\" \u2014 gut.  Und dann","is_final":true},)"
+                 R"({"text":"<fin>","is_final":true}]})"))},
+             std::nullopt});
+        session->stop();
+        for (int i = 0; i < 30 && linesOf(QStringLiteral("tail")).size() == tails; ++i)
+            advance(50ms);
+        ASSERT_TRUE(pump([&] { return !results.empty(); }));
+        EXPECT_EQ(results, std::vector<QString>{QString::fromUtf8(c.result)});
+        results.clear();
+    }
+}
+
 TEST_F(DictationSessionStreamTest, DictationFromStartToDeliveredTextOverTheWire) {
     DictationConfig config;
     config.audioCodec = QStringLiteral("opus");

@@ -236,27 +236,27 @@ TEST_F(AppDelegateTest, EndOfSessionShowsTheWindowAndWipesOnlyForADeletedAccount
     EXPECT_EQ(opened, 2);
 }
 
-TEST_F(AppDelegateTest, ReopenFromANotificationProcessIsSuppressedOthersShowTheWindow) {
+// A later start of the program asks the running copy for its window: logged as a reopen, held
+// back by the update launch gate, and brought to the front even when it is open.
+TEST_F(AppDelegateTest, ALaterStartReopensTheWindowUnlessTheLaunchGateHoldsIt) {
     auto delegate = make();
     int opened = 0;
     fakes.windows.on.openMainWindow = [&] { ++opened; };
-    EXPECT_FALSE(delegate->shouldHandleReopen(false, QStringLiteral("NotificationCent")));
-    EXPECT_EQ(countOf(QStringLiteral("reopen_suppressed")), 1);
-    EXPECT_EQ(opened, 0);
-
     delegate->setLaunchGateActive(true);
-    EXPECT_TRUE(delegate->shouldHandleReopen(false, std::nullopt));
-    EXPECT_EQ(opened, 0) << "the update launch gate keeps the window closed";
-    EXPECT_EQ(lines.back().fields.at(QStringLiteral("sender")), QStringLiteral("nil"));
+    delegate->handleShowMainWindowRequest();
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(countOf(QStringLiteral("reopen")), 1);
+    EXPECT_EQ(lines.back().fields, (DiagFields{{QStringLiteral("sender"), QStringLiteral("nil")},
+                                               {QStringLiteral("sichtbar"), QStringLiteral("0")}}));
 
     delegate->setLaunchGateActive(false);
-    EXPECT_TRUE(delegate->shouldHandleReopen(false, QStringLiteral("plasmashell")));
+    delegate->handleShowMainWindowRequest();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(delegate->windowVisible());
     EXPECT_GE(activation.activations, 1);
-    EXPECT_TRUE(delegate->shouldHandleReopen(true, QStringLiteral("plasmashell")));
+    delegate->handleShowMainWindowRequest();
     EXPECT_EQ(lines.back().fields.at(QStringLiteral("sichtbar")), QStringLiteral("1"));
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(opened, 2);
 }
 
 TEST_F(AppDelegateTest, WithoutAWindowOpenerTheOwnProgramIsStartedAtMostOncePerSecond) {

@@ -152,10 +152,6 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
         ASSERT_TRUE(app->mainWindow());
         EXPECT_TRUE(app->mainWindow()->isVisible());
     }
-    app->mainWindow()->hide();
-    navigation->showLogin();
-    EXPECT_EQ(router.selectedTab(), MainDestination::uebersetzung) << "the login request moves nothing";
-    EXPECT_TRUE(app->mainWindow()->isVisible());
     const qint64 opened = router.settingsOpenCount();
     navigation->showMicrophoneSettings();
     navigation->showMicrophoneSettings();
@@ -689,6 +685,52 @@ TEST(ShellApplication, EditMenuEditsTheFocusedTextField) {
     field->setProperty("cursorPosition", 0);
     EXPECT_TRUE(run("Einsetzen"));
     EXPECT_EQ(text(), QStringLiteral("Hallo WeltHallo Welt"));
+    app->stop();
+}
+
+// The Window menu's "ZelvanVoice ausblenden" hides every window of the application, the about
+// panel with the main window, and leaves the floating panels alone; "Alle nach vorne bringen"
+// brings the windows forward with the one it was chosen in on top and active.
+TEST(ShellApplication, TheWindowMenuHidesAndBringsForwardEveryWindowOfTheApplication) {
+    auto app = detail_ShellApplicationTest::simulatedApp();
+    scheduler().settle();
+    scheduler().advance(UpdaterController::kLaunchGateWait);
+    ASSERT_TRUE(app->showMainWindow());
+    QQuickWindow* window = app->mainWindow();
+    auto* model = window->property("mainMenu").value<MainMenuModel*>();
+    ASSERT_TRUE(model);
+    int windowMenu = -1;
+    for (qsizetype m = 0; m < model->menus().size(); ++m)
+        if (model->menus().at(m).toMap().value(QStringLiteral("title")) == QStringLiteral("Fenster"))
+            windowMenu = int(m);
+    ASSERT_GE(windowMenu, 0);
+    const auto run = [&](const QString& title) {
+        const QVariantList items = model->items(windowMenu);
+        for (int i = 0; i < items.size(); ++i)
+            if (items.at(i).toMap().value(QStringLiteral("title")).toString() == title)
+                return model->trigger(windowMenu, i, window);
+        return false;
+    };
+    ASSERT_TRUE(app->showAboutPanel());
+    QQuickWindow* about = app->aboutPanel();
+    // A floating panel of the application, as a notice shows one.
+    QQuickWindow floating;
+    floating.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    floating.show();
+    about->requestActivate();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return QGuiApplication::focusWindow() == about; }))
+        << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title().toStdString() : "none");
+
+    EXPECT_TRUE(run(QStringLiteral("Alle nach vorne bringen")));
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return QGuiApplication::focusWindow() == window; }));
+    EXPECT_TRUE(about->isVisible());
+
+    EXPECT_TRUE(run(QStringLiteral("ZelvanVoice ausblenden")));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_TRUE(floating.isVisible()) << "a floating panel goes with what it shows";
+    ASSERT_TRUE(app->showMainWindow());
+    EXPECT_TRUE(window->isVisible());
     app->stop();
 }
 

@@ -130,18 +130,25 @@ TEST_F(UpdaterControllerTest, MachineryThatCannotStartFailsEveryRequestAtOnce) {
         }
         EXPECT_EQ(failures, withFeed ? 2 : 0);
         EXPECT_EQ(told, withFeed ? 0 : 1);
+        // What the user reads of it: that the updater did not start, or that this build does not
+        // update itself.
+        const QString reason = withFeed ? QStringLiteral("Updater nicht konfiguriert")
+                                        : QStringLiteral("Dieser Build aktualisiert sich nicht selbst.");
+        EXPECT_EQ(other.manualCheck(), UpdaterController::ManualCheckState(MC::Failed{reason}));
+        std::optional<UpdaterController::AppMenuCheckResult> menu;
+        other.checkFromAppMenu([&](auto r) { menu = r; });
+        EXPECT_EQ(menu, UpdaterController::AppMenuCheckResult(MR::Failed{reason}));
     }
 
     machinery.startError = QStringLiteral("Kein Update-Feed konfiguriert.");
     updater.start();
     EXPECT_FALSE(updater.hasUpdater());
-    EXPECT_EQ(updater.manualCheck(),
-              UpdaterController::ManualCheckState(MC::Failed{QStringLiteral("Updater nicht konfiguriert")}));
+    const QString noFeed = QStringLiteral("Dieser Build aktualisiert sich nicht selbst.");
+    EXPECT_EQ(updater.manualCheck(), UpdaterController::ManualCheckState(MC::Failed{noFeed}));
 
     std::optional<UpdaterController::AppMenuCheckResult> menu;
     updater.checkFromAppMenu([&](auto r) { menu = r; });
-    EXPECT_EQ(menu, UpdaterController::AppMenuCheckResult(
-                        MR::Failed{QStringLiteral("Updater nicht konfiguriert")}));
+    EXPECT_EQ(menu, UpdaterController::AppMenuCheckResult(MR::Failed{noFeed}));
     updater.beginLaunchGate();
     EXPECT_TRUE(updater.launchGatePassed());
     bool fellBack = false;

@@ -74,7 +74,7 @@ TEST(LiveEpochLedger, FallbackPlanSplitsAtBarriers) {
     EXPECT_EQ(l.pendingCount(), 0);
 }
 
-TEST(LiveEpochLedger, PendingCountAndKeptTexts) {
+TEST(LiveEpochLedger, PendingCountAndKeptRawText) {
     LiveEpochLedger l;
     l.record(1, QStringLiteral("Grüße"), QStringLiteral("Grüße"));
     l.record(2, QStringLiteral(", ja"), QStringLiteral(", ja"));
@@ -83,7 +83,6 @@ TEST(LiveEpochLedger, PendingCountAndKeptTexts) {
     l.setState(2, LiveEpochLedger::SegmentState::Keep);
     l.setState(3, LiveEpochLedger::SegmentState::Consumed);
     EXPECT_EQ(l.pendingCount(), 5 + 4);
-    EXPECT_EQ(l.keptL1Text(), QStringLiteral("Grüße, ja"));
     l.markConfirmed({2});
     EXPECT_EQ(l.pendingCount(), 5);
     EXPECT_EQ(l.keptRawText(), QStringLiteral("Grüße, ja"));

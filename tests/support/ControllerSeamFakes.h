@@ -784,7 +784,6 @@ struct FakeTelemetry : UnavailableTelemetry {
 // NavigationSeam with a hook per member; an unset hook answers as the unavailable peer.
 struct FakeNavigation : UnavailableNavigation {
     struct Hooks {
-        std::function<void()> onShowLogin;
         std::function<void()> onShowAccount;
         std::function<void()> onShowHistory;
         std::function<void()> onShowTranslation;
@@ -795,11 +794,6 @@ struct FakeNavigation : UnavailableNavigation {
     // The hooks; each one unset answers as the unavailable peer.
     Hooks on;
 
-    void showLogin() override {
-        if (on.onShowLogin)
-            return on.onShowLogin();
-        UnavailableNavigation::showLogin();
-    }
     void showAccount() override {
         if (on.onShowAccount)
             return on.onShowAccount();

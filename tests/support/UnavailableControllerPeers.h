@@ -247,7 +247,6 @@ struct UnavailableTelemetry : TelemetrySeam {
 
 // Nothing opens.
 struct UnavailableNavigation : NavigationSeam {
-    void showLogin() override {}
     void showAccount() override {}
     void showHistory() override {}
     void showTranslation() override {}

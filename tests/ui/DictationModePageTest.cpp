@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "components/MaterialItem.h"
+#include "components/StatusLight.h"
 #include "foundation/UserDefaults.h"
 #include "stores/AppRouter.h"
 #include "stores/SettingsStore.h"
@@ -218,6 +219,21 @@ TEST(DictationModePage, TheWindowShowsBothCardsAndAPickSelects) {
     EXPECT_TRUE(app.settings().directOutput());
     EXPECT_TRUE(live->property("selected").toBool());
     EXPECT_FALSE(standard->property("selected").toBool());
+    // The idle card's stage is drawn at 80 % saturation, the panel's picture on it included: its
+    // status light draws its colour at the stage's saturation.
+    const auto lightSaturation = [](QQuickItem* card) {
+        QQuickItem* dot = findItem(card, QStringLiteral("statusDot"));
+        return dot && dot->parentItem() ? dot->parentItem()->property("saturation").toDouble() : -1.0;
+    };
+    EXPECT_DOUBLE_EQ(lightSaturation(live), 1);
+    EXPECT_DOUBLE_EQ(lightSaturation(standard), 0.8);
+    StatusLightState light;
+    light.setPhase(int(DictationSession::Phase::recording));
+    light.setMicLive(true);
+    light.setSaturation(0.8);
+    EXPECT_EQ(light.color().rgb(), saturated(StatusLightState::kGreen, 0.8).rgb());
+    light.setSaturation(1);
+    EXPECT_EQ(light.color().rgb(), StatusLightState::kGreen.rgb());
 
     // Leaving the page stops the breathing.
     app.router().setSelectedTab(MainDestination::start);

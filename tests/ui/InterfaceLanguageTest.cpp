@@ -20,6 +20,7 @@
 #include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
+#include "views/MainMenuModel.h"
 #include "views/MainWindowModel.h"
 #include "views/agentpanel/AgentPanelPresenter.h"
 #include "views/module-setup/ModuleSetupPresenter.h"
@@ -98,6 +99,8 @@ struct LanguageWalk {
     std::unique_ptr<Application> app;
     // Texts of the other language, with where they showed.
     QStringList foreign;
+    // The menus of the main window's bar, each item as "menu > item".
+    QStringList mainMenu;
 
     explicit LanguageWalk(AppUILanguage l) : language(l) {
         // What choosing the language and restarting leaves in the defaults.
@@ -205,6 +208,17 @@ struct LanguageWalk {
         }
         card.close();
 
+        if (auto* menus = app->mainWindow()->property("mainMenu").value<MainMenuModel*>()) {
+            for (qsizetype m = 0; m < menus->menus().size(); ++m) {
+                const QString title = menus->menus().at(m).toMap().value(QStringLiteral("title")).toString();
+                for (const QVariant& entry : menus->items(int(m)))
+                    if (const QString item = entry.toMap().value(QStringLiteral("title")).toString();
+                        !item.isEmpty())
+                        mainMenu << title + QStringLiteral(" > ") + item;
+            }
+        }
+        check(QStringLiteral("main menu"), mainMenu);
+
         ASSERT_TRUE(app->menuController());
         QStringList menu;
         collectTexts(app->menuController()->rebuild(), menu);
@@ -225,6 +239,9 @@ TEST(InterfaceLanguage, StartedInEnglishNoWindowShowsGerman) {
     EXPECT_TRUE(walk.foreign.isEmpty()) << walk.foreign.join(u'\n').toStdString();
     EXPECT_EQ(QLocale().language(), QLocale::English);
     EXPECT_EQ(Language::displayName(u"de"_s), u"German"_s);
+    // The menus speak as menus do: the Edit menu redoes, where a button after a failure retries.
+    EXPECT_TRUE(walk.mainMenu.contains(u"Edit > Redo"_s)) << walk.mainMenu.join(u'\n').toStdString();
+    EXPECT_TRUE(walk.mainMenu.contains(u"Window > Bring All to Front"_s));
 }
 
 TEST(InterfaceLanguage, StartedInGermanNoWindowShowsEnglish) {

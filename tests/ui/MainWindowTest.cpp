@@ -8,6 +8,7 @@
 #include "components/SettingsRowItem.h"
 #include "controller/DictationPipeline.h"
 #include "foundation/UserDefaults.h"
+#include "models/ContentModule.h"
 #include "networking/AccountTypes.h"
 #include "services/AutoDictionaryObserver.h"
 #include "shell/UpdateUserDriver.h"
@@ -27,16 +28,20 @@
 #include "views/CommandReferenceModel.h"
 #include "views/DictionaryPageModel.h"
 #include "views/LiveTranslationModel.h"
+#include "views/MainMenuModel.h"
 #include "views/MainWindowModel.h"
 #include "views/StylePageModels.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStyleHints>
 #include <QTest>
 #include <QTranslator>
 
@@ -114,6 +119,85 @@ QQuickWindow* signedInMainWindow(Application& app) {
     scheduler().advance(UpdaterController::kLaunchGateWait);
     return app.showMainWindow() ? app.mainWindow() : nullptr;
 }
+
+// A main window whose keyboard focus is in a text field holding "Hallo Welt", and the user's
+// hands on its menu bar.
+struct FocusedField {
+    QQuickWindow* window = nullptr;
+    QObject* bar = nullptr;
+    std::unique_ptr<QObject> made;
+    QQuickItem* field = nullptr;
+
+    explicit FocusedField(Application& app) {
+        if (!app.showMainWindow())
+            return;
+        window = app.mainWindow();
+        // The window has the keyboard, as a desktop gives it to a window that opens; a panel
+        // shown earlier in this process may still be the focus window.
+        window->requestActivate();
+        QCoreApplication::processEvents();
+        scheduler().settle();
+        QQmlComponent component(qmlEngine(window));
+        component.setData("import QtQuick\nTextInput { width: 200; height: 20; text: \"Hallo Welt\" }",
+                          QUrl());
+        made.reset(component.create());
+        field = qobject_cast<QQuickItem*>(made.get());
+        EXPECT_TRUE(field) << component.errorString().toStdString();
+        bar = window->findChild<QObject*>(QStringLiteral("MainMenuBar"));
+        EXPECT_TRUE(bar);
+        if (!field || !bar) {
+            field = nullptr;
+            return;
+        }
+        field->setParentItem(window->contentItem());
+        field->forceActiveFocus();
+        EXPECT_EQ(window->activeFocusItem(), field);
+    }
+    // Clicks the title of that text, as the pointer goes: onto the title, where the window finds
+    // it again when it next draws, then a click; the pointer stays on it. Its place on the bar.
+    int clickTitle(const QString& title) {
+        for (int i = 0; i < bar->property("count").toInt(); ++i) {
+            QQuickItem* shown = nullptr;
+            QMetaObject::invokeMethod(bar, "titleAt", Q_RETURN_ARG(QQuickItem*, shown), Q_ARG(int, i));
+            if (!shown || shown->property("text").toString() != title)
+                continue;
+            const QPointF at = shown->mapToScene(QPointF(shown->width() / 2, shown->height() / 2));
+            sendMove(window, at);
+            sendClick(window, at);
+            scheduler().settle();
+            QCoreApplication::processEvents();
+            // The window draws the open menu, as a user sees it before choosing from it: a menu
+            // filled as it opens takes clicks on its items from its first frame on.
+            window->grabWindow();
+            return i;
+        }
+        return -1;
+    }
+    // Opens the menu of that title with a click; its menu.
+    QObject* open(const QString& title) {
+        const int index = clickTitle(title);
+        QObject* menu = nullptr;
+        if (index >= 0)
+            QMetaObject::invokeMethod(bar, "menuAt", Q_RETURN_ARG(QObject*, menu), Q_ARG(int, index));
+        return menu;
+    }
+    bool choose(QObject* menu, const QString& text) {
+        if (!menu)
+            return false;
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+            if (entry && entry->property("text").toString() == text) {
+                sendClick(window, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)));
+                scheduler().settle();
+                QCoreApplication::processEvents();
+                return true;
+            }
+        }
+        return false;
+    }
+};
 
 } // namespace detail_MainWindowTest
 
@@ -472,72 +556,92 @@ TEST(MainWindowView, TheAgentPagesStatusLinesAreWholeAtThePagesWidth) {
 TEST(MainWindowView, TheEditMenuActsOnTheFocusedTextField) {
     using namespace detail_MainWindowTest;
     Application app(simOptions());
-    ASSERT_TRUE(app.showMainWindow());
-    QQuickWindow* window = app.mainWindow();
-    // The window has the keyboard, as a desktop gives it to a window that opens; a panel shown
-    // earlier in this process may still be the focus window.
-    window->requestActivate();
-    QCoreApplication::processEvents();
-    scheduler().settle();
-    QQmlComponent component(qmlEngine(window));
-    component.setData("import QtQuick\nTextInput { width: 200; height: 20; text: \"Hallo Welt\" }", QUrl());
-    std::unique_ptr<QObject> made(component.create());
-    auto* field = qobject_cast<QQuickItem*>(made.get());
-    ASSERT_TRUE(field) << component.errorString().toStdString();
-    field->setParentItem(window->contentItem());
-    field->forceActiveFocus();
-    ASSERT_EQ(window->activeFocusItem(), field);
-
-    QObject* bar = window->findChild<QObject*>(QStringLiteral("MainMenuBar"));
-    ASSERT_TRUE(bar);
-    const auto openMenu = [&](const QString& title) -> QObject* {
-        // A click on its title opens a menu, made then.
-        for (int i = 0; i < bar->property("count").toInt(); ++i) {
-            QQuickItem* shown = nullptr;
-            QMetaObject::invokeMethod(bar, "titleAt", Q_RETURN_ARG(QQuickItem*, shown), Q_ARG(int, i));
-            if (!shown || shown->property("text").toString() != title)
-                continue;
-            // As the pointer goes: onto the title, where the window finds it again when it next
-            // draws, then a click.
-            const QPointF at = shown->mapToScene(QPointF(shown->width() / 2, shown->height() / 2));
-            sendMove(window, at);
-            sendClick(window, at);
-            scheduler().settle();
-            QCoreApplication::processEvents();
-            // The window draws the open menu, as a user sees it before choosing from it: a menu
-            // filled as it opens takes clicks on its items from its first frame on.
-            window->grabWindow();
-            QObject* menu = nullptr;
-            QMetaObject::invokeMethod(bar, "menuAt", Q_RETURN_ARG(QObject*, menu), Q_ARG(int, i));
-            return menu;
-        }
-        return nullptr;
-    };
-    const auto choose = [&](QObject* menu, const QString& text) {
-        const int count = menu->property("count").toInt();
-        for (int i = 0; i < count; ++i) {
-            QQuickItem* entry = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
-            if (entry && entry->property("text").toString() == text) {
-                sendClick(window, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)));
-                scheduler().settle();
-                QCoreApplication::processEvents();
-                return true;
-            }
-        }
-        return false;
-    };
-    QObject* edit = openMenu(QStringLiteral("Bearbeiten"));
+    FocusedField f(app);
+    ASSERT_TRUE(f.field);
+    QObject* edit = f.open(QStringLiteral("Bearbeiten"));
     ASSERT_TRUE(edit);
     EXPECT_TRUE(edit->property("visible").toBool());
     EXPECT_EQ(edit->property("count").toInt(), 6) << "undo, redo, cut, copy, paste, select all";
-    ASSERT_TRUE(choose(edit, QStringLiteral("Alles auswählen")));
-    EXPECT_EQ(field->property("selectedText").toString(), QStringLiteral("Hallo Welt"));
-    ASSERT_TRUE(choose(openMenu(QStringLiteral("Bearbeiten")), QStringLiteral("Ausschneiden")));
-    EXPECT_EQ(field->property("text").toString(), QString());
-    ASSERT_TRUE(choose(openMenu(QStringLiteral("Bearbeiten")), QStringLiteral("Widerrufen")));
-    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Hallo Welt"));
-    EXPECT_EQ(window->activeFocusItem(), field);
+    ASSERT_TRUE(f.choose(edit, QStringLiteral("Alles auswählen")));
+    EXPECT_EQ(f.field->property("selectedText").toString(), QStringLiteral("Hallo Welt"));
+    ASSERT_TRUE(f.choose(f.open(QStringLiteral("Bearbeiten")), QStringLiteral("Ausschneiden")));
+    EXPECT_EQ(f.field->property("text").toString(), QString());
+    ASSERT_TRUE(f.choose(f.open(QStringLiteral("Bearbeiten")), QStringLiteral("Widerrufen")));
+    EXPECT_EQ(f.field->property("text").toString(), QStringLiteral("Hallo Welt"));
+    EXPECT_EQ(f.window->activeFocusItem(), f.field);
+    app.stop();
+}
+
+// A menu closed by Escape, by a second click on its title or from the keyboard leaves the bar as
+// it found it: the next click on a title opens its menu, and the editing commands, chosen in a
+// menu or by their keys, act on the field that had the focus.
+TEST(MainWindowView, TheMenusOpenCloseAndActOnTheFieldInAnyOrderOfPointerAndKeys) {
+    using namespace detail_MainWindowTest;
+    // The titles light under the pointer, as on a desktop.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const bool hoverEffects = hints->useHoverEffects();
+    hints->setUseHoverEffects(true);
+    const auto restore = qScopeGuard([&] { hints->setUseHoverEffects(hoverEffects); });
+    Application app(simOptions());
+    FocusedField f(app);
+    ASSERT_TRUE(f.field);
+    auto* menus = f.window->property("mainMenu").value<MainMenuModel*>();
+    ASSERT_TRUE(menus);
+    // What a key equivalent runs: the item, with the window's focus as it is.
+    const auto byKeys = [&](const QString& title) {
+        const QVariantList items = menus->items(1);
+        for (int i = 0; i < items.size(); ++i)
+            if (items.at(i).toMap().value(QStringLiteral("title")).toString() == title)
+                return menus->trigger(1, i, f.window);
+        return false;
+    };
+    const auto deselect = [&] { QMetaObject::invokeMethod(f.field, "deselect"); };
+
+    // Escape with the pointer resting on the title, then a click on it again.
+    QObject* edit = f.open(QStringLiteral("Bearbeiten"));
+    ASSERT_TRUE(edit);
+    sendKey(f.window, Qt::Key_Escape);
+    scheduler().settle();
+    EXPECT_FALSE(edit->property("visible").toBool());
+    EXPECT_EQ(f.window->activeFocusItem(), f.field);
+    EXPECT_TRUE(byKeys(QStringLiteral("Alles auswählen")));
+    EXPECT_EQ(f.field->property("selectedText").toString(), QStringLiteral("Hallo Welt"));
+    deselect();
+    edit = f.open(QStringLiteral("Bearbeiten"));
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->property("visible").toBool()) << "the click after Escape opens the menu";
+
+    // A second click closes it; the field keeps the keys.
+    f.clickTitle(QStringLiteral("Bearbeiten"));
+    EXPECT_FALSE(edit->property("visible").toBool());
+    EXPECT_EQ(f.window->activeFocusItem(), f.field);
+    EXPECT_TRUE(byKeys(QStringLiteral("Alles auswählen")));
+    EXPECT_EQ(f.field->property("selectedText").toString(), QStringLiteral("Hallo Welt"));
+    deselect();
+
+    // From the keyboard: Up closes the menu onto its title, which holds the focus; the commands
+    // still act on the field, and Escape hands the focus back to it.
+    edit = f.open(QStringLiteral("Bearbeiten"));
+    ASSERT_TRUE(edit);
+    sendKey(f.window, Qt::Key_Up);
+    scheduler().settle();
+    EXPECT_FALSE(edit->property("visible").toBool());
+    EXPECT_NE(f.window->activeFocusItem(), f.field);
+    EXPECT_TRUE(byKeys(QStringLiteral("Alles auswählen")));
+    EXPECT_EQ(f.field->property("selectedText").toString(), QStringLiteral("Hallo Welt"));
+    deselect();
+    sendKey(f.window, Qt::Key_Down);
+    scheduler().settle();
+    EXPECT_TRUE(edit->property("visible").toBool()) << "Down opens the highlighted menu";
+    sendKey(f.window, Qt::Key_Escape);
+    scheduler().settle();
+    EXPECT_FALSE(edit->property("visible").toBool());
+    sendKey(f.window, Qt::Key_Escape);
+    scheduler().settle();
+    EXPECT_EQ(f.window->activeFocusItem(), f.field);
+    ASSERT_TRUE(f.choose(f.open(QStringLiteral("Bearbeiten")), QStringLiteral("Alles auswählen")));
+    EXPECT_EQ(f.field->property("selectedText").toString(), QStringLiteral("Hallo Welt"));
+    EXPECT_EQ(f.window->activeFocusItem(), f.field);
     app.stop();
 }
 
@@ -875,6 +979,9 @@ TEST(AccountPage, SignOutWithWipeWaitsForTheWipe) {
 TEST(AccountPage, TheButtonsShowTheirIconsBesideTheirLabels) {
     using namespace detail_MainWindowTest;
     Application app(simOptions());
+    // The modules' one-time welcomes were seen before: no card covers the page.
+    for (const ContentModule& module : ContentModule::all())
+        app.userDefaults().setBool(QStringLiteral("welcomeShown.") + module.slug, true);
     QQuickWindow* window = signedInMainWindow(app);
     ASSERT_TRUE(window);
     app.router().setSelectedTab(MainDestination::konto);

@@ -16,8 +16,11 @@
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +261,26 @@ TEST_F(MessagePresenter, EachModuleWelcomesOnceInCatalogueOrder) {
     closeSetup();
     visit();
     EXPECT_EQ(shown(), QString());
+}
+
+// A message that would come up while a button is held over the window (the click that brings the
+// window back) waits for the release: the click goes to what it was meant for.
+TEST_F(MessagePresenter, AMessageWaitsForAHeldButtonToBeReleased) {
+    using namespace detail_AccountMessagePresenterTest;
+    defaults.remove(QStringLiteral("welcomeShown.legal"));
+    make();
+    QWindow window;
+    window.resize(200, 200);
+    window.show();
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    ASSERT_NE(QGuiApplication::mouseButtons(), Qt::NoButton);
+    presenter->setWindowReady(true);
+    scheduler().settle();
+    scheduler().advance(std::chrono::seconds(2));
+    EXPECT_EQ(shown(), QString());
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    scheduler().advance(AccountMessagePresenter::kInsertionPoll);
+    EXPECT_EQ(shown(), QStringLiteral("module:legal:welcome"));
 }
 
 TEST_F(MessagePresenter, AnIneligibleMessageDoesNotHoldBackTheNextOne) {

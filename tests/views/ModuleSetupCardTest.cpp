@@ -189,14 +189,15 @@ TEST_F(Card, PresetOfAModuleWithoutProgramChoiceActsOncePerModule) {
     EXPECT_TRUE(defaults->boolValue(QStringLiteral("retentionNoticeShown.legal")).value_or(false));
 }
 
-TEST_F(Card, MedicalPresetPreselectsOnlyAModeThePlaceRowsShow) {
+TEST_F(Card, MedicalPresetPreselectsTheRowOfTheStoredMode) {
     struct Case {
         ModuleMode mode;
         int expected;
     };
+    // Fixed to another module: the medical module is left to its recognised programs.
     const Case cases[] = {{ModuleModeAdaptive{}, 1},
                           {ModuleModeVertical{QStringLiteral("medical")}, 0},
-                          {ModuleModeVertical{QStringLiteral("legal")}, -1}};
+                          {ModuleModeVertical{QStringLiteral("legal")}, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(storageValue(c.mode).toStdString());
         settings.setModuleMode(c.mode);
@@ -338,29 +339,37 @@ TEST_F(Card, VocabularyMessages) {
     EXPECT_FALSE(card.learningHintShown());
 }
 
-TEST_F(Card, PresenterOpensARequestedCardAndClearsTheRequestOnClose) {
-    ModuleSetupPresenter presenter(router, std::move(ownedCard));
+// The main window's slot for the card: whoever opens a card there hears of its way out and takes
+// it down; each card it opens starts afresh.
+TEST_F(Card, TheSlotOpensAFreshCardAndReportsItsWayOut) {
+    ModuleSetupPresenter presenter(std::move(ownedCard));
     ModuleSetupCardModel& shown = *presenter.card();
-    router.requestModuleSetup(QStringLiteral("dental"), false); // no such module: left in the router
+    int closed = 0;
+    QObject::connect(&presenter, &ModuleSetupPresenter::cardClosed, [&] { ++closed; });
+    presenter.show(QStringLiteral("dental"), false); // no such module
     EXPECT_FALSE(presenter.shown());
-    router.requestModuleSetup(QStringLiteral("legal"), false);
+    presenter.show(QStringLiteral("legal"), false);
     ASSERT_TRUE(presenter.shown());
     EXPECT_EQ(shown.slug(), QStringLiteral("legal"));
     EXPECT_EQ(shown.currentPage(), Page::place);
     const int first = presenter.presentation();
+    shown.continuePressed();
+    ASSERT_EQ(shown.currentPage(), Page::punctuation);
 
-    // A request for another module waits until this card closes.
-    router.requestModuleSetup(QStringLiteral("medical"), true);
-    EXPECT_EQ(shown.slug(), QStringLiteral("legal"));
+    // The way out is reported; the card stays up until it is taken down.
     shown.close();
-    EXPECT_TRUE(defaults->boolValue(QStringLiteral("welcomeShown.legal")).value_or(false));
-    ASSERT_TRUE(presenter.shown());
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(presenter.shown());
+    presenter.hide();
+    EXPECT_FALSE(presenter.shown());
+    EXPECT_FALSE(practiceSlug) << "the practice ends with the card";
+    shown.close();
+    EXPECT_EQ(closed, 1) << "a card taken down has no way out";
+
+    presenter.show(QStringLiteral("medical"), true);
     EXPECT_EQ(shown.slug(), QStringLiteral("medical"));
     EXPECT_EQ(shown.currentPage(), Page::welcome);
     EXPECT_GT(presenter.presentation(), first);
-    shown.close();
-    EXPECT_FALSE(presenter.shown());
-    EXPECT_FALSE(router.moduleSetupRequest());
 }
 
 TEST_F(Card, ModulePageGroupsFollowTheStores) {

@@ -4,10 +4,15 @@
 
 #include "app/Application.h"
 #include "app/QmlEngineSetup.h"
+#include "components/ContentBlur.h"
 #include "components/Env.h"
+#include "components/ImageItems.h"
 #include "components/Links.h"
 #include "foundation/AppInfo.h"
+#include "foundation/ApplicationPaths.h"
 #include "foundation/UserDefaults.h"
+#include "models/ContentModule.h"
+#include "models/Language.h"
 #include "models/WebSite.h"
 #include "networking/AppCompatibilityGate.h"
 #include "shell/UpdaterController.h"
@@ -15,6 +20,7 @@
 #include "stores/ConfirmCenter.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "support/AssistiveTechnology.h"
 #include "support/BrowserStandIn.h"
 #include "support/LinkFakes.h"
 #include "support/ServiceFixture.h"
@@ -30,6 +36,7 @@
 #include "views/module-setup/ModuleSetupPresenter.h"
 #include "views/settings/SettingsViewModels.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -235,6 +242,116 @@ TEST(RootView, TheBlockingCardCoversTheModalAndSwallowsClicksAndEscape) {
 // shows from such a window, when first wanted, as it shows from any other, and goes again. The
 // presentation of account messages hears of the window's own modals and of its content, and
 // signing out fades the sign-in in.
+// Under a module's setup card the window's content stands blurred (radius 7) and takes no input,
+// out of reach of the keyboard and of assistive technology; it comes back as the card goes. The
+// window's ground is the window field without its warm light.
+TEST(RootView, UnderACardTheContentIsBlurredAndOutOfReach) {
+    using namespace detail_RootViewTest;
+    ServiceFixture server;
+    auto app = simApp(server);
+    passLaunchGate(*app);
+    signInTestUser(app->session());
+    app->settings().completeOnboarding();
+    for (const ContentModule& module : ContentModule::all())
+        app->settings().defaults().setBool(QStringLiteral("welcomeShown.") + module.slug, true);
+    scheduler().settle();
+    ASSERT_TRUE(app->showMainWindow());
+    QQuickWindow* window = app->mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return window->isExposed() && shows(window, QStringLiteral("sidebar")); }));
+    auto* field =
+        qobject_cast<ZVWindowField*>(findItem(window->contentItem(), QStringLiteral("windowField")));
+    ASSERT_TRUE(field);
+    EXPECT_FALSE(field->usesWarmLight());
+    EXPECT_FALSE(field->warmField()) << "the plain window colour in the light appearance";
+    QQuickItem* content = findItem(window->contentItem(), QStringLiteral("windowContent"));
+    auto* blur = qobject_cast<ZVContentBlur*>(findItem(window->contentItem(), QStringLiteral("contentBlur")));
+    ASSERT_TRUE(content && blur);
+
+    AssistiveTechnologyOn screenReader;
+    // Whether the sidebar's "Home" is announced, and whether the keyboard reaches anything of
+    // the window's content.
+    const auto announced = [&](const QString& name) {
+        const std::function<bool(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node,
+                                                                         int depth) {
+            if (!node || depth > 60)
+                return false;
+            if (node->text(QAccessible::Name) == name && !node->state().invisible)
+                return true;
+            for (int i = 0; i < node->childCount(); ++i)
+                if (walk(node->child(i), depth + 1))
+                    return true;
+            return false;
+        };
+        return walk(QAccessible::queryAccessibleInterface(window), 0);
+    };
+    const auto tabReachesContent = [&] {
+        QQuickItem* item = window->contentItem();
+        for (int i = 0; i < 300; ++i) {
+            item = item->nextItemInFocusChain(true);
+            if (!item || item == window->contentItem())
+                return false;
+            if (content->isAncestorOf(item))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(announced(QStringLiteral("Home")));
+    EXPECT_TRUE(tabReachesContent());
+    const QImage sharp = window->grabWindow();
+
+    app->router().requestModuleSetup(QStringLiteral("medical"), false);
+    app->messagePresenter().setWindowReady(true);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return app->messagePresenter().showsModuleSetup() && blur->covering();
+    }));
+    EXPECT_DOUBLE_EQ(blur->radius(), 7);
+    EXPECT_FALSE(content->isEnabled());
+    EXPECT_FALSE(content->isVisible());
+    EXPECT_FALSE(announced(QStringLiteral("Home")));
+    EXPECT_FALSE(tabReachesContent());
+    // The picture is the content, blurred: no sharp edge is left in it where the sharp window
+    // has many (the sidebar's column, its labels).
+    const QImage blurred = blur->picture().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(blurred.isNull());
+    const auto sharpest = [](const QImage& image, const QRect& area) {
+        int most = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x < area.right(); ++x)
+                most = std::max(most, std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x + 1, y))));
+        return most;
+    };
+    const QRect sidebarArea(16, 120, 200, 200);
+    EXPECT_GT(sharpest(sharp.convertToFormat(QImage::Format_ARGB32), sidebarArea), 80);
+    EXPECT_LT(sharpest(blurred, sidebarArea), 40);
+
+    app->moduleSetup().card()->close();
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return !app->messagePresenter().shown() && content->isVisible();
+    }));
+    EXPECT_TRUE(content->isEnabled());
+    EXPECT_TRUE(announced(QStringLiteral("Home")));
+    EXPECT_TRUE(tabReachesContent());
+
+    // The settings layer over the pages is part of the content as well.
+    app->router().openSettings(SettingsCategory{});
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return shows(window, QStringLiteral("settingsLayer")); }));
+    EXPECT_TRUE(announced(QStringLiteral("Allgemein")));
+    auto* settingsBlur =
+        qobject_cast<ZVContentBlur*>(findItem(window->contentItem(), QStringLiteral("settingsBlur")));
+    ASSERT_TRUE(settingsBlur);
+    app->router().requestModuleSetup(QStringLiteral("legal"), false);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return app->messagePresenter().showsModuleSetup() && settingsBlur->covering();
+    }));
+    EXPECT_FALSE(shows(window, QStringLiteral("settingsLayer")));
+    EXPECT_FALSE(announced(QStringLiteral("Allgemein")));
+    EXPECT_FALSE(settingsBlur->picture().isNull());
+}
+
 TEST(RootView, AWindowOpenedOnItsPagesShowsEachOverlayWhenFirstWanted) {
     using namespace detail_RootViewTest;
     ServiceFixture server;
@@ -359,26 +476,51 @@ TEST(AppBlockedOverlay, OnePressAtATimeTheDictationNoticeAndTheWebSiteOnlyWhileB
     EXPECT_EQ(opened.size(), 1) << "unblocked meanwhile: no web page";
 }
 
-TEST(WebSite, SettingsHelpOpensTheSupportPageOnlyFromAnHttpsBase) {
+// The help page is in the language the program runs in: English chosen for the next start
+// leaves it German until then, and a program started in English opens the English page.
+TEST(WebSite, SettingsHelpOpensTheSupportPageOnlyFromAnHttpsBaseInTheRunningLanguage) {
     RecordingOpener opener;
     QList<QUrl>& opened = opener.opened;
-    for (const char* base : {"https://127.0.0.1:1", "http://127.0.0.1:1"}) {
-        SCOPED_TRACE(base);
+    struct Case {
+        const char* base;
+        std::optional<AppUILanguage> storedBeforeStart;
+        const char* path; // none: no address
+    };
+    const Case cases[] = {
+        {"https://127.0.0.1:1", std::nullopt, "https://127.0.0.1:1/support/"},
+        {"https://127.0.0.1:1", AppUILanguage::en, "https://127.0.0.1:1/en/support/"},
+        {"http://127.0.0.1:1", AppUILanguage::en, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        opened.clear();
+        {
+            // What choosing the language and restarting leaves in the defaults.
+            UserDefaults stored(ApplicationPaths(AppInfo::current().bundleIdentifier).defaultsFile());
+            UILanguage::choose(stored, c.storedBeforeStart.value_or(AppUILanguage::de));
+            stored.flush();
+        }
         Application::Options options;
-        options.service = ServiceConfig::fromSetting(QString::fromLatin1(base));
+        options.service = ServiceConfig::fromSetting(QString::fromLatin1(c.base));
         options.platform = PlatformResolver::all(PlatformChoice::Sim);
         Application app(std::move(options));
         scheduler().settle();
         ZVLinks::setOpener(&opener);
-        app.settings().setUiLanguage(AppUILanguage::en);
+        // Chosen while running: for the next start.
+        app.settings().setUiLanguage(c.storedBeforeStart ? AppUILanguage::de : AppUILanguage::en);
         app.settingsViews().layer()->openHelp();
         ZVLinks::setOpener(nullptr);
         app.stop();
+        if (!c.path) {
+            EXPECT_TRUE(opened.isEmpty()) << "a plain http base gives no address";
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.front().toString(QUrl::RemoveQuery), QString::fromLatin1(c.path));
+        EXPECT_EQ(QUrlQuery(opened.front()).queryItemValue(QStringLiteral("v")),
+                  AppInfo::current().shortVersion);
+        EXPECT_TRUE(QUrlQuery(opened.front()).hasQueryItem(QStringLiteral("os")));
     }
-    ASSERT_EQ(opened.size(), 1) << "a plain http base gives no address";
-    EXPECT_EQ(opened.front().toString(QUrl::RemoveQuery), QStringLiteral("https://127.0.0.1:1/en/support/"));
-    EXPECT_EQ(QUrlQuery(opened.front()).queryItemValue(QStringLiteral("v")), AppInfo::current().shortVersion);
-    EXPECT_TRUE(QUrlQuery(opened.front()).hasQueryItem(QStringLiteral("os")));
 }
 
 TEST(WebSite, AddressesComeFromAnHttpsBaseAndFixedPaths) {

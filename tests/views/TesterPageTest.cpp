@@ -98,9 +98,9 @@ TEST_F(TesterPageTest, ToolsResetTheOnboardingAndSendDiagnostics) {
 
 TEST_F(TesterPageTest, UpdateStatusLineFollowsTheManualCheck) {
     EXPECT_EQ(model.updateStatus(), QString());
-    model.checkForUpdates(); // the updater was never started: not configured
+    model.checkForUpdates(); // the updater was never started, and this build has no update feed
     EXPECT_FALSE(model.updateChecking());
-    EXPECT_EQ(model.updateStatus(), QStringLiteral("Updater nicht konfiguriert"));
+    EXPECT_EQ(model.updateStatus(), QStringLiteral("Dieser Build aktualisiert sich nicht selbst."));
     scheduler().advance(std::chrono::seconds(5));
     EXPECT_EQ(model.updateStatus(), QString());
 

@@ -15,6 +15,7 @@ public:
     bool isTerminated(const RunningApplication&) override { return true; }
     bool activate(const RunningApplication&) override { return false; }
     std::int64_t ownPid() const override { return ::getpid(); }
+    std::optional<bool> isOnActiveDesktop(std::uint64_t) override { return std::nullopt; }
     const BrowserTable& browsers() const override { return BrowserTable::linuxDesktop(); }
 };
 

@@ -39,6 +39,10 @@ public:
     // Asks for the application's window to come to the front; true when the request was made.
     virtual bool activate(const RunningApplication& app) = 0;
     virtual std::int64_t ownPid() const = 0;
+    // Whether this program's window (its window-system id) is shown on the virtual desktop the
+    // user sees: mapped there, or on every desktop. None when the window system does not say
+    // (no such window, no window manager that keeps desktops). Main thread.
+    virtual std::optional<bool> isOnActiveDesktop(std::uint64_t window) = 0;
     // The browsers this desktop knows.
     virtual const BrowserTable& browsers() const = 0;
 

@@ -9,8 +9,12 @@ Row {
 
     required property AgentPanelViewModel view
     readonly property bool hoert: streifen.view.hoert
+    // Only its room is kept (no round reads or listens): nothing of it is drawn or announced.
+    property bool nurRaum: false
 
     spacing: 8
+    opacity: streifen.nurRaum ? 0 : 1
+    enabled: !streifen.nurRaum
 
     LevelBars {
         anchors.verticalCenter: parent.verticalCenter
@@ -23,7 +27,8 @@ Row {
         stillBeiReduzierterBewegung: true
         reduceMotion: ZVEnv.reduceMotion
         anzahl: 13
-        still: !streifen.view.sichtbar
+        still: !streifen.view.sichtbar || streifen.nurRaum
+        Accessible.ignored: streifen.nurRaum
         ruheAntrieb: streifen.hoert ? -1 : 0.3
     }
 
@@ -34,10 +39,12 @@ Row {
         color: ZVEnv.palette.zvTextPrimary
         text: streifen.hoert ? qsTr("Hört zu") : qsTr("Liest vor")
         maximumLineCount: 1
+        Accessible.ignored: streifen.nurRaum
     }
 
     AgentTextKnopf {
         objectName: "AgentStreifenStopp"
+        Accessible.ignored: streifen.nurRaum
         anchors.verticalCenter: parent.verticalCenter
         symbol: "zv-stop"
         titel: qsTr("Stopp")

@@ -57,6 +57,7 @@ struct AgentCard {
     Q_PROPERTY(QString freigabeNotiz MEMBER freigabeNotiz)
     // The editor or the voice round's block.
     Q_PROPERTY(QString block MEMBER block)
+    Q_PROPERTY(bool freigabeRaum MEMBER freigabeRaum)
     Q_PROPERTY(bool hoert MEMBER hoert)
     Q_PROPERTY(QString rundenEntwurf MEMBER rundenEntwurf)
     Q_PROPERTY(bool rundenEntwurfSendbar MEMBER rundenEntwurfSendbar)
@@ -106,7 +107,8 @@ public:
     QString zustellNotiz;
     QString freigabeNotiz;
 
-    QString block; // "editor", "freigabeHinweis", "entwurf" or empty
+    QString block;             // "editor", "freigabeHinweis", "entwurf" or empty
+    bool freigabeRaum = false; // keeps the spoken-approval hint's room while a round may listen
     bool hoert = false;
     QString rundenEntwurf;
     bool rundenEntwurfSendbar = false;

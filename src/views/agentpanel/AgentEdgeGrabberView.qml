@@ -16,6 +16,7 @@ SchwebePanel {
                                                                  : ZVEnv.palette.zvTextSecondary
 
     objectName: "AgentEdgeGrabber"
+    allDesktops: true
     neverKey: true
     width: 36
     height: 112
@@ -36,6 +37,7 @@ SchwebePanel {
             anchors.fill: parent
             clip: true
 
+            // The tab's shape: without a compositing manager the window shows this surface only.
             ZVMaterial {
                 x: tab.links ? -16 : 0
                 width: parent.width + 16
@@ -43,6 +45,7 @@ SchwebePanel {
                 style: ZVMaterial.Pane
                 radius: 15
                 shadow: ZVMaterial.NoShadow
+                formsWindow: true
             }
 
             Rectangle {
@@ -171,6 +174,19 @@ SchwebePanel {
         Accessible.role: Accessible.Button
         Accessible.name: tab.grabber.beschriftung
         Accessible.onPressAction: tab.grabber.oeffnen()
+    }
+
+    // The voice action for assistive technology, over the voice button: its own element named
+    // after what it does (a button's children are not announced).
+    Item {
+        objectName: "AgentGrabberVoiceAction"
+        x: face.x
+        y: 7
+        width: face.width
+        height: 26
+        Accessible.role: Accessible.Button
+        Accessible.name: tab.grabber.sprachAktion
+        Accessible.onPressAction: tab.grabber.sprachmodusAktion()
     }
 
     // All mouse input of the tab.

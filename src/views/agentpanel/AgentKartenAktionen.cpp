@@ -297,14 +297,10 @@ void AgentKartenAktionen::aufnahmeEnde(const QUuid& id) {
     if (v->aktionNachAufnahme() && v->aktionNachAufnahme()->ziel == id) {
         const AktionNachAufnahme aktion = *v->aktionNachAufnahme();
         v->setAktionNachAufnahme(std::nullopt);
-        // The booked answer goes out only when the recording left text to deliver and the item
-        // still waits; otherwise the editor keeps what it has.
-        const std::optional<AgentInboxItem> item = element(id);
-        const bool zuzustellen = v->antwortFuer() == id && !agentRandBereinigt(v->antwortText()).isEmpty() &&
-                                 item &&
-                                 (agentNochOffen(*item) ||
-                                  (umgebung_.manager && umgebung_.manager->gehalteneElemente().contains(id)));
-        if (zuzustellen) {
+        // The booked action is carried out on the editor text of this moment while the editor is
+        // still open for the item: a copy of nothing copies nothing, and a send that nothing takes
+        // any more (the request closed meanwhile) hands the draft over like any failed send.
+        if (v->antwortFuer() == id) {
             if (aktion.art == AktionNachAufnahme::Art::kopieren)
                 kopieren(id);
             else
@@ -347,6 +343,9 @@ void AgentKartenAktionen::optionSenden(const QUuid& id, const QString& choiceId,
     const int generation = v->editorGeneration();
     const QString text = v->antwortText();
     const QPointer<AgentPanelViewModel> panel(v);
+    // A choice clicked while the voice round listens for this question answers it: the round
+    // stops listening and drops what it heard, as for an answer to a permission request.
+    rundeVerwerfen(id);
     umgebung_.manager->antwortSenden(
         id, label, choiceId, [panel, id, offen, generation, text](bool zugestellt) {
             if (!panel || !zugestellt || !offen)
@@ -357,7 +356,7 @@ void AgentKartenAktionen::optionSenden(const QUuid& id, const QString& choiceId,
         });
 }
 
-void AgentKartenAktionen::freigabeBeantworten(const QUuid& id, const QString& antwortId) {
+void AgentKartenAktionen::rundeVerwerfen(const QUuid& id) {
     AgentLoopManager* manager = umgebung_.manager;
     if (!manager)
         return;
@@ -367,6 +366,13 @@ void AgentKartenAktionen::freigabeBeantworten(const QUuid& id, const QString& an
         else if (runde->aufnahmeAktiv())
             runde->anfordern(AgentHoerrunde::Folge::verwerfen(true));
     }
+}
+
+void AgentKartenAktionen::freigabeBeantworten(const QUuid& id, const QString& antwortId) {
+    AgentLoopManager* manager = umgebung_.manager;
+    if (!manager)
+        return;
+    rundeVerwerfen(id);
     QString text = antwortId;
     for (const AgentAuswahl& wahl : AgentFreigabe::auswahl())
         if (wahl.id == antwortId)

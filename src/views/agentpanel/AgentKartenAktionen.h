@@ -164,6 +164,9 @@ private:
     void editorSchliessen();
     void sendeErgebnis(const QUuid& id, int generation, const QString& text, bool verborgen, bool ok);
     void wiederholungPlanen(const QUuid& id, Duration frist, bool stumm);
+    // The card's request was answered by a click: the voice round on it, listening or about to
+    // listen again, ends with its draft dropped.
+    void rundeVerwerfen(const QUuid& id);
 
     Umgebung umgebung_;
     Anschluesse& anschluesse_;

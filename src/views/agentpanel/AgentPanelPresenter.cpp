@@ -11,6 +11,7 @@
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "views/PanelDesktop.h"
 
 #include <QEasingCurve>
 #include <QQuickWindow>
@@ -254,16 +255,9 @@ void AgentPanelPresenter::panelBauen() {
 }
 
 void AgentPanelPresenter::spacesAnwenden() {
-    if (!panel_)
-        return;
-    // Joining every desktop is the window system's sticky state; a panel that does not follow
-    // stays on the desktop it was shown on.
-    const bool sticky = folgtSpaces();
-    if (panel_->property("sticky").isValid() && panel_->property("sticky").toBool() == sticky)
-        return;
-    panel_->setProperty("sticky", sticky);
-    if (sticky)
-        makeWindowSticky(panel_.get(), !panel_->isVisible());
+    // On every desktop, or on the one the panel was shown on.
+    if (auto* panel = qobject_cast<SchwebePanel*>(panel_.get()))
+        panel->setAllDesktops(folgtSpaces());
 }
 
 void AgentPanelPresenter::positionieren(double inhaltsHoehe) {
@@ -330,7 +324,7 @@ void AgentPanelPresenter::spaceNachholen() {
     if (!panel_ || !panelSichtbar_ || folgtSpaces())
         return;
     // Mapping the window again brings it onto the current desktop.
-    if (panel_->isVisible()) {
+    if (panel_->isVisible() && !panelOnActiveDesktop(deps_.workspace, *panel_)) {
         panel_->hide();
         panel_->show();
     }
@@ -554,7 +548,6 @@ void AgentPanelPresenter::greiferZeigen(bool animiert) {
             return;
         window->setProperty("ebene", 26);
         window->resize(int(AgentGreiferMasse::kWidth), int(AgentGreiferMasse::kHeight));
-        makeWindowSticky(window.get(), true);
         greiferBedienung_ = std::move(bedienung);
         greifer_ = std::move(window);
         neu = true;

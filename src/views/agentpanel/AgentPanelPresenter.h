@@ -32,6 +32,7 @@ class AgentLoopManager;
 class ScreenSource;
 class SettingsStore;
 class UserDefaults;
+class Workspace;
 
 // The item the panel should bring into view; `tick` rises with every show.
 class AgentPanelFocus : public QObject {
@@ -108,6 +109,8 @@ public:
         UserDefaults* defaults = nullptr;
         QPointer<SettingsStore> settings;
         ScreenSource* screens = nullptr;
+        // Which desktop the window manager shows the panel on.
+        Workspace* workspace = nullptr;
         // What the grabber reads besides the loop.
         AgentEdgeGrabber::Quellen greiferQuellen;
     };

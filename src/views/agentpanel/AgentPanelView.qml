@@ -58,9 +58,12 @@ Item {
             id: kopf
 
             readonly property bool mitStreifen: panel.view.streifen !== AgentPanelViewModel.KeinStreifen
+            // In voice mode a voice round may begin to read or listen at any moment: the strip's
+            // room is kept the whole time, so that the cards below do not move as it comes and goes.
+            readonly property bool streifenRaum: kopf.mitStreifen || panel.view.freisprechen
 
             width: inhalt.width
-            implicitHeight: kopfSpalte.implicitHeight + 16 + (kopf.mitStreifen ? 0 : 16)
+            implicitHeight: kopfSpalte.implicitHeight + 16 + (kopf.streifenRaum ? 0 : 16)
 
             ZVFensterZiehFlaeche {
                 anchors.fill: parent
@@ -195,7 +198,7 @@ Item {
 
                 // Status strip.
                 Item {
-                    visible: kopf.mitStreifen
+                    visible: kopf.streifenRaum
                     width: kopfSpalte.width
                     height: visible ? streifenLader.implicitHeight + 4 + 8 : 0
 
@@ -204,7 +207,7 @@ Item {
 
                         y: 4
                         width: parent.width
-                        sourceComponent: panel.view.streifen === AgentPanelViewModel.AktivitaetsStreifen ? aktivitaet : panel.view.streifen === AgentPanelViewModel.PauseStreifen ? pause : null
+                        sourceComponent: panel.view.streifen === AgentPanelViewModel.AktivitaetsStreifen ? aktivitaet : panel.view.streifen === AgentPanelViewModel.PauseStreifen ? pause : streifenRaum
                     }
                 }
             }
@@ -327,6 +330,16 @@ Item {
 
         AgentAktivitaetsStreifen {
             view: panel.view
+        }
+    }
+
+    // The activity strip's room while no strip shows: nothing of it is drawn, announced or pressed.
+    Component {
+        id: streifenRaum
+
+        AgentAktivitaetsStreifen {
+            view: panel.view
+            nurRaum: true
         }
     }
 

@@ -15,6 +15,7 @@ SchwebePanel {
     property Appearance appearance: null
 
     objectName: "AgentPopupMenu"
+    allDesktops: true
     width: 300
     height: body.implicitHeight
     color: "transparent"

@@ -200,25 +200,34 @@ Item {
                 }
             }
 
-            // Numbered choices of a question.
-            ZVFlowLayout {
+            // Numbered choices of a question, in rows that wrap at the card's width; a long label
+            // wraps inside its button.
+            Item {
                 visible: card.karte.auswahl.length > 0
                 width: parent.width
-                height: visible ? implicitHeight : 0
-                spacing: 8
-                lineSpacing: 8
+                height: visible ? auswahlZeilen.implicitHeight + 8 : 0
 
-                Repeater {
-                    model: card.karte.auswahl
+                AgentUmbruchLayout {
+                    id: auswahlZeilen
 
-                    delegate: AgentOptionKnopf {
-                        id: wahl
+                    objectName: "AgentAuswahl"
+                    y: 8
+                    width: parent.width
+                    height: implicitHeight
+                    abstand: 8
 
-                        required property agentCardChoice modelData
+                    Repeater {
+                        model: card.karte.auswahl
 
-                        nummer: wahl.modelData.nummer
-                        label: wahl.modelData.label
-                        onClicked: card.aktionen.option(card.itemId, wahl.modelData.id, wahl.modelData.label)
+                        delegate: AgentOptionKnopf {
+                            id: wahl
+
+                            required property agentCardChoice modelData
+
+                            nummer: wahl.modelData.nummer
+                            label: wahl.modelData.label
+                            onClicked: card.aktionen.option(card.itemId, wahl.modelData.id, wahl.modelData.label)
+                        }
                     }
                 }
             }
@@ -244,10 +253,13 @@ Item {
                 }
             }
 
-            // The voice round on this card: the spoken-approval hint, or the live draft.
+            // The voice round on this card: the spoken-approval hint, or the live draft. The hint's
+            // room stays while a round may listen for the permission, so the buttons below never
+            // move.
             Loader {
                 width: parent.width
                 active: card.karte.block === "freigabeHinweis" || card.karte.block === "entwurf"
+                        || (card.karte.freigabeRaum && card.karte.block === "")
                 visible: active
                 sourceComponent: AgentVoiceDraft {
                     karte: card.karte

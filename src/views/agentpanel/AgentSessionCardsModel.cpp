@@ -58,10 +58,12 @@ AgentSessionCardsModel::AgentSessionCardsModel(AgentLoopManager* manager, AgentK
         connect(manager, &AgentLoopManager::sendeFehlschlaegeChanged, this, bauen);
         connect(manager, &AgentLoopManager::sessionEintraegeChanged, this, bauen);
         connect(manager, &AgentLoopManager::hoerrundeChanged, this, bauen);
+        connect(store, &AgentInboxStore::pausiertChanged, this, bauen);
     }
     if (aktionen && aktionen->panel()) {
         connect(aktionen->panel(), &AgentPanelViewModel::zustandChanged, this, bauen);
         connect(aktionen->panel(), &AgentPanelViewModel::antwortTextChanged, this, bauen);
+        connect(aktionen->panel(), &AgentPanelViewModel::kopfChanged, this, bauen);
         connect(aktionen->panel(), &AgentPanelViewModel::jetztChanged, this,
                 [this, panel = QPointer<AgentPanelViewModel>(aktionen->panel())] {
                     if (panel)
@@ -324,6 +326,11 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const {
             block = QStringLiteral("entwurf");
     }
     w.block = block;
+    // While a voice round may listen for an open permission request (voice mode, not paused, not
+    // muted), the card keeps the room of its spoken-approval hint the whole time: "Erlauben" and
+    // "Ablehnen" below it stay where they are when the round starts or stops listening.
+    w.freigabeRaum = agentIstOffeneFreigabe(item) && panel && panel->freisprechen() && !store.pausiert() &&
+                     !store.istStumm(item);
     w.hoert = runde && runde->id == item.id && runde->hoert;
     w.rundenEntwurf = rundenEntwurf;
     w.rundenEntwurfSendbar = !agentRandBereinigt(rundenEntwurf).isEmpty();

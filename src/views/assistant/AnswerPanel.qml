@@ -19,6 +19,7 @@ SchwebePanel {
     property Appearance appearance: null
 
     objectName: "AnswerPanel"
+    allDesktops: true
     width: 420
     height: 200
     color: "transparent"

@@ -21,6 +21,7 @@ SchwebePanel {
     property Appearance appearance: null
 
     objectName: "AssistantBadge"
+    allDesktops: true
     neverKey: true
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus
            | Qt.WindowTransparentForInput

@@ -14,6 +14,7 @@ SchwebePanel {
     readonly property bool sending: panel.model.phase === FeedbackModel.Sending
 
     objectName: "FeedbackPanel"
+    allDesktops: true
     title: qsTr("Rückmeldung")
     width: card.width + 48
     height: card.height + 48

@@ -13,6 +13,7 @@ SchwebePanel {
     property Appearance appearance: null
 
     objectName: "QuickDictionaryPanel"
+    allDesktops: true
     title: qsTr("Zum Wörterbuch hinzufügen")
     width: card.width + 48
     height: card.height + 48

@@ -10,6 +10,8 @@ Item {
 
     required property LivePillViewModel model
     readonly property LivePillVisibility visibility: view.model.visibility
+    // The colour saturation it is drawn at: below 1 as the picture on an idle card's stage.
+    property real saturation: 1
 
     Item {
         id: pill
@@ -93,6 +95,7 @@ Item {
             RecorderStatusLight {
                 anchors.verticalCenter: parent.verticalCenter
                 phase: view.model.phase
+                saturation: view.saturation
                 micLive: view.model.micLive
                 session: view.model.dictation
                 lightVisible: view.visibility.isVisible

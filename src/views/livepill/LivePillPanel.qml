@@ -12,6 +12,7 @@ SchwebePanel {
     property Appearance appearance: null
 
     objectName: "LivePillPanel"
+    allDesktops: true
     // Its own name on the window system, apart from the application's menus and windows.
     title: "LivePillPanel"
     neverKey: true

@@ -65,6 +65,7 @@ ScrollView {
                     anchors.fill: parent
                     previews: page.previews
                     live: false
+                    saturation: standardCard.stageSaturation
                 }
             }
 
@@ -86,6 +87,7 @@ ScrollView {
                     anchors.fill: parent
                     previews: page.previews
                     live: true
+                    saturation: liveCard.stageSaturation
                 }
             }
         }

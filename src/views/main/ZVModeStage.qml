@@ -19,6 +19,8 @@ Item {
     property real footInsetV: 16
     property real footInsetH: 18
     property real idleSaturation: 0.8
+    // The colour saturation of the whole stage, its content included: full while selected.
+    readonly property real stageSaturation: card.selected ? 1 : card.idleSaturation
     default property alias stageContent: stageSlot.data
 
     signal pick
@@ -64,7 +66,7 @@ Item {
                 width: parent.width
                 height: card.stageHeight
                 live: card.live
-                saturation: card.selected ? 1 : card.idleSaturation
+                saturation: card.stageSaturation
                 Accessible.ignored: true
                 clip: true
 

@@ -10,17 +10,21 @@ Item {
 
     required property ModeStagePreviews previews
     property bool live: false
+    // The stage's colour saturation: the panel's picture is drawn at it too.
+    property real saturation: 1
     readonly property bool reduceMotion: ZVEnv.reduceMotion
 
     // The panel's own view on the preview's model, built afresh when the mode changes.
     function load() {
         if (preview.live)
             stage.setSource("../livepill/LivePill.qml", {
-                "model": preview.previews.livePill
+                "model": preview.previews.livePill,
+                "saturation": Qt.binding(() => preview.saturation)
             });
         else
             stage.setSource("../recorder/RecorderView.qml", {
-                "model": preview.previews.recorder
+                "model": preview.previews.recorder,
+                "saturation": Qt.binding(() => preview.saturation)
             });
     }
 

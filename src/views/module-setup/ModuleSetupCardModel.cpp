@@ -384,13 +384,11 @@ void ModuleSetupCardModel::applyPreset() {
     if (module_.copy.setupRecognizedChoiceTitle) {
         if (placeChoice_ || !defaults.boolValue(kWelcomeShown + module_.slug).value_or(false))
             return;
-        // Only a mode this module can show is preselected: adaptive is the recognised-program row,
-        // always this module the other; another module's fixed mode matches neither row.
+        // Always this module is the row "in every program"; adaptive, and a mode fixed to another
+        // module, leave this module to its recognised programs.
         const ModuleMode& mode = settings_.moduleMode();
-        if (std::holds_alternative<ModuleModeAdaptive>(mode))
-            placeChoice_ = true;
-        else if (std::get<ModuleModeVertical>(mode).slug == module_.slug)
-            placeChoice_ = false;
+        const auto* fixed = std::get_if<ModuleModeVertical>(&mode);
+        placeChoice_ = !(fixed && fixed->slug == module_.slug);
         Q_EMIT changed();
         return;
     }

@@ -15,168 +15,116 @@ SetupStepFrame {
         wrapMode: Text.Wrap
     }
 
+    // Until the program may write into fields: the request to allow it, in the formal wording.
     ZVDocumentSurface {
         objectName: "accessibilityStage"
         visible: punctuation.card.showsAccessibilityStage
         width: parent.width
-        height: axColumn.implicitHeight + 56
+        height: axStage.implicitHeight + 56
         cornerRadius: 24
 
-        Column {
-            id: axColumn
+        OnboardingAXMissingStage {
+            id: axStage
 
             x: 28
             y: 28
             width: parent.width - 56
-            spacing: 10
-
-            ZVText {
-                width: parent.width
-                textStyle: ZVTextStyles.heading
-                text: qsTr("Bedienungshilfen erlauben")
-                wrapMode: Text.Wrap
-            }
-
-            ZVText {
-                width: parent.width
-                text: qsTr("Aktivieren Sie ZelvanVoice in den Systemeinstellungen. Danach können Sie hier weitermachen.")
-                wrapMode: Text.Wrap
-            }
-
-            ZVButton {
-                variant: ZVButtonStyle.Prominent
-                size: ZVButtonStyle.Sm
-                text: qsTr("Erlauben")
-                onClicked: punctuation.card.requestAccessibility()
-            }
+            formal: true
+            onRequestAccess: punctuation.card.requestAccessibility()
         }
     }
 
-    ZVDocumentSurface {
+    OnboardingPracticeCard {
         objectName: "practiceCard"
         visible: !punctuation.card.showsAccessibilityStage
         width: parent.width
-        height: practiceColumn.implicitHeight
-        cornerRadius: 24
 
-        Column {
-            id: practiceColumn
+        field: OnboardingTryField {
+            id: tryField
 
-            width: parent.width
+            objectName: "practiceField"
+            width: parent ? parent.width : 0
+            height: 72
+            surface: OnboardingTryField.Document
+            text: punctuation.card.practiceText
+            onTextEdited: punctuation.card.practiceText = tryField.text
 
-            Item {
-                width: parent.width
-                height: 72 + 56
-
-                OnboardingTryField {
-                    id: tryField
-
-                    objectName: "practiceField"
-                    x: 28
-                    y: 28
-                    width: parent.width - 56
-                    height: 72
-                    surface: OnboardingTryField.Document
-                    text: punctuation.card.practiceText
-                    onTextEdited: punctuation.card.practiceText = tryField.text
-
-                    Connections {
-                        function onFocusPracticeField() {
-                            tryField.forceActiveFocus();
-                        }
-
-                        target: punctuation.card
-                    }
+            Connections {
+                function onFocusPracticeField() {
+                    tryField.forceActiveFocus();
                 }
+
+                target: punctuation.card
             }
+        }
 
-            Rectangle {
+        // The example to dictate, and in its place, once the dictation has arrived, the
+        // confirmation.
+        information: Item {
+            width: parent ? parent.width : 0
+            height: Math.max(example.implicitHeight, confirmation.implicitHeight)
+
+            Column {
+                id: example
+
+                objectName: "practiceExample"
                 width: parent.width
-                height: 1
-                color: ZVEnv.palette.zvDocumentEdge
-            }
+                spacing: 8
+                opacity: punctuation.card.practiceDone ? 0 : 1
+                Accessible.ignored: punctuation.card.practiceDone
 
-            Item {
-                width: parent.width
-                height: Math.max(example.implicitHeight, confirmation.implicitHeight) + 40
-
-                Column {
-                    id: example
-
-                    objectName: "practiceExample"
-                    x: 28
-                    y: 20
-                    width: parent.width - 56
-                    spacing: 8
-                    opacity: punctuation.card.practiceDone ? 0 : 1
-                    Accessible.ignored: punctuation.card.practiceDone
-
-                    Behavior on opacity {
-                        NumberAnimation {
-                            duration: 300
-                            easing.type: Easing.InOutQuad
-                        }
-                    }
-
-                    ZVAccentLabel {
-                        text: qsTr("Sagen Sie zum Beispiel:")
-                        icon: "zv-voice"
-                    }
-
-                    ZVStyledMarkdown {
-                        visible: punctuation.card.german
-                        width: parent.width
-                        markdown: punctuation.card.punctuationExample
-                        wrapMode: Text.Wrap
-                    }
-
-                    ZVText {
-                        visible: !punctuation.card.german
-                        width: parent.width
-                        text: punctuation.card.plainExample
-                        wrapMode: Text.Wrap
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: 300
+                        easing.type: Easing.InOutQuad
                     }
                 }
 
-                Column {
-                    id: confirmation
+                ZVAccentLabel {
+                    text: qsTr("Sagen Sie zum Beispiel:")
+                    icon: "zv-voice"
+                }
 
-                    objectName: "practiceConfirmation"
-                    x: 28
-                    y: 20
-                    width: parent.width - 56
-                    spacing: 8
-                    opacity: punctuation.card.practiceDone ? 1 : 0
-                    Accessible.ignored: !punctuation.card.practiceDone
+                ZVStyledMarkdown {
+                    visible: punctuation.card.german
+                    width: parent.width
+                    markdown: punctuation.card.punctuationExample
+                    wrapMode: Text.Wrap
+                }
 
-                    Behavior on opacity {
-                        NumberAnimation {
-                            duration: 300
-                            easing.type: Easing.InOutQuad
-                        }
+                ZVText {
+                    visible: !punctuation.card.german
+                    width: parent.width
+                    text: punctuation.card.plainExample
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            Column {
+                id: confirmation
+
+                objectName: "practiceConfirmation"
+                width: parent.width
+                spacing: 8
+                opacity: punctuation.card.practiceDone ? 1 : 0
+                Accessible.ignored: !punctuation.card.practiceDone
+
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: 300
+                        easing.type: Easing.InOutQuad
                     }
+                }
 
-                    Row {
-                        spacing: 8
+                OnboardingSuccess {
+                    text: qsTr("Angekommen")
+                }
 
-                        ZVCheckCircle {
-                            anchors.verticalCenter: parent.verticalCenter
-                            isOn: true
-                            size: 22
-                        }
-
-                        ZVAccentLabel {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("Angekommen")
-                        }
-                    }
-
-                    ZVText {
-                        objectName: "confirmationLine"
-                        width: parent.width
-                        text: punctuation.card.confirmationLine
-                        wrapMode: Text.Wrap
-                    }
+                ZVText {
+                    objectName: "confirmationLine"
+                    width: parent.width
+                    text: punctuation.card.confirmationLine
+                    wrapMode: Text.Wrap
                 }
             }
         }

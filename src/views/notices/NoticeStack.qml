@@ -18,6 +18,7 @@ SchwebePanel {
     property bool overflowOpen: false
 
     objectName: "NoticeStack"
+    allDesktops: true
     neverKey: true
     color: "transparent"
     width: 356

@@ -211,7 +211,7 @@ OnboardingLessonScaffold {
                         width: parent.width
                         wrapMode: Text.Wrap
                         textStyle: OnboardingPracticeStyles.example
-                        text: qsTr("So schreibst du auch in Mail, Nachrichten und Notizen.")
+                        text: qsTr("So schreibst du auch in E-Mails, Chats und Notizen.")
                     }
                 }
             }

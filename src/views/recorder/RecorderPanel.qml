@@ -12,6 +12,7 @@ SchwebePanel {
     property Appearance appearance: null
 
     objectName: "RecorderPanel"
+    allDesktops: true
     // Its own name on the window system, apart from the application's menus and windows.
     title: "RecorderPanel"
     neverKey: true

@@ -3,6 +3,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "views/Log.h"
+#include "views/PanelDesktop.h"
 
 #include <QQuickItem>
 #include <QRegion>
@@ -11,8 +12,9 @@ namespace zv {
 
 RecorderPresenter::RecorderPresenter(std::shared_ptr<DictationSession> session,
                                      const PublishedDictation& phase, SettingsStore& settings,
-                                     ScreenSource& screens, PanelWindows& windows)
+                                     ScreenSource& screens, PanelWindows& windows, Workspace& workspace)
     : session_(std::move(session)), settings_(&settings), screens_(screens), windows_(windows),
+      workspace_(workspace),
       model_(std::make_unique<RecorderViewModel>(session_, phase, settings, visibility_, geometry_)) {
     connect(&screens, &ScreenSource::changed, this, &RecorderPresenter::screensChanged);
 }
@@ -103,7 +105,7 @@ void RecorderPresenter::show() {
 void RecorderPresenter::checkActiveSpace() {
     if (!panelVisible())
         return;
-    if (activeSpace_->shows(*panel_)) {
+    if (panelOnActiveDesktop(&workspace_, *panel_)) {
         qCInfo(lcRecorder).noquote() << "Recorder-Panel sichtbar, isOnActiveSpace=true";
         return;
     }
@@ -116,7 +118,7 @@ void RecorderPresenter::checkActiveSpace() {
 void RecorderPresenter::settleCheck() {
     if (!panelVisible())
         return;
-    if (activeSpace_->shows(*panel_)) {
+    if (panelOnActiveDesktop(&workspace_, *panel_)) {
         qCInfo(lcRecorder).noquote()
             << "Recorder-Panel onActiveSpace=true (nach Settle; erster Read war Caveat)";
         return;

@@ -17,19 +17,7 @@
 namespace zv {
 
 class SettingsStore;
-
-// Whether a shown panel is on the desktop the user sees.
-class ActiveSpace {
-public:
-    virtual ~ActiveSpace() = default;
-    virtual bool shows(QQuickWindow& window) const = 0;
-};
-
-// This desktop has no separate desktops to be on: a visible window is on the one the user sees.
-class VisibleWindowSpace final : public ActiveSpace {
-public:
-    bool shows(QQuickWindow& window) const override { return window.isVisible(); }
-};
+class Workspace;
 
 class RecorderPresenter : public QObject {
     Q_OBJECT
@@ -40,9 +28,11 @@ public:
     static constexpr Duration kStageBHold = std::chrono::milliseconds(400);
     static constexpr Duration kSettleDelay = std::chrono::milliseconds(100);
 
-    // `phase` is the dictation's phase as the pipeline publishes it; it outlives the presenter.
+    // `phase` is the dictation's phase as the pipeline publishes it; it and `workspace` (which
+    // tells the desktop a shown panel is on) outlive the presenter.
     RecorderPresenter(std::shared_ptr<DictationSession> session, const PublishedDictation& phase,
-                      SettingsStore& settings, ScreenSource& screens, PanelWindows& windows);
+                      SettingsStore& settings, ScreenSource& screens, PanelWindows& windows,
+                      Workspace& workspace);
     ~RecorderPresenter() override;
 
     void show();
@@ -52,8 +42,6 @@ public:
     QQuickWindow* panel() const { return panel_.get(); }
     RecorderViewModel& viewModel() const { return *model_; }
     bool needsRecreate() const { return needsRecreate_; }
-    // The desktop a shown panel must land on; it outlives this presenter.
-    void setActiveSpace(const ActiveSpace& space) { activeSpace_ = &space; }
 
     // The desktop changed (a wake, the screens woke): a hidden panel is rebuilt on its next show.
     void markStaleIfHidden();
@@ -74,8 +62,7 @@ private:
     QPointer<SettingsStore> settings_;
     ScreenSource& screens_;
     PanelWindows& windows_;
-    static inline const VisibleWindowSpace visibleWindowSpace_{};
-    const ActiveSpace* activeSpace_ = &visibleWindowSpace_;
+    Workspace& workspace_;
     RecorderVisibility visibility_;
     NotchGeometry geometry_ = NotchGeometry::fallback();
     std::unique_ptr<RecorderViewModel> model_; // for the whole run; each panel shows it

@@ -16,6 +16,8 @@ Item {
     readonly property bool collapsed: view.model.collapsed
     readonly property real wingWidth: 114
     readonly property real padding: 20
+    // The colour saturation it is drawn at: below 1 as the picture on an idle card's stage.
+    property real saturation: 1
 
     Item {
         id: pill
@@ -81,6 +83,7 @@ Item {
                             x: view.padding
                             anchors.verticalCenter: parent.verticalCenter
                             phase: view.model.phase
+                            saturation: view.saturation
                             micLive: view.model.micLive
                             session: view.model.dictation
                             lightVisible: view.visibility.isVisible
@@ -119,6 +122,7 @@ Item {
                     RecorderStatusLight {
                         anchors.verticalCenter: parent.verticalCenter
                         phase: view.model.phase
+                        saturation: view.saturation
                         micLive: view.model.micLive
                         session: view.model.dictation
                         lightVisible: view.visibility.isVisible

@@ -204,6 +204,7 @@ SettingsPage {
                     id: addButton
 
                     objectName: "addDeviceButton"
+                    text: qsTr("Gerät hinzufügen")
                     visible: page.model.addableRows.length > 0
                     leftPadding: 12
                     rightPadding: 12
@@ -226,7 +227,7 @@ SettingsPage {
                             anchors.verticalCenter: parent.verticalCenter
                             textStyle: ZVTextStyles.bodyMedium.withSize(13.5)
                             color: ZVEnv.palette.zvTextSecondary
-                            text: qsTr("Gerät hinzufügen")
+                            text: addButton.text
                         }
                     }
 

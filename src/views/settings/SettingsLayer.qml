@@ -18,8 +18,9 @@ Item {
     Component.onCompleted: overlay.model.begin()
     Component.onDestruction: overlay.views.setShownPage("")
 
-    ZVNeutralWindowField {
+    ZVWindowField {
         anchors.fill: parent
+        usesWarmLight: false
     }
 
     // Clicks do not reach the main window below.

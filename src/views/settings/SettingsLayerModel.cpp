@@ -220,8 +220,9 @@ void SettingsLayerModel::setCategory(SettingsCategory category) {
 
 DictationSettingsLayerActions::DictationSettingsLayerActions(DictationPipeline* controller,
                                                              FormPanelSeam* forms, QUrl webBase,
-                                                             SettingsStore& settings)
-    : controller_(controller), forms_(forms), webBase_(std::move(webBase)), settings_(settings) {}
+                                                             QString webPathPrefix)
+    : controller_(controller), forms_(forms), webBase_(std::move(webBase)),
+      webPathPrefix_(std::move(webPathPrefix)) {}
 
 bool DictationSettingsLayerActions::dictationIdle() const {
     return controller_ && controller_->isIdle();
@@ -237,8 +238,7 @@ void DictationSettingsLayerActions::showFeedback() {
 bool DictationSettingsLayerActions::openSupportPage() {
     const AppInfo& info = AppInfo::current();
     const std::optional<QUrl> url =
-        supportPageURL(webBase_, webLanguagePathPrefix(toRaw(settings_.uiLanguage())), info.shortVersion,
-                       systemVersionTriple(info.osVersion));
+        supportPageURL(webBase_, webPathPrefix_, info.shortVersion, systemVersionTriple(info.osVersion));
     if (!url)
         return false;
     (void)ZVLinks().activate(url->toString(QUrl::FullyEncoded));

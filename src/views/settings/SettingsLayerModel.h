@@ -58,8 +58,10 @@ public:
 // page under the service's web base in the interface's language.
 class DictationSettingsLayerActions final : public SettingsLayerActions {
 public:
+    // `webPathPrefix` is the language part of the web site's paths for the interface language the
+    // program runs in ("/en/" or "/"): a language chosen for the next start changes it then.
     DictationSettingsLayerActions(DictationPipeline* controller, FormPanelSeam* forms, QUrl webBase,
-                                  SettingsStore& settings);
+                                  QString webPathPrefix);
 
     bool dictationIdle() const override;
     void showFeedback() override;
@@ -69,7 +71,7 @@ private:
     QPointer<DictationPipeline> controller_;
     FormPanelSeam* forms_;
     QUrl webBase_;
-    SettingsStore& settings_;
+    QString webPathPrefix_;
 };
 
 class SettingsLayerModel : public QObject {

@@ -306,6 +306,7 @@ SettingsPage {
 
                                 objectName: "toggle"
                                 anchors.verticalCenter: parent.verticalCenter
+                                Accessible.name: commandRow.modelData.name
                                 checked: page.model.revision >= 0 && page.model.commandEnabled(commandRow.modelData.id)
                                 onToggled: page.model.setCommandEnabled(commandRow.modelData.id, commandToggle.checked)
                             }

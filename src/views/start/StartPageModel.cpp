@@ -34,10 +34,6 @@ QString shortTime(QTime time) {
     return QLocale().toString(time, QLocale::ShortFormat);
 }
 
-bool refinementChangedText(const DictationRecord& record) {
-    return record.enhancement != EnhancementLevel::none && record.rawDiffersFromFinal.value_or(true);
-}
-
 } // namespace detail_StartPageModel
 
 StartPageModel::StartPageModel(Services services)
@@ -470,7 +466,7 @@ QString StartPageModel::menuRowID() const {
 
 bool StartPageModel::menuOffersUndo() const {
     const auto& row = ui_.openMenuModel();
-    return row && detail_StartPageModel::refinementChangedText(row->record());
+    return row && row->isRefined();
 }
 
 bool StartPageModel::menuRetryDisabled() const {

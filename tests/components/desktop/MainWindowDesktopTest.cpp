@@ -2,8 +2,12 @@
 // router follows; the dictionary page takes a typed word with Return; the replacements page adds
 // and edits a rule from the keyboard; the pages are grabbed in both appearances.
 
+#include "XInput.h"
 #include "app/Application.h"
+#include "foundation/AppInfo.h"
+#include "foundation/ApplicationPaths.h"
 #include "foundation/UserDefaults.h"
+#include "models/Language.h"
 #include "shell/UpdaterController.h"
 #include "stores/AppRouter.h"
 #include "stores/DictionaryStore.h"
@@ -19,6 +23,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -293,6 +298,91 @@ TEST(MainWindowDesktop, TheTranslationPageChoosesLanguagesThroughTheSharedPicker
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !popoverOpen("targetAddPicker"); }));
     EXPECT_EQ(app.settings().translationTargetLanguage(), QStringLiteral("nl"));
     app.stop();
+}
+
+// The main menu with the pointer and the keys of the desktop, under the software renderer (whose
+// frames come late): a menu closed with Escape opens again on the next click on its title, and the
+// first click on the about item, before the menu's first frame, shows the about panel in front.
+namespace detail_MainWindowDesktopTest {
+
+void menusAfterEscapeAndAboutOnTheFirstClick(AppUILanguage language, const char* aboutTitle) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    {
+        UserDefaults defaults(ApplicationPaths(AppInfo::current().bundleIdentifier).defaultsFile());
+        UILanguage::choose(defaults, language);
+        defaults.flush();
+    }
+    ServiceFixture server;
+    Application app(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    window->requestActivate();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isActive(); }));
+    XInput input;
+    ASSERT_TRUE(input.isOpen());
+    QObject* bar = window->findChild<QObject*>(QStringLiteral("MainMenuBar"));
+    ASSERT_TRUE(bar);
+    const auto title = [&](int index) {
+        QQuickItem* shown = nullptr;
+        QMetaObject::invokeMethod(bar, "titleAt", Q_RETURN_ARG(QQuickItem*, shown), Q_ARG(int, index));
+        return shown;
+    };
+    const auto menu = [&](int index) {
+        QObject* made = nullptr;
+        QMetaObject::invokeMethod(bar, "menuAt", Q_RETURN_ARG(QObject*, made), Q_ARG(int, index));
+        return made;
+    };
+    const auto shown = [&](int index) { return menu(index) && menu(index)->property("visible").toBool(); };
+    const auto click = [&](QQuickItem* at) {
+        const QPoint place = window->mapToGlobal(centreOf(at));
+        input.click(place.x(), place.y());
+    };
+    const QString dir = QDir(binaryDir()).filePath(QStringLiteral("main-menu"));
+    QDir().mkpath(dir);
+
+    // "Bearbeiten" opens on a click, closes on Escape, and opens again on the next click.
+    click(title(1));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return shown(1); }));
+    ASSERT_TRUE(input.tap("Escape"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !shown(1); }));
+    window->grabWindow().save(QDir(dir).filePath(QStringLiteral("%1-after-escape.png").arg(toRaw(language))));
+    click(title(1));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return shown(1); })) << "the click after Escape opens the menu";
+    window->grabWindow().save(
+        QDir(dir).filePath(QStringLiteral("%1-open-after-escape.png").arg(toRaw(language))));
+    ASSERT_TRUE(input.tap("Escape"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !shown(1); }));
+
+    // The about item, on the first click.
+    click(title(0));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return shown(0); }));
+    QQuickItem* about = nullptr;
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        QMetaObject::invokeMethod(menu(0), "itemAt", Q_RETURN_ARG(QQuickItem*, about), Q_ARG(int, 0));
+        return about && about->width() > 0;
+    }));
+    click(about);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return app.aboutPanel() && app.aboutPanel()->isExposed(); }))
+        << "the first click on the about item shows the panel";
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return input.hasFocus(aboutTitle); }))
+        << "the active window is " << input.activeTitle();
+    app.stop();
+}
+
+} // namespace detail_MainWindowDesktopTest
+
+TEST(MainWindowDesktop, TheMenusOpenAgainAfterEscapeAndAboutComesUpOnTheFirstClickInGerman) {
+    ZV_REQUIRE_DESKTOP();
+    detail_MainWindowDesktopTest::menusAfterEscapeAndAboutOnTheFirstClick(AppUILanguage::de,
+                                                                          "Über ZelvanVoice");
+}
+
+TEST(MainWindowDesktop, TheMenusOpenAgainAfterEscapeAndAboutComesUpOnTheFirstClickInEnglish) {
+    ZV_REQUIRE_DESKTOP();
+    detail_MainWindowDesktopTest::menusAfterEscapeAndAboutOnTheFirstClick(AppUILanguage::en,
+                                                                          "About ZelvanVoice");
 }
 
 } // namespace zv::test

@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "components/Appearance.h"
+#include "controller/DictationPipeline.h"
 #include "stores/AppRouter.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
@@ -146,6 +147,18 @@ TEST(ModuleViewsDesktop, ModulePageAndSetupCard) {
                       centreOf(item(window, QStringLiteral("continueAction"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return card.page() == 2; }));
     grabBoth(QStringLiteral("setup-card-punctuation"));
+    // The practice card of the first run; while the program may not write into fields, the first
+    // run's request to allow it instead, in the formal wording.
+    EXPECT_TRUE(item(window, QStringLiteral("practiceField")));
+    app.dictationPipeline().setNeedsAccessibility(true);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("AXMissingAllow")); }));
+    EXPECT_FALSE(item(window, QStringLiteral("practiceField")));
+    EXPECT_TRUE(itemWithText(window->contentItem(),
+                             QStringLiteral("Aktivieren Sie ZelvanVoice in den Systemeinstellungen. Danach "
+                                            "können Sie hier weitermachen.")));
+    grab(window, QStringLiteral("setup-card-punctuation-accessibility-light"));
+    app.dictationPipeline().setNeedsAccessibility(false);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("practiceField")); }));
     for (int page = 3; page <= 5; ++page) {
         card.goTo(page);
         grabBoth(QStringLiteral("setup-card-step%1").arg(page));

@@ -12,6 +12,7 @@
 #include "devservice/DictationRoutes.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/audio/sim/SimAudioCapture.h"
+#include "platform/workspace/linux/X11Workspace.h"
 #include "session/DictationSession.h"
 #include "support/ControllerState.h"
 #include "support/ManualScheduler.h"
@@ -26,6 +27,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include "XInput.h"
 
 #include <xcb/xcb.h>
 
@@ -128,13 +131,44 @@ uint32_t netWmDesktop(QWindow* window) {
     return desktop;
 }
 
+// The screen's pixels in `rect` (root window coordinates), as the X server shows them.
+QImage screenPixels(const QRect& rect) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return {};
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(rect.x()), int16_t(rect.y()),
+                      uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
+        nullptr);
+    QImage image;
+    if (reply && reply->depth == 24 && xcb_get_image_data_length(reply) == rect.width() * rect.height() * 4)
+        image = QImage(xcb_get_image_data(reply), rect.width(), rect.height(), QImage::Format_RGB32).copy();
+    free(reply);
+    return image;
+}
+
+// Paints the desktop's background (the root window) in `rgb`.
+void paintDesktop(uint32_t rgb) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXEL, &rgb);
+    xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+    xcb_flush(c);
+}
+
 } // namespace detail_PanelDesktopTest
 
 using detail_PanelDesktopTest::Panels;
 
 TEST_F(Panels, APanelShowsWithoutTakingTheFocusOnEveryDesktopAndMovesByItsBackground) {
     SchwebePanel* panel = makePanel(QStringLiteral(R"(
-        x: 900; y: 500; width: 240; height: 120; color: "#404040"
+        x: 900; y: 500; width: 240; height: 120; color: "#404040"; allDesktops: true
         ZVFensterZiehFlaeche { anchors.fill: parent })"));
     ASSERT_TRUE(panel);
     panel->show();
@@ -158,6 +192,39 @@ TEST_F(Panels, APanelShowsWithoutTakingTheFocusOnEveryDesktopAndMovesByItsBackgr
     EXPECT_GT(panel->position().x(), start.x());
     EXPECT_GT(panel->position().y(), start.y());
     EXPECT_TRUE(gallery->isActive());
+}
+
+// A panel its creator keeps off every desktop stays on the one it was shown on; the workspace
+// tells whether the user sees it, and the panel joins every desktop once it is asked to.
+TEST_F(Panels, APanelOnOneDesktopStaysThereAndTheWorkspaceSaysWhetherItIsSeen) {
+    XInput input;
+    ASSERT_TRUE(input.isOpen());
+    X11Workspace workspace;
+    SchwebePanel* panel =
+        makePanel(QStringLiteral(R"(x: 900; y: 500; width: 240; height: 120; color: "#404040")"));
+    ASSERT_TRUE(panel);
+    panel->show();
+    ASSERT_TRUE(until([&] { return panel->isExposed(); }));
+    const auto seen = [&] { return workspace.isOnActiveDesktop(panel->winId()); };
+    ASSERT_TRUE(until([&] { return seen() == true; }));
+    EXPECT_FALSE(detail_PanelDesktopTest::netWmState(panel).contains(QStringLiteral("_NET_WM_STATE_STICKY")));
+    EXPECT_EQ(detail_PanelDesktopTest::netWmDesktop(panel), 0u);
+
+    input.switchDesktop(1);
+    EXPECT_TRUE(until([&] { return seen() == false; })) << "left behind on the first desktop";
+    panel->setAllDesktops(true);
+    EXPECT_TRUE(until([&] { return seen() == true; })) << "now on every desktop";
+
+    // Taken off every desktop again while the second one shows: it stays there.
+    panel->setAllDesktops(false);
+    ASSERT_TRUE(until([&] {
+        return !detail_PanelDesktopTest::netWmState(panel).contains(QStringLiteral("_NET_WM_STATE_STICKY"));
+    }));
+    EXPECT_TRUE(until([&] { return detail_PanelDesktopTest::netWmDesktop(panel) == 1u; }));
+    EXPECT_EQ(seen(), true);
+    input.switchDesktop(0);
+    EXPECT_TRUE(until([&] { return seen() == false; }));
+    EXPECT_FALSE(workspace.isOnActiveDesktop(0).has_value()) << "no such window";
 }
 
 TEST_F(Panels, TheHoverCursorAndTheFloatingTooltipFollowTheRealPointer) {
@@ -209,6 +276,45 @@ Window {
     ASSERT_TRUE(until([&] { return !state->inside(); }));
     scheduler().advance(FloatingTooltipWindow::kWatchInterval);
     EXPECT_FALSE(tooltip->isShown());
+}
+
+// Where no compositing manager draws translucent windows (the private desktop has none), a panel
+// with rounded corners shows its surface up to its edge and the desktop around it: no pixel of its
+// corners shows the black of a clear window, blended or not.
+TEST_F(Panels, RoundedPanelsShowNoDarkFringeWithoutACompositingManager) {
+    using namespace detail_PanelDesktopTest;
+    ASSERT_FALSE(windowSystemComposites());
+    // The desktop in one colour, nothing else on it.
+    gallery->hide();
+    paintDesktop(0x5080c0);
+    SchwebePanel* panel = makePanel(QStringLiteral(R"(
+        x: 700; y: 420; width: 240; height: 140
+        ZVMaterial { anchors.fill: parent; anchors.margins: 20; style: ZVMaterial.Pane; radius: 16; formsWindow: true }
+    )"));
+    ASSERT_TRUE(panel);
+    panel->show();
+    ASSERT_TRUE(until([&] { return panel->isExposed(); }));
+    // Until the window has been drawn and cut to its surface: its corner shows the desktop.
+    QImage shown;
+    ASSERT_TRUE(until([&] {
+        panel->requestUpdate();
+        shown = screenPixels(panel->geometry());
+        return !panel->mask().isEmpty() && !shown.isNull() && (shown.pixel(2, 2) & 0xffffff) == 0x5080c0u &&
+               (shown.pixel(shown.width() / 2, shown.height() / 2) & 0xffffff) != 0x5080c0u;
+    }));
+    const QRgb desktop = shown.pixel(2, 2);
+    EXPECT_EQ(desktop & 0xffffff, 0x5080c0u) << "the shadow's margin shows the desktop";
+    const QRgb surface = shown.pixel(shown.width() / 2, shown.height() / 2);
+    const auto luma = [](QRgb c) { return 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c); };
+    const double darkest = std::min(luma(desktop), luma(surface)) - 25;
+    QStringList dark;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (luma(shown.pixel(x, y)) < darkest)
+                dark << QStringLiteral("%1,%2").arg(x).arg(y);
+    shown.save(QDir(binaryDir()).filePath(QStringLiteral("rounded-panel-on-the-desktop.png")));
+    EXPECT_TRUE(dark.isEmpty()) << dark.size()
+                                << " dark pixels: " << dark.mid(0, 12).join(u' ').toStdString();
 }
 
 // The answer panel's question field takes the keyboard: the dictation counts the panel as one of

@@ -913,6 +913,34 @@ std::int64_t SimDesktop::ownPid() const {
     return ownPid_;
 }
 
+void SimDesktop::setCurrentDesktop(int desktop) {
+    {
+        std::lock_guard lock(mutex_);
+        if (currentDesktop_ == desktop)
+            return;
+        currentDesktop_ = desktop;
+    }
+    Q_EMIT activeSpaceDidChange();
+}
+
+int SimDesktop::currentDesktop() const {
+    std::lock_guard lock(mutex_);
+    return currentDesktop_;
+}
+
+void SimDesktop::placeWindow(std::uint64_t window, std::optional<int> desktop) {
+    std::lock_guard lock(mutex_);
+    windowDesktops_[window] = desktop;
+}
+
+std::optional<bool> SimDesktop::isOnActiveDesktop(std::uint64_t window) {
+    std::lock_guard lock(mutex_);
+    const auto it = windowDesktops_.find(window);
+    if (it == windowDesktops_.end())
+        return std::nullopt;
+    return !it->second || *it->second == currentDesktop_;
+}
+
 // --- InputState ---
 
 std::uint64_t SimDesktop::keyDownCount() {

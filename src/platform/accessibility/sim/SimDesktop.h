@@ -87,6 +87,12 @@ public:
     std::optional<std::int64_t> frontmostPid() const;
     // The user switches to another desktop.
     void switchSpace() { Q_EMIT activeSpaceDidChange(); }
+    // Virtual desktops, numbered from 0: the one the user sees (a change is announced), and the
+    // desktop a window of this program (by its window-system id) is shown on (none: on every
+    // desktop). A window the desktop was not told of has no answer.
+    void setCurrentDesktop(int desktop);
+    int currentDesktop() const;
+    void placeWindow(std::uint64_t window, std::optional<int> desktop);
     void terminate(std::int64_t pid);
     void setTrusted(bool trusted);
     // Every call to the application's elements takes this long (virtual time); at or beyond an
@@ -139,6 +145,7 @@ public:
     bool isTerminated(const RunningApplication& app) override;
     bool activate(const RunningApplication& app) override;
     std::int64_t ownPid() const override;
+    std::optional<bool> isOnActiveDesktop(std::uint64_t window) override;
     const BrowserTable& browsers() const override { return BrowserTable::simulatedDesktop(); }
 
     // InputState
@@ -186,6 +193,8 @@ private:
     bool secureInput_ = false;
     std::uint64_t nextStart_ = 1000;
     QStringList calls_;
+    int currentDesktop_ = 0;
+    std::map<std::uint64_t, std::optional<int>> windowDesktops_;
 };
 
 } // namespace zv::sim

@@ -321,6 +321,10 @@ std::int64_t X11Workspace::ownPid() const {
     return ::getpid();
 }
 
+std::optional<bool> X11Workspace::isOnActiveDesktop(std::uint64_t window) {
+    return desktops_.isOnActiveDesktop(window);
+}
+
 void X11Workspace::onPrepareForSleep(bool start) {
     // logind sends the same signal before the sleep (true) and after the wake (false).
     if (start)

@@ -7,6 +7,7 @@
 
 #include "platform/process/linux/ProcProcessTable.h"
 #include "platform/workspace/Workspace.h"
+#include "platform/workspace/linux/X11Desktops.h"
 
 #include <QDBusConnection>
 
@@ -30,6 +31,7 @@ public:
     bool isTerminated(const RunningApplication& app) override;
     bool activate(const RunningApplication& app) override;
     std::int64_t ownPid() const override;
+    std::optional<bool> isOnActiveDesktop(std::uint64_t window) override;
     const BrowserTable& browsers() const override { return BrowserTable::linuxDesktop(); }
 
 private Q_SLOTS:
@@ -57,6 +59,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     ProcProcessTable processes_;
+    X11Desktops desktops_;
 };
 
 } // namespace zv
