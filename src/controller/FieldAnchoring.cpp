@@ -95,51 +95,10 @@ std::uint64_t FieldAnchoring::inputEventCount(FieldTextAccessor& fields) {
 }
 
 bool FieldAnchoring::isReadyForAnchorCommand() {
-    return anchorCommandHold() == AnchorCommandHold::none;
-}
-
-FieldAnchoring::AnchorCommandHold FieldAnchoring::anchorCommandHold() {
     const auto s = links().session.lock();
-    if (!runs().enabled() || !s || context().published().phase() != DictationSession::Phase::idle ||
-        state_.fieldNavigation || state_.anchorTask || state_.pendingAnchorSteps != 0 ||
-        anyOwnPanelIsKey(seams()))
-        return AnchorCommandHold::refused;
-    return deliveryBusy() ? AnchorCommandHold::delivery : AnchorCommandHold::none;
-}
-
-// The user sees the text of the dictation that just ended in the field and gives the next anchor
-// command, while its last write (the space after it, the page's acknowledgement) is still on its
-// way: the command waits for that delivery's end, a short while at most, instead of being refused.
-// A later command takes the waiting one's place.
-bool FieldAnchoring::waitForDeliveryEnd(AnchorCommand command,
-                                        const DictationDeviceController::RejectCompletion& reject) {
-    if (runningWaitedCommand_ || anchorCommandHold() != AnchorCommandHold::delivery)
-        return false;
-    if (state_.waitingAnchorCommand)
-        state_.waitingAnchorCommand->poll.cancel();
-    state_.waitingAnchorCommand =
-        WaitingAnchorCommand{command, reject, Scheduler::current().uptime() + kAnchorCommandWait, {}};
-    pollWaitingAnchorCommand();
-    return true;
-}
-
-void FieldAnchoring::pollWaitingAnchorCommand() {
-    if (!state_.waitingAnchorCommand)
-        return;
-    if (anchorCommandHold() == AnchorCommandHold::delivery &&
-        Scheduler::current().uptime() < state_.waitingAnchorCommand->deadline) {
-        QPointer<FieldAnchoring> self(this);
-        state_.waitingAnchorCommand->poll =
-            Scheduler::current().after(MainQueue::instance(), kAnchorCommandPoll, [self] {
-                if (self)
-                    self->pollWaitingAnchorCommand();
-            });
-        return;
-    }
-    const WaitingAnchorCommand waited = *std::exchange(state_.waitingAnchorCommand, std::nullopt);
-    runningWaitedCommand_ = true;
-    (this->*waited.command)(waited.reject);
-    runningWaitedCommand_ = false;
+    return runs().enabled() && s && context().published().phase() == DictationSession::Phase::idle &&
+           !deliveryBusy() && !state_.fieldNavigation && !state_.anchorTask &&
+           state_.pendingAnchorSteps == 0 && !anyOwnPanelIsKey(seams());
 }
 
 void FieldAnchoring::reportAnchorNotice(const QString& title, const std::optional<QString>& detail,
@@ -168,6 +127,8 @@ bool FieldAnchoring::anchorCommandAdmitted(const DictationDeviceController::Reje
     if (!isReadyForAnchorCommand()) {
         if (reject)
             reject(R::busy);
+        detail_FieldAnchoring::logInsert(QStringLiteral("anchor_refused"),
+                                         {{QStringLiteral("reason"), QStringLiteral("busy")}});
         reportAnchorNotice(QCoreApplication::translate("FieldAnchoring", "Erst nach dem Einfügen möglich"),
                            std::nullopt, true);
         return false;
@@ -186,8 +147,6 @@ void FieldAnchoring::toggleFieldAnchor() {
 }
 
 void FieldAnchoring::toggleFieldAnchorFromDevice(DictationDeviceController::RejectCompletion reject) {
-    if (waitForDeliveryEnd(&FieldAnchoring::toggleFieldAnchorFromDevice, reject))
-        return;
     if (!anchorCommandAdmitted(reject))
         return;
     const std::uint64_t count = inputEventCount();
@@ -336,8 +295,6 @@ void FieldAnchoring::focusFieldAnchorFromDevice(DictationDeviceController::Rejec
                            true);
         return;
     }
-    if (waitForDeliveryEnd(&FieldAnchoring::focusFieldAnchorFromDevice, reject))
-        return;
     if (!anchorCommandAdmitted(reject))
         return;
     if (state_.fieldAnchor->web) {

@@ -193,19 +193,6 @@ private:
     bool deliveryBusy() const;
 
     // Anchor commands.
-    enum class AnchorCommandHold { none, delivery, refused };
-    using AnchorCommand = void (FieldAnchoring::*)(DictationDeviceController::RejectCompletion);
-    struct WaitingAnchorCommand {
-        AnchorCommand command;
-        DictationDeviceController::RejectCompletion reject;
-        Duration deadline;
-        Cancellable poll;
-    };
-    static constexpr Duration kAnchorCommandWait = std::chrono::seconds(2);
-    static constexpr Duration kAnchorCommandPoll = std::chrono::milliseconds(50);
-    AnchorCommandHold anchorCommandHold();
-    bool waitForDeliveryEnd(AnchorCommand command, const DictationDeviceController::RejectCompletion& reject);
-    void pollWaitingAnchorCommand();
     bool anchorCommandAdmitted(const DictationDeviceController::RejectCompletion& reject);
     void reportAnchorRefusal(FieldAnchor::Refusal refusal);
     void reportAnchorRefusalForDevice(FieldAnchor::Refusal refusal,
@@ -299,11 +286,8 @@ private:
         std::vector<WebFieldAnchor> deferredWebReleases;
         // The web target of each live delivery, by the delivering coordinator's serial number.
         std::map<std::uint64_t, WebFieldAnchor> webDeliveryTargets;
-        // The anchor command that waits for the end of the delivery under way.
-        std::optional<WaitingAnchorCommand> waitingAnchorCommand;
     };
     State state_;
-    bool runningWaitedCommand_ = false;
     // Last: its frames go first when the anchoring is destroyed.
     TaskScope anchorTasks_;
     template <class Part> friend auto& test::stateOf(Part& part);

@@ -92,23 +92,16 @@ protected:
 };
 
 // While a text is still on its way (a delivery under way, or a paste's grace flush the field has
-// not fetched) an anchor command waits for it: it runs once nothing is on its way any more, and
-// is refused as busy, with its notice and the refusal tone, when the text is still on its way
-// after the wait. A second command while one waits takes its place.
+// not fetched) an anchor command is refused as busy with its notice and the refusal tone; once
+// nothing is on its way the focused field is anchored, and the same command releases it again.
 TEST_F(FieldAnchoringAlone, AnchorCommandsWaitForTheTextOnItsWay) {
-    using namespace std::chrono_literals;
     std::vector<Rejection> rejected;
     const auto reject = [&](Rejection r) { rejected.push_back(r); };
     for (const auto& [delivering, graceOpen] : {std::pair{true, false}, std::pair{false, true}}) {
         neighbours.delivering = delivering;
         neighbours.graceOpen = graceOpen;
         EXPECT_FALSE(part->isReadyForAnchorCommand());
-        const std::size_t noticesBefore = notices.size();
         part->toggleFieldAnchorFromDevice(reject);
-        test::scheduler().advance(1900ms);
-        EXPECT_FALSE(part->fieldAnchor());
-        EXPECT_EQ(notices.size(), noticesBefore);
-        test::scheduler().advance(150ms);
         EXPECT_FALSE(part->fieldAnchor());
         EXPECT_EQ(lastTitle(), QStringLiteral("Erst nach dem Einfügen möglich"));
     }
@@ -116,20 +109,11 @@ TEST_F(FieldAnchoringAlone, AnchorCommandsWaitForTheTextOnItsWay) {
     EXPECT_EQ(neighbours.refusalTones, 2);
     EXPECT_EQ(anchorChanges, 0);
 
-    // The text arrives while the command waits: the field is anchored then.
-    part->toggleFieldAnchorFromDevice(reject);
-    part->toggleFieldAnchorFromDevice(reject);
-    test::scheduler().advance(500ms);
-    EXPECT_FALSE(part->fieldAnchor());
     neighbours.graceOpen = false;
-    test::scheduler().advance(60ms);
+    part->toggleFieldAnchorFromDevice(reject);
     ASSERT_TRUE(part->fieldAnchor());
     EXPECT_TRUE(lastTitle().startsWith(QStringLiteral("Feld verankert: ")));
-    EXPECT_EQ(anchorChanges, 1) << "the second command took the first one's place";
-    test::scheduler().advance(3s);
-    EXPECT_TRUE(part->fieldAnchor());
-
-    // Nothing on its way: the command runs at once, and the same command releases the anchor.
+    EXPECT_EQ(anchorChanges, 1);
     part->toggleFieldAnchorFromDevice(reject);
     EXPECT_FALSE(part->fieldAnchor());
     EXPECT_EQ(lastTitle(), QStringLiteral("Verankerung gelöst"));

@@ -242,19 +242,27 @@ void pressWithControlAndSuper(const char* key) {
     road->hands->key("Control_L", false);
 }
 
-// Anchors the focused field of the page by one press of the anchor key (Control, Super and A, as
-// the app has it by default); true once the extension tagged it as the web anchor.
+// Anchors the focused field of the page by a press of the anchor key (Control, Super and A, as
+// the app has it by default); true once the extension tagged it as the web anchor. While the last
+// dictation's text is still on its way the app refuses the command ("Erst nach dem Einfügen
+// möglich"), and the key is pressed again, as a person does after that notice; any other answer
+// ends the attempt.
 bool anchorFocusedField() {
     const auto count = [](const char* event, const char* result) { return road->diagLines(event, {result}); };
     const int set = count(" insert.web_anchor ", "result=set");
-    const int refused = count(" insert.web_anchor_refused ", "reason=");
-    const int anchorRefused = count(" insert.anchor_refused ", "reason=");
-    pressWithControlAndSuper("a");
-    pump([&] {
-        return count(" insert.web_anchor ", "result=set") > set ||
-               count(" insert.web_anchor_refused ", "reason=") > refused ||
-               count(" insert.anchor_refused ", "reason=") > anchorRefused;
-    });
+    for (int press = 0; press < 50; ++press) {
+        const int refused = count(" insert.web_anchor_refused ", "reason=");
+        const int anchorRefused = count(" insert.anchor_refused ", "reason=");
+        const int busy = count(" insert.anchor_refused ", "reason=busy");
+        pressWithControlAndSuper("a");
+        pump([&] {
+            return count(" insert.web_anchor ", "result=set") > set ||
+                   count(" insert.web_anchor_refused ", "reason=") > refused ||
+                   count(" insert.anchor_refused ", "reason=") > anchorRefused;
+        });
+        if (count(" insert.anchor_refused ", "reason=busy") == busy)
+            break;
+    }
     return count(" insert.web_anchor ", "result=set") > set;
 }
 
