@@ -127,6 +127,8 @@ bool FieldAnchoring::anchorCommandAdmitted(const DictationDeviceController::Reje
     if (!isReadyForAnchorCommand()) {
         if (reject)
             reject(R::busy);
+        detail_FieldAnchoring::logInsert(QStringLiteral("anchor_refused"),
+                                         {{QStringLiteral("reason"), QStringLiteral("busy")}});
         reportAnchorNotice(QCoreApplication::translate("FieldAnchoring", "Erst nach dem Einfügen möglich"),
                            std::nullopt, true);
         return false;

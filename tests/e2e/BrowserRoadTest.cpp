@@ -14,6 +14,7 @@
 #include "models/ContentModule.h"
 #include "models/Session.h"
 #include "networking/KeychainStore.h"
+#include "platform/accessibility/Accessibility.h"
 #include "platform/keychain/Keychain.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsKeys.h"
@@ -153,6 +154,8 @@ struct Road {
     std::unique_ptr<Child> service, app, browser, window;
     std::unique_ptr<PageServer> page;
     std::unique_ptr<XInput> hands;
+    // What the browser tells assistive programs, read as the app reads it.
+    std::shared_ptr<Accessibility> ax;
     RoadClock::time_point started;
 
     QString home() const { return root + u"/zvhome"_s; }
@@ -186,55 +189,81 @@ bool pump(const std::function<bool()>& until, std::chrono::milliseconds limit = 
     return scheduler().pumpUntil(until, limit);
 }
 
-// The anchor key as the app has it by default: Control, Super and A.
-void pressAnchorKey() {
-    road->hands->key("Control_L", true);
-    road->hands->key("Super_L", true);
-    road->hands->tap("a");
-    road->hands->key("Super_L", false);
-    road->hands->key("Control_L", false);
+// The accessible name of the element the browser reports as focused.
+QString accessibleFocus() {
+    const AXResult focus = road->ax->copyAttribute(road->ax->systemWide(), u"AXFocusedUIElement"_s);
+    const AXElement* element = focus.ok() ? focus.value.get<AXElement>() : nullptr;
+    if (!element)
+        return {};
+    const AXResult name = road->ax->copyAttribute(*element, u"AXTitle"_s);
+    const QString* text = name.ok() ? name.value.get<QString>() : nullptr;
+    return text ? *text : QString();
 }
 
-// Brings the page to the front and the keyboard focus into `field`, by Tab from the field before.
+const std::map<std::string, QString> kLabels{
+    {"line", u"Zeile"_s}, {"text", u"Text"_s}, {"editable", u"Notiz"_s}};
+
+// Brings the page to the front and the keyboard focus into `field`, by Tab from the field before
+// (Shift and Tab from the one after). A focus moved here is awaited until what the browser tells
+// assistive programs has it there too, as a person sees the caret arrive before giving the next
+// command; a field that had the focus already is taken as it is.
 bool focusField(const char* field) {
+    const std::vector<QString> order{u"line"_s, u"text"_s, u"editable"_s};
+    const auto at = [&](const QString& f) {
+        return std::find(order.begin(), order.end(), f) - order.begin();
+    };
+    bool moved = false;
     return pump([&] {
         if (!road->hands->hasFocus(kPageWindow)) {
             road->hands->activate(kPageWindow);
             return false;
         }
-        if (road->page->fields.value(u"focus"_s).toString() == QLatin1String(field))
-            return true;
         const QString from = road->page->fields.value(u"focus"_s).toString();
+        if (from == QLatin1String(field))
+            return !moved || accessibleFocus() == kLabels.at(field);
+        moved = true;
+        const bool back = at(from) > at(QString::fromLatin1(field)) && at(from) < qsizetype(order.size());
+        if (back)
+            road->hands->key("Shift_L", true);
         road->hands->tap("Tab");
+        if (back)
+            road->hands->key("Shift_L", false);
         pump([&] { return road->page->fields.value(u"focus"_s).toString() != from; }, 2s);
         return false;
     });
 }
 
-// Anchors the focused field of the page; true once the extension tagged it as the web anchor, false
-// when the page's answer was refused. The key is pressed again when the app did not take it: right
-// after a dictation it takes no anchor command until the delivery has ended, and the very first read
-// of the browser's accessibility tree can outrun the anchor's time budget ("unreadable").
+// The app's field keys by default: Control and Super with A to anchor, with Right for the next field.
+void pressWithControlAndSuper(const char* key) {
+    road->hands->key("Control_L", true);
+    road->hands->key("Super_L", true);
+    road->hands->tap(key);
+    road->hands->key("Super_L", false);
+    road->hands->key("Control_L", false);
+}
+
+// Anchors the focused field of the page by a press of the anchor key (Control, Super and A, as
+// the app has it by default); true once the extension tagged it as the web anchor. While the last
+// dictation's text is still on its way the app refuses the command ("Erst nach dem Einfügen
+// möglich"), and the key is pressed again, as a person does after that notice; any other answer
+// ends the attempt.
 bool anchorFocusedField() {
     const auto count = [](const char* event, const char* result) { return road->diagLines(event, {result}); };
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const int set = count(" insert.web_anchor ", "result=set");
-        const int refused = count(" insert.web_anchor ", "result=refused");
-        const int unreadable = count(" insert.anchor_refused ", "reason=unreadable");
-        pressAnchorKey();
-        pump(
-            [&] {
-                return count(" insert.web_anchor ", "result=set") > set ||
-                       count(" insert.web_anchor ", "result=refused") > refused ||
-                       count(" insert.anchor_refused ", "reason=unreadable") > unreadable;
-            },
-            5s);
-        if (count(" insert.web_anchor ", "result=set") > set)
-            return true;
-        if (count(" insert.web_anchor ", "result=refused") > refused)
-            return false;
+    const int set = count(" insert.web_anchor ", "result=set");
+    for (int press = 0; press < 50; ++press) {
+        const int refused = count(" insert.web_anchor_refused ", "reason=");
+        const int anchorRefused = count(" insert.anchor_refused ", "reason=");
+        const int busy = count(" insert.anchor_refused ", "reason=busy");
+        pressWithControlAndSuper("a");
+        pump([&] {
+            return count(" insert.web_anchor ", "result=set") > set ||
+                   count(" insert.web_anchor_refused ", "reason=") > refused ||
+                   count(" insert.anchor_refused ", "reason=") > anchorRefused;
+        });
+        if (count(" insert.anchor_refused ", "reason=busy") == busy)
+            break;
     }
-    return false;
+    return count(" insert.web_anchor ", "result=set") > set;
 }
 
 // Holds the dictation key while speaking for `seconds`; `meanwhile` runs after the first second.
@@ -285,6 +314,7 @@ protected:
 
         road->mic = std::make_unique<PipeMic>(qgetenv("ZV_TEST_PULSE_MIC_FIFO"));
         road->hands = std::make_unique<XInput>();
+        road->ax = makeAccessibility(PlatformChoice::Real);
         road->words = speech(road->root, u"Hallo aus dem Entwicklungsdienst"_s);
         road->page = std::make_unique<PageServer>();
 
@@ -396,6 +426,9 @@ TEST_F(BrowserRoad, ChromiumReachesTheAppThroughTheCompanion) {
     EXPECT_EQ(road->diagLines(" insert.web_bridge ", {"peer_rejected"}), 0);
     ASSERT_TRUE(pump([] { return road->page->fields.value(u"focus"_s).toString() == u"line"_s; }))
         << "the page did not come up";
+    // The page is up for assistive programs too once the browser names its focused field.
+    ASSERT_TRUE(pump([] { return accessibleFocus() == kLabels.at("line"); }))
+        << "the browser does not tell where its focus is";
 }
 
 // Each field, anchored by the key while it has the focus, takes the dictation through the web
@@ -416,6 +449,28 @@ TEST_F(BrowserRoad, EachFieldTakesItsDictationThroughTheWebAnchor) {
             pump([&] { return road->diagLines(" insert.web_write ", {"result=accepted"}) > writes; }, 10s))
             << "the text did not go through the extension";
     }
+}
+
+// The next-field key moves the web anchor on through the extension, which tags the page's next
+// field: the next dictation goes there, while the page's own focus stays where it was.
+TEST_F(BrowserRoad, TheNextFieldKeyMovesTheWebAnchorOnThePage) {
+    using namespace detail_BrowserRoadTest;
+    ASSERT_TRUE(road->browser && road->browser->running());
+    ASSERT_TRUE(focusField("line"));
+    ASSERT_TRUE(anchorFocusedField()) << "the field was not anchored through the extension";
+    const int moved = road->diagLines(" insert.web_next ", {"result=ok"});
+    const int steps = road->diagLines(" insert.web_next ");
+    pressWithControlAndSuper("Right");
+    ASSERT_TRUE(pump([&] { return road->diagLines(" insert.web_next ") > steps; }))
+        << "the step got no answer";
+    ASSERT_EQ(road->diagLines(" insert.web_next ", {"result=ok"}), moved + 1);
+    const int inLine = road->wordsIn("line");
+    const int inText = road->wordsIn("text");
+    dictate(2.0);
+    ASSERT_TRUE(pump([&] { return road->wordsIn("text") > inText; })) << "no text arrived in the next field";
+    EXPECT_EQ(road->wordsIn("text"), inText + 1);
+    EXPECT_EQ(road->wordsIn("line"), inLine);
+    EXPECT_EQ(road->value("focus"), u"line"_s);
 }
 
 // A live dictation into the anchored page goes on writing there after another window came to the

@@ -51,6 +51,7 @@
 // Written by the build (the target's generated paths source).
 namespace zv::paths {
 extern const char* const fieldWindow;
+extern const char* const collectionApp;
 } // namespace zv::paths
 
 namespace zv::test {
@@ -267,6 +268,26 @@ TEST_F(AtspiTest, TheFocusIsFoundWithoutAskingThisProgramsOwnApplication) {
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return flushed.isFinished(); }));
     EXPECT_EQ(application.asked, 0) << qPrintable(application.questions.join(QStringLiteral(", ")));
+}
+
+// A program that keeps a collection of its elements, as a browser does, is asked for its focus in
+// one question: a field further into a big window than a walk of the tree goes is found as well.
+TEST_F(AtspiTest, TheFocusOfABigWindowIsAskedOfTheProgramsCollection) {
+    ZV_REQUIRE_DESKTOP();
+    ASSERT_TRUE(ax->isProcessTrusted());
+    QProcess program;
+    program.start(QString::fromUtf8(paths::collectionApp), QStringList{});
+    const auto end = qScopeGuard([&] {
+        program.kill();
+        scheduler().pumpUntil([&] { return program.state() == QProcess::NotRunning; });
+    });
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return program.readAllStandardOutput().contains("ready") || program.state() == QProcess::NotRunning;
+    }));
+    ASSERT_EQ(program.state(), QProcess::Running);
+    const auto field = waitForFocus(program.processId());
+    ASSERT_TRUE(field) << "the focused field was not found";
+    EXPECT_EQ(field->path, QStringLiteral("/org/a11y/atspi/accessible/field"));
 }
 
 // The focus found last is asked first: once it has moved on, the next question finds where to.

@@ -96,11 +96,31 @@ function write(request) {
   return {result: "accepted", before: after.slice(-64), selectionLength: 0, path};
 }
 
+// The page's fields in their order on the page.
+const fieldsOfPage = () =>
+  [...document.querySelectorAll("input, textarea, [contenteditable]")].filter((element) => kindOf(element));
+
+// Moves the tag from the field of the request's token to the next (or the previous) field of the
+// page, which gets the new token; the page's own focus stays where it is.
+function next(request) {
+  const entry = fieldOf(request);
+  if (!entry) return {result: "invalid", reason: "removed"};
+  const fields = fieldsOfPage();
+  const to = fields[fields.indexOf(entry.element) + (request.previous ? -1 : 1)];
+  if (!to) return {result: request.previous ? "at_first" : "at_last"};
+  tagged.delete(request.token);
+  tagged.set(request.newToken, {element: to, range: null});
+  const kind = kindOf(to);
+  return {result: "ok", newToken: request.newToken, documentId, kind, singleLine: kind === "input",
+          label: to.getAttribute("aria-label") ?? ""};
+}
+
 chrome.runtime.onMessage.addListener((message, sender, reply) => {
   switch (message.op) {
     case "tag": reply(tag(message.token)); break;
     case "context": reply(context(message)); break;
     case "write": reply(write(message)); break;
+    case "next": reply(next(message)); break;
     case "release": tagged.delete(message.token); reply({result: "ok"}); break;
     case "clear": tagged.clear(); reply({result: "ok"}); break;
     case "focus": {

@@ -23,6 +23,7 @@ inline const QString kText = QStringLiteral("org.a11y.atspi.Text");
 inline const QString kEditable = QStringLiteral("org.a11y.atspi.EditableText");
 inline const QString kComponent = QStringLiteral("org.a11y.atspi.Component");
 inline const QString kDocument = QStringLiteral("org.a11y.atspi.Document");
+inline const QString kCollection = QStringLiteral("org.a11y.atspi.Collection");
 inline const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
 inline const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 inline const QString kNullPath = QStringLiteral("/org/a11y/atspi/null");
@@ -520,11 +521,39 @@ struct AtspiAccessibility::Impl {
         }
         return found;
     }
+    // A program that keeps a collection of its elements finds its focused one itself, in one
+    // question: a browser's window holds hundreds of elements, and walking them from here costs a
+    // round trip per level of the tree, more than a dictation's start may take while the browser
+    // builds its tree for the first time. Nothing when the program has no collection or it names
+    // no focused element below `root`.
+    std::optional<AXElement> collectedFocusBelow(const AXElement& root) {
+        using namespace detail_AtspiAccessibility;
+        constexpr int kMatchAll = 1, kMatchAny = 2;
+        constexpr uint kSortCanonical = 1;
+        QDBusArgument rule;
+        rule.beginStructure();
+        rule << QList<int>{int(1u << StateFocused), 0} << kMatchAny << QMap<QString, QString>() << kMatchAll
+             << QList<int>() << kMatchAll << QStringList() << kMatchAll << false;
+        rule.endStructure();
+        const Reply r = call(root.service, root.path, kCollection, QStringLiteral("GetMatches"),
+                             {QVariant::fromValue(rule), kSortCanonical, 1, true});
+        if (r.error != ax::kSuccess || r.args.isEmpty())
+            return std::nullopt;
+        for (const auto& ref : readRefs(r.args[0].value<QDBusArgument>())) {
+            const AXElement e{ref.service.isEmpty() ? root.service : ref.service, ref.path};
+            if (!(e == root) && ref.path != kNullPath)
+                return e;
+        }
+        return std::nullopt;
+    }
     // Breadth-first, one level at a time: the states and the children of a whole level are asked
     // together, so a deep tree (a browser's page lies ten levels below its window) costs a round
-    // trip per level rather than two per element.
+    // trip per level rather than two per element. Asked of programs without a collection, or
+    // whose collection knows of no focus.
     std::optional<AXElement> searchFocusBelow(const AXElement& root) {
         using namespace detail_AtspiAccessibility;
+        if (auto collected = collectedFocusBelow(root))
+            return collected;
         std::vector<AXElement> level{root};
         int visited = 0;
         for (bool first = true; !level.empty() && visited < 600; first = false) {
