@@ -98,11 +98,22 @@ void CaptureEngine::healthTick() {
     if (total == 0)
         return noDataCheck();
     if (now >= silenceDeadlineUptimeNs_) {
-        if (deadlineGraceUsed_ || consecutiveReal_.get() <= 0) {
+        // Where a rebuild cannot help, an input that has only ever delivered zeros is a silent or
+        // muted source (the sound server hands true zeros for those), not a broken device: it is
+        // noted once and listened to further, so the first word or the unmuting still arrives.
+        if (!boundRebuildCanHelp_) {
+            if (!deadToleratedLogged_) {
+                deadToleratedLogged_ = true;
+                diag(QStringLiteral("dead_tolerated"), {{QStringLiteral("null"), QString::number(lead)},
+                                                        {QStringLiteral("total"), QString::number(total)},
+                                                        {QStringLiteral("transport"), boundTransport_}});
+            }
+        } else if (deadlineGraceUsed_ || consecutiveReal_.get() <= 0) {
             heal(QStringLiteral("silence"));
             return;
+        } else {
+            deadlineGraceUsed_ = true;
         }
-        deadlineGraceUsed_ = true;
     }
     lastTotal_ = total;
     lastNull_ = nulls;

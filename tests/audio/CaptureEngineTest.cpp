@@ -317,15 +317,15 @@ TEST_F(CaptureEngineTest, ADeviceThatNeverDeliversIsHealedTwiceThenEndsTheRecord
     EXPECT_EQ(failureCalls().size(), 1u);
 }
 
-TEST_F(CaptureEngineTest, DigitalSilenceEndsAsSilenceAndARepairThatHoldsIsConfirmed) {
-    sim->updateDevice(builtIn.uid, [](sim::SimInputDevice& s) { s.amplitude = 0; });
-    ASSERT_TRUE(start(std::nullopt)->has_value());
+TEST_F(CaptureEngineTest, DigitalSilenceOnBluetoothIsHealedAndARepairThatHoldsIsConfirmed) {
+    sim->updateDevice(headset.uid, [](sim::SimInputDevice& s) { s.amplitude = 0; });
+    ASSERT_TRUE(start(headset.uid)->has_value());
     advance(4s);
     ASSERT_EQ(lines(QStringLiteral("recover")).size(), 1u);
     EXPECT_EQ(lines(QStringLiteral("recover"))[0].fields.at(QStringLiteral("path")),
               QStringLiteral("silence"));
     // The healing bind has the shorter 2 s silence deadline; the signal comes back within it.
-    sim->updateDevice(builtIn.uid, [](sim::SimInputDevice& s) { s.amplitude = 0.2f; });
+    sim->updateDevice(headset.uid, [](sim::SimInputDevice& s) { s.amplitude = 0.2f; });
     advance(3s);
     EXPECT_EQ(lines(QStringLiteral("recover")).size(), 1u);
     std::lock_guard lock(mutex);
@@ -333,13 +333,39 @@ TEST_F(CaptureEngineTest, DigitalSilenceEndsAsSilenceAndARepairThatHoldsIsConfir
     EXPECT_TRUE(failures.empty());
 }
 
-TEST_F(CaptureEngineTest, SilenceThroughTheWholeCascadeFailsAsSilence) {
-    sim->updateDevice(builtIn.uid, [](sim::SimInputDevice& s) { s.amplitude = 0; });
-    ASSERT_TRUE(start(std::nullopt)->has_value());
+TEST_F(CaptureEngineTest, SilenceThroughTheWholeCascadeFailsAsSilenceOnBluetooth) {
+    sim->updateDevice(headset.uid, [](sim::SimInputDevice& s) { s.amplitude = 0; });
+    ASSERT_TRUE(start(headset.uid)->has_value());
     advance(12s);
     ASSERT_EQ(failureCalls().size(), 1u);
     EXPECT_EQ(failureCalls()[0].first, CaptureFailure::silence);
     EXPECT_EQ(engine->sessionEvidence().signal, CaptureEvidence::Signal::silence);
+}
+
+// A muted or silent source of the sound server hands true zeros from the start; rebuilding cannot
+// change that, so the recording goes on listening and the first word is heard.
+TEST_F(CaptureEngineTest, ZerosFromTheStartAreListenedToWhereARebuildCannotHelp) {
+    const sim::SimInputDevice pipe{.id = 33,
+                                   .uid = QStringLiteral("zv_test_mic"),
+                                   .transport = AudioTransport::virtualDevice,
+                                   .isVirtual = true};
+    sim->addDevice(pipe);
+    for (const QString& uid : {builtIn.uid, pipe.uid}) {
+        sim->updateDevice(uid, [](sim::SimInputDevice& s) { s.amplitude = 0; });
+        diagLines.clear();
+        ASSERT_TRUE(start(uid)->has_value());
+        advance(20s);
+        EXPECT_TRUE(engine->isRunningForTests()) << uid.toStdString();
+        EXPECT_TRUE(failureCalls().empty()) << uid.toStdString();
+        EXPECT_TRUE(lines(QStringLiteral("recover")).empty()) << uid.toStdString();
+        EXPECT_EQ(lines(QStringLiteral("dead_tolerated")).size(), 1u) << uid.toStdString();
+        sim->updateDevice(uid, [](sim::SimInputDevice& s) { s.amplitude = 0.2f; });
+        advance(1s);
+        EXPECT_EQ(engine->sessionEvidence().signal, CaptureEvidence::Signal::signal) << uid.toStdString();
+        engine->stop();
+        test::scheduler().settle();
+    }
+    EXPECT_TRUE(failureCalls().empty());
 }
 
 TEST_F(CaptureEngineTest, ADeadSignalIsHealedOnBluetoothButOnlyNotedOnABuiltInMicrophone) {

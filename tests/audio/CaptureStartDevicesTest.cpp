@@ -199,4 +199,50 @@ TEST(LevelProbeOnCapture, MetersTheChosenMicrophoneAndStopsQuietlyWhenItCannotSt
     scheduler().settle();
 }
 
+// The microphone test keeps listening to a muted or silent source, so the meter moves as soon as
+// the user speaks; an input that hands out nothing, or a dead signal a rebuild could heal but did
+// not, still ends it.
+TEST(LevelProbeOnCapture, ListensThroughSilenceAndStopsOnlyWhenCaptureReallyFails) {
+    struct Case {
+        const char* what;
+        std::uint32_t transport;
+        bool delivers;
+        bool keepsRunning;
+    };
+    const Case cases[] = {
+        {"silent built-in microphone", AudioTransport::builtIn, true, true},
+        {"silent sound-server source", AudioTransport::virtualDevice, true, true},
+        {"silent Bluetooth headset", AudioTransport::bluetooth, true, false},
+        {"built-in microphone without buffers", AudioTransport::builtIn, false, false},
+    };
+    for (const Case& c : cases) {
+        auto capture = std::make_shared<sim::SimAudioCapture>();
+        capture->addDevice({.id = 1,
+                            .uid = QStringLiteral("mic"),
+                            .transport = c.transport,
+                            .amplitude = 0,
+                            .delivers = c.delivers});
+        capture->setDefaultInput(1);
+        auto probe = std::make_unique<MicLevelProbe>(
+            std::make_unique<CaptureLevelProbeEngine>(capture, sharedCaptureDiagnostics()));
+
+        probe->start(std::nullopt);
+        scheduler().advance(20s);
+        EXPECT_EQ(probe->isRunning(), c.keepsRunning) << c.what;
+        EXPECT_EQ(probe->levelMeter()->level(), 0.0f) << c.what;
+        capture->updateDevice(QStringLiteral("mic"), [](sim::SimInputDevice& d) {
+            d.amplitude = 0.3f;
+            d.delivers = true;
+        });
+        scheduler().advance(1s);
+        if (c.keepsRunning)
+            EXPECT_GT(probe->levelMeter()->level(), 0.3f) << c.what;
+        else
+            EXPECT_EQ(probe->levelMeter()->level(), 0.0f) << c.what;
+
+        probe.reset();
+        scheduler().settle();
+    }
+}
+
 } // namespace zv::detail_CaptureStartDevicesTest
