@@ -6,6 +6,7 @@
 #include "../tests/support/ControllerSeamFakes.h"
 #include "../tests/support/ControllerState.h"
 #include "../tests/support/FakePasteTargets.h"
+#include "../tests/support/PipelineCollaboratorSet.h"
 #include "controller/DictationPipeline.h"
 #include "diagnostics/TelemetryRoute.h"
 #include "diagnostics/ZVDiag.h"
@@ -66,11 +67,9 @@ static void BM_ComposeInsertionUpToInserter(benchmark::State& state) {
         TextInserter::create(board, std::make_shared<PasteboardSync>(keys), QStringLiteral("bench"), targets);
 
     test::SeamFakes fakes; // the controller's peers, each as if absent
-    DictationPipeline c{fakes.seams()};
-    ControllerLinks links;
-    links.fieldAccess = &fx;
-    links.inserter = inserter;
-    c.setLinks(links);
+    test::PipelineCollaboratorSet rig{
+        {.fields = &fx, .inserter = inserter, .keySynth = keys, .pasteboard = board}};
+    DictationPipeline c{fakes.seams(), rig.collaborators()};
     test::admissionWrites(test::runs(c)).record().cleanupZodiMarkers = true;
     test::resultsWrites(test::runs(c)).outcome().rawResult = QStringLiteral("und dann morgen");
 

@@ -135,8 +135,7 @@ void RecorderWithBarsAndLiveTextAgainstIdlePill(benchmark::State& state) {
         DictationSession::create({}, test::unavailableSessionPeers());
     RecorderVisibility recorderVisibility;
     recorderVisibility.setVisible(true);
-    PublishedDictation published;
-    published.follow(dictation);
+    PublishedDictation published(*dictation);
     RecorderViewModel recorderModel(dictation, published, settings, recorderVisibility,
                                     NotchGeometry{200, 32, true});
     dictation->setPhase(DictationSession::Phase::recording);
@@ -151,8 +150,7 @@ void RecorderWithBarsAndLiveTextAgainstIdlePill(benchmark::State& state) {
         DictationSession::create({}, test::unavailableSessionPeers());
     LivePillVisibility pillVisibility;
     pillVisibility.setVisible(true);
-    PublishedDictation idlePublished;
-    idlePublished.follow(idle);
+    PublishedDictation idlePublished(*idle);
     LivePillViewModel pillModel(idle, idlePublished, pillVisibility);
     const auto pill = panel(engine, QStringLiteral("livepill/LivePillPanel.qml"), &pillModel);
 
@@ -242,8 +240,7 @@ void LongTextWithoutSpacesReachesTheLiveText(benchmark::State& state) {
         DictationSession::create({}, test::unavailableSessionPeers());
     RecorderVisibility visibility;
     visibility.setVisible(true);
-    PublishedDictation published;
-    published.follow(dictation);
+    PublishedDictation published(*dictation);
     RecorderViewModel model(dictation, published, settings, visibility, NotchGeometry{200, 32, true});
     dictation->setPhase(DictationSession::Phase::recording);
     const auto recorder = panel(engine, QStringLiteral("recorder/RecorderPanel.qml"), &model);

@@ -28,6 +28,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/StreamingClient.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/RecordingOpener.h"
 
 #include <QCoreApplication>
@@ -114,16 +115,6 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
     auto desktop = std::make_shared<sim::SimDesktop>(1);
     FieldTextAccessor fields(desktop, desktop, desktop);
 
-    test::SeamFakes fakes; // the controller's peers, each as if absent
-    DictationPipeline controller{fakes.seams()};
-    ControllerLinks links;
-    links.session = session;
-    links.settings = &settings;
-    links.store = &sessions;
-    links.defaults = &defaults;
-    links.fieldAccess = &fields;
-    links.microphonePermission = std::make_shared<sim::SimMicrophonePermission>();
-
     auto tap = std::make_shared<sim::SimEventTap>();
     GlobalHotkeyMonitor::Config config;
     config.tap = tap;
@@ -133,8 +124,17 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
         void telemetry(const TelemetryEvent&) override {}
     } hotkeyPeer;
     auto monitor = GlobalHotkeyMonitor::create(config, hotkeyPeer);
-    links.hotkey = monitor;
-    controller.setLinks(links);
+
+    test::SeamFakes fakes; // the controller's peers, each as if absent
+    test::PipelineCollaboratorSet rig{
+        {.session = session,
+         .settings = &settings,
+         .store = &sessions,
+         .fields = &fields,
+         .defaults = &defaults,
+         .hotkey = monitor,
+         .microphonePermission = std::make_shared<sim::SimMicrophonePermission>()}};
+    DictationPipeline controller{fakes.seams(), rig.collaborators()};
     std::vector<double> press, snapshot;
     bool pressed = false;
     QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed, [&](std::int64_t token) {

@@ -422,7 +422,6 @@ private:
     void startControllerRescue();
     void startEditing();
     void startControllerEditCommands();
-    void startControllerResults();
     void startControllerCore();
     // The controller's seams to the application's own services.
     void startControllerSeams();

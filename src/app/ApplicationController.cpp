@@ -1,5 +1,5 @@
-// The dictation pipeline (one for the run, holding the stores weakly; it goes before them at
-// the end) and the confirmation dialog's centre.
+// The dictation pipeline (one for the run, built after every store and collaborator it reaches;
+// it goes before them at the end) and the confirmation dialog's centre.
 
 #include "agent/AgentLoopManager.h"
 #include "app/AgentRundenSteuerung.h"
@@ -37,8 +37,32 @@ void Application::startController() {
     startAssistant();
     startNotices();
     startControllerSeams();
-    controller_ =
-        std::make_unique<DictationPipeline>(controllerSeams_->seams(noticesStandIn_, formsStandIn_));
+    // The stores and the collaborators, each built before the controller and ended after it.
+    const QString bundle = AppInfo::current().bundleIdentifier;
+    controller_ = std::make_unique<DictationPipeline>(
+        controllerSeams_->seams(noticesStandIn_, formsStandIn_),
+        PipelineCollaborators{.session = *dictationSession_,
+                              .settings = *settings_,
+                              .store = *session_,
+                              .history = *history_,
+                              .account = *account_,
+                              .fields = *fields_,
+                              .inserter = *textInserter_,
+                              .api = *client_,
+                              .defaults = *defaults_,
+                              .hotkey = *hotkeys_,
+                              .textModuleStarter = *textModuleStarter_,
+                              .editExecutor = *editExecutor_,
+                              .microphonePermission = *platform_.microphonePermission,
+                              .audioInputs = *inputDevices_,
+                              .rescueService = *rescue_,
+                              .safariServices = *platform_.safari,
+                              .keySynth = SharedRef(keySynth_),
+                              // Field anchoring reaches web fields through the bridge.
+                              .browserBridge = SharedRef(browserBridge_),
+                              .pasteboard = SharedRef(platform_.pasteboard),
+                              .bundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional(bundle),
+                              .chromeAllowedOrigins = chromeOrigins_});
     controllerSeams_->agentMode->setController(controller_.get());
     // A panel of the program that takes the keyboard ends a return hold: the presses held back
     // were not meant for the dictation's target.
@@ -52,35 +76,9 @@ void Application::startController() {
     assistant_->setDictation(controller_->makeAssistantDictation());
     controller_->connectAssistant(*assistant_);
     assistant_->presenter().setInserter(controller_->makeAnswerInserter());
-    // The stores (held weakly: the controller goes before them at the end) and the collaborators.
-    ControllerLinks links;
-    links.session = dictationSession_;
-    links.settings = settings_.get();
-    links.store = session_.get();
-    links.history = history_.get();
-    links.account = account_.get();
-    links.fieldAccess = fields_.get();
-    links.inserter = textInserter_;
-    links.api = client_.get();
-    links.pasteboard = platform_.pasteboard;
-    links.defaults = defaults_.get();
-    links.hotkey = hotkeys_;
-    links.textModuleStarter = textModuleStarter_;
-    links.editExecutor = editExecutor_.get();
-    links.keySynth = keySynth_;
-    links.microphonePermission = platform_.microphonePermission;
-    links.audioInputs = inputDevices_.get();
-    // Field anchoring reaches web fields through the bridge.
-    links.browserBridge = browserBridge_;
-    const QString bundle = AppInfo::current().bundleIdentifier;
-    links.bundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional(bundle);
-    links.safariServices = platform_.safari;
-    links.chromeAllowedOrigins = chromeOrigins_;
-    controller_->setLinks(std::move(links));
     controller_->setBrowserBridgeRunning(browserBridge_ != nullptr); // its listeners run from start-up
     started(QStringLiteral("dictation pipeline"), [this] { controller_.reset(); });
     startDevicePhaseFeed();
-    startControllerResults();
     startControllerRescue();
     startControllerCore();
     startTriggers();

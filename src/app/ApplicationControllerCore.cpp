@@ -1,6 +1,6 @@
 // The dictation pipeline's own wiring: the collaborators the application object owns, the
-// platform-facing work they do for it, and the one configure call that joins the controller to
-// the stores (made by the one-time wiring, in its place). The controller then decides from the
+// platform-facing work they do for it, and the one configure call that makes the controller
+// follow its collaborators (made by the one-time wiring, in its place). The controller then decides from the
 // sign-in and the onboarding whether it runs.
 
 #include "app/Application.h"
@@ -53,8 +53,7 @@ void Application::startControllerCore() {
 void Application::configureController() {
     if (!controller_)
         return;
-    controller_->configure(dictationSession_, settings_.get(), session_.get(), history_.get(),
-                           account_.get());
+    controller_->configure();
     controller_->applyEnableRule();
     // Once, after the enable rule: a switch-off clears the notice list.
     announceRefusedHistory();

@@ -14,9 +14,6 @@
 namespace zv {
 
 void Application::startTriggers() {
-    // The delivery inserts after a click into the application the field layer names.
-    controller_->installClickInsertion(fields_.get());
-
     // The global keys reach the controller through the callbacks its configuration installs; the
     // dictation devices through the entries the bootstrap gives them when it starts their drivers.
 
@@ -44,11 +41,6 @@ void Application::startTriggers() {
             QObject::disconnect(devices, &DictationDeviceController::previousFieldPressed, nullptr, nullptr);
             QObject::disconnect(devices, &DictationDeviceController::anchorTogglePressed, nullptr, nullptr);
             QObject::disconnect(devices, &DictationDeviceController::anchorFocusPressed, nullptr, nullptr);
-        }
-        if (controller_) {
-            ControllerLinks links = controller_->links();
-            links.hotkey.reset();
-            controller_->setLinks(std::move(links));
         }
     });
 }

@@ -18,9 +18,9 @@
 // deadline its first arming fixed.
 //
 // The stage tells the pipeline what happened through its signals (a refused trigger, a start
-// shown and configured, a capture notice, the steps of the switch); it asks the pipeline only the
-// three questions of AdmissionPipeline. It holds the live driver, the live set-up, the tones and
-// the agent capture it drives.
+// shown and configured, a capture notice, the steps of the switch); it reads the pipeline's status
+// and asks it only to turn the running dictation into an assistant request (AdmissionPipeline). It holds the
+// live driver, the live set-up, the tones and the agent capture it drives.
 
 #include "audio/CaptureFailure.h"
 #include "controller/ControllerPart.h"
@@ -65,10 +65,6 @@ struct MicrophonePick {
 class AdmissionPipeline {
 public:
     virtual ~AdmissionPipeline() = default;
-    // The pipeline is wired to its stores; before that an enable is only remembered.
-    virtual bool configured() const = 0;
-    // Enabled, no dictation running and nothing on its way to a field.
-    virtual bool isIdle() const = 0;
     // The running dictation becomes an assistant request; false when it cannot.
     virtual bool upgradeToAssistant() = 0;
 };
@@ -90,8 +86,8 @@ public:
 
     // Every neighbour outlives the stage.
     AdmissionStage(const ControllerContext& context, DictationRuns& runs, AnchoredField& anchoring,
-                   const NetworkReport& network, LiveDictationDriver& live, LiveSetUpSteps& liveSetUp,
-                   DictationSounds& sounds, AgentVoiceCapture& agentCapture, AdmissionPipeline& pipeline);
+                   LiveDictationDriver& live, LiveSetUpSteps& liveSetUp, DictationSounds& sounds,
+                   AgentVoiceCapture& agentCapture, AdmissionPipeline& pipeline);
     ~AdmissionStage() override;
 
     // ---- Triggers ----
@@ -191,16 +187,16 @@ public:
     // True when the microphone may be used now. Otherwise the user is asked (and the start ends
     // whatever the answer) or told that access is off; either refuses the trigger once done.
     bool microphoneAuthorized(const RejectCallback& reject);
-    void abortConnectingStart(const std::shared_ptr<DictationSession>& session);
+    void abortConnectingStart(DictationSession& session);
     // A second press of an assistant start still connecting: stops a capture under way, else
     // cancels the start.
-    void endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& session);
+    void endRepeatedPressWhileConnecting();
     // The text module's context key of the anchored field, or of the front application's.
     std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor = nullptr);
     // Onboarding is complete, or its practice unlocked dictation.
     bool onboardingAllows() const;
     // The session was asked to stop while it was still starting its capture.
-    static bool captureUnderway(const std::shared_ptr<DictationSession>& session);
+    static bool captureUnderway(const DictationSession& session);
     // One of the app's own input panels (quick dictionary, feedback) is on screen.
     bool isOwnInputPanelVisible() const;
 
@@ -322,7 +318,6 @@ private:
     void warnBeforeLimit();
 
     AnchoredField& anchoring_;
-    const NetworkReport& network_;
     LiveDictationDriver& live_;
     LiveSetUpSteps& liveSetUp_;
     DictationSounds& sounds_;

@@ -34,10 +34,7 @@ constexpr double kShortPressSeconds = 2.5;
 bool AdmissionStage::onboardingAllows() const {
     if (runs().fnDemoUnlocked())
         return true;
-    if (links().account)
-        return links().account->hasCompletedOnboarding();
-    return links().defaults &&
-           links().defaults->boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false);
+    return account().hasCompletedOnboarding();
 }
 
 void AdmissionStage::beginAgentCapture() {
@@ -61,15 +58,15 @@ bool AdmissionStage::isOwnInputPanelVisible() const {
     return seams().forms.quickDictionaryVisible() || seams().forms.feedbackVisible();
 }
 
-bool AdmissionStage::captureUnderway(const std::shared_ptr<DictationSession>& s) {
-    return s && s->isStopDuringStart();
+bool AdmissionStage::captureUnderway(const DictationSession& s) {
+    return s.isStopDuringStart();
 }
 
 void AdmissionStage::handleHoldKeyPress(std::optional<std::int64_t> token) {
     state_.pendingKeyboardToken = token;
     const bool started = beginDictation(false, {});
-    if (!started && !links().hotkey.expired())
-        links().hotkey.lock()->noteExternalEnd(token);
+    if (!started)
+        hotkey().noteExternalEnd(token);
     state_.pendingKeyboardToken.reset();
 }
 
@@ -79,8 +76,8 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
         if (reject)
             reject(why);
     };
-    auto s = links().session.lock();
-    if (!s || !context().signedIn()) {
+    DictationSession& s = session();
+    if (!context().signedIn()) {
         answer(Rejection::signedOut);
         return false;
     }
@@ -90,18 +87,17 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
     }
     agentCapture_.displace();
 
-    if (context().published().phase() == Phase::finalizing && s->tailOutcome() != TailOutcome::early) {
-        s->cutTailShort();
-        if (s->tailOutcome() == TailOutcome::early) {
+    if (context().published().phase() == Phase::finalizing && s.tailOutcome() != TailOutcome::early) {
+        s.cutTailShort();
+        if (s.tailOutcome() == TailOutcome::early) {
             answer(std::nullopt);
             return false;
         }
     }
 
-    const auto stopIfLive = [this](const std::weak_ptr<DictationSession>& weak) {
-        auto again = weak.lock();
-        if (again && (context().published().phase() == Phase::recording || captureUnderway(again)))
-            stop([again] { again->stop(); });
+    const auto stopIfLive = [this, &s] {
+        if (context().published().phase() == Phase::recording || captureUnderway(s))
+            stop([&s] { s.stop(); });
     };
     if (state_.forcedTranslation) {
         if (context().published().phase() == Phase::connecting) {
@@ -109,25 +105,25 @@ bool AdmissionStage::beginDictation(bool hardwareTriggered, RejectCallback rejec
                 context().published().cancel(TelemetryEvent::AbortSource::repress, false);
                 seams().panels.hideRecorder();
             } else {
-                stopIfLive(s);
+                stopIfLive();
             }
             answer(std::nullopt);
             return false;
         }
         if (context().published().phase() == Phase::recording) {
-            stopIfLive(s);
+            stopIfLive();
             answer(std::nullopt);
             return false;
         }
     }
     if (current().forcedAssistant() || current().assistantUpgrade()) {
         if (context().published().phase() == Phase::connecting) {
-            endRepeatedPressWhileConnecting(s);
+            endRepeatedPressWhileConnecting();
             answer(std::nullopt);
             return false;
         }
         if (context().published().phase() == Phase::recording) {
-            s->stop();
+            s.stop();
             answer(std::nullopt);
             return false;
         }
@@ -172,15 +168,13 @@ void AdmissionStage::admitMicrophone(bool hardwareTriggered, RejectCallback reje
 }
 
 bool AdmissionStage::microphoneAuthorized(const RejectCallback& reject) {
-    const MicrophoneAuthorization status = links().microphonePermission
-                                               ? links().microphonePermission->status()
-                                               : MicrophoneAuthorization::authorized;
+    const MicrophoneAuthorization status = collaborators().microphonePermission.status();
     if (status == MicrophoneAuthorization::authorized)
         return true;
     if (status == MicrophoneAuthorization::notDetermined) {
         // Granted or not, this start does not go ahead: the user's answer comes too late for it.
         QPointer<AdmissionStage> self(this);
-        links().microphonePermission->requestAccess([self, sink = reject](bool granted) {
+        collaborators().microphonePermission.requestAccess([self, sink = reject](bool granted) {
             if (!self)
                 return;
             if (granted)
@@ -236,11 +230,9 @@ void AdmissionStage::afterStartChecks(StartCheckMember member, RejectCallback re
 }
 
 std::optional<QString> AdmissionStage::resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor) {
-    if (!links().settings)
+    if (settings().testerUIActive() && !settings().appContextDetection())
         return std::nullopt;
-    if (links().settings->testerUIActive() && !links().settings->appContextDetection())
-        return std::nullopt;
-    if (!std::holds_alternative<ModuleModeAdaptive>(links().settings->moduleMode()))
+    if (!std::holds_alternative<ModuleModeAdaptive>(settings().moduleMode()))
         return std::nullopt;
     std::optional<QString> key;
     if (anchor) {
@@ -254,38 +246,36 @@ std::optional<QString> AdmissionStage::resolveContextKey(const std::shared_ptr<F
     if (!key)
         return std::nullopt;
     for (StyleGroup group : {StyleGroup::email, StyleGroup::messaging, StyleGroup::work})
-        if (*key == ::zv::toRaw(group) && !links().settings->isStyleGroupEnabled(group))
+        if (*key == ::zv::toRaw(group) && !settings().isStyleGroupEnabled(group))
             return std::nullopt;
     return key;
 }
 
-void AdmissionStage::endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& s) {
-    if (captureUnderway(s)) {
-        s->stop();
+void AdmissionStage::endRepeatedPressWhileConnecting() {
+    if (captureUnderway(session())) {
+        session().stop();
     } else {
         context().published().cancel(TelemetryEvent::AbortSource::repress, false);
         seams().panels.hideRecorder();
     }
 }
 
-void AdmissionStage::abortConnectingStart(const std::shared_ptr<DictationSession>& s) {
+void AdmissionStage::abortConnectingStart(DictationSession& s) {
     using namespace detail_AdmissionStageChecks;
-    if (!s)
-        return;
-    if (s->isStreamDetached()) {
+    if (s.isStreamDetached()) {
         bool tookEffect = false;
-        stop([s, &tookEffect] { tookEffect = s->stopDetachedWhileConnecting(); });
+        stop([&s, &tookEffect] { tookEffect = s.stopDetachedWhileConnecting(); });
         if (tookEffect)
             return;
     }
     if (captureUnderway(s)) {
         if (context().published().phase() == Phase::recording || captureUnderway(s))
-            stop([s] { s->stop(); });
+            stop([&s] { s.stop(); });
         return;
     }
     std::optional<CaptureNoticePolicy::Notice> notice;
     if (isPlainHoldKeyDictation()) {
-        const auto timings = s->captureTimings();
+        const auto timings = s.captureTimings();
         if (timings && timings->liveSeconds && timings->recordingSeconds < kShortPressSeconds)
             notice = CaptureNoticePolicy::Notice::tooShort;
     }

@@ -55,8 +55,8 @@ void AdmissionStage::armMaxDuration() {
     using namespace detail_AdmissionStageMaxDuration;
     invalidateMaxDuration();
     // A dictation whose stream was detached keeps the deadline its first arming fixed.
-    const auto s = session();
-    if (state_.maxDuration.detachedDeadline || (s && s->isStreamDetached())) {
+    DictationSession& s = session();
+    if (state_.maxDuration.detachedDeadline || (s.isStreamDetached())) {
         armMaxDurationDetached();
         return;
     }
@@ -99,14 +99,12 @@ void AdmissionStage::armMaxDurationDetached() {
 void AdmissionStage::endAtLimit(int limitSeconds) {
     using namespace detail_AdmissionStageMaxDuration;
     state_.maxDuration.endTimer.reset();
-    const auto s = session();
-    if (!s)
-        return;
+    DictationSession& s = session();
     if (context().published().phase() != DictationSession::Phase::recording &&
         !AdmissionStage::captureUnderway(s))
         return;
     const std::optional<QUuid> dictationID = current().dictationID();
-    stop([s] { s->stop(); });
+    stop([&s] { s.stop(); });
     seams().notices.post(maxDurationNotice(
         dictationID,
         QCoreApplication::translate("zv::DictationPipeline", "Diktat nach %1 Minuten beendet")
@@ -117,8 +115,7 @@ void AdmissionStage::endAtLimit(int limitSeconds) {
 void AdmissionStage::warnBeforeLimit() {
     using namespace detail_AdmissionStageMaxDuration;
     state_.maxDuration.warnTimer.reset();
-    const auto s = session();
-    if (!s || context().published().phase() != DictationSession::Phase::recording)
+    if (context().published().phase() != DictationSession::Phase::recording)
         return;
     seams().notices.post(
         maxDurationNotice(current().dictationID(),

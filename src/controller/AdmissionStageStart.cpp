@@ -57,12 +57,12 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
 
     // A. Guards. A start that ends here after the admission let it through still releases the
     // key monitor's recording, so no recording is left that nothing will ever stop.
-    auto s = links().session.lock();
-    if (!s || !links().settings || !links().store || !links().store->session()) {
+    DictationSession& s = session();
+    if (!store().session()) {
         refuseTrigger();
         return;
     }
-    const QString token = links().store->session()->token;
+    const QString token = store().session()->token;
     const bool rescuing = startWhileRescuing && context().published().effectivePhase() == Phase::rescuing;
     if (context().published().phase() != Phase::idle && !rescuing) {
         refuseTrigger();
@@ -81,7 +81,7 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
         inputDevice = pick->deviceUID;
     }
     if (startWhileRescuing) {
-        s->yieldRescueForNewDictation();
+        s.yieldRescueForNewDictation();
         if (context().published().phase() != Phase::idle) {
             refuseTrigger();
             return;
@@ -130,13 +130,12 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
         writes_.setAnchorPID(static_cast<std::int32_t>(order->anchor->app().pid));
     if (order && order->anchor)
         contextKey = resolveContextKey(order->anchor);
-    const QString keyModuleSlug =
-        DictationConfig::resolveModuleContext(*links().settings, contextKey, practice);
+    const QString keyModuleSlug = DictationConfig::resolveModuleContext(settings(), contextKey, practice);
     const ContentModule* keyModule = ContentModule::lookup(keyModuleSlug);
     const bool keyForcesLive = keyModule && keyModule->forcesLiveStyle;
-    const bool directOutput = links().settings->directOutput();
+    const bool directOutput = settings().directOutput();
     writes_.setEditOverride(std::nullopt);
-    if (links().settings->voiceEditCommandsEnabled(keyForcesLive) || directOutput || keyForcesLive) {
+    if (settings().voiceEditCommandsEnabled(keyForcesLive) || directOutput || keyForcesLive) {
         std::optional<EditTarget>& editContext = writes_.record().editContext;
         if (order && order->anchor)
             editContext = EditTarget{order->anchor->app().bundleId, order->anchor->host()};
@@ -166,24 +165,22 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
         if (order && order->anchor) {
             binding = StartFieldBinding{order->anchor->field(), order->anchor->page(), order->baseline};
         } else if (wanted) {
-            if (FieldTextAccessor* fa = fields()) {
-                target = fa->snapshotRead<std::optional<InsertionTarget>>(kStartReadBudget, [fa] {
-                               return captureEditableTarget(*fa);
-                           }).value_or(std::nullopt);
-                if (target) {
-                    const Duration t0 = Scheduler::current().uptime();
-                    binding =
-                        fa->snapshotRead<std::optional<StartFieldBinding>>(kStartReadBudget, [fa,
-                                                                                              t = *target] {
-                              return captureStartFieldBinding(*fa, t);
-                          }).value_or(std::nullopt);
-                    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        Scheduler::current().uptime() - t0)
-                                        .count();
-                    logDiag(DiagCategory::insert, QStringLiteral("start_field_bind"),
-                            {{QStringLiteral("ok"), binding ? QStringLiteral("1") : QStringLiteral("0")},
-                             {QStringLiteral("ms"), QString::number(ms)}});
-                }
+            FieldTextAccessor* fa = &fields();
+            target = fa->snapshotRead<std::optional<InsertionTarget>>(kStartReadBudget, [fa] {
+                           return captureEditableTarget(*fa);
+                       }).value_or(std::nullopt);
+            if (target) {
+                const Duration t0 = Scheduler::current().uptime();
+                binding =
+                    fa->snapshotRead<std::optional<StartFieldBinding>>(kStartReadBudget, [fa, t = *target] {
+                          return captureStartFieldBinding(*fa, t);
+                      }).value_or(std::nullopt);
+                const auto ms =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Scheduler::current().uptime() - t0)
+                        .count();
+                logDiag(DiagCategory::insert, QStringLiteral("start_field_bind"),
+                        {{QStringLiteral("ok"), binding ? QStringLiteral("1") : QStringLiteral("0")},
+                         {QStringLiteral("ms"), QString::number(ms)}});
             }
         }
     }
@@ -193,25 +190,25 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     // E. Context and module of the run.
     std::optional<QString> category;
     if (!answerFocused && !ownPanel && !(noStartField && !keyModule))
-        category = links().settings->wireCategory(contextKey, binding && target && target->singleLine);
-    writes_.record().contextKey =
-        agentCapture ? QStringLiteral("default")
-                     : DictationConfig::resolveModuleContext(*links().settings, category, practice);
+        category = settings().wireCategory(contextKey, binding && target && target->singleLine);
+    writes_.record().contextKey = agentCapture
+                                      ? QStringLiteral("default")
+                                      : DictationConfig::resolveModuleContext(settings(), category, practice);
     applyCleanupContext(current().record().contextKey);
     if (const ContentModule* module = ContentModule::lookup(*current().record().contextKey))
         writes_.record().module = module->slug;
     writes_.record().hardwareTriggered = hardwareTriggered;
     writes_.setHotkeyToken(state_.pendingKeyboardToken);
-    if (!current().hotkeyToken() && !links().hotkey.expired())
-        writes_.setHotkeyToken(links().hotkey.lock()->recordingToken());
+    if (!current().hotkeyToken())
+        writes_.setHotkeyToken(hotkey().recordingToken());
     state_.keyboardToken = state_.pendingKeyboardToken;
     writes_.record().shadowActive =
-        links().settings->testerUIActive() && links().settings->testerShadowCompare() && !assistant &&
-        links().settings->effectiveRetention(current().record().module) != HistoryRetention::immediate;
+        settings().testerUIActive() && settings().testerShadowCompare() && !assistant &&
+        settings().effectiveRetention(current().record().module) != HistoryRetention::immediate;
     sounds_.cancelOtherAudioResume();
     sounds_.cancelEndTone();
     const bool runForcesLive = forcesLiveStyle(current().record().module);
-    const bool commandsRequested = links().settings->voiceEditCommandsEnabled(runForcesLive) && !noStartField;
+    const bool commandsRequested = settings().voiceEditCommandsEnabled(runForcesLive) && !noStartField;
 
     // F. Stream configuration and field context.
     DictationConfig::Inputs inputs = seams().frontApp.dictationInputs().value_or(DictationConfig::Inputs{});
@@ -224,28 +221,27 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     inputs.translationOverride = translation ? std::optional<bool>(true) : std::nullopt;
     if (!seams().textModules.ready())
         inputs.textModuleNames.reset();
-    DictationConfig config = DictationConfig::makeForDictation(*links().settings, inputs);
+    DictationConfig config = DictationConfig::makeForDictation(settings(), inputs);
     const bool ownInput = forcedAssistant || answerFocused || ownPanel || agentCapture;
     const DictationStartAdjustments adjustments{.agentCapture = agentCapture,
                                                 .forcedAssistant = assistant,
                                                 .ownInput = ownInput,
-                                                .usesOpusUplink =
-                                                    links().account && links().account->usesOpusUplink()};
+                                                .usesOpusUplink = account().usesOpusUplink()};
     adjustments.applyPurpose(config);
     // The watch of the previous dictation's field ends before this one touches a field.
-    if ((!order || order->transport != AnchorTransport::web) && links().settings->autoDictionaryLearning())
-        if (FieldTextAccessor* fa = fields(); fa && fa->ax().isProcessTrusted())
+    if ((!order || order->transport != AnchorTransport::web) && settings().autoDictionaryLearning())
+        if (fields().ax().isProcessTrusted())
             seams().dictionary.closeObservation(QStringLiteral("next_dictation"));
     captureFieldContext(config, order, ownInput, noStartField);
     writes_.record().translationActive =
         config.targetLanguage.has_value() && !config.targetLanguage->isEmpty();
     writes_.record().editLangMain = config.language.main;
     writes_.record().editLangAdditional = config.language.additional;
-    const bool pausedByVertical = (translation || links().settings->translationEnabled()) &&
+    const bool pausedByVertical = (translation || settings().translationEnabled()) &&
                                   current().record().module && !current().record().translationActive &&
                                   !ownInput;
-    s->setTranslationPaused(pausedByVertical);
-    s->setAnchorLabel(order && order->anchor ? std::optional(order->anchor->label()) : std::nullopt);
+    s.setTranslationPaused(pausedByVertical);
+    s.setAnchorLabel(order && order->anchor ? std::optional(order->anchor->label()) : std::nullopt);
     writes_.record().fanoutCorrId =
         current().record().shadowActive
             ? std::optional(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
@@ -289,11 +285,11 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     sounds_.cancelOtherAudioResume();
     seams().audio.healPendingUnmutes(QStringLiteral("start"));
     const bool muted = seams().audio.outputMuteInForce();
-    const bool silence = (links().settings->pauseOtherAudioWhileDictating() || current().agentCapture()) &&
+    const bool silence = (settings().pauseOtherAudioWhileDictating() || current().agentCapture()) &&
                          (muted || (seams().audio.otherAudioCanBeSilenced()));
     const bool wireless = seams().audio.isDefaultOutputWireless();
     bool toneNow = false;
-    if (links().settings->dictationStartSound())
+    if (settings().dictationStartSound())
         // An agent's wireless output wakes for the tone only while the reader-aloud keeps it open
         // and it still runs.
         toneNow = agentCapture && wireless
@@ -309,10 +305,10 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
             toneEnd = Scheduler::current().uptime() + fromSeconds(*duration + kToneEndMargin);
         }
     }
-    const bool readyTone = links().settings->dictationStartSound() && !tonePlayed && wireless && !silence;
+    const bool readyTone = settings().dictationStartSound() && !tonePlayed && wireless && !silence;
     sounds_.armReadyTone(readyTone);
     writes_.record().startToneAudible = tonePlayed || readyTone;
-    if (links().settings->dictationStartSound())
+    if (settings().dictationStartSound())
         logDiag(DiagCategory::audio, QStringLiteral("start_tone"),
                 {{QStringLiteral("played"), tonePlayed ? QStringLiteral("1") : QStringLiteral("0")},
                  {QStringLiteral("out"), seams().audio.outputRouteLabel()},
@@ -321,15 +317,14 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
                                                        : QStringLiteral("before_capture")}});
 
     // I. Session start.
-    if (links().editExecutor)
-        links().editExecutor->clearLiveMutationGuard();
+    editExecutor().clearLiveMutationGuard();
     writes_.record().commandsActive = false;
     const std::shared_ptr<DirectDictationCoordinator> coordinator =
         current().outputMode() == DictationOutputMode::direct
             ? liveSetUp_.setUpDirectCoordinator(commandsRequested, order, target)
             : nullptr;
     liveSetUp_.configureStreamMode(config);
-    if (links().settings->testerUIActive() && links().settings->testerKeepEngineMarks())
+    if (settings().testerUIActive() && settings().testerKeepEngineMarks())
         config.keepEngineMarks = true;
     writes_.record().takeParameters(config);
     config.sourceDictationId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -340,26 +335,25 @@ void AdmissionStage::startDictation(bool forcedAssistant, bool forcedTranslation
     request.token = token;
     request.inputDevice = inputDevice;
     request.record = !assistant && !agentCapture;
-    request.userId = links().store->session()
-                         ? std::optional<std::int64_t>(links().store->session()->profile.id)
-                         : std::nullopt;
+    request.userId =
+        store().session() ? std::optional<std::int64_t>(store().session()->profile.id) : std::nullopt;
     request.direct = deliversLive(current().outputMode()) || agentCapture;
     request.toneEndUptime = toneEnd;
     // The session says when other audio is to go quiet.
     request.silenceOtherAudio = silence;
-    QObject::connect(s.get(), &DictationSession::otherAudioSilenceDue, this,
+    QObject::connect(&s, &DictationSession::otherAudioSilenceDue, this,
                      &AdmissionStage::silenceOtherAudioIfWanted, Qt::UniqueConnection);
     request.captureDuringTone = silence && tonePlayed && seams().audio.captureOrderKnown(inputDevice);
     request.measured = !ownInput && !runs().fnDemoUnlocked() && !runs().demoRequiresSelection();
-    s->setRawDumpEnabled(links().settings->testerUIActive() &&
-                         links().settings->effectiveRetention(current().record().module) !=
-                             HistoryRetention::immediate);
+    s.setRawDumpEnabled(settings().testerUIActive() &&
+                        settings().effectiveRetention(current().record().module) !=
+                            HistoryRetention::immediate);
     request.sourceDictationId = *config.sourceDictationId;
     if (hardwareTriggered)
         request.deviceTrigger = state_.hardwareStartTrigger;
     request.config = std::move(config);
-    s->start(std::move(request));
-    writes_.setDictationID(s->currentDictationID());
+    s.start(std::move(request));
+    writes_.setDictationID(s.currentDictationID());
     writes_.record().inputDeviceUID = inputDevice;
 
     // J. Live delivery.

@@ -132,9 +132,7 @@ TelemetryCounter AdmissionStage::fieldContextCounter(const QString& stage) {
 
 std::optional<FieldContext> AdmissionStage::readFieldContext(const std::optional<AXElement>& element,
                                                              int before, int after, Duration budget) {
-    FieldTextAccessor* accessor = fields();
-    if (!accessor)
-        return std::nullopt;
+    FieldTextAccessor* accessor = &fields();
     // The read may outlive this call: it captures copies only.
     return accessor->snapshotRead<FieldContext>(budget, [accessor, element, before, after] {
         return fieldContext(*accessor, before, after, element);
@@ -151,7 +149,7 @@ void AdmissionStage::captureFieldContext(DictationConfig& config, const std::opt
         writes_.setFollowingContext(std::nullopt);
     };
     clear();
-    const bool enabled = links().settings && links().settings->fieldContextEnabled();
+    const bool enabled = settings().fieldContextEnabled();
     const bool wanted = config.zodiMarkers || current().record().module;
 
     if (order && order->transport == AnchorTransport::web) {
@@ -242,7 +240,7 @@ AnchorOrder AdmissionStage::buildAnchorOrder(const std::shared_ptr<FieldAnchor>&
     if (anchor->web) {
         const WebFieldAnchor web = *anchor->web;
         if (web.state == WebFieldAnchor::State::ready && anchoring_.isWebAnchorConnectionReady(web)) {
-            auto writer = std::make_shared<WebFieldWriter>(web, links().browserBridge);
+            auto writer = std::make_shared<WebFieldWriter>(web, collaborators().browserBridge.shared());
             const WebFieldWriter::StartContext start = writer->startContext();
             switch (start.kind) {
             case WebFieldWriter::StartContext::Kind::ok:
@@ -273,7 +271,7 @@ AnchorOrder AdmissionStage::buildAnchorOrder(const std::shared_ptr<FieldAnchor>&
         order.transport = AnchorTransport::unavailable;
         return order;
     }
-    if (fields()->workspace().browsers().bridgedFamily(anchor->app()))
+    if (fields().workspace().browsers().bridgedFamily(anchor->app()))
         logInsert(QStringLiteral("web_fallback"),
                   {{QStringLiteral("result"), QStringLiteral("paste")}, {QStringLiteral("reason"), reason}});
     const StartFieldCheck check = anchor->check();
@@ -302,9 +300,7 @@ AnchorOrder AdmissionStage::buildAnchorOrder(const std::shared_ptr<FieldAnchor>&
 std::optional<std::pair<QString, AXRange>> AdmissionStage::readAnchoredFieldState(const AXElement& e) {
     using namespace detail_AdmissionStageStartSteps;
     using State = std::optional<std::pair<QString, AXRange>>;
-    FieldTextAccessor* fa = fields();
-    if (!fa)
-        return std::nullopt;
+    FieldTextAccessor* fa = &fields();
     // On the snapshot queue within its budget; a read that runs out leaves the order without a
     // baseline and finishes there unheard. It captures copies only.
     return fa
@@ -342,12 +338,12 @@ void AdmissionStage::bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& an
     };
     if (anchor) {
         if (anchor->axCurrent)
-            bind(StartFieldReturn::fromAnchor(*fields(), anchor->app(), anchor->field(), anchor->page(),
+            bind(StartFieldReturn::fromAnchor(fields(), anchor->app(), anchor->field(), anchor->page(),
                                               anchor->invalidation(), std::nullopt, nullptr),
                  anchor->app().pid);
         writes_.setTextModuleAnchorGuard(anchor->focusGuard());
     } else if (target && binding) {
-        bind(StartFieldReturn::fromTarget(*fields(), *target, *binding), target->app.pid);
+        bind(StartFieldReturn::fromTarget(fields(), *target, *binding), target->app.pid);
     }
     seams().textModules.advanceGeneration();
 }
@@ -360,7 +356,7 @@ std::optional<MicrophonePick> AdmissionStage::resolveStartMicrophone(bool device
     if (deviceStarted && current().hardwareStartProduct()) {
         const TelemetryEvent::DeviceClass device =
             telemetryClass(current().hardwareStartProduct()->deviceClass);
-        if (links().settings && links().settings->speechMikeMicRouting()) {
+        if (settings().speechMikeMicRouting()) {
             const DeviceMicMatch match = seams().audio.matchDictationMic(*current().hardwareStartProduct());
             state_.hardwareStartTrigger = TelemetryEvent::DeviceTrigger{device, match.match};
             if (match.match == TelemetryEvent::MicMatch::matched)
@@ -370,16 +366,14 @@ std::optional<MicrophonePick> AdmissionStage::resolveStartMicrophone(bool device
                 TelemetryEvent::DeviceTrigger{device, TelemetryEvent::MicMatch::routingOff};
         }
     }
-    if (!links().settings)
-        return reportClamshellMicrophone(std::nullopt, lidOpen);
-    switch (links().settings->audioInputMode()) {
+    switch (settings().audioInputMode()) {
     case AudioInputMode::systemDefault:
         return reportClamshellMicrophone(std::nullopt, lidOpen);
     case AudioInputMode::specificDevice:
-        return reportClamshellMicrophone(links().settings->inputDeviceUID(), lidOpen);
+        return reportClamshellMicrophone(settings().inputDeviceUID(), lidOpen);
     case AudioInputMode::priorityList: {
         const QStringList connected = seams().audio.connectedInputDeviceUIDs();
-        for (const QString& uid : links().settings->priorityDeviceUIDs())
+        for (const QString& uid : settings().priorityDeviceUIDs())
             if (connected.contains(uid))
                 return MicrophonePick{false, uid};
         return MicrophonePick{false, std::nullopt};
@@ -389,8 +383,7 @@ std::optional<MicrophonePick> AdmissionStage::resolveStartMicrophone(bool device
 }
 
 void AdmissionStage::silenceOtherAudioIfWanted() {
-    const bool wanted =
-        (links().settings && links().settings->pauseOtherAudioWhileDictating()) || current().agentCapture();
+    const bool wanted = settings().pauseOtherAudioWhileDictating() || current().agentCapture();
     if (wanted && seams().audio.otherAudioMutesOutput())
         seams().audio.muteOtherOutput();
 }
@@ -488,15 +481,14 @@ void AdmissionStage::reportAccessibilityMissing() {
 }
 
 void AdmissionStage::refuseTrigger() {
-    if (const auto monitor = links().hotkey.lock())
-        monitor->noteExternalEnd();
+    hotkey().noteExternalEnd();
     clearPendingChords();
     Q_EMIT triggerRefused();
 }
 
 bool AdmissionStage::ensureNetworkAvailable(const RejectCallback& reject) {
     using namespace detail_AdmissionStageStartSteps;
-    const std::optional<bool> available = network_.networkAvailable();
+    const std::optional<bool> available = status().networkAvailable();
     if (available.value_or(true))
         return true;
     if (reject)

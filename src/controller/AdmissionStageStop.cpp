@@ -28,12 +28,9 @@ constexpr int kContextAfter = 300;
 
 void AdmissionStage::handleHoldKeyRelease(bool fromHotkey) {
     using Phase = DictationSession::Phase;
-    auto s = links().session.lock();
-    if (!s)
-        return;
+    DictationSession& s = session();
     bool marker = fromHotkey;
-    if (fromHotkey && links().settings && links().settings->testerUIActive() &&
-        links().settings->triggerMode() == TriggerMode::toggle)
+    if (fromHotkey && settings().testerUIActive() && settings().triggerMode() == TriggerMode::toggle)
         marker = false;
     switch (context().published().phase()) {
     case Phase::idle:
@@ -49,12 +46,12 @@ void AdmissionStage::handleHoldKeyRelease(bool fromHotkey) {
         state_.stoppedByHoldKey = marker;
         // Released while the start tone still plays: nothing was heard yet, the start is abandoned
         // as while connecting.
-        if (s->hasDeferredMute()) {
+        if (s.hasDeferredMute()) {
             abortConnectingStart(s);
             return;
         }
         if (context().published().phase() == Phase::recording || AdmissionStage::captureUnderway(s))
-            stop([s] { s->stop(); });
+            stop([&s] { s.stop(); });
         return;
     case Phase::finalizing:
     case Phase::refining:
@@ -66,14 +63,14 @@ void AdmissionStage::handleHoldKeyRelease(bool fromHotkey) {
 
 void AdmissionStage::handleDiscardKey(std::int64_t token) {
     using Phase = DictationSession::Phase;
-    auto s = links().session.lock();
-    if (!s || !state_.keyboardToken || *state_.keyboardToken != token || current().assistantUpgrade())
+    DictationSession& s = session();
+    if (!state_.keyboardToken || *state_.keyboardToken != token || current().assistantUpgrade())
         return;
     if (translationRestartPending())
         return;
     const bool typed = current().panelLiveDelivered() ||
                        (current().outputMode() == DictationOutputMode::direct && live_.coordinatorTyped());
-    const auto cancel = [this, s] {
+    const auto cancel = [this] {
         context().published().cancel(TelemetryEvent::AbortSource::discard, false);
         seams().panels.hideRecorder();
     };
@@ -88,7 +85,7 @@ void AdmissionStage::handleDiscardKey(std::int64_t token) {
         if (!typed) {
             cancel();
         } else if (context().published().phase() == Phase::recording || AdmissionStage::captureUnderway(s)) {
-            stop([s] { s->stop(); });
+            stop([&s] { s.stop(); });
         }
         return;
     case Phase::connecting:
@@ -148,16 +145,14 @@ void AdmissionStage::stop(const std::function<void()>& finalStep) {
 
 void AdmissionStage::readCollectionStopContext(const RunningApplication& app, Duration deadline) {
     using namespace detail_AdmissionStageStop;
-    FieldTextAccessor* fa = fields();
-    if (!fa)
-        return;
+    FieldTextAccessor* fa = &fields();
     const auto remaining = [deadline] {
         return std::max(Duration{0}, deadline - Scheduler::current().uptime());
     };
     writes_.setCollectionStopTarget(fa->snapshotRead<std::optional<InsertionTarget>>(remaining(), [fa, app] {
                                           return captureInsertionTarget(*fa, app);
                                       }).value_or(std::nullopt));
-    const bool wanted = links().settings && links().settings->fieldContextEnabled() &&
+    const bool wanted = settings().fieldContextEnabled() &&
                         (current().record().module || current().record().cleanupZodiMarkers.value_or(false));
     if (!wanted || !current().collectionStopTarget() || Scheduler::current().uptime() >= deadline)
         return;
@@ -188,35 +183,34 @@ void AdmissionStage::readCollectionStopContext(const RunningApplication& app, Du
 void AdmissionStage::settleStyleStopContext(const std::optional<RunningApplication>& app,
                                             bool collectionStop) {
     using namespace detail_AdmissionStageStop;
-    if (!links().settings || current().record().module)
+    if (current().record().module)
         return;
     if ((seams().assistant.isAnswerInputFocused()) || (isOwnInputPanelVisible())) {
         applyCleanupContext(QStringLiteral("default"));
         return;
     }
-    if (links().settings->testerUIActive() && !links().settings->appContextDetection())
+    if (settings().testerUIActive() && !settings().appContextDetection())
         return;
-    if (!std::holds_alternative<ModuleModeAdaptive>(links().settings->moduleMode()))
+    if (!std::holds_alternative<ModuleModeAdaptive>(settings().moduleMode()))
         return;
     if (!app) {
         applyCleanupContext(QStringLiteral("default"));
         return;
     }
     writes_.setStyleStopApplication(app);
-    const QString fallback =
-        DictationConfig::resolveModuleContext(*links().settings, std::nullopt, std::nullopt);
+    const QString fallback = DictationConfig::resolveModuleContext(settings(), std::nullopt, std::nullopt);
     std::optional<QString> category;
     bool singleLine =
         collectionStop && current().collectionStopTarget() && current().collectionStopTarget()->singleLine;
     if (const auto categoryOf = seams().frontApp.contextCategoryReader()) {
-        FieldTextAccessor* fa = fields();
+        FieldTextAccessor* fa = &fields();
         const bool readTarget = !(collectionStop && current().collectionStopTarget());
         // Reading another program's page is bounded: past the budget the stop keeps the fallback.
         const auto read = [categoryOf, fa, app = *app, readTarget,
                            singleLine]() -> std::pair<std::optional<QString>, bool> {
             std::optional<QString> c = categoryOf->categoryOf(app);
             bool flag = singleLine;
-            if (readTarget && isEmailCategory(c) && fa)
+            if (readTarget && isEmailCategory(c))
                 if (const auto t = captureInsertionTarget(*fa, app))
                     flag = t->singleLine;
             return {c, flag};
@@ -237,19 +231,19 @@ void AdmissionStage::settleStyleStopContext(const std::optional<RunningApplicati
         applyCleanupContext(fallback);
         return;
     }
-    std::optional<QString> wire = links().settings->wireCategory(category, singleLine);
+    std::optional<QString> wire = settings().wireCategory(category, singleLine);
     if (wire)
         for (StyleGroup group : {StyleGroup::email, StyleGroup::messaging, StyleGroup::work})
-            if (*wire == ::zv::toRaw(group) && !links().settings->isStyleGroupEnabled(group))
+            if (*wire == ::zv::toRaw(group) && !settings().isStyleGroupEnabled(group))
                 wire.reset();
-    applyCleanupContext(DictationConfig::resolveModuleContext(*links().settings, wire, std::nullopt));
+    applyCleanupContext(DictationConfig::resolveModuleContext(settings(), wire, std::nullopt));
 }
 
 void AdmissionStage::applyCleanupContext(const std::optional<QString>& key) {
     writes_.record().cleanupContextKey = key;
     writes_.record().cleanupWireContext = key;
-    if (key && *key == QLatin1String("email") && links().settings &&
-        !links().settings->styleOption(StyleOption::letterFormat, StyleGroup::email))
+    if (key && *key == QLatin1String("email") &&
+        !settings().styleOption(StyleOption::letterFormat, StyleGroup::email))
         writes_.record().cleanupWireContext = QStringLiteral("default");
 }
 

@@ -13,19 +13,11 @@
 #include "session/DictationSession.h"
 #include "stores/AccountStore.h"
 #include "stores/SessionStore.h"
-#include "stores/SettingsKeys.h"
 
 namespace zv {
 
 void AdmissionStage::applyEnableRule() {
-    const bool signedIn = links().store && links().store->session();
-    // The account store reads the onboarding flag from the user defaults.
-    const bool onboarded =
-        links().account
-            ? links().account->hasCompletedOnboarding()
-            : links().defaults &&
-                  links().defaults->boolValue(SettingsKey::hasCompletedOnboarding).value_or(false);
-    if (signedIn && (onboarded || runs().fnDemoUnlocked()))
+    if (context().signedIn() && onboardingAllows())
         enable();
     else
         disable();
@@ -44,7 +36,7 @@ void AdmissionStage::setOnboardingDemoUnlocked(bool unlocked) {
 void AdmissionStage::enable() {
     writes_.setEnabled(true);
     Q_EMIT enabledSwitched();
-    if (!pipeline_.configured())
+    if (!status().configured())
         return;
     seams().frontApp.prewarmContext();
     Q_EMIT switchedOn();
@@ -66,8 +58,7 @@ void AdmissionStage::disable() {
     seams().assistant.cancelCursorRequestFetch();
     Q_EMIT disableDropsWork();
 
-    if (auto monitor = links().hotkey.lock())
-        monitor->uninstall();
+    hotkey().uninstall();
     Q_EMIT disableRemovedKeyTap();
 
     Q_EMIT disableClearsScreens();
@@ -78,8 +69,7 @@ void AdmissionStage::disable() {
     seams().dictionary.resetLearning();
     writes_.nextClickInsertionGeneration();
     anchoring_.endFieldNavigation(true);
-    if (auto starter = links().textModuleStarter.lock())
-        starter->cancel();
+    collaborators().textModuleStarter.cancel();
     live_.clearTextModuleStop();
     anchoring_.endAnchorWork();
     live_.cancelLiveCoordinators(true);
@@ -87,11 +77,9 @@ void AdmissionStage::disable() {
         writes_.setOutputMode(DictationOutputMode::standard);
     seams().assistant.cancel();
 
-    if (const auto s = links().session.lock();
-        s && context().published().phase() != DictationSession::Phase::idle) {
+    if (context().published().phase() != DictationSession::Phase::idle) {
         // An expired sign-in keeps the recording, so that it can be recovered after signing in.
-        const bool expired =
-            links().store && links().store->teardownReason() == AuthClearReason::SessionExpired;
+        const bool expired = store().teardownReason() == AuthClearReason::SessionExpired;
         context().published().cancel(TelemetryEvent::AbortSource::gateLoss, expired);
     }
     if (TelemetryUploader* uploader = TelemetryUploader::shared())
@@ -108,8 +96,7 @@ void AdmissionStage::disable() {
         current().outputMode() == DictationOutputMode::panelLive)
         writes_.setOutputMode(DictationOutputMode::standard);
     agentCapture_.end();
-    if (links().editExecutor)
-        links().editExecutor->clearInsertStack();
+    editExecutor().clearInsertStack();
     sounds_.cancelOtherAudioResume();
     seams().audio.restoreOtherAudio();
     invalidateMaxDuration();

@@ -28,12 +28,11 @@ double wallSeconds() {
 } // namespace detail_AdmissionStageTriggers
 
 AdmissionStage::AdmissionStage(const ControllerContext& context, DictationRuns& runs,
-                               AnchoredField& anchoring, const NetworkReport& network,
-                               LiveDictationDriver& live, LiveSetUpSteps& liveSetUp, DictationSounds& sounds,
-                               AgentVoiceCapture& agentCapture, AdmissionPipeline& pipeline)
-    : ControllerPart(context, runs), anchoring_(anchoring), network_(network), live_(live),
-      liveSetUp_(liveSetUp), sounds_(sounds), agentCapture_(agentCapture), pipeline_(pipeline),
-      writes_(runs) {}
+                               AnchoredField& anchoring, LiveDictationDriver& live, LiveSetUpSteps& liveSetUp,
+                               DictationSounds& sounds, AgentVoiceCapture& agentCapture,
+                               AdmissionPipeline& pipeline)
+    : ControllerPart(context, runs), anchoring_(anchoring), live_(live), liveSetUp_(liveSetUp),
+      sounds_(sounds), agentCapture_(agentCapture), pipeline_(pipeline), writes_(runs) {}
 
 AdmissionStage::~AdmissionStage() {
     invalidateMaxDuration();
@@ -45,9 +44,7 @@ bool AdmissionStage::translationRestartPending() const {
 
 void AdmissionStage::toggle() {
     using namespace detail_AdmissionStageTriggers;
-    auto s = links().session.lock();
-    if (!s)
-        return;
+    DictationSession& s = session();
     switch (context().published().effectivePhase()) {
     case Phase::idle:
     case Phase::rescuing:
@@ -58,10 +55,10 @@ void AdmissionStage::toggle() {
         return;
     case Phase::recording:
         if (context().published().phase() == Phase::recording || captureUnderway(s))
-            stop([s] { s->stop(); });
+            stop([&s] { s.stop(); });
         return;
     case Phase::finalizing:
-        s->cutTailShort();
+        s.cutTailShort();
         return;
     case Phase::refining:
     case Phase::assisting:
@@ -100,8 +97,8 @@ bool AdmissionStage::deviceAssistantPressed(std::optional<DictationDeviceProduct
             answer(why);
         return false;
     };
-    auto s = links().session.lock();
-    if (!s || !context().signedIn())
+    DictationSession& s = session();
+    if (!context().signedIn())
         return refuse(Rejection::signedOut);
     if (!onboardingAllows())
         return refuse(Rejection::panel);
@@ -126,11 +123,11 @@ bool AdmissionStage::deviceAssistantPressed(std::optional<DictationDeviceProduct
     case Phase::connecting:
         if (!alreadyAssistant)
             return pipeline_.upgradeToAssistant();
-        endRepeatedPressWhileConnecting(s);
+        endRepeatedPressWhileConnecting();
         return false;
     case Phase::recording:
         if (alreadyAssistant) {
-            s->stop();
+            s.stop();
             return false;
         }
         return pipeline_.upgradeToAssistant();
@@ -140,22 +137,16 @@ bool AdmissionStage::deviceAssistantPressed(std::optional<DictationDeviceProduct
 }
 
 void AdmissionStage::showQuickDictionaryFromKey() {
-    if (runs().enabled() && pipeline_.isIdle())
+    if (status().isIdle())
         seams().forms.showQuickDictionary();
 }
 
 void AdmissionStage::handleAssistantTrigger() {
     using namespace detail_AdmissionStageTriggers;
-    const auto refuse = [this] {
-        if (!links().hotkey.expired())
-            links().hotkey.lock()->resolveChordOwnership(false, std::nullopt, false);
-    };
-    const auto accept = [this](std::int64_t griff) {
-        if (!links().hotkey.expired())
-            links().hotkey.lock()->resolveChordOwnership(true, griff, false);
-    };
-    auto s = links().session.lock();
-    if (!s || !context().signedIn())
+    const auto refuse = [this] { hotkey().resolveChordOwnership(false, std::nullopt, false); };
+    const auto accept = [this](std::int64_t griff) { hotkey().resolveChordOwnership(true, griff, false); };
+    DictationSession& s = session();
+    if (!context().signedIn())
         return refuse();
     agentCapture_.displace();
     const bool alreadyAssistant = current().forcedAssistant() || current().assistantUpgrade();
@@ -187,11 +178,11 @@ void AdmissionStage::handleAssistantTrigger() {
     case Phase::connecting:
         if (!alreadyAssistant)
             return upgrade();
-        endRepeatedPressWhileConnecting(s);
+        endRepeatedPressWhileConnecting();
         return refuse();
     case Phase::recording:
         if (alreadyAssistant) {
-            s->stop();
+            s.stop();
             return refuse();
         }
         return upgrade();
@@ -202,18 +193,14 @@ void AdmissionStage::handleAssistantTrigger() {
 
 void AdmissionStage::handleTranslationTrigger() {
     using namespace detail_AdmissionStageTriggers;
-    const auto refuse = [this] {
-        if (!links().hotkey.expired())
-            links().hotkey.lock()->resolveChordOwnership(false, std::nullopt, true);
-    };
+    const auto refuse = [this] { hotkey().resolveChordOwnership(false, std::nullopt, true); };
     const auto acceptNew = [this] {
         const std::int64_t griff = ++state_.chords.griffCounter;
         state_.chords.pendingGriff = PendingGriff{griff, true};
-        if (!links().hotkey.expired())
-            links().hotkey.lock()->resolveChordOwnership(true, griff, true);
+        hotkey().resolveChordOwnership(true, griff, true);
     };
-    auto s = links().session.lock();
-    if (!s || !context().signedIn())
+    DictationSession& s = session();
+    if (!context().signedIn())
         return refuse();
     if (translationRestartPending()) {
         endTranslationRestart();
@@ -235,7 +222,7 @@ void AdmissionStage::handleTranslationTrigger() {
         return refuse();
     if (translating) {
         if (context().published().phase() == Phase::recording || captureUnderway(s)) {
-            stop([s] { s->stop(); });
+            stop([&s] { s.stop(); });
         } else if (context().published().phase() == Phase::connecting) {
             context().published().cancel(TelemetryEvent::AbortSource::repress, false);
             seams().panels.hideRecorder();
@@ -274,12 +261,11 @@ void AdmissionStage::handleTranslationChordBroken() {
         const std::optional<std::int64_t> token = current().translationRestart()->token;
         writes_.setTranslationRestart(std::nullopt);
         dropPendingTranslationChord();
-        if (hadTask && !links().hotkey.expired())
-            links().hotkey.lock()->noteExternalEnd(token);
+        if (hadTask)
+            hotkey().noteExternalEnd(token);
         return;
     }
-    auto s = links().session.lock();
-    if (!state_.forcedTranslation || !s)
+    if (!state_.forcedTranslation)
         return;
     const bool young = current().record().recordingStartedAt &&
                        toSeconds(Scheduler::current().clock().wall() -
@@ -293,9 +279,7 @@ void AdmissionStage::handleTranslationChordBroken() {
 
 void AdmissionStage::handleChordHeldRelease(const ChordHoldRelease::Release& release) {
     using namespace detail_AdmissionStageTriggers;
-    auto s = links().session.lock();
-    if (!s)
-        return;
+    DictationSession& s = session();
     if (release.griff && release.griff == state_.chords.restartGriff) {
         // The dictation key held since before the restart was let go: it ends the press as any
         // release of a held dictation does, whether the restart is still waiting for the
@@ -305,8 +289,7 @@ void AdmissionStage::handleChordHeldRelease(const ChordHoldRelease::Release& rel
         if (state_.chords.sessionGriff == release.griff)
             state_.chords.sessionGriff.reset();
         handleHoldKeyRelease(true);
-        if (!links().hotkey.expired())
-            links().hotkey.lock()->noteExternalEnd(current().hotkeyToken());
+        hotkey().noteExternalEnd(current().hotkeyToken());
         return;
     }
     const bool assistant = current().forcedAssistant() || current().assistantUpgrade();
@@ -324,16 +307,14 @@ void AdmissionStage::handleChordHeldRelease(const ChordHoldRelease::Release& rel
         return;
     state_.chords.sessionGriff.reset();
     if (assistant)
-        s->stop();
+        s.stop();
     else if (context().published().phase() == Phase::recording || captureUnderway(s))
-        stop([s] { s->stop(); });
-    if (!links().hotkey.expired())
-        links().hotkey.lock()->noteExternalEnd(current().hotkeyToken());
+        stop([&s] { s.stop(); });
+    hotkey().noteExternalEnd(current().hotkeyToken());
 }
 
 std::vector<double> AdmissionStage::sessionSpeechProgressTimes() const {
-    const auto s = links().session.lock();
-    return s ? s->speechProgressTimes() : std::vector<double>{};
+    return session().speechProgressTimes();
 }
 
 void AdmissionStage::openAgentPanelFromKey() {
@@ -384,8 +365,7 @@ void AdmissionStage::endTranslationRestart() {
     dropPendingTranslationChord();
     if (restart->task)
         restart->task->cancel();
-    if (const auto monitor = links().hotkey.lock())
-        monitor->noteExternalEnd(restart->token);
+    hotkey().noteExternalEnd(restart->token);
 }
 
 void AdmissionStage::resetChords() {

@@ -38,8 +38,7 @@ AgentVoiceCapture::AgentVoiceCapture(const ControllerContext& context, Dictation
 AgentVoiceCapture::~AgentVoiceCapture() = default;
 
 bool AgentVoiceCapture::canStart() const {
-    const auto s = session();
-    return s && context().published().phase() == DictationSession::Phase::idle && !current().agentCapture() &&
+    return context().published().phase() == DictationSession::Phase::idle && !current().agentCapture() &&
            !state_.pending;
 }
 
@@ -54,21 +53,21 @@ void AgentVoiceCapture::endPending() {
 void AgentVoiceCapture::stop() {
     using namespace detail_AgentVoiceCapture;
     endPending();
-    const auto s = session();
-    if (!current().agentCapture() || !s)
+    DictationSession& s = session();
+    if (!current().agentCapture())
         return;
     switch (context().published().phase()) {
     case Phase::connecting:
-        if (s->isStopDuringStart())
-            s->stop();
+        if (s.isStopDuringStart())
+            s.stop();
         else
             context().published().cancel(TelemetryEvent::AbortSource::agent, false);
         return;
     case Phase::recording:
-        s->stop();
+        s.stop();
         return;
     case Phase::finalizing:
-        s->cutTailShort();
+        s.cutTailShort();
         return;
     default:
         return;
@@ -91,8 +90,7 @@ void AgentVoiceCapture::end() {
 }
 
 void AgentVoiceCapture::displace() {
-    const auto s = session();
-    if (!current().agentCapture() || !s)
+    if (!current().agentCapture())
         return;
     if (context().published().phase() != DictationSession::Phase::recording &&
         context().published().phase() != DictationSession::Phase::connecting)
@@ -115,11 +113,10 @@ bool AgentVoiceCapture::adoptPending() {
 }
 
 bool AgentVoiceCapture::hideForPrompt() {
-    const auto s = session();
-    if (!current().agentCapture() || !s ||
-        context().published().phase() != DictationSession::Phase::recording)
+    DictationSession& s = session();
+    if (!current().agentCapture() || context().published().phase() != DictationSession::Phase::recording)
         return false;
-    s->setErkennungAusgeblendet(true);
+    s.setErkennungAusgeblendet(true);
     state_.promptLiftedMute = seams().audio.outputMuteInForce();
     if (state_.promptLiftedMute)
         seams().audio.restoreOutput();
@@ -128,25 +125,22 @@ bool AgentVoiceCapture::hideForPrompt() {
 
 void AgentVoiceCapture::resumeAfterPrompt(std::function<void()> done) {
     using namespace detail_AgentVoiceCapture;
-    const auto s = session();
-    if (!current().agentCapture() || !s || context().published().phase() != Phase::recording)
+    DictationSession& s = session();
+    if (!current().agentCapture() || context().published().phase() != Phase::recording)
         return;
     if (std::exchange(state_.promptLiftedMute, false)) {
-        const bool wanted =
-            (settings() && settings()->pauseOtherAudioWhileDictating()) || current().agentCapture();
+        const bool wanted = settings().pauseOtherAudioWhileDictating() || current().agentCapture();
         if (wanted && !seams().audio.outputMuteInForce())
             seams().audio.muteOutput();
     }
     QPointer<AgentVoiceCapture> self(this);
     const std::int64_t generation = state_.generation;
-    std::weak_ptr<DictationSession> weak = s;
-    awaitNextFrame(state_.frameWait, *s, this, [self, generation, weak, done] {
-        Scheduler::current().after(MainQueue::instance(), kShowAfterPrompt, [self, generation, weak, done] {
-            auto again = weak.lock();
-            if (!self || !self->current().agentCapture() || self->state_.generation != generation || !again ||
-                again->phase() != Phase::recording)
+    awaitNextFrame(state_.frameWait, s, this, [self, generation, done] {
+        Scheduler::current().after(MainQueue::instance(), kShowAfterPrompt, [self, generation, done] {
+            if (!self || !self->current().agentCapture() || self->state_.generation != generation ||
+                self->session().phase() != Phase::recording)
                 return;
-            again->setErkennungAusgeblendet(false);
+            self->session().setErkennungAusgeblendet(false);
             if (done)
                 done();
         });
@@ -154,25 +148,25 @@ void AgentVoiceCapture::resumeAfterPrompt(std::function<void()> done) {
 }
 
 void AgentVoiceCapture::onFirstFrame(std::function<void()> callback) {
-    const auto s = session();
-    if ((!current().agentCapture() && !state_.pending) || !s)
+    DictationSession& s = session();
+    if (!current().agentCapture() && !state_.pending)
         return;
     const std::int64_t generation = state_.generation;
-    detail_AgentVoiceCapture::awaitNextFrame(state_.frameWait, *s, this, [this, generation, callback] {
+    detail_AgentVoiceCapture::awaitNextFrame(state_.frameWait, s, this, [this, generation, callback] {
         if (current().agentCapture() && state_.generation == generation && callback)
             callback();
     });
 }
 
 void AgentVoiceCapture::onFailure(std::function<void()> callback) {
-    const auto s = session();
-    if ((!current().agentCapture() && !state_.pending) || !s)
+    DictationSession& s = session();
+    if (!current().agentCapture() && !state_.pending)
         return;
     const std::int64_t generation = state_.generation;
     // One failure at a time: a newer wait replaces the older, and the wait ends with its failure.
     QObject::disconnect(state_.failureWait);
     state_.failureWait = QObject::connect(
-        s.get(), &DictationSession::recordingCaptureFailed, this,
+        &s, &DictationSession::recordingCaptureFailed, this,
         [this, generation, callback] {
             if (current().agentCapture() && state_.generation == generation && callback)
                 callback();
@@ -184,23 +178,22 @@ void AgentVoiceCapture::reset() {
     ++state_.generation;
     QObject::disconnect(state_.frameWait);
     QObject::disconnect(state_.failureWait);
-    if (const auto s = session()) {
-        s->setErkennungAusgeblendet(false);
-        // Drops the next-frame request and moves its generation on, so a frame already in flight
-        // for the old request is not taken as an answer.
-        s->askForNextFrame(false);
-        s->setAufnahmeFehlerLeise(false);
-    }
+    DictationSession& s = session();
+    s.setErkennungAusgeblendet(false);
+    // Drops the next-frame request and moves its generation on, so a frame already in flight for
+    // the old request is not taken as an answer.
+    s.askForNextFrame(false);
+    s.setAufnahmeFehlerLeise(false);
     state_.promptLiftedMute = false;
 }
 
 bool AgentVoiceCapture::reveal(std::int64_t generation) {
     if (!current().agentCapture() || state_.generation != generation)
         return false;
-    const auto s = session();
-    if (!s || s->phase() != DictationSession::Phase::recording)
+    DictationSession& s = session();
+    if (s.phase() != DictationSession::Phase::recording)
         return false;
-    s->setErkennungAusgeblendet(false);
+    s.setErkennungAusgeblendet(false);
     return true;
 }
 

@@ -25,9 +25,8 @@ QString tr(const char* text) {
 
 } // namespace detail_CaptureProblems
 
-CaptureProblems::CaptureProblems(const ControllerContext& context, DictationRuns& runs,
-                                 CaptureProblemPipeline& pipeline)
-    : ControllerPart(context, runs), pipeline_(pipeline) {}
+CaptureProblems::CaptureProblems(const ControllerContext& context, DictationRuns& runs)
+    : ControllerPart(context, runs) {}
 
 void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
     using namespace detail_CaptureProblems;
@@ -85,14 +84,12 @@ void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
 }
 
 std::optional<QString> CaptureProblems::microphoneName() const {
-    if (!links().audioInputs)
-        return std::nullopt;
     const std::optional<QString> uid = current().record().inputDeviceUID
                                            ? current().record().inputDeviceUID
-                                           : links().audioInputs->defaultInputUID();
+                                           : collaborators().audioInputs.defaultInputUID();
     if (!uid)
         return std::nullopt;
-    const std::vector<AudioInputDevice> devices = links().audioInputs->inputDevices();
+    const std::vector<AudioInputDevice> devices = collaborators().audioInputs.inputDevices();
     for (const AudioInputDevice& device : devices)
         if (device.uid == *uid)
             return AudioInputDevices::label(device, devices);
@@ -107,10 +104,9 @@ void CaptureProblems::relaunchWhenIdle(Answer done) {
 
 void CaptureProblems::relaunchPoll(Duration deadline, Answer done) {
     using namespace detail_CaptureProblems;
-    if (const auto s = links().session.lock();
-        s && context().published().phase() != DictationSession::Phase::idle)
+    if (context().published().phase() != DictationSession::Phase::idle)
         return done(false);
-    const bool busy = pipeline_.workInFlight() || (links().history && links().history->hasPendingWork());
+    const bool busy = status().workInFlight() || history().hasPendingWork();
     if (!busy)
         return done(seams().frontApp.relaunchApp());
     if (Scheduler::current().clock().continuous() >= deadline)

@@ -2,8 +2,8 @@
 // Telling the user why a dictation gave no usable text (no sound, too short, too quiet, nothing
 // recognised), with the microphone's name and the notice's action, and the restart of the
 // application that waits until no dictation or delivery is in flight. No state of its own beyond
-// the waits it schedules. Tells of the refusal tone through its signal; asks the pipeline
-// (CaptureProblemPipeline: whether work is still in flight); calls the notice, navigation and
+// the waits it schedules. Tells of the refusal tone through its signal; reads the pipeline's status
+// (whether work is still in flight); calls the notice, navigation and
 // front-application seams; answers the restart the results ask for (IdleRelaunch).
 
 #include "audio/CaptureFailure.h"
@@ -14,14 +14,6 @@
 #include <optional>
 
 namespace zv {
-
-// What the capture problems ask of the pipeline that runs them.
-class CaptureProblemPipeline {
-public:
-    virtual ~CaptureProblemPipeline() = default;
-    // A history entry, a delivery or other unfinished work is still in flight.
-    virtual bool workInFlight() const = 0;
-};
 
 // The restart of the application once nothing is in flight, as a session's result asks for it.
 class IdleRelaunch {
@@ -36,7 +28,7 @@ public:
 class CaptureProblems : public ControllerPart, public IdleRelaunch {
     Q_OBJECT
 public:
-    CaptureProblems(const ControllerContext& context, DictationRuns& runs, CaptureProblemPipeline& pipeline);
+    CaptureProblems(const ControllerContext& context, DictationRuns& runs);
 
     // The notice for `kind`, after the refusal tone.
     void report(CaptureNoticePolicy::Notice kind);
@@ -53,8 +45,6 @@ Q_SIGNALS:
 
 private:
     void relaunchPoll(Duration deadline, Answer done);
-
-    CaptureProblemPipeline& pipeline_;
 };
 
 } // namespace zv

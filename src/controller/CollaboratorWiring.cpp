@@ -63,38 +63,33 @@ void CollaboratorWiring::wire() {
         }));
 
     // The newest history entry is published as the last transcript.
-    if (HistoryStore* historyStore = links().history)
-        state_.connections.push_back(
-            QObject::connect(historyStore, &HistoryStore::recentChanged, this, [self] {
-                if (self)
-                    Q_EMIT self->stateChanged();
-            }));
+    state_.connections.push_back(QObject::connect(&history(), &HistoryStore::recentChanged, this, [self] {
+        if (self)
+            Q_EMIT self->stateChanged();
+    }));
 
-    if (AccountStore* accountStore = links().account)
-        state_.connections.push_back(QObject::connect(
-            accountStore, &AccountStore::usageRefreshEnded, this, [self](double startedAt, bool succeeded) {
-                if (self)
-                    self->targets_.recovery.handleUsageRefreshEnded(startedAt, succeeded);
-            }));
+    state_.connections.push_back(QObject::connect(
+        &account(), &AccountStore::usageRefreshEnded, this, [self](double startedAt, bool succeeded) {
+            if (self)
+                self->targets_.recovery.handleUsageRefreshEnded(startedAt, succeeded);
+        }));
 
-    if (EditCommandExecutor* executor = links().editExecutor) {
-        state_.connections.push_back(QObject::connect(
-            executor, &EditCommandExecutor::userActivity, this,
-            [self](bool editingKey, bool plainReturn) {
-                if (!self)
-                    return;
-                Q_EMIT self->userActivity();
-                self->seams().dictionary.userActivity(editingKey, plainReturn);
-            },
-            Qt::DirectConnection));
-        state_.connections.push_back(QObject::connect(
-            executor, &EditCommandExecutor::ownFieldMutation, this,
-            [self] {
-                if (self)
-                    self->seams().dictionary.closeObservation(QStringLiteral("own_mutation"));
-            },
-            Qt::DirectConnection));
-    }
+    state_.connections.push_back(QObject::connect(
+        &editExecutor(), &EditCommandExecutor::userActivity, this,
+        [self](bool editingKey, bool plainReturn) {
+            if (!self)
+                return;
+            Q_EMIT self->userActivity();
+            self->seams().dictionary.userActivity(editingKey, plainReturn);
+        },
+        Qt::DirectConnection));
+    state_.connections.push_back(QObject::connect(
+        &editExecutor(), &EditCommandExecutor::ownFieldMutation, this,
+        [self] {
+            if (self)
+                self->seams().dictionary.closeObservation(QStringLiteral("own_mutation"));
+        },
+        Qt::DirectConnection));
 
     // The feedback prompt counts the ends of dictations; the log delivers them on the main queue.
     if (ZVDiag* diag = SharedInstance<ZVDiag>::get())
@@ -106,70 +101,63 @@ void CollaboratorWiring::wire() {
             }));
 
     wireMonitor();
-    if (const auto dictation = links().session.lock())
-        wireSession(dictation);
-    if (SettingsStore* st = links().settings)
-        wireSettings(st);
-    if (SessionStore* sessionStore = links().store)
-        wireSessionStore(sessionStore);
+    wireSession();
+    wireSettings();
+    wireSessionStore();
     wireBroadcasts();
 }
 
 void CollaboratorWiring::wireMonitor() {
-    const auto monitor = links().hotkey.lock();
-    if (!monitor)
-        return;
+    GlobalHotkeyMonitor* monitor = &hotkey();
     QPointer<CollaboratorWiring> self(this);
     state_.connections.push_back(
-        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed, this, [self](std::int64_t token) {
+        QObject::connect(monitor, &GlobalHotkeyMonitor::pressed, this, [self](std::int64_t token) {
             ZV_REQUIRE_MAIN();
             if (self)
                 self->targets_.admission.handleHoldKeyPress(token);
         }));
+    state_.connections.push_back(QObject::connect(monitor, &GlobalHotkeyMonitor::released, this, [self] {
+        ZV_REQUIRE_MAIN();
+        if (self)
+            self->targets_.admission.handleHoldKeyRelease(true);
+    }));
     state_.connections.push_back(
-        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released, this, [self] {
-            ZV_REQUIRE_MAIN();
-            if (self)
-                self->targets_.admission.handleHoldKeyRelease(true);
-        }));
-    state_.connections.push_back(
-        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::discarded, this, [self](std::int64_t token) {
+        QObject::connect(monitor, &GlobalHotkeyMonitor::discarded, this, [self](std::int64_t token) {
             ZV_REQUIRE_MAIN();
             if (self)
                 self->targets_.admission.handleDiscardKey(token);
         }));
+    state_.connections.push_back(QObject::connect(monitor, &GlobalHotkeyMonitor::tapDisabled, this, [self] {
+        ZV_REQUIRE_MAIN();
+        if (self)
+            self->targets_.watches.handleTapDisabled();
+    }));
     state_.connections.push_back(
-        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::tapDisabled, this, [self] {
-            ZV_REQUIRE_MAIN();
-            if (self)
-                self->targets_.watches.handleTapDisabled();
-        }));
-    state_.connections.push_back(
-        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::quickTriggered, this, [self] {
+        QObject::connect(monitor, &GlobalHotkeyMonitor::quickTriggered, this, [self] {
             ZV_REQUIRE_MAIN();
             if (self)
                 self->targets_.admission.showQuickDictionaryFromKey();
         }));
     state_.connections.push_back(
-        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::assistantTriggered, this, [self] {
+        QObject::connect(monitor, &GlobalHotkeyMonitor::assistantTriggered, this, [self] {
             ZV_REQUIRE_MAIN();
             if (self)
                 self->targets_.admission.handleAssistantTrigger();
         }));
     state_.connections.push_back(
-        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::translationTriggered, this, [self] {
+        QObject::connect(monitor, &GlobalHotkeyMonitor::translationTriggered, this, [self] {
             ZV_REQUIRE_MAIN();
             if (self)
                 self->targets_.admission.handleTranslationTrigger();
         }));
     state_.connections.push_back(
-        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::translationChordBroken, this, [self] {
+        QObject::connect(monitor, &GlobalHotkeyMonitor::translationChordBroken, this, [self] {
             ZV_REQUIRE_MAIN();
             if (self)
                 self->targets_.admission.handleTranslationChordBroken();
         }));
-    state_.connections.push_back(QObject::connect(monitor.get(), &GlobalHotkeyMonitor::chordHeldReleased,
-                                                  this, [self](const ChordHoldRelease::Release& release) {
+    state_.connections.push_back(QObject::connect(monitor, &GlobalHotkeyMonitor::chordHeldReleased, this,
+                                                  [self](const ChordHoldRelease::Release& release) {
                                                       ZV_REQUIRE_MAIN();
                                                       if (self)
                                                           self->targets_.admission.handleChordHeldRelease(
@@ -177,20 +165,16 @@ void CollaboratorWiring::wireMonitor() {
                                                   }));
     // The agent key needs agent mode, not the controller.
     state_.connections.push_back(
-        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::agentTriggered, this, [self] {
+        QObject::connect(monitor, &GlobalHotkeyMonitor::agentTriggered, this, [self] {
             if (self && self->seams().agentMode.active())
                 self->targets_.admission.openAgentPanelFromKey();
         }));
-    state_.connections.push_back(QObject::connect(monitor.get(), &GlobalHotkeyMonitor::fieldKeyPressed, this,
+    state_.connections.push_back(QObject::connect(monitor, &GlobalHotkeyMonitor::fieldKeyPressed, this,
                                                   [self](GlobalHotkeyMonitor::FieldKey key) {
                                                       ZV_REQUIRE_MAIN();
                                                       if (!self)
                                                           return;
-                                                      if (key == GlobalHotkeyMonitor::FieldKey::anchor)
-                                                          self->targets_.anchoring.toggleFieldAnchor();
-                                                      else
-                                                          self->targets_.anchoring.fieldStepFromKey(
-                                                              key == GlobalHotkeyMonitor::FieldKey::next);
+                                                      self->targets_.anchoring.routeFieldKey(key);
                                                   }));
 }
 
@@ -217,13 +201,11 @@ private:
     QPointer<CollaboratorWiring> self_;
 };
 
-void CollaboratorWiring::wireSession(const std::shared_ptr<DictationSession>& dictation) {
+void CollaboratorWiring::wireSession() {
     QPointer<CollaboratorWiring> self(this);
-    DictationSession& s = *dictation;
+    DictationSession& s = session();
     // The account peer belongs to the application's one-time wiring, which ends the session.
-    // Notices and results go through the results part, which owns those two peers.
-    context().published().follow(dictation);
-    targets_.results.installResultCallbacks(s);
+    // Notices and results go through the results part, which installed those two peers.
     s.setRescue(std::make_shared<RescuePeer>(this));
     targets_.live.installLiveCallbacks(s);
 
@@ -238,8 +220,9 @@ void CollaboratorWiring::wireSession(const std::shared_ptr<DictationSession>& di
                                                   }));
 }
 
-void CollaboratorWiring::wireSettings(SettingsStore* st) {
+void CollaboratorWiring::wireSettings() {
     QPointer<CollaboratorWiring> self(this);
+    SettingsStore* st = &settings();
     // A change of the context switch drops the assistant's pending fetch of the cursor context.
     state_.connections.push_back(
         QObject::connect(st, &SettingsStore::fieldContextEnabledChanged, this, [self] {
@@ -255,25 +238,17 @@ void CollaboratorWiring::wireSettings(SettingsStore* st) {
         state_.connections.push_back(QObject::connect(st, signal, this, dictationKeys));
     Q_EMIT dictationShortcutsChanged();
 
-    std::weak_ptr<GlobalHotkeyMonitor> monitor = links().hotkey;
-    state_.connections.push_back(observe(st, &SettingsStore::quickDictionaryShortcut,
-                                         &SettingsStore::quickDictionaryShortcutChanged, this,
-                                         [monitor](const std::optional<DictationShortcut>& s) {
-                                             if (auto m = monitor.lock())
-                                                 m->setQuickShortcut(s);
-                                         }));
-    state_.connections.push_back(observe(st, &SettingsStore::assistantShortcut,
-                                         &SettingsStore::assistantShortcutChanged, this,
-                                         [monitor](const DictationShortcut& s) {
-                                             if (auto m = monitor.lock())
-                                                 m->setAssistantShortcut(s);
-                                         }));
-    state_.connections.push_back(observe(st, &SettingsStore::translationShortcut,
-                                         &SettingsStore::translationShortcutChanged, this,
-                                         [monitor](const DictationShortcut& s) {
-                                             if (auto m = monitor.lock())
-                                                 m->setTranslationShortcut(s);
-                                         }));
+    // The subscriptions end with the wiring, which goes before the monitor.
+    GlobalHotkeyMonitor* monitor = &hotkey();
+    state_.connections.push_back(observe(
+        st, &SettingsStore::quickDictionaryShortcut, &SettingsStore::quickDictionaryShortcutChanged, this,
+        [monitor](const std::optional<DictationShortcut>& s) { monitor->setQuickShortcut(s); }));
+    state_.connections.push_back(
+        observe(st, &SettingsStore::assistantShortcut, &SettingsStore::assistantShortcutChanged, this,
+                [monitor](const DictationShortcut& s) { monitor->setAssistantShortcut(s); }));
+    state_.connections.push_back(
+        observe(st, &SettingsStore::translationShortcut, &SettingsStore::translationShortcutChanged, this,
+                [monitor](const DictationShortcut& s) { monitor->setTranslationShortcut(s); }));
     const auto fieldKeys = [self] {
         if (self)
             Q_EMIT self->fieldShortcutsChanged();
@@ -289,8 +264,9 @@ void CollaboratorWiring::wireSettings(SettingsStore* st) {
     Q_EMIT agentShortcutChanged();
 }
 
-void CollaboratorWiring::wireSessionStore(SessionStore* sessionStore) {
+void CollaboratorWiring::wireSessionStore() {
     QPointer<CollaboratorWiring> self(this);
+    SessionStore* sessionStore = &store();
     // Consecutive equal sessions (the same token, or none after none) are no change.
     auto lastToken = std::make_shared<std::optional<QString>>();
     if (sessionStore->session())

@@ -5,7 +5,8 @@
 // subscriptions (connections and observer tokens) and ends them with itself. Every callback holds
 // the wiring weakly and does nothing once it is gone. Calls the parts each callback belongs to;
 // tells the pipeline through its signals what is the pipeline's own (its published state, the
-// phase sink, the settings sinks and the enable rule).
+// phase sink, the settings sinks and the enable rule) and reads its status where a key needs an
+// answer at once.
 
 #include "controller/ControllerPart.h"
 #include "diagnostics/TelemetryEvent.h"
@@ -71,9 +72,9 @@ Q_SIGNALS:
 
 private:
     void wireMonitor();
-    void wireSession(const std::shared_ptr<DictationSession>& session);
-    void wireSettings(SettingsStore* settings);
-    void wireSessionStore(SessionStore* store);
+    void wireSession();
+    void wireSettings();
+    void wireSessionStore();
     void wireBroadcasts();
 
     // The session's peers; each holds the wiring weakly.

@@ -25,13 +25,13 @@ bool ControllerAgentDiktat::rundenAufnahmeStarten(std::shared_ptr<AgentAufnahmeH
     DictationPipeline* c = controller_.data();
     if (!c || !c->isEnabled())
         return false;
-    const std::shared_ptr<DictationSession> s = c->links().session.lock();
-    if (!s || !c->links().store || !c->links().store->isSignedIn())
+    DictationSession& s = c->collaborators().session;
+    if (!c->collaborators().store.isSignedIn())
         return false;
     if (c->phase() != DictationSession::Phase::idle || c->agentCaptureRunning() || c->agentCapturePending() ||
         c->isOwnInputPanelVisible())
         return false;
-    s->setAufnahmeFehlerLeise(true);
+    s.setAufnahmeFehlerLeise(true);
     c->beginAgentCapture({std::move(hoerer)}, funkAusgabeOffen, true);
     return controller_ && (controller_->agentCaptureRunning() || controller_->agentCapturePending());
 }
@@ -71,8 +71,8 @@ void ControllerAgentDiktat::wennAufnahmeAusfaellt(Schritt aktion) {
 bool ControllerAgentDiktat::mikrofonLebt() const {
     if (!controller_ || !controller_->agentCaptureRunning())
         return false;
-    const std::shared_ptr<DictationSession> s = controller_->links().session.lock();
-    return s && s->phase() == DictationSession::Phase::recording && s->hadLiveAudioWithin(0.6);
+    const DictationSession& s = controller_->collaborators().session;
+    return s.phase() == DictationSession::Phase::recording && s.hadLiveAudioWithin(0.6);
 }
 
 } // namespace zv

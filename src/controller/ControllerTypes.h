@@ -97,13 +97,4 @@ inline bool isEmailCategory(const std::optional<QString>& category) {
     return category && *category == QLatin1String("email");
 }
 
-// The network monitor's last report, as the pipeline holds it: the start, the rescue and the
-// recovery list ask it.
-class NetworkReport {
-public:
-    virtual ~NetworkReport() = default;
-    // None before the first report.
-    virtual std::optional<bool> networkAvailable() const = 0;
-};
-
 } // namespace zv

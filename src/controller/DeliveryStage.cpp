@@ -12,8 +12,8 @@ namespace zv {
 
 namespace detail_DeliveryStage {
 
-bool promiseUnfetched(const TextInserter* inserter) {
-    return inserter && inserter->pendingPromise() && !inserter->pendingPromise()->didFetch();
+bool promiseUnfetched(const TextInserter& inserter) {
+    return inserter.pendingPromise() && !inserter.pendingPromise()->didFetch();
 }
 
 } // namespace detail_DeliveryStage
@@ -61,15 +61,13 @@ DeliveryStage::~DeliveryStage() = default;
 
 bool DeliveryStage::deliveryInProgress() const {
     using P = DictationSession::Phase;
-    if (const auto s = context_.links().session.lock()) {
-        const P phase = context_.published().phase();
-        if (phase == P::finalizing || phase == P::refining || phase == P::assisting || phase == P::rescuing)
-            return true;
-    }
+    const P phase = context_.published().phase();
+    if (phase == P::finalizing || phase == P::refining || phase == P::assisting || phase == P::rescuing)
+        return true;
     if (state_.live.anyCoordinatorBusy())
         return true;
-    const TextInserter* inserter = context_.links().inserter.get();
-    return detail_DeliveryStage::promiseUnfetched(inserter) && !inserter->pendingPromise()->timedOut();
+    const TextInserter& inserter = context_.inserter();
+    return detail_DeliveryStage::promiseUnfetched(inserter) && !inserter.pendingPromise()->timedOut();
 }
 
 void DeliveryStage::reportNotInserted(const QString& text) {
@@ -78,8 +76,8 @@ void DeliveryStage::reportNotInserted(const QString& text) {
 }
 
 bool DeliveryStage::pasteGraceOpen() const {
-    const TextInserter* inserter = context_.links().inserter.get();
-    return inserter && inserter->graceFlushScheduled() && detail_DeliveryStage::promiseUnfetched(inserter);
+    const TextInserter& inserter = context_.inserter();
+    return inserter.graceFlushScheduled() && detail_DeliveryStage::promiseUnfetched(inserter);
 }
 
 } // namespace zv

@@ -144,9 +144,7 @@ int DictationDelivery::styleStopTargetState() const {
                             isEmailCategory(current().record().cleanupWireContext);
     if (!emailStyle || !current().styleStopApplication())
         return 0;
-    FieldTextAccessor* fa = fields();
-    if (!fa)
-        return 0;
+    FieldTextAccessor* fa = &fields();
     if (fa->workspace().isTerminated(*current().styleStopApplication()))
         return 1;
     const std::optional<RunningApplication> front = fa->workspace().frontmostApplication();
@@ -159,8 +157,8 @@ int DictationDelivery::targetGate(const std::optional<RescueStartTarget>& startT
     int gate = 0;
     if (current().outputMode() == DictationOutputMode::liveCollection && !current().outcome().wasAssistant) {
         const auto app = current().collectionStopApplication();
-        FieldTextAccessor* fx = fields();
-        if (!app || !fx) {
+        FieldTextAccessor* fx = &fields();
+        if (!app) {
             gate = 2;
         } else {
             const std::optional<bool> away = isAppAwayFromFront(*fx, *app);
@@ -224,14 +222,11 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
     // 3. One read of the field: caret neighbourhood, focused element, web content; the paste's
     // checks share it.
     InsertionFieldRead read;
-    FieldTextAccessor* fx = fields();
-    if (fx) {
-        FieldTextAccessor* accessor = fx;
-        read = fx->snapshotRead<InsertionFieldRead>(kFieldReadBudget, [accessor] {
-                     return readFieldForInsertion(*accessor);
-                 }).value_or(InsertionFieldRead{});
-        fx->keepPasteTarget(read.pasteTarget);
-    }
+    FieldTextAccessor* fx = &fields();
+    read = fx->snapshotRead<InsertionFieldRead>(kFieldReadBudget, [fx] {
+                 return readFieldForInsertion(*fx);
+             }).value_or(InsertionFieldRead{});
+    fx->keepPasteTarget(read.pasteTarget);
     const std::optional<CaretContext>& caret = read.caret;
     bool newlineGuard = false;
     bool webGuard = true;
@@ -263,10 +258,8 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
     QString composed = text;
     bool senk = false;
     if (!newlineGuard && !replacementFlag && TextSeamRules::continuesSentence(view(casingReference))) {
-        QString language;
-        if (links().settings)
-            language = current().record().translationActive ? links().settings->translationTargetLanguage()
-                                                            : links().settings->mainLanguage();
+        const QString language = current().record().translationActive ? settings().translationTargetLanguage()
+                                                                      : settings().mainLanguage();
         composed =
             TextSeamRules::lowercaseContinuationWord(composed, &TextSeamRules::continuationWords(language));
         composed = TextSeamRules::lowercaseAfterGermanComma(composed, view(casingReference), language);
@@ -297,8 +290,8 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
     bool f4b = false;
     if (!replacementFlag && caret &&
         TextSeamRules::needsSpaceBetween(view(caret->lastNonSpaceBefore), view(caret->firstNonSpaceAfter)) &&
-        lastNonWhite(plain) == u"." && lastNonWhite(composed) == u"." && noMarkers && links().settings &&
-        TextSeamRules::isGerman(links().settings->mainLanguage()) && !current().record().translationActive) {
+        lastNonWhite(plain) == u"." && lastNonWhite(composed) == u"." && noMarkers &&
+        TextSeamRules::isGerman(settings().mainLanguage()) && !current().record().translationActive) {
         const QStringList rules = seams().dictionary.periodAbbreviationRules();
         if (!TextSeamRules::periodIsAbbreviation(plain, rules, view(caret->firstNonSpaceAfter))) {
             removeLastNonWhite(composed);
@@ -310,8 +303,7 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
     // 11. Leading space.
     std::optional<QString> spacingReference;
     QString spacingSource = QStringLiteral("none");
-    const std::optional<RunningApplication> front =
-        fx ? fx->workspace().frontmostApplication() : std::optional<RunningApplication>();
+    const std::optional<RunningApplication> front = fx->workspace().frontmostApplication();
     if (caret) {
         spacingReference = caret->before;
         spacingSource = QStringLiteral("ax");
@@ -335,7 +327,7 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
     const bool continues = caret ? (!caret->after || !chars::isWhitespace(*caret->after))
                                  : spacingSource == QStringLiteral("ledger");
     bool trail = false;
-    if (links().settings && links().settings->spaceAfterInsert() && continues &&
+    if (settings().spaceAfterInsert() && continues &&
         (plain.isEmpty() || !chars::isWhitespace(chars::last(plain))))
         trail = true;
     else if (TextSeamRules::needsSpaceAfter(plain, view(caret ? caret->after : std::nullopt)))
@@ -366,7 +358,7 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
     auto latch = std::make_shared<PasteOutcomeLatch>();
     std::optional<AssistantReplacement> replacement;
     TextInserter::Outcome outcome = TextInserter::Outcome::recoveryRequiredNoTarget;
-    if (secondGate == 0 && links().inserter) {
+    if (secondGate == 0) {
         if (current().outcome().wasAssistant)
             replacement = seams().assistant.takePendingReplace(text);
         PasteHandlers h;
@@ -383,12 +375,10 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
         TextInserter::Request request;
         request.text = composed;
         request.markup = rich;
-        request.restoreClipboard = links().settings ? links().settings->restoreClipboardAfterPaste() : true;
+        request.restoreClipboard = settings().restoreClipboardAfterPaste();
         if (!result.sourceDictationId.isEmpty())
             request.dictationID = result.sourceDictationId;
-        request.restoreDelay = links().settings && links().settings->testerUIActive()
-                                   ? links().settings->clipboardRestoreDelay()
-                                   : 0.5;
+        request.restoreDelay = settings().testerUIActive() ? settings().clipboardRestoreDelay() : 0.5;
         std::optional<RunningApplication> target;
         if (current().outputMode() == DictationOutputMode::liveCollection)
             target = current().collectionStopApplication();
@@ -407,12 +397,12 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
         };
         const PrePasteCheck check(h);
         request.telemetry = false;
-        PasteAttempt& paste = links().inserter->nextPaste();
+        PasteAttempt& paste = inserter().nextPaste();
         QObject::connect(&paste, &PasteAttempt::fetched, &paste, [h] { handlePasteConfirmed(h); });
         QObject::connect(&paste, &PasteAttempt::notFetched, &paste,
                          [h](std::optional<TargetApplication> app) { handlePasteNotConfirmed(h, app); });
         QObject::connect(&paste, &PasteAttempt::lateFetch, &paste, [h] { handleLatePasteConfirmation(h); });
-        outcome = links().inserter->insert(std::move(request), startTarget || replacement ? &check : nullptr);
+        outcome = inserter().insert(std::move(request), startTarget || replacement ? &check : nullptr);
         if (outcome == TextInserter::Outcome::pasted &&
             current().outputMode() == DictationOutputMode::liveCollection &&
             !current().outcome().wasAssistant)
@@ -469,10 +459,9 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
     if (replacement)
         Q_EMIT assistantResultShown();
     seams().editing.recordOwnInsert(plain);
-    if (links().settings && links().settings->autoDictionaryLearning() &&
-        !current().record().translationActive && !current().agentCapture() &&
-        !current().outcome().wasAssistant && !current().outcome().wasFieldDictation && !resultIsPartial &&
-        dictationID && front)
+    if (settings().autoDictionaryLearning() && !current().record().translationActive &&
+        !current().agentCapture() && !current().outcome().wasAssistant &&
+        !current().outcome().wasFieldDictation && !resultIsPartial && dictationID && front)
         seams().dictionary.beginAutoDictionary(plain, front->pid, uuidText(*dictationID),
                                                current().record().editLangMain);
 }
@@ -508,10 +497,9 @@ void DictationDelivery::finishPanelLive(const DictationResult& result, const QSt
         delivered.clear();
     if (!delivered.isEmpty()) {
         if (!seams().assistant.appendToQuestion(delivered)) {
-            FieldTextAccessor* fx = fields();
-            std::optional<RunningApplication> front =
-                fx ? fx->workspace().frontmostApplication() : std::nullopt;
-            if (front && fx && front->pid == fx->workspace().ownPid())
+            Workspace& workspace = fields().workspace();
+            std::optional<RunningApplication> front = workspace.frontmostApplication();
+            if (front && front->pid == workspace.ownPid())
                 front.reset();
             const QString replaced = DictationMarkers::replace(delivered);
             reportNotInserted(replaced, replaced, false, std::nullopt, std::nullopt, result.dictationID,
@@ -584,8 +572,7 @@ double DictationDelivery::recordingDurationSeconds(const DictationResult& result
 }
 
 void DictationDelivery::discardRecording(const QString& audioURL) {
-    if (links().history)
-        links().history->audioStore().discardCapture(audioURL);
+    history().audioStore().discardCapture(audioURL);
 }
 
 void DictationDelivery::discardDictationRecording(const QString& audioURL,
@@ -599,7 +586,6 @@ void DictationDelivery::saveToHistory(const DictationResult& result, const QStri
     const bool rescued = result.rescued;
     const bool resultIsPartial = result.partial;
     const std::optional<QString>& audioURL = result.audioFile;
-    const auto s = links().session.lock();
     // 1.–2. Assistant answers, field dictations, partial results and empty texts leave no entry.
     const bool ownRun = current().outcome().wasAssistant || current().outcome().wasFieldDictation;
     if (ownRun || resultIsPartial || text.trimmed().isEmpty()) {
@@ -612,12 +598,9 @@ void DictationDelivery::saveToHistory(const DictationResult& result, const QStri
         return;
     }
 
-    // 3. Without a settings store a result that was not rescued is kept no longer than its
-    // recording would be: nothing says the user allowed more.
-    const std::optional<HistoryRetention> retention =
-        links().settings ? std::optional(links().settings->effectiveRetention(current().record().module))
-                         : std::nullopt;
-    const bool retain = retention && *retention != HistoryRetention::immediate;
+    // 3.
+    const bool retain =
+        settings().effectiveRetention(current().record().module) != HistoryRetention::immediate;
     bool recordingKept = false;
     // A dictation that ended well keeps nothing: its capture is not asked.
     if (!rescued && !retain && audioURL && (result.endedAbnormally || result.captureFailure))
@@ -629,8 +612,7 @@ void DictationDelivery::saveToHistory(const DictationResult& result, const QStri
     if (current().record().shadowActive && audioURL && !recordingKept)
         comparison = HistoryStore::ShadowCompareRequest{
             *audioURL, current().record().contextKey.value_or(QStringLiteral("default")),
-            links().settings ? links().settings->mainLanguage() : QString(),
-            current().record().rescueMultilingual, current().record().shadowTerms};
+            settings().mainLanguage(), current().record().rescueMultilingual, current().record().shadowTerms};
 
     // 6. Raw text and enhancement.
     const bool liveRaw = current().outputMode() == DictationOutputMode::direct && !rescued;
@@ -644,11 +626,9 @@ void DictationDelivery::saveToHistory(const DictationResult& result, const QStri
     raw = DictationMarkers::replace(raw);
 
     // 7.–10.
-    bool storeStarted = false;
     auto persistence = std::make_shared<PendingWork>();
-    const std::optional<QString> generation =
-        links().history ? std::optional(links().history->recovery().generation()) : std::nullopt;
-    if (links().history) {
+    const std::optional<QString> generation = history().recovery().generation();
+    {
         HistoryHandover handover;
         HistoryStore::DictationInput& in = handover.input;
         in.rawText = raw;
@@ -662,13 +642,12 @@ void DictationDelivery::saveToHistory(const DictationResult& result, const QStri
             in.rawAnchored = raw;
         in.moduleSlug = current().record().module;
         in.multilingualDetected = result.multilingualDetected;
-        if (current().record().translationActive && links().settings)
-            in.translationTarget = links().settings->translationTargetLanguage();
+        if (current().record().translationActive)
+            in.translationTarget = settings().translationTargetLanguage();
         if (!result.sourceDictationId.isEmpty())
             in.sourceDictationID = result.sourceDictationId;
         in.comparison = comparison;
-        if (s)
-            in.audioMetrics = microphoneFieldsJSON(s->lastLevelFields());
+        in.audioMetrics = microphoneFieldsJSON(session().lastLevelFields());
         // 5.
         if (current().record().fanoutCorrId) {
             in.fanoutCorrId = current().record().fanoutCorrId;
@@ -680,22 +659,18 @@ void DictationDelivery::saveToHistory(const DictationResult& result, const QStri
             in.dictationIdentifier = detail_DictationDelivery::uuidText(*result.dictationID);
         handover.rescued = rescued;
         handover.dictationID = result.dictationID;
-        // 9. Without settings only a rescued result is kept (see 3.).
-        handover.keep = retention ? *retention != HistoryRetention::immediate : rescued;
-        if (retention && rescued && *retention != HistoryRetention::immediate)
-            handover.keep = true; // the store checks the age against the retention interval
+        // 9. The store checks the age against the retention interval.
+        handover.keep = retain;
         auto stored = [persistence](bool ok) { persistence->finish(ok); };
         if (!seams().flow.storeHistoryRecord(handover, stored))
-            links().history->recordDictation(std::move(handover.input), std::move(stored));
-        storeStarted = true;
+            history().recordDictation(std::move(handover.input), std::move(stored));
     }
 
     // 11. Recording follow-up.
     if (rescued || retain) {
-        if (audioURL && storeStarted) {
-            const std::optional<QString> token = links().store && links().store->session()
-                                                     ? std::optional(links().store->session()->token)
-                                                     : std::nullopt;
+        if (audioURL) {
+            const std::optional<QString> token =
+                store().session() ? std::optional(store().session()->token) : std::nullopt;
             Q_EMIT rescuedTextSaved(
                 RescuedTextSaved{*audioURL, persistence, token, generation, retain, text});
         }
@@ -719,17 +694,17 @@ constexpr double kOfferSeconds = 12;
 
 bool DictationDelivery::offerModuleSetup() {
     using namespace detail_DictationDelivery;
-    if (!current().record().module || current().record().isExercise || !links().defaults)
+    if (!current().record().module || current().record().isExercise)
         return false;
     const QString slug = *current().record().module;
     const ContentModule* module = ContentModule::find(slug);
     if (!module)
         return false;
-    if (links().defaults->boolValue(kWelcomeShown + slug).value_or(false))
+    if (defaults().boolValue(kWelcomeShown + slug).value_or(false))
         return false;
-    if (links().defaults->boolValue(kOfferShown + slug).value_or(false))
+    if (defaults().boolValue(kOfferShown + slug).value_or(false))
         return true;
-    links().defaults->setBool(kOfferShown + slug, true);
+    defaults().setBool(kOfferShown + slug, true);
     QPointer<DictationDelivery> self(this);
     NotificationEvent e =
         NotificationEvent::make(NotificationRootCause::moduleSetupOffer, NotificationSeverity::info,
@@ -748,23 +723,21 @@ bool DictationDelivery::offerModuleSetup() {
 
 void DictationDelivery::showRetentionNotice(const DictationResult& result) {
     using namespace detail_DictationDelivery;
-    if (!current().record().module || !links().settings || !links().defaults ||
-        !links().settings->hasModuleRetentionLimit(*current().record().module))
+    if (!current().record().module || !settings().hasModuleRetentionLimit(*current().record().module))
         return;
     const QString slug = *current().record().module;
-    if (links().defaults->boolValue(kRetentionShown + slug).value_or(false))
+    if (defaults().boolValue(kRetentionShown + slug).value_or(false))
         return;
     if (result.noticeMessage)
         return; // the recorder is showing another line; a later dictation tries again
-    links().defaults->setBool(kRetentionShown + slug, true);
+    defaults().setBool(kRetentionShown + slug, true);
     const ContentModule* module = ContentModule::find(slug);
     if (!module)
         return;
-    if (const auto s = links().session.lock())
-        s->setNoticeMessage(QCoreApplication::translate("DictationPipeline",
-                                                        "%1 werden begrenzt aufbewahrt – einstellbar unter "
-                                                        "Einstellungen → %2.")
-                                .arg(module->copy.retentionConfirmTitleNoun, module->displayName));
+    session().setNoticeMessage(
+        QCoreApplication::translate("DictationPipeline", "%1 werden begrenzt aufbewahrt – einstellbar unter "
+                                                         "Einstellungen → %2.")
+            .arg(module->copy.retentionConfirmTitleNoun, module->displayName));
     seams().panels.showRecorder();
     scheduleRecorderHide();
 }

@@ -60,16 +60,6 @@ struct RescuedTextSaved {
     bool operator==(const RescuedTextSaved&) const = default;
 };
 
-// Puts a text into the field in front, after the user clicked into it (one of the app's own
-// floating panels holds the keyboard); the answer is none when it gave up before inserting.
-class ClickInsertion {
-public:
-    using Inserted = std::function<void(std::optional<TextInserter::Outcome>)>;
-    virtual ~ClickInsertion() = default;
-    virtual void insert(const QString& text, bool rich, std::optional<TargetApplication> app,
-                        Inserted done) = 0;
-};
-
 class DictationDelivery : public ControllerPart, public HeldCommands, public ResultDelivery {
     Q_OBJECT
 
@@ -89,6 +79,12 @@ public:
         std::optional<bool> anchorGuard() const {
             return anchored() ? std::optional(guards->anchorHolds()) : std::nullopt;
         }
+        // Its application is the frontmost one.
+        bool isFrontmost(Workspace& workspace) const;
+        // Its text may still be pasted: the application runs and is in front, the page (when it
+        // cannot tell: yes) and the anchor hold, and the application is still in front after
+        // the guards took their time.
+        bool isStillValid(Workspace& workspace) const;
     };
     // One delivered segment of a diagnostic trace.
     using DiagSegment = DiagTraceSegment;
@@ -117,12 +113,6 @@ public:
 
     DictationDelivery(const ControllerContext& context, DictationRuns& runs, LiveDictationDriver& live,
                       ReturnHoldWindow& returnHold, RecoveryOffers& recovery);
-
-    // The insertion after a click the application installs; none until then.
-    void setClickInsertion(std::shared_ptr<ClickInsertion> insertion) {
-        state_.clickInsertion = std::move(insertion);
-    }
-    ClickInsertion* clickInsertion() const { return state_.clickInsertion.get(); }
 
     // End-of-dictation telemetry.
     // Each writes the dictation's one end record, unless it was written before.
@@ -205,9 +195,12 @@ public:
     TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
                                         std::optional<TargetApplication> app, const PasteTargetCheck* check,
                                         std::function<void()> notFetched) override;
-    // Click-to-insert: nothing when it gave up before inserting.
-    void insertAfterClick(const QString& text, bool markup, std::optional<RunningApplication> stored,
-                          ClickInsertion::Inserted done);
+    // Click-to-insert: puts a text into the field in front after the user clicked into it (one of
+    // the app's own floating panels holds the keyboard), into `app` when it still runs; the answer
+    // is none when it gave up before inserting.
+    using ClickInserted = std::function<void(std::optional<TextInserter::Outcome>)>;
+    void clickInsert(const QString& text, bool rich, std::optional<TargetApplication> app,
+                     ClickInserted done);
     // The live-collection run's stop target drifted: checked once, in the background.
     void noteCollectionDrift();
 
@@ -279,7 +272,7 @@ private:
                              const std::optional<QUuid>& dictationID);
     bool liveDeliveryRunning() const;
     Task<> runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
-                               ClickInsertion::Inserted done);
+                               ClickInserted done);
     static void logDiag(DiagCategory category, const QString& event, const DiagFields& fields = {}) {
         ZVDiag::shared().log(category, event, fields);
     }
@@ -295,7 +288,6 @@ private:
         std::optional<RescueStartTarget> rescueStartTarget;
         // The recorder's hide after a dictation.
         std::optional<Cancellable> hideWork;
-        std::shared_ptr<ClickInsertion> clickInsertion;
         // The collection stop whose drift from its target was noted.
         std::optional<std::uint64_t> driftNotedStop;
     };

@@ -77,18 +77,16 @@ TextInserter::Outcome DictationDelivery::insertAtFocus(const QString& text, bool
                 {{QStringLiteral("reason"), QStringLiteral("input_window")}});
         return Outcome::recoveryRequiredClipboard;
     }
-    if (!links().inserter)
-        return Outcome::recoveryRequiredNoTarget;
     TextInserter::Request request;
     request.text = text;
     request.markup = markup;
-    const bool tester = links().settings && links().settings->testerUIActive();
-    request.restoreClipboard = tester ? links().settings->restoreClipboardAfterPaste() : true;
-    request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
+    const bool tester = settings().testerUIActive();
+    request.restoreClipboard = tester ? settings().restoreClipboardAfterPaste() : true;
+    request.restoreDelay = tester ? settings().clipboardRestoreDelay() : 0.5;
     request.boundApplication = app;
     QPointer<DictationDelivery> self(this);
     const int epoch = runs().insertCallbackEpoch();
-    PasteAttempt& paste = links().inserter->nextPaste();
+    PasteAttempt& paste = inserter().nextPaste();
     QObject::connect(&paste, &PasteAttempt::notFetched, &paste,
                      [self, epoch, text, markup, app,
                       notFetched = std::move(notFetched)](std::optional<TargetApplication> frontmostAtPaste) {
@@ -102,27 +100,26 @@ TextInserter::Outcome DictationDelivery::insertAtFocus(const QString& text, bool
                                                  std::nullopt,
                                                  detail_DictationDeliveryClickInsert::running(failedIn));
                      });
-    return links().inserter->insert(std::move(request), check);
+    return inserter().insert(std::move(request), check);
 }
 
-void DictationDelivery::insertAfterClick(const QString& text, bool markup,
-                                         std::optional<RunningApplication> stored,
-                                         ClickInsertion::Inserted done) {
-    tasks_.start(runInsertAfterClick(text, markup, std::move(stored), std::move(done)));
+void DictationDelivery::clickInsert(const QString& text, bool rich, std::optional<TargetApplication> app,
+                                    ClickInserted done) {
+    std::optional<RunningApplication> stored;
+    if (app)
+        stored = fields().workspace().runningApplication(app->pid);
+    tasks_.start(runInsertAfterClick(text, rich, std::move(stored), std::move(done)));
 }
 
 Task<> DictationDelivery::runInsertAfterClick(QString text, bool markup,
-                                              std::optional<RunningApplication> stored,
-                                              ClickInsertion::Inserted done) {
+                                              std::optional<RunningApplication> stored, ClickInserted done) {
     using namespace detail_DictationDeliveryClickInsert;
     const auto answer = [&done](std::optional<TextInserter::Outcome> outcome) {
         if (done)
             done(outcome);
     };
-    auto s = links().session.lock();
-    FieldTextAccessor* fa = fields();
-    if (!s || !fa || context().published().phase() != DictationSession::Phase::idle ||
-        liveDeliveryRunning()) {
+    FieldTextAccessor* fa = &fields();
+    if (context().published().phase() != DictationSession::Phase::idle || liveDeliveryRunning()) {
         answer(std::nullopt);
         co_return;
     }
@@ -159,9 +156,8 @@ Task<> DictationDelivery::runInsertAfterClick(QString text, bool markup,
         co_return;
     }
     const bool settled = co_await staysFrontmost(*fa, *target);
-    auto again = links().session.lock();
     if (!settled || runs().insertCallbackEpoch() != epoch ||
-        runs().clickInsertionGeneration() != generation || !again ||
+        runs().clickInsertionGeneration() != generation ||
         context().published().phase() != DictationSession::Phase::idle || liveDeliveryRunning()) {
         answer(std::nullopt);
         co_return;
@@ -191,13 +187,13 @@ Task<> DictationDelivery::runInsertAfterClick(QString text, bool markup,
 }
 
 void DictationDelivery::noteCollectionDrift() {
-    FieldTextAccessor* fa = fields();
-    if (state_.driftNotedStop == runs().collectionStopSerial() || !current().collectionStopTarget() || !fa)
+    FieldTextAccessor* fa = &fields();
+    if (state_.driftNotedStop == runs().collectionStopSerial() || !current().collectionStopTarget())
         return;
     state_.driftNotedStop = runs().collectionStopSerial();
     std::optional<QString> id;
-    if (auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
-        id = s->sourceDictationId();
+    if (!session().sourceDictationId().isEmpty())
+        id = session().sourceDictationId();
     tasks_.start(checkInsertionTargetWithTimeout(*fa, *current().collectionStopTarget(),
                                                  InsertionTarget::Path::collect, id));
 }

@@ -70,8 +70,7 @@ double DictationDelivery::uptimeSeconds() const {
 }
 
 void DictationDelivery::emptyOwnInsertStack() {
-    if (links().editExecutor)
-        links().editExecutor->clearInsertStack();
+    editExecutor().clearInsertStack();
     seams().editing.clearOwnInsertStack();
 }
 
@@ -171,9 +170,9 @@ void DictationDelivery::emitLiveDeliveryEnd(const DictationEnding& ending, const
 
 DictationDelivery::DiagnosticsContext
 DictationDelivery::diagnosticsContext(const std::optional<QString>& clientReference) const {
-    if (clientReference.value_or(QString()).isEmpty() || !links().store || !links().store->session())
+    if (clientReference.value_or(QString()).isEmpty() || !store().session())
         return {};
-    const QString& token = links().store->session()->token;
+    const QString& token = store().session()->token;
     if (token.isEmpty())
         return {};
     return {*clientReference, token};
@@ -183,16 +182,14 @@ void DictationDelivery::uploadDiagSegments(const QList<DiagSegment>& segments, c
                                            const QString& token) {
     if (clientReference.isEmpty() || segments.isEmpty())
         return;
-    APIClient* client = links().api ? links().api : APIClient::shared();
-    if (!client)
-        return;
     QPointer<DictationDelivery> self(this);
-    client->uploadDiagTrace(clientReference, segments, token, [self, token](APIResult<void> answer) {
-        if (answer || answer.error().kind != APIError::Kind::Unauthorized)
-            return;
-        if (self && self->links().store)
-            self->links().store->handleUnauthorized(token);
-    });
+    collaborators().api.uploadDiagTrace(clientReference, segments, token,
+                                        [self, token](APIResult<void> answer) {
+                                            if (answer || answer.error().kind != APIError::Kind::Unauthorized)
+                                                return;
+                                            if (self)
+                                                self->store().handleUnauthorized(token);
+                                        });
 }
 
 // ---- paste outcomes ----
@@ -202,8 +199,8 @@ void DictationDelivery::forgetPasteOutcome(std::uint64_t id) {
 }
 
 bool DictationDelivery::isRescueStartTargetUsable(const RescueStartTarget& target) {
-    FieldTextAccessor* fx = fields();
-    if (!fx || fx->workspace().isTerminated(target.app))
+    FieldTextAccessor* fx = &fields();
+    if (fx->workspace().isTerminated(target.app))
         return false;
     if (target.pageGuard() == false)
         return false;
@@ -220,19 +217,23 @@ bool DictationDelivery::prePasteGuard(const PasteHandlers& h) {
     }
     if (!h.startTarget)
         return true;
-    FieldTextAccessor* fx = c->fields();
-    if (!fx)
+    return h.startTarget->isStillValid(c->fields().workspace());
+}
+
+bool DictationDelivery::RescueStartTarget::isFrontmost(Workspace& workspace) const {
+    const auto front = workspace.frontmostApplication();
+    return front && front->pid == app.pid;
+}
+
+bool DictationDelivery::RescueStartTarget::isStillValid(Workspace& workspace) const {
+    if (workspace.isTerminated(app) || !isFrontmost(workspace))
         return false;
-    const RescueStartTarget& t = *h.startTarget;
-    const auto front = fx->workspace().frontmostApplication();
-    if (fx->workspace().isTerminated(t.app) || !front || front->pid != t.app.pid)
+    if (pageGuard() == false)
         return false;
-    if (t.pageGuard() == false)
+    if (anchorGuard() == false)
         return false;
-    if (t.anchorGuard() == false)
-        return false;
-    const auto again = fx->workspace().frontmostApplication();
-    return again && again->pid == t.app.pid;
+    // The guards take time: the user may have switched away meanwhile.
+    return isFrontmost(workspace);
 }
 
 void DictationDelivery::reportNotInserted(const QString& text, const std::optional<QString>& shownText,
@@ -255,12 +256,11 @@ void DictationDelivery::reportNotInserted(const QString& text, const std::option
     if (app)
         target = TargetApplication{app->pid};
     NotificationAction::Perform insert = [self, text, rich, target](std::function<void(bool)> done) {
-        if (!self || !self->state_.clickInsertion)
+        if (!self)
             return done(false);
-        self->state_.clickInsertion->insert(text, rich, target,
-                                            [done](std::optional<TextInserter::Outcome> outcome) {
-                                                done(outcome == TextInserter::Outcome::pasted);
-                                            });
+        self->clickInsert(text, rich, target, [done](std::optional<TextInserter::Outcome> outcome) {
+            done(outcome == TextInserter::Outcome::pasted);
+        });
     };
     NotificationEvent e = NotificationEvent::make(
         NotificationRootCause::insertUnconfirmed, NotificationSeverity::warning,
@@ -269,7 +269,8 @@ void DictationDelivery::reportNotInserted(const QString& text, const std::option
     e.dictationID = dictationID;
     e.dataAtRisk = true;
     e.payload = NotificationBodyText{shown.trimmed()};
-    e.actions = NotificationAction::insertAndCopy(shown, std::move(insert), links().pasteboard);
+    e.actions =
+        NotificationAction::insertAndCopy(shown, std::move(insert), collaborators().pasteboard.weak());
     e.historyTarget = NotificationHistoryTarget::selectiveList;
     seams().notices.post(e);
 }
@@ -293,8 +294,7 @@ void DictationDelivery::handlePasteNotConfirmed(const PasteHandlers& h,
         c->reportNotInserted(h.text, h.displayText, h.rich, std::nullopt, std::nullopt, h.dictationID, app);
         return;
     }
-    const auto s = c->links().session.lock();
-    if (s && c->context().published().phase() != DictationSession::Phase::idle &&
+    if (c->context().published().phase() != DictationSession::Phase::idle &&
         c->current().dictationID() != h.dictationID) {
         c->state_.deferredAssistantFallback = h.replacement;
         return;
@@ -341,14 +341,14 @@ void DictationDelivery::scheduleRecorderHide() {
         state_.hideWork->cancel();
         state_.hideWork.reset();
     }
-    const auto s = links().session.lock();
-    if (!s || (!s->errorMessage() && !s->noticeMessage())) {
+    DictationSession& s = session();
+    if ((!s.errorMessage() && !s.noticeMessage())) {
         seams().panels.hideRecorder();
         return;
     }
     QPointer<DictationDelivery> self(this);
     state_.hideWork = Scheduler::current().after(
-        MainQueue::instance(), s->noticeMessage() ? kNoticeLineHold : kErrorLineHold, [self] {
+        MainQueue::instance(), s.noticeMessage() ? kNoticeLineHold : kErrorLineHold, [self] {
             if (self)
                 self->seams().panels.hideRecorder();
         });
@@ -424,11 +424,11 @@ void DictationDelivery::finishIdle() {
         seams().assistant.setAnswerLiveDictation(A::idle);
     if (live_.coordinator() && !live_.coordinator()->hasFinished())
         live_.coordinator()->cancel(false);
-    const auto s = links().session.lock();
+    DictationSession& s = session();
     if ((deliversLive(current().outputMode()) ||
          current().outputMode() == DictationOutputMode::liveCollection || current().agentCapture() ||
          current().assistantStage() || current().cursorStage()) &&
-        s && (s->errorMessage() || s->noticeMessage()))
+        (s.errorMessage() || s.noticeMessage()))
         seams().panels.showRecorder();
     if (current().cursorStage())
         seams().assistant.endCursorSession(true);

@@ -132,8 +132,7 @@ bool DictationDelivery::deliverFinalText(const DictationResult& result,
     }
 
     // 3.
-    const bool appendSpace =
-        links().settings && (!links().settings->testerUIActive() || links().settings->spaceAfterInsert());
+    const bool appendSpace = (!settings().testerUIActive() || settings().spaceAfterInsert());
     const live::Summary summary = coordinator->finish(appendSpace);
 
     const auto closing = [&] {

@@ -10,12 +10,10 @@ namespace zv {
 
 DictationPipeline::State::RescueParts::RescueParts(const ControllerContext& context, DictationRuns& runs,
                                                    DictationPipeline& pipeline)
-    : rescue(context, runs, static_cast<RescuePipeline&>(pipeline), static_cast<NetworkReport&>(pipeline),
-             offers),
-      offers(context, runs, static_cast<NetworkReport&>(pipeline), rescue) {}
+    : rescue(context, runs, static_cast<RescuePipeline&>(pipeline), offers), offers(context, runs, rescue) {}
 
-DictationPipeline::DictationPipeline(const ControllerSeams& seams) : state_(seams) {
-    const NetworkReport& network = *this;
+DictationPipeline::DictationPipeline(const ControllerSeams& seams, const PipelineCollaborators& collaborators)
+    : state_(seams, collaborators, static_cast<const PipelineStatus&>(*this)) {
     state_.rescueParts = std::make_unique<State::RescueParts>(context_, runs_, *this);
     state_.deliveryStage = std::make_unique<DeliveryStage>(context_, runs_, recovery());
     DeliveryStage& stage = *state_.deliveryStage;
@@ -23,14 +21,13 @@ DictationPipeline::DictationPipeline(const ControllerSeams& seams) : state_(seam
     state_.sounds = std::make_unique<DictationSounds>(context_, runs_);
     state_.agentCapture = std::make_unique<AgentVoiceCapture>(context_, runs_, *state_.sounds);
     state_.admission = std::make_unique<AdmissionStage>(
-        context_, runs_, stage.anchoring(), network, stage.live(), stage.liveSetUp(), *state_.sounds,
+        context_, runs_, stage.anchoring(), stage.live(), stage.liveSetUp(), *state_.sounds,
         *state_.agentCapture, static_cast<AdmissionPipeline&>(*this));
     followAdmission();
     followWatches();
-    state_.captureProblems =
-        std::make_unique<CaptureProblems>(context_, runs_, static_cast<CaptureProblemPipeline&>(*this));
+    state_.captureProblems = std::make_unique<CaptureProblems>(context_, runs_);
     state_.results = std::make_unique<DictationResults>(context_, runs_,
-                                                        ResultPeers{*this, stage.live(), *state_.admission,
+                                                        ResultPeers{stage.live(), *state_.admission,
                                                                     *state_.captureProblems, stage.progress(),
                                                                     stage.delivery(), stage.delivery()},
                                                         stage.returnHold(), rescue(), recovery());

@@ -11,7 +11,7 @@
 //                        subscriptions -> the parts each belongs to (results: the session's
 //                        notice and result peers); its signals -> the controller
 //   AdmissionStage       triggers and chords, admission, start, stop, the enable switch and the
-//                        maximum duration -> AnchoredField, NetworkReport, LiveDictationDriver,
+//                        maximum duration -> AnchoredField, LiveDictationDriver,
 //                        LiveSetUpSteps, DictationSounds, AgentVoiceCapture, AdmissionPipeline;
 //                        its signals -> the controller
 //   TerminationCleanup   the machine put right before the process ends; its signals -> the controller
@@ -31,21 +31,23 @@
 //                        delivery stage, pipeline)
 //   RescueFlow           broken-off streams, gap recordings, cards -> RecoveryOffers, RescuePipeline;
 //                        its signals -> live driver, return-hold window, delivery, published state
-//   RecoveryOffers       crash-left and kept recordings, restore, automatic attempt -> RescueWork,
-//                        NetworkReport
+//   RecoveryOffers       crash-left and kept recordings, restore, automatic attempt -> RescueWork
 //   AgentVoiceCapture    agent mode's capture request -> DictationSounds
 //   DictationSounds      ready/end/refusal tones, other audio's return, warm-up -> audio seam
-//   CaptureProblems      no-text notices, restart when idle -> CaptureProblemPipeline
+//   CaptureProblems      no-text notices, restart when idle
 //   LifecycleWatches     permission, key-tap health and network watches; ReturnHoldWindow its window
 // Parts are built in the constructor with the context, the dictation runs and the siblings they
 // call, and torn down in reverse; no part holds the controller. A part asks another through a
 // narrow interface the answering part implements, declared in the answerer's header (or in the
-// asker's, where the answerer already includes it: RescueWork, HeldCommands, ResultDelivery), and
-// the pipeline through the interface the asking part declares (AdmissionPipeline, RescuePipeline,
-// ResultPipeline, ...), which the pipeline implements privately; what a part has to tell it
-// signals, and the pipeline connects it. The refusal tone and the network's last report
-// (NetworkReport) are the pipeline's.
-// The peers (ControllerSeams) are given to the constructor. Tests build a part alone.
+// asker's, where the answerer already includes it: RescueWork, HeldCommands, ResultDelivery). What
+// a part asks of the pipeline as a whole (configured, idle, work in flight, the module's clean-up,
+// the seconds recorded, the network's last report) it reads from the one status (PipelineStatus),
+// which the pipeline answers; the two things a part has the pipeline do go through the interface
+// the part declares (AdmissionPipeline, RescuePipeline), which the pipeline implements privately;
+// what a part has to tell it signals, and the pipeline connects it. The refusal tone is the
+// pipeline's.
+// The peers (ControllerSeams), the stores and the collaborators (PipelineCollaborators) are given
+// to the constructor; every one of them is there from then on. Tests build a part alone.
 
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
@@ -151,11 +153,9 @@ class TextModuleStarter;
 class UserDefaults;
 
 class DictationPipeline : public QObject,
+                          private PipelineStatus,
                           private AdmissionPipeline,
-                          private CaptureProblemPipeline,
-                          private RescuePipeline,
-                          private ResultPipeline,
-                          private NetworkReport {
+                          private RescuePipeline {
     Q_OBJECT
     // Published for views and menus; each notifies when it changes.
     Q_PROPERTY(zv::DictationSession::Phase phase READ phase NOTIFY phaseChanged)
@@ -170,16 +170,14 @@ class DictationPipeline : public QObject,
     Q_PROPERTY(int assistantResultTick READ assistantResultTick NOTIFY assistantResultTickChanged)
 
 public:
-    // The peers outlive the controller.
-    explicit DictationPipeline(const ControllerSeams& seams);
+    // The peers and the collaborators outlive the controller.
+    DictationPipeline(const ControllerSeams& seams, const PipelineCollaborators& collaborators);
     ~DictationPipeline() override;
     DictationPipeline(const DictationPipeline&) = delete;
     DictationPipeline& operator=(const DictationPipeline&) = delete;
 
-    // The stores and collaborators it reaches, as the application object (or a test) hands them in;
-    // the stores are held weakly.
-    void setLinks(ControllerLinks links) { context_.setLinks(std::move(links)); }
-    const ControllerLinks& links() const { return context_.links(); }
+    // The stores and collaborators it reaches, as the application object (or a test) built them.
+    const PipelineCollaborators& collaborators() const { return context_.collaborators(); }
     // The signed-in user's id; none while nobody is signed in.
     std::optional<QString> signedInUserID() const { return context_.signedInUserID(); }
     // The peers it was built with.
@@ -211,16 +209,12 @@ public:
     void setBrowserBridgeRunning(bool running);
     std::shared_ptr<BrowserBridgeEvents> browserBridgeEvents();
 
-    // Where a session's, a text module's and the assistant's results go.
-    void installResultCallbacks(DictationSession& session);
-    void installTextModuleCallbacks(TextModuleStarter& starter);
+    // Where the assistant's results go (the session's and the text modules' go through the
+    // results part, installed at construction).
     std::shared_ptr<AssistantDictation> makeAssistantDictation();
     std::shared_ptr<AnswerInserter> makeAnswerInserter();
     void connectAssistant(AssistantSessionController& assistant);
     AnswerInsertResult insertAnswer(const QString& text, std::function<void()> lateFailure);
-    // The insert after a click into the application `fields` names, for the notice about a text
-    // that missed its field and for a recovered text.
-    void installClickInsertion(FieldTextAccessor* fields);
     // The voice edit commands run through the delivery's held command; their refusal is a notice.
     void runEditCommandsThroughDelivery();
     // One of the program's floating panels took the keyboard: an open return hold drops the
@@ -268,7 +262,7 @@ public:
     bool rescueInProgress() const;
     // Counts the assistant's results (answers that reached a field or the answer panel).
     int assistantResultTick() const { return state_.lifecycle.assistantResultTick; }
-    // configure() ran: the controller is wired to its stores.
+    // configure() ran: the controller follows its collaborators.
     bool isConfigured() const { return state_.lifecycle.configured; }
 
 Q_SIGNALS:
@@ -282,20 +276,6 @@ Q_SIGNALS:
 public:
     // ---- Start and live set-up ----
     using AnchorReleaseReason = zv::AnchorReleaseReason;
-
-    // What the final delivery put into the field, segment by segment, for a diagnostics run.
-    struct DiagUpload {
-        struct Seg {
-            std::int64_t segIdx = 0;
-            QString inserted;
-            std::optional<QString> corrected; // left out of the JSON when absent
-            bool operator==(const Seg&) const = default;
-        };
-        QString clientReferenceID;
-        std::vector<Seg> segments;
-        bool operator==(const DiagUpload&) const = default;
-        QJsonObject toJson() const;
-    };
 
     // ---- Start of a dictation: anchor order, live delivery ----
     using AnchorOrder = zv::AnchorOrder;
@@ -346,7 +326,7 @@ public:
     }
 
 private:
-    FieldTextAccessor* fields() const { return context_.fields(); }
+    FieldTextAccessor& fields() const { return context_.fields(); }
 
 public:
     // ---- Rescue after a stream loss (RescueFlow) ----
@@ -382,10 +362,10 @@ public:
 public:
     // ---- Object, configuration and lifecycle ----
 public:
-    // Wires the controller to the stores and every collaborator's callbacks to its handlers.
-    // Once: a second call changes nothing. Ends by enabling when enable was asked for before.
-    void configure(std::shared_ptr<DictationSession> session, SettingsStore* settings, SessionStore* store,
-                   HistoryStore* history, AccountStore* account);
+    // Wires every collaborator's callbacks to the controller's handlers, at the moment of the
+    // start-up that the application object chooses. Once: a second call changes nothing. Ends by
+    // enabling when enable was asked for before.
+    void configure();
     // Enabled: the key tap is installed and triggers start dictations. Disabled: everything that
     // could still act on the user's fields is torn down. Both may be called in any order.
     void enable();
@@ -421,20 +401,12 @@ public:
     void applyFieldShortcuts();
     void applyAgentShortcut();
     void handleSignedInSessionChanged();
-    NotificationPosition noticePosition() const;
-    double noticeBottomInset() const;
-    std::optional<QString> feedbackToken() const;
 
     // Markers, feedback prompt and field snapshots.
     static std::optional<QString> stripZodiMarkers(const QString& text, bool beforeCaret, int limit) {
         return AdmissionStage::stripZodiMarkers(text, beforeCaret, limit);
     }
-    void pauseFeedbackPrompt();
     double recordedSeconds() const override;
-    static bool isRescueStartTargetFrontmost(const RescueStartTarget& target, FieldTextAccessor& fields);
-    static bool isRescueStartTargetStillValid(const RescueStartTarget& target, FieldTextAccessor& fields);
-    QStringList replacementsEndingWithPeriod() const;
-    static const std::set<EditCommandAction>& fieldEditActions();
     // The feedback prompt follows the end of every dictation.
     void noteDictationEndForFeedback(const TelemetryEvent& event);
 
@@ -496,19 +468,22 @@ public:
 
 private:
     // The store accessors the operations read.
-    std::shared_ptr<DictationSession> session() const { return context_.session(); }
-    SettingsStore* settings() const { return context_.settings(); }
-    SessionStore* store() const { return context_.store(); }
-    HistoryStore* history() const { return context_.history(); }
-    AccountStore* account() const { return context_.account(); }
+    DictationSession& session() const { return context_.session(); }
+    SettingsStore& settings() const { return context_.settings(); }
+    SessionStore& store() const { return context_.store(); }
+    HistoryStore& history() const { return context_.history(); }
+    AccountStore& account() const { return context_.account(); }
+    UserDefaults& defaults() const { return context_.defaults(); }
+    GlobalHotkeyMonitor& hotkey() const { return context_.hotkey(); }
+    TextInserter& inserter() const { return context_.inserter(); }
 
-public:
 private:
-    // What the admission asks of the controller.
+    // The status the stages read (isIdle, recordedSeconds, moduleForcesEnhancement and
+    // networkAvailable are public above).
     bool configured() const override { return isConfigured(); }
-    bool upgradeToAssistant() override { return upgradeRunningDictationToAssistant().has_value(); }
-    // What the capture problems ask of the controller.
     bool workInFlight() const override { return hasPendingHistoryOrDelivery() || hasUnfinishedWork(); }
+    // What the admission asks of the controller.
+    bool upgradeToAssistant() override { return upgradeRunningDictationToAssistant().has_value(); }
     // Connects the admission's signals to what follows them.
     void followAdmission();
     // Connects the termination's signals to the stages whose work ends.
@@ -564,7 +539,9 @@ private:
     };
     Published published_;
     struct State {
-        explicit State(const ControllerSeams& seams) : context(seams) {}
+        State(const ControllerSeams& seams, const PipelineCollaborators& collaborators,
+              const PipelineStatus& status)
+            : context(seams, collaborators, status) {}
         ControllerContext context;
         // The current run and the switches and counters across runs.
         DictationRuns runs;

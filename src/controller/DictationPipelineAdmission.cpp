@@ -7,7 +7,6 @@
 #include "foundation/MainQueue.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
-#include "foundation/StoredDate.h"
 #include "foundation/UserDefaults.h"
 #include "models/FeedbackPromptPolicy.h"
 
@@ -41,25 +40,21 @@ void DictationPipeline::setDemoRequiresSelection(bool required) {
 namespace zv {
 
 void DictationPipeline::offerFeedbackPrompt(WallTime now) {
-    if (!context_.signedIn() || !links().defaults ||
-        !links().defaults->boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false))
+    if (!context_.signedIn() ||
+        !defaults().boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false))
         return;
-    if (const auto paused = links().defaults->timeValue(QStringLiteral("feedbackPrompt.pausedUntil"));
-        paused && now < *paused)
+    if (FeedbackPromptPolicy::feedbackPromptPaused(defaults(), now))
         return;
     const QString day = FeedbackPromptPolicy::dayKey(now, QTimeZone::systemTimeZone());
-    if (links().defaults->stringValue(QStringLiteral("feedbackPrompt.lastShownDay")) == day)
+    if (defaults().stringValue(QStringLiteral("feedbackPrompt.lastShownDay")) == day)
         return;
-    links().defaults->setString(QStringLiteral("feedbackPrompt.lastShownDay"), day);
+    defaults().setString(QStringLiteral("feedbackPrompt.lastShownDay"), day);
     QPointer<DictationPipeline> self(this);
     NotificationEvent notice = NotificationEvent::feedbackPrompt(
         [self] { return self && self->openFeedbackFromPrompt(); },
         [self] {
-            if (!self || !self->links().defaults)
-                return;
-            const WallTime until = Scheduler::current().clock().wall() + std::chrono::seconds(604800);
-            self->links().defaults->set(QStringLiteral("feedbackPrompt.pausedUntil"),
-                                        dateTimeFromWallTime(until));
+            if (self)
+                FeedbackPromptPolicy::pauseFeedbackPrompt(self->defaults(), Scheduler::current().wallNow());
         });
     seams().notices.post(notice);
 }

@@ -13,26 +13,24 @@ namespace zv {
 std::optional<std::optional<qsizetype>> DictationPipeline::upgradeRunningDictationToAssistant() {
     if (current().outputMode() == DictationOutputMode::panelLive)
         return std::nullopt;
-    const auto s = links().session.lock();
+    DictationSession& s = session();
     std::optional<qsizetype> suffixStart;
     if (current().outputMode() == DictationOutputMode::direct) {
         if (!liveDriver().coordinator() || !liveDriver().coordinator()->beginAssistantCollecting())
             return std::nullopt;
-        if (s && s->epochModeActive()) {
-            suffixStart = s->committedText().size();
-            s->setEpochAssistantSuffixStart(suffixStart);
+        if (s.epochModeActive()) {
+            suffixStart = s.committedText().size();
+            s.setEpochAssistantSuffixStart(suffixStart);
         }
     }
     admission().noteAssistantUpgrade();
-    if (s)
-        s->markAssistantQuestion();
+    s.markAssistantQuestion();
     openAssistantStage();
     return suffixStart;
 }
 
 void DictationPipeline::openAssistantStage() {
-    const auto s = links().session.lock();
-    if (current().assistantStage() || current().cursorStage() || !s)
+    if (current().assistantStage() || current().cursorStage())
         return;
     seams().panels.hideRecorder();
     hideLivePill();
@@ -69,8 +67,6 @@ void DictationPipeline::showRecordingIndicator(bool assistant) {
 }
 
 bool DictationPipeline::openAssistantCursorStage(bool listening, bool panelAllowed) {
-    if (!links().session.lock())
-        return false;
     const bool hadRequest = seams().assistant.hasCursorRequest();
     if (!hadRequest)
         seams().assistant.captureCursorRequest(assistantFieldContextAllowed());
@@ -93,7 +89,7 @@ bool DictationPipeline::openAssistantCursorStage(bool listening, bool panelAllow
 }
 
 bool DictationPipeline::assistantFieldContextAllowed() const {
-    if (!links().settings || !links().settings->fieldContextEnabled())
+    if (!settings().fieldContextEnabled())
         return false;
     if (current().record().contextKey && ContentModule::lookup(*current().record().contextKey))
         return false;
@@ -109,8 +105,7 @@ void DictationPipeline::applyTranslationRestart() {
     const std::optional<std::int64_t> token = restart->token;
     if (restart->task)
         restart->task->cancel();
-    const auto s = links().session.lock();
-    const bool idle = !s || context_.published().phase() == DictationSession::Phase::idle;
+    const bool idle = context_.published().phase() == DictationSession::Phase::idle;
     const bool signedIn = context_.signedInUserID().has_value();
     const bool panel = anyOwnInputPanelVisible(seams());
     if (idle && signedIn && !panel) {
@@ -120,8 +115,7 @@ void DictationPipeline::applyTranslationRestart() {
                                        admission().resolveContextKey());
         return;
     }
-    if (const auto monitor = links().hotkey.lock())
-        monitor->noteExternalEnd(token);
+    hotkey().noteExternalEnd(token);
     admission().dropPendingTranslationChord();
 }
 

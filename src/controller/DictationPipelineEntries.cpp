@@ -72,14 +72,6 @@ std::shared_ptr<BrowserBridgeEvents> DictationPipeline::browserBridgeEvents() {
     return anchoring().browserBridgeEvents();
 }
 
-void DictationPipeline::installResultCallbacks(DictationSession& session) {
-    results().installResultCallbacks(session);
-}
-
-void DictationPipeline::installTextModuleCallbacks(TextModuleStarter& starter) {
-    results().installTextModuleCallbacks(starter);
-}
-
 std::shared_ptr<AssistantDictation> DictationPipeline::makeAssistantDictation() {
     return results().makeAssistantDictation();
 }
@@ -94,40 +86,6 @@ void DictationPipeline::connectAssistant(AssistantSessionController& assistant) 
 
 AnswerInsertResult DictationPipeline::insertAnswer(const QString& text, std::function<void()> lateFailure) {
     return results().insertAnswer(text, std::move(lateFailure));
-}
-
-namespace detail_DictationPipelineEntries {
-
-// The insertion after a click through the pipeline's delivery, the application looked up by its
-// process; it gives up once the delivery is gone.
-class DeliveryClickInsertion final : public ClickInsertion {
-public:
-    DeliveryClickInsertion(QPointer<DictationDelivery> delivery, FieldTextAccessor* fields)
-        : delivery_(std::move(delivery)), fields_(fields) {}
-
-    void insert(const QString& text, bool rich, std::optional<TargetApplication> app,
-                Inserted done) override {
-        if (!delivery_ || !fields_) {
-            if (done)
-                done(std::nullopt);
-            return;
-        }
-        std::optional<RunningApplication> stored;
-        if (app)
-            stored = fields_->workspace().runningApplication(app->pid);
-        delivery_->insertAfterClick(text, rich, std::move(stored), std::move(done));
-    }
-
-private:
-    QPointer<DictationDelivery> delivery_;
-    FieldTextAccessor* fields_;
-};
-
-} // namespace detail_DictationPipelineEntries
-
-void DictationPipeline::installClickInsertion(FieldTextAccessor* fieldAccess) {
-    delivery().setClickInsertion(std::make_shared<detail_DictationPipelineEntries::DeliveryClickInsertion>(
-        QPointer<DictationDelivery>(&delivery()), fieldAccess));
 }
 
 void DictationPipeline::runEditCommandsThroughDelivery() {

@@ -9,10 +9,6 @@
 #include "models/ContentModule.h"
 #include "text/Characters.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <cmath>
 
 namespace zv {
@@ -27,18 +23,6 @@ void DictationPipeline::applyTelemetryContext(const DictationConfig& config,
     context.setModule(module);
     if (TelemetryUploader* uploader = TelemetryUploader::shared())
         uploader->setDictationActive(true);
-}
-
-QJsonObject DictationPipeline::DiagUpload::toJson() const {
-    QJsonArray list;
-    for (const Seg& seg : segments) {
-        QJsonObject o{{QStringLiteral("seg_idx"), qint64(seg.segIdx)},
-                      {QStringLiteral("inserted"), seg.inserted}};
-        if (seg.corrected)
-            o.insert(QStringLiteral("corrected"), *seg.corrected);
-        list.append(o);
-    }
-    return {{QStringLiteral("client_reference_id"), clientReferenceID}, {QStringLiteral("segments"), list}};
 }
 
 bool DictationPipeline::moduleForcesEnhancement() const {

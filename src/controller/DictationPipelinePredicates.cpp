@@ -16,12 +16,9 @@ namespace zv {
 
 namespace detail_DictationPipelinePredicates {
 
-bool promiseUnfetched(const TextInserter* inserter) {
-    return inserter && inserter->pendingPromise() && !inserter->pendingPromise()->didFetch();
-}
-
-bool promiseUnfetchedAndLive(const TextInserter* inserter) {
-    return promiseUnfetched(inserter) && !inserter->pendingPromise()->timedOut();
+bool promiseUnfetchedAndLive(const TextInserter& inserter) {
+    return inserter.pendingPromise() && !inserter.pendingPromise()->didFetch() &&
+           !inserter.pendingPromise()->timedOut();
 }
 
 } // namespace detail_DictationPipelinePredicates
@@ -35,8 +32,7 @@ bool DictationPipeline::pasteGraceOpen() const {
 }
 
 bool DictationPipeline::isIdle() const {
-    const auto s = links().session.lock();
-    return runs_.enabled() && (!s || context_.published().phase() == DictationSession::Phase::idle) &&
+    return runs_.enabled() && context_.published().phase() == DictationSession::Phase::idle &&
            !deliveryInProgressNow() && !pasteGraceOpen() && !returnHold().isOpen() &&
            !translationRestartPending();
 }
@@ -46,7 +42,7 @@ bool DictationPipeline::deliveryInProgressNow() const {
 }
 
 bool DictationPipeline::hasPendingHistoryOrDelivery() const {
-    if (links().history && links().history->pendingWrites() > 0)
+    if (history().pendingWrites() > 0)
         return true;
     if (liveDriver().anyCoordinatorBusy())
         return true;
@@ -55,22 +51,20 @@ bool DictationPipeline::hasPendingHistoryOrDelivery() const {
 
 bool DictationPipeline::isInsertionPending() const {
     return hasPendingHistoryOrDelivery() ||
-           detail_DictationPipelinePredicates::promiseUnfetchedAndLive(links().inserter.get()) ||
-           pasteGraceOpen();
+           detail_DictationPipelinePredicates::promiseUnfetchedAndLive(inserter()) || pasteGraceOpen();
 }
 
 bool DictationPipeline::hasUnfinishedWork() const {
-    if (links().inserter &&
-        (links().inserter->restoreScheduled() || links().inserter->fetchTimeoutScheduled() ||
-         links().inserter->graceFlushScheduled()))
+    if (inserter().restoreScheduled() || inserter().fetchTimeoutScheduled() ||
+        inserter().graceFlushScheduled())
         return true;
     if (delivery().hasOpenPasteOutcomes())
         return true;
-    if (const auto starter = links().textModuleStarter.lock(); starter && starter->openGeneration())
+    if (collaborators().textModuleStarter.openGeneration())
         return true;
     if (returnHold().isOpen() || translationRestartPending())
         return true;
-    if (const auto s = links().session.lock(); s && s->pendingRecordingClosures() > 0)
+    if (session().pendingRecordingClosures() > 0)
         return true;
     return rescue().rescueRunning();
 }
@@ -80,8 +74,7 @@ bool DictationPipeline::isOwnInputPanelVisible() const {
 }
 
 bool DictationPipeline::isBusyForAutomaticUpdate() const {
-    const auto s = links().session.lock();
-    if (!s || context_.published().phase() != DictationSession::Phase::idle)
+    if (context_.published().phase() != DictationSession::Phase::idle)
         return true;
     if (current().agentCapture() || agentCapture().hasPending())
         return true;
@@ -92,12 +85,12 @@ bool DictationPipeline::isBusyForAutomaticUpdate() const {
         return true;
     if (recovery().hasOffers())
         return true;
-    if (links().inserter && (links().inserter->fetchTimeoutScheduled() ||
-                             links().inserter->graceFlushScheduled() || links().inserter->restoreScheduled()))
+    if (inserter().fetchTimeoutScheduled() || inserter().graceFlushScheduled() ||
+        inserter().restoreScheduled())
         return true;
     if (isOwnInputPanelVisible() || delivery().hasOpenPasteOutcomes())
         return true;
-    if (const auto starter = links().textModuleStarter.lock(); starter && starter->openGeneration())
+    if (collaborators().textModuleStarter.openGeneration())
         return true;
     // Only once the notices exist: asking earlier would create the reporter without its escalator.
     return seams().notices.hasUnconfirmedInsert();

@@ -14,8 +14,7 @@ DictationSession::Phase DictationPipeline::phase() const {
 
 bool DictationPipeline::canStartDictation() const {
     using P = DictationSession::Phase;
-    const auto s = session();
-    if (!state_.lifecycle.configured || !runs_.enabled() || !s)
+    if (!state_.lifecycle.configured || !runs_.enabled())
         return false;
     const P now = context_.published().phase();
     return now == P::idle || now == P::rescuing;
@@ -31,10 +30,9 @@ bool DictationPipeline::livePillVisible() const {
 }
 
 QString DictationPipeline::lastTranscript() const {
-    const HistoryStore* store = history();
-    if (!store || store->recent().empty())
+    if (history().recent().empty())
         return {};
-    const DictationRecord& record = store->recent().front()->record();
+    const DictationRecord& record = history().recent().front()->record();
     return record.preferRaw ? record.rawText : record.finalText;
 }
 

@@ -13,10 +13,10 @@ namespace zv {
 
 void DictationPipeline::handleStreamDetached() {
     admission().armMaxDurationDetached();
-    const auto s = links().session.lock();
-    const std::optional<QString> url = s ? s->lastAudioTempURL() : std::nullopt;
+    DictationSession& s = session();
+    const std::optional<QString> url = s.lastAudioTempURL();
     if (url)
-        rescue().writeDetachedRescueContext(*url, s->rescueSalvageText());
+        rescue().writeDetachedRescueContext(*url, s.rescueSalvageText());
 }
 
 void DictationPipeline::noteRescueStartTarget() {
@@ -43,8 +43,7 @@ void DictationPipeline::transcribeKept(KeptTranscription job, RestoreServiceSeam
 
 void DictationPipeline::handleNetworkAvailability(bool online) {
     state_.networkAvailable = online;
-    if (links().history)
-        links().history->recovery().setOnline(online);
+    history().recovery().setOnline(online);
     if (online) {
         seams().notices.resolveOffline();
         recovery().requestUsageProof();
@@ -80,13 +79,10 @@ void DictationPipeline::reportTextLeftUnprocessed() {
 // ---- Recovered text ----
 
 void DictationPipeline::pasteRecoveredText(const QString& text, RescuePipeline::Pasted done) {
-    ClickInsertion* insertion = delivery().clickInsertion();
-    if (!insertion)
-        return done(false);
-    insertion->insert(text, false, std::nullopt,
-                      [done = std::move(done)](std::optional<TextInserter::Outcome> outcome) {
-                          done(outcome == TextInserter::Outcome::pasted);
-                      });
+    delivery().clickInsert(text, false, std::nullopt,
+                           [done = std::move(done)](std::optional<TextInserter::Outcome> outcome) {
+                               done(outcome == TextInserter::Outcome::pasted);
+                           });
 }
 
 } // namespace zv

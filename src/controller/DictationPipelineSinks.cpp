@@ -1,5 +1,5 @@
 // What follows the session's phase, and the small handlers the settings, the session store and
-// the presenters end in: shortcuts for the key monitor, the sign-in rule, the notices' position.
+// the telemetry log end in: shortcuts for the key monitor, the sign-in rule, the feedback prompt.
 
 #include "controller/DictationPipeline.h"
 
@@ -14,19 +14,11 @@
 
 namespace zv {
 
-namespace detail_DictationPipelineSinks {
-
-// Room the notices keep free above the live pill.
-constexpr double kLivePillInset = 122.0;
-
-} // namespace detail_DictationPipelineSinks
-
 // ---- phase sink ----
 
 void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
     using P = DictationSession::Phase;
-    if (links().history)
-        links().history->recovery().setDictationIdle(phase == P::idle);
+    history().recovery().setDictationIdle(phase == P::idle);
     if (phase == P::connecting || phase == P::recording) {
         anchoring().endFieldNavigation(true);
         anchoring().endAnchorWork();
@@ -50,15 +42,12 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
     if (phase == P::idle || phase == P::cancelling) {
         if (!translationRestartPending()) {
             admission().clearTranslationRestart();
-            if (auto monitor = links().hotkey.lock())
-                monitor->noteExternalEnd(current().hotkeyToken());
+            hotkey().noteExternalEnd(current().hotkeyToken());
         } else if (phase == P::idle) {
             scheduleTranslationRestart();
         }
     }
     if (phase == P::idle) {
-        if (links().history)
-            links().history->recovery().setDictationIdle(true);
         recovery().scheduleAutoRecovery();
         admission().invalidateMaxDuration();
         admission().forgetMaxDurationDeadline();
@@ -73,7 +62,7 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
     if (phase != P::connecting && !sounds().otherAudioResumePending() && seams().audio.otherAudioMuted()) {
         // Other audio stays quiet while the stream's tail is still being finished; a later
         // phase change resumes it.
-        if (const auto s = links().session.lock(); phase == P::finalizing && s && s->hasRunningTail())
+        if (phase == P::finalizing && session().hasRunningTail())
             return delivery().showIndicator(phase);
         sounds().scheduleOtherAudioResume();
     }
@@ -90,68 +79,44 @@ void DictationPipeline::handlePhaseChange(DictationSession::Phase phase) {
 // ---- shortcuts ----
 
 void DictationPipeline::applyDictationShortcuts() {
-    const auto monitor = links().hotkey.lock();
-    if (!monitor || !links().settings)
-        return;
+    GlobalHotkeyMonitor& monitor = hotkey();
     // The second shortcut and the trigger mode are tester settings: outside the tester page the
     // built-in behaviour applies, whatever they hold.
-    const bool tester = links().settings->testerUIActive();
-    monitor->setShortcuts(links().settings->primaryShortcut(),
-                          tester ? links().settings->secondaryShortcut() : std::nullopt,
-                          tester ? links().settings->triggerMode() : TriggerMode::hybrid);
+    const bool tester = settings().testerUIActive();
+    monitor.setShortcuts(settings().primaryShortcut(), tester ? settings().secondaryShortcut() : std::nullopt,
+                         tester ? settings().triggerMode() : TriggerMode::hybrid);
 }
 
 void DictationPipeline::applyFieldShortcuts() {
-    const auto monitor = links().hotkey.lock();
-    if (!monitor || !links().settings)
-        return;
+    GlobalHotkeyMonitor& monitor = hotkey();
     using K = GlobalHotkeyMonitor::FieldKey;
-    const std::pair<K, DictationShortcut> table[] = {
-        {K::anchor, links().settings->anchorShortcut()},
-        {K::next, links().settings->nextFieldShortcut()},
-        {K::previous, links().settings->previousFieldShortcut()}};
+    const std::pair<K, DictationShortcut> table[] = {{K::anchor, settings().anchorShortcut()},
+                                                     {K::next, settings().nextFieldShortcut()},
+                                                     {K::previous, settings().previousFieldShortcut()}};
     // An unset recorder (no key and not Fn) must never match.
     for (const auto& [key, shortcut] : table)
-        monitor->setFieldShortcut(key, shortcut.keyCode || shortcut.isFnKey ? std::optional(shortcut)
-                                                                            : std::nullopt);
+        monitor.setFieldShortcut(key, shortcut.keyCode || shortcut.isFnKey ? std::optional(shortcut)
+                                                                           : std::nullopt);
     anchoring().setBrowserBridgeEnabled(true);
 }
 
 void DictationPipeline::applyAgentShortcut() {
-    const auto monitor = links().hotkey.lock();
-    if (!monitor || !links().settings)
-        return;
-    monitor->setAgentShortcut(seams().agentMode.active() ? std::optional(links().settings->agentShortcut())
-                                                         : std::nullopt);
+    GlobalHotkeyMonitor& monitor = hotkey();
+    monitor.setAgentShortcut(seams().agentMode.active() ? std::optional(settings().agentShortcut())
+                                                        : std::nullopt);
 }
 
 // ---- sign-in and onboarding ----
 
 void DictationPipeline::handleSignedInSessionChanged() {
-    if (!links().store || !links().store->session()) {
+    if (!store().session()) {
         admission().forgetOnboardingDemoUnlock();
         anchoring().releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
     }
     applyEnableRule();
 }
 
-// ---- presenters ----
-
-NotificationPosition DictationPipeline::noticePosition() const {
-    return links().settings ? links().settings->notificationPosition() : NotificationPosition::topRight;
-}
-
-double DictationPipeline::noticeBottomInset() const {
-    const double pill =
-        seams().panels.livePillVisible() ? detail_DictationPipelineSinks::kLivePillInset : 0.0;
-    return std::max(pill, seams().panels.cursorPanelReservedHeight());
-}
-
-std::optional<QString> DictationPipeline::feedbackToken() const {
-    if (!links().store || !links().store->session())
-        return std::nullopt;
-    return links().store->session()->token;
-}
+// ---- feedback prompt ----
 
 void DictationPipeline::noteDictationEndForFeedback(const TelemetryEvent& event) {
     const auto signal = feedbackPromptSignal(event);

@@ -39,6 +39,8 @@ DictationResults::DictationResults(const ControllerContext& context, DictationRu
       recovery_(recovery), writes_(runs) {
     connect(&context.published(), &PublishedDictation::processingCancelled, this,
             &DictationResults::cancelProcessing);
+    installResultCallbacks();
+    installTextModuleCallbacks();
 }
 
 void DictationResults::runEditCommand(const EditCommandRequest& request, std::function<void(int)> done) {
@@ -120,8 +122,8 @@ void DictationResults::processOutcome(const DictationProcessOutcome& processed,
         result.text = answer->text;
         handleSessionAnswer(result);
     } else {
-        if (result.audioFile && links().history)
-            links().history->audioStore().discardCapture(*result.audioFile);
+        if (result.audioFile)
+            history().audioStore().discardCapture(*result.audioFile);
         if (const auto* failed = std::get_if<ProcessOutcome::AssistantFailed>(&processed))
             result.ending.write(Outcome::failed, Reason::assistantFail, Kind::assistant, std::nullopt,
                                 failed->serverCode);
@@ -200,8 +202,8 @@ void DictationResults::carryOut(const DeliveryPlan& plan, const DictationResult&
     const std::optional<QString>& tempURL = result.audioFile;
     const DictationEnding& ending = result.ending;
     const auto discard = [this, &tempURL] {
-        if (tempURL && links().history)
-            links().history->audioStore().discardCapture(*tempURL);
+        if (tempURL)
+            history().audioStore().discardCapture(*tempURL);
     };
 
     if (const auto* drop = std::get_if<DeliveryStep::Drop>(&plan.step)) {
@@ -259,8 +261,8 @@ void DictationResults::carryOut(const DeliveryPlan& plan, const DictationResult&
 }
 
 void DictationResults::handleSessionAnswer(const DictationResult& result) {
-    if (result.audioFile && links().history)
-        links().history->audioStore().discardCapture(*result.audioFile);
+    if (result.audioFile)
+        history().audioStore().discardCapture(*result.audioFile);
     seams().assistant.presentDictatedAnswer(result.text);
     Q_EMIT assistantAnswered();
     result.ending.write(TelemetryEvent::DictationOutcome::success, std::nullopt,
@@ -269,37 +271,34 @@ void DictationResults::handleSessionAnswer(const DictationResult& result) {
 
 void DictationResults::reportAssistantError(const APIError& error, const QString& message,
                                             const std::optional<QString>& token) {
-    const auto s = links().session.lock();
+    DictationSession& s = session();
     if (!error.isUnauthorized()) {
-        if (s)
-            s->setErrorMessage(message);
+        s.setErrorMessage(message);
         return;
     }
-    if (s) {
-        s->setErrorMessage(
-            QCoreApplication::translate("DictationPipeline", "Sitzung abgelaufen. Bitte erneut anmelden."));
-        // While the text is processed its end is the processing's to write; once the run's
-        // dictation handed on its result, the end record it came with; while it still records,
-        // its capture's.
-        if (state_.processing)
-            processedEnding(state_.processing->result)
-                .write(TelemetryEvent::DictationOutcome::failed, TelemetryEvent::TerminalReason::session401,
-                       TelemetryEvent::DictationKind::assistant, std::nullopt, 401);
-        else if (state_.finished && state_.finished->dictationID == current().dictationID())
-            state_.finished->ending.write(TelemetryEvent::DictationOutcome::failed,
-                                          TelemetryEvent::TerminalReason::session401,
-                                          TelemetryEvent::DictationKind::assistant, std::nullopt, 401);
-        else
-            s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::failed,
-                                     TelemetryEvent::TerminalReason::session401,
-                                     TelemetryEvent::DictationKind::assistant, std::nullopt, 401);
-    }
+    s.setErrorMessage(
+        QCoreApplication::translate("DictationPipeline", "Sitzung abgelaufen. Bitte erneut anmelden."));
+    // While the text is processed its end is the processing's to write; once the run's
+    // dictation handed on its result, the end record it came with; while it still records,
+    // its capture's.
+    if (state_.processing)
+        processedEnding(state_.processing->result)
+            .write(TelemetryEvent::DictationOutcome::failed, TelemetryEvent::TerminalReason::session401,
+                   TelemetryEvent::DictationKind::assistant, std::nullopt, 401);
+    else if (state_.finished && state_.finished->dictationID == current().dictationID())
+        state_.finished->ending.write(TelemetryEvent::DictationOutcome::failed,
+                                      TelemetryEvent::TerminalReason::session401,
+                                      TelemetryEvent::DictationKind::assistant, std::nullopt, 401);
+    else
+        s.emitTerminalTelemetry(TelemetryEvent::DictationOutcome::failed,
+                                TelemetryEvent::TerminalReason::session401,
+                                TelemetryEvent::DictationKind::assistant, std::nullopt, 401);
     if (!token)
         return;
     QPointer<DictationResults> self(this);
     MainQueue::instance().post([self, token = *token] {
-        if (self && self->links().store)
-            self->links().store->handleUnauthorized(token);
+        if (self)
+            self->store().handleUnauthorized(token);
     });
 }
 

@@ -70,17 +70,8 @@ public:
                                                 std::function<void()> notFetched) = 0;
 };
 
-// What the results ask of the pipeline.
-class ResultPipeline {
-public:
-    virtual ~ResultPipeline() = default;
-    // The dictation's text module insists on the clean-up.
-    virtual bool moduleForcesEnhancement() const = 0;
-};
-
 // Whom the results ask; each outlives them.
 struct ResultPeers {
-    ResultPipeline& pipeline;
     // The live side: voice commands in the final text, text modules it took, an assistant question.
     LiveCommandAnswers& live;
     // The retry of a notice, and the kind of the running dictation.
@@ -123,9 +114,7 @@ public:
     void handleCursorPlaceLost();
     void endPanelDictation(bool reset);
 
-    // The session's result and notice peers (each holds this part weakly), and the closures
-    // handed to the assistant and the text-module starter.
-    void installResultCallbacks(DictationSession& target);
+    // The closures handed to the assistant.
     std::shared_ptr<AssistantDictation> makeAssistantDictation();
     // The answer panel's inserts (held weakly) go through insertAnswer.
     std::shared_ptr<AnswerInserter> makeAnswerInserter();
@@ -135,7 +124,6 @@ public:
     // The answer panel's insert button: nothing for an empty text, busy while a dictation runs,
     // else pasted into the focused field; `lateFailure` when the paste is not taken up.
     AnswerInsertResult insertAnswer(const QString& text, std::function<void()> lateFailure);
-    void installTextModuleCallbacks(TextModuleStarter& starter);
     // What the starter asks and has done (holds this part weakly).
     std::shared_ptr<TextModuleDelivery> makeTextModuleDelivery();
     // A dictation or the delivery of its text is under way: a text module waits.
@@ -183,6 +171,10 @@ Q_SIGNALS:
                          const std::optional<zv::RunningApplication>& app);
 
 private:
+    // The session's result and notice peers and the text-module starter's delivery (each holds
+    // this part weakly), installed as the part is built.
+    void installResultCallbacks();
+    void installTextModuleCallbacks();
     // The session's peers this part installs.
     class SessionResultsPeer;
     class SessionNoticesPeer;

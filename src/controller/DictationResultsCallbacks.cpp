@@ -94,7 +94,8 @@ private:
     QPointer<DictationResults> self_;
 };
 
-void DictationResults::installResultCallbacks(DictationSession& target) {
+void DictationResults::installResultCallbacks() {
+    DictationSession& target = session();
     target.setResults(std::make_shared<SessionResultsPeer>(this));
     target.setNotices(std::make_shared<SessionNoticesPeer>(this));
     QObject::connect(&target, &DictationSession::finished, this, &DictationResults::handleSessionFinished,
@@ -117,9 +118,9 @@ public:
             self_->reportAssistantError(error, message, token);
     }
     std::optional<QString> token() const override {
-        if (!self_ || !self_->links().store || !self_->links().store->session())
+        if (!self_ || !self_->store().session())
             return std::nullopt;
-        return self_->links().store->session()->token;
+        return self_->store().session()->token;
     }
     bool postsNotices() const override { return true; }
     void notify(const NotificationEvent& e) override {
@@ -131,9 +132,7 @@ public:
             return std::nullopt;
         return self_->current().dictationID();
     }
-    bool fieldContextAllowed() const override {
-        return self_ && self_->links().settings && self_->links().settings->fieldContextEnabled();
-    }
+    bool fieldContextAllowed() const override { return self_ && self_->settings().fieldContextEnabled(); }
 
 private:
     QPointer<DictationResults> self_;
@@ -169,8 +168,7 @@ void DictationResults::connectAssistant(AssistantSessionController& assistant) {
 }
 
 void DictationResults::handleCursorPlaceLost() {
-    const auto s = links().session.lock();
-    if (!current().cursorStage() || !s)
+    if (!current().cursorStage())
         return;
     ZVDiag::shared().count(TelemetryCounter::assistantCursorPlaceLost);
     const bool listening = context().published().phase() == DictationSession::Phase::connecting ||
@@ -182,8 +180,7 @@ void DictationResults::handleCursorPlaceLost() {
 }
 
 void DictationResults::endPanelDictation(bool reset) {
-    const auto s = links().session.lock();
-    if (!s || context().published().phase() == DictationSession::Phase::rescuing)
+    if (context().published().phase() == DictationSession::Phase::rescuing)
         return;
     const bool panelLive = !reset && current().outputMode() == DictationOutputMode::panelLive;
     if (!panelLive && !current().assistantStage())
@@ -220,7 +217,8 @@ std::shared_ptr<TextModuleDelivery> DictationResults::makeTextModuleDelivery() {
     return std::make_shared<TextModulePeer>(this);
 }
 
-void DictationResults::installTextModuleCallbacks(TextModuleStarter& starter) {
+void DictationResults::installTextModuleCallbacks() {
+    TextModuleStarter& starter = collaborators().textModuleStarter;
     starter.setDelivery(makeTextModuleDelivery());
     connect(&starter, &TextModuleStarter::finished, this, &DictationResults::noteTextModuleFinished,
             Qt::UniqueConnection);
@@ -231,8 +229,8 @@ bool DictationResults::isTextModuleDeliveryPending() {
         return true;
     if (peers_.progress.deliveryInProgress())
         return true;
-    if (links().inserter && links().inserter->hasPendingGraceFlush())
-        if (const auto& promise = links().inserter->pendingPromise(); promise && !promise->didFetch())
+    if (inserter().hasPendingGraceFlush())
+        if (const auto& promise = inserter().pendingPromise(); promise && !promise->didFetch())
             return true;
     return false;
 }
@@ -240,25 +238,23 @@ bool DictationResults::isTextModuleDeliveryPending() {
 TextInserter::Outcome DictationResults::insertForTextModule(const QString& text, const TargetApplication& app,
                                                             std::function<bool()> stillValid,
                                                             std::function<void()> lost) {
-    if (!links().inserter)
-        return TextInserter::Outcome::skipped;
     const int epoch = runs().insertCallbackEpoch();
     // The clipboard settings are tester switches; without the tester interface the clipboard
     // always comes back after half a second.
-    const bool tester = links().settings && links().settings->testerUIActive();
+    const bool tester = settings().testerUIActive();
     TextInserter::Request request;
     request.text = text;
-    request.restoreClipboard = tester ? links().settings->restoreClipboardAfterPaste() : true;
-    request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
+    request.restoreClipboard = tester ? settings().restoreClipboardAfterPaste() : true;
+    request.restoreDelay = tester ? settings().clipboardRestoreDelay() : 0.5;
     request.boundApplication = app;
     QPointer<DictationResults> self(this);
-    PasteAttempt& paste = links().inserter->nextPaste();
+    PasteAttempt& paste = inserter().nextPaste();
     QObject::connect(&paste, &PasteAttempt::notFetched, &paste, [self, epoch, lost] {
         if (self && self->runs().insertCallbackEpoch() == epoch && lost)
             lost();
     });
     const detail_DictationResultsCallbacks::FunctionTargetCheck check(stillValid);
-    return links().inserter->insert(std::move(request), &check);
+    return inserter().insert(std::move(request), &check);
 }
 
 AnswerInsertResult DictationResults::insertAnswer(const QString& text, std::function<void()> lateFailure) {
@@ -275,9 +271,9 @@ AnswerInsertResult DictationResults::insertAnswer(const QString& text, std::func
 void DictationResults::presentTextModuleCard(const QString& text, const QString& title,
                                              const std::optional<QString>& detail,
                                              const std::optional<QUuid>& dictationID) {
-    FieldTextAccessor* fx = fields();
-    std::optional<RunningApplication> front = fx ? fx->workspace().frontmostApplication() : std::nullopt;
-    if (front && fx && front->pid == fx->workspace().ownPid())
+    Workspace& workspace = fields().workspace();
+    std::optional<RunningApplication> front = workspace.frontmostApplication();
+    if (front && front->pid == workspace.ownPid())
         front.reset();
     // The card offers the module's text as plain text; the notice closes the return hold.
     Q_EMIT textNotInserted(DictationMarkers::replace(text), title, detail, dictationID, front);

@@ -94,8 +94,6 @@ void DictationResults::plainProcessingRecord(const QString& text) {
 
 bool DictationResults::decideProcessing(const DictationResult& result) {
     using Mode = DictationOutputMode;
-    if (!links().settings)
-        return false;
     const QString& text = result.text;
     outcome().demoTriggerMissing = false;
     outcome().appliedEnhancement = EnhancementLevel::none;
@@ -196,7 +194,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
             outcome().rawResult = text;
             processPlain = true;
         } else if (!runs().fnDemoUnlocked() && current().outputMode() != Mode::liveCollection &&
-                   links().settings->voiceEditCommands()) {
+                   settings().voiceEditCommands()) {
             const bool overrideOff =
                 current().record().editOverride &&
                 current().record().editOverride->editCommands() == EditCommandsOverride::off;
@@ -224,9 +222,9 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
                 ? QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix}
                 : QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix,
                                                   TriggerMatcher::Position::suffix};
-        const bool triggered = TriggerMatcher::match(text, links().settings->quickTriggers(),
-                                                     links().settings->dialogTriggers(), positions)
-                                   .has_value();
+        const bool triggered =
+            TriggerMatcher::match(text, settings().quickTriggers(), settings().dialogTriggers(), positions)
+                .has_value();
         if (runs().demoRequiresSelection() && !assistantFlag && !triggered) {
             outcome().demoTriggerMissing = true;
             plainProcessingRecord(text);
@@ -239,8 +237,8 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
             return true;
     }
 
-    if (links().settings->testerUIActive() && links().settings->enhancementLevel() == EnhancementLevel::none)
-        return peers_.pipeline.moduleForcesEnhancement();
+    if (settings().testerUIActive() && settings().enhancementLevel() == EnhancementLevel::none)
+        return status().moduleForcesEnhancement();
     return true;
 }
 
@@ -267,11 +265,11 @@ void DictationResults::processBody(DictationResult result, std::shared_ptr<const
     if (isCancelled(cancelled))
         return done(raw);
     outcome().richMarkupText.reset();
-    if (!links().store || !links().store->session())
+    if (!store().session())
         return done(raw);
-    const QString token = links().store->session()->token;
-    const QStringList quick = links().settings ? links().settings->quickTriggers() : QStringList();
-    const QStringList dialog = links().settings ? links().settings->dialogTriggers() : QStringList();
+    const QString token = store().session()->token;
+    const QStringList quick = settings().quickTriggers();
+    const QStringList dialog = settings().dialogTriggers();
     const std::optional<QString> moduleSlug =
         current().record().contextKey && ContentModule::lookup(*current().record().contextKey)
             ? current().record().contextKey
@@ -321,10 +319,8 @@ void DictationResults::runCleanup(DictationResult result, QString token,
     using namespace detail_DictationResultsProcessing;
     const QString text = result.text;
     const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
-    const EnhancementLevel level =
-        links().settings ? links().settings->effectiveEnhancementLevel() : EnhancementLevel::none;
-    const bool compareWithoutTester =
-        level == EnhancementLevel::compareB && !(links().settings && links().settings->testerUIActive());
+    const EnhancementLevel level = settings().effectiveEnhancementLevel();
+    const bool compareWithoutTester = level == EnhancementLevel::compareB && !settings().testerUIActive();
     const bool translation = current().record().translationActive;
 
     const Framed framed = splitLineBreaks(text);
@@ -334,11 +330,9 @@ void DictationResults::runCleanup(DictationResult result, QString token,
         return done(raw);
     }
 
-    StyleFlags style;
-    if (links().settings)
-        style = links().settings->styleFlags(current().record().cleanupContextKey
-                                                 ? current().record().cleanupContextKey
-                                                 : current().record().contextKey);
+    StyleFlags style =
+        settings().styleFlags(current().record().cleanupContextKey ? current().record().cleanupContextKey
+                                                                   : current().record().contextKey);
     if (style.dropFinalPeriod &&
         endsWithPeriodReplacement(framed.core, current().record().rescueReplacements))
         style.dropFinalPeriod = false;
@@ -361,12 +355,11 @@ void DictationResults::runCleanup(DictationResult result, QString token,
     request.promptID = mode;
     if (current().record().cleanupWireContext)
         request.context = current().record().cleanupWireContext;
-    else if (links().settings && links().settings->cleanupCategory(current().record().contextKey))
-        request.context = links().settings->cleanupCategory(current().record().contextKey);
+    else if (settings().cleanupCategory(current().record().contextKey))
+        request.context = settings().cleanupCategory(current().record().contextKey);
     else
         request.context = current().record().contextKey;
-    if (links().settings)
-        request.mainLanguage = links().settings->mainLanguage();
+    request.mainLanguage = settings().mainLanguage();
     if (result.diagClientRef)
         request.clientReferenceId = result.diagClientRef;
     request.multilingualDetected = result.multilingualDetected;
@@ -378,46 +371,39 @@ void DictationResults::runCleanup(DictationResult result, QString token,
     request.dropFinalPeriod = style.dropFinalPeriod;
     request.fewerCommas = style.fewerCommas;
 
-    APIClient* client = links().api ? links().api : APIClient::shared();
-    if (!client) {
-        outcome().appliedEnhancement = EnhancementLevel::none;
-        return done(raw);
-    }
     QPointer<DictationResults> self(this);
-    std::weak_ptr<DictationSession> weakSession = links().session;
     const bool posthoc = result.diagClientRef.has_value();
-    client->cleanupTranscript(request, [self, weakSession, cancelled, framed, text, level, translation,
-                                        compareWithoutTester, posthoc, lowercase = style.lowercase,
-                                        done = std::move(done)](APIResult<QString> answer) {
-        const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
-        if (isCancelled(cancelled) || !self)
-            return done(raw);
-        DictationResults& c = *self;
-        const auto s = weakSession.lock();
-        if (auto& p = c.state_.processing; p && p->cleanupStartedAt && !p->cleanupFinishedAt)
-            p->cleanupFinishedAt = Scheduler::current().wallNow();
-        if (!answer) {
-            // The service's text is outside input: only a cleaned excerpt reaches the log.
-            qCInfo(lcProcessing).noquote()
-                << QStringLiteral("LLM-Cleanup fehlgeschlagen: %1 → Rohtext")
-                       .arg(FieldAnchoring::cleanLogText(answer.error().errorDescription()));
-            Q_EMIT c.processingFailed(answer.error(), text);
-            c.outcome().appliedEnhancement = EnhancementLevel::none;
-            return done(raw);
-        }
-        QString cleaned = *answer;
-        if (lowercase || (c.settings() && c.settings()->testerUIActive() && c.settings()->lowercaseOutput()))
-            cleaned = cleaned.toLower();
-        const QString result = framed.lead + cleaned + framed.trail;
-        c.outcome().pendingDiagPosthocS4 = s && posthoc;
-        if (level == EnhancementLevel::full && !translation && !compareWithoutTester)
-            c.outcome().richMarkupText = result;
-        else
-            c.outcome().richMarkupText.reset();
-        c.outcome().appliedEnhancement =
-            level == EnhancementLevel::full && translation ? EnhancementLevel::light : level;
-        done(ProcessOutcome::Insert{result});
-    });
+    collaborators().api.cleanupTranscript(
+        request, [self, cancelled, framed, text, level, translation, compareWithoutTester, posthoc,
+                  lowercase = style.lowercase, done = std::move(done)](APIResult<QString> answer) {
+            const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
+            if (isCancelled(cancelled) || !self)
+                return done(raw);
+            DictationResults& c = *self;
+            if (auto& p = c.state_.processing; p && p->cleanupStartedAt && !p->cleanupFinishedAt)
+                p->cleanupFinishedAt = Scheduler::current().wallNow();
+            if (!answer) {
+                // The service's text is outside input: only a cleaned excerpt reaches the log.
+                qCInfo(lcProcessing).noquote()
+                    << QStringLiteral("LLM-Cleanup fehlgeschlagen: %1 → Rohtext")
+                           .arg(FieldAnchoring::cleanLogText(answer.error().errorDescription()));
+                Q_EMIT c.processingFailed(answer.error(), text);
+                c.outcome().appliedEnhancement = EnhancementLevel::none;
+                return done(raw);
+            }
+            QString cleaned = *answer;
+            if (lowercase || (c.settings().testerUIActive() && c.settings().lowercaseOutput()))
+                cleaned = cleaned.toLower();
+            const QString result = framed.lead + cleaned + framed.trail;
+            c.outcome().pendingDiagPosthocS4 = posthoc;
+            if (level == EnhancementLevel::full && !translation && !compareWithoutTester)
+                c.outcome().richMarkupText = result;
+            else
+                c.outcome().richMarkupText.reset();
+            c.outcome().appliedEnhancement =
+                level == EnhancementLevel::full && translation ? EnhancementLevel::light : level;
+            done(ProcessOutcome::Insert{result});
+        });
 }
 
 } // namespace zv

@@ -38,7 +38,7 @@ void DictationSounds::playReadyTone() {
     if (!state_.readyToneArmed)
         return;
     state_.readyToneArmed = false;
-    if (!settings() || !settings()->dictationStartSound())
+    if (!settings().dictationStartSound())
         return;
     const bool played = seams().audio.playStartTone().has_value();
     ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("ready_tone"),
@@ -48,11 +48,9 @@ void DictationSounds::playReadyTone() {
 
 void DictationSounds::captureClosed() {
     using namespace detail_DictationSounds;
-    if (!settings())
-        return;
     if (seams().audio.outputMutedForDictation() && !state_.resumeOtherAudio)
         scheduleOtherAudioResume();
-    if (!settings()->dictationStartSound() || (current().agentCapture() && state_.listeningRound))
+    if (!settings().dictationStartSound() || (current().agentCapture() && state_.listeningRound))
         return;
     cancel(state_.endTone);
     QPointer<DictationSounds> self(this);
@@ -76,7 +74,7 @@ void DictationSounds::playEndTone() {
 }
 
 void DictationSounds::playRefusalTone() {
-    if (!settings() || !settings()->dictationStartSound())
+    if (!settings().dictationStartSound())
         return;
     if (seams().audio.isDefaultOutputWireless())
         return;

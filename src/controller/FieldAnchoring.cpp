@@ -95,8 +95,7 @@ std::uint64_t FieldAnchoring::inputEventCount(FieldTextAccessor& fields) {
 }
 
 bool FieldAnchoring::isReadyForAnchorCommand() {
-    const auto s = links().session.lock();
-    return runs().enabled() && s && context().published().phase() == DictationSession::Phase::idle &&
+    return runs().enabled() && context().published().phase() == DictationSession::Phase::idle &&
            !deliveryBusy() && !state_.fieldNavigation && !state_.anchorTask &&
            state_.pendingAnchorSteps == 0 && !anyOwnPanelIsKey(seams());
 }
@@ -115,8 +114,7 @@ void FieldAnchoring::reportAnchorNotice(const QString& title, const std::optiona
 }
 
 void FieldAnchoring::reportAnchorReleased() {
-    const auto s = links().session.lock();
-    const bool idle = !s || context().published().phase() == DictationSession::Phase::idle;
+    const bool idle = context().published().phase() == DictationSession::Phase::idle;
     reportAnchorNotice(QCoreApplication::translate("FieldAnchoring", "Verankerung gelöst"),
                        QCoreApplication::translate("FieldAnchoring", "Das Feld ist nicht mehr verfügbar."),
                        idle);

@@ -127,6 +127,7 @@ public:
     void focusFieldAnchorFromDevice(DictationDeviceController::RejectCompletion reject);
     void fieldStepFromKey(bool forward);
     void fieldStepFromDevice(bool forward, DictationDeviceController::RejectCompletion answer);
+    // A field key of the key monitor: the anchor key toggles the anchor, the others step.
     void routeFieldKey(GlobalHotkeyMonitor::FieldKey key);
     // Queues a step of the anchored field; it runs once nothing is in its way.
     void requestFieldStep(bool forward);
@@ -188,7 +189,7 @@ private:
         std::unique_ptr<LifecycleWatch> watch;
     };
 
-    FieldTextAccessor& fx() const { return *fields(); }
+    FieldTextAccessor& fx() const { return fields(); }
     std::uint64_t inputEventCount() const { return inputEventCount(fx()); }
     bool deliveryBusy() const;
 

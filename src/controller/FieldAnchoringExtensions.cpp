@@ -105,7 +105,7 @@ void FieldAnchoring::handleBrowserBridgeEvent(const BrowserBridgeEvent& event) {
 }
 
 void FieldAnchoring::refreshChromeExtensionState() {
-    if (!bridgeSwitchedOn() || links().chromeAllowedOrigins.isEmpty()) {
+    if (!bridgeSwitchedOn() || collaborators().chromeAllowedOrigins.isEmpty()) {
         setChromeExtensionState(std::nullopt);
         return;
     }
@@ -133,11 +133,11 @@ void FieldAnchoring::refreshChromeExtensionState() {
 
 void FieldAnchoring::refreshSafariExtensionState() {
     const int generation = ++state_.safariStateGeneration;
-    const auto extension = SafariExtensionAccess::safariExtensionBundleIdentifier(links().bundleIdentifier);
+    const auto extension =
+        SafariExtensionAccess::safariExtensionBundleIdentifier(collaborators().bundleIdentifier);
     // A machine without Safari (Linux has none) has no extension to speak of: the row stays away
     // instead of asking for a newer Safari.
-    if (!bridgeSwitchedOn() || !extension || !links().safariServices ||
-        !links().safariServices->installedSafariVersion()) {
+    if (!bridgeSwitchedOn() || !extension || !collaborators().safariServices.installedSafariVersion()) {
         setSafariExtensionState(std::nullopt);
         return;
     }
@@ -147,13 +147,13 @@ void FieldAnchoring::refreshSafariExtensionState() {
         setSafariExtensionState(SafariExtensionState::connected);
         return;
     }
-    if (!links().safariServices || !SafariExtensionAccess::safariSupportsExtension(*links().safariServices)) {
+    if (!SafariExtensionAccess::safariSupportsExtension(collaborators().safariServices)) {
         setSafariExtensionState(SafariExtensionState::safariTooOld);
         return;
     }
     QPointer<FieldAnchoring> self(this);
     SafariExtensionAccess::isEnabled(
-        *links().safariServices, *extension, [self, generation](std::optional<bool> enabled) {
+        collaborators().safariServices, *extension, [self, generation](std::optional<bool> enabled) {
             if (!self || self->state_.safariStateGeneration != generation)
                 return;
             self->setSafariExtensionState(enabled == false ? SafariExtensionState::disabled
@@ -172,7 +172,8 @@ void FieldAnchoring::setBrowserBridgeEnabled(bool enabled) {
 }
 
 void FieldAnchoring::openSafariExtensionSettings() {
-    const auto identifier = SafariExtensionAccess::safariExtensionBundleIdentifier(links().bundleIdentifier);
+    const auto identifier =
+        SafariExtensionAccess::safariExtensionBundleIdentifier(collaborators().bundleIdentifier);
     if (identifier)
         seams().frontApp.showSafariExtensionPreferences(*identifier);
 }
@@ -181,7 +182,7 @@ void FieldAnchoring::setBridgeRunning(bool running) {
     state_.browserBridgeEnabled = running;
     QObject::disconnect(browserEndObserver_);
     browserEndObserver_ = {};
-    if (!running || !fields())
+    if (!running)
         return;
     browserEndObserver_ = QObject::connect(
         &fx().workspace(), &Workspace::applicationTerminated, this,
@@ -189,18 +190,16 @@ void FieldAnchoring::setBridgeRunning(bool running) {
 }
 
 void FieldAnchoring::handleBrowserTerminated(std::int64_t pid) {
-    if (!links().browserBridge)
-        return;
     const auto list = bridgeConnections();
     if (std::any_of(list.begin(), list.end(), [pid](const BrowserConnection& c) {
             return c.browser == BrowserKind::chrome && c.chromePID == pid;
         }))
-        links().browserBridge->dropChromeConnections(std::int32_t(pid));
+        collaborators().browserBridge->dropChromeConnections(std::int32_t(pid));
 }
 
 void FieldAnchoring::handleSafariTerminated(const RunningApplication& app) {
-    if (fx().workspace().browsers().isSafari(app) && links().browserBridge)
-        links().browserBridge->dropSafariConnections();
+    if (fx().workspace().browsers().isSafari(app))
+        collaborators().browserBridge->dropSafariConnections();
 }
 
 } // namespace zv

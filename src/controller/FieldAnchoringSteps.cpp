@@ -103,8 +103,7 @@ void FieldAnchoring::requestFieldStep(bool forward) {
 }
 
 bool FieldAnchoring::canContinueFieldNavigation() {
-    const auto s = links().session.lock();
-    return runs().enabled() && s && context().published().phase() == DictationSession::Phase::idle &&
+    return runs().enabled() && context().published().phase() == DictationSession::Phase::idle &&
            !progress_.deliveryInProgress() && !progress_.pasteGraceOpen() && !anyOwnPanelIsKey(seams()) &&
            !runs().needsAccessibility();
 }
@@ -149,8 +148,7 @@ void FieldAnchoring::runPendingFieldSteps() {
     state_.fieldStepPoll.reset();
     if (!state_.fieldNavigation || state_.fieldNavigationTask)
         return;
-    const auto s = links().session.lock();
-    if (state_.pendingFieldSteps == 0 || !s) {
+    if (state_.pendingFieldSteps == 0) {
         endFieldNavigation(false);
         return;
     }
@@ -287,8 +285,7 @@ void FieldAnchoring::runPendingAnchorSteps() {
     state_.anchorStepPoll.reset();
     if (state_.anchorTask || state_.fieldNavigation)
         return;
-    const auto s = links().session.lock();
-    if (state_.pendingAnchorSteps == 0 || !anchorStepWatchIsCurrent() || !state_.fieldAnchor || !s) {
+    if (state_.pendingAnchorSteps == 0 || !anchorStepWatchIsCurrent() || !state_.fieldAnchor) {
         clearAnchorSteps();
         return;
     }
@@ -366,9 +363,6 @@ void FieldAnchoring::fieldStepFromKey(bool forward) {
 
 void FieldAnchoring::fieldStepFromDevice(bool forward, DictationDeviceController::RejectCompletion answer) {
     using Phase = DictationSession::Phase;
-    auto s = links().session.lock();
-    if (!s)
-        return;
     const auto tell = [&](Rejection why) {
         if (answer)
             answer(why);
@@ -387,7 +381,7 @@ void FieldAnchoring::fieldStepFromDevice(bool forward, DictationDeviceController
         return;
     }
     if (!state_.fieldNavigation) {
-        FieldTextAccessor* fa = fields();
+        FieldTextAccessor* fa = &fields();
         state_.fieldNavigation = fa ? FieldNavigation::begin(*fa) : nullptr;
         if (!state_.fieldNavigation) {
             detail_FieldAnchoringSteps::logInsert(QStringLiteral("field_nav"),

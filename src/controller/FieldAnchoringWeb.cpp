@@ -81,29 +81,30 @@ QString joined(std::vector<QString> words, const QString& separator) {
 } // namespace detail_FieldAnchoringWeb
 
 std::vector<BrowserConnection> FieldAnchoring::bridgeConnections() const {
-    return links().browserBridge ? links().browserBridge->connections() : std::vector<BrowserConnection>{};
+    return collaborators().browserBridge->connections();
 }
 
 bool FieldAnchoring::bridgeSwitchedOn() const {
-    return links().browserBridge && state_.browserBridgeEnabled.value_or(false);
+    return state_.browserBridgeEnabled.value_or(false);
 }
 
 void FieldAnchoring::sendToBrowser(const std::optional<QByteArray>& message, BrowserConnectionID to,
                                    std::function<void(std::optional<QByteArray>)> done) {
     using namespace detail_FieldAnchoringWeb;
-    if (!message || !links().browserBridge) {
+    if (!message) {
         if (done)
             MainQueue::instance().post([done] { done(std::nullopt); });
         return;
     }
-    links().browserBridge->send(*message, to, kRequestTimeoutSeconds, [done](BrowserSendResult result) {
-        if (!done)
-            return;
-        std::optional<QByteArray> bytes;
-        if (const auto* m = std::get_if<BrowserMessage>(&result))
-            bytes = m->data;
-        MainQueue::instance().post([done, bytes] { done(bytes); });
-    });
+    collaborators().browserBridge->send(*message, to, kRequestTimeoutSeconds,
+                                        [done](BrowserSendResult result) {
+                                            if (!done)
+                                                return;
+                                            std::optional<QByteArray> bytes;
+                                            if (const auto* m = std::get_if<BrowserMessage>(&result))
+                                                bytes = m->data;
+                                            MainQueue::instance().post([done, bytes] { done(bytes); });
+                                        });
 }
 
 void FieldAnchoring::sendWebAnchorRelease(const WebFieldAnchor& web) {

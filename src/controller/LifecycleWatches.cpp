@@ -30,9 +30,7 @@ LifecycleWatches::~LifecycleWatches() {
 
 void LifecycleWatches::checkAccessibility() {
     using namespace detail_LifecycleWatches;
-    const auto monitor = context().hotkey();
-    const bool live = monitor && monitor->install();
-    Q_EMIT accessibilityNeeded(!live);
+    Q_EMIT accessibilityNeeded(!hotkey().install());
     if (runs().needsAccessibility()) {
         startPermissionWatch();
     } else {
@@ -82,12 +80,10 @@ void LifecycleWatches::permissionPollTick() {
 void LifecycleWatches::activationHealthCheck() {
     if (!runs().enabled() || runs().needsAccessibility())
         return;
-    const auto monitor = context().hotkey();
-    if (monitor && monitor->hasTapThread())
+    if (hotkey().hasTapThread())
         return;
     // The system may drop a tap that answered too slowly; a new one is installed.
-    const bool installed = monitor && monitor->install();
-    Q_EMIT accessibilityNeeded(!installed);
+    Q_EMIT accessibilityNeeded(!hotkey().install());
     if (runs().needsAccessibility())
         startPermissionWatch();
 }
@@ -96,8 +92,7 @@ void LifecycleWatches::handleTapDisabled() {
     if (!runs().enabled())
         return;
     using P = DictationSession::Phase;
-    const auto s = session();
-    if (!current().hardwareStartProduct() && s &&
+    if (!current().hardwareStartProduct() &&
         (context().published().phase() == P::recording || context().published().phase() == P::connecting))
         Q_EMIT keyDictationEnds();
     Q_EMIT accessibilityNeeded(true);

@@ -133,14 +133,13 @@ private:
 void LiveDeliverySetUp::configureStreamMode(DictationConfig& config) {
     const bool live = deliversLive(current().outputMode());
     config.mode = live || current().agentCapture() ? QStringLiteral("live") : QStringLiteral("standard");
-    if (current().outputMode() == DictationOutputMode::direct && links().settings &&
-        links().settings->styleFlags(current().record().contextKey).lowercase)
+    if (current().outputMode() == DictationOutputMode::direct &&
+        settings().styleFlags(current().record().contextKey).lowercase)
         config.lowercase = true;
     bool enhance = false;
     if (live) {
         enhance = true;
-        if (links().settings && links().settings->testerUIActive() &&
-            links().settings->enhancementLevel() == EnhancementLevel::none) {
+        if (settings().testerUIActive() && settings().enhancementLevel() == EnhancementLevel::none) {
             const ContentModule* m =
                 current().record().module ? ContentModule::lookup(*current().record().module) : nullptr;
             enhance = m && m->forcesEnhancement;
@@ -191,10 +190,6 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
         current().editOverride() && current().editOverride()->editCommandsRaw == QStringLiteral("off");
     Q_EMIT commandsDecided(commandsRequested && !commandsOff);
     const bool commandsActive = current().record().commandsActive;
-    // Live delivery writes into fields: without the field layer there is nothing to set up.
-    if (!fields())
-        return nullptr;
-
     // What is known of the field.
     DirectDictationCoordinator::Setup setup;
     if (order) {
@@ -221,24 +216,22 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
         if (field && *field)
             setup.startOutputField = (*field)->element;
     }
-    if (links().settings)
-        setup.sessionMainLanguage = current().record().translationActive
-                                        ? links().settings->translationTargetLanguage()
-                                        : links().settings->mainLanguage();
-    if (const auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
-        setup.telemetryID = s->sourceDictationId();
+    setup.sessionMainLanguage = current().record().translationActive ? settings().translationTargetLanguage()
+                                                                     : settings().mainLanguage();
+    if (!session().sourceDictationId().isEmpty())
+        setup.telemetryID = session().sourceDictationId();
 
-    auto c = DirectDictationCoordinator::create(
-        &fx(), links().keySynth, StartingPeers(*this, order, commandsActive), std::move(setup));
+    auto c =
+        DirectDictationCoordinator::create(&fx(), collaborators().keySynth.shared(),
+                                           StartingPeers(*this, order, commandsActive), std::move(setup));
     live_.adoptCoordinator(c);
     return c;
 }
 
 void LiveDeliverySetUp::installLearning(DirectDictationCoordinator& coordinator,
                                         const std::optional<QString>& dictationID) {
-    if (!links().settings || !links().settings->autoDictionaryLearning() ||
-        current().record().translationActive || current().agentCapture() || !dictationID ||
-        !coordinator.target())
+    if (!settings().autoDictionaryLearning() || current().record().translationActive ||
+        current().agentCapture() || !dictationID || !coordinator.target())
         return;
     const std::optional<QString> user = context().signedInUserID();
     if (!user)
@@ -295,16 +288,14 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
     c->setLateRescue(makeLateRescue(epoch, anchor != nullptr, anchor, dictationID));
 
     // Edit commands may change the field only while it is still the one being dictated into.
-    if (links().editExecutor) {
-        links().editExecutor->liveMutationGuardIsAnchor = anchor != nullptr;
-        const std::optional<std::int64_t> targetPid =
-            c->target() ? std::optional(c->target()->app.pid) : std::nullopt;
-        if (anchor || pageGuard)
-            links().editExecutor->liveMutationGuard =
-                std::make_shared<FieldMutationGuard>(fx(), targetPid, anchorGuard, pageGuard);
-        else
-            links().editExecutor->liveMutationGuard = nullptr;
-    }
+    editExecutor().liveMutationGuardIsAnchor = anchor != nullptr;
+    const std::optional<std::int64_t> targetPid =
+        c->target() ? std::optional(c->target()->app.pid) : std::nullopt;
+    if (anchor || pageGuard)
+        editExecutor().liveMutationGuard =
+            std::make_shared<FieldMutationGuard>(fx(), targetPid, anchorGuard, pageGuard);
+    else
+        editExecutor().liveMutationGuard = nullptr;
 }
 
 void LiveDeliverySetUp::configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& c,
@@ -324,13 +315,10 @@ void LiveDeliverySetUp::configureAnchoredWebDelivery(const std::shared_ptr<Direc
     c->setGuards(makeGuards(std::make_shared<NeverHolds>(), std::nullopt));
     c->setLateRescue(makeLateRescue(epoch, true, anchor, dictationID));
 
-    if (links().editExecutor) {
-        links().editExecutor->liveMutationGuardIsAnchor = true;
-        links().editExecutor->liveMutationGuard =
-            std::make_shared<WebAnchorMutationGuard>(self, anchor, fx());
-        if (anchor && !anchor->axCurrent)
-            links().editExecutor->clearInsertStack();
-    }
+    editExecutor().liveMutationGuardIsAnchor = true;
+    editExecutor().liveMutationGuard = std::make_shared<WebAnchorMutationGuard>(self, anchor, fx());
+    if (anchor && !anchor->axCurrent)
+        editExecutor().clearInsertStack();
 
     if (!order.writer || !anchor || !anchor->web)
         return;
@@ -342,19 +330,17 @@ void LiveDeliverySetUp::configureAnchoredWebDelivery(const std::shared_ptr<Direc
 void LiveDeliverySetUp::recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor, const WebFieldAnchor& web,
                                         const QString& text, WebWritePath path, bool amend) {
     state_.webUndoGuard = std::pair(web.token, path);
-    if (!links().editExecutor)
-        return;
     const bool hasElement = anchor && anchor->axCurrent;
     if (hasElement)
-        links().editExecutor->lastAnchorWrite =
+        editExecutor().lastAnchorWrite =
             EditCommandExecutor::AnchorWrite{anchor->field(), anchor->app().pid, path};
     if (hasElement && anchoring_.fieldAnchor() == anchor) {
         if (amend)
-            links().editExecutor->amendLastInsert(text, path);
+            editExecutor().amendLastInsert(text, path);
         else
-            links().editExecutor->recordAnchorInsert(text, anchor->field(), anchor->app().pid, path);
+            editExecutor().recordAnchorInsert(text, anchor->field(), anchor->app().pid, path);
     } else {
-        links().editExecutor->clearInsertStack();
+        editExecutor().clearInsertStack();
     }
 }
 

@@ -109,7 +109,7 @@ private:
                                                        std::shared_ptr<FieldAnchor> anchor,
                                                        std::optional<QString> dictationID);
 
-    FieldTextAccessor& fx() const { return *fields(); }
+    FieldTextAccessor& fx() const { return fields(); }
     // The learning: installed only when learning is on for a signed-in, untranslated, non-agent
     // dictation with an id and a target.
     void installLearning(DirectDictationCoordinator& coordinator, const std::optional<QString>& dictationID);

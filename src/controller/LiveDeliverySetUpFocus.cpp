@@ -65,8 +65,8 @@ void LiveDeliverySetUp::restoreStartField(std::shared_ptr<RestoreTask> restore,
                                           live::StartFieldHold::Restored completion) {
     if (!restore)
         return completion(false);
-    const bool focusReturn = restore->anchor && links().settings && links().settings->testerUIActive() &&
-                             links().settings->testerAnchorFocusReturn();
+    const bool focusReturn =
+        restore->anchor && settings().testerUIActive() && settings().testerAnchorFocusReturn();
     restore->task.start(runRestore(QPointer<LiveDeliverySetUp>(this), restore, std::move(completion),
                                    runs().insertCallbackEpoch(), focusReturn));
 }
@@ -136,8 +136,8 @@ Task<> LiveDeliverySetUp::runConfirm(QPointer<LiveDeliverySetUp> self, std::weak
         const std::shared_ptr<AnchorFocusReturn> back = std::exchange(r->focusReturn, nullptr);
         // A paste promise that the field has not fetched yet would be pasted where the focus goes.
         bool pasteOpen = false;
-        if (self && self->links().inserter) {
-            const auto& promise = self->links().inserter->pendingPromise();
+        if (self) {
+            const auto& promise = self->inserter().pendingPromise();
             pasteOpen =
                 promise && !promise->didFetch() && (!promise->timedOut() || self->progress_.pasteGraceOpen());
         }
@@ -165,7 +165,7 @@ live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epo
                                                    std::optional<QString> dictationID) {
     using namespace detail_LiveDeliverySetUpFocus;
     const auto coordinator = live_.liveCoordinator(serial);
-    if (!coordinator || runs().insertCallbackEpoch() != epoch || !links().inserter)
+    if (!coordinator || runs().insertCallbackEpoch() != epoch)
         return live::PasteStart::refused(live::EndReason::targetUnclear);
     if (anyOwnInputPanelVisible(seams())) {
         logInsert(QStringLiteral("insert_refused"),
@@ -176,9 +176,9 @@ live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epo
     request.text = text;
     request.markup = rich;
     request.dictationID = dictationID;
-    if (links().settings && links().settings->testerUIActive()) {
-        request.restoreClipboard = links().settings->restoreClipboardAfterPaste();
-        request.restoreDelay = links().settings->clipboardRestoreDelay();
+    if (settings().testerUIActive()) {
+        request.restoreClipboard = settings().restoreClipboardAfterPaste();
+        request.restoreDelay = settings().clipboardRestoreDelay();
     } else {
         request.restoreClipboard = true;
         request.restoreDelay = 0.5;
@@ -187,7 +187,7 @@ live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epo
     std::optional<TargetApplication> target;
     if (coordinator->target())
         target = TargetApplication{coordinator->target()->app.pid};
-    PasteAttempt& paste = links().inserter->nextPaste();
+    PasteAttempt& paste = inserter().nextPaste();
     QObject::connect(&paste, &PasteAttempt::fetched, &paste, [self, epoch, watch] {
         if (self && self->runs().insertCallbackEpoch() == epoch && watch)
             watch->fetched();
@@ -197,7 +197,7 @@ live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epo
                          if (self)
                              self->confirmPasteOutcome(serial, epoch, watch, dictationID, target);
                      });
-    return pasteStartFor(links().inserter->insert(std::move(request)));
+    return pasteStartFor(inserter().insert(std::move(request)));
 }
 
 void LiveDeliverySetUp::confirmPasteOutcome(std::uint64_t serial, int epoch,

@@ -33,7 +33,7 @@ public:
         if (!active_)
             return live::InlineResult::notCommand;
         const auto request = resolve(text);
-        if (!self_ || !request || request->action == EditCommandAction::addToDictionary)
+        if (!self_ || !request || !fieldEditActions().contains(request->action))
             return live::InlineResult::notCommand;
         return self_->live_.runLiveEditCommand(*request, coordinator_);
     }
@@ -41,21 +41,20 @@ public:
         if (!active_)
             return std::nullopt;
         auto request = resolve(text);
-        if (request && request->action == EditCommandAction::addToDictionary)
+        if (request && !fieldEditActions().contains(request->action))
             return request;
         return std::nullopt;
     }
     live::InlineResult runProbed(const EditCommandRequest& request) override {
-        if (!self_ || request.action == EditCommandAction::addToDictionary)
+        if (!self_ || !fieldEditActions().contains(request.action))
             return live::InlineResult::notCommand;
         return self_->live_.runLiveEditCommand(request, coordinator_);
     }
     bool isAssistantTrigger(const QString& text) override {
-        if (!self_ || !self_->links().settings)
+        if (!self_)
             return false;
-        return TriggerMatcher::match(text, self_->links().settings->quickTriggers(),
-                                     self_->links().settings->dialogTriggers(),
-                                     {TriggerMatcher::Position::prefix})
+        return TriggerMatcher::match(text, self_->settings().quickTriggers(),
+                                     self_->settings().dialogTriggers(), {TriggerMatcher::Position::prefix})
             .has_value();
     }
     bool isInlineCandidate(const QString& text) override {
@@ -82,17 +81,17 @@ public:
         : self_(std::move(self)), webOrder_(webOrder), anchor_(std::move(anchor)) {}
 
     void record(const QString& text) override {
-        if (self_ && self_->links().editExecutor)
-            self_->links().editExecutor->recordOwnInsert(text);
+        if (self_)
+            self_->editExecutor().recordOwnInsert(text);
     }
     void amend(const QString& text) override {
-        if (self_ && self_->links().editExecutor)
-            self_->links().editExecutor->amendLastInsert(text);
+        if (self_)
+            self_->editExecutor().amendLastInsert(text);
     }
     std::optional<live::LastInsert> lastInsert() override {
-        if (!self_ || !self_->links().editExecutor)
+        if (!self_)
             return std::nullopt;
-        EditCommandExecutor& executor = *self_->links().editExecutor;
+        EditCommandExecutor& executor = self_->editExecutor();
         if (webOrder_) {
             const auto anchor = anchor_.lock();
             if (!anchor || !anchor->axCurrent || self_->anchoring_.fieldAnchor() != anchor) {
@@ -254,9 +253,9 @@ public:
                                    std::make_shared<InputCount>(self_));
     }
     bool settled() override {
-        if (!self_ || !self_->links().inserter)
+        if (!self_)
             return true;
-        return self_->links().inserter->isPasteboardSettled();
+        return self_->inserter().isPasteboardSettled();
     }
 
 private:
@@ -273,12 +272,10 @@ public:
         : self_(std::move(self)), epoch_(epoch), user_(std::move(user)), pid_(pid), id_(std::move(id)),
           language_(std::move(language)) {}
 
-    bool enabled() override {
-        return self_ && self_->links().settings && self_->links().settings->autoDictionaryLearning();
-    }
+    bool enabled() override { return self_ && self_->settings().autoDictionaryLearning(); }
     void learn(const QString& text) override {
-        if (!self_ || self_->runs().insertCallbackEpoch() != epoch_ || !self_->links().settings ||
-            !self_->links().settings->autoDictionaryLearning())
+        if (!self_ || self_->runs().insertCallbackEpoch() != epoch_ ||
+            !self_->settings().autoDictionaryLearning())
             return;
         if (self_->context().signedInUserID() != user_)
             return;

@@ -88,8 +88,6 @@ LiveDictationCommands::LiveDictationCommands(const ControllerContext& context, D
 std::optional<EditCommandRequest> LiveDictationCommands::resolveEditCommand(const QString& l1,
                                                                             const QString& raw, bool direct) {
     using namespace detail_LiveDictationCommands;
-    if (!links().settings)
-        return std::nullopt;
     const auto [german, english] = EditCommandSpec::languageFlags(current().record().editLangMain);
     const std::optional<EditCommandMatch> first = EditCommandRequest::parse(l1, german, english, direct);
     const std::optional<EditCommandMatch> second =
@@ -99,11 +97,10 @@ std::optional<EditCommandRequest> LiveDictationCommands::resolveEditCommand(cons
         return std::nullopt;
     const Action action = match->action;
 
-    const bool guardRefuses = links().editExecutor && links().editExecutor->liveMutationGuardIsAnchor &&
-                              links().editExecutor->liveMutationGuard &&
-                              !links().editExecutor->liveMutationGuard->holds();
+    const bool guardRefuses = editExecutor().liveMutationGuardIsAnchor && editExecutor().liveMutationGuard &&
+                              !editExecutor().liveMutationGuard->holds();
     if (!needsNoField(action) && !guardRefuses) {
-        FieldTextAccessor* fx = fields();
+        FieldTextAccessor* fx = &fields();
         if (!state_.runFieldCapability || state_.runFieldCapability->first != runs().runSerial())
             state_.runFieldCapability =
                 std::pair{runs().runSerial(), fx ? FieldCapability::classify(*fx) : FieldCapability{}};
@@ -114,7 +111,7 @@ std::optional<EditCommandRequest> LiveDictationCommands::resolveEditCommand(cons
                 *current().editOverride()->editCommandsRaw != QLatin1String("on"))
                 return std::nullopt;
         }
-        if (changesSelectionCase(action) && fx && capability.element) {
+        if (changesSelectionCase(action) && capability.element) {
             // A case change with nothing selected would only surprise; an unreadable selection
             // is left to the command, which reads it again.
             if (capability.isMarkerEditor()) {
@@ -158,8 +155,7 @@ public:
 
     bool holds() const override {
         const LiveDictationCommands* self = self_.data();
-        if (!self || !userID_ || !self->links().store || !self->links().store->session() ||
-            self->links().store->session()->profile.id != *userID_)
+        if (!self || !userID_ || !self->store().session() || self->store().session()->profile.id != *userID_)
             return false;
         if (self->state_.textModuleGateGeneration != generation_)
             return false;
@@ -178,8 +174,8 @@ private:
 std::shared_ptr<const DeliveryGuard>
 LiveDictationCommands::makeTextModuleGate(std::shared_ptr<const DeliveryGuard> anchorGuard) {
     std::optional<qint64> userID;
-    if (links().store && links().store->session())
-        userID = links().store->session()->profile.id;
+    if (store().session())
+        userID = store().session()->profile.id;
     return std::make_shared<TextModuleGate>(this, userID, state_.textModuleGateGeneration,
                                             std::move(anchorGuard));
 }
@@ -208,10 +204,9 @@ void LiveDictationCommands::clearTextModuleStop() {
 // it was made in; once the commands are gone or moved on it resolves as no command and does nothing.
 class LiveDictationCommands::EpochDecision final : public live::CommandDecision {
 public:
-    EpochDecision(LiveDictationCommands* commands, const std::shared_ptr<DictationSession>& session,
-                  qint64 seq, const EpochBarrier& barrier)
+    EpochDecision(LiveDictationCommands* commands, qint64 seq, const EpochBarrier& barrier)
         : commands_(commands), serial_(commands->runs().runSerial()),
-          generation_(commands->state_.liveDecisionGeneration), session_(session), seq_(seq), l1_(barrier.l1),
+          generation_(commands->state_.liveDecisionGeneration), seq_(seq), l1_(barrier.l1),
           raw_(barrier.raw) {}
 
     live::CommandResolution resolve() override {
@@ -226,8 +221,7 @@ public:
         commands_->state_.epochDecisionTokens.erase(seq_);
         if (result == live::DecisionOutcome::invalidated)
             return;
-        if (const auto session = session_.lock())
-            session->resolveEpochBarrier(seq_, result == live::DecisionOutcome::consumed);
+        commands_->session().resolveEpochBarrier(seq_, result == live::DecisionOutcome::consumed);
         commands_->decideEpochBarrier();
     }
 
@@ -235,7 +229,6 @@ private:
     QPointer<LiveDictationCommands> commands_;
     std::uint64_t serial_;
     std::int64_t generation_;
-    std::weak_ptr<DictationSession> session_;
     qint64 seq_;
     QString l1_;
     QString raw_;
@@ -244,11 +237,11 @@ private:
 void LiveDictationCommands::decideEpochBarrier() {
     using State = LiveEpochLedger::SegmentState;
     for (;;) {
-        const auto s = links().session.lock();
-        if (!s || state_.epochBarrierQueue.empty())
+        DictationSession& s = session();
+        if (state_.epochBarrierQueue.empty())
             return;
         const qint64 seq = state_.epochBarrierQueue.front().cmdSeq;
-        if (const auto& ledger = s->epochLedger()) {
+        if (const auto& ledger = s.epochLedger()) {
             for (const LiveEpochLedger::Entry& e : ledger->entries()) {
                 if (e.cmdSeq >= seq)
                     continue;
@@ -263,17 +256,17 @@ void LiveDictationCommands::decideEpochBarrier() {
         if (!barrier.textModule) {
             if (current().record().commandsActive && coordinator_) {
                 const std::optional<std::int64_t> token =
-                    coordinator_->enqueueDecision(std::make_shared<EpochDecision>(this, s, seq, barrier));
+                    coordinator_->enqueueDecision(std::make_shared<EpochDecision>(this, seq, barrier));
                 if (token)
                     state_.epochDecisionTokens[seq] = *token;
                 return; // the outcome continues the queue
             }
-            s->resolveEpochBarrier(seq, false);
+            s.resolveEpochBarrier(seq, false);
             continue;
         }
 
         state_.epochTextModuleSeqs.insert(seq);
-        s->resolveEpochBarrier(seq, true);
+        s.resolveEpochBarrier(seq, true);
         if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*barrier.textModule)) {
             if (coordinator_)
                 coordinator_->submitSegment(literal->text, std::nullopt, false);
@@ -286,22 +279,22 @@ void LiveDictationCommands::decideEpochBarrier() {
 live::CommandResolution LiveDictationCommands::resolveBarrierDecision(qint64 cmdSeq, const QString& l1,
                                                                       const QString& raw) {
     using namespace detail_LiveDictationCommands;
-    const auto s = links().session.lock();
-    if (!s || !coordinator_)
+    DictationSession& s = session();
+    if (!coordinator_)
         return live::CommandResolution::notCommand();
     const std::optional<EditCommandRequest> request =
         resolveEditCommand(l1, raw, current().outputMode() == DictationOutputMode::direct);
     if (!request)
         return live::CommandResolution::notCommand();
     if (request->action != Action::addToDictionary) {
-        s->markFirstResultSeen();
-        s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
+        s.markFirstResultSeen();
+        s.setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
         return live::CommandResolution::execute(*request);
     }
     if (!coordinator_->takesDictionaryCommand())
         return live::CommandResolution::notCommand();
-    s->markFirstResultSeen();
-    s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
+    s.markFirstResultSeen();
+    s.setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
     state_.pendingDictionaryPanel = true;
     return live::CommandResolution::consumedWithoutFieldAction();
 }
@@ -332,10 +325,10 @@ std::optional<EditCommandRequest> LiveDictationCommands::resolveLiveCommand(std:
 }
 
 void LiveDictationCommands::stopRecordingSessionOnMain() {
-    std::weak_ptr<DictationSession> weak = links().session;
-    MainQueue::instance().post([weak] {
-        if (const auto s = weak.lock(); s && s->phase() == DictationSession::Phase::recording)
-            s->stop();
+    QPointer<LiveDictationCommands> self(this);
+    MainQueue::instance().post([self] {
+        if (self && self->session().phase() == DictationSession::Phase::recording)
+            self->session().stop();
     });
 }
 
@@ -389,8 +382,7 @@ void LiveDictationCommands::handleTextModuleCommand(const TextModuleCommand& com
     }
     if (current().outputMode() == DictationOutputMode::direct)
         stopRecordingSessionOnMain();
-    if (const auto starter = links().textModuleStarter.lock())
-        starter->start(std::move(*request));
+    collaborators().textModuleStarter.start(std::move(*request));
 }
 
 bool LiveDictationCommands::queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq) {
@@ -424,13 +416,11 @@ bool LiveDictationCommands::handleFallbackBarrier(qint64 cmdSeq, const QString& 
     }
     if (!found && state_.epochTextModuleSeqs.contains(cmdSeq))
         return true;
-    const auto s = links().session.lock();
+    DictationSession& s = session();
     if (found && found->textModule) {
         state_.epochTextModuleSeqs.insert(cmdSeq);
-        if (s) {
-            s->markFirstResultSeen();
-            s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
-        }
+        s.markFirstResultSeen();
+        s.setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
         if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*found->textModule)) {
             if (coordinator_)
                 coordinator_->submitSegment(literal->text, std::nullopt, false);
@@ -453,18 +443,14 @@ bool LiveDictationCommands::handleFallbackBarrier(qint64 cmdSeq, const QString& 
     if (!request)
         return false;
     if (request->action != EditCommandAction::addToDictionary) {
-        if (s) {
-            s->markFirstResultSeen();
-            s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
-        }
+        s.markFirstResultSeen();
+        s.setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
         return coordinator_->executeCommandNow(*request);
     }
     if (!coordinator_->takesDictionaryCommand())
         return false;
-    if (s) {
-        s->markFirstResultSeen();
-        s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
-    }
+    s.markFirstResultSeen();
+    s.setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
     state_.pendingDictionaryPanel = true;
     return true;
 }
@@ -511,8 +497,7 @@ EditCommandContext LiveDictationCommands::editCommandContext() {
         context.pathKey = target->pathKey();
     context.mode = current().editOverride() ? current().editOverride()->selectionPath() : std::nullopt;
     if (!state_.runFieldCapability || state_.runFieldCapability->first != runs().runSerial())
-        if (FieldTextAccessor* fx = fields())
-            state_.runFieldCapability = std::pair{runs().runSerial(), FieldCapability::classify(*fx)};
+        state_.runFieldCapability = std::pair{runs().runSerial(), FieldCapability::classify(fields())};
     if (state_.runFieldCapability && state_.runFieldCapability->first == runs().runSerial())
         context.capability = state_.runFieldCapability->second;
     return context;
@@ -530,9 +515,7 @@ void LiveDictationCommands::postCommandRefusalNotice(const QString& title,
 
 std::optional<TextModuleStarter::StartField> LiveDictationCommands::captureStopFieldReturn() {
     using namespace detail_LiveDictationCommands;
-    FieldTextAccessor* fx = links().fieldAccess ? links().fieldAccess : FieldTextAccessor::shared();
-    if (!fx)
-        return std::nullopt;
+    FieldTextAccessor* fx = &fields();
     const auto target = fx->snapshotRead<std::optional<InsertionTarget>>(
         kFieldReadBudget, [fx] { return captureInsertionTarget(*fx, std::nullopt); });
     if (!target || !*target)

@@ -75,8 +75,8 @@ live::InlineResult
 LiveDictationDriver::runLiveEditCommand(const EditCommandRequest& request,
                                         std::weak_ptr<DirectDictationCoordinator> coordinator) {
     using namespace detail_LiveDictationDriverCoordinators;
-    if (links().editExecutor && links().editExecutor->liveMutationGuardIsAnchor &&
-        links().editExecutor->liveMutationGuard && !links().editExecutor->liveMutationGuard->holds()) {
+    if (editExecutor().liveMutationGuardIsAnchor && editExecutor().liveMutationGuard &&
+        !editExecutor().liveMutationGuard->holds()) {
         state_.commands.postCommandRefusalNotice(
             QCoreApplication::translate("DictationPipeline", "Befehl nicht ausgeführt"),
             QCoreApplication::translate("DictationPipeline", "Befehle wirken nur im verankerten Feld."));

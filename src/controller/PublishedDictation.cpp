@@ -2,46 +2,38 @@
 
 namespace zv {
 
-void PublishedDictation::follow(std::weak_ptr<DictationSession> session) {
-    for (const auto& c : std::exchange(followed_, {}))
-        QObject::disconnect(c);
-    followed_session_ = session;
-    processedResult_.reset();
-    if (const auto s = session.lock()) {
-        followed_.push_back(QObject::connect(s.get(), &DictationSession::phaseChanged, this,
-                                             &PublishedDictation::announce, Qt::DirectConnection));
-        // A result of the capture's own comes after any processed one.
-        followed_.push_back(QObject::connect(
-            s.get(), &DictationSession::lastResultChanged, this,
-            [this] {
-                if (!processedResult_)
-                    Q_EMIT lastResultChanged();
-            },
-            Qt::DirectConnection));
-        followed_.push_back(QObject::connect(
-            s.get(), &DictationSession::resultCountChanged, this,
-            [this] {
-                const std::optional<QString> before = lastResult();
-                processedResult_.reset();
-                if (before != lastResult())
-                    Q_EMIT lastResultChanged();
-                Q_EMIT resultCountChanged();
-            },
-            Qt::DirectConnection));
-    }
+PublishedDictation::PublishedDictation(DictationSession& session) : session_(session) {
+    QObject::connect(&session, &DictationSession::phaseChanged, this, &PublishedDictation::announce,
+                     Qt::DirectConnection);
+    // A result of the capture's own comes after any processed one.
+    QObject::connect(
+        &session, &DictationSession::lastResultChanged, this,
+        [this] {
+            if (!processedResult_)
+                Q_EMIT lastResultChanged();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &session, &DictationSession::resultCountChanged, this,
+        [this] {
+            const std::optional<QString> before = lastResult();
+            processedResult_.reset();
+            if (before != lastResult())
+                Q_EMIT lastResultChanged();
+            Q_EMIT resultCountChanged();
+        },
+        Qt::DirectConnection);
     published_ = phase();
 }
 
 std::optional<QString> PublishedDictation::lastResult() const {
     if (processedResult_)
         return processedResult_;
-    const auto s = session();
-    return s ? s->lastResult() : std::nullopt;
+    return session_.lastResult();
 }
 
 int PublishedDictation::resultCount() const {
-    const auto s = session();
-    return (s ? s->resultCount() : 0) + processedCount_;
+    return session_.resultCount() + processedCount_;
 }
 
 void PublishedDictation::publishProcessedResult(const QString& text) {
@@ -56,15 +48,13 @@ void PublishedDictation::publishProcessedResult(const QString& text) {
 PublishedDictation::Phase PublishedDictation::phase() const {
     if (processing_)
         return *processing_;
-    const auto s = session();
-    return s ? s->phase() : Phase::idle;
+    return session_.phase();
 }
 
 PublishedDictation::Phase PublishedDictation::effectivePhase() const {
     if (processing_)
         return *processing_;
-    const auto s = session();
-    return s ? s->effectivePhase() : Phase::idle;
+    return session_.effectivePhase();
 }
 
 void PublishedDictation::startProcessing() {
@@ -89,8 +79,7 @@ void PublishedDictation::endProcessing() {
 void PublishedDictation::cancel(TelemetryEvent::AbortSource source, bool keepRecording) {
     if (processing_)
         Q_EMIT processingCancelled(source);
-    if (const auto s = session())
-        s->cancel(source, keepRecording);
+    session_.cancel(source, keepRecording);
     endProcessing();
 }
 

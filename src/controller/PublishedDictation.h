@@ -10,9 +10,7 @@
 
 #include <QObject>
 
-#include <memory>
 #include <optional>
-#include <vector>
 
 namespace zv {
 
@@ -25,13 +23,8 @@ class PublishedDictation final : public QObject {
 public:
     using Phase = DictationSession::Phase;
 
-    // Reads the session `source` holds when given (the pipeline's link to it, read afresh every
-    // time), else the one it follows.
-    explicit PublishedDictation(const std::weak_ptr<DictationSession>* source = nullptr)
-        : source_(source ? source : &followed_session_) {}
-
-    // Follows `session`'s changes (none: idle, and only the processing's phase).
-    void follow(std::weak_ptr<DictationSession> session);
+    // Follows `session`'s changes from now on; the session outlives it.
+    explicit PublishedDictation(DictationSession& session);
 
     Phase phase() const;
     // The phase the keys act on: a stream that stays silent too long while finishing counts as
@@ -67,11 +60,7 @@ Q_SIGNALS:
 private:
     void announce();
 
-    std::shared_ptr<DictationSession> session() const { return source_->lock(); }
-
-    std::weak_ptr<DictationSession> followed_session_;
-    const std::weak_ptr<DictationSession>* source_;
-    std::vector<QMetaObject::Connection> followed_;
+    DictationSession& session_;
     // The processed result after the capture's last one, and how many of them there were.
     std::optional<QString> processedResult_;
     int processedCount_ = 0;

@@ -65,13 +65,12 @@ NotificationEvent dictationNotFinished() {
 
 } // namespace detail_RecoveryOffers
 
-RecoveryOffers::RecoveryOffers(const ControllerContext& context, DictationRuns& runs,
-                               const NetworkReport& network, RescueWork& rescue)
-    : ControllerPart(context, runs), network_(network), rescue_(rescue) {}
+RecoveryOffers::RecoveryOffers(const ControllerContext& context, DictationRuns& runs, RescueWork& rescue)
+    : ControllerPart(context, runs), rescue_(rescue) {}
 
 RecoveryOffers::~RecoveryOffers() {
-    if (askingHistory_ && askingHistory_->recoveryWork() == this)
-        askingHistory_->setRecoveryWork(nullptr);
+    if (history().recoveryWork() == this)
+        history().setRecoveryWork(nullptr);
 }
 
 void RecoveryOffers::clearForDisable() {
@@ -79,8 +78,7 @@ void RecoveryOffers::clearForDisable() {
         if (offer)
             offer->cancel();
     state_.offers.clear();
-    if (links().history)
-        links().history->recovery().removeAll();
+    history().recovery().removeAll();
     state_.didAttemptCrashRecovery = false;
 }
 
@@ -112,20 +110,19 @@ RecoveryOffers::RecoveryTask RecoveryOffers::newRecoveryTask() {
 }
 
 bool RecoveryOffers::signedInWith(const QString& token) const {
-    return links().store && links().store->session() && links().store->session()->token == token;
+    return store().session() && store().session()->token == token;
 }
 
 QString RecoveryOffers::recoveryGeneration() const {
-    return links().history ? links().history->recovery().generation() : QString();
+    return history().recovery().generation();
 }
 
 bool RecoveryOffers::recordingInUse(const QString& url) const {
     if (state_.offers.contains(url) || rescue_.rescueHolds(url))
         return true;
     // The running dictation's capture: its recorder writes there until the session is idle again.
-    if (const auto running = links().session.lock();
-        running && context().published().phase() != DictationSession::Phase::idle)
-        return running->lastAudioTempURL() == url;
+    if (context().published().phase() != DictationSession::Phase::idle)
+        return session().lastAudioTempURL() == url;
     return false;
 }
 
@@ -140,12 +137,12 @@ void RecoveryOffers::dismissRecoveryNotice(const QString& id) {
 void RecoveryOffers::startCrashRecovery() {
     if (state_.didAttemptCrashRecovery)
         return;
-    if (!links().history || !links().store || !links().store->session())
+    if (!store().session())
         return;
     state_.didAttemptCrashRecovery = true;
-    DictationRecoveryStore& list = links().history->recovery();
+    DictationRecoveryStore& list = history().recovery();
     const QString generation = list.generation();
-    list.setOnline(network_.networkAvailable().value_or(true));
+    list.setOnline(status().networkAvailable().value_or(true));
 
     QPointer<RecoveryOffers> self(this);
     QObject::connect(&list, &DictationRecoveryStore::removed, this, [self](const QString& id) {
@@ -160,10 +157,9 @@ void RecoveryOffers::startCrashRecovery() {
         if (self)
             self->scheduleAutoRecovery();
     });
-    askingHistory_ = links().history;
-    askingHistory_->setRecoveryWork(this);
+    history().setRecoveryWork(this);
 
-    const Session signedIn = *links().store->session();
+    const Session signedIn = *store().session();
     const QString token = signedIn.token;
     const std::optional<qint64> userID = signedIn.profile.id;
     const RecoveryTask task = newRecoveryTask();
@@ -174,9 +170,7 @@ void RecoveryOffers::startCrashRecovery() {
 Task<> RecoveryOffers::recoverKeptRecordings(QString token, std::optional<qint64> userID, QString generation,
                                              std::weak_ptr<TaskScope> self) {
     using namespace detail_RecoveryOffers;
-    if (!links().history)
-        co_return;
-    AudioFileStore* files = &links().history->audioStore();
+    AudioFileStore* files = &history().audioStore();
     const auto valid = [this, &self, &token, &generation] {
         return alive(self) && signedInWith(token) && recoveryGeneration() == generation;
     };
@@ -204,7 +198,7 @@ Task<> RecoveryOffers::recoverKeptRecordings(QString token, std::optional<qint64
 
         // In the history: yes, no, or unknown while the database cannot answer.
         std::optional<bool> inHistory;
-        if (HistoryDatabase* db = links().history->database()) {
+        if (HistoryDatabase* db = history().database()) {
             auto count = [db, id = *id] { return db->contains(id); };
             auto answer = co_await onQueue(db->queue(), count);
             if (!alive(self))
@@ -212,16 +206,14 @@ Task<> RecoveryOffers::recoverKeptRecordings(QString token, std::optional<qint64
             if (answer && *answer)
                 inHistory = **answer;
         }
-        if (!links().history)
-            co_return;
         if (!inHistory)
-            links().history->markStorageUnavailable(std::nullopt);
+            history().markStorageUnavailable(std::nullopt);
         if (!valid())
             co_return;
         if (recordingInUse(url))
             continue;
 
-        const auto cutoff = links().history->recoveryCutoff();
+        const auto cutoff = history().recoveryCutoff();
         const bool tooOld = cutoff && candidate.createdAt < *cutoff;
         if (inHistory == true) {
             auto attach = [files, url, id = *id] { return files->appendAudioCopy(url, id); };
@@ -249,11 +241,10 @@ Task<> RecoveryOffers::recoverKeptRecordings(QString token, std::optional<qint64
         QString text;
         // A capture without an owner tag may be another person's: its words are never shown.
         const bool owned = files->parseCaptureName(QFileInfo(url).fileName()).has_value();
-        if (owned && *sidecar && links().settings &&
-            links().settings->effectiveRetention((*sidecar)->processing.moduleSlug) !=
-                HistoryRetention::immediate)
+        if (owned && *sidecar &&
+            settings().effectiveRetention((*sidecar)->processing.moduleSlug) != HistoryRetention::immediate)
             text = (*sidecar)->partial.value_or(QString());
-        links().history->recovery().add(candidate, *id, text, false);
+        history().recovery().add(candidate, *id, text, false);
     }
 }
 
@@ -262,19 +253,19 @@ Task<> RecoveryOffers::recoverKeptRecordings(QString token, std::optional<qint64
 bool RecoveryOffers::keptRecordingOfferIsValid(const QString& url, const std::optional<QString>& token,
                                                const std::optional<qint64>& userID,
                                                const std::optional<QString>& generation) const {
-    if (!links().history || !links().store || !token || !generation || !userID || !links().store->session())
+    if (!token || !generation || !userID || !store().session())
         return false;
-    const Session& signedIn = *links().store->session();
+    const Session& signedIn = *store().session();
     if (signedIn.token != *token || signedIn.profile.id != *userID || recoveryGeneration() != *generation)
         return false;
-    const auto owner = links().history->audioStore().parseCaptureName(QFileInfo(url).fileName());
+    const auto owner = history().audioStore().parseCaptureName(QFileInfo(url).fileName());
     return !owner || *owner == *userID;
 }
 
 void RecoveryOffers::offerKeptRecording(const QString& url, const std::optional<QString>& token,
                                         const std::optional<qint64>& userID,
                                         const std::optional<QString>& generation) {
-    if (!links().history || !keptRecordingOfferIsValid(url, token, userID, generation))
+    if (!keptRecordingOfferIsValid(url, token, userID, generation))
         return;
     const RecoveryTask task = newRecoveryTask();
     state_.offers.insert(url, task);
@@ -285,15 +276,13 @@ Task<> RecoveryOffers::runKeptRecordingOffer(QString url, std::optional<QString>
                                              std::optional<qint64> userID, std::optional<QString> generation,
                                              std::weak_ptr<TaskScope> self) {
     using namespace detail_RecoveryOffers;
-    if (links().history) {
-        AudioFileStore* files = &links().history->audioStore();
-        auto inspect = [files, url] { return files->recoveryCandidate(url); };
-        const auto candidate = co_await onQueue(files->ioQueue(), inspect);
-        const auto id = links().history ? links().history->audioStore().dictationID(url) : std::nullopt;
-        if (alive(self) && keptRecordingOfferIsValid(url, token, userID, generation) && candidate &&
-            *candidate && id)
-            links().history->recovery().add(**candidate, *id, QString(), false);
-    }
+    AudioFileStore* files = &history().audioStore();
+    auto inspect = [files, url] { return files->recoveryCandidate(url); };
+    const auto candidate = co_await onQueue(files->ioQueue(), inspect);
+    const auto id = history().audioStore().dictationID(url);
+    if (alive(self) && keptRecordingOfferIsValid(url, token, userID, generation) && candidate && *candidate &&
+        id)
+        history().recovery().add(**candidate, *id, QString(), false);
     finishRecoveryOffer(url, self);
 }
 
@@ -329,14 +318,14 @@ Task<> RecoveryOffers::runInterruptedOffer(std::shared_ptr<DictationRecorder> re
     const auto current = [this, &self, &generation] {
         return alive(self) && recoveryGeneration() == generation;
     };
-    if (current() && signedInWith(token) && links().history) {
-        AudioFileStore* files = &links().history->audioStore();
+    if (current() && signedInWith(token)) {
+        AudioFileStore* files = &history().audioStore();
         auto inspect = [files, url] { return files->recoveryCandidate(url); };
         const auto candidate = co_await onQueue(files->ioQueue(), inspect);
-        const auto id = links().history ? links().history->audioStore().dictationID(url) : std::nullopt;
-        if (current() && links().history) {
+        const auto id = history().audioStore().dictationID(url);
+        if (current()) {
             if (candidate && *candidate && id) {
-                DictationRecoveryStore& list = links().history->recovery();
+                DictationRecoveryStore& list = history().recovery();
                 list.add(**candidate, *id, DictationMarkers::replace(text), working);
                 list.setAwaitingConnection(*id, state_.autoRecovery.isPending(url));
                 if (!quiet) {
@@ -362,8 +351,7 @@ Task<> RecoveryOffers::runInterruptedOffer(std::shared_ptr<DictationRecorder> re
 }
 
 void RecoveryOffers::showRecoveryItem(const QString& id) {
-    if (links().history)
-        links().history->recovery().setSelectedID(id);
+    history().recovery().setSelectedID(id);
     seams().navigation.showHistory();
 }
 
@@ -377,12 +365,11 @@ Task<> RecoveryOffers::runListRescuedText(QString url, QString text, std::option
                                           std::optional<QString> generation) {
     // Rescued words are listed only for the session that produced them.
     const auto valid = [this, &token, &generation] {
-        return links().history && token && signedInWith(*token) && generation &&
-               recoveryGeneration() == *generation;
+        return token && signedInWith(*token) && generation && recoveryGeneration() == *generation;
     };
     if (!valid())
         co_return;
-    AudioFileStore* files = &links().history->audioStore();
+    AudioFileStore* files = &history().audioStore();
     const auto id = files->dictationID(url);
     if (!id)
         co_return;
@@ -394,7 +381,7 @@ Task<> RecoveryOffers::runListRescuedText(QString url, QString text, std::option
     const AudioFileStore::RecoveryCandidate candidate =
         found ? **inspected
               : AudioFileStore::RecoveryCandidate{url, 0, 0, false, Scheduler::current().wallNow()};
-    DictationRecoveryStore& list = links().history->recovery();
+    DictationRecoveryStore& list = history().recovery();
     list.add(candidate, *id, text, false);
     list.update(*id, [&text, found](DictationRecoveryStore::Item& item) {
         item.text = text;
@@ -425,19 +412,17 @@ Task<> RecoveryOffers::waitForAutoRecovery(Duration delay, std::weak_ptr<TaskSco
 }
 
 AutoRecoveryPolicy::Availability RecoveryOffers::autoRecoveryAvailability(const QString& url) const {
-    if (links().history) {
-        for (const DictationRecoveryStore::Item& item : links().history->recovery().items()) {
-            if (item.candidate.url != url)
-                continue;
-            if (item.completed)
-                return AutoRecoveryPolicy::Gone{};
-            if (item.working)
-                return AutoRecoveryPolicy::Busy{};
-            // A capture without an owner tag is restored only by the user's own hand.
-            if (!links().history->audioStore().parseCaptureName(QFileInfo(url).fileName()))
-                return AutoRecoveryPolicy::Gone{};
-            return AutoRecoveryPolicy::Ready{item.id, item.candidate.createdAt};
-        }
+    for (const DictationRecoveryStore::Item& item : history().recovery().items()) {
+        if (item.candidate.url != url)
+            continue;
+        if (item.completed)
+            return AutoRecoveryPolicy::Gone{};
+        if (item.working)
+            return AutoRecoveryPolicy::Busy{};
+        // A capture without an owner tag is restored only by the user's own hand.
+        if (!history().audioStore().parseCaptureName(QFileInfo(url).fileName()))
+            return AutoRecoveryPolicy::Gone{};
+        return AutoRecoveryPolicy::Ready{item.id, item.candidate.createdAt};
     }
     if (state_.offers.contains(url) || rescue_.rescueHolds(url))
         return AutoRecoveryPolicy::Busy{};
@@ -445,7 +430,7 @@ AutoRecoveryPolicy::Availability RecoveryOffers::autoRecoveryAvailability(const 
 }
 
 void RecoveryOffers::runAutoRecovery() {
-    if (state_.autoRecoveryAttempt || !links().history)
+    if (state_.autoRecoveryAttempt)
         return;
     const auto chosen =
         state_.autoRecovery.next([this](const QString& url) { return autoRecoveryAvailability(url); });
@@ -456,15 +441,14 @@ void RecoveryOffers::runAutoRecovery() {
         return;
     state_.autoRecovery.remove(url);
     state_.autoRecoveryAttempt = url;
-    if (links().history)
-        links().history->recovery().clearAwaitingConnection(id);
+    history().recovery().clearAwaitingConnection(id);
     detail_RecoveryOffers::logAutoRecovery(QStringLiteral("start"), int(state_.autoRecovery.pending.size()));
 }
 
 void RecoveryOffers::finishRestore(const QString& url, bool generationUnchanged) {
     bool success = generationUnchanged;
-    if (success && links().history) {
-        for (const DictationRecoveryStore::Item& item : links().history->recovery().items()) {
+    if (success) {
+        for (const DictationRecoveryStore::Item& item : history().recovery().items()) {
             if (item.candidate.url == url) {
                 success = item.completed;
                 break;
@@ -491,13 +475,13 @@ void RecoveryOffers::noteRescueOutcome(const QString& url,
                                        bool schedule) {
     const bool wasPending = state_.autoRecovery.isPending(url);
     // A capture without an owner tag would be transcribed for whoever is signed in next.
-    if (links().history && !links().history->audioStore().parseCaptureName(QFileInfo(url).fileName()))
+    if (!history().audioStore().parseCaptureName(QFileInfo(url).fileName()))
         return;
     state_.autoRecovery.note(url, failure);
     if (wasPending || !state_.autoRecovery.isPending(url))
         return;
     state_.lastRecoveryNoteAt = detail_RecoveryOffers::uptimeSeconds();
-    if (schedule && network_.networkAvailable() != false)
+    if (schedule && status().networkAvailable() != false)
         requestUsageProof();
 }
 
@@ -509,14 +493,14 @@ void RecoveryOffers::scheduleAutoRecovery() {
 }
 
 void RecoveryOffers::requestUsageProof() {
-    if (state_.autoRecovery.pending.empty() || !links().account)
+    if (state_.autoRecovery.pending.empty())
         return;
-    if (const auto started = links().account->usageRequestStartedAt()) {
+    if (const auto started = account().usageRequestStartedAt()) {
         if (*started <= state_.lastRecoveryNoteAt)
             state_.usageProofFollowUp = true;
         return;
     }
-    links().account->refreshUsage();
+    account().refreshUsage();
 }
 
 void RecoveryOffers::handleUsageRefreshEnded(double startedAt, bool succeeded) {
@@ -551,13 +535,12 @@ private:
 std::shared_ptr<KeptRecordingOffer> RecoveryOffers::keptRecordingOffer() {
     std::optional<QString> token;
     std::optional<qint64> userID;
-    if (links().store && links().store->session()) {
-        token = links().store->session()->token;
-        userID = links().store->session()->profile.id;
+    if (store().session()) {
+        token = store().session()->token;
+        userID = store().session()->profile.id;
     }
     std::optional<QString> generation;
-    if (links().history)
-        generation = links().history->recovery().generation();
+    generation = history().recovery().generation();
     return std::make_shared<KeptOffer>(QPointer<RecoveryOffers>(this), token, userID, generation);
 }
 

@@ -4,7 +4,7 @@
 // there. Owns the offers, the crash recovery, the restore and the automatic attempt with its
 // policy. Every task re-checks the signed-in session and the list's generation after each wait, so
 // a sign-out, a disable or a wipe never lists or restores for the wrong account. Asks the rescue
-// (RescueWork) which recordings it still holds and the pipeline (NetworkReport) whether the
+// (RescueWork) which recordings it still holds and reads the pipeline's status for whether the
 // network is there; tells the delivery about text that missed its field (textNotInserted); calls
 // the notice, navigation and restore-service seams.
 
@@ -50,9 +50,8 @@ public:
     // handle leaves the task running (the part keeps it alive).
     using RecoveryTask = std::shared_ptr<TaskScope>;
 
-    // `network` and `rescue` outlive the recovery list; the rescue is not asked while it is built.
-    RecoveryOffers(const ControllerContext& context, DictationRuns& runs, const NetworkReport& network,
-                   RescueWork& rescue);
+    // `rescue` outlives the recovery list and is not asked while it is built.
+    RecoveryOffers(const ControllerContext& context, DictationRuns& runs, RescueWork& rescue);
     ~RecoveryOffers() override;
 
     // Lists what a crash left behind, once while someone is signed in (the pipeline asks it only
@@ -146,10 +145,8 @@ private:
     Task<> runListRescuedText(QString url, QString text, std::optional<QString> token,
                               std::optional<QString> generation);
 
-    const NetworkReport& network_;
     RescueWork& rescue_;
     // The history that asks this part about its recordings; told to stop when the part goes.
-    QPointer<HistoryStore> askingHistory_;
     struct State {
         bool didAttemptCrashRecovery = false;
         RecoveryTask crashRecoveryTask; // the crash recovery, or the running restore

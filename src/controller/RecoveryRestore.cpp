@@ -116,10 +116,7 @@ QString cleanupStyle(const RestoreParameters& p) {
 } // namespace detail_RecoveryRestore
 
 void RecoveryOffers::transcribeKept(KeptTranscription job, RestoreServiceSeam::Transcribed done) {
-    RescueTranscribeService* service =
-        links().rescueService ? links().rescueService : RescueTranscribeService::shared();
-    if (!service)
-        return done(std::unexpected(RescueFailure(RescueError::transport())));
+    RescueTranscribeService* service = &collaborators().rescueService;
     if (!job.jobID) {
         service->transcribe(job.audio, job.settings, job.token, std::move(done));
         return;
@@ -142,14 +139,13 @@ void RecoveryOffers::transcribeKept(KeptTranscription job, RestoreServiceSeam::T
 }
 
 bool RecoveryOffers::restoreRecording(const QString& id) {
-    if (!links().history || !links().settings || !links().store || !links().store->session())
+    if (!store().session())
         return false;
-    if (network_.networkAvailable() == false)
+    if (status().networkAvailable() == false)
         return false;
-    if (const auto running = links().session.lock();
-        running && context().published().phase() != DictationSession::Phase::idle)
+    if (context().published().phase() != DictationSession::Phase::idle)
         return false;
-    DictationRecoveryStore& list = links().history->recovery();
+    DictationRecoveryStore& list = history().recovery();
     if (list.isClearing() || rescue_.rescueRunning())
         return false;
     if (std::any_of(list.items().begin(), list.items().end(),
@@ -158,9 +154,8 @@ bool RecoveryOffers::restoreRecording(const QString& id) {
     const DictationRecoveryStore::Item* item = list.item(id);
     if (!item || item->completed || item->candidate.overCap)
         return false;
-    const Session& signedIn = *links().store->session();
-    const auto owner =
-        links().history->audioStore().parseCaptureName(QFileInfo(item->candidate.url).fileName());
+    const Session& signedIn = *store().session();
+    const auto owner = history().audioStore().parseCaptureName(QFileInfo(item->candidate.url).fileName());
     if (owner && *owner != signedIn.profile.id) {
         list.remove(id, true);
         return false;
@@ -182,11 +177,9 @@ bool RecoveryOffers::restoreRecording(const QString& id) {
 
 Task<> RecoveryOffers::runRestore(std::shared_ptr<RestoreRequest> request, std::weak_ptr<TaskScope> self) {
     co_await restoreBody(request, self);
-    if (!links().history)
-        co_return;
-    const bool unchanged = links().history->recovery().generation() == request->generation;
+    const bool unchanged = history().recovery().generation() == request->generation;
     if (unchanged)
-        links().history->recovery().clearWorking(request->id);
+        history().recovery().clearWorking(request->id);
     finishRestore(request->candidate.url, unchanged);
 }
 
@@ -197,12 +190,10 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
     const QString url = r.candidate.url;
     const auto valid = [this, &self, &r] {
         const auto scope = self.lock();
-        return scope && !scope->isCancelled() && signedInWith(r.token) && links().history &&
-               links().settings && links().history->recovery().generation() == r.generation;
+        return scope && !scope->isCancelled() && signedInWith(r.token) &&
+               history().recovery().generation() == r.generation;
     };
-    if (!links().history || !links().settings)
-        co_return false;
-    AudioFileStore* files = &links().history->audioStore();
+    AudioFileStore* files = &history().audioStore();
     auto readSidecar = [files, url] { return files->readRescueContext(url); };
     const auto sidecarBox = co_await onQueue(files->ioQueue(), readSidecar);
     if (!sidecarBox || !valid())
@@ -214,11 +205,11 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
     const QString id = *dictationID;
     const QString correlationID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const RestoreParameters params = restoreParameters(
-        *links().settings, seams().frontApp.dictationInputs().value_or(DictationConfig::Inputs{}), sidecar);
+        settings(), seams().frontApp.dictationInputs().value_or(DictationConfig::Inputs{}), sidecar);
 
     // Already in the history: the recording becomes that entry's audio.
     std::optional<bool> inHistory;
-    if (HistoryDatabase* db = links().history->database()) {
+    if (HistoryDatabase* db = history().database()) {
         auto count = [db, id] { return db->contains(id); };
         const auto answer = co_await onQueue(db->queue(), count);
         if (answer && *answer)
@@ -234,7 +225,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
         if (!attached || !*attached)
             qCInfo(lcRestore).noquote()
                 << QStringLiteral("Audiokopie weiter offen – Eintrag nutzt die Quelle.");
-        links().history->recovery().remove(id, false);
+        history().recovery().remove(id, false);
         co_return true;
     }
     const auto owner = files->parseCaptureName(QFileInfo(url).fileName());
@@ -257,13 +248,12 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
         if (!error)
             co_return false;
         if (error->kind == RescueError::Kind::Unauthorized) {
-            if (links().store)
-                links().store->handleUnauthorized(r.token);
+            store().handleUnauthorized(r.token);
             co_return false;
         }
         if (!valid())
             co_return false;
-        DictationRecoveryStore& list = links().history->recovery();
+        DictationRecoveryStore& list = history().recovery();
         if (error->kind == RescueError::Kind::NoText) {
             list.markNoTextRecognized(id);
             co_return false;
@@ -276,7 +266,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
                                                                         std::int64_t(*error->status)});
             list.markAwaitingConnection(id);
         } else {
-            const bool offline = network_.networkAvailable() == false;
+            const bool offline = status().networkAvailable() == false;
             const QString text =
                 offline ? QCoreApplication::translate("DictationPipeline", "Keine Internetverbindung.")
                         : QCoreApplication::translate(
@@ -314,8 +304,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
         if (!answer || answer->kind == CleanupAnswer::Kind::cancelled)
             co_return false;
         if (answer->kind == CleanupAnswer::Kind::unauthorized) {
-            if (links().store)
-                links().store->handleUnauthorized(r.token);
+            store().handleUnauthorized(r.token);
             co_return false;
         }
         if (answer->kind == CleanupAnswer::Kind::failed) {
@@ -332,7 +321,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
 
     if (!valid())
         co_return false;
-    DictationRecoveryStore& list = links().history->recovery();
+    DictationRecoveryStore& list = history().recovery();
     const DictationRecoveryStore::Item* item = list.item(id);
     const QString earlier = item ? item->text : QString();
     const bool incomplete = (sidecar && sidecar->recordingIncomplete == true) || rescue_.recordingHasGap(url);
@@ -360,10 +349,8 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
     input.createdAt = r.candidate.createdAt;
     input.fromRecovery = true;
     input.dictationIdentifier = correlationID;
-    QPointer<HistoryStore> historyStore = links().history;
+    HistoryStore* historyStore = &history();
     auto write = [historyStore, input](std::function<void(bool)> done) {
-        if (!historyStore)
-            return done(false);
         historyStore->recordDictation(input, std::move(done));
     };
     const auto stored = co_await completion<bool>(write);
@@ -380,8 +367,8 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
         kept = *found;
     }
     if (kept) {
-        links().history->recovery().update(
-            id, [&kept](DictationRecoveryStore::Item& entry) { entry.audioURL = kept; });
+        history().recovery().update(id,
+                                    [&kept](DictationRecoveryStore::Item& entry) { entry.audioURL = kept; });
         co_return true;
     }
     auto inspect = [files, url] { return files->recoveryCandidate(url); };
@@ -389,7 +376,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
     if (!again || !valid())
         co_return false;
     const std::optional<QString> audioURL = *again ? std::optional((*again)->url) : std::nullopt;
-    links().history->recovery().update(
+    history().recovery().update(
         id, [&audioURL](DictationRecoveryStore::Item& entry) { entry.audioURL = audioURL; });
     co_return true;
 }

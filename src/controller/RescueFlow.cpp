@@ -134,15 +134,13 @@ std::optional<TelemetryEvent::RescueFailure> RescueFlow::handleRescueRateLimit(c
 }
 
 bool RescueFlow::rescueSessionHolds(const RescueJob& job) const {
-    if (!links().store || !links().store->session() || !job.token)
+    if (!store().session() || !job.token)
         return false;
-    return links().store->session()->token == *job.token;
+    return store().session()->token == *job.token;
 }
 
 bool RescueFlow::recoveryGenerationHolds(const RescueJob& job) const {
-    const std::optional<QString> current =
-        links().history ? std::optional(links().history->recovery().generation()) : std::nullopt;
-    return current == job.recoveryGeneration;
+    return job.recoveryGeneration == history().recovery().generation();
 }
 
 // ---- Start ----
@@ -152,19 +150,16 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(std::shared_ptr<Dictat
                                                           std::shared_ptr<RescueHandover> deferred) {
     using namespace detail_RescueFlow;
     Q_EMIT liveDecisionsDropped();
-    // Without a signed-in session, the stores or a recording file there is nothing to rescue:
-    // the session ends the dictation as failed.
-    if (!recorder || !links().store || !links().store->session() || !links().history || !links().settings ||
-        !recorder->tempURL())
+    // Without a signed-in session or a recording file there is nothing to rescue: the session
+    // ends the dictation as failed.
+    if (!recorder || !store().session() || !recorder->tempURL())
         return nullptr;
-    auto s = links().session.lock();
+    DictationSession& s = session();
     auto job = std::make_shared<RescueJob>();
     job->recorder = recorder;
     job->audioURL = recorder->tempURL();
-    if (links().store && links().store->session())
-        job->token = links().store->session()->token;
-    if (links().history)
-        job->recoveryGeneration = links().history->recovery().generation();
+    job->token = store().session()->token;
+    job->recoveryGeneration = history().recovery().generation();
 
     RescueSettings& p = job->processing;
     p.context = current().record().contextKey.value_or(QStringLiteral("default"));
@@ -183,33 +178,32 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(std::shared_ptr<Dictat
 
     // The rescued text is cleaned up like a normal dictation: outside the tester page at the full
     // level; there at the chosen level, where "none" still cleans up for a module that insists.
-    if (!links().settings->testerUIActive()) {
+    if (!settings().testerUIActive()) {
         job->enhancement = EnhancementLevel::full;
         job->cleanupWanted = true;
     } else {
-        job->enhancement = links().settings->enhancementLevel();
-        job->cleanupWanted =
-            job->enhancement != EnhancementLevel::none || pipeline_.moduleForcesEnhancement();
+        job->enhancement = settings().enhancementLevel();
+        job->cleanupWanted = job->enhancement != EnhancementLevel::none || status().moduleForcesEnhancement();
     }
     job->assistantRoute = current().forcedAssistant() || current().assistantUpgrade();
-    job->style = links().settings->styleFlags(p.context);
-    job->cleanupCategory = links().settings->cleanupCategory(p.context);
-    if (s && !s->sourceDictationId().isEmpty())
-        job->sourceDictationID = s->sourceDictationId();
-    job->multilingualDetected = s && s->lastMultilingualDetected();
+    job->style = settings().styleFlags(p.context);
+    job->cleanupCategory = settings().cleanupCategory(p.context);
+    if (!s.sourceDictationId().isEmpty())
+        job->sourceDictationID = s.sourceDictationId();
+    job->multilingualDetected = s.lastMultilingualDetected();
     job->precedingText = current().precedingContext();
     job->followingText = current().followingContext();
     job->moduleSlug = current().record().module;
-    job->recordingSeconds = pipeline_.recordedSeconds();
+    job->recordingSeconds = status().recordedSeconds();
 
     const double now = uptimeSeconds();
     double budget = kForegroundBudget;
-    if (s && s->detachedDeadline())
-        budget = std::max(0.0, toSeconds(*s->detachedDeadline()) - now);
+    if (s.detachedDeadline())
+        budget = std::max(0.0, toSeconds(*s.detachedDeadline()) - now);
     job->deliveryDeadline = now + budget - 0.5;
-    job->salvageText = s ? s->rescueSalvageText() : QString();
-    job->detachedSeconds = s ? s->detachedAudioSeconds() : std::nullopt;
-    const bool detached = s && s->isStreamDetached();
+    job->salvageText = s.rescueSalvageText();
+    job->detachedSeconds = s.detachedAudioSeconds();
+    const bool detached = s.isStreamDetached();
     job->salvageInsertable =
         !job->assistantRoute && (detached || current().outputMode() != DictationOutputMode::direct);
     job->partialInserted = job->salvageInsertable && !job->salvageText.isEmpty();
@@ -279,7 +273,7 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(std::shared_ptr<Dictat
     };
     RescueDelivery::start<std::optional<RescueResult>>(delivery, std::move(work), std::move(onForeground),
                                                        std::move(onBackground), std::move(closing));
-    if (network_.networkAvailable() == false) {
+    if (status().networkAvailable() == false) {
         MainQueue::instance().post([weakDelivery] {
             if (auto d = weakDelivery.lock())
                 d->deferToBackground();
@@ -289,20 +283,18 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(std::shared_ptr<Dictat
 }
 
 void RescueFlow::writeDetachedRescueContext(const QString& url, const QString& salvage) {
-    if (!links().history || !links().settings)
-        return;
     const std::optional<RescueContext::Processing> processing = makeRescueProcessing();
     if (!processing)
         return;
     std::optional<QString> partial;
     if (!salvage.isEmpty() &&
-        links().settings->effectiveRetention(current().record().module) != HistoryRetention::immediate)
+        settings().effectiveRetention(current().record().module) != HistoryRetention::immediate)
         partial = DictationMarkers::replace(salvage);
     RescueContext context;
     context.processing = *processing;
     context.partial = partial;
     // The job id, delivery and gap marks of an existing sidecar keep their values.
-    links().history->audioStore().writeRescueContext(url, context, [context](RescueContext& existing) {
+    history().audioStore().writeRescueContext(url, context, [context](RescueContext& existing) {
         existing.processing = context.processing;
         existing.partial = context.partial;
     });
@@ -320,17 +312,16 @@ void RescueFlow::applyRescueTextUpdate(const QString& url, const QString& raw, c
     Q_UNUSED(raw);
     // The recording's row in the recovery list shows what the rescue has recognised so far; a
     // finished row keeps its text.
-    if (!links().history || !detail_RescueFlow::hasVisibleText(text))
+    if (!detail_RescueFlow::hasVisibleText(text))
         return;
-    const std::optional<QString> id = links().history->audioStore().dictationID(url);
+    const std::optional<QString> id = history().audioStore().dictationID(url);
     if (!id)
         return;
-    const DictationRecoveryStore::Item* item = links().history->recovery().item(*id);
+    const DictationRecoveryStore::Item* item = history().recovery().item(*id);
     if (!item || item->completed)
         return;
     const QString shown = DictationMarkers::replace(text);
-    links().history->recovery().update(*id,
-                                       [&shown](DictationRecoveryStore::Item& entry) { entry.text = shown; });
+    history().recovery().update(*id, [&shown](DictationRecoveryStore::Item& entry) { entry.text = shown; });
 }
 
 void RescueFlow::endRescueJob(const QString& url, const std::shared_ptr<RescueDelivery>& delivery) {
@@ -367,11 +358,7 @@ RescueFlow::RescueCleanupCall RescueFlow::cleanupRescuedText(const RescueJob& jo
             *call.error = result.error();
         call.work->finish(bool(result));
     };
-    CallHandle handle;
-    if (APIClient* client = context().api())
-        handle = client->cleanupTranscript(request, done);
-    else
-        done(std::unexpected(APIError{}));
+    const CallHandle handle = context().api().cleanupTranscript(request, done);
     QObject::connect(
         call.work.get(), &PendingWork::stopRequested, call.work.get(), [handle] { handle.abort(); },
         Qt::SingleShotConnection);
@@ -409,8 +396,8 @@ Task<std::optional<RescueResult>> RescueFlow::runRescueJob(std::shared_ptr<Rescu
     }
 
     std::optional<QByteArray> bytes;
-    if (links().history && job->audioURL) {
-        AudioFileStore* files = &links().history->audioStore();
+    if (job->audioURL) {
+        AudioFileStore* files = &history().audioStore();
         auto read = [files, url] { return files->readAudioData(url); };
         auto answer = co_await zv::onQueue(files->ioQueue(), std::move(read));
         if (!self || !rescueSessionHolds(*job))
@@ -427,29 +414,22 @@ Task<std::optional<RescueResult>> RescueFlow::runRescueJob(std::shared_ptr<Rescu
         co_return std::nullopt;
     }
 
-    RescueTranscribeService* service =
-        links().rescueService ? links().rescueService : RescueTranscribeService::shared();
     auto transcribed = std::make_shared<PendingWork>();
     auto outcome = std::make_shared<std::optional<RescueOutcome>>();
-    if (service) {
-        RescueTranscribeService::JobCreated created = [self, url](const QString& jobID) {
-            if (self)
-                self->persistRescueJobID(jobID, url);
-        };
-        const RescueTranscribeService::Handle transcription = service->transcribe(
-            *bytes, job->processing, job->token.value_or(QString()),
-            [transcribed, outcome](RescueOutcome o) {
-                *outcome = std::move(o);
-                transcribed->finish();
-            },
-            std::move(created));
-        QObject::connect(
-            transcribed.get(), &PendingWork::stopRequested, transcribed.get(),
-            [transcription] { transcription.cancel(); }, Qt::SingleShotConnection);
-    } else {
-        *outcome = RescueOutcome(std::unexpect, RescueError::transport());
-        transcribed->finish();
-    }
+    RescueTranscribeService::JobCreated created = [self, url](const QString& jobID) {
+        if (self)
+            self->persistRescueJobID(jobID, url);
+    };
+    const RescueTranscribeService::Handle transcription = collaborators().rescueService.transcribe(
+        *bytes, job->processing, job->token.value_or(QString()),
+        [transcribed, outcome](RescueOutcome o) {
+            *outcome = std::move(o);
+            transcribed->finish();
+        },
+        std::move(created));
+    QObject::connect(
+        transcribed.get(), &PendingWork::stopRequested, transcribed.get(),
+        [transcription] { transcription.cancel(); }, Qt::SingleShotConnection);
     const bool isTranscribed = co_await PendingWork::wait(transcribed);
     if (!isTranscribed) {
         transcribed->cancel();
@@ -463,8 +443,7 @@ Task<std::optional<RescueResult>> RescueFlow::runRescueJob(std::shared_ptr<Rescu
         if (!error)
             co_return std::nullopt;
         if (error->kind == RescueError::Kind::Unauthorized) {
-            if (links().store)
-                links().store->handleUnauthorized(job->token);
+            store().handleUnauthorized(job->token);
             co_return std::nullopt;
         }
         if (rescueSessionHolds(*job))
@@ -497,7 +476,7 @@ Task<std::optional<RescueResult>> RescueFlow::runRescueJob(std::shared_ptr<Rescu
     // The comparison level is a tester's: with the tester page switched off meanwhile, the text
     // gets the light clean-up.
     EnhancementLevel level = job->enhancement;
-    if (level == EnhancementLevel::compareB && links().settings && !links().settings->testerUIActive())
+    if (level == EnhancementLevel::compareB && !settings().testerUIActive())
         level = EnhancementLevel::light;
     RescueCleanupCall call = cleanupRescuedText(*job, split.core, cleanupPromptID(level), dropFinalPeriod);
     auto delivery = job->delivery.lock();
@@ -530,8 +509,7 @@ Task<std::optional<RescueResult>> RescueFlow::runRescueJob(std::shared_ptr<Rescu
         co_return std::nullopt;
     if (*call.error) {
         if ((*call.error)->kind == APIError::Kind::Unauthorized) {
-            if (links().store)
-                links().store->handleUnauthorized(job->token);
+            store().handleUnauthorized(job->token);
             co_return std::nullopt;
         }
         co_return rawResult(served.text, true, true, wire);
@@ -561,7 +539,7 @@ void RescueFlow::finishRescueInForeground(std::shared_ptr<RescueJob> job,
                                                         : Mode::none;
         if (job->audioURL)
             setDetachedDelivery(mode, url);
-        if (links().history && job->audioURL)
+        if (job->audioURL)
             job->offerEnded = recovery().offerInterruptedRecording(
                 job->recorder, url, job->token.value_or(QString()),
                 job->recoveryGeneration.value_or(QString()), job->partialInserted, job->salvageText, false);
@@ -585,8 +563,8 @@ void RescueFlow::finishRescueInForeground(std::shared_ptr<RescueJob> job,
         if (mode == DictationOutputMode::liveCollection)
             Q_EMIT collectionModeKept();
         // A text being processed holds the dictation as a running capture would.
-        if (auto s = links().session.lock(); s && !context().published().processing())
-            s->salvageText(job->salvageText);
+        if (!context().published().processing())
+            session().salvageText(job->salvageText);
     }
 }
 
@@ -597,7 +575,7 @@ void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
     const bool writeFailed = job->recorder && job->recorder->state().failed;
     Mode mode = Mode::none;
     bool keepHold = false;
-    if (const auto s = links().session.lock(); s && s->rescueDeferredForNewDictation()) {
+    if (session().rescueDeferredForNewDictation()) {
         mode = text.isEmpty() ? Mode::none : Mode::card;
         keepHold = job->recognizedText.has_value() && !writeFailed;
     } else if (job->recognizedText) {
@@ -610,7 +588,7 @@ void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
     }
     if (job->audioURL)
         setDetachedDelivery(mode, url);
-    if (links().history && job->audioURL)
+    if (job->audioURL)
         job->offerEnded = recovery().offerInterruptedRecording(
             job->recorder, url, job->token.value_or(QString()), job->recoveryGeneration.value_or(QString()),
             keepHold, text, true);
@@ -624,8 +602,8 @@ void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
         return;
     if (!keepHold)
         Q_EMIT returnWindowUsed();
-    auto s = links().session.lock();
-    if (!job->deferredEnd && (!s || context().published().phase() != DictationSession::Phase::idle)) {
+    DictationSession& s = session();
+    if (!job->deferredEnd && (context().published().phase() != DictationSession::Phase::idle)) {
         if (survives)
             Q_EMIT returnWindowClosed(QStringLiteral("not_delivered"));
         return;
@@ -639,8 +617,8 @@ void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
     }
     if (outputMode == DictationOutputMode::liveCollection)
         Q_EMIT collectionModeKept();
-    if (s && !context().published().processing())
-        s->salvageText(text);
+    if (!context().published().processing())
+        s.salvageText(text);
 }
 
 Task<> RescueFlow::finishRescueInBackground(std::shared_ptr<RescueJob> job,
@@ -659,20 +637,19 @@ Task<> RescueFlow::finishRescueInBackground(std::shared_ptr<RescueJob> job,
             co_return;
         }
     }
-    const std::optional<QString> id =
-        links().history && job->audioURL ? links().history->audioStore().dictationID(url) : std::nullopt;
+    const std::optional<QString> id = job->audioURL ? history().audioStore().dictationID(url) : std::nullopt;
     if (result && !result->text.isEmpty() && id) {
         seams().notices.clearConnectionNotices(job->reportRevision);
         const QString raw = DictationMarkers::replace(result->rawText);
         const QString text = DictationMarkers::replace(result->text);
-        const bool listed = std::any_of(
-            links().history->recovery().items().begin(), links().history->recovery().items().end(),
-            [&](const DictationRecoveryStore::Item& item) { return item.id == *id; });
+        const bool listed =
+            std::any_of(history().recovery().items().begin(), history().recovery().items().end(),
+                        [&](const DictationRecoveryStore::Item& item) { return item.id == *id; });
         std::optional<WallTime> createdAt;
-        for (const DictationRecoveryStore::Item& item : links().history->recovery().items())
+        for (const DictationRecoveryStore::Item& item : history().recovery().items())
             if (item.id == *id)
                 createdAt = item.candidate.createdAt;
-        links().history->recovery().markCompleted(*id, text);
+        history().recovery().markCompleted(*id, text);
         const bool writeFailed = job->recorder && job->recorder->state().failed;
         if (!listed)
             Q_EMIT recoveredTextNotInserted(text, QUuid::fromString(*id));
@@ -692,14 +669,14 @@ Task<> RescueFlow::finishRescueInBackground(std::shared_ptr<RescueJob> job,
         input.fromRecovery = true;
         input.dictationIdentifier = id;
         auto stored = std::make_shared<PendingWork>();
-        links().history->recordDictation(input, [stored](bool ok) { stored->finish(ok); });
+        history().recordDictation(input, [stored](bool ok) { stored->finish(ok); });
         const bool written = co_await PendingWork::wait(stored);
         if (!written || !holds()) {
             reportRescueEnd(*job, true);
             co_return;
         }
         std::optional<QString> audio;
-        AudioFileStore* files = &links().history->audioStore();
+        AudioFileStore* files = &history().audioStore();
         const QString keptName = AudioFileStore::keptFileName(url, *id);
         const bool found = stored->answer();
         auto look = [files, keptName, url, found]() -> std::optional<QString> {
@@ -712,20 +689,20 @@ Task<> RescueFlow::finishRescueInBackground(std::shared_ptr<RescueJob> job,
         };
         auto where = co_await zv::onQueue(files->ioQueue(), std::move(look));
         if (where && holds())
-            links().history->recovery().update(*id, [&where](DictationRecoveryStore::Item& item) {
+            history().recovery().update(*id, [&where](DictationRecoveryStore::Item& item) {
                 item.working = false;
                 item.audioURL = *where;
             });
     } else if (id) {
         recovery().noteRescueOutcome(url, job->failure, true);
-        links().history->recovery().stopWorking(*id, recovery().isPending(url));
+        history().recovery().stopWorking(*id, recovery().isPending(url));
     }
     if (self)
         reportRescueEnd(*job, false);
 }
 
 void RescueFlow::rescueCancelled(std::shared_ptr<RescueJob> job) {
-    const bool expired = links().store && links().store->teardownReason() == AuthClearReason::SessionExpired;
+    const bool expired = store().teardownReason() == AuthClearReason::SessionExpired;
     if (job->deferredEnd)
         job->deferredEnd->report(
             expired ? TelemetryEvent::DictationOutcome::failed : TelemetryEvent::DictationOutcome::userAbort,

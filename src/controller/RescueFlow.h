@@ -4,9 +4,9 @@
 // deferral, into the history, the recovery list and a notice. Owns the running rescues, the
 // history records a rescued text still waits for, the recordings with a gap, the partial and
 // completion cards, and the recording sidecars it writes. Calls the recovery list (RecoveryOffers);
-// asks the pipeline (NetworkReport, RescuePipeline) and the notice, flow and rescue-service seams;
-// tells the live delivery, the return-hold window, the delivery and the published state what it
-// did through its signals; answers what the recovery list asks of it (RescueWork).
+// reads the pipeline's status, asks it to paste a rescued text (RescuePipeline) and asks the notice, flow and
+// rescue-service seams; tells the live delivery, the return-hold window, the delivery and the published state
+// what it did through its signals; answers what the recovery list asks of it (RescueWork).
 
 #include "controller/ControllerPart.h"
 #include "controller/ControllerTypes.h"
@@ -39,10 +39,6 @@ public:
     using Pasted = std::function<void(bool)>;
 
     virtual ~RescuePipeline() = default;
-    // The dictation's text module insists on the clean-up.
-    virtual bool moduleForcesEnhancement() const = 0;
-    // Seconds the running dictation recorded.
-    virtual double recordedSeconds() const = 0;
     // Pastes a rescued text into the front application.
     virtual void pasteRecoveredText(const QString& text, Pasted done) = 0;
 };
@@ -53,7 +49,7 @@ public:
     // `pipeline`, `network` and `recovery` outlive the rescue; the recovery list is not asked while
     // it is built.
     RescueFlow(const ControllerContext& context, DictationRuns& runs, RescuePipeline& pipeline,
-               const NetworkReport& network, RecoveryOffers& recovery);
+               RecoveryOffers& recovery);
     ~RescueFlow() override;
 
     // Starts the rescue of the running dictation's recording; none without a signed-in session,
@@ -207,7 +203,6 @@ private:
     void writeSidecar(const QString& url, std::function<void(RescueContext&)> update);
 
     RescuePipeline& pipeline_;
-    const NetworkReport& network_;
     RecoveryOffers& recovery_;
     struct State {
         std::map<QString, std::shared_ptr<RescueDelivery>> rescueJobs;

@@ -32,8 +32,8 @@ bool hasVisibleText(const QString& text) {
 } // namespace detail_RescueFlowRecords
 
 RescueFlow::RescueFlow(const ControllerContext& context, DictationRuns& runs, RescuePipeline& pipeline,
-                       const NetworkReport& network, RecoveryOffers& recovery)
-    : ControllerPart(context, runs), pipeline_(pipeline), network_(network), recovery_(recovery) {}
+                       RecoveryOffers& recovery)
+    : ControllerPart(context, runs), pipeline_(pipeline), recovery_(recovery) {}
 
 RescueFlow::~RescueFlow() = default;
 
@@ -52,10 +52,10 @@ QStringList RescueFlow::resetRescueWork() {
         inUse << url;
     for (const auto& [url, persistence] : state_.rescuePersistenceTasks)
         inUse << url;
-    const auto running = links().session.lock();
-    const bool rescuing = running && context().published().phase() == DictationSession::Phase::rescuing;
-    if (rescuing && running->lastAudioTempURL())
-        inUse << *running->lastAudioTempURL();
+    DictationSession& running = session();
+    const bool rescuing = context().published().phase() == DictationSession::Phase::rescuing;
+    if (rescuing && running.lastAudioTempURL())
+        inUse << *running.lastAudioTempURL();
     inUse.removeDuplicates();
 
     // Copies: a cancelled delivery's handlers may edit the tables.
@@ -82,9 +82,9 @@ void RescueFlow::reportPartialRecording(const QString& url) {
         return;
     state_.incompleteRecordings.insert(url);
     markGapRecording(url);
-    if (!state_.partialCardsPromising.remove(url) || !links().history)
+    if (!state_.partialCardsPromising.remove(url))
         return;
-    const std::optional<QString> id = links().history->audioStore().dictationID(url);
+    const std::optional<QString> id = history().audioStore().dictationID(url);
     const QUuid uuid = id ? QUuid::fromString(*id) : QUuid();
     if (uuid.isNull())
         return;
@@ -93,14 +93,10 @@ void RescueFlow::reportPartialRecording(const QString& url) {
 }
 
 void RescueFlow::writeSidecar(const QString& url, std::function<void(RescueContext&)> update) {
-    if (!links().history)
-        return;
-    links().history->audioStore().writeRescueContext(url, std::nullopt, std::move(update));
+    history().audioStore().writeRescueContext(url, std::nullopt, std::move(update));
 }
 
 std::optional<RescueContext::Processing> RescueFlow::makeRescueProcessing() const {
-    if (!links().settings)
-        return std::nullopt;
     RescueContext::Processing p;
     p.context = current().record().contextKey.value_or(QStringLiteral("default"));
     p.moduleSlug = current().record().module;
@@ -113,13 +109,12 @@ std::optional<RescueContext::Processing> RescueFlow::makeRescueProcessing() cons
     p.fillerWords = current().record().rescueFillerWords;
     p.punctuationMode = current().record().cleanupPunctuationMode.value_or(QStringLiteral("keep"));
     p.zodiMarkers = current().record().cleanupZodiMarkers.value_or(false);
-    p.enhancementLevel =
-        links().settings->testerUIActive() ? links().settings->enhancementLevel() : EnhancementLevel::full;
+    p.enhancementLevel = settings().testerUIActive() ? settings().enhancementLevel() : EnhancementLevel::full;
     p.cleanupWireContext = p.context;
     if (p.context == QLatin1String("email") &&
-        !links().settings->styleOption(StyleOption::letterFormat, StyleGroup::email))
+        !settings().styleOption(StyleOption::letterFormat, StyleGroup::email))
         p.cleanupWireContext = QStringLiteral("default");
-    const StyleFlags flags = links().settings->styleFlags(p.context);
+    const StyleFlags flags = settings().styleFlags(p.context);
     p.dropFinalPeriod = flags.dropFinalPeriod;
     p.fewerCommas = flags.fewerCommas;
     p.styleLowercase = flags.lowercase;
@@ -127,8 +122,7 @@ std::optional<RescueContext::Processing> RescueFlow::makeRescueProcessing() cons
 }
 
 void RescueFlow::setDetachedDelivery(TelemetryEvent::DetachedDelivery delivery, const QString& url) {
-    if (auto s = links().session.lock())
-        s->setDetachedDelivery(delivery);
+    session().setDetachedDelivery(delivery);
     const QString name = rawValue(delivery);
     writeSidecar(url, [name](RescueContext& context) { context.delivery = name; });
 }
@@ -136,7 +130,7 @@ void RescueFlow::setDetachedDelivery(TelemetryEvent::DetachedDelivery delivery, 
 void RescueFlow::persistRescueJobID(const QString& jobID, const QString& url) {
     QPointer<RescueFlow> self(this);
     MainQueue::instance().post([self, jobID, url] {
-        if (self && self->links().history)
+        if (self)
             self->writeSidecar(url, [jobID](RescueContext& context) { context.jobID = jobID; });
     });
 }
@@ -199,14 +193,11 @@ Task<> RescueFlow::followPersistence(QString url, std::shared_ptr<PendingWork> p
         it != state_.rescuePersistenceTasks.end() && it->second == persistence)
         state_.rescuePersistenceTasks.erase(it);
     recovery().scheduleAutoRecovery();
-    const std::optional<QString> currentToken = links().store && links().store->session()
-                                                    ? std::optional(links().store->session()->token)
-                                                    : std::nullopt;
+    const std::optional<QString> currentToken =
+        store().session() ? std::optional(store().session()->token) : std::nullopt;
     if (currentToken != token)
         co_return;
-    const std::optional<QString> currentGeneration =
-        links().history ? std::optional(links().history->recovery().generation()) : std::nullopt;
-    if (currentGeneration != generation)
+    if (generation != history().recovery().generation())
         co_return;
     if (waited && persistence->answer() && !retain)
         recovery().listRescuedText(url, text, token, generation);
@@ -218,9 +209,7 @@ void RescueFlow::showCompletionCard(const QString& url, const QString& text) {
         diag(QStringLiteral("completion_quiet"));
         return;
     }
-    if (!links().history)
-        return;
-    const std::optional<QString> id = links().history->audioStore().dictationID(url);
+    const std::optional<QString> id = history().audioStore().dictationID(url);
     const QUuid uuid = id ? QUuid::fromString(*id) : QUuid();
     if (uuid.isNull() || state_.completionCardShown.contains(*id) || !hasVisibleText(text))
         return;
@@ -242,16 +231,14 @@ void RescueFlow::showCompletionCard(const QString& url, const QString& text) {
             else if (done)
                 done(false);
         },
-        links().pasteboard);
+        collaborators().pasteboard.weak());
     card.historyTarget = NotificationHistoryTarget::selectiveList;
     seams().notices.post(card);
 }
 
 void RescueFlow::reportIncompleteRecording(const PendingPartialCard& card) {
-    if (!links().history)
-        return;
     const QString& url = card.audioURL;
-    const auto id = links().history->audioStore().dictationID(url);
+    const auto id = history().audioStore().dictationID(url);
     if (!id || state_.completionCardShown.contains(*id))
         return;
     if (card.completeness && card.completeness->knownIncomplete() == true)

@@ -40,7 +40,7 @@ void ReturnHoldWindow::open() {
         return;
     if (anyOwnPanelIsKey(seams()))
         return;
-    FieldTextAccessor* fx = fields();
+    FieldTextAccessor* fx = &fields();
     const std::optional<RunningApplication> front =
         fx ? fx->workspace().frontmostApplication() : std::optional<RunningApplication>();
     if (!front)
@@ -50,9 +50,9 @@ void ReturnHoldWindow::open() {
         return;
     ++state_.generation;
     state_.open = true;
-    const auto s = session();
+    DictationSession& s = session();
     state_.dictationID = current().dictationID();
-    state_.dropsAtDeadline = s && s->isStreamDetached();
+    state_.dropsAtDeadline = s.isStreamDetached();
     state_.deadline =
         uptimeSeconds() + (state_.dropsAtDeadline ? kDetachedReturnHoldSeconds : kReturnHoldSeconds);
     seams().keyMonitor.armReturnHold(state_.generation, std::int32_t(front->pid),
@@ -111,8 +111,7 @@ void ReturnHoldWindow::updateForPhase(DictationSession::Phase phase) {
     using P = DictationSession::Phase;
     if (phase == P::finalizing && !current().agentCapture())
         open();
-    const auto s = session();
-    if (s && context().published().phase() == P::rescuing) {
+    if (context().published().phase() == P::rescuing) {
         if (phase == P::finalizing || phase == P::rescuing)
             return;
         if (!state_.survivesRescueRelease)
@@ -120,8 +119,8 @@ void ReturnHoldWindow::updateForPhase(DictationSession::Phase phase) {
     }
     if (phase == P::connecting || phase == P::recording) {
         bool release = true;
-        if (state_.dropsAtDeadline && context().inserter())
-            if (const auto& promise = context().inserter()->pendingPromise())
+        if (state_.dropsAtDeadline)
+            if (const auto& promise = context().inserter().pendingPromise())
                 release = promise->didFetch() || promise->timedOut();
         close(QStringLiteral("next_dictation"), release);
         state_.used = false;

@@ -21,18 +21,16 @@ TerminationCleanup::TerminationCleanup(const ControllerContext& context, Dictati
 void TerminationCleanup::terminate() {
     using namespace detail_TerminationCleanup;
     // The user's clipboard comes back; a text that was only promised is written out for real.
-    if (TextInserter* inserter = context().inserter())
-        inserter->flushPending();
+    inserter().flushPending();
 
     Q_EMIT pasteOutcomesAbandoned();
 
-    const auto s = session();
-    if (s && context().published().phase() != DictationSession::Phase::idle)
+    if (context().published().phase() != DictationSession::Phase::idle)
         context().published().cancel(TelemetryEvent::AbortSource::quit, true);
     // Recording files being closed get a moment to reach the disk.
-    if (s && s->pendingRecordingClosures() > 0 && links().history) {
+    if (session().pendingRecordingClosures() > 0) {
         auto closed = std::make_shared<Latch>();
-        links().history->audioStore().ioQueue()->post([closed] { closed->countDown(); });
+        history().audioStore().ioQueue()->post([closed] { closed->countDown(); });
         Scheduler::current().wait(*closed, kRecordingCloseWait);
     }
 

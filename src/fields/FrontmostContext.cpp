@@ -97,18 +97,6 @@ void FrontmostContextReader::activateAccessibility(const RunningApplication& app
         warmed_[app.pid] = AccessibilityActivation::manualAccessibility;
 }
 
-std::optional<QString> FrontmostContextReader::frontmostCategory() {
-    const auto front = fx_.workspace().frontmostApplication();
-    if (!front || front->bundleId.isEmpty())
-        return std::nullopt;
-    if (map_.browsers.contains(front->bundleId)) {
-        activateAccessibility(*front);
-        const auto host = pageHost(front->pid);
-        return host ? map_.hostCategory(*host) : std::nullopt;
-    }
-    return map_.category(front->bundleId, std::nullopt);
-}
-
 std::optional<QString> FrontmostContextReader::contextCategory(const RunningApplication& app) {
     return contextCategory(fx_, map_, app);
 }
@@ -128,19 +116,6 @@ std::optional<QString> FrontmostContextReader::contextCategory(FieldTextAccessor
 std::optional<QString> FrontmostContextReader::category(const std::optional<QString>& bundleId,
                                                         const std::optional<QString>& host) {
     return AppContextMap::shared().category(bundleId, host);
-}
-
-std::optional<FrontmostContextReader::EditBehaviorContext> FrontmostContextReader::editBehaviorContext() {
-    const auto front = fx_.workspace().frontmostApplication();
-    if (!front || front->bundleId.isEmpty())
-        return std::nullopt;
-    EditBehaviorContext context{front->bundleId, std::nullopt};
-    if (map_.browsers.contains(front->bundleId)) {
-        activateAccessibility(*front);
-        if (auto host = pageHost(front->pid))
-            context.host = host->toLower();
-    }
-    return context;
 }
 
 void FrontmostContextReader::prewarm() {

@@ -1,6 +1,6 @@
 #pragma once
-// What the user is writing into: the front application's category in the app-context table
-// (a browser by the host of its open page), and the edit-behaviour context of a dictation. It
+// What the user is writing into: an application's category in the app-context table (a browser
+// by the host of its open page), and the host of a browser's page, which keys the edit overrides. It
 // also switches on the accessibility interface of running browsers, which some expose only on
 // request, and switches it off again when dictation is disabled. Main thread only.
 
@@ -24,12 +24,6 @@ class FrontmostContextReader : public QObject {
 public:
     enum class AccessibilityActivation { enhancedUserInterface, manualAccessibility };
 
-    struct EditBehaviorContext {
-        QString bundleID;
-        std::optional<QString> host; // lower-cased
-        bool operator==(const EditBehaviorContext&) const = default;
-    };
-
     // Every call to a browser's element gets this long before it counts as hung.
     static constexpr Duration kBrowserTimeout = std::chrono::milliseconds(50);
 
@@ -39,8 +33,6 @@ public:
     // The categories the style choice treats as e-mail.
     static const QSet<QString>& emailCategories();
 
-    std::optional<QString> frontmostCategory();
-    std::optional<EditBehaviorContext> editBehaviorContext();
     // Without activation, on the given table (the shared one unless a test gives its own).
     std::optional<QString> contextCategory(const RunningApplication& app);
     // The same read without a reader: it touches only the field layer and the table it is given,

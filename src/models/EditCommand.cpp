@@ -166,6 +166,16 @@ QString toRaw(EditCommandAction action) {
     return QString::fromUtf16(detail_EditCommand::kActionNames[static_cast<std::size_t>(action)]);
 }
 
+const std::set<EditCommandAction>& fieldEditActions() {
+    static const std::set<EditCommandAction> actions = [] {
+        std::set<EditCommandAction> all(RawCases<EditCommandAction>::all.begin(),
+                                        RawCases<EditCommandAction>::all.end());
+        all.erase(EditCommandAction::addToDictionary);
+        return all;
+    }();
+    return actions;
+}
+
 bool isSelectionCommand(EditCommandAction action) {
     switch (action) {
     case EditCommandAction::deleteSelection:

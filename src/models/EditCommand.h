@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,10 @@ template <> struct RawCases<EditCommandAction> {
 
 // The commands that act on a selection; callers switch them on or off per call.
 bool isSelectionCommand(EditCommandAction action);
+
+// The voice edit actions that change the field: every action but adding to the dictionary. The
+// live delivery runs these itself and hands on only the others.
+const std::set<EditCommandAction>& fieldEditActions();
 
 struct EditCommandSpec {
     EditCommandAction action;

@@ -1,10 +1,15 @@
 #include "models/FeedbackPromptPolicy.h"
 
+#include "foundation/StoredDate.h"
+#include "foundation/UserDefaults.h"
+
 #include <QDateTime>
 
 namespace zv {
 
 namespace detail_FeedbackPromptPolicy {
+
+inline const QString kPausedUntil = QStringLiteral("feedbackPrompt.pausedUntil");
 
 bool isUserCausedReason(const QString& reason) {
     // Sign-in, blocking and refused-command outcomes are not failures of the dictation itself.
@@ -76,6 +81,15 @@ QString FeedbackPromptPolicy::dayKey(WallTime date, const QTimeZone& zone) {
     const auto ms = std::chrono::floor<std::chrono::milliseconds>(date.time_since_epoch()).count();
     const QDate day = QDateTime::fromMSecsSinceEpoch(ms, zone).date();
     return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
+}
+
+void FeedbackPromptPolicy::pauseFeedbackPrompt(UserDefaults& defaults, WallTime now) {
+    defaults.set(detail_FeedbackPromptPolicy::kPausedUntil, dateTimeFromWallTime(now + pauseLength));
+}
+
+bool FeedbackPromptPolicy::feedbackPromptPaused(const UserDefaults& defaults, WallTime now) {
+    const auto until = defaults.timeValue(detail_FeedbackPromptPolicy::kPausedUntil);
+    return until && now < *until;
 }
 
 } // namespace zv

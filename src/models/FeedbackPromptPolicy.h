@@ -13,6 +13,8 @@
 
 namespace zv {
 
+class UserDefaults;
+
 struct FeedbackPromptPolicy {
     enum class Signal { success, failure, neutral };
 
@@ -45,6 +47,12 @@ struct FeedbackPromptPolicy {
     bool record(Signal signal, WallTime date);
     // "yyyy-mm-dd" of the date in the given zone.
     static QString dayKey(WallTime date, const QTimeZone& zone);
+
+    // The prompt is not offered for seven days after the user asked to be asked again later, or
+    // after feedback was sent; the date is stored under "feedbackPrompt.pausedUntil".
+    static constexpr std::chrono::seconds pauseLength{604800};
+    static void pauseFeedbackPrompt(UserDefaults& defaults, WallTime now);
+    static bool feedbackPromptPaused(const UserDefaults& defaults, WallTime now);
 };
 
 } // namespace zv

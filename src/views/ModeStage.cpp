@@ -83,11 +83,11 @@ void ModeStageField::paint(QPainter* painter) {
 }
 
 ModeStagePreviews::ModeStagePreviews(SettingsStore& settings)
-    : session_(SessionWithoutOwner::create({}, recordings_)), phase_(std::make_unique<PublishedDictation>()),
+    : session_(SessionWithoutOwner::create({}, recordings_)),
+      phase_(std::make_unique<PublishedDictation>(*session_)),
       recorderVisibility_(std::make_unique<RecorderVisibility>()),
       livePillVisibility_(std::make_unique<LivePillVisibility>()) {
     // Never started: only its phase says it records.
-    phase_->follow(session_);
     session_->setPhase(DictationSession::Phase::recording);
     recorderVisibility_->setVisible(true);
     recorderVisibility_->setCollapsing(false);

@@ -7,10 +7,9 @@
 #include "session/DictationSession.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
-
-#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -28,11 +27,10 @@ public:
         desktop->focus(field);
         desktop->addApplication(200, QStringLiteral("org.example.Other"), QStringLiteral("Other"));
 
-        session = DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
-        controller = std::make_unique<DictationPipeline>(fakes.seams());
+        rig = std::make_unique<PipelineCollaboratorSet>(PipelineCollaboratorSet::Given{.fields = fx.get()});
+        session = rig->sessionHandle();
+        controller = std::make_unique<DictationPipeline>(fakes.seams(), rig->collaborators());
         spies.install(*controller);
-        test::links(*controller).fieldAccess = fx.get();
-        test::links(*controller).session = session;
         test::admissionWrites(test::runs(*controller)).setEnabled(true);
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
         spies.on.playRefusalTone = [this] { ++refusalSounds; };
@@ -41,6 +39,7 @@ public:
     }
     void TearDown() override {
         controller.reset();
+        rig.reset();
         scheduler().advance(std::chrono::seconds(5));
         fx.reset();
     }
@@ -70,6 +69,7 @@ public:
 
     std::shared_ptr<sim::SimDesktop> desktop;
     std::unique_ptr<FieldTextAccessor> fx;
+    std::unique_ptr<PipelineCollaboratorSet> rig;
     std::shared_ptr<DictationSession> session;
     SeamFakes fakes; // declared before the controller: they outlive it
     PartSpies spies;
@@ -79,6 +79,16 @@ public:
     int refusalSounds = 0;
     int accessibilityAsks = 0;
 };
+
+// The key monitor's anchor key anchors the focused field and releases it again.
+TEST_F(AnchorLifecycleTest, TheMonitorsAnchorKeyTogglesTheAnchor) {
+    controller->configure();
+    Q_EMIT rig->hotkey().fieldKeyPressed(GlobalHotkeyMonitor::FieldKey::anchor);
+    ASSERT_TRUE(test::anchoring(*controller).fieldAnchor());
+    Q_EMIT rig->hotkey().fieldKeyPressed(GlobalHotkeyMonitor::FieldKey::anchor);
+    EXPECT_FALSE(test::anchoring(*controller).fieldAnchor());
+    EXPECT_EQ(lastTitle(), QStringLiteral("Verankerung gelöst"));
+}
 
 TEST_F(AnchorLifecycleTest, AnchorToggleAndTheAnchoredApplicationQuitting) {
     test::anchoring(*controller).toggleFieldAnchor();
@@ -204,15 +214,6 @@ TEST_F(AnchorLifecycleTest, LogTextFromOutsideIsCleaned) {
     EXPECT_EQ(FieldAnchoring::cleanLogText(QStringLiteral("Route → failed (tab 3)!")),
               QStringLiteral("Route  failed (tab 3)"));
     EXPECT_EQ(FieldAnchoring::cleanLogText(QStringLiteral("a=b\nc") + QString(200, u'x')).size(), 118);
-}
-
-TEST(DiagUploadRecord, SegmentsKeepTheirOrderAndLeaveOutAMissingCorrection) {
-    DictationPipeline::DiagUpload upload{
-        QStringLiteral("REF-1"),
-        {{0, QStringLiteral("Hallo"), std::nullopt}, {1, QStringLiteral("Welt"), QStringLiteral("Welt.")}}};
-    EXPECT_EQ(QJsonDocument(upload.toJson()).toJson(QJsonDocument::Compact),
-              QByteArray(R"({"client_reference_id":"REF-1","segments":[{"inserted":"Hallo","seg_idx":0},)"
-                         R"({"corrected":"Welt.","inserted":"Welt","seg_idx":1}]})"));
 }
 
 } // namespace zv::test

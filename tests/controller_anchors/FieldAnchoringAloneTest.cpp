@@ -3,6 +3,7 @@
 
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
@@ -36,17 +37,9 @@ struct Neighbours final : LiveDeliveries, DeliveryProgress {
 class FieldAnchoringAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        desktop = std::make_shared<sim::SimDesktop>(1);
-        fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
         desktop->addApplication(100, QStringLiteral("org.example.Editor"), QStringLiteral("Editor"));
         const auto window = desktop->addWindow(100, QStringLiteral("Notes"));
         desktop->focus(desktop->addTextField(window, QStringLiteral("Hello")));
-        session = DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
-
-        ControllerLinks links;
-        links.session = session;
-        links.fieldAccess = fx.get();
-        context.setLinks(std::move(links));
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
         test::admissionWrites(runs).setEnabled(true);
         part = std::make_unique<FieldAnchoring>(context, runs, neighbours, neighbours);
@@ -58,7 +51,6 @@ protected:
     void TearDown() override {
         part.reset();
         test::scheduler().advance(std::chrono::seconds(5));
-        fx.reset();
     }
 
     auto& state() { return test::stateOf(*part); }
@@ -79,11 +71,13 @@ protected:
         return anchor;
     }
 
-    std::shared_ptr<sim::SimDesktop> desktop;
-    std::unique_ptr<FieldTextAccessor> fx;
-    std::shared_ptr<DictationSession> session;
+    std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>(1);
+    std::unique_ptr<FieldTextAccessor> fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
+    test::PipelineCollaboratorSet rig{{.fields = fx.get()}};
+    std::shared_ptr<DictationSession> session = rig.sessionHandle();
     test::SeamFakes fakes;
-    ControllerContext context{fakes.seams()};
+    test::FixedPipelineStatus status;
+    ControllerContext context{fakes.seams(), rig.collaborators(), status};
     DictationRuns runs;
     Neighbours neighbours;
     std::unique_ptr<FieldAnchoring> part;

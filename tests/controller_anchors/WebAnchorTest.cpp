@@ -12,6 +12,7 @@
 #include "fields/FieldTextAccessor.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "session/DictationSession.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -21,19 +22,30 @@
 
 namespace zv::test {
 
-// Counts the bridge's events and hands them on to the anchoring.
+// Counts the bridge's events and hands them on to the anchoring, once the controller exists.
 class CountedEvents final : public BrowserBridgeEvents {
 public:
-    CountedEvents(std::atomic<int>& count, std::shared_ptr<BrowserBridgeEvents> next)
-        : count_(count), next_(std::move(next)) {}
+    explicit CountedEvents(std::atomic<int>& count) : count_(count) {}
     void bridgeEvent(const BrowserBridgeEvent& event) override {
         ++count_;
-        next_->bridgeEvent(event);
+        if (next)
+            next->bridgeEvent(event);
     }
+    std::shared_ptr<BrowserBridgeEvents> next;
 
 private:
     std::atomic<int>& count_;
-    std::shared_ptr<BrowserBridgeEvents> next_;
+};
+
+// The checks on the bridge's peers, as the test chooses them before it starts the bridge.
+struct ChosenPeerChecks final : BrowserPeerChecks {
+    std::optional<std::pair<std::int32_t, std::int32_t>> verifyChromePeer(int fd) const override {
+        return chosen->verifyChromePeer(fd);
+    }
+    bool verifySafariRelay(int fd, const QString& expectedIdentifier) const override {
+        return chosen->verifySafariRelay(fd, expectedIdentifier);
+    }
+    std::shared_ptr<const BrowserPeerChecks> chosen;
 };
 
 class WebAnchorTest : public ::testing::Test {
@@ -52,35 +64,35 @@ public:
         desktop->setSelection(field, 5, 0);
         desktop->focus(field);
 
-        session = DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
-        controller = std::make_unique<DictationPipeline>(fakes.seams());
+        support = makeShortSocketDir() + QStringLiteral("/s");
+        QDir().mkpath(support);
+        BrowserBridge::Config config;
+        config.bundleIdentifier = QStringLiteral("at.qelto.zelvan.zodi");
+        config.applicationSupport = support;
+        config.events = bridgeEvents;
+        config.checks = peerChecks;
+        bridge = std::make_shared<BrowserBridge>(config);
+
+        rig = std::make_unique<PipelineCollaboratorSet>(PipelineCollaboratorSet::Given{
+            .fields = fx.get(), .browserBridge = bridge, .chromeAllowedOrigins = allowedOrigins});
+        session = rig->sessionHandle();
+        controller = std::make_unique<DictationPipeline>(fakes.seams(), rig->collaborators());
+        bridgeEvents->next = test::anchoring(*controller).browserBridgeEvents();
         spies.install(*controller);
-        test::links(*controller).fieldAccess = fx.get();
-        test::links(*controller).session = session;
         test::admissionWrites(test::runs(*controller)).setEnabled(true);
         test::anchoring(*controller).setBridgeRunning(true);
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
-
-        support = makeShortSocketDir() + QStringLiteral("/s");
-        QDir().mkpath(support);
     }
     void TearDown() override {
         controller.reset();
+        rig.reset();
         bridge.reset();
         scheduler().advance(std::chrono::seconds(5));
-        fx.reset();
     }
 
     void startBridge(std::shared_ptr<const BrowserPeerChecks> checks = sameUserChecks()) {
-        BrowserBridge::Config c;
-        c.bundleIdentifier = QStringLiteral("at.qelto.zelvan.zodi");
-        c.applicationSupport = support;
-        c.events =
-            std::make_shared<CountedEvents>(events, test::anchoring(*controller).browserBridgeEvents());
-        c.checks = std::move(checks);
-        bridge = std::make_shared<BrowserBridge>(c);
+        peerChecks->chosen = std::move(checks);
         ASSERT_TRUE(bridge->start());
-        test::links(*controller).browserBridge = bridge;
     }
     // A connected extension that finished its greeting.
     std::unique_ptr<BridgeTestPeer> readyPeer() {
@@ -162,15 +174,25 @@ public:
 
     std::shared_ptr<sim::SimDesktop> desktop;
     std::unique_ptr<FieldTextAccessor> fx;
+    std::atomic<int> events{0};
+    std::shared_ptr<CountedEvents> bridgeEvents = std::make_shared<CountedEvents>(events);
+    std::shared_ptr<ChosenPeerChecks> peerChecks = std::make_shared<ChosenPeerChecks>();
+    QStringList allowedOrigins;
+    QString support;
+    std::shared_ptr<BrowserBridge> bridge;
+    std::unique_ptr<PipelineCollaboratorSet> rig;
     std::shared_ptr<DictationSession> session;
     SeamFakes fakes; // declared before the controller: they outlive it
     PartSpies spies;
     std::unique_ptr<DictationPipeline> controller;
-    std::shared_ptr<BrowserBridge> bridge;
-    QString support;
     sim::SimDesktop::Id page = 0, field = 0;
     std::vector<NotificationEvent> notices;
-    std::atomic<int> events{0};
+};
+
+// With Chrome's extension admitted, the anchoring follows its state.
+class WebAnchorWithChrome : public WebAnchorTest {
+public:
+    WebAnchorWithChrome() { allowedOrigins = {QStringLiteral("chrome-extension://abc/")}; }
 };
 
 TEST_F(WebAnchorTest, DecisionTableForOneExtension) {
@@ -505,8 +527,7 @@ TEST_F(WebAnchorTest, FocusCommandOnAWebAnchor) {
     EXPECT_EQ(linesWith(QStringLiteral("insert.web_anchor reason=focus_mapping result=refused")), 1);
 }
 
-TEST_F(WebAnchorTest, ChromeExtensionState) {
-    test::links(*controller).chromeAllowedOrigins = {QStringLiteral("chrome-extension://abc/")};
+TEST_F(WebAnchorWithChrome, ChromeExtensionState) {
     startBridge();
     test::anchoring(*controller).refreshChromeExtensionState();
     EXPECT_EQ(test::anchoring(*controller).chromeExtensionState(),

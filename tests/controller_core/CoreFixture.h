@@ -1,11 +1,14 @@
 #pragma once
 // A dictation pipeline wired to real stores (settings and a signed-in session on a simulated
 // keychain), the real key monitor on a scripted key tap, and a dictation session whose phase the
-// test sets. Every seam to a collaborator built elsewhere records its call in `seams`.
+// test sets; its other collaborators as the test support makes them. Every seam to a collaborator
+// built elsewhere records its call in `seams`.
 
 #include "../hotkeys/HotkeyFixture.h"
+#include "support/BuiltLater.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
 
 #include "controller/DictationPipeline.h"
@@ -28,9 +31,15 @@ protected:
         HotkeyFixture::SetUp();
         settings = std::make_unique<SettingsStore>(*defaults);
         store = makeTestSessionStore(keys, *defaults, client);
-
-        test::links(c).hotkey = monitor;
-        test::links(c).defaults = defaults.get();
+        PipelineCollaboratorSet::Given given{.session = session,
+                                             .settings = settings.get(),
+                                             .store = store.get(),
+                                             .api = &client,
+                                             .defaults = defaults.get(),
+                                             .hotkey = monitor};
+        collaborate(given);
+        rig.build(std::move(given));
+        c.build(fakes.seams(), rig->collaborators());
         const auto note = [this](const char* name) {
             return [this, name] { seams << QString::fromUtf8(name); };
         };
@@ -51,12 +60,16 @@ protected:
         fakes.panels.on.showLivePill = note("show pill");
     }
     void TearDown() override {
-        c.disable();
+        c->disable();
+        c.reset();
+        rig.reset();
         HotkeyFixture::TearDown();
     }
+    // A derived fixture brings its own collaborators here.
+    virtual void collaborate(PipelineCollaboratorSet::Given&) {}
 
     void configure() {
-        c.configure(session, settings.get(), store.get(), nullptr, nullptr);
+        c->configure();
         scheduler().settle();
     }
     void signIn(const QString& token = QStringLiteral("tok-1")) {
@@ -87,7 +100,8 @@ protected:
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     QStringList seams;
     SeamFakes fakes; // declared before the controller: it outlives it
-    DictationPipeline c{fakes.seams()};
+    BuiltLater<PipelineCollaboratorSet> rig;
+    BuiltLater<DictationPipeline> c;
 };
 
 } // namespace zv::test

@@ -16,13 +16,13 @@ TEST_F(ControllerLifecycle, EnableBeforeConfigureOnlyRecordsTheWish_ConfigureThe
     EXPECT_FALSE(test::anchoring(c).chromeExtensionState());
     EXPECT_FALSE(test::runs(c).enabled());
 
-    c.enable();
+    c->enable();
     EXPECT_TRUE(test::runs(c).enabled());
     EXPECT_FALSE(monitor->hasTapThread());
     EXPECT_TRUE(takeSeams().isEmpty());
 
     configure();
-    EXPECT_TRUE(c.isConfigured());
+    EXPECT_TRUE(c->isConfigured());
     EXPECT_TRUE(monitor->hasTapThread());
     EXPECT_EQ(takeSeams(), S({"prewarm", "resolve permissionMissing/accessibility", "warm audio"}));
 
@@ -58,7 +58,7 @@ TEST_F(ControllerLifecycle, EnableRuleFollowsSignInOnboardingAndPractice) {
             store->clearSession(AuthClearReason::LoggedOut);
         setOnboarded(k.onboarded);
         test::admissionWrites(test::runs(c)).setFnDemoUnlocked(k.practice);
-        c.applyEnableRule();
+        c->applyEnableRule();
         scheduler().settle();
         EXPECT_EQ(test::runs(c).enabled(), k.enabled);
         EXPECT_EQ(monitor->hasTapThread(), k.enabled);
@@ -77,10 +77,10 @@ TEST_F(ControllerLifecycle, SignOutDisablesAndOnboardingBroadcastsDecideAgain) {
     EXPECT_TRUE(test::runs(c).enabled());
 
     // The same session published again is no change.
-    c.disable();
+    c->disable();
     Q_EMIT store->sessionChanged();
     EXPECT_FALSE(test::runs(c).enabled());
-    c.enable();
+    c->enable();
 
     test::admissionWrites(test::runs(c)).setFnDemoUnlocked(true);
     setOnboarded(false);
@@ -91,7 +91,7 @@ TEST_F(ControllerLifecycle, SignOutDisablesAndOnboardingBroadcastsDecideAgain) {
 
     setOnboarded(true);
     test::admissionWrites(test::runs(c)).setFnDemoUnlocked(true);
-    c.enable();
+    c->enable();
     store->clearSession(AuthClearReason::LoggedOut);
     scheduler().settle();
     EXPECT_FALSE(test::runs(c).enabled());
@@ -101,8 +101,8 @@ TEST_F(ControllerLifecycle, SignOutDisablesAndOnboardingBroadcastsDecideAgain) {
 TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotice) {
     tap->setTrusted(false);
     configure();
-    c.enable();
-    c.enable(); // twice: still one poll
+    c->enable();
+    c->enable(); // twice: still one poll
     EXPECT_TRUE(test::runs(c).needsAccessibility());
     EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
     EXPECT_FALSE(takeSeams().contains(QStringLiteral("resolve permissionMissing/accessibility")));
@@ -119,11 +119,11 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     // An activation after the system dropped the tap installs it again.
     tap->setTrusted(false);
     monitor->uninstall();
-    c.applicationDidBecomeActive();
+    c->applicationDidBecomeActive();
     EXPECT_TRUE(test::runs(c).needsAccessibility());
     EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
 
-    c.disable();
+    c->disable();
     EXPECT_FALSE(test::runs(c).needsAccessibility());
     EXPECT_FALSE(test::stateOf(test::watches(c)).permTimer);
     wait(3);
@@ -146,23 +146,23 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         tap->setTrusted(true);
-        c.enable();
+        c->enable();
         ASSERT_FALSE(test::runs(c).needsAccessibility());
         if (!k.enabled)
-            c.disable();
+            c->disable();
         if (k.dropTap)
             monitor->uninstall();
         tap->setTrusted(k.trusted);
-        c.applicationDidBecomeActive();
+        c->applicationDidBecomeActive();
         EXPECT_EQ(monitor->hasTapThread(), k.tapAfter);
         EXPECT_EQ(test::runs(c).needsAccessibility(), k.needsAfter);
         EXPECT_EQ(bool(test::stateOf(test::watches(c)).permTimer), k.polling);
-        c.disable();
+        c->disable();
     }
 
     // A watch still running when the wish to be enabled is gone stops at its next tick.
     tap->setTrusted(false);
-    c.enable();
+    c->enable();
     ASSERT_TRUE(test::stateOf(test::watches(c)).permTimer);
     test::admissionWrites(test::runs(c)).setEnabled(false);
     wait(1.5);
@@ -171,10 +171,10 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
 
 TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     configure();
-    c.enable();
+    c->enable();
     session->setPhase(P::recording);
     takeSeams();
-    c.handleTapDisabled();
+    c->handleTapDisabled();
     EXPECT_EQ(session->phase(), P::finalizing) << "the key dictation was stopped";
     EXPECT_FALSE(test::admissionState(c).stoppedByHoldKey) << "not by the user's key";
     EXPECT_TRUE(test::runs(c).needsAccessibility());
@@ -183,30 +183,30 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     test::admissionWrites(test::runs(c)).setHardwareStartProduct(DictationDeviceProduct{});
     session->setPhase(P::recording);
     takeSeams();
-    c.handleTapDisabled();
+    c->handleTapDisabled();
     EXPECT_EQ(session->phase(), P::recording);
     EXPECT_TRUE(takeSeams().isEmpty());
     session->setPhase(P::idle);
 
-    c.disable();
+    c->disable();
     test::admissionWrites(test::runs(c)).setHardwareStartProduct(std::nullopt);
-    c.handleTapDisabled();
+    c->handleTapDisabled();
     EXPECT_FALSE(test::runs(c).needsAccessibility());
 }
 
 TEST_F(ControllerLifecycle, NetworkReportsReachTheWatchOnceItRuns) {
     configure();
-    c.noteNetworkAvailability(false);
-    EXPECT_EQ(c.networkAvailable(), std::nullopt) << "not before the watch runs";
-    c.enable();
-    EXPECT_EQ(c.networkAvailable(), false) << "the last report counts when the watch starts";
-    c.noteNetworkAvailability(true);
-    EXPECT_EQ(c.networkAvailable(), true);
+    c->noteNetworkAvailability(false);
+    EXPECT_EQ(c->networkAvailable(), std::nullopt) << "not before the watch runs";
+    c->enable();
+    EXPECT_EQ(c->networkAvailable(), false) << "the last report counts when the watch starts";
+    c->noteNetworkAvailability(true);
+    EXPECT_EQ(c->networkAvailable(), true);
 }
 
 TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     configure();
-    c.enable();
+    c->enable();
     takeSeams();
     session->setPhase(P::recording);
     test::admissionWrites(test::runs(c)).setTranslationRestart(TranslationRestart{1e12, 4, Cancellable()});
@@ -214,13 +214,13 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     test::admissionWrites(test::runs(c)).setForcedAssistant(true);
     test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::panelLive);
     test::stateOf(test::recoveryOffers(c)).didAttemptCrashRecovery = true;
-    test::stateOf(c).lifecycle.feedbackPrompt.streak.push_back(scheduler().wallNow());
+    test::stateOf(*c).lifecycle.feedbackPrompt.streak.push_back(scheduler().wallNow());
     const int epoch = test::runs(c).insertCallbackEpoch();
     auto offer = std::make_shared<TaskScope>();
     test::stateOf(test::recoveryOffers(c)).offers.insert(QStringLiteral("file:///a.m4a"), offer);
     takeSeams();
 
-    c.disable();
+    c->disable();
     EXPECT_EQ(takeSeams(), S({"release warmup", "restore woken", "hide recorder", "hide pill",
                               "cancel assistant", "restore output"}));
     EXPECT_NE(session->phase(), P::recording);
@@ -231,7 +231,7 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     EXPECT_FALSE(test::stateOf(test::recoveryOffers(c)).didAttemptCrashRecovery);
     EXPECT_TRUE(test::stateOf(test::recoveryOffers(c)).offers.isEmpty());
     EXPECT_TRUE(offer->isCancelled());
-    EXPECT_TRUE(test::stateOf(c).lifecycle.feedbackPrompt.streak.empty());
+    EXPECT_TRUE(test::stateOf(*c).lifecycle.feedbackPrompt.streak.empty());
     EXPECT_EQ(test::runs(c).insertCallbackEpoch(), epoch + 1);
     scheduler().settle();
     EXPECT_FALSE(monitor->hasTapThread());

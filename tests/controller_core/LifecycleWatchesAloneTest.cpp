@@ -3,10 +3,12 @@
 
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
 #include "controller/LifecycleWatches.h"
+#include "platform/eventtap/sim/SimEventTap.h"
 #include "session/DictationSession.h"
 
 #include <gtest/gtest.h>
@@ -31,15 +33,14 @@ struct Host {
 class LifecycleWatchesAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        ControllerLinks links;
-        links.session = session;
-        context.setLinks(std::move(links));
         fakes.frontApp.on.prewarmContext = [this] { ++prewarmed; };
     }
 
     test::SeamFakes fakes;
-    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
-    ControllerContext context{fakes.seams()};
+    test::PipelineCollaboratorSet rig;
+    std::shared_ptr<DictationSession> session = rig.sessionHandle();
+    test::FixedPipelineStatus status;
+    ControllerContext context{fakes.seams(), rig.collaborators(), status};
     DictationRuns runs;
     LifecycleWatches watches{context, runs};
     Host host{runs, watches};
@@ -50,10 +51,11 @@ protected:
 
 using detail_LifecycleWatchesAloneTest::LifecycleWatchesAlone;
 
-// Without a key monitor the permission counts as missing: the watch polls every 1.5 s while the
-// controller is enabled, an activation checks at once, and the first tick after the controller
-// stopped wanting to be enabled ends the watch.
+// While the key tap is not trusted the permission counts as missing: the watch polls every 1.5 s
+// while the controller is enabled, an activation checks at once, and the first tick after the
+// controller stopped wanting to be enabled ends the watch.
 TEST_F(LifecycleWatchesAlone, PermissionWatchPollsWhileEnabledAndEndsAtTheNextTickAfter) {
+    rig.tap()->setTrusted(false);
     test::admissionWrites(runs).setEnabled(true);
     watches.checkAccessibility();
     EXPECT_TRUE(runs.needsAccessibility());

@@ -41,18 +41,10 @@ TEST(ControllerMarkers, FieldContextLosesMarkersTagsAndSurplusWhitespace) {
     }
 }
 
-TEST(ControllerMarkers, FieldEditActionsAreEveryActionButAddingToTheDictionary) {
-    const auto& actions = DictationPipeline::fieldEditActions();
-    EXPECT_EQ(actions.size(), RawCases<EditCommandAction>::all.size() - 1);
-    EXPECT_FALSE(actions.contains(EditCommandAction::addToDictionary));
-    EXPECT_TRUE(actions.contains(EditCommandAction::undo));
-}
-
 class ControllerHelpers : public CoreFixture {};
 
 TEST_F(ControllerHelpers, ReadyTonePlaysAtMostOnceAndNeverWhenSwitchedOff) {
     configure();
-    test::links(c).settings = settings.get();
     int played = 0;
     fakes.audio.on.playStartTone = [&] { return ++played > 0 ? std::optional(0.2) : std::nullopt; };
     fakes.audio.on.outputRouteLabel = [] { return QStringLiteral("wired"); };
@@ -69,29 +61,42 @@ TEST_F(ControllerHelpers, ReadyTonePlaysAtMostOnceAndNeverWhenSwitchedOff) {
     EXPECT_FALSE(test::stateOf(test::sounds(c)).readyToneArmed);
 }
 
-TEST_F(ControllerHelpers, FeedbackPromptPausesForSevenDays) {
-    c.pauseFeedbackPrompt();
+// "Nicht jetzt" on the prompt pauses it for seven days: a day later it stays away, a week later
+// it is offered again.
+TEST_F(ControllerHelpers, TheFeedbackPromptsNotNowPausesItForSevenDays) {
+    configure();
+    signIn();
+    setOnboarded(true);
+    std::vector<NotificationEvent> prompts;
+    fakes.notices.on.postNotice = [&](const NotificationEvent& e) {
+        if (e.rootCause == NotificationRootCause::feedbackPrompt)
+            prompts.push_back(e);
+    };
+    c->offerFeedbackPrompt(scheduler().wallNow());
+    ASSERT_EQ(prompts.size(), 1u);
+    ASSERT_EQ(prompts[0].actions.size(), 2u);
+    EXPECT_EQ(prompts[0].actions[1].kind, NotificationAction::Kind::notNow);
+    prompts[0].actions[1].perform([](bool) {});
+    scheduler().settle();
     const auto until = defaults->dateValue(QStringLiteral("feedbackPrompt.pausedUntil"));
     ASSERT_TRUE(until);
     const qint64 now =
         std::chrono::duration_cast<std::chrono::milliseconds>(scheduler().wallNow().time_since_epoch())
             .count();
     EXPECT_EQ(until->toMSecsSinceEpoch() - now, 7LL * 24 * 3600 * 1000);
+
+    scheduler().sleepSystem(std::chrono::hours(24));
+    c->offerFeedbackPrompt(scheduler().wallNow());
+    EXPECT_EQ(prompts.size(), 1u) << "paused";
+    scheduler().sleepSystem(std::chrono::hours(6 * 24));
+    c->offerFeedbackPrompt(scheduler().wallNow());
+    EXPECT_EQ(prompts.size(), 2u);
 }
 
 TEST_F(ControllerHelpers, RecordedSecondsPreferTheMeasuredDuration) {
-    EXPECT_EQ(c.recordedSeconds(), 0.0);
+    EXPECT_EQ(c->recordedSeconds(), 0.0);
     test::admissionWrites(test::runs(c)).record().recordingDuration = 4.25;
-    EXPECT_EQ(c.recordedSeconds(), 4.25);
-    test::links(c).session.reset();
-    EXPECT_EQ(c.recordedSeconds(), 4.25);
-}
-
-TEST_F(ControllerHelpers, ReplacementsEndingWithAPeriodKeepTheirOrder) {
-    fakes.dictionary.on.enabledReplacements = [] {
-        return QStringList{QStringLiteral("z.B."), QStringLiteral("usw"), QStringLiteral("Dr.")};
-    };
-    EXPECT_EQ(c.replacementsEndingWithPeriod(), (QStringList{QStringLiteral("z.B."), QStringLiteral("Dr.")}));
+    EXPECT_EQ(c->recordedSeconds(), 4.25);
 }
 
 TEST(ControllerMarkers, ARescueTargetIsValidOnlyWhileItsApplicationIsInFrontAndItsGuardsHold) {
@@ -107,14 +112,13 @@ TEST(ControllerMarkers, ARescueTargetIsValidOnlyWhileItsApplicationIsInFrontAndI
 
     DictationPipeline::RescueStartTarget target;
     target.app = *app;
-    EXPECT_TRUE(DictationPipeline::isRescueStartTargetStillValid(target, fx));
+    EXPECT_TRUE(target.isStillValid(fx.workspace()));
     auto guards = std::make_shared<FakeDeliveryGuards>();
     target.guards = guards;
     guards->on.samePage = [] { return std::optional<bool>(); };
-    EXPECT_TRUE(DictationPipeline::isRescueStartTargetStillValid(target, fx))
-        << "an unknown page counts as valid";
+    EXPECT_TRUE(target.isStillValid(fx.workspace())) << "an unknown page counts as valid";
     guards->on.anchorHolds = [] { return false; };
-    EXPECT_FALSE(DictationPipeline::isRescueStartTargetStillValid(target, fx));
+    EXPECT_FALSE(target.isStillValid(fx.workspace()));
     guards->on.anchorHolds = nullptr;
 
     // The user switched away while the guard looked.
@@ -122,9 +126,9 @@ TEST(ControllerMarkers, ARescueTargetIsValidOnlyWhileItsApplicationIsInFrontAndI
         desktop->focus(notes);
         return std::optional<bool>(true);
     };
-    EXPECT_FALSE(DictationPipeline::isRescueStartTargetStillValid(target, fx));
+    EXPECT_FALSE(target.isStillValid(fx.workspace()));
     guards->on.samePage = nullptr;
-    EXPECT_FALSE(DictationPipeline::isRescueStartTargetStillValid(target, fx));
+    EXPECT_FALSE(target.isStillValid(fx.workspace()));
 }
 
 } // namespace zv::test

@@ -16,7 +16,7 @@ protected:
         configure();
         signIn();
         setOnboarded(true);
-        c.applyEnableRule();
+        c->applyEnableRule();
         takeSeams();
     }
     bool muted = false;
@@ -92,7 +92,7 @@ TEST_F(ControllerPhaseSink, TranslationRestartSurvivesCancellingAndStartsOnceAtI
 }
 
 TEST_F(ControllerPhaseSink, ADisabledControllerOnlyWithdrawsTheProof) {
-    c.disable();
+    c->disable();
     takeSeams();
     test::stateOf(test::recoveryOffers(c)).autoRecovery.proven = true;
     session->setPhase(P::recording);
@@ -169,7 +169,7 @@ TEST_F(ControllerPhaseSink, TheDetachedFallbackKeepsTheFirstDeadline) {
     session->setPhase(P::connecting);
     EXPECT_FALSE(test::maxDurationState(c).detachedDeadline) << "a new dictation starts its own limit";
 
-    auto gone = std::make_unique<DictationPipeline>(fakes.seams());
+    auto gone = std::make_unique<DictationPipeline>(fakes.seams(), rig->collaborators());
     test::admission(*gone).armMaxDurationDetached();
     gone.reset();
     scheduler().advance(std::chrono::seconds(301)); // fires into nothing

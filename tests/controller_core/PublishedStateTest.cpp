@@ -15,11 +15,11 @@ protected:
         const auto note = [this](const char* name) {
             return [this, name] { notes << QString::fromUtf8(name); };
         };
-        QObject::connect(&c, &DictationPipeline::phaseChanged, &c, note("phase"));
-        QObject::connect(&c, &DictationPipeline::canStartDictationChanged, &c, note("canStart"));
-        QObject::connect(&c, &DictationPipeline::enabledChanged, &c, note("enabled"));
-        QObject::connect(&c, &DictationPipeline::rescueInProgressChanged, &c, note("rescue"));
-        QObject::connect(&c, &DictationPipeline::lastTranscriptChanged, &c, note("transcript"));
+        QObject::connect(&*c, &DictationPipeline::phaseChanged, &*c, note("phase"));
+        QObject::connect(&*c, &DictationPipeline::canStartDictationChanged, &*c, note("canStart"));
+        QObject::connect(&*c, &DictationPipeline::enabledChanged, &*c, note("enabled"));
+        QObject::connect(&*c, &DictationPipeline::rescueInProgressChanged, &*c, note("rescue"));
+        QObject::connect(&*c, &DictationPipeline::lastTranscriptChanged, &*c, note("transcript"));
     }
     QStringList takeNotes() {
         scheduler().settle();
@@ -36,12 +36,12 @@ using detail_PublishedStateTest::P;
 TEST_F(ControllerPublished, PhaseStartabilityAndEnabledNotifyAsTheyMove) {
     configure();
     watch();
-    EXPECT_FALSE(c.property("canStartDictation").toBool()) << "disabled: no start";
+    EXPECT_FALSE(c->property("canStartDictation").toBool()) << "disabled: no start";
 
-    c.enable();
+    c->enable();
     EXPECT_EQ(takeNotes(), S({"canStart", "enabled"}));
-    EXPECT_TRUE(c.property("enabled").toBool());
-    EXPECT_TRUE(c.property("canStartDictation").toBool());
+    EXPECT_TRUE(c->property("enabled").toBool());
+    EXPECT_TRUE(c->property("canStartDictation").toBool());
 
     struct Step {
         P phase;
@@ -59,18 +59,18 @@ TEST_F(ControllerPublished, PhaseStartabilityAndEnabledNotifyAsTheyMove) {
         SCOPED_TRACE(static_cast<int>(step.phase));
         session->setPhase(step.phase);
         EXPECT_EQ(takeNotes(), step.notes);
-        EXPECT_EQ(c.property("phase").value<P>(), step.phase);
-        EXPECT_EQ(c.property("canStartDictation").toBool(), step.canStart);
+        EXPECT_EQ(c->property("phase").value<P>(), step.phase);
+        EXPECT_EQ(c->property("canStartDictation").toBool(), step.canStart);
     }
     session->setPhase(P::idle);
     EXPECT_TRUE(takeNotes().isEmpty()) << "an unchanged phase notifies nothing";
 
-    c.disable();
+    c->disable();
     EXPECT_EQ(takeNotes(), S({"canStart", "enabled"}));
-    EXPECT_FALSE(c.property("canStartDictation").toBool());
-    EXPECT_FALSE(c.property("rescueInProgress").toBool());
-    EXPECT_TRUE(c.property("lastTranscript").toString().isEmpty()) << "no history: no transcript";
-    EXPECT_TRUE(c.property("anchoredFieldLabel").toString().isEmpty());
+    EXPECT_FALSE(c->property("canStartDictation").toBool());
+    EXPECT_FALSE(c->property("rescueInProgress").toBool());
+    EXPECT_TRUE(c->property("lastTranscript").toString().isEmpty()) << "no history: no transcript";
+    EXPECT_TRUE(c->property("anchoredFieldLabel").toString().isEmpty());
 }
 
 } // namespace zv::test

@@ -24,7 +24,7 @@ protected:
         configure();
         signIn();
         setOnboarded(true);
-        c.applyEnableRule();
+        c->applyEnableRule();
         ASSERT_TRUE(monitor->hasTapThread());
         takeSeams();
     }
@@ -83,11 +83,12 @@ TEST_F(ControllerSinks, ShortcutSignaturesLeaveOutModifierOnlyKeysAndTheHiddenSe
 TEST_F(ControllerSinks, AccountRefreshEndsReachTheRecoveryProof) {
     AccountStore account(client, *defaults);
     // configure hands the account store's refresh end to the controller.
+    PipelineCollaboratorSet collaborators{{.account = &account}};
     test::SeamFakes peers;
-    DictationPipeline fresh{peers.seams()};
+    DictationPipeline fresh{peers.seams(), collaborators.collaborators()};
     test::stateOf(test::recoveryOffers(fresh))
         .autoRecovery.pending.push_back(QStringLiteral("file:///kept.m4a"));
-    fresh.configure(nullptr, nullptr, nullptr, nullptr, &account);
+    fresh.configure();
     Q_EMIT account.usageRefreshEnded(1234.5, true);
     EXPECT_TRUE(test::stateOf(test::recoveryOffers(fresh)).autoRecovery.proven);
 }
@@ -102,7 +103,7 @@ TEST_F(ControllerSinks, ThreeFailedDictationsOfferTheFeedbackPromptOnce) {
     end.reason = TelemetryEvent::TerminalReason::serverError;
     const TelemetryEvent event(end);
     for (int i = 0; i < 4; ++i)
-        c.noteDictationEndForFeedback(event);
+        c->noteDictationEndForFeedback(event);
     EXPECT_EQ(takeSeams(), S({"offer feedback"}));
 }
 
@@ -117,23 +118,12 @@ TEST_F(ControllerSinks, APauseStoredYearsAheadKeepsTheFeedbackPromptAway) {
         SCOPED_TRACE(year);
         defaults->set(QStringLiteral("feedbackPrompt.pausedUntil"),
                       QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC));
-        c.offerFeedbackPrompt(scheduler().wallNow());
+        c->offerFeedbackPrompt(scheduler().wallNow());
         EXPECT_TRUE(takeSeams().isEmpty());
     }
     defaults->remove(QStringLiteral("feedbackPrompt.pausedUntil"));
-    c.offerFeedbackPrompt(scheduler().wallNow());
+    c->offerFeedbackPrompt(scheduler().wallNow());
     EXPECT_EQ(takeSeams(), S({"offer feedback"}));
-}
-
-TEST_F(ControllerSinks, NoticesKeepClearOfTheLivePillAndTheCursorPanel) {
-    EXPECT_EQ(c.noticeBottomInset(), 0.0);
-    fakes.panels.on.livePillVisible = [] { return true; };
-    EXPECT_EQ(c.noticeBottomInset(), 122.0);
-    fakes.panels.on.cursorPanelReservedHeight = [] { return 180.0; };
-    EXPECT_EQ(c.noticeBottomInset(), 180.0);
-    settings->setNotificationPosition(NotificationPosition::bottomCenter);
-    EXPECT_EQ(c.noticePosition(), NotificationPosition::bottomCenter);
-    EXPECT_EQ(c.feedbackToken(), QStringLiteral("tok-1"));
 }
 
 } // namespace zv::test

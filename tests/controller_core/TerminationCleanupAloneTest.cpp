@@ -19,9 +19,6 @@ using P = DictationSession::Phase;
 class TerminationCleanupAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        ControllerLinks links;
-        links.session = session;
-        context.setLinks(std::move(links));
         const auto note = [this](const char* name) {
             return [this, name] { steps << QString::fromUtf8(name); };
         };
@@ -36,12 +33,14 @@ protected:
                          [this] { steps << QStringLiteral("live deliveries"); });
     }
     QString phaseWord() const {
-        return session && session->phase() != P::idle ? QStringLiteral("running") : QStringLiteral("idle");
+        return session->phase() != P::idle ? QStringLiteral("running") : QStringLiteral("idle");
     }
 
     test::SeamFakes fakes;
-    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
-    ControllerContext context{fakes.seams()};
+    test::PipelineCollaboratorSet rig;
+    std::shared_ptr<DictationSession> session = rig.sessionHandle();
+    test::FixedPipelineStatus status;
+    ControllerContext context{fakes.seams(), rig.collaborators(), status};
     DictationRuns runs;
     TerminationCleanup part{context, runs};
     QStringList steps;
@@ -58,16 +57,6 @@ TEST_F(TerminationCleanupAlone, PutsTheMachineRightInOrder) {
     part.terminate();
     EXPECT_EQ(session->phase(), DictationSession::Phase::idle);
     EXPECT_EQ(steps, QStringList({QStringLiteral("paste outcomes running"), QStringLiteral("rescue idle"),
-                                  QStringLiteral("live deliveries"), QStringLiteral("device cleanup"),
-                                  QStringLiteral("restore output"), QStringLiteral("restore woken")}));
-}
-
-// Without a session or an inserter nothing fails, and every restore still runs.
-TEST_F(TerminationCleanupAlone, RunsWithoutSessionOrInserter) {
-    context.setLinks({});
-    session.reset();
-    part.terminate();
-    EXPECT_EQ(steps, QStringList({QStringLiteral("paste outcomes idle"), QStringLiteral("rescue idle"),
                                   QStringLiteral("live deliveries"), QStringLiteral("device cleanup"),
                                   QStringLiteral("restore output"), QStringLiteral("restore woken")}));
 }

@@ -14,10 +14,10 @@ class ControllerTermination : public CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();
-        test::links(c).inserter = paste.inserter;
         configure();
         takeSeams();
     }
+    void collaborate(PipelineCollaboratorSet::Given& given) override { given.inserter = paste.inserter; }
     PasteFixture paste;
 };
 
@@ -35,7 +35,7 @@ TEST_F(ControllerTermination, UserClipboardComesBackAndWaitingPastesHearUnknown)
     test::deliveryState(c).openPasteOutcomes = {{1, latch}, {2, answered}};
     session->setPhase(P::recording);
 
-    c.handleWillTerminate();
+    c->handleWillTerminate();
     EXPECT_EQ(paste.board->string(), QStringLiteral("vorher\r\nzweite Zeile"));
     EXPECT_EQ(paste.inserter->restoredCopyText(), QStringLiteral("vorher\nzweite Zeile"));
     EXPECT_FALSE(paste.inserter->pendingPromise());
@@ -51,7 +51,7 @@ TEST_F(ControllerTermination, APromisedTextWithoutSavedClipboardStaysOnTheClipbo
     auto request = paste.request(QStringLiteral("bleibt nach dem Beenden"));
     request.restoreClipboard = false;
     ASSERT_EQ(paste.inserter->insert(request), TextInserter::Outcome::pasted);
-    c.handleWillTerminate();
+    c->handleWillTerminate();
     EXPECT_EQ(storedPlain(*paste.board), QByteArray("bleibt nach dem Beenden"));
 }
 
@@ -64,7 +64,7 @@ TEST_F(ControllerTermination, LiveDeliveriesStillWritingAreCancelled) {
     gone.reset();
     session->setPhase(P::recording);
 
-    c.handleWillTerminate();
+    c->handleWillTerminate();
     EXPECT_EQ(ended, live::DeliveryOutcome::cancelled);
     EXPECT_EQ(session->phase(), P::idle);
 }

@@ -26,25 +26,27 @@ protected:
             return h->audioStore().makeCaptureURL(user);
         };
 
-        // The dictation key, as the application wires it.
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
+                         [this](std::int64_t token) { c->handleHoldKeyPress(token); });
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released,
+                         [this] { c->handleHoldKeyRelease(true); });
+        monitor->setShortcuts(DictationShortcut{kKeyD, kCommand, false, QStringLiteral("k")}, std::nullopt,
+                              TriggerMode::hold);
+        ASSERT_TRUE(monitor->install());
+        scheduler().settle();
+    }
+    // The dictation key, as the application wires it.
+    void addCollaborators(PipelineCollaboratorSet::Given& given) override {
         userDefaults.set(QStringLiteral("hasCompletedOnboarding"), true);
-        test::links(c).defaults = &userDefaults;
-        test::links(c).microphonePermission = micPermission;
         fakes.audio.on.resolveClamshell = [](const std::optional<QString>&, std::optional<bool>) {
             return ClamshellAnswer{ClamshellResolution::notApplicable, QString(), QString()};
         };
         GlobalHotkeyMonitor::Config config;
         config.tap = tap;
         monitor = GlobalHotkeyMonitor::create(config, hotkeyPeer);
-        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
-                         [this](std::int64_t token) { c.handleHoldKeyPress(token); });
-        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released,
-                         [this] { c.handleHoldKeyRelease(true); });
-        monitor->setShortcuts(DictationShortcut{kKeyD, kCommand, false, QStringLiteral("k")}, std::nullopt,
-                              TriggerMode::hold);
-        ASSERT_TRUE(monitor->install());
-        test::links(c).hotkey = monitor;
-        scheduler().settle();
+        given.defaults = &userDefaults;
+        given.microphonePermission = micPermission;
+        given.hotkey = monitor;
     }
     void TearDown() override {
         monitor->uninstall();

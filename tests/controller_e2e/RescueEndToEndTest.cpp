@@ -5,7 +5,6 @@
 // field; too late, it is kept in the history and announced.
 
 #include "KeyFlowFixture.h"
-#include "support/ClickInsertionFake.h"
 #include "support/ControllerState.h"
 #include "support/SessionFakes.h"
 
@@ -40,10 +39,13 @@ protected:
                 return test::rescueFlow(c).prepareRescue(std::move(recorder), std::move(foreground),
                                                          std::move(deferred));
             };
-        test::links(c).rescueService = &rescue;
+    }
+    void addCollaborators(test::PipelineCollaboratorSet::Given& given) override {
+        KeyFlowFixture::addCollaborators(given);
+        given.rescueService = &rescue;
     }
     void TearDown() override {
-        c.resetRescueWork();
+        c->resetRescueWork();
         KeyFlowFixture::TearDown();
     }
 
@@ -120,11 +122,6 @@ TEST_F(RescueFlow, ARescueBeyondTheForegroundTimeIsKeptInTheHistoryAndAnnounced)
 
     // The user, back in a text field, takes the text from the card: "Einfügen" puts it into the
     // focused field, "Kopieren" on the pasteboard.
-    test::delivery(c).setClickInsertion(
-        test::clickInsertion([this](const QString& text, bool rich, std::optional<TargetApplication>,
-                                    ClickInsertion::Inserted done) {
-            test::delivery(c).insertAfterClick(text, rich, std::nullopt, std::move(done));
-        }));
     const std::vector<NotificationAction>& actions = posted[1].actions;
     ASSERT_EQ(actions.size(), 2u);
     std::optional<bool> inserted;

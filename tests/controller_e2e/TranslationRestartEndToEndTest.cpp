@@ -32,7 +32,7 @@ protected:
         // through its own connections alone.
         QObject::disconnect(monitor.get(), &GlobalHotkeyMonitor::pressed, nullptr, nullptr);
         QObject::disconnect(monitor.get(), &GlobalHotkeyMonitor::released, nullptr, nullptr);
-        c.configure(session, settings.get(), store.get(), history.get(), nullptr);
+        c->configure();
         test::scheduler().settle();
     }
     void TearDown() override {
@@ -152,10 +152,10 @@ TEST_F(TranslationRestartFlow, AReleaseWhileTheCancelledDictationEndsDropsTheRes
     ASSERT_EQ(session->phase(), Phase::connecting);
     modifiers(kShiftKey, true, true);
     ASSERT_EQ(session->phase(), Phase::cancelling);
-    ASSERT_TRUE(c.translationRestartPending());
+    ASSERT_TRUE(c->translationRestartPending());
     modifiers(kShiftKey, true, false);
     modifiers(kFnKey, false, false);
-    EXPECT_FALSE(c.translationRestartPending());
+    EXPECT_FALSE(c->translationRestartPending());
     drive([&] { return session->phase() == Phase::idle; });
     advance(2s);
     EXPECT_EQ(session->phase(), Phase::idle) << "no translation started";

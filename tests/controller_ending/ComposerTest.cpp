@@ -71,7 +71,6 @@ using detail_ComposerTest::kExamples;
 using test::ControllerFixture;
 
 TEST_F(ControllerFixture, ComposerFitsTheTextToTheCaretAndLogsItsDecision) {
-    makeSettings();
     for (const auto& e : kExamples) {
         SCOPED_TRACE(e.name);
         if (e.web)
@@ -98,9 +97,12 @@ TEST_F(ControllerFixture, ComposerFitsTheTextToTheCaretAndLogsItsDecision) {
     EXPECT_TRUE(test::deliveryState(c).openPasteOutcomes.empty()) << "every latch resolved and forgotten";
 }
 
-TEST_F(ControllerFixture, ComposerWithoutSettingsUsesItsDefaults) {
-    // No language: the continuation words of every language, no German comma or period rule;
-    // restore delay 0.5 s whatever the tester setting would say.
+TEST_F(ControllerFixture, ComposerOutsideTesterModeRestoresTheClipboardAfterHalfASecond) {
+    // English: its continuation words, no German comma or period rule; restore delay 0.5 s
+    // whatever the tester setting says.
+    settings->setMainLanguage(QStringLiteral("en"));
+    settings->setSpaceAfterInsert(false);
+    settings->setClipboardRestoreDelay(3.0);
     setField(QStringLiteral("see you,"));
     test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("And then."), std::nullopt,
                                        false, std::nullopt, false);

@@ -1,12 +1,14 @@
 #pragma once
 // A dictation pipeline on a simulated desktop (the mail application, pid 100, in front with a
 // text field), the real paste path on the simulated pasteboard, and the real diagnostic log and
-// telemetry buffer in a temporary folder. Seams to collaborators built elsewhere record calls.
+// telemetry buffer in a temporary folder; its other stores and collaborators as the test support
+// makes them. Seams to collaborators built elsewhere record calls.
 
 #include "../paste/PasteFixture.h"
 #include "support/BufferTelemetryRoute.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 
 #include "controller/DictationPipeline.h"
 #include "diagnostics/TelemetryBuffer.h"
@@ -68,8 +70,6 @@ class ControllerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         spies.install(c);
-        desktop = std::make_shared<sim::SimDesktop>(1);
-        fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
         desktop->addApplication(200, QStringLiteral("org.example.Notes"));
         window = desktop->addWindow(100, QStringLiteral("Inbox"));
@@ -83,17 +83,11 @@ protected:
         };
         paste.targets.frontmostOther = paste.targets.frontmost;
 
-        test::links(c).fieldAccess = fx.get();
-        test::links(c).inserter = paste.inserter;
-        test::links(c).pasteboard = paste.board;
         fakes.notices.on.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
         fakes.editing.on.clearOwnInsertStack = [this] { ++stackClears; };
         fakes.editing.on.recordOwnInsert = [this](const QString& t) { ownInserts << t; };
     }
-    void TearDown() override {
-        scheduler().advance(std::chrono::seconds(15));
-        fx.reset();
-    }
+    void TearDown() override { scheduler().advance(std::chrono::seconds(15)); }
 
     // The field's text with the caret at `caret` (its end when negative).
     void setField(const QString& value, qsizetype caret = -1, std::optional<sim::SimDesktop::Id> id = {}) {
@@ -101,12 +95,6 @@ protected:
         desktop->setValue(target, value);
         desktop->setSelection(target, caret < 0 ? value.size() : caret, 0);
         desktop->focus(target);
-    }
-    void makeSettings() {
-        settingsDefaults = std::make_unique<UserDefaults>(makeTempDir(QStringLiteral("settings")) +
-                                                          QStringLiteral("/defaults"));
-        settings = std::make_unique<SettingsStore>(*settingsDefaults);
-        test::links(c).settings = settings.get();
     }
     // The text the target application gets when it reads the paste.
     QString fetchPaste() {
@@ -116,15 +104,18 @@ protected:
     }
 
     DiagFolder diag;
-    std::shared_ptr<sim::SimDesktop> desktop;
-    std::unique_ptr<FieldTextAccessor> fx;
+    std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>(1);
+    std::unique_ptr<FieldTextAccessor> fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
     sim::SimDesktop::Id window = 0, field = 0, otherField = 0;
     PasteFixture paste;
-    std::unique_ptr<UserDefaults> settingsDefaults;
-    std::unique_ptr<SettingsStore> settings;
-    SeamFakes fakes; // declared before the controller: they outlive it
+    // Declared before the controller: they outlive it.
+    PipelineCollaboratorSet rig{
+        {.fields = fx.get(), .inserter = paste.inserter, .keySynth = paste.keys, .pasteboard = paste.board}};
+    SettingsStore* settings = &rig.settings();
+    std::shared_ptr<DictationSession> session = rig.sessionHandle();
+    SeamFakes fakes;
     PartSpies spies;
-    DictationPipeline c{fakes.seams()};
+    DictationPipeline c{fakes.seams(), rig.collaborators()};
 
     std::vector<NotificationEvent> notices;
     int stackClears = 0;

@@ -4,6 +4,7 @@
 
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/TestEnvironment.h"
 
 #include "controller/DictationSounds.h"
@@ -22,9 +23,6 @@ class DictationSoundsAlone : public ::testing::Test {
 protected:
     void SetUp() override {
         settings.setDictationStartSound(true);
-        ControllerLinks links;
-        links.settings = &settings;
-        context.setLinks(std::move(links));
         fakes.audio.on.playEndToneSound = [this] { sounds << u"end"_s; };
         fakes.audio.on.playRefusalSoundEffect = [this] { sounds << u"refusal"_s; };
         fakes.audio.on.playRefusalSoundFromStart = [this] { sounds << u"refusal from start"_s; };
@@ -35,7 +33,9 @@ protected:
     UserDefaults defaults{test::makeTempDir() + u"/s.plist"_s};
     SettingsStore settings{defaults};
     test::SeamFakes fakes;
-    ControllerContext context{fakes.seams()};
+    test::PipelineCollaboratorSet rig{{.settings = &settings}};
+    test::FixedPipelineStatus status;
+    ControllerContext context{fakes.seams(), rig.collaborators(), status};
     DictationRuns runs;
     DictationSounds part{context, runs};
     QStringList sounds;

@@ -4,8 +4,10 @@
 
 #include "../session/SessionFixture.h"
 #include "ControllerFixture.h"
+#include "support/BuiltLater.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/RecordingOpener.h"
 
 #include "diagnostics/TelemetryCodes.h"
@@ -42,11 +44,13 @@ protected:
             SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client}, browser);
         store->restore();
         test::scheduler().settle();
-        test::links(c).session = session;
-        test::links(c).store = store.get();
-        test::links(c).api = &client;
+        rig.build(
+            test::PipelineCollaboratorSet::Given{.session = session, .store = store.get(), .api = &client});
+        c.build(fakes.seams(), rig->collaborators());
     }
     void TearDown() override {
+        c.reset();
+        rig.reset();
         SessionFixture::TearDown();
         test::scheduler().advance(std::chrono::seconds(15));
     }
@@ -79,7 +83,8 @@ protected:
     test::RecordingOpener browser;
     std::unique_ptr<SessionStore> store;
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
-    DictationPipeline c{fakes.seams()};
+    test::BuiltLater<test::PipelineCollaboratorSet> rig;
+    test::BuiltLater<DictationPipeline> c;
 };
 
 } // namespace detail_EndOfDictationTest

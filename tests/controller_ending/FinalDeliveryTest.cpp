@@ -90,25 +90,20 @@ TEST_F(FinalDelivery, NoticeTextsFollowTheEndReason) {
     EXPECT_EQ(DictationDelivery::pasteOutcomeNoticeText(false, false, false), P());
 }
 
-TEST_F(FinalDelivery, ClosingSpaceFollowsTesterModeOnlyWithSettings) {
+TEST_F(FinalDelivery, ClosingSpaceFollowsTesterMode) {
     struct Case {
         const char* name;
-        bool settings, tester, spaceAfterInsert, expected;
+        bool tester, spaceAfterInsert, expected;
     };
     const Case cases[] = {
-        {"no settings store", false, false, true, false},
-        {"tester mode off", true, false, false, true},
-        {"tester mode on, space off", true, true, false, false},
-        {"tester mode on, space on", true, true, true, true},
+        {"tester mode off", false, false, true},
+        {"tester mode on, space off", true, false, false},
+        {"tester mode on, space on", true, true, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        test::links(c).settings = nullptr;
-        if (k.settings) {
-            makeSettings();
-            settings->setTesterUIActive(k.tester);
-            settings->setSpaceAfterInsert(k.spaceAfterInsert);
-        }
+        settings->setTesterUIActive(k.tester);
+        settings->setSpaceAfterInsert(k.spaceAfterInsert);
         desktop->setValue(field, QString());
         auto co = makeCoordinator();
         co->submitStreamSegment(u"Hallo"_s, 0);

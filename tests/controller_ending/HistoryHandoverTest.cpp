@@ -10,6 +10,7 @@
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
@@ -23,36 +24,24 @@ namespace detail_HistoryHandoverTest {
 
 struct Fixture {
     Fixture() {
-        HistoryStore::Setup setup;
-        setup.databaseFile = support + QStringLiteral("/history.sqlite");
-        setup.folders = {support, QStringLiteral("at.qelto.test"), std::nullopt, test::makeTempDir()};
-        setup.ioQueue = DispatchQueue::create(QString::fromLatin1(AudioFileStore::kQueueLabel));
-        setup.audioFiles = makeAudioFiles(PlatformChoice::Real);
-        setup.defaults = defaults;
-        setup.busyTimeoutMs = 0;
-        history = std::make_unique<HistoryStore>(std::move(setup));
-        test::links(c).history = history.get();
         // The store never answers: a persistence task that is followed up stays registered.
         fakes.flow.on.storeHistoryRecord = [this](const HistoryHandover& h, std::function<void(bool)>) {
             handovers.push_back(h);
         };
     }
     QString recording() {
-        const QString url = history->audioStore().makeCaptureURL(std::nullopt);
+        const QString url = rig.history().audioStore().makeCaptureURL(std::nullopt);
         QFile f(url);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("audio");
         return url;
     }
 
-    QString support = test::makeTempDir(QStringLiteral("support"));
-    std::shared_ptr<UserDefaults> defaults = std::make_shared<UserDefaults>(
-        test::makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/d.json"));
-    std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>(*defaults);
-    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
-    std::unique_ptr<HistoryStore> history;
-    test::SeamFakes fakes; // declared before the controller: it outlives it
-    DictationPipeline c{fakes.seams()};
+    // Declared before the controller: they outlive it.
+    test::PipelineCollaboratorSet rig;
+    SettingsStore* settings = &rig.settings();
+    test::SeamFakes fakes;
+    DictationPipeline c{fakes.seams(), rig.collaborators()};
     std::vector<HistoryHandover> handovers;
 };
 
@@ -66,7 +55,7 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
         QString text;
         bool partial;
         bool rescued;
-        std::optional<R> retention; // none: no settings store
+        R retention;
         bool stored;
         bool keep;
         bool followUp;
@@ -89,18 +78,12 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
         {"immediate", plain, QStringLiteral("Text"), false, false, R::immediate, true, false, false, false},
         {"immediate, rescued", plain, QStringLiteral("Text"), false, true, R::immediate, true, false, true,
          true},
-        {"no settings", plain, QStringLiteral("Text"), false, false, std::nullopt, true, false, false, false},
-        {"no settings, rescued", plain, QStringLiteral("Text"), false, true, std::nullopt, true, true, true,
-         true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         detail_HistoryHandoverTest::Fixture f;
         k.run(test::resultsWrites(test::runs(f.c)).outcome());
-        if (k.retention) {
-            f.settings->setTranscriptRetention(*k.retention);
-            test::links(f.c).settings = f.settings.get();
-        }
+        f.settings->setTranscriptRetention(k.retention);
         const QString url = f.recording();
         DictationResult result = test::sessionResult(f.c, k.text, url);
         result.rescued = k.rescued;
@@ -123,7 +106,6 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
 
 TEST(HistoryHandover, RawTextComparisonAndHintsOnce) {
     detail_HistoryHandoverTest::Fixture f;
-    test::links(f.c).settings = f.settings.get();
     f.settings->setMainLanguage(QStringLiteral("de"));
     test::resultsWrites(test::runs(f.c)).outcome().rawResult =
         QStringLiteral("hallo welt[[ZV-ZODI-DOT-0001]]");
@@ -133,8 +115,6 @@ TEST(HistoryHandover, RawTextComparisonAndHintsOnce) {
     test::admissionWrites(test::runs(f.c)).record().shadowTerms = {QStringLiteral("Stent")};
     test::admissionWrites(test::runs(f.c)).record().fanoutCorrId = QStringLiteral("corr-1");
     test::admissionWrites(test::runs(f.c)).record().recordingDuration = 2.5;
-    test::links(f.c).defaults = f.defaults.get();
-    test::links(f.c).session = f.session;
     std::vector<NotificationEvent> notices;
     f.fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
     QStringList setups;
@@ -166,23 +146,23 @@ TEST(HistoryHandover, RawTextComparisonAndHintsOnce) {
     test::delivery(f.c).saveToHistory(test::sessionResult(f.c, QStringLiteral("Noch einmal."), std::nullopt),
                                       QStringLiteral("Noch einmal."));
     EXPECT_EQ(notices.size(), 1u);
-    EXPECT_FALSE(f.session->noticeMessage());
+    EXPECT_FALSE(f.rig.session().noticeMessage());
 
     // After the welcome: the retention line, once, and only when the recorder has no other line.
-    f.defaults->setBool(QStringLiteral("welcomeShown.medical"), true);
-    f.session->setNoticeMessage(QStringLiteral("Anderer Hinweis"));
+    f.rig.defaults().setBool(QStringLiteral("welcomeShown.medical"), true);
+    f.rig.session().setNoticeMessage(QStringLiteral("Anderer Hinweis"));
     test::delivery(f.c).saveToHistory(test::sessionResult(f.c, QStringLiteral("Drei."), std::nullopt),
                                       QStringLiteral("Drei."));
-    EXPECT_EQ(f.session->noticeMessage(), QStringLiteral("Anderer Hinweis"));
-    f.session->setNoticeMessage(std::nullopt);
+    EXPECT_EQ(f.rig.session().noticeMessage(), QStringLiteral("Anderer Hinweis"));
+    f.rig.session().setNoticeMessage(std::nullopt);
     test::delivery(f.c).saveToHistory(test::sessionResult(f.c, QStringLiteral("Vier."), std::nullopt),
                                       QStringLiteral("Vier."));
-    ASSERT_TRUE(f.session->noticeMessage());
-    EXPECT_TRUE(f.session->noticeMessage()->contains(QStringLiteral("begrenzt aufbewahrt")));
-    f.session->setNoticeMessage(std::nullopt);
+    ASSERT_TRUE(f.rig.session().noticeMessage());
+    EXPECT_TRUE(f.rig.session().noticeMessage()->contains(QStringLiteral("begrenzt aufbewahrt")));
+    f.rig.session().setNoticeMessage(std::nullopt);
     test::delivery(f.c).saveToHistory(test::sessionResult(f.c, QStringLiteral("Fünf."), std::nullopt),
                                       QStringLiteral("Fünf."));
-    EXPECT_FALSE(f.session->noticeMessage());
+    EXPECT_FALSE(f.rig.session().noticeMessage());
     EXPECT_EQ(notices.size(), 1u);
 }
 

@@ -4,6 +4,7 @@
 #include "session/DictationSession.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
@@ -17,7 +18,6 @@ using P = DictationSession::Phase;
 
 struct Fixture {
     Fixture() {
-        test::links(c).session = session;
         fakes.panels.on.showRecorder = [this] { seen << QStringLiteral("recorder+"); };
         fakes.panels.on.hideRecorder = [this] { seen << QStringLiteral("recorder-"); };
         fakes.panels.on.showLivePill = [this] { seen << QStringLiteral("pill+"); };
@@ -26,9 +26,11 @@ struct Fixture {
     QStringList take() { return std::exchange(seen, {}); }
     void advance(std::chrono::milliseconds d) { test::scheduler().advance(d); }
 
-    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
-    test::SeamFakes fakes; // declared before the controller: it outlives it
-    DictationPipeline c{fakes.seams()};
+    // Declared before the controller: they outlive it.
+    test::PipelineCollaboratorSet rig;
+    std::shared_ptr<DictationSession> session = rig.sessionHandle();
+    test::SeamFakes fakes;
+    DictationPipeline c{fakes.seams(), rig.collaborators()};
     QStringList seen;
 };
 

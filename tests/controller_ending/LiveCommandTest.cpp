@@ -17,8 +17,6 @@ class Fixture : public test::ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        makeSettings();
-        test::links(c).session = session;
         test::admissionWrites(test::runs(c)).record().editLangMain = u"de"_s;
         test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
         test::admissionWrites(test::runs(c)).record().commandsActive = true;
@@ -33,7 +31,6 @@ protected:
         return b;
     }
 
-    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     QStringList refusals;
 };
 
@@ -84,13 +81,10 @@ TEST_F(LiveCommands, EditCommandsAreJudgedAgainstTheFocusedField) {
         EXPECT_EQ(request ? std::optional(request->action) : std::nullopt, k.expected);
     }
 
-    // Without a settings store nothing counts as a command; outside direct mode no segment is a
-    // live command.
+    // Outside direct mode no segment is a live command.
     EXPECT_TRUE(test::liveDriver(c).isLiveEditCommand(u"rückgängig"_s, QString()));
     test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::standard);
     EXPECT_FALSE(test::liveDriver(c).isLiveEditCommand(u"rückgängig"_s, QString()));
-    test::links(c).settings = nullptr;
-    EXPECT_FALSE(test::liveDriver(c).resolveEditCommand(u"rückgängig"_s, QString(), true));
 }
 
 TEST_F(LiveCommands, ManifestQueuesOnlyCommandsAndAFallbackBarrierActsOncePerSequence) {

@@ -4,6 +4,7 @@
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/CoordinatorFakes.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
 
 #include "controller/LiveDictationDriver.h"
@@ -54,20 +55,19 @@ struct Anchoring final : AnchoredField {
 class LiveDictationDriverAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        ControllerLinks links;
-        links.session = session;
-        context.setLinks(std::move(links));
         driver = std::make_unique<LiveDictationDriver>(context, runs, anchoring);
         host.listenTo(*driver);
         anchoring.listenTo(*driver);
     }
 
     test::SeamFakes fakes;
-    ControllerContext context{fakes.seams()};
+    test::PipelineCollaboratorSet rig;
+    std::shared_ptr<DictationSession> session = rig.sessionHandle();
+    test::FixedPipelineStatus status;
+    ControllerContext context{fakes.seams(), rig.collaborators(), status};
     DictationRuns runs;
     Host host;
     Anchoring anchoring;
-    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
     std::unique_ptr<LiveDictationDriver> driver;
 };
 

@@ -5,8 +5,10 @@
 
 #include "../delivery/LiveFixture.h"
 #include "../session/SessionFixture.h"
+#include "support/BuiltLater.h"
 #include "support/ControllerState.h"
 #include "support/CoordinatorFakes.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
 
 #include "controller/DictationPipeline.h"
@@ -28,18 +30,14 @@ class Fixture : public test::SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
-        desktop = std::make_shared<sim::SimDesktop>(1);
-        fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
         desktop->addApplication(100, u"org.example.Mail"_s);
         field = desktop->addTextField(desktop->addWindow(100, u"Inbox"_s), QString());
         desktop->focus(field);
         paste.frontPid = 100;
         target = std::make_unique<test::SimPasteTarget>(desktop, paste, *fx);
-        settings = std::make_unique<SettingsStore>(defaults);
-
-        test::links(c).session = session;
-        test::links(c).settings = settings.get();
-        test::links(c).fieldAccess = fx.get();
+        rig.build(test::PipelineCollaboratorSet::Given{
+            .session = session, .settings = &settings, .fields = fx.get()});
+        c.build(fakes.seams(), rig->collaborators());
         test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
         test::admissionWrites(test::runs(c)).record().commandsActive = true;
         test::admissionWrites(test::runs(c)).record().editLangMain = u"de"_s;
@@ -48,10 +46,11 @@ protected:
     }
     void TearDown() override {
         test::liveState(c).coordinator.reset();
+        c.reset();
+        rig.reset();
         SessionFixture::TearDown();
         test::scheduler().advance(std::chrono::seconds(15));
         target.reset();
-        fx.reset();
     }
 
     std::shared_ptr<DirectDictationCoordinator> makeCoordinator() {
@@ -102,14 +101,15 @@ protected:
     }
 
     test::PasteFixture paste;
-    std::shared_ptr<sim::SimDesktop> desktop;
-    std::unique_ptr<FieldTextAccessor> fx;
+    std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>(1);
+    std::unique_ptr<FieldTextAccessor> fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
     std::unique_ptr<test::SimPasteTarget> target;
     sim::SimDesktop::Id field = 0;
     UserDefaults defaults{test::makeTempDir() + u"/settings.plist"_s};
-    std::unique_ptr<SettingsStore> settings;
+    SettingsStore settings{defaults};
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
-    DictationPipeline c{fakes.seams()};
+    test::BuiltLater<test::PipelineCollaboratorSet> rig;
+    test::BuiltLater<DictationPipeline> c;
     QStringList executed;
 };
 
@@ -195,10 +195,10 @@ TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
 // The session outlives the controller at quit: a live report arriving afterwards finds nobody to
 // take it and says so, rather than claiming the text went in.
 TEST(LiveCallbacksAfterTheController, ReportFailureAndNoBarrier) {
-    auto session =
-        DictationSession::create(DictationSession::Dependencies{}, test::unavailableSessionPeers());
+    test::PipelineCollaboratorSet rig;
+    DictationSession* session = &rig.session();
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
-    auto controller = std::make_unique<DictationPipeline>(fakes.seams());
+    auto controller = std::make_unique<DictationPipeline>(fakes.seams(), rig.collaborators());
     test::liveDriver(*controller).installLiveCallbacks(*session);
     controller.reset();
     EXPECT_EQ(session->liveText().epochCommit(u"hallo"_s, 3, false), EpochTakeover::Failed);

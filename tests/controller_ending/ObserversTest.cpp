@@ -8,6 +8,7 @@
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
@@ -18,10 +19,10 @@ namespace zv {
 using namespace Qt::StringLiterals;
 
 TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRecording) {
-    auto session = DictationSession::create({}, test::unavailableSessionPeers());
+    test::PipelineCollaboratorSet rig;
+    DictationSession* session = &rig.session();
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
-    DictationPipeline c{fakes.seams()};
-    test::links(c).session = session;
+    DictationPipeline c{fakes.seams(), rig.collaborators()};
     test::agentCaptureWrites(test::runs(c)).setAgentCapture(true);
     session->setAufnahmeFehlerLeise(true);
     test::agentCapture(c).onFailure([] {});
@@ -51,13 +52,11 @@ TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRec
 }
 
 TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
-    UserDefaults defaults{test::makeTempDir() + u"/s.plist"_s};
-    SettingsStore settings(defaults);
-    settings.setDictationStartSound(true);
+    test::PipelineCollaboratorSet rig;
+    rig.settings().setDictationStartSound(true);
     int played = 0;
     test::SeamFakes fakes;
-    auto c = std::make_unique<DictationPipeline>(fakes.seams());
-    test::links(*c).settings = &settings;
+    auto c = std::make_unique<DictationPipeline>(fakes.seams(), rig.collaborators());
     fakes.audio.on.playEndToneSound = [&] { ++played; };
     test::sounds(*c).captureClosed();
     test::admissionWrites(test::runs(*c)).setTranslationRestart(TranslationRestart{0, 1, std::nullopt});

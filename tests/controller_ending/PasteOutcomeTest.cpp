@@ -1,5 +1,4 @@
 #include "ControllerFixture.h"
-#include "support/ClickInsertionFake.h"
 #include "support/ControllerState.h"
 #include "support/DeliveryGuardFake.h"
 #include "support/RecordingCompletenessFake.h"
@@ -11,11 +10,12 @@ namespace detail_PasteOutcomeTest {
 using PasteLatch = DictationPipeline::PasteOutcomeLatch;
 using test::ControllerFixture;
 
-// Runs a notice action and returns what it answered.
+// Runs a notice action, lets the application it activates come to the front, and returns what
+// the action answered.
 bool perform(const NotificationAction& action) {
     std::optional<bool> answer;
     action.perform([&](bool ok) { answer = ok; });
-    test::scheduler().settle();
+    test::scheduler().advance(std::chrono::seconds(1));
     return answer.value_or(false);
 }
 
@@ -78,6 +78,8 @@ TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) 
     };
     const DictationPipeline::PendingPartialCard card{QStringLiteral("/tmp/a.m4a"), false,
                                                      std::make_shared<test::RecordingCompletenessFake>(true)};
+    settings->setMainLanguage(QStringLiteral("de"));
+    settings->setSpaceAfterInsert(false);
     setField(QStringLiteral("Gruß"));
     test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Und dann"), std::nullopt,
                                        false, card, false);
@@ -96,12 +98,8 @@ TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) 
 }
 
 TEST_F(ControllerFixture, LostPasteOffersTheTextAndALateFetchChangesNothing) {
-    std::vector<std::pair<QString, std::optional<TargetApplication>>> clicks;
-    test::delivery(c).setClickInsertion(
-        test::clickInsertion([&](const QString& text, bool, std::optional<TargetApplication> app, auto done) {
-            clicks.push_back({text, app});
-            done(TextInserter::Outcome::pasted);
-        }));
+    settings->setMainLanguage(QStringLiteral("de"));
+    settings->setSpaceAfterInsert(false);
     setField(QStringLiteral("Gruß"));
     test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Und dann"), std::nullopt,
                                        false, std::nullopt, false);
@@ -124,11 +122,16 @@ TEST_F(ControllerFixture, LostPasteOffersTheTextAndALateFetchChangesNothing) {
     EXPECT_EQ(fetchPaste(), QStringLiteral(" und dann"));
     EXPECT_EQ(notices.size(), 1u);
 
+    // "Einfügen" pastes the text as it was handed to the inserter, into the application noted at
+    // the keystroke.
     ASSERT_EQ(n.actions.size(), 2u);
+    const int pastesBefore = paste.pastes();
+    desktop->focus(otherField);
     EXPECT_TRUE(perform(n.actions[0])) << "Einfügen";
-    ASSERT_EQ(clicks.size(), 1u);
-    EXPECT_EQ(clicks[0].first, QStringLiteral(" und dann")) << "as it was handed to the inserter";
-    EXPECT_EQ(clicks[0].second, TargetApplication{100}) << "the application noted at the keystroke";
+    EXPECT_EQ(desktop->frontmostPid(), 100);
+    EXPECT_EQ(paste.pastes(), pastesBefore + 1);
+    EXPECT_EQ(fetchPaste(), QStringLiteral(" und dann"));
+    test::scheduler().advance(std::chrono::seconds(1)); // the user's clipboard is back
     EXPECT_TRUE(perform(n.actions[1])) << "Kopieren";
     EXPECT_EQ(paste.board->string(), QStringLiteral(" und dann"));
 }

@@ -4,6 +4,7 @@
 #include "../hotkeys/HotkeyFixture.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
 
 #include "controller/ReturnHoldWindow.h"
@@ -23,10 +24,6 @@ public:
         install(TriggerMode::hold);
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
         desktop->focus(desktop->addTextField(desktop->addWindow(100), QString()));
-        ControllerLinks links;
-        links.fieldAccess = &fx;
-        links.session = session;
-        context.setLinks(links);
         fakes.panels.on.ownPanelIsKey = [this] { return panelKey; };
         fakes.keyMonitor.on.armReturnHold = [this](std::int64_t gen, std::int32_t pid, double limit) {
             arms.push_back({gen, pid, limit - now()});
@@ -81,9 +78,12 @@ public:
     };
     std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>(1);
     FieldTextAccessor fx{desktop, desktop, desktop};
-    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
-    test::SeamFakes fakes; // declared before the window: it outlives it
-    ControllerContext context{fakes.seams()};
+    // Declared before the window: they outlive it.
+    test::PipelineCollaboratorSet rig{{.fields = &fx}};
+    std::shared_ptr<DictationSession> session = rig.sessionHandle();
+    test::SeamFakes fakes;
+    test::FixedPipelineStatus status;
+    ControllerContext context{fakes.seams(), rig.collaborators(), status};
     DictationRuns runs;
     zv::ReturnHoldWindow c{context, runs, *this};
     bool delivering = true;

@@ -4,6 +4,7 @@
 #include "FlowFixture.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 
 #include "audio/AudioInputDevices.h"
 
@@ -42,13 +43,13 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
     sim->setDefaultInput(3);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.title);
+        AudioInputDevices devices(sim);
+        test::PipelineCollaboratorSet rig{{.audioInputs = &devices}};
         test::SeamFakes fakes;
         test::PartSpies spies;
-        DictationPipeline c{fakes.seams()};
+        DictationPipeline c{fakes.seams(), rig.collaborators()};
         spies.install(c);
         test::admissionWrites(test::runs(c)).record().startToneAudible = true;
-        AudioInputDevices devices(sim);
-        test::links(c).audioInputs = &devices;
         std::vector<NotificationEvent> notices;
         int refusals = 0;
         int settingsShown = 0;
@@ -74,8 +75,9 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
     }
 
     // Without the settings page or a known microphone the quiet notice keeps only its title.
+    test::PipelineCollaboratorSet rig;
     test::SeamFakes fakes;
-    DictationPipeline c{fakes.seams()};
+    DictationPipeline c{fakes.seams(), rig.collaborators()};
     std::vector<NotificationEvent> notices;
     fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
     test::admissionWrites(test::runs(c)).record().startToneAudible = false;
@@ -88,8 +90,9 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
 }
 
 TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
+    test::PipelineCollaboratorSet rig;
     test::SeamFakes fakes;
-    DictationPipeline c{fakes.seams()};
+    DictationPipeline c{fakes.seams(), rig.collaborators()};
     int relaunches = 0;
     bool busy = true;
     fakes.frontApp.on.relaunchApp = [&] { return ++relaunches, true; };
@@ -122,7 +125,7 @@ TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
     EXPECT_EQ(relaunches, 1);
 
     // The controller going away cancels the wait.
-    auto gone = std::make_unique<DictationPipeline>(fakes.seams());
+    auto gone = std::make_unique<DictationPipeline>(fakes.seams(), rig.collaborators());
     test::deliveryState(*gone).openPasteOutcomes[1] =
         std::make_shared<DictationPipeline::PasteOutcomeLatch>();
     answer.reset();

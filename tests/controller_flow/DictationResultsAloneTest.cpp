@@ -35,22 +35,16 @@ struct Neighbours final : test::QuietNeighbours {
 class DictationResultsAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        defaults = std::make_unique<UserDefaults>(test::makeTempDir() + QStringLiteral("/d.json"));
-        settings = std::make_unique<SettingsStore>(*defaults);
         settings->setVoiceEditCommands(true);
-        ControllerLinks links;
-        links.settings = settings.get();
-        context.setLinks(std::move(links));
         test::admissionWrites(runs).setEnabled(true);
         part = std::make_unique<DictationResults>(context, runs, neighbours.resultPeers(), *rig.hold,
                                                   *rig.rescue, *rig.recovery);
     }
     void TearDown() override { part.reset(); }
 
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<SettingsStore> settings;
     Neighbours neighbours;
     test::ControllerPartsRig rig{neighbours};
+    SettingsStore* settings = &rig.collaboratorSet.settings();
     test::SeamFakes& fakes = rig.fakes;
     ControllerContext& context = rig.context;
     DictationRuns& runs = rig.runs;

@@ -70,18 +70,18 @@ TEST_F(Flow, WhileTheCleanupRunsTheDictationReadsAsRefiningAndTheCleanedTextIsIt
     fixture.on("llm", test::HttpReply::heldUntilReleased(200, R"({"success":true,"text":"Hallo Welt."})",
                                                          QStringLiteral("held")));
     std::vector<Phase> seen;
-    QObject::connect(&c.published(), &PublishedDictation::phaseChanged,
+    QObject::connect(&c->published(), &PublishedDictation::phaseChanged,
                      [&](Phase phase) { seen.push_back(phase); });
     ASSERT_NO_FATAL_FAILURE(dictate(QStringLiteral("hallo welt")));
     ASSERT_TRUE(pump([&] { return service().requestsFor(QStringLiteral("llm")).size() == 1; }));
     EXPECT_EQ(session->phase(), Phase::idle);
-    EXPECT_EQ(c.phase(), Phase::refining);
-    EXPECT_EQ(c.published().lastResult(), std::optional<QString>(QStringLiteral("hallo welt")));
+    EXPECT_EQ(c->phase(), Phase::refining);
+    EXPECT_EQ(c->published().lastResult(), std::optional<QString>(QStringLiteral("hallo welt")));
     EXPECT_EQ(paste.pastes(), 0);
 
     fixture.release(QStringLiteral("held"));
-    ASSERT_TRUE(pump([&] { return c.phase() == Phase::idle; }));
-    EXPECT_EQ(c.published().lastResult(), std::optional<QString>(QStringLiteral("Hallo Welt.")));
+    ASSERT_TRUE(pump([&] { return c->phase() == Phase::idle; }));
+    EXPECT_EQ(c->published().lastResult(), std::optional<QString>(QStringLiteral("Hallo Welt.")));
     EXPECT_EQ(fetchPaste().trimmed(), QStringLiteral("Hallo Welt."));
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[seen.size() - 2], Phase::refining);

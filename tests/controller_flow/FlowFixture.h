@@ -6,8 +6,10 @@
 
 #include "../controller_ending/ControllerFixture.h"
 #include "../session/SessionFixture.h"
+#include "support/BuiltLater.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/RecordingOpener.h"
 
 #include "diagnostics/TelemetryCodes.h"
@@ -30,7 +32,6 @@ class FlowFixture : public SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
-        spies.install(c);
         makeSession([this](DictationSession::Dependencies& deps) {
             test::diagnosticsOf(deps).record = [this](const TelemetryEvent& e,
                                                       const std::optional<TelemetryEnvelope>& env) {
@@ -65,8 +66,6 @@ protected:
         settings = std::make_unique<SettingsStore>(*historyDefaults);
         settings->setMainLanguage(QStringLiteral("de"));
 
-        desktop = std::make_shared<sim::SimDesktop>(1);
-        fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
         field = desktop->addTextField(desktop->addWindow(100, QStringLiteral("Inbox")), QString());
         desktop->focus(field);
@@ -76,26 +75,33 @@ protected:
         };
         paste.targets.frontmostOther = paste.targets.frontmost;
 
-        test::links(c).session = session;
-        test::links(c).store = store.get();
-        test::links(c).settings = settings.get();
-        test::links(c).history = history.get();
-        test::links(c).api = &client;
-        test::links(c).fieldAccess = fx.get();
-        test::links(c).inserter = paste.inserter;
-        test::links(c).pasteboard = paste.board;
+        test::PipelineCollaboratorSet::Given given{.session = session,
+                                                   .settings = settings.get(),
+                                                   .store = store.get(),
+                                                   .history = history.get(),
+                                                   .fields = fx.get(),
+                                                   .inserter = paste.inserter,
+                                                   .api = &client,
+                                                   .pasteboard = paste.board};
+        addCollaborators(given);
+        rig.build(std::move(given));
+        c.build(fakes.seams(), rig->collaborators());
+        spies.install(c);
         test::admissionWrites(test::runs(c)).setEnabled(true);
         fakes.audio.on.microphoneCaptureBlocker = [] { return std::optional<CaptureFailure>(); };
         fakes.notices.on.postNotice = [this](const NotificationEvent& e) { posted.push_back(e); };
         // A failed clean-up is only recorded here, in place of the controller's handling.
-        QObject::disconnect(&test::results(c), &DictationResults::processingFailed, &c, nullptr);
-        QObject::connect(&test::results(c), &DictationResults::processingFailed, &c,
+        QObject::disconnect(&test::results(c), &DictationResults::processingFailed, &*c, nullptr);
+        QObject::connect(&test::results(c), &DictationResults::processingFailed, &*c,
                          [this](const APIError& e, const QString& raw) {
                              cleanupFailures.push_back({e, raw});
                          });
-        test::results(c).installResultCallbacks(*session);
     }
+    // What a fixture built on this one hands the pipeline beside the stores above.
+    virtual void addCollaborators(PipelineCollaboratorSet::Given&) {}
     void TearDown() override {
+        c.reset();
+        rig.reset();
         SessionFixture::TearDown();
         scheduler().advance(std::chrono::seconds(15));
     }
@@ -162,13 +168,14 @@ protected:
         std::make_shared<UserDefaults>(makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/d.json"));
     std::unique_ptr<HistoryStore> history;
     std::unique_ptr<SettingsStore> settings;
-    std::shared_ptr<sim::SimDesktop> desktop;
-    std::unique_ptr<FieldTextAccessor> fx;
+    std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>(1);
+    std::unique_ptr<FieldTextAccessor> fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
     sim::SimDesktop::Id field = 0;
     PasteFixture paste;
     SeamFakes fakes; // declared before the controller: they outlive it
     PartSpies spies;
-    DictationPipeline c{fakes.seams()};
+    BuiltLater<PipelineCollaboratorSet> rig;
+    BuiltLater<DictationPipeline> c;
 
     std::vector<NotificationEvent> posted;
     std::vector<std::pair<APIError, QString>> cleanupFailures;

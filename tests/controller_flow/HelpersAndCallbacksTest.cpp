@@ -5,6 +5,7 @@
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/CoordinatorFakes.h"
+#include "support/PipelineCollaboratorSet.h"
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/TelemetryContext.h"
@@ -55,8 +56,9 @@ TEST(ControllerHelpers, MicrophoneFieldsBecomeJsonWithNumbersWhereTheyAreNumbers
 }
 
 TEST(ControllerHelpers, CommandProbesAreDecidedOnlyForDirectOutput) {
+    test::PipelineCollaboratorSet rig;
     test::SeamFakes fakes;
-    DictationPipeline c{fakes.seams()};
+    DictationPipeline c{fakes.seams(), rig.collaborators()};
     const TextModuleCommand literal{TextModuleCommandCase::Literal{QStringLiteral("Brief")}};
     const TextModuleCommand notFound{TextModuleCommandCase::NotFound{QStringLiteral("Brif")}};
     std::optional<TextModuleCommand> matched;
@@ -97,8 +99,9 @@ TEST(ControllerHelpers, TelemetryContextEndsWithTheDictation) {
     context.setLanguage(QStringLiteral("de"));
     context.setTargetCategory(QStringLiteral("email"));
     context.setUserID(QStringLiteral("7"));
+    test::PipelineCollaboratorSet rig;
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
-    DictationPipeline c{fakes.seams()};
+    DictationPipeline c{fakes.seams(), rig.collaborators()};
     test::delivery(c).clearTelemetryContext();
     TelemetryContext::Dynamic expected;
     expected.userID = QStringLiteral("7");
@@ -160,7 +163,7 @@ TEST_F(TextModuleCallbacks, AssistantCallbacksFollowTheSession) {
     EXPECT_EQ(session->phase(), DictationSession::Phase::recording);
     EXPECT_EQ(dictation->currentDictationID(), session->currentDictationID());
     Q_EMIT test::results(c).assistantAnswered();
-    EXPECT_EQ(c.assistantResultTick(), 1);
+    EXPECT_EQ(c->assistantResultTick(), 1);
 
     // Only the service's refusal of the token ends the sign-in.
     dictation->reportError(APIError::server("quota", 429), QStringLiteral("Kontingent erschöpft"),

@@ -4,6 +4,7 @@
 #include "FlowFixture.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/SessionProbe.h"
 
 #include "models/ContentModule.h"
@@ -16,13 +17,12 @@ namespace zv {
 namespace detail_ProcessingTest {
 
 struct Decision {
-    test::SeamFakes fakes; // declared before the controller: it outlives it
-    DictationPipeline c{fakes.seams()};
-    std::unique_ptr<UserDefaults> defaults =
-        std::make_unique<UserDefaults>(test::makeTempDir() + QStringLiteral("/d.json"));
-    std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>(*defaults);
+    // Declared before the controller: they outlive it.
+    test::PipelineCollaboratorSet rig;
+    SettingsStore* settings = &rig.settings();
+    test::SeamFakes fakes;
+    DictationPipeline c{fakes.seams(), rig.collaborators()};
     Decision() {
-        test::links(c).settings = settings.get();
         // No field is classified here; the target's override lets edit commands through.
         test::admissionWrites(test::runs(c)).setEditOverride(EditOverrideRule{{}, {}, QStringLiteral("on")});
         test::admissionWrites(test::runs(c)).record().editLangMain = QStringLiteral("de");
@@ -129,13 +129,6 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
         EXPECT_EQ(test::current(d.c).outcome().rawResult, k.text);
         EXPECT_EQ(test::current(d.c).outcome().appliedEnhancement, EnhancementLevel::none);
     }
-
-    // Without settings nothing is decided and nothing recorded.
-    test::SeamFakes peers;
-    DictationPipeline bare{peers.seams()};
-    test::resultsWrites(test::runs(bare)).outcome().rawResult = QStringLiteral("vorher");
-    EXPECT_FALSE(test::results(bare).decideProcessing(DictationResult{.text = QStringLiteral("hallo")}));
-    EXPECT_EQ(test::current(bare).outcome().rawResult, QStringLiteral("vorher"));
 
     // Spoken text-module commands: a hit carries a request that is never valid without a stop
     // target; other answers are recorded alone.

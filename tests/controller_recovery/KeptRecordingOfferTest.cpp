@@ -1,7 +1,9 @@
+#include "../paste/PasteFixture.h"
 #include "audio/DictationRecorder.h"
 #include "controller_recovery/RecoveryFixture.h"
+#include "fields/FieldTextAccessor.h"
 #include "foundation/Latch.h"
-#include "support/ClickInsertionFake.h"
+#include "platform/accessibility/sim/SimDesktop.h"
 #include "support/RecordingCompletenessFake.h"
 
 namespace zv {
@@ -120,18 +122,24 @@ TEST(KeptRecordingOffer, AfterAStreamLoss) {
 // when they came, wherever the focus is at the click.
 TEST(KeptRecordingOffer, AnUnusableRecordingOffersItsWordsForTheApplicationInFront) {
     using namespace detail_KeptRecordingOfferTest;
-    test::RecoveryFixture f;
+    // The mail application was in front when the words came; the notes have the focus at the click.
+    test::PasteFixture paste;
+    paste.frontPid = 100;
+    auto desktop = std::make_shared<sim::SimDesktop>(1);
+    FieldTextAccessor fields(desktop, desktop, desktop);
+    desktop->addApplication(100, QStringLiteral("org.example.Mail"));
+    desktop->addTextField(desktop->addWindow(100, QStringLiteral("Inbox")), QString());
+    desktop->addApplication(200, QStringLiteral("org.example.Notes"));
+    desktop->focus(desktop->addTextField(desktop->addWindow(200, QStringLiteral("Notes")), QString()));
+    test::RecoveryFixture f(std::chrono::hours(1), true, [&](test::PipelineCollaboratorSet::Given& given) {
+        given.fields = &fields;
+        given.inserter = paste.inserter;
+        given.keySynth = paste.keys;
+        given.pasteboard = paste.board;
+    });
     RunningApplication mail;
     mail.pid = 100;
     f.fakes.frontApp.on.frontmostOtherApplication = [mail] { return mail; };
-    std::vector<std::pair<QString, std::optional<TargetApplication>>> inserted;
-    test::delivery(f.controller)
-        .setClickInsertion(
-            test::clickInsertion([&inserted](const QString& text, bool, std::optional<TargetApplication> app,
-                                             ClickInsertion::Inserted done) {
-                inserted.emplace_back(text, app);
-                done(TextInserter::Outcome::pasted);
-            }));
     f.recovery().offerInterruptedRecording(nullptr, garbage(f), test::RecoveryFixture::kToken,
                                            f.history->recovery().generation(), false,
                                            QStringLiteral("Hallo[[ZV-ZODI-COMMA-0001]] du\n"), false);
@@ -145,9 +153,12 @@ TEST(KeptRecordingOffer, AnUnusableRecordingOffersItsWordsForTheApplicationInFro
     ASSERT_EQ(notice.actions.size(), 2u);
     std::optional<bool> pasted;
     notice.actions[0].perform([&pasted](bool ok) { pasted = ok; });
+    for (int i = 0; i < 100 && !pasted; ++i)
+        test::scheduler().advance(std::chrono::milliseconds(50));
     EXPECT_EQ(pasted, true);
-    ASSERT_EQ(inserted.size(), 1u);
-    EXPECT_EQ(inserted[0].second, TargetApplication{100});
+    EXPECT_EQ(desktop->frontmostPid(), std::optional<std::int64_t>(100))
+        << "the mail application was brought back";
+    EXPECT_EQ(paste.board->string(), std::optional(QStringLiteral("Hallo, du\n")));
 }
 
 // The partial card promises the rest only while something will still deliver it.

@@ -14,8 +14,10 @@
 #include "platform/keychain/sim/SimKeychain.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "support/BuiltLater.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/ServiceFixture.h"
 #include "support/TestSessionStore.h"
 
@@ -39,8 +41,9 @@ struct RecoveryFixture {
     // `age`: how old the captures made by this fixture are (virtual now minus their creation).
     // Virtual time only moves forward: fixtures made one after another in a test must not get
     // younger.
-    explicit RecoveryFixture(Duration age = std::chrono::hours(1), bool openableHistory = true) {
-        spies.install(controller);
+    // `more` hands the pipeline collaborators of the test's own beside the stores.
+    explicit RecoveryFixture(Duration age = std::chrono::hours(1), bool openableHistory = true,
+                             const std::function<void(PipelineCollaboratorSet::Given&)>& more = {}) {
         QFile probe(makeTempDir() + QStringLiteral("/probe"));
         EXPECT_TRUE(probe.open(QIODevice::WriteOnly));
         probe.close();
@@ -69,12 +72,18 @@ struct RecoveryFixture {
         history->configure(settings.get(), session.get());
         scheduler().settle();
 
-        test::links(controller).history = history.get();
-        test::links(controller).store = session.get();
-        test::links(controller).settings = settings.get();
+        PipelineCollaboratorSet::Given given{
+            .settings = settings.get(), .store = session.get(), .history = history.get(), .api = &client};
+        if (more)
+            more(given);
+        rig.build(std::move(given));
+        controller.build(fakes.seams(), rig->collaborators());
+        spies.install(controller);
         fakes.notices.on.postNotice = [this](const NotificationEvent& event) { notices.push_back(event); };
     }
     ~RecoveryFixture() {
+        controller.reset();
+        rig.reset();
         history.reset();
         session.reset();
     }
@@ -160,7 +169,8 @@ struct RecoveryFixture {
 
     SeamFakes fakes; // declared before the controller: they outlive it
     PartSpies spies;
-    DictationPipeline controller{fakes.seams()};
+    BuiltLater<PipelineCollaboratorSet> rig;
+    BuiltLater<DictationPipeline> controller;
 };
 
 } // namespace zv::test

@@ -4,10 +4,12 @@
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/ManualScheduler.h"
+#include "support/PipelineCollaboratorSet.h"
 
 #include "controller/RecoveryOffers.h"
 #include "controller/RescueFlow.h"
 #include "foundation/Scheduler.h"
+#include "history/HistoryStore.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,8 @@ namespace detail_RecoveryOffersTest {
 
 using namespace std::chrono_literals;
 
-// The rescue and the pipeline as the recovery list asks them.
-struct Neighbours final : RescueWork, NetworkReport {
+// The rescue as the recovery list asks it.
+struct Neighbours final : RescueWork {
     QStringList held;
     int resets = 0;
     bool rescueHolds(const QString& url) const override { return held.contains(url); }
@@ -29,20 +31,21 @@ struct Neighbours final : RescueWork, NetworkReport {
         ++resets;
         return held;
     }
-    std::optional<bool> networkAvailable() const override { return true; }
 };
 
 class RecoveryOffersAlone : public ::testing::Test {
 protected:
     void SetUp() override {
         fakes.restore.on.autoRecoveryStartDelay = [] { return Duration(5s); };
-        part = std::make_unique<RecoveryOffers>(context, runs, neighbours, neighbours);
+        part = std::make_unique<RecoveryOffers>(context, runs, neighbours);
     }
     void TearDown() override { part.reset(); }
 
     auto& state() { return test::stateOf(*part); }
     // The uptime now, in seconds.
     static double now() { return toSeconds(Scheduler::current().uptime()); }
+    // The name of a recording of the signed-in user's.
+    QString capture() { return rig.history().audioStore().makeCaptureURL(7); }
     // A recording kept for a later attempt after a failure that may pass.
     void keep(const QString& url) {
         part->noteRescueOutcome(url, TelemetryEvent::RescueFailure{TelemetryEvent::RescueCause::network, {}},
@@ -50,7 +53,9 @@ protected:
     }
 
     test::SeamFakes fakes;
-    ControllerContext context{fakes.seams()};
+    test::PipelineCollaboratorSet rig;
+    test::FixedPipelineStatus status;
+    ControllerContext context{fakes.seams(), rig.collaborators(), status};
     DictationRuns runs;
     Neighbours neighbours;
     std::unique_ptr<RecoveryOffers> part;
@@ -81,7 +86,7 @@ TEST_F(RecoveryOffersAlone, TheServiceProvesItselfOnlyAfterTheLastNoteAndRevocat
         part->reset();
         test::scheduler().advance(10s);
         if (k.kept)
-            keep(QStringLiteral("/tmp/kept.m4a"));
+            keep(capture());
         if (k.revoked) {
             test::scheduler().advance(10s);
             part->revokeProof();
@@ -92,10 +97,13 @@ TEST_F(RecoveryOffersAlone, TheServiceProvesItselfOnlyAfterTheLastNoteAndRevocat
     }
 }
 
-// The pause runs out on its own; a reset drops what waits and the pause with it; a recording the
-// rescue still holds is in use.
+// The pause runs out on its own and leaves a recording the rescue still holds for the next attempt;
+// a reset drops what waits and the pause with it; a recording the rescue still holds is in use.
 TEST_F(RecoveryOffersAlone, ThePauseAndTheResetAndTheRescuesRecordings) {
-    keep(QStringLiteral("/tmp/a.m4a"));
+    const QString kept = capture();
+    keep(kept);
+    // The rescue still works on it: it stays for the next attempt.
+    neighbours.held = {kept};
     part->markServiceProven();
     part->scheduleAutoRecovery();
     ASSERT_TRUE(state().autoRecoveryDelay);
@@ -117,8 +125,8 @@ TEST_F(RecoveryOffersAlone, ThePauseAndTheResetAndTheRescuesRecordings) {
 
     neighbours.held = {QStringLiteral("/tmp/b.m4a")};
     EXPECT_TRUE(part->recordingInUse(QStringLiteral("/tmp/b.m4a")));
-    EXPECT_FALSE(part->recordingInUse(QStringLiteral("/tmp/a.m4a")));
-    EXPECT_FALSE(part->restoreRecording(QStringLiteral("any"))); // no stores
+    EXPECT_FALSE(part->recordingInUse(kept));
+    EXPECT_FALSE(part->restoreRecording(QStringLiteral("any"))); // not listed
 }
 
 } // namespace detail_RecoveryOffersTest

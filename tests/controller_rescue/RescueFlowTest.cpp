@@ -4,6 +4,7 @@
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/CoordinatorFakes.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
 
 #include "audio/DictationRecorder.h"
@@ -84,34 +85,12 @@ struct SessionSide {
 struct Fixture : ::testing::Test {
     Fixture() {
         spies.install(controller);
-        settings = std::make_unique<SettingsStore>(*defaults);
-        session = test::makeTestSessionStore(keys, *defaults, client);
-        test::signInTestUser(*session);
-
-        HistoryStore::Setup setup;
-        setup.databaseFile = test::makeTempDir() + QStringLiteral("/history.sqlite");
-        setup.folders = {test::makeTempDir(), QStringLiteral("at.qelto.test"), std::nullopt,
-                         test::makeTempDir()};
-        setup.ioQueue = DispatchQueue::create(QString::fromLatin1(AudioFileStore::kQueueLabel));
-        setup.audioFiles = files;
-        setup.defaults = defaults;
-        history = std::make_unique<HistoryStore>(std::move(setup));
-        history->configure(settings.get(), session.get());
-        test::scheduler().settle();
-
-        test::links(controller).store = session.get();
-        test::links(controller).history = history.get();
-        test::links(controller).settings = settings.get();
-        test::links(controller).rescueService = &service;
-        test::links(controller).api = &client;
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
         test::admissionWrites(test::runs(controller)).record().editLangMain = QStringLiteral("de");
     }
     ~Fixture() override {
         controller.resetRescueWork();
         test::scheduler().settle();
-        history.reset();
-        session.reset();
     }
 
     // A closed capture of `frames` frames, tagged with the signed-in user.
@@ -170,12 +149,37 @@ struct Fixture : ::testing::Test {
     std::shared_ptr<sim::SimAudioFiles> files = std::make_shared<sim::SimAudioFiles>();
     std::shared_ptr<UserDefaults> defaults =
         std::make_shared<UserDefaults>(test::makeTempDir() + QStringLiteral("/defaults.json"));
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<SessionStore> session;
-    std::unique_ptr<HistoryStore> history;
-    test::SeamFakes fakes; // declared before the controller: they outlive it
+    std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>(*defaults);
+    std::unique_ptr<SessionStore> session = [this] {
+        auto store = test::makeTestSessionStore(keys, *defaults, client);
+        test::signInTestUser(*store);
+        return store;
+    }();
+    std::unique_ptr<HistoryStore> history = [this] {
+        HistoryStore::Setup setup;
+        setup.databaseFile = test::makeTempDir() + QStringLiteral("/history.sqlite");
+        setup.folders = {test::makeTempDir(), QStringLiteral("at.qelto.test"), std::nullopt,
+                         test::makeTempDir()};
+        setup.ioQueue = DispatchQueue::create(QString::fromLatin1(AudioFileStore::kQueueLabel));
+        setup.audioFiles = files;
+        setup.defaults = defaults;
+        auto made = std::make_unique<HistoryStore>(std::move(setup));
+        made->configure(settings.get(), session.get());
+        test::scheduler().settle();
+        return made;
+    }();
+    // Attached to the session by the tests that follow its usage.
+    AccountStore account{client, *defaults};
+    // Declared before the controller: they outlive it.
+    test::PipelineCollaboratorSet rig{{.settings = settings.get(),
+                                       .store = session.get(),
+                                       .history = history.get(),
+                                       .account = &account,
+                                       .api = &client,
+                                       .rescueService = &service}};
+    test::SeamFakes fakes;
     test::PartSpies spies;
-    DictationPipeline controller{fakes.seams()};
+    DictationPipeline controller{fakes.seams(), rig.collaborators()};
     SessionSide side;
     std::vector<NotificationEvent> notices;
 };
@@ -221,11 +225,9 @@ TEST_F(RescueFlowTest, ATextWithinTheBudgetReachesTheWaitingSessionOnly) {
 // Returns the user pressed in the target while the stream broke off belong to a message that will
 // not be whole: a rescued text whose recording lost frames closes the window and drops them.
 TEST_F(RescueFlowTest, ARescueOfARecordingThatLostFramesDropsTheHeldReturns) {
-    auto desktop = std::make_shared<sim::SimDesktop>(1);
-    FieldTextAccessor fields(desktop, desktop, desktop);
+    const auto& desktop = rig.desktop();
     desktop->addApplication(100, QStringLiteral("org.example.Chat"));
     desktop->focus(desktop->addTextField(desktop->addWindow(100, QStringLiteral("Chat")), QString()));
-    test::links(controller).fieldAccess = &fields;
     std::vector<std::pair<QString, bool>> ends;
     fakes.keyMonitor.on.endReturnHold = [&ends](std::int64_t, const QString& reason, bool release) {
         ends.emplace_back(reason, release);
@@ -246,7 +248,6 @@ TEST_F(RescueFlowTest, ARescueOfARecordingThatLostFramesDropsTheHeldReturns) {
     ASSERT_TRUE(*side.result);
     EXPECT_EQ(ends, (std::vector<std::pair<QString, bool>>{{QStringLiteral("incomplete"), false}}));
     EXPECT_FALSE(test::returnHold(controller).isOpen());
-    test::links(controller).fieldAccess = nullptr;
 }
 
 TEST_F(RescueFlowTest, ARescueBeyondTheBudgetIsDeliveredInTheBackgroundWithANotice) {
@@ -350,37 +351,31 @@ TEST_F(RescueFlowTest, ANewerRescueOfTheSameRecordingReplacesTheOlder) {
     EXPECT_TRUE(test::rescueState(controller).rescueJobs.empty());
 }
 
-// Without a signed-in session, the stores or a recording file the controller refuses the rescue;
-// the ending dictation's epoch barriers are cleared in every case.
-TEST_F(RescueFlowTest, ARescueIsRefusedWithoutSessionStoresOrRecording) {
+// Without a signed-in session or a recording file the controller refuses the rescue; the ending
+// dictation's epoch barriers are cleared in every case.
+TEST_F(RescueFlowTest, ARescueIsRefusedWhenSignedOutOrWithoutRecording) {
     struct Case {
         const char* name;
-        std::function<void(RescueFlowTest&)> change;
-        bool recording;
+        bool signedIn, recording;
     };
     const Case cases[] = {
-        {"no settings", [](RescueFlowTest& f) { test::links(f.controller).settings = nullptr; }, true},
-        {"no history", [](RescueFlowTest& f) { test::links(f.controller).history = nullptr; }, true},
-        {"signed out", [](RescueFlowTest& f) { test::links(f.controller).store = nullptr; }, true},
-        {"no recording file", [](RescueFlowTest&) {}, false},
+        {"no recording file", true, false},
+        {"signed out", false, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         auto recorder = k.recording
                             ? record(4000)
                             : std::make_shared<DictationRecorder>(history->audioStore().ioQueue(), files);
-        QPointer<SettingsStore> settingsBefore = test::links(controller).settings;
-        QPointer<HistoryStore> historyBefore = test::links(controller).history;
-        QPointer<SessionStore> storeBefore = test::links(controller).store;
         int cleared = 0;
         spies.on.cancelEpochDecisions = [&] { ++cleared; };
-        k.change(*this);
+        if (!k.signedIn) {
+            session->signOut();
+            test::scheduler().settle();
+        }
         EXPECT_FALSE(rescue(recorder));
         EXPECT_EQ(cleared, 1);
         EXPECT_TRUE(test::rescueState(controller).rescueJobs.empty());
-        test::links(controller).settings = settingsBefore;
-        test::links(controller).history = historyBefore;
-        test::links(controller).store = storeBefore;
     }
 }
 
@@ -427,7 +422,6 @@ TEST_F(RescueFlowTest, AServerFailureWaitsForAProofAndIsThenRestoredAutomaticall
     using namespace std::chrono_literals;
     DiagFile log;
     server.on("usage", test::HttpReply::json(200, kUsage));
-    AccountStore account(client, *defaults);
     account.attach(*session);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !account.usageRequestStartedAt(); }));
     std::vector<bool> refreshes;
@@ -436,7 +430,6 @@ TEST_F(RescueFlowTest, AServerFailureWaitsForAProofAndIsThenRestoredAutomaticall
                          refreshes.push_back(ok);
                          controller.handleUsageRefreshEnded(startedAt, ok);
                      });
-    test::links(controller).account = &account;
     fakes.restore.on.autoRecoveryStartDelay = [] { return Duration(5s); };
     fakes.restore.on.transcribe = [this](DictationPipeline::KeptTranscription job,
                                          std::function<void(RescueOutcome)> done) {
@@ -499,10 +492,8 @@ TEST_F(RescueFlowTest, AServerFailureWaitsForAProofAndIsThenRestoredAutomaticall
 TEST_F(RescueFlowTest, NoProofIsAskedWhileOfflineAndOneIsAskedWhenTheNetworkReturns) {
     using namespace std::chrono_literals;
     server.on("usage", test::HttpReply::json(200, kUsage));
-    AccountStore account(client, *defaults);
     account.attach(*session);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !account.usageRequestStartedAt(); }));
-    test::links(controller).account = &account;
     const int usageBefore = server.count("usage");
     controller.handleNetworkAvailability(false);
     const QString url = history->audioStore().makeCaptureURL(7);
@@ -760,8 +751,7 @@ TEST_F(RescueFlowTest, ATextUpdateReachesAnUnfinishedRecoveryRowOnly) {
     EXPECT_EQ(history->recovery().item(id)->text, QStringLiteral("Erkannt"));
 
     {
-        auto gone = std::make_unique<DictationPipeline>(fakes.seams());
-        test::links(*gone).history = history.get();
+        auto gone = std::make_unique<DictationPipeline>(fakes.seams(), rig.collaborators());
         RescueFlow::queueRescueTextUpdate(QStringLiteral("x"), QStringLiteral("Später"),
                                           &test::rescueFlow(*gone), url);
     }

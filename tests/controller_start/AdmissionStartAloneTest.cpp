@@ -18,13 +18,10 @@ using namespace Qt::StringLiterals;
 class AdmissionStartAlone : public ::testing::Test, protected test::AdmissionStageAlone {
 protected:
     void SetUp() override {
-        ControllerLinks links;
-        links.session = session;
-        context.setLinks(std::move(links));
         fakes.notices.on.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
     }
 
-    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
+    std::shared_ptr<DictationSession> session = rig.sessionHandle();
     std::vector<NotificationEvent> notices;
     std::vector<std::optional<TelemetryEvent::DeviceRejection>> rejections;
 };

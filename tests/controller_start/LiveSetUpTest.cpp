@@ -22,8 +22,6 @@ class LiveSetUp : public ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        makeSettings();
-        test::links(c).keySynth = paste.keys;
         test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
         target = std::make_unique<SimPasteTarget>(desktop, paste, *fx);
     }

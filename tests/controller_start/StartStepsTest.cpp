@@ -16,7 +16,6 @@ class StartSteps : public ControllerFixture {
 protected:
     void SetUp() override {
         ControllerFixture::SetUp();
-        makeSettings();
         settings->setFieldContextEnabled(true);
     }
     std::shared_ptr<FieldAnchor> anchorField() {

@@ -20,19 +20,12 @@ using Rejections = std::vector<std::optional<TelemetryEvent::DeviceRejection>>;
 
 class AdmissionChecksAlone : public ::testing::Test, protected test::AdmissionStageAlone {
 protected:
-    void SetUp() override {
-        ControllerLinks links;
-        links.session = session;
-        links.microphonePermission = microphone;
-        context.setLinks(std::move(links));
-    }
     RejectCallback record() {
         return [this](std::optional<TelemetryEvent::DeviceRejection> why) { rejections.push_back(why); };
     }
 
-    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
-    std::shared_ptr<sim::SimMicrophonePermission> microphone =
-        std::make_shared<sim::SimMicrophonePermission>();
+    std::shared_ptr<DictationSession> session = rig.sessionHandle();
+    sim::SimMicrophonePermission* microphone = rig.simMicrophone();
     Rejections rejections;
 };
 

@@ -74,10 +74,10 @@ TEST_F(AdmissionTest, EachStartIsANewRunAndTheSwitchAndCountersGoOn) {
 }
 
 TEST_F(AdmissionTest, ReleaseWhileStillConnectingCancelsTheStart) {
-    c.handleHoldKeyPress(1);
+    c->handleHoldKeyPress(1);
     ASSERT_EQ(session->phase(), Phase::connecting);
     recorderHides = 0; // the start's own indicator set-up
-    c.handleHoldKeyRelease(true);
+    c->handleHoldKeyRelease(true);
     EXPECT_TRUE(test::admissionState(c).stoppedByHoldKey);
     EXPECT_NE(session->phase(), Phase::connecting);
     EXPECT_NE(session->phase(), Phase::recording);
@@ -150,7 +150,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         {"own panel", [](AdmissionTest& t) { t.fakes.forms.on.feedbackPanelVisible = [] { return true; }; },
          Rejection::panel},
         {"lid closed", [](AdmissionTest& t) { t.pick.blocked = true; }, Rejection::clamshell},
-        {"signed out", [](AdmissionTest& t) { test::links(t.c).store = nullptr; }, Rejection::signedOut},
+        {"signed out", [](AdmissionTest& t) { t.sessions->signOut(); }, Rejection::signedOut},
     };
     int accessibilityNotices = 0;
     fakes.notices.on.postNotice = [&](const NotificationEvent& e) {
@@ -165,7 +165,8 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         micPermission->setStatus(MicrophoneAuthorization::authorized);
         fakes.forms.on.feedbackPanelVisible = [] { return false; };
         pick = {};
-        test::links(c).store = sessions.get();
+        if (!sessions->session())
+            signIn();
         k.arrange(*this);
 
         rejections.clear();
@@ -237,7 +238,11 @@ TEST_F(AdmissionTest, PressesWhileBusyAreRefusedOrActOnTheRunningDictation) {
 // A start that ends without a word after the admission let the press through must still release
 // the key monitor's recording; otherwise the monitor waits for a stop that never comes.
 TEST_F(AdmissionTest, SilentEndOfAnAdmittedStartReleasesTheKeyMonitor) {
-    test::links(c).settings = nullptr; // the settings store went away: the start ends silently
+    // The user signs out while the admitted press is on its way: the start ends silently.
+    fakes.agentMode.on.agentPanelTakesSpeechKey = [this] {
+        sessions->signOut();
+        return false;
+    };
     key(true);
     EXPECT_EQ(session->phase(), Phase::idle);
     key(false);
@@ -247,6 +252,7 @@ TEST_F(AdmissionTest, SilentEndOfAnAdmittedStartReleasesTheKeyMonitor) {
     int ended = 0;
     test::agentCapture(c).request(
         AgentVoiceCapture::Request{test::captureListener({}, {}, [&] { ++ended; })});
+    signIn();
     key(true);
     key(false);
     EXPECT_EQ(ended, 1);
@@ -322,10 +328,9 @@ TEST_F(AdmissionTest, TheStreamConfigurationFollowsTheAccountAndTheDictationsPur
 
     service.on("usage",
                HttpReply::json(200, R"({"email":"a@b.c","display_name":"Ada","uplink_codec":"opus"})"));
-    AccountStore account(client, defaults);
+    AccountStore& account = rig->account();
     account.attach(*sessions);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return account.usesOpusUplink(); }));
-    test::links(c).account = &account;
     EXPECT_EQ(configurationOf(false).value(QStringLiteral("audioCodec")).toString(), QStringLiteral("opus"));
 
     const QJsonObject question = configurationOf(true);
@@ -333,7 +338,6 @@ TEST_F(AdmissionTest, TheStreamConfigurationFollowsTheAccountAndTheDictationsPur
     EXPECT_FALSE(has(question, "dictionaryTerms"));
     EXPECT_FALSE(question.value(QStringLiteral("zodiMarkers")).toBool());
     EXPECT_FALSE(test::current(c).record().translationActive);
-    test::links(c).account = nullptr;
 }
 
 // A translation toggled while a young dictation ran cancels it; once it has ended the controller
@@ -342,7 +346,7 @@ TEST_F(AdmissionTest, TheTranslationRestartStartsATranslationOnceTheDictationEnd
     const double now = std::chrono::duration<double>(scheduler().clock().wall().time_since_epoch()).count();
     test::admissionWrites(test::runs(c)).setTranslationRestart(TranslationRestart{now + 5, 4, std::nullopt});
     ASSERT_EQ(session->phase(), Phase::idle);
-    c.applyTranslationRestart();
+    c->applyTranslationRestart();
     EXPECT_FALSE(test::current(c).translationRestart().has_value());
     EXPECT_NE(session->phase(), Phase::idle);
     EXPECT_TRUE(test::admissionState(c).forcedTranslation);
@@ -352,7 +356,7 @@ TEST_F(AdmissionTest, TheTranslationRestartStartsATranslationOnceTheDictationEnd
 // A failed start's notice offers "Erneut versuchen": once the controller is configured, the
 // session's retry starts a new dictation through the admission.
 TEST_F(AdmissionTest, TheSessionsRetryStartsANewDictationOnceConfigured) {
-    c.configure(session, settings.get(), sessions.get(), nullptr, nullptr);
+    c->configure();
     scheduler().settle();
     ASSERT_TRUE(session->notices().canRetry());
     EXPECT_TRUE(session->notices().retry());

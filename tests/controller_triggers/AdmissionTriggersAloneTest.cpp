@@ -26,18 +26,11 @@ using Rejection = TelemetryEvent::DeviceRejection;
 
 class AdmissionTriggersAlone : public ::testing::Test, protected test::AdmissionStageAlone {
 protected:
-    void SetUp() override {
-        ControllerLinks links;
-        links.session = session;
-        links.defaults = &defaults;
-        context.setLinks(std::move(links));
-    }
     void signIn() {
-        sessions.persistSession({QStringLiteral("tok-1"),
-                                 std::nullopt,
-                                 {7, 1, QStringLiteral("a@b.c"), QStringLiteral("Ada"), {}}});
+        rig.store().persistSession({QStringLiteral("tok-1"),
+                                    std::nullopt,
+                                    {7, 1, QStringLiteral("a@b.c"), QStringLiteral("Ada"), {}}});
         test::scheduler().settle();
-        test::stateOf(context).links.store = &sessions;
     }
 
     auto& state() { return test::stateOf(stage).chords; }
@@ -45,15 +38,8 @@ protected:
         return std::chrono::duration<double>(Scheduler::current().clock().wall().time_since_epoch()).count();
     }
 
-    std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
-    AppCompatibilityGate gate;
-    APIClient client{QStringLiteral("http://127.0.0.1:9"), &gate};
-    sim::SimKeychain keychain;
-    KeychainStore keys{keychain, QStringLiteral("svc")};
-    UserDefaults defaults{test::makeTempDir() + QStringLiteral("/d.plist")};
-    test::RecordingOpener browser;
-    SessionStore sessions{
-        SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client}, browser};
+    std::shared_ptr<DictationSession> session = rig.sessionHandle();
+    UserDefaults& defaults = rig.defaults();
 };
 
 // An open window makes the start an assistant or translation dictation (the assistant wins), an
@@ -113,7 +99,7 @@ TEST_F(AdmissionTriggersAlone, RefusalsAndRestartsDropOnlyWhatTheyOwn) {
 
 // The record button: refused signed out or before onboarding; without Accessibility it runs the
 // start checks (which ask for it, and refuse the trigger) and the device hears why; otherwise it
-// starts a dictation (here the start, without the settings, refuses the trigger unanswered).
+// starts a dictation, unanswered.
 TEST_F(AdmissionTriggersAlone, TheRecordButtonIsRefusedOrStartsThroughTheChecks) {
     std::vector<std::optional<Rejection>> answers;
     const RejectCallback answer = [&](std::optional<Rejection> why) { answers.push_back(why); };
@@ -135,9 +121,10 @@ TEST_F(AdmissionTriggersAlone, TheRecordButtonIsRefusedOrStartsThroughTheChecks)
 
     answers.clear();
     test::pipelineWrites(runs).setNeedsAccessibility(false);
+    const auto serial = runs.runSerial();
     stage.deviceRecordPressed(std::nullopt, answer);
     EXPECT_TRUE(answers.empty());
-    EXPECT_EQ(refusedTriggers, 2) << "the press went on to the start";
+    EXPECT_GT(runs.runSerial(), serial) << "the press went on to the start";
 }
 
 } // namespace detail_AdmissionTriggersAloneTest

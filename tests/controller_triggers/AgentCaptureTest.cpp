@@ -108,9 +108,8 @@ TEST_F(AgentCaptureTest, StopEndsAPendingRequestAndStopsARecordingCapture) {
 TEST_F(AgentCaptureTest, ACaptureEndsWithItsDictation) {
     // Wired to the session as the application wires it.
     test::admissionWrites(test::runs(c)).setEnabled(true);
-    test::results(c).installResultCallbacks(*session);
-    QObject::connect(session.get(), &DictationSession::phaseChanged, &c,
-                     [this] { c.handlePhaseChange(session->phase()); });
+    QObject::connect(session.get(), &DictationSession::phaseChanged, &*c,
+                     [this] { c->handlePhaseChange(session->phase()); });
     struct Case {
         const char* name;
         std::function<void(AgentCaptureTest&)> end;

@@ -18,7 +18,6 @@ protected:
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
         field = desktop->addTextField(desktop->addWindow(100, QStringLiteral("Inbox")), QString());
         desktop->focus(field);
-        test::links(c).fieldAccess = fx.get();
         settings->setDirectOutput(true);
     }
     void TearDown() override {
@@ -26,8 +25,8 @@ protected:
             test::liveState(c).coordinator->cancel(false);
         test::liveState(c).coordinator.reset();
         TriggerFixture::TearDown();
-        test::links(c).fieldAccess = nullptr;
     }
+    void collaborate(PipelineCollaboratorSet::Given& given) override { given.fields = fx.get(); }
 
     std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>(1);
     std::unique_ptr<FieldTextAccessor> fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);

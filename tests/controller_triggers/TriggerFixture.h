@@ -21,10 +21,12 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/StreamingClient.h"
+#include "support/BuiltLater.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/HotkeyPeerFakes.h"
 #include "support/ManualScheduler.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/RecordingOpener.h"
 #include "support/ServiceFixture.h"
 #include "support/SessionFakes.h"
@@ -45,9 +47,7 @@ public:
         defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
         sessions = std::make_unique<SessionStore>(
             SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client}, browser);
-        sessions->persistSession({QStringLiteral("tok-1"),
-                                  std::nullopt,
-                                  {7, 1, QStringLiteral("a@b.c"), QStringLiteral("Ada"), {}}});
+        signIn();
         scheduler().settle();
         settings = std::make_unique<SettingsStore>(settingsDefaults);
 
@@ -73,23 +73,27 @@ public:
         monitor = GlobalHotkeyMonitor::create(config, hotkeyPeer);
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed, [this](std::int64_t token) {
             keyCalls << QStringLiteral("press");
-            c.handleHoldKeyPress(token);
+            c->handleHoldKeyPress(token);
         });
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released, [this] {
             keyCalls << QStringLiteral("release");
-            c.handleHoldKeyRelease(true);
+            c->handleHoldKeyRelease(true);
         });
         monitor->setShortcuts(DictationShortcut{kKeyD, kCommand, false, QStringLiteral("k")}, std::nullopt,
                               TriggerMode::hold);
         ASSERT_TRUE(monitor->install());
         scheduler().settle();
 
-        test::links(c).session = session;
-        test::links(c).settings = settings.get();
-        test::links(c).store = sessions.get();
-        test::links(c).defaults = &defaults;
-        test::links(c).hotkey = monitor;
-        test::links(c).microphonePermission = micPermission;
+        PipelineCollaboratorSet::Given given{.session = session,
+                                             .settings = settings.get(),
+                                             .store = sessions.get(),
+                                             .api = &client,
+                                             .defaults = &defaults,
+                                             .hotkey = monitor,
+                                             .microphonePermission = micPermission};
+        collaborate(given);
+        rig.build(std::move(given));
+        c.build(fakes.seams(), rig->collaborators());
         fakes.panels.on.hideRecorder = [this] { ++recorderHides; };
         // A closed lid with no other microphone blocks the start.
         fakes.audio.on.resolveClamshell = [this](const std::optional<QString>&, std::optional<bool>) {
@@ -104,11 +108,21 @@ public:
         if (session->phase() != DictationSession::Phase::idle)
             session->cancel(TelemetryEvent::AbortSource::quit, false);
         scheduler().settle();
+        c.reset();
+        rig.reset();
         session.reset();
         engine->shutdown();
         scheduler().settle();
     }
 
+    void signIn() {
+        sessions->persistSession({QStringLiteral("tok-1"),
+                                  std::nullopt,
+                                  {7, 1, QStringLiteral("a@b.c"), QStringLiteral("Ada"), {}}});
+        scheduler().settle();
+    }
+    // A derived fixture brings its own collaborators here.
+    virtual void collaborate(PipelineCollaboratorSet::Given&) {}
     void key(bool down) { tapKey(*tap, kKeyD, kCommand, down); }
     // Lets capture run until the session records and its configuration is on the stream.
     void untilStreaming() {
@@ -153,7 +167,8 @@ public:
         std::make_shared<sim::SimMicrophonePermission>();
 
     SeamFakes fakes; // declared before the controller: it outlives it
-    DictationPipeline c{fakes.seams()};
+    BuiltLater<PipelineCollaboratorSet> rig;
+    BuiltLater<DictationPipeline> c;
     DictationPipeline::MicrophonePick pick;
     QStringList keyCalls;
     std::vector<std::optional<TelemetryEvent::DeviceRejection>> rejections;

@@ -1,6 +1,7 @@
 #include "FieldFixture.h"
 
 #include "fields/FrontmostContext.h"
+#include "shell/FrontApplication.h"
 
 #include <QTemporaryDir>
 
@@ -78,25 +79,32 @@ protected:
     sim::SimDesktop::Id browserApp = 0, page = 0, pageField = 0;
 };
 
+// As a dictation reads them: the application in front, the host of its page (the edit overrides'
+// key) and its category.
 TEST_F(FrontmostContextTest, BrowserCategoryComesFromThePageHost) {
-    EXPECT_EQ(reader->frontmostCategory(), QStringLiteral("email"));
-    EXPECT_EQ(reader->editBehaviorContext(),
-              (FrontmostContextReader::EditBehaviorContext{QStringLiteral("chromium"),
-                                                           QStringLiteral("mail.google.com")}));
+    FrontApplication front(FrontApplication::Services{.context = reader.get(), .fields = &*fx});
+    const auto categoryOf = front.contextCategoryReader();
+    ASSERT_TRUE(categoryOf);
+    auto app = front.frontmostOther();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(front.pageHost(*app), QStringLiteral("mail.google.com"));
+    EXPECT_EQ(categoryOf->categoryOf(*app), QStringLiteral("email"));
     EXPECT_EQ(reader->warmedPIDs().at(200),
               FrontmostContextReader::AccessibilityActivation::enhancedUserInterface);
 
     // No readable page: no category, even though the bundle table names the browser.
     desktop->unset(page, QStringLiteral("AXURL"));
-    EXPECT_EQ(reader->frontmostCategory(), std::nullopt);
-    EXPECT_EQ(reader->editBehaviorContext(),
-              (FrontmostContextReader::EditBehaviorContext{QStringLiteral("chromium"), std::nullopt}));
+    EXPECT_EQ(front.pageHost(*app), std::nullopt);
+    EXPECT_EQ(categoryOf->categoryOf(*app), std::nullopt);
 
     desktop->setFrontmost(100);
-    EXPECT_EQ(reader->frontmostCategory(), std::nullopt);
+    app = front.frontmostOther();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(front.pageHost(*app), std::nullopt) << "not a browser";
+    EXPECT_EQ(categoryOf->categoryOf(*app), std::nullopt);
     desktop->setApplicationInfo(100,
                                 [](RunningApplication& a) { a.bundleId = QStringLiteral("thunderbird"); });
-    EXPECT_EQ(reader->frontmostCategory(), QStringLiteral("email"));
+    EXPECT_EQ(categoryOf->categoryOf(*front.frontmostOther()), QStringLiteral("email"));
     EXPECT_EQ(reader->contextCategory(*desktop->runningApplication(100)), QStringLiteral("email"));
 }
 

@@ -21,6 +21,13 @@ TEST(EditCommand, CatalogueAndRawValues) {
     EXPECT_FALSE(fromRaw<EditCommandAction>(u"ScratchThat"));
 }
 
+TEST(EditCommand, FieldEditActionsAreEveryActionButAddingToTheDictionary) {
+    const auto& actions = fieldEditActions();
+    EXPECT_EQ(actions.size(), RawCases<EditCommandAction>::all.size() - 1);
+    EXPECT_FALSE(actions.contains(A::addToDictionary));
+    EXPECT_TRUE(actions.contains(A::undo));
+}
+
 TEST(EditCommand, Normalize) {
     const std::vector<std::pair<QString, QString>> cases{
         {u"  Rückgängig!  "_s, u"rückgängig"_s},

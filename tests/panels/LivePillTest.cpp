@@ -41,13 +41,12 @@ protected:
                              QRectF(1920, 40, 1600, 1012), 0, std::nullopt, std::nullopt}},
                            0,
                            QPointF(2500, 500)};
-        published.follow(session);
         presenter = std::make_unique<LivePillPresenter>(session, published, screens, windows);
     }
     void TearDown() override { presenter.reset(); }
 
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
-    PublishedDictation published;
+    PublishedDictation published{*session};
     FakeScreens screens;
     PlainPanelWindows windows{QSize(360, 96)};
     int& built = windows.built;

@@ -56,7 +56,6 @@ protected:
     void SetUp() override {
         defaults = std::make_unique<UserDefaults>(makeTempDir() + QStringLiteral("/d.plist"));
         settings = std::make_unique<SettingsStore>(*defaults);
-        published.follow(session);
     }
     RecorderViewModel& model(NotchGeometry geometry = {200, 32, true}) {
         vm = std::make_unique<RecorderViewModel>(session, published, *settings, visibility, geometry);
@@ -65,7 +64,7 @@ protected:
     void advance(milliseconds d) { scheduler().advance(d); }
 
     std::shared_ptr<DictationSession> session = DictationSession::create({}, test::unavailableSessionPeers());
-    PublishedDictation published;
+    PublishedDictation published{*session};
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<SettingsStore> settings;
     RecorderVisibility visibility;

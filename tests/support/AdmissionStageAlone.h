@@ -1,10 +1,12 @@
 #pragma once
-// The admission stage on its own, without a controller: stand-ins for the pipeline's questions,
-// the live set-up, the network report and the anchored field, with the real live driver, tones and
-// agent capture it holds. Counts the triggers it refused and the notices it posted.
+// The admission stage on its own, without a controller: stand-ins for the pipeline's status and
+// questions, the live set-up and the anchored field, with the real live driver, tones and agent
+// capture it holds, over the collaborators the test support makes (signed out). Counts the
+// triggers it refused and the notices it posted.
 
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 
 #include "controller/AdmissionStage.h"
 #include "controller/AgentVoiceCapture.h"
@@ -14,11 +16,10 @@
 namespace zv::test {
 
 // What the stage asks of its neighbours, answered by the test.
-struct AdmissionNeighbours final : AdmissionPipeline, LiveSetUpSteps, NetworkReport, AnchoredField {
-    std::optional<bool> network;
+struct AdmissionNeighbours final : AdmissionPipeline, LiveSetUpSteps, AnchoredField {
+    FixedPipelineStatus status;
+    std::optional<bool>& network = status.network;
     int setUps = 0;
-    bool configured() const override { return true; }
-    bool isIdle() const override { return true; }
     bool upgradeToAssistant() override { return false; }
     void configureStreamMode(DictationConfig&) override { ++setUps; }
     std::shared_ptr<DirectDictationCoordinator>
@@ -31,7 +32,6 @@ struct AdmissionNeighbours final : AdmissionPipeline, LiveSetUpSteps, NetworkRep
                                const std::shared_ptr<FieldAnchor>&) override {}
     void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>&,
                                       const std::optional<QString>&, const AnchorOrder&) override {}
-    std::optional<bool> networkAvailable() const override { return network; }
     // No field is anchored.
     std::shared_ptr<FieldAnchor> fieldAnchor() const override { return nullptr; }
     void releaseFieldAnchor(AnchorReleaseReason, bool) override {}
@@ -50,14 +50,14 @@ struct AdmissionStageAlone {
     }
 
     SeamFakes fakes;
-    ControllerContext context{fakes.seams()};
-    DictationRuns runs;
+    PipelineCollaboratorSet rig;
     AdmissionNeighbours neighbours;
+    ControllerContext context{fakes.seams(), rig.collaborators(), neighbours.status};
+    DictationRuns runs;
     LiveDictationDriver live{context, runs, neighbours};
     DictationSounds sounds{context, runs};
     AgentVoiceCapture agentCapture{context, runs, sounds};
-    AdmissionStage stage{context,    runs,   neighbours,   neighbours, live,
-                         neighbours, sounds, agentCapture, neighbours};
+    AdmissionStage stage{context, runs, neighbours, live, neighbours, sounds, agentCapture, neighbours};
     // Each refused trigger has cleared the chords and dropped a waiting agent capture.
     int refusedTriggers = 0;
     QStringList noticeTitles;

@@ -71,11 +71,6 @@ inline ReturnHoldWindow& returnHold(DictationPipeline& controller) {
     return deliveryParts(controller).returnHold;
 }
 
-// The stores and collaborators the controller reaches, to change one of them.
-inline ControllerLinks& links(DictationPipeline& controller) {
-    return stateOf(stateOf(controller).context).links;
-}
-
 // Cancels the dictation as the controller's parts do, a processing of its text included.
 inline void cancelDictation(DictationPipeline& controller, TelemetryEvent::AbortSource source,
                             bool keepRecording) {
@@ -178,12 +173,10 @@ private:
 };
 
 // The record the pipeline's session would hand on now with `text` and the recording `audio` (its
-// end record shared with the session); an empty record without a session.
+// end record shared with the session).
 inline DictationResult sessionResult(DictationPipeline& controller, const QString& text = {},
                                      std::optional<QString> audio = std::nullopt) {
-    DictationResult result;
-    if (const auto s = links(controller).session.lock())
-        result = SessionProbe::resultOf(*s, text);
+    DictationResult result = SessionProbe::resultOf(controller.collaborators().session, text);
     result.audioFile = std::move(audio);
     return result;
 }

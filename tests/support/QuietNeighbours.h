@@ -1,13 +1,15 @@
 #pragma once
 
-// The rest of the pipeline as one of its parts asks it, answered quietly: nothing is resolved,
-// reported or pasted, the network is there, no delivery is under way and no field is anchored. A
-// test derives from it and answers only what its case is about; what the rescue tells arrives at
-// the hooks below. `ControllerPartsRig` builds the return-hold window, the recovery list and the
-// rescue around it, the way the pipeline does.
+// The rest of the pipeline as one of its parts asks it, answered quietly: configured and idle,
+// nothing is resolved, reported or pasted, the network is there, no delivery is under way and no
+// field is anchored. A test derives from it and answers only what its case is about; what the
+// rescue tells arrives at the hooks below. `ControllerPartsRig` builds the return-hold window, the
+// recovery list and the rescue around it, the way the pipeline does, over the collaborators the
+// test support makes.
 
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/PipelineCollaboratorSet.h"
 
 #include "controller/AdmissionStage.h"
 #include "controller/CaptureProblems.h"
@@ -23,18 +25,22 @@
 
 namespace zv::test {
 
-struct QuietNeighbours : ResultPipeline,
+struct QuietNeighbours : PipelineStatus,
                          LiveCommandAnswers,
                          DictationStarts,
                          IdleRelaunch,
                          RescuePipeline,
-                         NetworkReport,
                          DeliveryProgress,
                          AnchoredField,
                          HeldCommands,
                          ResultDelivery {
-    // ResultPipeline, RescuePipeline
+    // PipelineStatus
+    bool configured() const override { return true; }
+    bool isIdle() const override { return true; }
+    bool workInFlight() const override { return false; }
     bool moduleForcesEnhancement() const override { return false; }
+    double recordedSeconds() const override { return 0; }
+    std::optional<bool> networkAvailable() const override { return true; }
 
     // LiveCommandAnswers
     std::optional<EditCommandRequest> finalEditCommand(const QString&, const QString&) override {
@@ -54,11 +60,7 @@ struct QuietNeighbours : ResultPipeline,
     void relaunchWhenIdle(Answer done) override { done(false); }
 
     // RescuePipeline
-    double recordedSeconds() const override { return 0; }
     void pasteRecoveredText(const QString&, Pasted done) override { done(false); }
-
-    // NetworkReport
-    std::optional<bool> networkAvailable() const override { return true; }
 
     // DeliveryProgress
     bool deliveryInProgress() const override { return false; }
@@ -93,7 +95,7 @@ struct QuietNeighbours : ResultPipeline,
     virtual void cancelEpochDecisions() {}
 
     // Whom the results ask, all answered here.
-    ResultPeers resultPeers() { return ResultPeers{*this, *this, *this, *this, *this, *this, *this}; }
+    ResultPeers resultPeers() { return ResultPeers{*this, *this, *this, *this, *this, *this}; }
 };
 
 // The parts every part under test leans on, wired to `neighbours` as the pipeline wires them to
@@ -102,13 +104,14 @@ struct ControllerPartsRig {
     // The rescue and the recovery list ask each other: built together, the list goes first.
     struct RescueParts {
         RescueParts(const ControllerContext& context, DictationRuns& runs, QuietNeighbours& neighbours)
-            : rescue(context, runs, neighbours, neighbours, offers),
-              offers(context, runs, neighbours, rescue) {}
+            : rescue(context, runs, neighbours, offers), offers(context, runs, rescue) {}
         RescueFlow rescue;
         RecoveryOffers offers;
     };
 
-    explicit ControllerPartsRig(QuietNeighbours& neighbours) {
+    explicit ControllerPartsRig(QuietNeighbours& neighbours, PipelineCollaboratorSet::Given given = {})
+        : collaboratorSet(std::move(given)),
+          context(fakes.seams(), collaboratorSet.collaborators(), neighbours) {
         hold = std::make_unique<ReturnHoldWindow>(context, runs, neighbours);
         parts = std::make_unique<RescueParts>(context, runs, neighbours);
         rescue = &parts->rescue;
@@ -126,7 +129,8 @@ struct ControllerPartsRig {
     }
 
     SeamFakes fakes;
-    ControllerContext context{fakes.seams()};
+    PipelineCollaboratorSet collaboratorSet;
+    ControllerContext context;
     DictationRuns runs;
     std::unique_ptr<ReturnHoldWindow> hold;
     std::unique_ptr<RescueParts> parts;

@@ -136,8 +136,7 @@ TEST(ApplicationEditCommands, EachDictationsCommandActsOnTheFieldItStartedIn) {
     test::signInTestUser(f.app->session());
     scheduler().settle();
     const auto subject = f.desktop->addTextField(f.window, QStringLiteral("Termin am Montag"));
-    const auto session = test::links(c).session.lock();
-    ASSERT_TRUE(session);
+    DictationSession* session = &c.collaborators().session;
     std::vector<DictationPipeline::HeldCommandResult> held;
     const auto dictateCommand = [&](const QString& phrase) {
         test::admission(c).startDictation(false, false, std::nullopt, false, {}, false, false);

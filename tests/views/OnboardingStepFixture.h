@@ -19,6 +19,7 @@
 #include "support/InputDeviceFakes.h"
 #include "support/LevelProbeFakes.h"
 #include "support/PermissionFakes.h"
+#include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
 #include "support/TelemetrySinkFake.h"
 #include "support/TestEnvironment.h"
@@ -92,10 +93,12 @@ protected:
         devices->bind(settings.get(), nullptr);
         devices->startDrivers();
         session = DictationSession::create({}, test::unavailableSessionPeers());
-        controller = std::make_unique<DictationPipeline>(audio.fakes.seams());
-        ControllerLinks controllerLinks;
-        controllerLinks.session = session;
-        controller->setLinks(std::move(controllerLinks));
+        rig = std::make_unique<PipelineCollaboratorSet>(
+            PipelineCollaboratorSet::Given{.session = session,
+                                           .settings = settings.get(),
+                                           .defaults = defaults.get(),
+                                           .microphonePermission = microphone});
+        controller = std::make_unique<DictationPipeline>(audio.fakes.seams(), rig->collaborators());
         shortcuts = std::make_unique<MainShortcutFields>(*settings, &keys);
         OnboardingStepServices::Links links;
         links.settings = settings.get();
@@ -125,10 +128,12 @@ protected:
     std::unique_ptr<DictationDeviceController> devices;
     std::shared_ptr<DictationSession> session;
     CountingAudioSeam audio;
+    std::shared_ptr<FixedMicrophonePermission> microphone = std::make_shared<FixedMicrophonePermission>();
+    // Declared before the controller: it outlives it.
+    std::unique_ptr<PipelineCollaboratorSet> rig;
     std::unique_ptr<DictationPipeline> controller;
     WindowKeyTap keys;
     std::unique_ptr<MainShortcutFields> shortcuts;
-    std::shared_ptr<FixedMicrophonePermission> microphone = std::make_shared<FixedMicrophonePermission>();
     RecordingLevelProbes probes;
     std::shared_ptr<std::vector<std::optional<QString>>> probeStarts = probes.starts;
     SettableFnDictation fn;

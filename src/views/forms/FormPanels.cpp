@@ -5,8 +5,8 @@
 #include "diagnostics/TelemetryUploader.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/Scheduler.h"
-#include "foundation/StoredDate.h"
 #include "foundation/UserDefaults.h"
+#include "models/FeedbackPromptPolicy.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SessionStore.h"
 #include "views/forms/FeedbackPresenter.h"
@@ -90,8 +90,7 @@ void FormPanels::open(Services services) {
         *services.engine, FeedbackModel::Services{services.client, feedbackSending_.get()});
     QObject::connect(feedback_.get(), &FeedbackPresenter::sent, feedback_.get(), [defaults] {
         if (const auto d = defaults.lock())
-            d->set(QStringLiteral("feedbackPrompt.pausedUntil"),
-                   dateTimeFromWallTime(Scheduler::current().clock().wall() + std::chrono::seconds(604800)));
+            FeedbackPromptPolicy::pauseFeedbackPrompt(*d, Scheduler::current().wallNow());
     });
     feedback_->appearance = services.appearance;
     // A refused token ends the session only when it is the current one; only then does the draft go.

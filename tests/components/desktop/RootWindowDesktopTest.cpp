@@ -205,8 +205,7 @@ void walkTheFirstRun(Application& app, QQuickWindow* window) {
         e.flags = down ? 0x800000 : 0;
         tap->inject(e);
     };
-    auto session = app.dictationPipeline().links().session.lock();
-    ASSERT_TRUE(session);
+    DictationSession* session = &app.dictationPipeline().collaborators().session;
     fn(true);
     runUntil([&] { return session->phase() == DictationSession::Phase::recording; }, 200);
     runUntil([] { return false; }, 30);
