@@ -502,6 +502,10 @@ TEST(MainWindowView, TheUpdateRowAppearsAboveTheAccountOnceAnUpdateIsReady) {
 TEST(MainWindowView, TheAgentPagesStatusLinesAreWholeAtThePagesWidth) {
     using namespace detail_MainWindowTest;
     Application app(simOptions());
+    // The modules' one-time welcomes were seen before: no card covers the page (it would, once the
+    // window became the active one, which a loaded machine may report while the test runs).
+    for (const ContentModule& module : ContentModule::all())
+        app.userDefaults().setBool(QStringLiteral("welcomeShown.") + module.slug, true);
     QQuickWindow* window = signedInMainWindow(app);
     ASSERT_TRUE(window);
     window->resize(window->minimumSize());
