@@ -301,22 +301,13 @@ bool AccountMessagePresenter::runStillValid(quint64 run, const PresentedMessage&
 }
 
 void AccountMessagePresenter::continuePresentation(quint64 run, PresentedMessage candidate) {
-    if (in_.controller && in_.controller->isInsertionPending()) {
-        pending_ = Scheduler::current().after(
-            MainQueue::instance(), kInsertionPoll,
-            [self = QPointer(this), run, candidate] {
-                if (!self || !self->runStillValid(run, candidate))
-                    return;
-                self->continuePresentation(run, candidate);
-            },
-            TimeBase::Continuous);
+    const bool insertionPending = in_.controller && in_.controller->isInsertionPending();
+    if (!insertionPending && !runStillValid(run, candidate))
         return;
-    }
-    if (!runStillValid(run, candidate))
-        return;
-    // A message laid over the window while a button is held takes the click in progress from the
-    // content under it (the click that brought the window back, say): it waits for the release.
-    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+    // A message waits while a dictation's text is on its way, and while a button is held: laid
+    // over the window then, it would take the click in progress from the content under it (the
+    // click that brought the window back, say).
+    if (insertionPending || QGuiApplication::mouseButtons() != Qt::NoButton) {
         pending_ = Scheduler::current().after(
             MainQueue::instance(), kInsertionPoll,
             [self = QPointer(this), run, candidate] {
