@@ -243,15 +243,19 @@ void pressWithControlAndSuper(const char* key) {
 }
 
 // Anchors the focused field of the page by a press of the anchor key (Control, Super and A, as
-// the app has it by default); true once the extension tagged it as the web anchor. While the last
-// dictation's text is still on its way the app refuses the command ("Erst nach dem Einfügen
-// möglich"), and the key is pressed again, as a person does after that notice; any other answer
-// ends the attempt.
+// the app has it by default); true once the extension tagged it as the web anchor. The key is
+// pressed again where a person would after the app's notice: while the last dictation's text is
+// still on its way the command is refused ("Erst nach dem Einfügen möglich"); and where the page
+// could not be confirmed in time (a loaded machine's browser answers its accessibility questions
+// late) the field stays anchored without the page, so one press lets it go and the next anchors it
+// anew. Any other answer ends the attempt.
 bool anchorFocusedField() {
     const auto count = [](const char* event, const char* result) { return road->diagLines(event, {result}); };
     const int set = count(" insert.web_anchor ", "result=set");
+    int pageRetries = 0;
     for (int press = 0; press < 50; ++press) {
         const int refused = count(" insert.web_anchor_refused ", "reason=");
+        const int late = count(" insert.web_anchor_refused ", "reason=focus_or_input");
         const int anchorRefused = count(" insert.anchor_refused ", "reason=");
         const int busy = count(" insert.anchor_refused ", "reason=busy");
         pressWithControlAndSuper("a");
@@ -260,8 +264,15 @@ bool anchorFocusedField() {
                    count(" insert.web_anchor_refused ", "reason=") > refused ||
                    count(" insert.anchor_refused ", "reason=") > anchorRefused;
         });
-        if (count(" insert.anchor_refused ", "reason=busy") == busy)
-            break;
+        if (count(" insert.anchor_refused ", "reason=busy") > busy)
+            continue;
+        if (count(" insert.web_anchor_refused ", "reason=focus_or_input") > late && ++pageRetries <= 8) {
+            const int released = count(" insert.anchor_release ", "");
+            pressWithControlAndSuper("a");
+            if (pump([&] { return count(" insert.anchor_release ", "") > released; }))
+                continue;
+        }
+        break;
     }
     return count(" insert.web_anchor ", "result=set") > set;
 }
