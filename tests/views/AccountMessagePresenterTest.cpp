@@ -272,13 +272,22 @@ TEST_F(MessagePresenter, AMessageWaitsForAHeldButtonToBeReleased) {
     QWindow window;
     window.resize(200, 200);
     window.show();
-    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    // The button goes down and up through the window system as a person's would (QTest's own
+    // helpers take this program for a widgets application, which it is not).
+    const auto button = [&window](bool down, int at) {
+        const QPointF pos(50, 50);
+        qt_handleMouseEvent(&window, pos, window.mapToGlobal(pos), down ? Qt::LeftButton : Qt::NoButton,
+                            Qt::LeftButton, down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
+                            Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+    };
+    button(true, 1000);
     ASSERT_NE(QGuiApplication::mouseButtons(), Qt::NoButton);
     presenter->setWindowReady(true);
     scheduler().settle();
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(shown(), QString());
-    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    button(false, 2000);
     scheduler().advance(AccountMessagePresenter::kInsertionPoll);
     EXPECT_EQ(shown(), QStringLiteral("module:legal:welcome"));
 }
