@@ -158,7 +158,6 @@ public:
     void handleBrowserBridgeEvent(const BrowserBridgeEvent& event);
     void refreshChromeExtensionState();
     void refreshSafariExtensionState();
-    void handleSafariTerminated(const RunningApplication& app);
     // A process has ended: when it was a browser with connections, the bridge drops them.
     void handleBrowserTerminated(std::int64_t pid);
     void openSafariExtensionSettings();

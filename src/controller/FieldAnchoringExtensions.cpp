@@ -197,9 +197,4 @@ void FieldAnchoring::handleBrowserTerminated(std::int64_t pid) {
         collaborators().browserBridge->dropChromeConnections(std::int32_t(pid));
 }
 
-void FieldAnchoring::handleSafariTerminated(const RunningApplication& app) {
-    if (fx().workspace().browsers().isSafari(app))
-        collaborators().browserBridge->dropSafariConnections();
-}
-
 } // namespace zv
