@@ -39,9 +39,7 @@ BrowserPeerVerifier BrowserPeerVerifier::forInstalledApp(const BrowserTable& bro
     Config c;
     c.companionPath = dir + QStringLiteral("/zelvan-agent");
     c.safariHandlerPath = dir + QStringLiteral("/ZelvanVoiceSafari");
-    for (const KnownBrowser& b : browsers.browsers())
-        if (b.bridged && b.family == BrowserFamily::chromium)
-            c.browserImages << b.images;
+    c.browserImages = browsers.images();
     return BrowserPeerVerifier(std::move(c));
 }
 

@@ -97,7 +97,8 @@ bool BrowserTable::isSafari(const RunningApplication& app) const {
 QStringList BrowserTable::images() const {
     QStringList out;
     for (const KnownBrowser& b : browsers_)
-        out << b.images;
+        if (b.bridged && b.family == BrowserFamily::chromium)
+            out << b.images;
     return out;
 }
 

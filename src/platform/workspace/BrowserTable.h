@@ -53,7 +53,8 @@ public:
     // Whether the program is a browser of the Chromium family.
     bool isChromium(const RunningApplication& app) const;
     bool isSafari(const RunningApplication& app) const;
-    // Every executable allowed to start the companion, in table order.
+    // Every executable allowed to start the companion as its native host: those of the bridged
+    // Chromium-family browsers, in table order.
     QStringList images() const;
 
     const std::vector<KnownBrowser>& browsers() const { return browsers_; }
