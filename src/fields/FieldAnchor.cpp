@@ -110,20 +110,28 @@ inline FocusConfirmation confirmationBody(FieldTextAccessor& fx, std::int64_t pi
         return undetermined();
     const std::uint64_t keys = fx.inputState().keyDownCount();
     const std::uint32_t clicks = fx.inputState().mouseDownCount();
-    const bool focusHere = focusIsOn(fx, pid, field);
-    FocusConfirmation cmp = comparePage(fx, field, page);
-    if (cmp.kind == Kind::invalid)
-        return cmp;
-    if (cmp.kind == Kind::undetermined || !focusHere)
-        return undetermined();
-    if (isTabAttached(fx, page) != std::optional<bool>(true) ||
-        isFocusedWindow(fx, page.window, pid) != std::optional<bool>(true))
-        return undetermined();
-    if (!focusIsOn(fx, pid, field))
-        return undetermined();
-    cmp = comparePage(fx, field, page);
-    if (cmp.kind != Kind::focused)
-        return cmp;
+    {
+        // The focus, the page, the tab and the window as one picture of the application.
+        const FieldTextAccessor::ConsistentRead picture(fx);
+        const bool focusHere = focusIsOn(fx, pid, field);
+        const FocusConfirmation cmp = comparePage(fx, field, page);
+        if (cmp.kind == Kind::invalid)
+            return cmp;
+        if (cmp.kind == Kind::undetermined || !focusHere)
+            return undetermined();
+        if (isTabAttached(fx, page) != std::optional<bool>(true) ||
+            isFocusedWindow(fx, page.window, pid) != std::optional<bool>(true))
+            return undetermined();
+    }
+    {
+        // Read afresh: the focus and the page are still as they were.
+        const FieldTextAccessor::ConsistentRead again(fx);
+        if (!focusIsOn(fx, pid, field))
+            return undetermined();
+        const FocusConfirmation cmp = comparePage(fx, field, page);
+        if (cmp.kind != Kind::focused)
+            return cmp;
+    }
     if (fx.inputState().keyDownCount() != keys || fx.inputState().mouseDownCount() != clicks)
         return undetermined();
     return isFront(fx, pid) ? FocusConfirmation{Kind::focused, std::nullopt} : undetermined();

@@ -116,6 +116,19 @@ public:
     // Whether the calling queue's read permit allows an accessibility call now.
     static bool readPermitted();
 
+    // While it lives, the calling thread reads the tree as one picture (a question asked again is
+    // answered as before; see `Accessibility::beginConsistentRead`).
+    class ConsistentRead {
+    public:
+        explicit ConsistentRead(FieldTextAccessor& fx) : ax_(fx.ax()) { ax_.beginConsistentRead(); }
+        ~ConsistentRead() { ax_.endConsistentRead(); }
+        ConsistentRead(const ConsistentRead&) = delete;
+        ConsistentRead& operator=(const ConsistentRead&) = delete;
+
+    private:
+        Accessibility& ax_;
+    };
+
     // Runs `read` on the ax-snapshot queue and waits at most `budget`; nothing when it is late
     // (the read still runs to its end and its answer is dropped).
     template <class T> std::optional<T> snapshotRead(Duration budget, std::function<T()> read);

@@ -46,7 +46,11 @@ std::optional<WebAreas> webAreas(FieldTextAccessor& fx, const AXElement& start) 
     for (int i = 0; i < 60; ++i) {
         if (!FieldTextAccessor::readPermitted())
             return std::nullopt;
-        AXResult role = fx.attributeWithError(current, QStringLiteral("AXRole"));
+        // The role and the parent in one exchange: the parent is the next step unless this is the
+        // window.
+        const std::vector<AXResult> both =
+            fx.attributesWithError(current, {QStringLiteral("AXRole"), QStringLiteral("AXParent")});
+        const AXResult& role = both[0];
         const QString* r = role.value.get<QString>();
         if (!role.ok() || !r)
             return std::nullopt;
@@ -59,7 +63,7 @@ std::optional<WebAreas> webAreas(FieldTextAccessor& fx, const AXElement& start) 
                 out.inner.reset();
             return out;
         }
-        AXResult parent = fx.attributeWithError(current, QStringLiteral("AXParent"));
+        const AXResult& parent = both[1];
         if (!parent.ok() || !parent.value.get<AXElement>())
             return std::nullopt;
         current = fx.adopt(*parent.value.get<AXElement>());
@@ -96,6 +100,8 @@ bool isElectronApp(FieldTextAccessor& fx, const AXElement& e) {
 }
 
 std::optional<StartFieldPage> capturePage(FieldTextAccessor& fx, const AXElement& e) {
+    // The window, the web areas on the way to it and their addresses as one picture of the page.
+    const FieldTextAccessor::ConsistentRead picture(fx);
     AXResult w = fx.attributeWithError(e, QStringLiteral("AXWindow"));
     if (!w.ok() || !w.value.get<AXElement>())
         return std::nullopt;
@@ -157,13 +163,17 @@ std::optional<bool> frameStillSame(FieldTextAccessor& fx, const StartFieldPage& 
 std::optional<bool> isTabAttached(FieldTextAccessor& fx, const StartFieldPage& page) {
     if (!page.checksTab || !page.webArea)
         return true;
+    // Each step asks the parent for its children, its role and its own parent in one exchange:
+    // its parent is the next step's.
     AXElement current = *page.webArea;
+    AXResult p = fx.attributeWithError(current, QStringLiteral("AXParent"));
     for (int i = 0; i < 40; ++i) {
-        AXResult p = fx.attributeWithError(current, QStringLiteral("AXParent"));
         if (!p.ok() || !p.value.get<AXElement>())
             return std::nullopt;
         const AXElement parent = fx.adopt(*p.value.get<AXElement>());
-        AXResult c = fx.attributeWithError(parent, QStringLiteral("AXChildren"));
+        std::vector<AXResult> asked = fx.attributesWithError(
+            parent, {QStringLiteral("AXChildren"), QStringLiteral("AXRole"), QStringLiteral("AXParent")});
+        const AXResult& c = asked[0];
         const AXValue::Array* children = c.value.get<AXValue::Array>();
         if (!c.ok() || !children)
             return std::nullopt;
@@ -175,12 +185,13 @@ std::optional<bool> isTabAttached(FieldTextAccessor& fx, const StartFieldPage& p
         }
         if (!listed)
             return false;
-        AXResult role = fx.attributeWithError(parent, QStringLiteral("AXRole"));
+        const AXResult& role = asked[1];
         if (!role.ok() || !role.value.get<QString>())
             return std::nullopt;
         if (*role.value.get<QString>() == QLatin1String("AXWindow"))
             return parent == page.window;
         current = parent;
+        p = std::move(asked[2]);
     }
     return std::nullopt;
 }

@@ -128,6 +128,8 @@ public:
         return real_.setAttribute(e, a, v);
     }
     int performAction(const AXElement& e, const QString& a) override { return real_.performAction(e, a); }
+    void beginConsistentRead() override { real_.beginConsistentRead(); }
+    void endConsistentRead() override { real_.endConsistentRead(); }
 
 private:
     AtspiAccessibility real_;
@@ -360,6 +362,18 @@ TEST_F(AtspiTest, ReadsAndWritesATextFieldButNeverAPassword) {
     EXPECT_EQ(ax->copyMultipleAttributes(*field, together), alone);
     EXPECT_EQ(ax->copyMultipleAttributes(*field, together.mid(0, 5)),
               std::vector<AXResult>(alone.begin(), alone.begin() + 5));
+    // So do the steps of a walk through the tree: a role with the parent, children with both.
+    const AXValue top = ax->copyAttribute(*field, QStringLiteral("AXWindow")).value;
+    ASSERT_TRUE(top.get<AXElement>());
+    for (const AXElement& e : {*field, *top.get<AXElement>()})
+        for (const QStringList& step : {QStringList{QStringLiteral("AXRole"), QStringLiteral("AXParent")},
+                                        QStringList{QStringLiteral("AXChildren"), QStringLiteral("AXRole"),
+                                                    QStringLiteral("AXParent")}}) {
+            std::vector<AXResult> one;
+            for (const QString& attribute : step)
+                one.push_back(ax->copyAttribute(e, attribute));
+            EXPECT_EQ(ax->copyMultipleAttributes(e, step), one) << qPrintable(step.join(u' '));
+        }
     // The attribute names asked right after such a read are those asked alone.
     const AXResult names = ax->attributeNames(*field);
     ax->copyMultipleAttributes(*field, together.mid(0, 5));
@@ -385,6 +399,34 @@ TEST_F(AtspiTest, ReadsAndWritesATextFieldButNeverAPassword) {
     EXPECT_EQ(secret[2].error, ax::kNoValue);
     EXPECT_NE(ax->setAttribute(*password, QStringLiteral("AXValue"), QStringLiteral("x")), ax::kSuccess);
     EXPECT_EQ(ax->isAttributeSettable(*password, QStringLiteral("AXValue")).value, AXValue(false));
+}
+
+// Within a consistent read the tree is one picture: what the program changes meanwhile is seen
+// once the read ends, what is written through the interface at once; the window is the same
+// asked either way.
+TEST_F(AtspiTest, AConsistentReadSeesOnePictureOfTheTree) {
+    ZV_REQUIRE_DESKTOP();
+    FieldWindow window(QStringLiteral("Picture"));
+    auto field = waitForFocus(window.pid());
+    ASSERT_TRUE(field) << "the window's field never had the focus";
+    const auto role = [&] { return ax->copyAttribute(*field, QStringLiteral("AXRole")).value; };
+    const AXResult outside = ax->copyAttribute(*field, QStringLiteral("AXWindow"));
+    ASSERT_TRUE(outside.ok());
+    {
+        ax->beginConsistentRead();
+        const auto end = qScopeGuard([&] { ax->endConsistentRead(); });
+        EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXWindow")), outside);
+        EXPECT_EQ(role(), AXValue(QStringLiteral("AXTextField")));
+        ASSERT_TRUE(window.send("hide"));
+        ax->beginConsistentRead(); // nested: its end does not let go
+        ax->endConsistentRead();
+        EXPECT_EQ(role(), AXValue(QStringLiteral("AXTextField")));
+        ax->setAttribute(*field, QStringLiteral("AXSelectedTextRange"), AXRange{0, 0}); // a change of ours
+        EXPECT_EQ(role(), AXValue(QStringLiteral("AXSecureTextField")));
+        ASSERT_TRUE(window.send("show"));
+        EXPECT_EQ(role(), AXValue(QStringLiteral("AXSecureTextField")));
+    }
+    EXPECT_EQ(role(), AXValue(QStringLiteral("AXTextField")));
 }
 
 // A field that turns into a password field after it was read is not read or written any more.

@@ -149,6 +149,13 @@ public:
     virtual AXResult processId(const AXElement& element) = 0;
     virtual int setAttribute(const AXElement& element, const QString& attribute, const AXValue& value) = 0;
     virtual int performAction(const AXElement& element, const QString& action) = 0;
+
+    // From a begin to its end the calling thread reads the tree as one picture: a question asked
+    // again is answered as it was the first time, until the end or a change made through this
+    // interface. Pairs nest; the outermost end lets go. A platform whose questions cost little
+    // answers each one afresh.
+    virtual void beginConsistentRead() {}
+    virtual void endConsistentRead() {}
 };
 
 // Real: AT-SPI over the session's accessibility bus (untrusted when there is none).

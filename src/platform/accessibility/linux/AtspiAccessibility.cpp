@@ -188,14 +188,67 @@ struct AtspiAccessibility::Impl {
         QList<QVariant> args;
     };
 
+    // A consistent read (`beginConsistentRead`) of the calling thread: the answers to the questions
+    // that only read, by question. Each program answers over the bus one question after another,
+    // so a check that walks the same ancestors several times (the page, its window, the tab's
+    // place in it) asks each of them once.
+    struct ConsistentRead {
+        const Impl* owner = nullptr;
+        int depth = 0;
+        std::map<QString, Reply> answers;
+    };
+    static ConsistentRead& consistentRead() {
+        static thread_local ConsistentRead read;
+        return read;
+    }
+    std::optional<QString> readKey(const QString& service, const QString& path, const QString& iface,
+                                   const QString& method, const QList<QVariant>& args) const {
+        static const std::set<QString> reads{
+            QStringLiteral("GetRole"),          QStringLiteral("GetState"),
+            QStringLiteral("GetChildren"),      QStringLiteral("GetInterfaces"),
+            QStringLiteral("GetText"),          QStringLiteral("GetAttributeValue"),
+            QStringLiteral("GetAttributes"),    QStringLiteral("GetExtents"),
+            QStringLiteral("GetNSelections"),   QStringLiteral("GetSelection"),
+            QStringLiteral("GetIndexInParent"), QStringLiteral("Get")};
+        const ConsistentRead& read = consistentRead();
+        if (read.depth == 0 || read.owner != this || !reads.count(method))
+            return std::nullopt;
+        QStringList parts{service, path, iface, method};
+        for (const QVariant& a : args) {
+            if (!a.canConvert<QString>())
+                return std::nullopt;
+            parts << a.toString();
+        }
+        return parts.join(QChar(0x1f));
+    }
+    std::optional<Reply> keptRead(const QString& key) const {
+        const ConsistentRead& read = consistentRead();
+        const auto it = read.answers.find(key);
+        return it == read.answers.end() ? std::nullopt : std::optional<Reply>(it->second);
+    }
+    void keepRead(const QString& key, const Reply& r) { consistentRead().answers.emplace(key, r); }
+    // A change made through this interface: what was read before it is read again.
+    void forgetReads() { consistentRead().answers.clear(); }
+    bool inConsistentRead() const {
+        const ConsistentRead& read = consistentRead();
+        return read.depth > 0 && read.owner == this;
+    }
+
     Reply call(const QString& service, const QString& path, const QString& iface, const QString& method,
                const QList<QVariant>& args = {}) {
         auto c = connection();
         if (!c)
             return {ax::kAPIDisabled, {}};
+        const std::optional<QString> key = readKey(service, path, iface, method, args);
+        if (key)
+            if (auto kept = keptRead(*key))
+                return *kept;
         QDBusMessage m = QDBusMessage::createMethodCall(service, path, iface, method);
         m.setArguments(args);
-        return reply(c->call(m, QDBus::Block, timeoutMs(service, path)));
+        Reply r = reply(c->call(m, QDBus::Block, timeoutMs(service, path)));
+        if (key)
+            keepRead(*key, r);
+        return r;
     }
 
     static Reply reply(const QDBusMessage& r) {
@@ -223,20 +276,33 @@ struct AtspiAccessibility::Impl {
         auto c = connection();
         if (!c)
             return std::vector<Reply>(questions.size(), Reply{ax::kAPIDisabled, {}});
-        std::vector<QDBusPendingCall> pending;
+        // Within a consistent read, what was asked before is answered as it was then.
+        std::vector<Reply> out(questions.size());
+        std::vector<std::optional<QString>> keys(questions.size());
+        std::vector<std::pair<std::size_t, QDBusPendingCall>> pending;
         pending.reserve(questions.size());
-        for (const Question& q : questions) {
+        for (std::size_t i = 0; i < questions.size(); ++i) {
+            const Question& q = questions[i];
+            keys[i] = readKey(q.service, q.path, q.iface, q.method, q.args);
+            if (keys[i])
+                if (auto kept = keptRead(*keys[i])) {
+                    out[i] = *kept;
+                    continue;
+                }
             QDBusMessage m = QDBusMessage::createMethodCall(q.service, q.path, q.iface, q.method);
             m.setArguments(q.args);
-            pending.push_back(c->asyncCall(m, timeoutMs(q.service, q.path)));
+            pending.emplace_back(i, c->asyncCall(m, timeoutMs(q.service, q.path)));
         }
-        std::vector<Reply> out;
-        out.reserve(pending.size());
-        for (QDBusPendingCall& call : pending) {
+        for (auto& [i, call] : pending) {
             call.waitForFinished();
-            out.push_back(reply(call.reply()));
+            out[i] = reply(call.reply());
+            if (keys[i])
+                keepRead(*keys[i], out[i]);
         }
         return out;
+    }
+    static Question roleQuestion(const AXElement& e) {
+        return {e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetRole"), {}};
     }
     static Question stateQuestion(const AXElement& e) {
         return {e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetState"), {}};
@@ -254,8 +320,18 @@ struct AtspiAccessibility::Impl {
     }
 
     Reply property(const AXElement& e, const QString& iface, const QString& name) {
-        Reply r = call(e.service, e.path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                       QStringLiteral("Get"), {iface, name});
+        return propertyValue(call(e.service, e.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                  QStringLiteral("Get"), {iface, name}));
+    }
+    static Question parentQuestion(const AXElement& e) {
+        return {e.service,
+                e.path,
+                QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("Get"),
+                {detail_AtspiAccessibility::kAccessible, QStringLiteral("Parent")}};
+    }
+    // The value of a property out of its variant.
+    static Reply propertyValue(Reply r) {
         if (r.error == ax::kSuccess && !r.args.isEmpty())
             r.args[0] = r.args[0].value<QDBusVariant>().variant();
         return r;
@@ -285,7 +361,12 @@ struct AtspiAccessibility::Impl {
     }
 
     std::optional<AXElement> parent(const AXElement& e, int* error) {
-        Reply r = property(e, detail_AtspiAccessibility::kAccessible, QStringLiteral("Parent"));
+        return parentFrom(property(e, detail_AtspiAccessibility::kAccessible, QStringLiteral("Parent")),
+                          error);
+    }
+    // The parent from the answer to the question for the "Parent" property (its value unwrapped);
+    // none for the top of the tree.
+    static std::optional<AXElement> parentFrom(const Reply& r, int* error) {
         *error = r.error;
         if (r.error != ax::kSuccess || r.args.isEmpty())
             return std::nullopt;
@@ -300,8 +381,14 @@ struct AtspiAccessibility::Impl {
     }
 
     std::vector<AXElement> children(const AXElement& e, int* error) {
-        Reply r =
-            call(e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetChildren"));
+        return childrenFrom(
+            call(e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetChildren")),
+            error);
+    }
+    static Question childrenQuestion(const AXElement& e) {
+        return {e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetChildren"), {}};
+    }
+    static std::vector<AXElement> childrenFrom(const Reply& r, int* error) {
         *error = r.error;
         std::vector<AXElement> out;
         if (r.error != ax::kSuccess || r.args.isEmpty())
@@ -585,11 +672,16 @@ struct AtspiAccessibility::Impl {
         return std::nullopt;
     }
 
-    // The top-level window holding `e`: the ancestor that is a child of its application.
+    // The top-level window holding `e`: the ancestor that is a child of its application. Within a
+    // consistent read each ancestor's role and state come along with its parent: whoever asks for
+    // the window goes on to ask what lies on the way (the page and its frames).
     std::optional<AXElement> windowOf(AXElement e) {
+        const bool along = inConsistentRead();
         for (int i = 0; i < 64; ++i) {
             int error = 0;
-            Reply r = property(e, detail_AtspiAccessibility::kAccessible, QStringLiteral("Parent"));
+            Reply r = along
+                          ? propertyValue(callAll({parentQuestion(e), roleQuestion(e), stateQuestion(e)})[0])
+                          : property(e, detail_AtspiAccessibility::kAccessible, QStringLiteral("Parent"));
             if (r.error != ax::kSuccess || r.args.isEmpty())
                 return std::nullopt;
             const auto ref = detail_AtspiAccessibility::readRef(r.args[0].value<QDBusArgument>());
@@ -731,13 +823,15 @@ struct AtspiAccessibility::Impl {
         return AXResult{ax::kSuccess, axRole(r, s.value_or(0), appRoot)};
     }
 
+    // `parentReply`: the answer for the "Parent" property asked along with the role (its value
+    // unwrapped), or none to ask it here when the role needs it.
     AXResult roleWithParent(const AXElement& e, const Reply& role, const Reply& state,
-                            const QString& attribute, bool appRoot) {
+                            const Reply* parentReply, const QString& attribute, bool appRoot) {
         using namespace detail_AtspiAccessibility;
         if (auto answer = roleAnswer(role, state, attribute, appRoot))
             return *answer;
         // A top-level container of an application is its window, whatever role the toolkit gave it.
-        auto p = property(e, kAccessible, QStringLiteral("Parent"));
+        const Reply p = parentReply ? *parentReply : property(e, kAccessible, QStringLiteral("Parent"));
         if (p.error == ax::kSuccess && !p.args.isEmpty() &&
             readRef(p.args[0].value<QDBusArgument>()).path == kRootPath)
             return {ax::kSuccess, QStringLiteral("AXWindow")};
@@ -761,6 +855,22 @@ struct AtspiAccessibility::Impl {
 
 AtspiAccessibility::AtspiAccessibility() : d(std::make_unique<Impl>()) {}
 AtspiAccessibility::~AtspiAccessibility() = default;
+
+void AtspiAccessibility::beginConsistentRead() {
+    Impl::ConsistentRead& read = Impl::consistentRead();
+    if (read.depth++ == 0) {
+        read.owner = d.get();
+        read.answers.clear();
+    }
+}
+
+void AtspiAccessibility::endConsistentRead() {
+    Impl::ConsistentRead& read = Impl::consistentRead();
+    if (read.depth > 0 && --read.depth == 0) {
+        read.owner = nullptr;
+        read.answers.clear();
+    }
+}
 
 bool AtspiAccessibility::isProcessTrusted() const {
     return d->connection().has_value();
@@ -810,9 +920,12 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
     const bool appRoot = e.path == kRootPath;
     int error = 0;
     if (attribute == QLatin1String("AXRole") || attribute == QLatin1String("AXSubrole")) {
-        const std::vector<Impl::Reply> r = d->callAll(
-            {{e.service, e.path, kAccessible, QStringLiteral("GetRole"), {}}, Impl::stateQuestion(e)});
-        return d->roleWithParent(e, r[0], r[1], attribute, appRoot);
+        // The parent comes along: a panel or filler needs it to tell whether it is a window, and a
+        // walk up the tree asks for it next.
+        const std::vector<Impl::Reply> r =
+            d->callAll({Impl::roleQuestion(e), Impl::stateQuestion(e), Impl::parentQuestion(e)});
+        const Impl::Reply parent = Impl::propertyValue(r[2]);
+        return d->roleWithParent(e, r[0], r[1], &parent, attribute, appRoot);
     }
     if (attribute == QLatin1String("AXValue")) {
         if (d->isSecret(e))
@@ -908,14 +1021,13 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
         return {ax::kSuccess, AXSize{double(w), double(h)}};
     }
     if (attribute == QLatin1String("AXURL")) {
-        // Gecko names the document's address "DocURL", Chromium "URI".
-        Impl::Reply r;
-        for (const char* name : {"DocURL", "URI"}) {
-            r = d->call(e.service, e.path, kDocument, QStringLiteral("GetAttributeValue"),
-                        {QString::fromLatin1(name)});
-            if (r.error != ax::kSuccess || (!r.args.isEmpty() && !r.args[0].toString().isEmpty()))
-                break;
-        }
+        // Gecko names the document's address "DocURL", Chromium "URI"; both are asked at once.
+        const std::vector<Impl::Reply> both = d->callAll(
+            {{e.service, e.path, kDocument, QStringLiteral("GetAttributeValue"), {QStringLiteral("DocURL")}},
+             {e.service, e.path, kDocument, QStringLiteral("GetAttributeValue"), {QStringLiteral("URI")}}});
+        const bool first = both[0].error != ax::kSuccess ||
+                           (!both[0].args.isEmpty() && !both[0].args[0].toString().isEmpty());
+        const Impl::Reply& r = first ? both[0] : both[1];
         if (r.error != ax::kSuccess || r.args.isEmpty() || r.args[0].toString().isEmpty())
             return {r.error == ax::kSuccess ? ax::kNoValue : r.error, {}};
         return {ax::kSuccess, AXUrl{r.args[0].toString()}};
@@ -937,9 +1049,13 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
 std::vector<AXResult> AtspiAccessibility::copyMultipleAttributes(const AXElement& e,
                                                                  const QStringList& attributes) {
     using namespace detail_AtspiAccessibility;
-    static const QStringList together{QStringLiteral("AXRole"), QStringLiteral("AXSubrole"),
-                                      QStringLiteral("AXValue"), QStringLiteral("AXNumberOfCharacters"),
-                                      QStringLiteral("AXSelectedTextRange")};
+    static const QStringList together{QStringLiteral("AXRole"),
+                                      QStringLiteral("AXSubrole"),
+                                      QStringLiteral("AXValue"),
+                                      QStringLiteral("AXNumberOfCharacters"),
+                                      QStringLiteral("AXSelectedTextRange"),
+                                      QStringLiteral("AXParent"),
+                                      QStringLiteral("AXChildren")};
     const bool batched = !e.service.startsWith(QLatin1String("atspi:")) &&
                          std::all_of(attributes.begin(), attributes.end(),
                                      [](const QString& a) { return together.contains(a); });
@@ -959,9 +1075,19 @@ std::vector<AXResult> AtspiAccessibility::copyMultipleAttributes(const AXElement
     std::vector<Impl::Question> questions{{e.service, e.path, kAccessible, QStringLiteral("GetRole"), {}},
                                           Impl::stateQuestion(e)};
     // The interfaces come along with the role: the attribute names asked next need nothing more.
+    // A walk up or down the tree (the parent or the children asked with the role) asks no names.
     const bool role = wants({"AXRole"});
-    if (role)
+    const bool names = role && !wants({"AXParent", "AXChildren"});
+    if (names)
         questions.push_back({e.service, e.path, kAccessible, QStringLiteral("GetInterfaces"), {}});
+    // The parent when it is asked for, and with the role (a panel's role may need it).
+    const std::size_t parentAt = questions.size();
+    const bool parent = role || wants({"AXParent"});
+    if (parent)
+        questions.push_back(Impl::parentQuestion(e));
+    const std::size_t childrenAt = questions.size();
+    if (wants({"AXChildren"}))
+        questions.push_back(Impl::childrenQuestion(e));
     const std::size_t texts = questions.size();
     const bool selection = wants({"AXSelectedTextRange"});
     if (selection) {
@@ -970,20 +1096,33 @@ std::vector<AXResult> AtspiAccessibility::copyMultipleAttributes(const AXElement
     } else if (wants({"AXValue", "AXNumberOfCharacters"})) {
         questions.push_back({e.service, e.path, kText, QStringLiteral("GetText"), {0, -1}});
     }
-    const std::vector<Impl::Reply> r = d->callAll(questions);
+    std::vector<Impl::Reply> r = d->callAll(questions);
     const bool appRoot = e.path == kRootPath;
-    if (role)
+    if (names)
         d->keepAskedNames(e, r[0], r[2]);
+    if (parent)
+        r[parentAt] = Impl::propertyValue(r[parentAt]);
     std::vector<AXResult> out;
     out.reserve(std::size_t(attributes.size()));
     for (const QString& attribute : attributes) {
-        if (attribute == QLatin1String("AXRole") || attribute == QLatin1String("AXSubrole"))
-            out.push_back(d->roleWithParent(e, r[0], r[1], attribute, appRoot));
-        else if (attribute == QLatin1String("AXSelectedTextRange"))
+        int error = ax::kSuccess;
+        if (attribute == QLatin1String("AXRole") || attribute == QLatin1String("AXSubrole")) {
+            out.push_back(
+                d->roleWithParent(e, r[0], r[1], parent ? &r[parentAt] : nullptr, attribute, appRoot));
+        } else if (attribute == QLatin1String("AXParent")) {
+            const auto p = Impl::parentFrom(r[parentAt], &error);
+            out.push_back(p ? AXResult{ax::kSuccess, *p}
+                            : AXResult{error == ax::kSuccess ? ax::kNoValue : error, {}});
+        } else if (attribute == QLatin1String("AXChildren")) {
+            const auto c = Impl::childrenFrom(r[childrenAt], &error);
+            out.push_back(error != ax::kSuccess ? AXResult{error, {}}
+                                                : AXResult{ax::kSuccess, AXValue::Array(c.begin(), c.end())});
+        } else if (attribute == QLatin1String("AXSelectedTextRange")) {
             out.push_back(Impl::selectionFrom(&r[texts]));
-        else
+        } else {
             out.push_back(
                 Impl::textAnswer(r[0], r[texts], attribute == QLatin1String("AXNumberOfCharacters")));
+        }
     }
     return out;
 }
@@ -1085,6 +1224,7 @@ AXResult AtspiAccessibility::processId(const AXElement& e) {
 }
 
 int AtspiAccessibility::setAttribute(const AXElement& e, const QString& attribute, const AXValue& value) {
+    d->forgetReads();
     d->takeAskedFocus();
     using namespace detail_AtspiAccessibility;
     if (!d->connection())

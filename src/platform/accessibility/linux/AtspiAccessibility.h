@@ -39,6 +39,8 @@ public:
     AXResult processId(const AXElement& element) override;
     int setAttribute(const AXElement& element, const QString& attribute, const AXValue& value) override;
     int performAction(const AXElement& element, const QString& action) override;
+    void beginConsistentRead() override;
+    void endConsistentRead() override;
 
 private:
     struct Impl;
