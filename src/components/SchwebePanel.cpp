@@ -78,15 +78,26 @@ QRegion wholePixelsOf(const QRectF& shape, qreal radius) {
 }
 
 void collectShapes(QQuickItem* item, QRegion& region) {
-    if (!item->isVisible())
+    // A subtree faded out entirely draws nothing.
+    if (!item->isVisible() || item->opacity() <= 0)
         return;
     if (auto* surface = qobject_cast<ZVMaterial*>(item); surface && surface->formsWindow())
         region += wholePixelsOf(surface->mapRectToScene(surface->shapeRect()), surface->shapeRadius());
+    else if (auto* shape = qobject_cast<ZVWindowShape*>(item))
+        region += wholePixelsOf(shape->mapRectToScene(QRectF(0, 0, shape->width(), shape->height())),
+                                shape->radius());
     for (QQuickItem* child : item->childItems())
         collectShapes(child, region);
 }
 
 } // namespace detail_SchwebePanel
+
+void ZVWindowShape::setRadius(qreal radius) {
+    if (qFuzzyCompare(radius_, radius))
+        return;
+    radius_ = radius;
+    Q_EMIT radiusChanged();
+}
 
 bool isTextEntry(const QQuickItem* item) {
     return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));

@@ -11,10 +11,12 @@
 // Where no compositing manager runs (X11: no owner of the _NET_WM_CM_S0 selection) a translucent
 // window shows black where it is clear: the panel is then cut to the pixels its surfaces marked
 // `formsWindow` cover whole (an X shape mask), so no corner, shadow margin or antialiased edge
-// shows black.
+// shows black. A panel drawn with plain shapes instead of surfaces marks its shape with
+// `ZVWindowShape` items.
 //
 // Everything else (size, level, content, what a click does) is the creator's.
 
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegion>
 #include <QtQml/qqmlregistration.h>
@@ -49,7 +51,8 @@ public:
     bool composited() const { return composited_; }
     bool allDesktops() const { return allDesktops_; }
     void setAllDesktops(bool every);
-    // The union of the visible surfaces marked `formsWindow`, in window coordinates.
+    // The union of the visible surfaces marked `formsWindow` and window shapes, in window
+    // coordinates.
     QRegion surfaceShape() const;
     // Tests: the answer to "does a compositing manager run" instead of the window system's.
     static void setCompositingOverride(std::optional<bool> composited);
@@ -74,6 +77,25 @@ private:
     bool composited_ = true;
     bool allDesktops_ = false;
     QMetaObject::Connection shapeWatch_;
+};
+
+// An invisible rounded rectangle, its item's bounds, that is part of its panel's shape where no
+// compositing manager draws translucent windows, as a surface marked `formsWindow` is.
+class ZVWindowShape : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+
+public:
+    explicit ZVWindowShape(QQuickItem* parent = nullptr) : QQuickItem(parent) {}
+    qreal radius() const { return radius_; }
+    void setRadius(qreal radius);
+
+Q_SIGNALS:
+    void radiusChanged();
+
+private:
+    qreal radius_ = 0;
 };
 
 // Whether `item` is a text field or text area (a press on it gives its panel the focus).

@@ -49,6 +49,12 @@ Item {
             }
         }
 
+        // Without a compositing manager the window shows the capsule alone.
+        ZVWindowShape {
+            anchors.fill: parent
+            radius: height / 2
+        }
+
         // The shadow: black at 32 %, 12 pt soft, 8 pt below.
         Rectangle {
             x: -6

@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "components/Appearance.h"
+#include "components/SchwebePanel.h"
 #include "controller/DictationPipeline.h"
 #include "support/ControllerState.h"
 #include "support/ManualScheduler.h"
@@ -178,6 +179,18 @@ TEST_F(DictationPanels, ALiveDictationShowsThePillNearTheBottomAndLetsClicksThro
     EXPECT_TRUE(panel->flags() & Qt::WindowTransparentForInput);
     SessionProbe::setMicLive(*session, true);
     ASSERT_TRUE(until([&] { return item(panel, "pillBars") && item(panel, "pillBars")->isVisible(); }));
+    // The private desktop has no compositing manager: the window is cut to the capsule, so neither
+    // its clear rest nor the shadow shows black around it.
+    ASSERT_FALSE(windowSystemComposites());
+    rest();
+    QQuickItem* capsule = item(panel, "livePill");
+    ASSERT_TRUE(capsule);
+    const QRect shape = capsule->mapRectToScene(QRectF(0, 0, capsule->width(), capsule->height())).toRect();
+    const QRegion mask = panel->mask();
+    EXPECT_TRUE(mask.contains(shape.center()));
+    EXPECT_FALSE(mask.contains(QPoint(2, 2))) << "the clear rest of the window";
+    EXPECT_FALSE(mask.contains(shape.topLeft())) << "the capsule's round end";
+    EXPECT_FALSE(mask.contains(QPoint(shape.center().x(), shape.bottom() + 6))) << "the shadow";
     grab(panel, QStringLiteral("livepill-recording"));
 
     session->setPhase(Phase::finalizing);
