@@ -153,9 +153,9 @@ public:
     // From a begin to its end the calling thread reads the tree as one picture: a question asked
     // again is answered as it was the first time, until the end or a change made through this
     // interface. Pairs nest; the outermost end lets go. A platform whose questions cost little
-    // answers each one afresh.
-    virtual void beginConsistentRead() {}
-    virtual void endConsistentRead() {}
+    // may answer each one afresh.
+    virtual void beginConsistentRead() = 0;
+    virtual void endConsistentRead() = 0;
 };
 
 // Real: AT-SPI over the session's accessibility bus (untrusted when there is none).

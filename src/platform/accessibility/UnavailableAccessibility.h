@@ -30,6 +30,8 @@ public:
     AXResult processId(const AXElement&) override { return {ax::kAPIDisabled, {}}; }
     int setAttribute(const AXElement&, const QString&, const AXValue&) override { return ax::kAPIDisabled; }
     int performAction(const AXElement&, const QString&) override { return ax::kAPIDisabled; }
+    void beginConsistentRead() override {}
+    void endConsistentRead() override {}
 };
 
 } // namespace zv

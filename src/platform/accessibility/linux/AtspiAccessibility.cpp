@@ -920,12 +920,8 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
     const bool appRoot = e.path == kRootPath;
     int error = 0;
     if (attribute == QLatin1String("AXRole") || attribute == QLatin1String("AXSubrole")) {
-        // The parent comes along: a panel or filler needs it to tell whether it is a window, and a
-        // walk up the tree asks for it next.
-        const std::vector<Impl::Reply> r =
-            d->callAll({Impl::roleQuestion(e), Impl::stateQuestion(e), Impl::parentQuestion(e)});
-        const Impl::Reply parent = Impl::propertyValue(r[2]);
-        return d->roleWithParent(e, r[0], r[1], &parent, attribute, appRoot);
+        const std::vector<Impl::Reply> r = d->callAll({Impl::roleQuestion(e), Impl::stateQuestion(e)});
+        return d->roleWithParent(e, r[0], r[1], nullptr, attribute, appRoot);
     }
     if (attribute == QLatin1String("AXValue")) {
         if (d->isSecret(e))
@@ -1080,9 +1076,9 @@ std::vector<AXResult> AtspiAccessibility::copyMultipleAttributes(const AXElement
     const bool names = role && !wants({"AXParent", "AXChildren"});
     if (names)
         questions.push_back({e.service, e.path, kAccessible, QStringLiteral("GetInterfaces"), {}});
-    // The parent when it is asked for, and with the role (a panel's role may need it).
+    // The parent when it is asked for (a panel's role then needs no question of its own).
     const std::size_t parentAt = questions.size();
-    const bool parent = role || wants({"AXParent"});
+    const bool parent = wants({"AXParent"});
     if (parent)
         questions.push_back(Impl::parentQuestion(e));
     const std::size_t childrenAt = questions.size();

@@ -137,6 +137,9 @@ public:
     AXResult processId(const AXElement& element) override;
     int setAttribute(const AXElement& element, const QString& attribute, const AXValue& value) override;
     int performAction(const AXElement& element, const QString& action) override;
+    // Its questions cost nothing: each is answered afresh.
+    void beginConsistentRead() override {}
+    void endConsistentRead() override {}
 
     // Workspace
     std::optional<RunningApplication> frontmostApplication() override;
