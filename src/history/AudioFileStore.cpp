@@ -28,6 +28,9 @@ namespace zv {
 
 namespace detail_AudioFileStore {
 
+// The largest recording read whole: hours of speech.
+constexpr qint64 kMaxRecordingBytes = qint64(1) << 30;
+
 QByteArray enc(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -261,9 +264,16 @@ bool AudioFileStore::copyInto(const QString& source, const QString& destination,
     const QString temp =
         QDir(QFileInfo(destination).path())
             .filePath(QStringLiteral(".%1.tmp-%2").arg(QFileInfo(destination).fileName(), newUuid()));
-    const int in = ::open(enc(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Only a regular file is copied: a pipe in the recording's place is not waited on.
+    const int in = ::open(enc(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat sourceStat {};
+    if (::fstat(in, &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode)) {
+        *error = QStringLiteral("not a regular file");
+        ::close(in);
         return false;
     }
     const int out = ::open(enc(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -375,7 +385,7 @@ bool AudioFileStore::appendAudioCopy(const QString& captureURL, const QString& d
 std::optional<QByteArray> AudioFileStore::readAudioData(const QString& recordingURL) {
     if (!opensAsAudio(recordingURL))
         return std::nullopt;
-    auto bytes = readFileNoFollow(recordingURL);
+    auto bytes = readRegularFile(recordingURL, detail_AudioFileStore::kMaxRecordingBytes);
     if (!bytes)
         return std::nullopt;
     return *bytes;
@@ -427,7 +437,7 @@ bool AudioFileStore::deleteRecording(const QString& recordingURL) {
 }
 
 std::optional<RescueContext> AudioFileStore::readRescueContext(const QString& recordingURL) {
-    const auto bytes = readFileNoFollow(sidecarURL(recordingURL), 1 << 20);
+    const auto bytes = readRegularFile(sidecarURL(recordingURL), 1 << 20);
     if (!bytes)
         return std::nullopt;
     return decodeRescueContext(*bytes);
