@@ -1,4 +1,5 @@
 #include "foundation/AtomicFile.h"
+#include "foundation/WriteRoom.h"
 
 #include "base/ReferenceDate.h"
 #include "base/Uuid.h"
@@ -158,6 +159,7 @@ std::expected<void, FileError> writeFileAtomically(const QString& path, const QB
         return std::unexpected(FileError::RenameFailed);
     }
     detail_AtomicFile::syncDirectory(QFile::encodeName(info.absolutePath()));
+    WriteRoom::noteWritten();
     return {};
 }
 
