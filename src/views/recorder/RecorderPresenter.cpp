@@ -37,22 +37,21 @@ void RecorderPresenter::ensurePanel() {
         return;
     // Only the pill takes clicks: the transparent rest of the panel lets them through to the
     // window underneath, as a transparent area of a panel does elsewhere. Where no compositing
-    // manager draws the clear rest the window is the pill's own shape, its round corners cut, and
-    // nothing while the pill is faded out.
+    // manager draws the clear rest the panel cuts itself to the pill's shape, round corners and
+    // all, and shows nothing while the pill is faded out.
     if (auto* pill = panel_->findChild<QQuickItem*>(QStringLiteral("recorderPill"))) {
         auto* schwebe = qobject_cast<SchwebePanel*>(panel_.get());
         const auto follow = [window = panel_.get(), schwebe, pill] {
-            const QRegion area =
-                schwebe && !schwebe->composited()
-                    ? schwebe->surfaceShape()
-                    : QRegion(
-                          pill->mapRectToScene(QRectF(0, 0, pill->width(), pill->height())).toAlignedRect());
-            const QRegion mask = area.isEmpty() ? QRegion(0, 0, 1, 1) : area;
+            if (schwebe && !schwebe->composited())
+                return;
+            const QRect area =
+                pill->mapRectToScene(QRectF(0, 0, pill->width(), pill->height())).toAlignedRect();
+            const QRegion mask(area.isEmpty() ? QRect(0, 0, 1, 1) : area);
             if (mask != window->mask())
                 window->setMask(mask);
         };
         for (auto signal : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged,
-                            &QQuickItem::heightChanged, &QQuickItem::opacityChanged})
+                            &QQuickItem::heightChanged})
             connect(pill, signal, panel_.get(), follow);
         if (schwebe)
             connect(schwebe, &SchwebePanel::compositedChanged, panel_.get(), follow);
