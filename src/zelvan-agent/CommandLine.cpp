@@ -6,27 +6,19 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zv::companion {
 
 namespace detail_CommandLine {
 
-// A small regular file: a pipe or a device in its place is never waited on nor read endlessly.
 std::optional<std::string> readSmallFile(const std::string& path) {
-    constexpr std::size_t kLimit = 1 << 20;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
     std::string data;
     char buf[4096];
-    while (data.size() <= kLimit) {
+    while (true) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
@@ -35,8 +27,6 @@ std::optional<std::string> readSmallFile(const std::string& path) {
         data.append(buf, std::size_t(n));
     }
     ::close(fd);
-    if (data.size() > kLimit)
-        return std::nullopt;
     return data;
 }
 

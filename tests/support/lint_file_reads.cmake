@@ -18,7 +18,7 @@ set(allowed
     "agent/wire/AgentSupportFiles.cpp|O_NONBLOCK|the companion's own bounded read: regular files only, without waiting, capped"
     "agent/AgentSessionRegistry.cpp|O_NONBLOCK|the agent registry's own bounded read: regular files only, without waiting, capped"
     "bridge/BrowserBridge.cpp|O_DIRECTORY|the bridge's socket folder, opened to check it"
-    "zelvan-agent/CommandLine.cpp|O_NONBLOCK|the companion (Qt-free) reads its token file: regular files only, without waiting, capped"
+    "zelvan-agent/CommandLine.cpp|O_RDONLY|/proc: the companion reads its parent's command line and record"
     "agent/AgentIntegrationFiles.cpp|O_NONBLOCK|the installed companion copied into the data folder: a regular file of this program, opened without waiting"
     "history/AudioFileStore.cpp|O_NONBLOCK|a recording of the data folder copied to its kept name: a regular file, opened without waiting"
     "persistence/SqliteDatabase.cpp|O_RDWR|the history database created owner-only before SQLite opens it, links refused"
