@@ -355,6 +355,15 @@ TEST_F(AtspiTest, TheFocusIsTheFieldOfTheWindowInFrontInTheTabItShows) {
 
     ASSERT_TRUE(keys.activate("Zweite Registerkarte - Browser"));
     EXPECT_EQ(focusBecomes("field2"), QStringLiteral("field2"));
+
+    // A new window is named for assistive programs a moment after it is shown: it is the one in
+    // front from then on.
+    ASSERT_TRUE(program.send("window"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return keys.activate("Neues Fenster - Browser"); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return keys.hasFocus("Neues Fenster - Browser"); }));
+    focusNow();
+    ASSERT_TRUE(program.send("name"));
+    EXPECT_EQ(focusBecomes("field4"), QStringLiteral("field4")) << "the new window is not the one in front";
 }
 
 // An element that takes the focus and typed text is a text field whatever its role: a browser's

@@ -7,9 +7,10 @@
 //     is in front; a hidden frame's document says it is focused too.
 // Both windows are real X windows of this process, with their titles, so that the window manager
 // can bring either to the front. The second tab holds editable elements of several roles.
-// Prints "ready" once it is listed by the registry and its windows are shown; for the line "tab"
-// on its standard input it shows the second tab in the first window (whose title follows it) and
-// prints "tab".
+// Prints "ready" once it is listed by the registry and its windows are shown. For each line on its
+// standard input it carries out the command and prints it: "tab" shows the second tab in the first
+// window (whose title follows it); "window" opens a third window ("Neues Fenster - Browser"), whose
+// accessible window has no name yet and whose field (/field4) has the focus; "name" names it.
 //   zv-collection-app
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
 namespace zv::detail_CollectionApp {
@@ -156,6 +158,29 @@ public:
         add(kBase + QStringLiteral("/hidden"), {Frame, {}, Enabled | Showing | Visible, root, {}});
         add(kBase + QStringLiteral("/hiddendocument"),
             {DocumentWeb, {}, Enabled | Showing | Visible | Focused, kBase + QStringLiteral("/hidden"), {}});
+    }
+
+    // A third window, not yet named for assistive programs.
+    void openThirdWindow() {
+        const QString root = kBase + QStringLiteral("/root");
+        const QString window = kBase + QStringLiteral("/window3");
+        nodes[root].children << window;
+        nodes[window] = {
+            Frame, {}, Enabled | Showing | Visible, root, {kBase + QStringLiteral("/document4")}};
+        nodes[kBase + QStringLiteral("/document4")] = {DocumentWeb,
+                                                       QStringLiteral("Neues Fenster"),
+                                                       Enabled | Showing | Visible | Focusable,
+                                                       window,
+                                                       {kBase + QStringLiteral("/field4")}};
+        nodes[kBase + QStringLiteral("/field4")] = {Entry,
+                                                    QStringLiteral("Zeile vier"),
+                                                    Enabled | Showing | Visible | Editable | Focusable |
+                                                        Focused,
+                                                    kBase + QStringLiteral("/document4"),
+                                                    {}};
+    }
+    void nameThirdWindow() {
+        nodes[kBase + QStringLiteral("/window3")].name = QStringLiteral("Neues Fenster - Browser");
     }
 
     // The first window shows the second tab: the first tab's document leaves the tree.
@@ -310,6 +335,7 @@ int main(int argc, char** argv) {
     if (embedded.isError())
         return 1;
 
+    std::unique_ptr<XWindow> third;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char line[64] = {};
@@ -318,12 +344,20 @@ int main(int argc, char** argv) {
             input.setEnabled(false);
             return;
         }
-        if (QByteArray(line, int(n)).trimmed() == "tab") {
+        const QByteArray command = QByteArray(line, int(n)).trimmed();
+        if (command == "tab") {
             tree.showSecondTab();
             first.setTitle(tree.nodes[kBase + QStringLiteral("/window")].name);
-            std::printf("tab\n");
-            std::fflush(stdout);
+        } else if (command == "window") {
+            tree.openThirdWindow();
+            third = std::make_unique<XWindow>(display, 800, QStringLiteral("Neues Fenster - Browser"));
+        } else if (command == "name") {
+            tree.nameThirdWindow();
+        } else {
+            return;
         }
+        std::printf("%s\n", command.constData());
+        std::fflush(stdout);
     });
     std::printf("ready\n");
     std::fflush(stdout);

@@ -472,10 +472,11 @@ struct AtspiAccessibility::Impl {
     }
 
     // One window is active at a time, and a dictation asks for it many times in a row: the window
-    // found last is asked first, and while the same window is in front and its element is still
-    // there (or, without X, still says it is active) that costs one question instead of one for
-    // every application and two for each of its windows. The question for the window's focus is
-    // asked along with it (`focusToo`).
+    // found last is asked first, and while the same window is in front with the same title (or,
+    // without X, still says it is active) that costs one question instead of one for every
+    // application and two for each of its windows. A window found by its state alone is no
+    // match to keep: a browser names a new window only a moment after showing it. The question
+    // for the window's focus is asked along with it (`focusToo`).
     std::mutex activeMutex;
     std::optional<Active> lastActive;
     std::optional<Active> activeWindow(bool focusToo = false) {
@@ -487,15 +488,18 @@ struct AtspiAccessibility::Impl {
         }
         if (last && (front ? last->front == front->window : last->front == 0)) {
             std::vector<Question> questions{stateQuestion(last->window)};
+            if (front)
+                questions.push_back(nameQuestion(last->window));
             const std::optional<FocusQuestion> focus =
                 focusToo ? focusQuestion(last->window) : std::optional<FocusQuestion>();
             if (focus)
                 questions.push_back(focus->question);
             const std::vector<Reply> r = callAll(questions);
             const auto s = stateBits(r[0]);
-            if (alive(s) && (front || says(s, detail_AtspiAccessibility::StateActive))) {
+            if (alive(s) &&
+                (front ? nameFrom(r[1]) == front->title : says(s, detail_AtspiAccessibility::StateActive))) {
                 if (focus)
-                    if (auto found = focusFrom(last->window, *focus, r[1]))
+                    if (auto found = focusFrom(last->window, *focus, r.back()))
                         keepAskedFocus(*found);
                 return last;
             }
