@@ -1,5 +1,6 @@
 #include "XInput.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -58,6 +59,26 @@ bool XInput::tap(const std::string& keysym) {
     return true;
 }
 
+bool XInput::type(const std::string& text) {
+    const KeyCode shift = detail_XInput::keyCode(d->display, "Shift_L");
+    for (const char c : text) {
+        // A printable ASCII character is its own keysym.
+        const auto sym = KeySym(static_cast<unsigned char>(c));
+        const KeyCode code = XKeysymToKeycode(d->display, sym);
+        if (code == 0 || shift == 0)
+            return false;
+        const bool shifted = XkbKeycodeToKeysym(d->display, code, 0, 0) != sym;
+        if (shifted)
+            XTestFakeKeyEvent(d->display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(d->display, code, True, CurrentTime);
+        XTestFakeKeyEvent(d->display, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(d->display, shift, False, CurrentTime);
+        XSync(d->display, False);
+    }
+    return true;
+}
+
 void XInput::click(int x, int y, int button) {
     XTestFakeMotionEvent(d->display, -1, x, y, CurrentTime);
     XTestFakeButtonEvent(d->display, unsigned(button), True, CurrentTime);
@@ -66,6 +87,30 @@ void XInput::click(int x, int y, int button) {
 }
 
 namespace detail_XInput {
+
+// The window's title: _NET_WM_NAME (UTF-8), else WM_NAME.
+std::string title(Display* display, Window window) {
+    if (!window)
+        return {};
+    std::string text;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        text.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    char* name = nullptr;
+    if (text.empty() && XFetchName(display, window, &name) && name) {
+        text = name;
+        XFree(name);
+    }
+    return text;
+}
 
 // The managed top-level window of this title; 0 when there is none.
 Window client(Display* display, const std::string& title) {
@@ -82,12 +127,8 @@ Window client(Display* display, const std::string& title) {
     Window found = 0;
     for (unsigned long i = 0; i < count && !found; ++i) {
         const Window window = reinterpret_cast<Window*>(data)[i];
-        char* name = nullptr;
-        if (XFetchName(display, window, &name) && name) {
-            if (title == name)
-                found = window;
-            XFree(name);
-        }
+        if (detail_XInput::title(display, window) == title)
+            found = window;
     }
     XFree(data);
     return found;
@@ -192,30 +233,6 @@ Window activeWindow(Display* display) {
     const Window window = count == 1 ? *reinterpret_cast<Window*>(data) : 0;
     XFree(data);
     return window;
-}
-
-// The window's title: _NET_WM_NAME (UTF-8), else WM_NAME.
-std::string title(Display* display, Window window) {
-    if (!window)
-        return {};
-    std::string text;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-        text.assign(reinterpret_cast<const char*>(data), count);
-        XFree(data);
-    }
-    char* name = nullptr;
-    if (text.empty() && XFetchName(display, window, &name) && name) {
-        text = name;
-        XFree(name);
-    }
-    return text;
 }
 
 } // namespace detail_XInput

@@ -18,6 +18,9 @@ public:
     // Presses and releases the key in one request: a tap however long this process waits for the
     // processor between the two (a busy machine could otherwise hold a tap past the hold limit).
     bool tap(const std::string& keysym);
+    // Types printable ASCII text key by key, with Shift where the keymap puts a character on it;
+    // false when the keymap lacks a character.
+    bool type(const std::string& text);
     // Moves the pointer to (x, y) on the screen and clicks `button` there.
     void click(int x, int y, int button = 1);
     // Asks the window manager to bring the top-level window of this title to the front, as a
