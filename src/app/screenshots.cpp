@@ -217,6 +217,20 @@ void shootModuleSetup(Shots& shots, zv::Application& app) {
     }
     card->close();
     settle();
+    // Another module's first step while the mode is fixed to the first one.
+    if (modules.size() < 2)
+        return;
+    const zv::ModuleMode before = app.settings().moduleMode();
+    app.settings().setModuleMode(zv::ModuleModeVertical{slug});
+    const QString other = modules.at(1).slug;
+    app.router().requestModuleSetup(other, false);
+    settle();
+    if (zv::ModuleSetupCardModel* next = app.moduleSetup().card(); next && app.moduleSetup().shown()) {
+        shots.write(mainWindow, QStringLiteral("ModuleSetup-%1-1-fixed-to-%2.png").arg(other, slug), false);
+        next->close();
+        settle();
+    }
+    app.settings().setModuleMode(before);
 }
 
 // The main window at each page that it draws, light and dark, with the tester pages shown.
