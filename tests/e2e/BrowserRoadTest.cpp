@@ -40,6 +40,7 @@
 #include <functional>
 #include <map>
 #include <unistd.h>
+#include <utility>
 
 // Written by the build (the target's generated paths source).
 namespace zv::paths {
@@ -186,7 +187,8 @@ public:
         const auto it = states_.find(page);
         return it == states_.end() ? QJsonObject() : it->second;
     }
-    QString history() const { return history_.join(u'\n'); }
+    // What the pages said and the test did since the last time this was asked.
+    QString takeHistory() { return std::exchange(history_, {}).join(u'\n'); }
     // What the test did, among what the pages said.
     void mark(const QString& action) { remember(action); }
     // Whether a page has said nothing new for a while: what it showed last is what a person sees.
@@ -249,8 +251,6 @@ private:
     void remember(const QString& line) {
         const double at = std::chrono::duration<double>(RoadClock::now() - started_).count();
         history_ << QString::number(at, 'f', 1) + u' ' + line;
-        if (history_.size() > 150)
-            history_.removeFirst();
     }
 
     QTcpServer server_;
@@ -348,12 +348,10 @@ bool showPage(const char* page) {
     });
 }
 
-// Clicks into `field` of `page` near its right edge and presses Control and End, as a person puts
-// the caret at the end of a field's text, until the page has the caret there and what the browser
-// tells assistive programs has the focus there too.
+// Brings the page's window to the front, clicks into `field` near its right edge and presses
+// Control and End, as a person puts the caret at the end of a field's text, until the page has the
+// caret there and what the browser tells assistive programs has the focus there too.
 bool clickInto(const char* page, const char* field) {
-    if (!showPage(page))
-        return false;
     // The browser may still select the field's text as its window takes the focus.
     const auto placed = [&] {
         const QJsonObject state = road->state(page);
@@ -363,6 +361,9 @@ bool clickInto(const char* page, const char* field) {
                road->pages->quiet(QString::fromLatin1(page), 500ms);
     };
     return pump([&] {
+        // Another window may take the focus meanwhile (the app's own, shown as it starts).
+        if (!showPage(page))
+            return false;
         const QJsonArray rect =
             road->state(page).value(u"rects"_s).toObject().value(QLatin1String(field)).toArray();
         // Off the screen: the page had no place on it yet when it last said.
@@ -411,27 +412,34 @@ void pressWithControlAndSuper(const char* key) {
 
 // Anchors the focused field of the page by a press of the anchor key (Control, Super and A, as
 // the app has it by default); true once the extension tagged it as the web anchor. The key is
-// pressed again where a person would after the app's notice: while the last dictation's text is
-// still on its way the command is refused ("Erst nach dem Einfügen möglich"); and where the page
-// could not be confirmed in time (a loaded machine's browser answers its accessibility questions
-// late) the field stays anchored without the page, so one press lets it go and the next anchors it
-// anew. Any other answer ends the attempt.
+// pressed again where a person would: when nothing happened for a while (the app that just
+// started may not listen to its keys yet), and after the app's notice. While the last dictation's
+// text is still on its way the command is refused ("Erst nach dem Einfügen möglich"); a field the
+// app could not read in time is refused with "Feld gerade nicht lesbar", which asks to anchor it
+// again; and where the page could not be confirmed in time (a loaded machine's browser answers its
+// accessibility questions late) the field stays anchored without the page, so one press lets it
+// go and the next anchors it anew. Any other answer ends the attempt.
 bool anchorFocusedField() {
     const auto count = [](const char* event, const char* result) { return road->diagLines(event, {result}); };
     const int set = count(" insert.web_anchor ", "result=set");
-    int pageRetries = 0;
+    int pageRetries = 0, unreadableRetries = 0;
     for (int press = 0; press < 50; ++press) {
         const int refused = count(" insert.web_anchor_refused ", "reason=");
         const int late = count(" insert.web_anchor_refused ", "reason=focus_or_input");
         const int anchorRefused = count(" insert.anchor_refused ", "reason=");
         const int busy = count(" insert.anchor_refused ", "reason=busy");
+        const int unreadable = count(" insert.anchor_refused ", "reason=unreadable");
         pressWithControlAndSuper("a");
-        pump([&] {
-            return count(" insert.web_anchor ", "result=set") > set ||
-                   count(" insert.web_anchor_refused ", "reason=") > refused ||
-                   count(" insert.anchor_refused ", "reason=") > anchorRefused;
-        });
-        if (count(" insert.anchor_refused ", "reason=busy") > busy)
+        const bool answered = pump(
+            [&] {
+                return count(" insert.web_anchor ", "result=set") > set ||
+                       count(" insert.web_anchor_refused ", "reason=") > refused ||
+                       count(" insert.anchor_refused ", "reason=") > anchorRefused;
+            },
+            15s);
+        if (!answered || count(" insert.anchor_refused ", "reason=busy") > busy)
+            continue;
+        if (count(" insert.anchor_refused ", "reason=unreadable") > unreadable && ++unreadableRetries <= 8)
             continue;
         if (count(" insert.web_anchor_refused ", "reason=focus_or_input") > late && ++pageRetries <= 8) {
             const int released = count(" insert.anchor_release ", "");
@@ -559,12 +567,8 @@ protected:
         if (!road->root.isEmpty())
             std::printf("[ measured ] the browser road took %.1f s\n",
                         std::chrono::duration<double>(RoadClock::now() - road->started).count());
-        if (::testing::UnitTest::GetInstance()->failed_test_count() > 0 && !road->root.isEmpty()) {
+        if (::testing::UnitTest::GetInstance()->failed_test_count() > 0 && !road->root.isEmpty())
             std::printf("---- diag.log (last lines)\n%s\n", qPrintable(road->diagTail()));
-            if (road->pages)
-                std::printf("---- the pages' last reports (seconds since the start)\n%s\n",
-                            qPrintable(road->pages->history()));
-        }
         road->browser.reset();
         road->app.reset();
         road->window.reset();
@@ -584,6 +588,16 @@ protected:
             GTEST_SKIP() << "needs " << road->missing.toStdString()
                          << " (tests/e2e/with-e2e-desktop.sh, scripts/install-deps.sh)";
         }
+    }
+
+    void TearDown() override {
+        using namespace detail_BrowserRoadTest;
+        if (!road->pages)
+            return;
+        const QString history = road->pages->takeHistory();
+        if (HasFailure())
+            std::printf("---- what the pages said and the test did (seconds since the start)\n%s\n",
+                        qPrintable(history));
     }
 };
 
@@ -647,6 +661,8 @@ TEST_F(BrowserRoad, EachFieldTakesItsDictationThroughTheWebAnchor) {
 TEST_F(BrowserRoad, TheNextFieldKeyMovesTheWebAnchorOnThePage) {
     using namespace detail_BrowserRoadTest;
     ASSERT_TRUE(road->browser && road->browser->running());
+    // The text area's caret stands at the end of its text, where the dictation goes on.
+    ASSERT_TRUE(clickInto("eins", "text"));
     ASSERT_TRUE(clickInto("eins", "line"));
     ASSERT_TRUE(anchorFocusedField()) << "the field was not anchored through the extension";
     const int moved = road->diagLines(" insert.web_next ", {"result=ok"});
@@ -729,8 +745,8 @@ TEST_F(BrowserRoad, AFieldAnchoredWithoutTheExtensionTakesTheDictationFromBehind
     ASSERT_TRUE(clickInto("vier", "text"));
     const int set = road->diagLines(" insert.anchor_set ", {"web=1"});
     const int refused = road->diagLines(" insert.web_anchor ", {"result=refused"});
-    pressWithControlAndSuper("a");
-    ASSERT_TRUE(pump([&] { return road->diagLines(" insert.web_anchor ", {"result=refused"}) > refused; }));
+    ASSERT_FALSE(anchorFocusedField()) << "the extension reached the page";
+    ASSERT_EQ(road->diagLines(" insert.web_anchor ", {"result=refused"}), refused + 1);
     ASSERT_EQ(road->diagLines(" insert.anchor_set ", {"web=1"}), set + 1);
     ASSERT_TRUE(showPage("zwei"));
     const int failed = road->diagLines(" insert.start_field_restore_failed ");
