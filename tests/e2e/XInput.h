@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zv::test {
 
@@ -21,6 +22,11 @@ public:
     // Types printable ASCII text key by key, with Shift where the keymap puts a character on it;
     // false when the keymap lacks a character.
     bool type(const std::string& text);
+    // Taps the keys of these keysym names one after another, each press `intervalMs` after the
+    // tap before, as a person types at that pace; returns at once. The server keeps the pauses, so
+    // the taps go on while this process does other things; later requests of this object wait for
+    // the last tap. False (and nothing typed) when the keymap lacks one of the keys.
+    bool typeSpaced(const std::vector<std::string>& keysyms, unsigned long intervalMs);
     // Moves the pointer to (x, y) on the screen and clicks `button` there.
     void click(int x, int y, int button = 1);
     // Asks the window manager to bring the top-level window of this title to the front, as a
