@@ -70,34 +70,34 @@ const std::string kOtherWindow = "Diktierfenster";
 // second window opens, and one under a name the extension does not reach. Each has the same four
 // fields: a line, a text area, a plain editable block and an editable block that says it is a
 // text box.
-struct PageSpec {
+struct RoadPage {
     const char* name;
     const char* path;
     const char* title;
     const char* host = "127.0.0.1";
 };
-constexpr PageSpec kPages[] = {{"eins", "/", "Testseite"},
+constexpr RoadPage kPages[] = {{"eins", "/", "Testseite"},
                                {"zwei", "/zwei", "Zweite Seite"},
                                {"drei", "/drei", "Dritte Seite"},
                                {"vier", "/vier", "Vierte Seite", "localhost"}};
-const PageSpec& pageSpec(const QString& name) {
-    for (const PageSpec& p : kPages)
+const RoadPage& roadPage(const QString& name) {
+    for (const RoadPage& p : kPages)
         if (name == QLatin1String(p.name))
             return p;
     return kPages[0];
 }
 std::string windowTitle(const QString& page) {
-    return std::string(pageSpec(page).title) + " - Chromium";
+    return std::string(roadPage(page).title) + " - Chromium";
 }
 const std::map<QString, QString> kLabels{
     {u"line"_s, u"Zeile"_s}, {u"text"_s, u"Text"_s}, {u"plain"_s, u"Block"_s}, {u"editable"_s, u"Notiz"_s}};
 
 // A page: its fields report their values, the focus with its caret, the window's focus and
 // visibility and where each field lies on the screen to the test after every change.
-QByteArray pageHtml(const PageSpec& spec) {
+QByteArray pageHtml(const RoadPage& page) {
     return QByteArray(R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>)") +
-           spec.title + R"(</title></head><body>
+           page.title + R"(</title></head><body>
 <p><input id="line" aria-label="Zeile" size="70" value="Vorher"></p>
 <p><textarea id="text" aria-label="Text" rows="3" cols="70">Vorher</textarea></p>
 <div id="plain" contenteditable="true" aria-label="Block" style="min-height:3em;border:1px solid">Vorher</div>
@@ -105,7 +105,7 @@ QByteArray pageHtml(const PageSpec& spec) {
      style="min-height:3em;border:1px solid;margin-top:1em">Vorher</div>
 <script>
 const page = ")" +
-           spec.name + R"(";
+           page.name + R"(";
 const fields = [line, text, plain, editable];
 const textOf = (e) => (e.isContentEditable ? e.textContent : e.value);
 function caret() {
@@ -177,10 +177,10 @@ public:
         });
     }
     QString url(const QString& page) const {
-        const PageSpec& spec = pageSpec(page);
-        return u"http://%1:%2%3"_s.arg(QLatin1String(spec.host))
+        const RoadPage& p = roadPage(page);
+        return u"http://%1:%2%3"_s.arg(QLatin1String(p.host))
             .arg(server_.serverPort())
-            .arg(QLatin1String(spec.path));
+            .arg(QLatin1String(p.path));
     }
     // The last report of a page; empty before its first.
     QJsonObject state(const QString& page) const {
@@ -218,7 +218,7 @@ private:
             note(QJsonDocument::fromJson(body).object());
         } else {
             const QByteArray path = request.split(' ').value(1);
-            for (const PageSpec& p : kPages)
+            for (const RoadPage& p : kPages)
                 if (path == p.path)
                     content = pageHtml(p);
         }
