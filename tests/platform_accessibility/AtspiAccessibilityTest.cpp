@@ -315,6 +315,9 @@ TEST_F(AtspiTest, TheFocusOfABigWindowIsAskedOfTheProgramsCollection) {
     detail_AtspiAccessibilityTest::CollectionProgram program;
     ASSERT_TRUE(program.running());
     ASSERT_TRUE(scheduler().pumpUntil([&] { return keys.activate("Erste Seite - Browser"); }));
+    // The window manager brings the window to the front a moment after it is asked to: until then
+    // the focus is the field of the window that is still in front.
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return keys.hasFocus("Erste Seite - Browser"); }));
     const auto field = waitForFocus(program.pid());
     ASSERT_TRUE(field) << "the focused field was not found";
     EXPECT_EQ(field->path, QStringLiteral("/org/a11y/atspi/accessible/field"));
