@@ -7,6 +7,7 @@
 #include "agent/wire/AgentSupportFiles.h"
 #include "agent/wire/AgentWireFrame.h"
 #include "foundation/UserDefaults.h"
+#include "platform/filewatch/sim/SimFileWatcher.h"
 #include "support/AgentLoopFakes.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ struct Loop {
     test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
+    sim::SimFileWatcher dateien;
     std::unique_ptr<AgentLoopManager> manager;
     std::string token;
     int announced = 0;
@@ -62,8 +64,8 @@ struct Loop {
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.home = QDir::homePath();
         config.defaults = defaults.get();
-        manager =
-            std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
+        manager = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
+                                                     dateien);
         QObject::connect(manager.get(), &AgentLoopManager::kartenMeldung, [this](const AgentInboxItem& card) {
             ++announced;
             letztes = card.id;

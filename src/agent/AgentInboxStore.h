@@ -112,10 +112,14 @@ public:
     void persistierenZumEnde(std::shared_ptr<Latch> geschrieben);
 
     // Request lifecycle.
-    // A hook event as the socket read it (none: its payload was not a JSON object).
+    // The name an agent keeps for a session (adapter, session id), when it is known.
+    using SessionName =
+        std::function<std::optional<QString>(const QString& adapter, const QString& sessionId)>;
+    // A hook event as the socket read it (none: its payload was not a JSON object), normalised and
+    // applied. A card is stored with its session's name: the one `sessionName` knows, else the one
+    // the session's cards have; every card of the session gets it in the same change.
     AgentNormalizationResult ereignisVerarbeiten(const std::optional<wire::AgentHookEvent>& event,
-                                                 const QString& adapter);
-    void ergebnisAnwenden(const AgentNormalizationResult& result);
+                                                 const QString& adapter, const SessionName& sessionName = {});
     void beobachtungAnwenden(const AgentSessionObservation& observation);
     void einfuegenOderErsetzen(const AgentInboxItem& item);
     void freigabeHinweiseEntfernen(const QString& adapter, const QString& sessionId);
@@ -172,6 +176,7 @@ Q_SIGNALS:
     void stummeSessionsChanged();
 
 private:
+    void ergebnisAnwenden(AgentNormalizationResult& result, const SessionName& sessionName);
     // Which item goes first when reading aloud or catching up: open questions, then permissions,
     // attention, failures, completions; a settled request ranks with completions. Lower goes first.
     static int sprechRang(const AgentInboxItem& item);

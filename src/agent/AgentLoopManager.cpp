@@ -3,7 +3,7 @@
 #include "agent/AgentIntegrationFiles.h"
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLog.h"
-#include "agent/AgentLoopManagerInternal.h"
+#include "agent/AgentReplyBodies.h"
 #include "agent/AgentSprache.h"
 #include "agent/AgentText.h"
 #include "agent/AgentVorleseText.h"
@@ -29,7 +29,6 @@ namespace detail_AgentLoopManager {
 
 using namespace std::chrono_literals;
 
-constexpr auto kRegistryVerzoegerung = 1500ms;
 constexpr auto kSchreibBudget = 2s;
 
 template <class E> E gelesen(const UserDefaults* defaults, const QString& key, E fallback) {
@@ -39,44 +38,6 @@ template <class E> E gelesen(const UserDefaults* defaults, const QString& key, E
     if (!raw)
         return fallback;
     return fromRaw<E>(*raw).value_or(fallback);
-}
-
-std::optional<QString> textVon(const wire::AgentHookEvent& event, std::string_view key) {
-    if (auto value = event.text(key))
-        return QString::fromStdString(*value);
-    return std::nullopt;
-}
-
-std::optional<QString> textVon(const wire::AgentHookEvent& event, std::string_view first,
-                               std::string_view second) {
-    if (auto value = textVon(event, first))
-        return value;
-    return textVon(event, second);
-}
-
-std::optional<QString> sessionIdVon(const wire::AgentHookEvent& event) {
-    return textVon(event, "session_id", "sessionId");
-}
-
-void speichern(QMap<QString, bool>& cache, const QString& key, bool value) {
-    if (cache.size() >= AgentLoopManager::kUrteilGrenze)
-        cache.clear();
-    cache.insert(key, value);
-}
-
-std::optional<TelemetryEvent::AgentEventRejection> ablehnungsGrund(AgentDropReason reason) {
-    using R = TelemetryEvent::AgentEventRejection;
-    switch (reason) {
-    case AgentDropReason::noSession:
-        return R::noSession;
-    case AgentDropReason::duplicateCompletion:
-        return std::nullopt;
-    case AgentDropReason::malformed:
-        return R::malformed;
-    case AgentDropReason::unsupportedSourceVersion:
-        return R::unsupportedVersion;
-    }
-    return std::nullopt;
 }
 
 constexpr auto kNonceGedaechtnis = 300s;
@@ -170,36 +131,21 @@ QString empfaengerFehlerText(const AgentSocketStartError& error) {
     }
 }
 
-std::optional<std::variant<GrokSitzungsWechsel, GrokSitzungsWechselOhneIds>>
-grokSitzungsWechsel(const wire::AgentHookEvent& event) {
-    using detail_AgentLoopManager::sessionIdVon;
-    using detail_AgentLoopManager::textVon;
-    // The ids cut as the normaliser cuts them, so they name the cards the session made.
-    constexpr int kIdLaenge = 256;
-    const QString name = textVon(event, "hook_event_name", "hookEventName").value_or(QString());
-    if (name == u"UserPromptSubmit" || name == u"user_prompt_submit") {
-        const std::optional<QString> session = agentHartKuerzen(sessionIdVon(event), kIdLaenge);
-        if (!session)
-            return GrokSitzungsWechselOhneIds{};
-        return GrokSitzungsWechsel{*session, std::nullopt};
-    }
-    if (name == u"StopCancelled" || name == u"stop_cancelled") {
-        const std::optional<QString> session = agentHartKuerzen(sessionIdVon(event), kIdLaenge);
-        const std::optional<QString> prompt =
-            agentHartKuerzen(textVon(event, "promptId", "prompt_id"), kIdLaenge);
-        if (!session || event.hat("subagentType") || !prompt)
-            return GrokSitzungsWechselOhneIds{};
-        return GrokSitzungsWechsel{*session, prompt};
-    }
-    return std::nullopt;
-}
-
 AgentLoopManager::AgentLoopManager(Config config, TelemetrySink& telemetrie, AgentDiktat& diktat,
-                                   AgentPanelAnschluss& presenter, QObject* parent)
+                                   AgentPanelAnschluss& presenter, FileWatcher& dateien, QObject* parent)
     : QObject(parent), store_(std::move(config.store)), integrations_(std::move(config.integrations)),
+      sitzungsQueue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-sessions"))),
+      names_(std::make_unique<AgentSessionNames>(config.home, sitzungsQueue_, dateien)),
+      intake_(std::make_unique<AgentIntake>(*store_, *names_, telemetrie, config.home, sitzungsQueue_)),
       home_(std::move(config.home)), defaults_(config.defaults), telemetrie_(telemetrie), diktat_(diktat),
       presenter_(presenter) {
     rundenUmgebung_ = std::make_unique<Rundenumgebung>(*this);
+    // A name read later goes to every card of its session.
+    connect(names_.get(), &AgentSessionNames::nameChanged, this,
+            [this](const QString& adapter, const QString& sessionId, const std::optional<QString>& name) {
+                if (name)
+                    store_->sessionTitelSetzen(*name, adapter, sessionId);
+            });
     if (store_->persistence())
         verzeichnis_ = store_->persistence()->directory;
     connect(store_.get(), &AgentInboxStore::itemsRemoved, this, &AgentLoopManager::elementeEntfernt);
@@ -255,16 +201,6 @@ bool AgentLoopManager::agentBeschaeftigt() const {
            hoerrunde_ != AgentHoerrunde::Zustand::ruhe() || handEditorElement_.has_value();
 }
 
-std::optional<AgentSessionRegistry::Eintrag>
-AgentLoopManager::sessionEintrag(const AgentInboxItem& item) const {
-    if (item.adapter != u"claude_code")
-        return std::nullopt;
-    const auto it = sessionEintraege_.constFind(item.sessionId);
-    if (it == sessionEintraege_.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
 bool AgentLoopManager::agentModusNochAn() const {
     return defaults_ && defaults_->boolValue(SettingsKey::agentModusAktiv).value_or(false);
 }
@@ -277,10 +213,6 @@ bool AgentLoopManager::einInstallerInstalliert() const {
 
 bool AgentLoopManager::agentModusBereit() const {
     return agentModusNochAn() && einInstallerInstalliert() && server_ != nullptr;
-}
-
-std::optional<QString> AgentLoopManager::letzteAssistentenNachricht(const wire::AgentHookEvent& event) {
-    return detail_AgentLoopManager::textVon(event, "last_assistant_message", "lastAssistantMessage");
 }
 
 // Clean-up.
@@ -339,15 +271,6 @@ void AgentLoopManager::count(TelemetryCounter counter) const {
     telemetrie_.count(counter);
 }
 
-void AgentLoopManager::ablehnungMelden(const QString& adapter, TelemetryEvent::AgentEventRejection reason) {
-    reportAgentEventRejectedOnce(agentToolFromName(adapter), reason, telemetrie_, gemeldeteAblehnungen_,
-                                 ablehnungenLock_);
-}
-
-AgentAgentenAblage AgentLoopManager::ablage() const {
-    return AgentAgentenAblage(home_ + QStringLiteral("/.codex"), home_ + QStringLiteral("/.grok"));
-}
-
 // Receiving.
 
 void AgentLoopManager::empfaengerStarten() {
@@ -385,10 +308,10 @@ void AgentLoopManager::empfaengerStarten() {
             });
     connect(server.get(), &AgentSocketServer::frameRejected, this,
             [this](AgentFrameRejection rejection, const std::optional<QString>& adapter) {
-                ablehnungMelden(adapter.value_or(QString()),
-                                rejection == AgentFrameRejection::token
-                                    ? TelemetryEvent::AgentEventRejection::token
-                                    : TelemetryEvent::AgentEventRejection::malformed);
+                intake_->ablehnungMelden(adapter.value_or(QString()),
+                                         rejection == AgentFrameRejection::token
+                                             ? TelemetryEvent::AgentEventRejection::token
+                                             : TelemetryEvent::AgentEventRejection::malformed);
             });
     count(TelemetryCounter::agentListenerStart);
     if (auto started = server->start(); !started) {
@@ -408,141 +331,42 @@ void AgentLoopManager::eingangAktivAktualisieren() {
 }
 
 void AgentLoopManager::hookEreignisAnnehmen(const std::optional<wire::AgentHookEvent>& event,
-                                            const QString& adapter, HalteWunsch* halt) {
-    using detail_AgentLoopManager::sessionIdVon;
-    using detail_AgentLoopManager::textVon;
-    if (event) {
-        if (istHintergrundLauf(sessionIdVon(*event), textVon(*event, "transcript_path"), adapter)) {
-            qCInfo(lcAgentLoop).noquote()
-                << QStringLiteral("Agent-Ereignis verworfen: Hintergrundlauf (%1)").arg(adapter);
-            return;
-        }
-        if (adapter == u"codex" && codexPrueftFreigabe(*event)) {
-            qCInfo(lcAgentLoop) << "Agent-Ereignis verworfen: Codex prüft die Freigabe selbst";
-            return;
-        }
-        // A Grok prompt or a cancelled stop only tells that the session went on: never a card.
-        if (adapter == u"grok") {
-            if (const auto wechsel = grokSitzungsWechsel(*event)) {
-                if (const auto* mitIds = std::get_if<GrokSitzungsWechsel>(&*wechsel))
-                    sessionWeitergezogen(mitIds->sessionId, adapter, mitIds->promptId);
-                return;
-            }
-        }
-    }
-    ereignisAuswerten(event, adapter, halt);
+                                            const QString& adapter, KarteFertig karte) {
+    intake_->hookEreignisAnnehmen(
+        event, adapter, [self = QPointer<AgentLoopManager>(this), karte](const AgentIntake::Outcome& o) {
+            if (self)
+                self->ereignisAuswerten(o, karte);
+            else if (karte)
+                karte(std::nullopt);
+        });
 }
 
-bool AgentLoopManager::istHintergrundLauf(const std::optional<QString>& session,
-                                          const std::optional<QString>& transcriptPath,
-                                          const QString& adapter) {
-    if (adapter != u"codex" && adapter != u"grok")
-        return false;
-    if (!session)
-        return false;
-    const QString key = adapter + QLatin1Char('#') + *session;
-    if (const auto it = hintergrundUrteile_.constFind(key); it != hintergrundUrteile_.constEnd())
-        return *it;
-    const AgentAgentenAblage ablage = this->ablage();
-    const std::optional<bool> urteil = adapter == u"codex"
-                                           ? ablage.codexHintergrundlauf(*session, transcriptPath)
-                                           : ablage.grokHintergrundlauf(*session);
-    if (!urteil)
-        return false;
-    detail_AgentLoopManager::speichern(hintergrundUrteile_, key, *urteil);
-    return *urteil;
-}
-
-bool AgentLoopManager::codexPrueftFreigabe(const wire::AgentHookEvent& event) {
-    using detail_AgentLoopManager::textVon;
-    if (textVon(event, "hook_event_name") != QStringLiteral("PermissionRequest"))
-        return false;
-    const std::optional<QString> session = detail_AgentLoopManager::sessionIdVon(event);
-    if (!session)
-        return false;
-    const std::optional<bool> urteil =
-        ablage().codexPrueftFreigabenSelbst(*session, textVon(event, "transcript_path"));
-    if (urteil) {
-        detail_AgentLoopManager::speichern(codexFreigabePruefer_, *session, *urteil);
-        return *urteil;
-    }
-    return codexFreigabePruefer_.value(*session, false);
-}
-
-void AgentLoopManager::ereignisAuswerten(const std::optional<wire::AgentHookEvent>& event,
-                                         const QString& adapter, HalteWunsch* halt) {
-    const AgentNormalizationResult result = store_->ereignisVerarbeiten(event, adapter);
-    if (const auto* nurSession = std::get_if<AgentNormalizedSessionOnly>(&result)) {
-        count(TelemetryCounter::agentEventIn);
-        if (nurSession->observation.sessionState == AgentSessionState::ended)
+void AgentLoopManager::ereignisAuswerten(const AgentIntake::Outcome& outcome, const KarteFertig& karte) {
+    const auto* card = std::get_if<AgentIntake::Card>(&outcome);
+    if (!card) {
+        if (const auto* nurSession = std::get_if<AgentIntake::SessionOnly>(&outcome);
+            nurSession && nurSession->observation.sessionState == AgentSessionState::ended)
             sessionFragenBeenden(nurSession->observation.sessionId);
+        else if (const auto* weiter = std::get_if<AgentIntake::MovedOn>(&outcome))
+            sessionWeitergezogen(weiter->sessionId, weiter->adapter, weiter->turnId);
+        if (karte)
+            karte(std::nullopt);
         return;
     }
-    if (const auto* drop = std::get_if<AgentNormalizedDrop>(&result)) {
-        qCInfo(lcAgentLoop).noquote()
-            << QStringLiteral("Agent-Ereignis verworfen: %1 (%2)").arg(toRaw(drop->reason), adapter);
-        if (const auto grund = detail_AgentLoopManager::ablehnungsGrund(drop->reason))
-            ablehnungMelden(adapter, *grund);
-        return;
-    }
-    const AgentInboxItem& item = std::get<AgentNormalizedItem>(result).item;
-    count(TelemetryCounter::agentEventIn);
-    if (item.eventKind == AgentEventKind::unknown)
-        ablehnungMelden(adapter, TelemetryEvent::AgentEventRejection::unknownEvent);
-    if (!store_->element(item.id)) {
-        qCInfo(lcAgentLoop).noquote() << QStringLiteral("Agent-Ereignis vom Store verworfen: %1 (%2)")
-                                             .arg(ereignisArtName(item), adapter);
-        return;
-    }
-    qCInfo(lcAgentLoop).noquote()
-        << QStringLiteral("Agent-Ereignis: Karte %1 (%2)").arg(ereignisArtName(item), adapter);
+    const AgentInboxItem& item = card->item;
     if (item.eventKind == AgentEventKind::turnCompleted && item.sourceEvent == QLatin1String("Stop"))
         hauptFreigabenUeberholen(item.sessionId, item.adapter);
     if (defaults_) {
         const double sekunden =
             std::chrono::duration<double>(Scheduler::current().clock().wall().time_since_epoch()).count();
-        defaults_->setDouble(QStringLiteral("agent.letzteMeldung.") + adapter, sekunden);
+        defaults_->setDouble(QStringLiteral("agent.letzteMeldung.") + item.adapter, sekunden);
     }
     // The short spoken version is asked for before the item is read.
-    if (item.eventKind == AgentEventKind::turnCompleted) {
-        // A card was made, so the event was read.
-        if (const auto nachricht = letzteAssistentenNachricht(*event))
-            sprechfassungen_->merken(*nachricht, item.id);
-    }
-    const AgentInboxItem karte = sessionNameAuffrischen(item);
-    if (halt)
-        halt->gehalten = stopHalten(karte, halt->nonce, halt->verbindung);
-    if (adapter == u"claude_code") {
-        Scheduler::current().after(MainQueue::instance(), detail_AgentLoopManager::kRegistryVerzoegerung,
-                                   [self = QPointer<AgentLoopManager>(this)] {
-                                       if (self)
-                                           self->registryNeuLesen();
-                                   });
-    }
-    melden(karte);
-}
-
-AgentInboxItem AgentLoopManager::sessionNameAuffrischen(const AgentInboxItem& item) {
-    std::optional<QString> name;
-    if (item.adapter == u"claude_code") {
-        SessionEintraege eintraege = AgentSessionRegistry::forHome(home_).lesen();
-        if (eintraege != sessionEintraege_) {
-            sessionEintraege_ = std::move(eintraege);
-            Q_EMIT sessionEintraegeChanged();
-        }
-        if (const auto it = sessionEintraege_.constFind(item.sessionId); it != sessionEintraege_.constEnd())
-            name = it->name;
-    } else if (item.adapter == u"codex") {
-        name = ablage().codexSitzungsname(item.sessionId);
-    } else if (item.adapter == u"grok") {
-        name = ablage().grokSitzungsname(item.sessionId);
-    } else {
-        return item;
-    }
-    if (!name)
-        return item;
-    store_->sessionTitelSetzen(*name, item.adapter, item.sessionId);
-    return store_->element(item.id).value_or(item);
+    if (card->lastAssistantMessage)
+        sprechfassungen_->merken(*card->lastAssistantMessage, item.id);
+    if (karte)
+        karte(item);
+    melden(item);
 }
 
 void AgentLoopManager::melden(const AgentInboxItem& card) {
@@ -570,7 +394,7 @@ void AgentLoopManager::melden(const AgentInboxItem& card) {
         return;
     }
     if (freisprechen) {
-        qCInfo(lcAgentLoop).noquote() << QStringLiteral("Hörrunde: %1 eingereiht").arg(ereignisArtName(card));
+        qCInfo(lcAgentLoop).noquote() << QStringLiteral("Hörrunde: %1 eingereiht").arg(toRaw(card.eventKind));
         hoerrundeLauf()->einreihen(card.id);
     } else {
         qCInfo(lcAgentLoop) << "Hörrunde: nicht eingereiht, Sprachmodus aus";
@@ -579,8 +403,14 @@ void AgentLoopManager::melden(const AgentInboxItem& card) {
         !(defaults_ &&
           defaults_->boolValue(QStringLiteral("settings.agentFertigMitteilungen")).value_or(false)))
         return;
-    const std::optional<AgentSessionRegistry::Eintrag> eintrag = sessionEintrag(card);
-    Q_EMIT benachrichtigungFaellig(card, eintrag ? eintrag->name : std::nullopt);
+    // The notification carries the session's name: a read of Claude Code's records under way is
+    // waited for.
+    names_->afterRecordsRead([self = QPointer<AgentLoopManager>(this), card] {
+        if (!self)
+            return;
+        const std::optional<AgentSessionRegistry::Eintrag> eintrag = self->names_->sessionEintrag(card);
+        Q_EMIT self->benachrichtigungFaellig(card, eintrag ? eintrag->name : std::nullopt);
+    });
 }
 
 bool AgentLoopManager::freisprechen() const {
@@ -589,56 +419,9 @@ bool AgentLoopManager::freisprechen() const {
 
 // Session follow-ups.
 
-void AgentLoopManager::registryNeuLesen() {
-    if (registryLesenLaeuft_) {
-        registryErneutLesen_ = true;
-        return;
-    }
-    registryLesenLaeuft_ = true;
-    if (!registryQueue_)
-        registryQueue_ = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-registry"));
-    const AgentSessionRegistry registry = AgentSessionRegistry::forHome(home_);
-    registryQueue_->async([registry, self = QPointer<AgentLoopManager>(this)] {
-        SessionEintraege eintraege = registry.lesen();
-        MainQueue::instance().async([self, eintraege = std::move(eintraege)] {
-            if (!self)
-                return;
-            if (eintraege != self->sessionEintraege_) {
-                self->sessionEintraege_ = eintraege;
-                Q_EMIT self->sessionEintraegeChanged();
-            }
-            self->registryLesenLaeuft_ = false;
-            if (self->registryErneutLesen_) {
-                self->registryErneutLesen_ = false;
-                self->registryNeuLesen();
-            }
-        });
-    });
-}
-
 QString AgentLoopManager::stummArt(const AgentInboxItem& item) const {
     return store_->sessionStummAktiv(item.sessionKey(), store_->now()) ? QStringLiteral("Session")
                                                                        : QStringLiteral("Projekt");
-}
-
-QString AgentLoopManager::ereignisArtName(const AgentInboxItem& item) {
-    switch (item.eventKind) {
-    case AgentEventKind::question:
-        return QStringLiteral("question");
-    case AgentEventKind::needsAttention:
-        return QStringLiteral("needs_attention");
-    case AgentEventKind::permission:
-        return QStringLiteral("permission");
-    case AgentEventKind::turnCompleted:
-        return QStringLiteral("turn_completed");
-    case AgentEventKind::turnFailed:
-        return QStringLiteral("turn_failed");
-    case AgentEventKind::sessionEnded:
-        return QStringLiteral("session_ended");
-    case AgentEventKind::unknown:
-        return QStringLiteral("unknown");
-    }
-    return QStringLiteral("unknown");
 }
 
 // Lifecycle.
@@ -915,6 +698,7 @@ void AgentLoopManager::schliessen(const std::shared_ptr<AgentMcpVerbindung>& ver
 void AgentLoopManager::anfrageEmpfangen(const std::optional<wire::AgentRequest>& anfrage,
                                         std::shared_ptr<AgentMcpVerbindung> verbindung) {
     using namespace detail_AgentLoopManager;
+    using namespace detail_AgentReplyBodies;
     const QString nonce = anfrage ? QString::fromStdString(anfrage->nonce) : QString();
     if (!anfrage || offeneFragen_.contains(nonce)) {
         schliessen(verbindung);
@@ -951,7 +735,7 @@ void AgentLoopManager::anfrageEmpfangen(const std::optional<wire::AgentRequest>&
 
 void AgentLoopManager::zustandsAnfrage(const wire::AgentStateQuery& anfrage, const QString& nonce,
                                        const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
-    using detail_AgentLoopManager::qtText;
+    using detail_AgentReplyBodies::qtText;
     const std::optional<QString> sessionText = qtText(anfrage.sessionId);
     std::optional<QString> cwd = agentHartKuerzen(qtText(anfrage.cwd), 1024);
     if (!anfrage.cwd && sessionText) {
@@ -963,23 +747,34 @@ void AgentLoopManager::zustandsAnfrage(const wire::AgentStateQuery& anfrage, con
     }
     const QString adapter = qtText(anfrage.adapter).value_or(QStringLiteral("claude_code"));
     const std::optional<QString> sessionId = agentHartKuerzen(sessionText, 256);
-    const bool aktiv = !store_->istStummSession(cwd, adapter, sessionId) &&
-                       !istHintergrundLauf(sessionText ? sessionText : qtText(anfrage.altSessionId),
-                                           qtText(anfrage.transcriptPath), adapter);
-    wire::AgentReply antwort;
-    antwort.nonce = nonce.toStdString();
-    antwort.status = wire::AgentReplyStatus::answered;
-    antwort.freisprechen = freisprechen() && aktiv;
-    antwort.umfang = vorleseUmfang() == AgentVorleseUmfang::kurz ? "kurz" : "meldung";
-    antworten(verbindung, std::move(antwort));
-    if (anfrage.hookEventName == "UserPromptSubmit" && anfrage.foreignInput != true && sessionId)
-        sessionWeitergezogen(*sessionId, anfrage.adapter == "codex" ? QStringLiteral("codex")
-                                                                    : QStringLiteral("claude_code"));
+    // The background-run verdict is asked only for a session that is not muted; it may need the
+    // session's files, read off the main thread.
+    const auto antworten = [self = QPointer<AgentLoopManager>(this), nonce, verbindung, sessionId, anfrage,
+                            adapter](bool aktiv) {
+        if (!self)
+            return schliessen(verbindung);
+        wire::AgentReply antwort;
+        antwort.nonce = nonce.toStdString();
+        antwort.status = wire::AgentReplyStatus::answered;
+        antwort.freisprechen = self->freisprechen() && aktiv;
+        antwort.umfang = self->vorleseUmfang() == AgentVorleseUmfang::kurz ? "kurz" : "meldung";
+        AgentLoopManager::antworten(verbindung, std::move(antwort));
+        if (anfrage.hookEventName == "UserPromptSubmit" && anfrage.foreignInput != true && sessionId)
+            self->sessionWeitergezogen(*sessionId, anfrage.adapter == "codex"
+                                                       ? QStringLiteral("codex")
+                                                       : QStringLiteral("claude_code"));
+    };
+    if (store_->istStummSession(cwd, adapter, sessionId))
+        return antworten(false);
+    intake_->istHintergrundLauf(sessionText ? sessionText : qtText(anfrage.altSessionId),
+                                qtText(anfrage.transcriptPath), adapter,
+                                [antworten](bool hintergrund) { antworten(!hintergrund); });
 }
 
 void AgentLoopManager::frageAnnehmen(const wire::AgentQuestion& anfrage, const QString& nonce,
                                      const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
     using namespace detail_AgentLoopManager;
+    using namespace detail_AgentReplyBodies;
     QString text = agentMehrzeiligBereinigen(QString::fromStdString(anfrage.question), 2000);
     const QString adapter =
         anfrage.adapter == "codex" ? QStringLiteral("codex") : QStringLiteral("claude_code");
@@ -1080,7 +875,7 @@ Cancellable AgentLoopManager::sekundenTakt(void (AgentLoopManager::*pruefen)()) 
 }
 
 void AgentLoopManager::fristPruefen() {
-    const quint64 jetzt = detail_AgentLoopManager::jetztNs();
+    const quint64 jetzt = detail_AgentReplyBodies::jetztNs();
     QStringList abgelaufen;
     for (const OffeneFrage& frage : std::as_const(offeneFragen_))
         if (frage.deadline <= jetzt)
@@ -1088,7 +883,7 @@ void AgentLoopManager::fristPruefen() {
     for (const QString& nonce : abgelaufen)
         frageAbschliessen(
             nonce, AgentRequestState::timedOut,
-            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::timedOut, nullptr, "new_request"));
+            detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::timedOut, nullptr, "new_request"));
 }
 
 void AgentLoopManager::nonceGedaechtnisKuerzen() {
@@ -1104,7 +899,7 @@ void AgentLoopManager::sessionFragenBeenden(const QString& sessionId) {
     for (const QString& nonce : betroffen)
         frageAbschliessen(
             nonce, AgentRequestState::cancelled,
-            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled, "session_ended", "none"));
+            detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled, "session_ended", "none"));
 }
 
 void AgentLoopManager::frageVerwerfen(const QUuid& itemId) {
@@ -1112,7 +907,7 @@ void AgentLoopManager::frageVerwerfen(const QUuid& itemId) {
         if (frage.itemId == itemId) {
             frageAbschliessen(
                 frage.nonce, AgentRequestState::superseded,
-                detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled, "superseded", "none"));
+                detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled, "superseded", "none"));
             break;
         }
     store_->markiereUeberholt(itemId);
@@ -1123,7 +918,7 @@ void AgentLoopManager::alleFragenSchliessen() {
     for (const QString& nonce : offeneFragen_.keys())
         frageAbschliessen(
             nonce, AgentRequestState::cancelled,
-            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled, "app_closed", "none"));
+            detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled, "app_closed", "none"));
 }
 
 bool AgentLoopManager::frageAbschliessen(QString nonce, AgentRequestState zustand,
@@ -1429,7 +1224,7 @@ void AgentLoopManager::handEntwurfSetzen(const QUuid& id, const QString& text) {
 }
 
 void AgentLoopManager::stopZeitAnpassen(const QUuid& itemId, bool hoert) {
-    const quint64 jetzt = detail_AgentLoopManager::jetztNs();
+    const quint64 jetzt = detail_AgentReplyBodies::jetztNs();
     for (GehaltenerStop& stop : gehalteneStops_) {
         if (stop.itemId != itemId)
             continue;

@@ -4,9 +4,10 @@
 // agent panel, the menu and the settings page show. Main thread only.
 #include "agent/AgentHoerrunde.h"
 #include "agent/AgentInboxStore.h"
+#include "agent/AgentIntake.h"
 #include "agent/AgentLoopAnschluesse.h"
 #include "agent/AgentNotificationGate.h"
-#include "agent/AgentSessionRegistry.h"
+#include "agent/AgentSessionNames.h"
 #include "agent/AgentSocketServer.h"
 #include "agent/AgentSprechfassung.h"
 #include "agent/AgentText.h"
@@ -40,6 +41,7 @@ namespace zv {
 class AgentIntegrations;
 class AgentVorleser;
 class DispatchQueue;
+class FileWatcher;
 class MicrophoneOccupancy;
 class SettingsStore;
 class UserDefaults;
@@ -51,22 +53,6 @@ int agentSekunden(AgentBedenkzeit value);
 
 // The German user text for a receiver that could not start.
 QString empfaengerFehlerText(const AgentSocketStartError& error);
-
-// Whether a Grok Build hook event only tells that its session moved on (a prompt submitted, a
-// stop cancelled), and the ids it then carries. None: any other event, normalised as usual.
-// Without ids: such an event lacking its session id, or a cancelled stop of a subagent or without
-// a prompt id; it is dropped. Otherwise the session id and, for a cancelled stop, the prompt id,
-// each cut to 256 scalars.
-struct GrokSitzungsWechsel {
-    QString sessionId;
-    std::optional<QString> promptId;
-    bool operator==(const GrokSitzungsWechsel&) const = default;
-};
-struct GrokSitzungsWechselOhneIds {
-    bool operator==(const GrokSitzungsWechselOhneIds&) const = default;
-};
-std::optional<std::variant<GrokSitzungsWechsel, GrokSitzungsWechselOhneIds>>
-grokSitzungsWechsel(const wire::AgentHookEvent& event);
 
 // A question or permission request whose companion waits on its connection.
 struct OffeneFrage {
@@ -97,8 +83,6 @@ class AgentLoopManager : public QObject, public AgentNotificationGate, private O
     Q_PROPERTY(QSet<QUuid> gehalteneElemente READ gehalteneElemente NOTIFY gehalteneElementeChanged)
     Q_PROPERTY(QList<QUuid> entwurfUebergaben READ entwurfUebergaben NOTIFY entwurfUebergabenChanged)
     Q_PROPERTY(bool handEntwurfWartet READ handEntwurfWartet NOTIFY handEntwurfWartetChanged)
-    Q_PROPERTY(zv::AgentLoopManager::SessionEintraege sessionEintraege READ sessionEintraege NOTIFY
-                   sessionEintraegeChanged)
     Q_PROPERTY(QSet<QUuid> sendungenLaufend READ sendungenLaufend NOTIFY sendungenLaufendChanged)
     Q_PROPERTY(QSet<QUuid> sendeFehlschlaege READ sendeFehlschlaege NOTIFY sendeFehlschlaegeChanged)
     Q_PROPERTY(QString hoerrundeEntwurf READ hoerrundeEntwurf NOTIFY hoerrundeEntwurfChanged)
@@ -108,8 +92,6 @@ class AgentLoopManager : public QObject, public AgentNotificationGate, private O
         std::optional<QString> mikrofonBelegtVon READ mikrofonBelegtVon NOTIFY mikrofonBelegtVonChanged)
 
 public:
-    using SessionEintraege = QMap<QString, AgentSessionRegistry::Eintrag>;
-
     struct Config {
         // The inbox; its persistence names the agent support folder (none: no folder).
         std::unique_ptr<AgentInboxStore> store;
@@ -119,13 +101,15 @@ public:
         UserDefaults* defaults = nullptr; // the switch, the settings and "agent." keys
     };
 
-    // The telemetry, the dictation and the panel's presenter outlive the loop.
+    // The telemetry, the dictation, the panel's presenter and the watcher of the agent tools'
+    // files outlive the loop.
     AgentLoopManager(Config config, TelemetrySink& telemetrie, AgentDiktat& diktat,
-                     AgentPanelAnschluss& presenter, QObject* parent = nullptr);
+                     AgentPanelAnschluss& presenter, FileWatcher& dateien, QObject* parent = nullptr);
     ~AgentLoopManager() override;
 
     AgentInboxStore& store() { return *store_; }
     AgentIntegrations& integrations() { return *integrations_; }
+    AgentSessionNames& names() { return *names_; }
     const std::optional<QString>& verzeichnis() const { return verzeichnis_; }
     AgentSocketServer* server() const { return server_.get(); }
 
@@ -135,7 +119,6 @@ public:
     const QSet<QUuid>& gehalteneElemente() const { return gehalteneElemente_; }
     const QList<QUuid>& entwurfUebergaben() const { return entwurfUebergaben_; }
     bool handEntwurfWartet() const { return handEntwurfWartet_; }
-    const SessionEintraege& sessionEintraege() const { return sessionEintraege_; }
     const QSet<QUuid>& sendungenLaufend() const { return sendungenLaufend_; }
     const QSet<QUuid>& sendeFehlschlaege() const { return sendeFehlschlaege_; }
     int eingangsGeneration() const { return eingangsGeneration_; }
@@ -153,17 +136,9 @@ public:
     // permission request waiting, a held stop hook, a message on its way, a voice round that is
     // not idle, or an answer being typed in the panel.
     bool agentBeschaeftigt() const;
-    std::optional<AgentSessionRegistry::Eintrag> sessionEintrag(const AgentInboxItem& item) const;
     // Agent mode switched on, an integration installed and a socket server running.
     bool agentModusBereit() const;
     bool agentModusNochAn() const;
-
-    // The agent's last message of a decoded hook payload.
-    static std::optional<QString> letzteAssistentenNachricht(const wire::AgentHookEvent& event);
-    // The short spoken version an agent's final message ends with.
-    static std::optional<QString> kurzfassungAbtrennen(const QString& text) {
-        return zv::kurzfassungAbtrennen(text);
-    }
 
     // Clean-up after items left the inbox.
     void elementeEntfernt(const QList<QUuid>& ids);
@@ -220,22 +195,11 @@ public:
     // Receiving.
     void empfaengerStarten();
     void eingangAktivAktualisieren();
-    // A stop hook that asks to be held while its event becomes a card: the card is offered to the
-    // hold before it is announced, and `gehalten` tells whether the hold took it.
-    struct HalteWunsch {
-        QString nonce;
-        std::shared_ptr<AgentMcpVerbindung> verbindung;
-        bool gehalten = false;
-    };
-    // A hook event as the socket read it, once; what follows gets the event as it was read (none:
-    // not a JSON object).
+    // A hook event as the socket read it (none: not a JSON object) through the intake; `karte`
+    // hears once what card it became (none: no card), before the card is announced.
+    using KarteFertig = std::function<void(const std::optional<AgentInboxItem>& karte)>;
     void hookEreignisAnnehmen(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
-                              HalteWunsch* halt = nullptr);
-    void ereignisAuswerten(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
-                           HalteWunsch* halt = nullptr);
-    bool istHintergrundLauf(const std::optional<QString>& session,
-                            const std::optional<QString>& transcriptPath, const QString& adapter);
-    bool codexPrueftFreigabe(const wire::AgentHookEvent& event);
+                              KarteFertig karte = {});
 
     // Held requests.
     static constexpr int kOffeneFragenGrenze = 20;
@@ -410,16 +374,7 @@ public:
     void handEntwurfWartetAktualisieren() { setEingeklappterEntwurf(eingeklappterEntwurf_); }
 
     // Session follow-ups.
-    void registryNeuLesen();
-    bool registryLesenLaeuft() const { return registryLesenLaeuft_; }
     QString stummArt(const AgentInboxItem& item) const;
-    static QString ereignisArtName(const AgentInboxItem& item);
-    // Gives every card of the item's session the name the agent keeps for it in its own session
-    // files (Claude Code's record, Codex's thread name, Grok's generated title); the item as the
-    // inbox now holds it, or unchanged when no name is known.
-    AgentInboxItem sessionNameAuffrischen(const AgentInboxItem& item);
-
-    static constexpr int kUrteilGrenze = 500;
 
 Q_SIGNALS:
     // Every announced card (the announcing step of the manager).
@@ -446,7 +401,6 @@ Q_SIGNALS:
     void gehalteneElementeChanged();
     void entwurfUebergabenChanged();
     void handEntwurfWartetChanged();
-    void sessionEintraegeChanged();
     void sendungenLaufendChanged();
     void sendeFehlschlaegeChanged();
     void hoerrundeChanged();
@@ -478,8 +432,8 @@ private:
     void melden(const AgentInboxItem& card);
     void record(const TelemetryEvent& event) const;
     void count(TelemetryCounter counter) const;
-    void ablehnungMelden(const QString& adapter, TelemetryEvent::AgentEventRejection reason);
-    AgentAgentenAblage ablage() const;
+    // What a hook event became, followed up: a card is announced (after `karte` heard it).
+    void ereignisAuswerten(const AgentIntake::Outcome& outcome, const KarteFertig& karte);
     void zustandsAnfrage(const wire::AgentStateQuery& anfrage, const QString& nonce,
                          const std::shared_ptr<AgentMcpVerbindung>& verbindung);
     void frageAnnehmen(const wire::AgentQuestion& anfrage, const QString& nonce,
@@ -527,6 +481,10 @@ private:
 
     std::unique_ptr<AgentInboxStore> store_;
     std::unique_ptr<AgentIntegrations> integrations_;
+    // The agent tools' session files are read on this queue.
+    std::shared_ptr<DispatchQueue> sitzungsQueue_;
+    std::unique_ptr<AgentSessionNames> names_;
+    std::unique_ptr<AgentIntake> intake_;
     std::optional<QString> verzeichnis_;
     QString home_;
     UserDefaults* defaults_ = nullptr;
@@ -550,11 +508,6 @@ private:
     std::optional<QUuid> eingeklappterEntwurf_;
     bool handEntwurfWartet_ = false;
     std::optional<QUuid> handEditorElement_;
-    QMap<QString, bool> hintergrundUrteile_;
-    QMap<QString, bool> codexFreigabePruefer_;
-    SessionEintraege sessionEintraege_;
-    bool registryLesenLaeuft_ = false;
-    bool registryErneutLesen_ = false;
     QSet<QUuid> sendungenLaufend_;
     AgentHoerrunde::Zustand hoerrunde_;
     QSet<QUuid> sendeFehlschlaege_;
@@ -623,10 +576,6 @@ private:
     // Removals the settings page asked for while a transition ran; they follow its end.
     int entfernenNachUmschaltung_ = 0;
 
-    // Rejections already reported in this run, per tool and reason.
-    std::set<QString> gemeldeteAblehnungen_;
-    std::mutex ablehnungenLock_;
-    std::shared_ptr<DispatchQueue> registryQueue_;
     std::shared_ptr<DispatchQueue> zustellQueue_;
     TaskScope scope_; // last: its frames go before the members they use
 };

@@ -5,7 +5,7 @@
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLog.h"
 #include "agent/AgentLoopManager.h"
-#include "agent/AgentLoopManagerInternal.h"
+#include "agent/AgentReplyBodies.h"
 #include "agent/AgentSaetze.h"
 #include "agent/AgentSprache.h"
 #include "agent/AgentText.h"
@@ -31,9 +31,9 @@ constexpr quint64 kUeberholAlter = 2 * kSekunde;
 constexpr quint64 kStopHalt = 250 * kSekunde;
 constexpr qsizetype kAnweisungLaenge = 1000;
 
-using detail_AgentLoopManager::jetztNs;
-using detail_AgentLoopManager::koerper;
-using detail_AgentLoopManager::qtText;
+using detail_AgentReplyBodies::jetztNs;
+using detail_AgentReplyBodies::koerper;
+using detail_AgentReplyBodies::qtText;
 
 void finalSenden(const std::shared_ptr<AgentMcpVerbindung>& verbindung, const wire::AgentReply& inhalt) {
     if (verbindung && verbindung->server())
@@ -173,7 +173,7 @@ void AgentLoopManager::freigabenUeberholt(const QStringList& betroffen) {
         hoerrundeLauf()->entfernen({it->itemId});
         frageAbschliessen(
             nonce, AgentRequestState::cancelled,
-            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled, "superseded", "none"));
+            detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled, "superseded", "none"));
     }
 }
 
@@ -206,7 +206,7 @@ void AgentLoopManager::freigabenAbbrechen(bool nurStumme) {
     for (const QString& nonce : betroffen)
         frageAbschliessen(
             nonce, AgentRequestState::cancelled,
-            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled, "not_waiting", "none"));
+            detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled, "not_waiting", "none"));
 }
 
 // Stop holds.
@@ -222,10 +222,13 @@ void AgentLoopManager::stopHaltenAnfrage(const wire::AgentStopHold& anfrage, con
     const QString adapter = anfrage.adapter == "codex"  ? QStringLiteral("codex")
                             : anfrage.adapter == "grok" ? QStringLiteral("grok")
                                                         : QStringLiteral("claude_code");
-    HalteWunsch halt{nonce, verbindung};
-    hookEreignisAnnehmen(anfrage.hook, adapter, &halt);
-    if (!halt.gehalten)
-        finalSenden(verbindung, freigegeben(nonce));
+    // The card is offered to the hold before it is announced; without one the stop goes on.
+    hookEreignisAnnehmen(anfrage.hook, adapter,
+                         [self = QPointer<AgentLoopManager>(this), nonce,
+                          verbindung](const std::optional<AgentInboxItem>& karte) {
+                             if (!karte || !self || !self->stopHalten(*karte, nonce, verbindung))
+                                 finalSenden(verbindung, freigegeben(nonce));
+                         });
 }
 
 bool AgentLoopManager::stopHalten(const AgentInboxItem& item, const QString& nonce,
@@ -293,7 +296,7 @@ void AgentLoopManager::haltTimerPruefen() {
 }
 
 void AgentLoopManager::haltFristPruefen() {
-    const quint64 t = detail_AgentLoopManager::jetztNs();
+    const quint64 t = detail_AgentReplyBodies::jetztNs();
     QStringList abgelaufen;
     for (const GehaltenerStop& stop : std::as_const(gehalteneStops_))
         if (stop.deadline <= t)

@@ -4,7 +4,7 @@
 
 #include "agent/AgentLog.h"
 #include "agent/AgentLoopManager.h"
-#include "agent/AgentLoopManagerInternal.h"
+#include "agent/AgentReplyBodies.h"
 #include "agent/AgentVorleser.h"
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsKeys.h"
@@ -32,7 +32,7 @@ bool AgentLoopManager::inClaudeOeffnen(const AgentInboxItem& angefragt) {
     const std::optional<AgentInboxItem> item = store_->element(angefragt.id);
     if (!item)
         return false;
-    const std::optional<AgentSessionRegistry::Eintrag> eintrag = sessionEintrag(*item);
+    const std::optional<AgentSessionRegistry::Eintrag> eintrag = names_->sessionEintrag(*item);
     if (!eintrag || !eintrag->hostSessionId)
         return false;
     const std::optional<QUrl> link = sessionLink(*eintrag->hostSessionId);
@@ -45,7 +45,7 @@ bool AgentLoopManager::inClaudeOeffnen(const AgentInboxItem& angefragt) {
         for (const OffeneFrage& frage : std::as_const(offeneFragen_))
             if (frage.itemId == item->id) {
                 frageAbschliessen(frage.nonce, AgentRequestState::cancelled,
-                                  detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled,
+                                  detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled,
                                                                    "opened_in_session", "none"));
                 break;
             }
@@ -109,7 +109,7 @@ void AgentLoopManager::stummAnwenden() {
     for (const QString& nonce : fragen)
         frageAbschliessen(
             nonce, AgentRequestState::cancelled,
-            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::unavailable, "not_waiting", "none"));
+            detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::unavailable, "not_waiting", "none"));
 }
 
 // Drafts the panel takes over, and where it stands.

@@ -3,7 +3,7 @@
 // request, the panel, the peers the round works with and the system-notification questions.
 #include "agent/AgentLog.h"
 #include "agent/AgentLoopManager.h"
-#include "agent/AgentLoopManagerInternal.h"
+#include "agent/AgentReplyBodies.h"
 #include "agent/AgentSprache.h"
 #include "agent/AgentVorleseText.h"
 #include "agent/AgentVorleser.h"
@@ -64,7 +64,7 @@ bool AgentLoopManager::Rundenumgebung::pipelineFrei() {
 }
 
 std::optional<QString> AgentLoopManager::Rundenumgebung::sessionName(const AgentInboxItem& item) {
-    const std::optional<AgentSessionRegistry::Eintrag> eintrag = m_.sessionEintrag(item);
+    const std::optional<AgentSessionRegistry::Eintrag> eintrag = m_.names_->sessionEintrag(item);
     return eintrag ? eintrag->name : std::nullopt;
 }
 
@@ -270,7 +270,7 @@ std::optional<qint64> AgentLoopManager::restzeit(const QUuid& itemId) const {
             }
     if (!deadline)
         return std::nullopt;
-    const quint64 jetzt = detail_AgentLoopManager::jetztNs();
+    const quint64 jetzt = detail_AgentReplyBodies::jetztNs();
     return *deadline > jetzt ? qint64((*deadline - jetzt) / detail_AgentLoopManagerRunde::kSekunde) : 0;
 }
 
@@ -292,7 +292,7 @@ void AgentLoopManager::vorlesenAufWunsch(const AgentInboxItem& item) {
             self->store_->nachholenAktualisieren(id, fingerabdruck);
     };
     const AgentVorleseUmfang umfang = vorleseUmfang();
-    const std::optional<AgentSessionRegistry::Eintrag> eintrag = sessionEintrag(item);
+    const std::optional<AgentSessionRegistry::Eintrag> eintrag = names_->sessionEintrag(item);
     const std::optional<QString> sessionName = eintrag ? eintrag->name : std::nullopt;
     if (!agentFertigOhneKurzfassung(item, umfang) || item.requestState) {
         vorleser_->vorlesen(agentVorleseText(item, sessionName, false, umfang, sprache, std::nullopt), id,
@@ -372,7 +372,7 @@ void AgentLoopManager::setVorleseUmfang(AgentVorleseUmfang value) {
 bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
                                      const std::optional<QString>& choiceId,
                                      std::function<void(bool)> fertig) {
-    using namespace detail_AgentLoopManager;
+    using namespace detail_AgentReplyBodies;
     const QString antwort = text.left(8000).trimmed();
     if (antwort.isEmpty())
         return false;
@@ -448,7 +448,7 @@ void AgentLoopManager::nachrichtAntworten(const QUuid& itemId, const QString& te
                                        [&](const GehaltenerStop& stop) { return stop.itemId == itemId; });
         if (halt != gehalteneStops_.cend()) {
             const QString nonce = halt->nonce;
-            if (detail_AgentLoopManager::jetztNs() < halt->deadline)
+            if (detail_AgentReplyBodies::jetztNs() < halt->deadline)
                 return stopBeantworten(nonce, antwort, gesprochen, std::move(fertig));
             stopFreigeben(nonce, true);
         }

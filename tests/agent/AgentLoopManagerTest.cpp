@@ -6,15 +6,18 @@
 #include "agent/wire/AgentReadingInstruction.h"
 #include "agent/wire/AgentSupportFiles.h"
 #include "agent/wire/AgentWireFrame.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/Latch.h"
 #include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
 #include "platform/audio/sim/SimStreamPlayback.h"
+#include "platform/filewatch/sim/SimFileWatcher.h"
 #include "platform/language/sim/SimLanguageRecognizer.h"
 #include "platform/process/linux/PosixProcessSpawner.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "support/AgentLoopFakes.h"
 #include "support/FesteAgentSprache.h"
+#include "support/StateOf.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -48,6 +51,7 @@ struct Fixture : TelemetrySink {
     std::vector<AgentInboxItem> gemeldet;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
+    sim::SimFileWatcher dateien;
     std::unique_ptr<AgentLoopManager> manager;
 
     void record(const TelemetryEvent& e) override { events.push_back(e); }
@@ -69,7 +73,8 @@ struct Fixture : TelemetrySink {
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), *this);
         config.home = home;
         config.defaults = &defaults;
-        manager = std::make_unique<AgentLoopManager>(std::move(config), *this, diktatWeiche, panelWeiche);
+        manager =
+            std::make_unique<AgentLoopManager>(std::move(config), *this, diktatWeiche, panelWeiche, dateien);
         QObject::connect(manager.get(), &AgentLoopManager::eingangAktivChanged,
                          [this] { eingangMeldungen.push_back(manager->eingangAktiv()); });
         QObject::connect(manager.get(), &AgentLoopManager::kartenMeldung,
@@ -243,12 +248,6 @@ TEST(AgentLoopManager, SettingsReadTheirTextsWithDefaults) {
     EXPECT_EQ(std::vector({agentSekunden(AgentBedenkzeit::kurz), agentSekunden(AgentBedenkzeit::normal),
                            agentSekunden(AgentBedenkzeit::lang)}),
               std::vector({15, 30, 45}));
-
-    const std::optional<wire::AgentHookEvent> payload =
-        wire::AgentHookEvent::lesen(R"({"last_assistant_message":4,"lastAssistantMessage":"Fertig."})");
-    ASSERT_TRUE(payload);
-    EXPECT_EQ(AgentLoopManager::letzteAssistentenNachricht(*payload), QStringLiteral("Fertig."));
-    EXPECT_EQ(AgentLoopManager::letzteAssistentenNachricht({}), std::nullopt);
 }
 
 TEST(AgentLoopManager, DraftHandOversAndTheCollapsedDraftPublishOnlyRealChanges) {
@@ -370,6 +369,39 @@ TEST(AgentLoopManager, HookEventsBecomeCardsAndReportWhatTheyAre) {
     EXPECT_EQ(rejections[0].tool, TelemetryEvent::AgentTool::claude);
     EXPECT_EQ(rejections[1].why, TelemetryEvent::AgentEventRejection::malformed);
     EXPECT_EQ(rejections[1].tool, TelemetryEvent::AgentTool::codex);
+}
+
+TEST(AgentLoopManager, AnEventBecomesItsCardWhileTheSessionRecordsAreStillBeingRead) {
+    using namespace detail_AgentLoopManagerTest;
+    using wire::AgentFrameType;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    const QString sessions = f.home + QStringLiteral("/.claude/sessions");
+    ASSERT_TRUE(QDir().mkpath(sessions));
+    QFile record(sessions + QStringLiteral("/1.json"));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(R"({"sessionId":"s1","name":"Shop"})");
+    record.close();
+    // The records are slow to read: their read waits behind a job that holds the sessions queue.
+    auto gate = std::make_shared<Latch>();
+    test::stateOf(m.names()).queue->post([gate] { Scheduler::current().wait(*gate, 1h); });
+
+    f.hook(AgentFrameType::claudeHook,
+           {{"hook_event_name", "Stop"}, {"session_id", "s1"}, {"turn_id", "t1"}});
+    ASSERT_EQ(f.gemeldet.size(), 1u) << "the card is announced while the read still waits";
+    EXPECT_EQ(f.gemeldet[0].titel, std::nullopt);
+    EXPECT_TRUE(test::stateOf(m.names()).registryLesenLaeuft);
+
+    // Once read, the name goes to the session's card; the next card of the session carries it
+    // when it is announced.
+    gate->countDown();
+    test::scheduler().settle();
+    EXPECT_EQ(m.store().element(f.gemeldet[0].id)->titel, QStringLiteral("Shop"));
+    f.hook(AgentFrameType::claudeHook,
+           {{"hook_event_name", "Notification"}, {"session_id", "s1"}, {"message", "Claude wartet"}});
+    ASSERT_EQ(f.gemeldet.size(), 2u);
+    EXPECT_EQ(f.gemeldet[1].titel, QStringLiteral("Shop"));
 }
 
 TEST(AgentLoopManager, IntakeDropsBackgroundRunsSelfReviewedApprovalsAndGrokSessionMoves) {
@@ -562,33 +594,6 @@ TEST(AgentLoopManager, AQuitWithAgentModeOffLeavesTheInboxFileAlone) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(AgentInboxPersistence{dir}.load().items.size(), 3);
-}
-
-TEST(AgentLoopManager, SessionRecordsAreReadOneAtATime) {
-    using namespace detail_AgentLoopManagerTest;
-    Fixture f;
-    const QString sessions = f.home + QStringLiteral("/.claude/sessions");
-    ASSERT_TRUE(QDir().mkpath(sessions));
-    QFile file(sessions + QStringLiteral("/4242.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"pid":4242,"sessionId":"s1","cwd":"/home/dev/shop","name":"Shop"})");
-    file.close();
-    int published = 0;
-    QObject::connect(f.manager.get(), &AgentLoopManager::sessionEintraegeChanged, [&] { ++published; });
-    f.manager->registryNeuLesen();
-    f.manager->registryNeuLesen();
-    f.manager->registryNeuLesen();
-    EXPECT_TRUE(f.manager->registryLesenLaeuft());
-    test::scheduler().settle();
-    EXPECT_FALSE(f.manager->registryLesenLaeuft());
-    // The second read found the same records and published nothing.
-    EXPECT_EQ(published, 1);
-    AgentInboxItem item;
-    item.adapter = QStringLiteral("claude_code");
-    item.sessionId = QStringLiteral("s1");
-    ASSERT_TRUE(f.manager->sessionEintrag(item).has_value());
-    item.adapter = QStringLiteral("codex");
-    EXPECT_FALSE(f.manager->sessionEintrag(item).has_value());
 }
 
 TEST(AgentLoopManager, QuestionsWaitWithTheirCardsAndEndAsTheySay) {
@@ -2127,9 +2132,9 @@ TEST(AgentLoopManager, OpeningInClaudeEndsWhatWaitsOnTheCardBeforeTheLinkIsOpene
     eintrag("1.json", R"({"sessionId":"s1","hostSessionId":"local_0193a6f2-1111-7000-8000-000000000001"})");
     eintrag("2.json", R"({"sessionId":"s2","hostSessionId":"local_0193a6f2-1111-7000-8000-000000000002"})");
     eintrag("3.json", R"({"sessionId":"s3"})");
-    m.registryNeuLesen();
+    m.names().registryNeuLesen();
     test::scheduler().settle();
-    ASSERT_EQ(m.sessionEintraege().size(), 3);
+    ASSERT_EQ(m.names().sessionEintraege().size(), 3);
     struct Links final : AgentLinkOeffner {
         std::vector<QUrl> versucht;
         bool oeffnen(const QUrl& link) override {

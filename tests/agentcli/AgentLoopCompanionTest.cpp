@@ -6,6 +6,7 @@
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLoopManager.h"
 #include "foundation/UserDefaults.h"
+#include "platform/filewatch/sim/SimFileWatcher.h"
 #include "support/AgentLoopFakes.h"
 #include "support/TestEnvironment.h"
 
@@ -33,7 +34,8 @@ protected:
         integrations.verzeichnis = dir;
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.defaults = &defaults;
-        loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
+        loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
+                                                  dateien);
         loop->integrations().claude().setStatus(AgentIntegrationStatus::installiert());
         loop->inboxLaden(); // as agent mode's start reads the inbox before it receives
         loop->empfaengerStarten();
@@ -46,6 +48,7 @@ protected:
     test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
+    sim::SimFileWatcher dateien;
     std::unique_ptr<AgentLoopManager> loop;
 };
 

@@ -11,6 +11,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
 #include "platform/audio/sim/SimStreamPlayback.h"
+#include "platform/filewatch/sim/SimFileWatcher.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "stores/SettingsKeys.h"
@@ -62,8 +63,8 @@ protected:
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.home = home;
         config.defaults = &defaults;
-        manager =
-            std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
+        manager = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
+                                                     dateien);
         manager->linkOeffnerVerbinden(&links);
 
         AgentPanelViewModel::Umgebung panelUmgebung;
@@ -107,6 +108,7 @@ protected:
     test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
+    sim::SimFileWatcher dateien;
     std::unique_ptr<AgentLoopManager> manager;
     std::shared_ptr<FakeAufnahme> aufnahme = std::make_shared<FakeAufnahme>();
     std::shared_ptr<sim::SimPasteboard> pasteboard = std::make_shared<sim::SimPasteboard>();

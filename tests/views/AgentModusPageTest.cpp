@@ -6,6 +6,7 @@
 #include "foundation/UserDefaults.h"
 #include "models/AgentSettings.h"
 #include "models/RelativeTime.h"
+#include "platform/filewatch/sim/SimFileWatcher.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
 #include "support/AgentLoopFakes.h"
@@ -40,6 +41,7 @@ protected:
     test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
+    sim::SimFileWatcher dateien;
     std::unique_ptr<AgentLoopManager> loop;
     std::unique_ptr<AgentModusPageModel> model;
 
@@ -53,7 +55,8 @@ protected:
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.home = makeTempDir(QStringLiteral("home"));
         config.defaults = &defaults;
-        loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
+        loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
+                                                  dateien);
         model = std::make_unique<AgentModusPageModel>(settings, defaults, confirm, loop.get(), nullptr);
     }
     void TearDown() override {

@@ -594,7 +594,7 @@ void AgentPanelViewModel::angezeigt() {
     gezeigt_ = true;
     entwuerfeAbgleichen();
     fokusMarkieren(highlighted_);
-    u_.manager->registryNeuLesen();
+    u_.manager->names().registryNeuLesen();
 }
 
 void AgentPanelViewModel::entfernt() {
@@ -613,7 +613,7 @@ void AgentPanelViewModel::fokusAnfrage(const std::optional<QUuid>& itemId, bool 
         Q_EMIT editorFokusAnfrageChanged();
     }
     fokusMarkieren(itemId);
-    u_.manager->registryNeuLesen();
+    u_.manager->names().registryNeuLesen();
     entwuerfeAbgleichen();
     if (fokusItem_ != itemId) {
         fokusItem_ = itemId;

@@ -56,7 +56,7 @@ AgentSessionCardsModel::AgentSessionCardsModel(AgentLoopManager* manager, AgentK
         connect(manager, &AgentLoopManager::gehalteneElementeChanged, this, bauen);
         connect(manager, &AgentLoopManager::sendungenLaufendChanged, this, bauen);
         connect(manager, &AgentLoopManager::sendeFehlschlaegeChanged, this, bauen);
-        connect(manager, &AgentLoopManager::sessionEintraegeChanged, this, bauen);
+        connect(&manager->names(), &AgentSessionNames::sessionEintraegeChanged, this, bauen);
         connect(manager, &AgentLoopManager::hoerrundeChanged, this, bauen);
         connect(store, &AgentInboxStore::pausiertChanged, this, bauen);
     }
@@ -232,7 +232,7 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const {
     const AgentInboxItem& item = karte.item;
     AgentLoopManager& manager = *manager_;
     const AgentInboxStore& store = manager.store();
-    const std::optional<AgentSessionRegistry::Eintrag> eintrag = manager.sessionEintrag(item);
+    const std::optional<AgentSessionRegistry::Eintrag> eintrag = manager.names().sessionEintrag(item);
 
     KartenUmstand umstand;
     umstand.gehalten = manager.gehalteneElemente().contains(item.id);
