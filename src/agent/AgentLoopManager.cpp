@@ -31,18 +31,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kSchreibBudget = 2s;
 
-template <class E> E gelesen(const UserDefaults* defaults, const QString& key, E fallback) {
-    if (!defaults)
-        return fallback;
-    const std::optional<QString> raw = defaults->stringValue(key);
-    if (!raw)
-        return fallback;
-    return fromRaw<E>(*raw).value_or(fallback);
-}
-
-constexpr auto kNonceGedaechtnis = 300s;
-constexpr std::int64_t kFrageStandard = 600, kFrageMinimum = 60;
-
 bool istInstalliert(const AgentIntegrationStatus& status) {
     return status.kind == AgentIntegrationStatus::Kind::installiert;
 }
@@ -51,65 +39,7 @@ bool fehltCli(const AgentIntegrationStatus& status, std::optional<AgentSetupFail
     return status.kind == AgentIntegrationStatus::Kind::fehler && grund == AgentSetupFailure::cliMissing;
 }
 
-// Takes a held request's hang-up from the connection's thread to the loop's main queue.
-class AbrissMeldung final : public AgentAbrissHoerer {
-public:
-    AbrissMeldung(QPointer<AgentLoopManager> manager, QString nonce,
-                  void (AgentLoopManager::*schritt)(const QString& nonce))
-        : manager_(std::move(manager)), nonce_(std::move(nonce)), schritt_(schritt) {}
-    void abgerissen() override {
-        MainQueue::instance().async([manager = manager_, nonce = nonce_, schritt = schritt_] {
-            if (manager)
-                ((*manager).*schritt)(nonce);
-        });
-    }
-
-private:
-    QPointer<AgentLoopManager> manager_;
-    QString nonce_;
-    void (AgentLoopManager::*schritt_)(const QString& nonce);
-};
-
-// How long a held stop waits while the round listens.
-constexpr quint64 kHoerHalt = 90ull * 1'000'000'000ull;
-
 } // namespace detail_AgentLoopManager
-
-int agentSekunden(AgentHoerPause value) {
-    switch (value) {
-    case AgentHoerPause::kurz:
-        return 2;
-    case AgentHoerPause::normal:
-        return 4;
-    case AgentHoerPause::lang:
-        return 7;
-    }
-    return 4;
-}
-
-int agentSekunden(AgentHoerWartezeit value) {
-    switch (value) {
-    case AgentHoerWartezeit::kurz:
-        return 5;
-    case AgentHoerWartezeit::normal:
-        return 10;
-    case AgentHoerWartezeit::lang:
-        return 15;
-    }
-    return 10;
-}
-
-int agentSekunden(AgentBedenkzeit value) {
-    switch (value) {
-    case AgentBedenkzeit::kurz:
-        return 15;
-    case AgentBedenkzeit::normal:
-        return 30;
-    case AgentBedenkzeit::lang:
-        return 45;
-    }
-    return 30;
-}
 
 QString empfaengerFehlerText(const AgentSocketStartError& error) {
     using C = AgentSocketStartError::Case;
@@ -137,8 +67,10 @@ AgentLoopManager::AgentLoopManager(Config config, TelemetrySink& telemetrie, Age
       sitzungsQueue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-sessions"))),
       names_(std::make_unique<AgentSessionNames>(config.home, sitzungsQueue_, dateien)),
       intake_(std::make_unique<AgentIntake>(*store_, *names_, telemetrie, config.home, sitzungsQueue_)),
-      home_(std::move(config.home)), defaults_(config.defaults), telemetrie_(telemetrie), diktat_(diktat),
-      presenter_(presenter) {
+      home_(std::move(config.home)), defaults_(config.defaults), einstellungen_(config.defaults),
+      telemetrie_(telemetrie), diktat_(diktat), presenter_(presenter) {
+    held_ = std::make_unique<AgentHeldRequests>(*store_, einstellungen_, *intake_, telemetrie_,
+                                                static_cast<AgentHoldPeer&>(*this));
     rundenUmgebung_ = std::make_unique<Rundenumgebung>(*this);
     // A name read later goes to every card of its session.
     connect(names_.get(), &AgentSessionNames::nameChanged, this,
@@ -164,31 +96,11 @@ AgentLoopManager::~AgentLoopManager() {
         server_->stoppen();
 }
 
-// Settings.
-
-AgentVorleseUmfang AgentLoopManager::vorleseUmfang() const {
-    return detail_AgentLoopManager::gelesen(defaults_, SettingsKey::agentVorleseUmfang,
-                                            AgentVorleseUmfang::kurz);
-}
-
-AgentHoerPause AgentLoopManager::hoerPause() const {
-    return detail_AgentLoopManager::gelesen(defaults_, SettingsKey::agentHoerPause, AgentHoerPause::normal);
-}
-
-AgentHoerWartezeit AgentLoopManager::hoerWartezeit() const {
-    return detail_AgentLoopManager::gelesen(defaults_, SettingsKey::agentHoerWartezeit,
-                                            AgentHoerWartezeit::normal);
-}
-
-AgentBedenkzeit AgentLoopManager::bedenkzeit() const {
-    return detail_AgentLoopManager::gelesen(defaults_, SettingsKey::agentBedenkzeit, AgentBedenkzeit::normal);
-}
-
 // Queries.
 
 int AgentLoopManager::wartendeUebersicht() const {
     QSet<QString> sessions;
-    for (const QUuid& id : gehalteneElemente_)
+    for (const QUuid& id : held_->gehalteneElemente())
         if (const auto item = store_->element(id))
             sessions.insert(item->sessionKey());
     for (const AgentInboxItem& item : store_->offeneAnliegen())
@@ -197,12 +109,8 @@ int AgentLoopManager::wartendeUebersicht() const {
 }
 
 bool AgentLoopManager::agentBeschaeftigt() const {
-    return !offeneFragen_.isEmpty() || !gehalteneStops_.isEmpty() || !sendungenLaufend_.isEmpty() ||
-           hoerrunde_ != AgentHoerrunde::Zustand::ruhe() || handEditorElement_.has_value();
-}
-
-bool AgentLoopManager::agentModusNochAn() const {
-    return defaults_ && defaults_->boolValue(SettingsKey::agentModusAktiv).value_or(false);
+    return held_->wartet() || !sendungenLaufend_.isEmpty() || hoerrunde_ != AgentHoerrunde::Zustand::ruhe() ||
+           handEditorElement_.has_value();
 }
 
 bool AgentLoopManager::einInstallerInstalliert() const {
@@ -212,7 +120,7 @@ bool AgentLoopManager::einInstallerInstalliert() const {
 }
 
 bool AgentLoopManager::agentModusBereit() const {
-    return agentModusNochAn() && einInstallerInstalliert() && server_ != nullptr;
+    return einstellungen_.agentModusAktiv() && einInstallerInstalliert() && server_ != nullptr;
 }
 
 // Clean-up.
@@ -222,7 +130,7 @@ void AgentLoopManager::elementeEntfernt(const QList<QUuid>& ids) {
         return;
     Q_EMIT elementeEntferntMeldung(ids);
     const QSet<QUuid> set(ids.begin(), ids.end());
-    stopsFreigeben(set);
+    held_->stopsFreigeben(set);
     uebergabenEntfernen(set);
     sprechfassungen_->vergessen(set);
     if (eingeklappterEntwurf_ && set.contains(*eingeklappterEntwurf_))
@@ -285,7 +193,7 @@ void AgentLoopManager::empfaengerStarten() {
                 MainQueue::instance().async([self, generation, event, adapter] {
                     if (!self || self->eingangsGeneration_ != generation || !self->agentModusBereit())
                         return;
-                    self->hookEreignisAnnehmen(event, adapter);
+                    self->hookEreignisAnnehmen(event, adapter, {});
                 });
             });
     connect(server.get(), &AgentSocketServer::mcpRequest, this,
@@ -293,17 +201,18 @@ void AgentLoopManager::empfaengerStarten() {
                                std::shared_ptr<AgentMcpVerbindung> verbindung) {
                 MainQueue::instance().async([self, generation, anfrage, verbindung] {
                     if (!self || self->eingangsGeneration_ != generation || !self->agentModusBereit()) {
-                        schliessen(verbindung);
+                        if (verbindung && verbindung->server())
+                            verbindung->schliessen();
                         return;
                     }
-                    self->anfrageEmpfangen(anfrage, verbindung);
+                    self->held_->anfrageEmpfangen(anfrage, verbindung);
                 });
             });
     connect(server.get(), &AgentSocketServer::mcpCancel, this,
             [self, generation](const std::optional<wire::AgentCancel>& abbruch) {
                 MainQueue::instance().async([self, generation, abbruch] {
                     if (self && self->eingangsGeneration_ == generation)
-                        self->abbruchEmpfangen(abbruch);
+                        self->held_->abbruchEmpfangen(abbruch);
                 });
             });
     connect(server.get(), &AgentSocketServer::frameRejected, this,
@@ -346,7 +255,7 @@ void AgentLoopManager::ereignisAuswerten(const AgentIntake::Outcome& outcome, co
     if (!card) {
         if (const auto* nurSession = std::get_if<AgentIntake::SessionOnly>(&outcome);
             nurSession && nurSession->observation.sessionState == AgentSessionState::ended)
-            sessionFragenBeenden(nurSession->observation.sessionId);
+            held_->sessionFragenBeenden(nurSession->observation.sessionId);
         else if (const auto* weiter = std::get_if<AgentIntake::MovedOn>(&outcome))
             sessionWeitergezogen(weiter->sessionId, weiter->adapter, weiter->turnId);
         if (karte)
@@ -355,7 +264,7 @@ void AgentLoopManager::ereignisAuswerten(const AgentIntake::Outcome& outcome, co
     }
     const AgentInboxItem& item = card->item;
     if (item.eventKind == AgentEventKind::turnCompleted && item.sourceEvent == QLatin1String("Stop"))
-        hauptFreigabenUeberholen(item.sessionId, item.adapter);
+        held_->freigabenUeberholen(item.sessionId, item.adapter, true);
     if (defaults_) {
         const double sekunden =
             std::chrono::duration<double>(Scheduler::current().clock().wall().time_since_epoch()).count();
@@ -370,7 +279,7 @@ void AgentLoopManager::ereignisAuswerten(const AgentIntake::Outcome& outcome, co
 }
 
 void AgentLoopManager::melden(const AgentInboxItem& card) {
-    const bool freisprechen = this->freisprechen();
+    const bool freisprechen = einstellungen_.freisprechen();
     const bool stumm = store_->istStumm(card);
     const bool inhalt =
         card.eventKind == AgentEventKind::question || card.eventKind == AgentEventKind::needsAttention ||
@@ -399,9 +308,7 @@ void AgentLoopManager::melden(const AgentInboxItem& card) {
     } else {
         qCInfo(lcAgentLoop) << "Hörrunde: nicht eingereiht, Sprachmodus aus";
     }
-    if (card.eventKind == AgentEventKind::turnCompleted &&
-        !(defaults_ &&
-          defaults_->boolValue(QStringLiteral("settings.agentFertigMitteilungen")).value_or(false)))
+    if (card.eventKind == AgentEventKind::turnCompleted && !einstellungen_.fertigMitteilungen())
         return;
     // The notification carries the session's name: a read of Claude Code's records under way is
     // waited for.
@@ -411,10 +318,6 @@ void AgentLoopManager::melden(const AgentInboxItem& card) {
         const std::optional<AgentSessionRegistry::Eintrag> eintrag = self->names_->sessionEintrag(card);
         Q_EMIT self->benachrichtigungFaellig(card, eintrag ? eintrag->name : std::nullopt);
     });
-}
-
-bool AgentLoopManager::freisprechen() const {
-    return defaults_ && defaults_->boolValue(QStringLiteral("settings.agentFreisprechen")).value_or(false);
 }
 
 // Session follow-ups.
@@ -439,9 +342,9 @@ void AgentLoopManager::inBetriebNehmen() {
 void AgentLoopManager::einstellungenGeaendert() {
     agentModusAnwenden();
     // Without hands-free mode nothing is read or waited for by voice.
-    if (!freisprechen()) {
+    if (!einstellungen_.freisprechen()) {
         hoerrundeAbbrechen(false, true);
-        freigabenAbbrechen(false);
+        held_->freigabenAbbrechen(false);
         for (const QUuid& id : store_->nachholenAbschliessen())
             entwurfUebergeben(id);
     }
@@ -449,7 +352,7 @@ void AgentLoopManager::einstellungenGeaendert() {
 }
 
 void AgentLoopManager::agentModusAnwenden() {
-    const bool an = agentModusNochAn();
+    const bool an = einstellungen_.agentModusAktiv();
     if (letzterZustand_ == an)
         return;
     const std::optional<bool> vorher = std::exchange(letzterZustand_, an);
@@ -503,27 +406,27 @@ Task<void> AgentLoopManager::agentModusEin() {
     AgentIntegrations& integrationen = *integrations_;
     using detail_AgentLoopManager::istInstalliert;
     co_await integrationen.claude().startAbgleich();
-    if (!agentModusNochAn())
+    if (!einstellungen_.agentModusAktiv())
         co_return;
     if (!istInstalliert(integrationen.claude().status())) {
         co_await integrationen.claude().einrichten();
-        if (!agentModusNochAn())
+        if (!einstellungen_.agentModusAktiv())
             co_return;
     }
     co_await integrationen.codex().startAbgleich();
-    if (!agentModusNochAn())
+    if (!einstellungen_.agentModusAktiv())
         co_return;
     if (!istInstalliert(integrationen.codex().status())) {
         co_await integrationen.codex().einrichten();
-        if (!agentModusNochAn())
+        if (!einstellungen_.agentModusAktiv())
             co_return;
     }
     co_await integrationen.grok().startAbgleich();
-    if (!agentModusNochAn())
+    if (!einstellungen_.agentModusAktiv())
         co_return;
     if (!istInstalliert(integrationen.grok().status())) {
         co_await integrationen.grok().aktivieren();
-        if (!agentModusNochAn())
+        if (!einstellungen_.agentModusAktiv())
             co_return;
     }
     integrationsBefundMelden();
@@ -659,7 +562,7 @@ void AgentLoopManager::integrationsFehlerMelden() {
 void AgentLoopManager::empfangBeenden() {
     hoerrundeAbbrechen(false, true);
     agentAufnahmeBeenden();
-    alleFragenSchliessen();
+    held_->alleFragenSchliessen();
     ++eingangsGeneration_;
     if (auto server = std::move(server_))
         server->stoppen();
@@ -669,7 +572,7 @@ void AgentLoopManager::empfangBeenden() {
 
 void AgentLoopManager::herunterfahren() {
     hoerrundeLauf()->beenden(false);
-    alleHalteFreigeben();
+    held_->alleHalteFreigeben();
     empfangBeenden();
     store_->offeneAnfragenSchliessen(AgentRequestState::cancelled);
     Q_EMIT rundenStilleBeendet();
@@ -680,287 +583,6 @@ void AgentLoopManager::herunterfahren() {
     store_->persistierenZumEnde(geschrieben);
     if (!Scheduler::current().wait(*geschrieben, detail_AgentLoopManager::kSchreibBudget))
         qCWarning(lcAgentLoop) << "inbox.json wurde beim Beenden nicht rechtzeitig geschrieben.";
-}
-
-// Held requests.
-
-void AgentLoopManager::antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung,
-                                 wire::AgentReply body) {
-    if (verbindung && verbindung->server())
-        verbindung->antwortenSofort(body);
-}
-
-void AgentLoopManager::schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
-    if (verbindung && verbindung->server())
-        verbindung->schliessen();
-}
-
-void AgentLoopManager::anfrageEmpfangen(const std::optional<wire::AgentRequest>& anfrage,
-                                        std::shared_ptr<AgentMcpVerbindung> verbindung) {
-    using namespace detail_AgentLoopManager;
-    using namespace detail_AgentReplyBodies;
-    const QString nonce = anfrage ? QString::fromStdString(anfrage->nonce) : QString();
-    if (!anfrage || offeneFragen_.contains(nonce)) {
-        schliessen(verbindung);
-        return;
-    }
-    if (const auto* zustand = std::get_if<wire::AgentStateQuery>(&anfrage->body)) {
-        zustandsAnfrage(*zustand, nonce, verbindung);
-        return;
-    }
-    if (const auto* stop = std::get_if<wire::AgentStopHold>(&anfrage->body)) {
-        stopHaltenAnfrage(*stop, nonce, verbindung);
-        return;
-    }
-    nonceGedaechtnisKuerzen();
-    const auto mitNonce = [&](wire::AgentReply body) {
-        body.nonce = anfrage->nonce;
-        return body;
-    };
-    if (gesehenNonces_.contains(nonce)) {
-        antworten(verbindung,
-                  mitNonce(koerper(wire::AgentReplyStatus::unavailable, "replayed_request", "new_request")));
-        return;
-    }
-    if (offeneFragen_.size() >= kOffeneFragenGrenze) {
-        antworten(verbindung, mitNonce(koerper(wire::AgentReplyStatus::unavailable, "too_many_open_requests",
-                                               "new_request")));
-        return;
-    }
-    if (const auto* freigabe = std::get_if<wire::AgentPermissionRequest>(&anfrage->body))
-        freigabeAnfrage(*freigabe, nonce, verbindung);
-    else
-        frageAnnehmen(std::get<wire::AgentQuestion>(anfrage->body), nonce, verbindung);
-}
-
-void AgentLoopManager::zustandsAnfrage(const wire::AgentStateQuery& anfrage, const QString& nonce,
-                                       const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
-    using detail_AgentReplyBodies::qtText;
-    const std::optional<QString> sessionText = qtText(anfrage.sessionId);
-    std::optional<QString> cwd = agentHartKuerzen(qtText(anfrage.cwd), 1024);
-    if (!anfrage.cwd && sessionText) {
-        for (const AgentSessionInfo& info : store_->sessions())
-            if (info.sessionId == *sessionText) {
-                cwd = info.cwd;
-                break;
-            }
-    }
-    const QString adapter = qtText(anfrage.adapter).value_or(QStringLiteral("claude_code"));
-    const std::optional<QString> sessionId = agentHartKuerzen(sessionText, 256);
-    // The background-run verdict is asked only for a session that is not muted; it may need the
-    // session's files, read off the main thread.
-    const auto antworten = [self = QPointer<AgentLoopManager>(this), nonce, verbindung, sessionId, anfrage,
-                            adapter](bool aktiv) {
-        if (!self)
-            return schliessen(verbindung);
-        wire::AgentReply antwort;
-        antwort.nonce = nonce.toStdString();
-        antwort.status = wire::AgentReplyStatus::answered;
-        antwort.freisprechen = self->freisprechen() && aktiv;
-        antwort.umfang = self->vorleseUmfang() == AgentVorleseUmfang::kurz ? "kurz" : "meldung";
-        AgentLoopManager::antworten(verbindung, std::move(antwort));
-        if (anfrage.hookEventName == "UserPromptSubmit" && anfrage.foreignInput != true && sessionId)
-            self->sessionWeitergezogen(*sessionId, anfrage.adapter == "codex"
-                                                       ? QStringLiteral("codex")
-                                                       : QStringLiteral("claude_code"));
-    };
-    if (store_->istStummSession(cwd, adapter, sessionId))
-        return antworten(false);
-    intake_->istHintergrundLauf(sessionText ? sessionText : qtText(anfrage.altSessionId),
-                                qtText(anfrage.transcriptPath), adapter,
-                                [antworten](bool hintergrund) { antworten(!hintergrund); });
-}
-
-void AgentLoopManager::frageAnnehmen(const wire::AgentQuestion& anfrage, const QString& nonce,
-                                     const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
-    using namespace detail_AgentLoopManager;
-    using namespace detail_AgentReplyBodies;
-    QString text = agentMehrzeiligBereinigen(QString::fromStdString(anfrage.question), 2000);
-    const QString adapter =
-        anfrage.adapter == "codex" ? QStringLiteral("codex") : QStringLiteral("claude_code");
-    const std::optional<QString> cwd = agentHartKuerzen(qtText(anfrage.cwd), 1024);
-    std::optional<QString> sessionId = agentHartKuerzen(qtText(anfrage.sessionId), 256);
-    if (!sessionId)
-        sessionId = store_->einzigeAktiveSession(adapter, cwd);
-    if (store_->istStummSession(cwd, adapter, sessionId)) {
-        wire::AgentReply body = koerper(wire::AgentReplyStatus::unavailable, "not_waiting", "none");
-        body.nonce = nonce.toStdString();
-        antworten(verbindung, std::move(body));
-        return;
-    }
-    const std::int64_t sekunden = anfrage.expiresInSeconds
-                                      ? (*anfrage.expiresInSeconds < kFrageMinimum
-                                             ? kFrageMinimum
-                                             : std::min(*anfrage.expiresInSeconds, kFrageStandard))
-                                      : kFrageStandard;
-    if (const std::optional<QString> summary = qtText(anfrage.summary); summary && !summary->isEmpty()) {
-        if (const auto absatz = agentErsterAbsatz(agentTextBereinigen(*summary))) {
-            const QString kurz = agentKuerzen(*absatz, 200);
-            if (!kurz.isEmpty())
-                text = kurz + QStringLiteral(" \u2013 ") + text;
-        }
-    }
-    const std::optional<QList<AgentAuswahl>> auswahl =
-        AgentAuswahl::liste(anfrage.choices ? &*anfrage.choices : nullptr);
-    text = agentKuerzen(text, 2000);
-    if (text.isEmpty()) {
-        schliessen(verbindung);
-        return;
-    }
-    // A question of no known session is filed under a name of its own; its card shows that name
-    // whole, since six characters of it would only say "frage-".
-    const bool eigeneSession = !sessionId;
-    if (eigeneSession)
-        sessionId = QStringLiteral("frage-") + nonce.left(8);
-
-    AgentInboxItem item;
-    item.id = QUuid::createUuid();
-    item.schemaVersion = 1;
-    item.eventKind = AgentEventKind::question;
-    item.sessionId = *sessionId;
-    item.adapter = adapter;
-    item.cwd = cwd;
-    item.sourceEvent = QStringLiteral("mcp:zelvan_request_user_input");
-    item.observedAt = Scheduler::current().clock().wall();
-    item.essence = text;
-    const QString kurzId = eigeneSession ? *sessionId : agentZeichenPraefix(*sessionId, 6);
-    const std::optional<QString> projekt = agentProjektName(cwd);
-    item.displayName = projekt ? *projekt + QStringLiteral(" · ") + kurzId : kurzId;
-    item.requestState = AgentRequestState::open;
-    item.replyCapability = AgentReplyCapability::syncTool;
-    if (anfrage.sensitive)
-        item.sensitive = *anfrage.sensitive;
-    item.choices = auswahl;
-    store_->ersetzeMitNeuemElement(item);
-
-    gesehenNonces_.insert(nonce, Scheduler::current().clock().wall());
-    const quint64 jetzt = jetztNs();
-    offeneFragen_.insert(nonce, OffeneFrage{nonce, item.id, *sessionId, verbindung,
-                                            jetzt + quint64(sekunden) * 1'000'000'000ull, std::nullopt,
-                                            std::nullopt, jetzt});
-    verbindung->beiAbriss(abrissMelden(nonce, &AgentLoopManager::frageAbgerissen));
-    fristTimerStarten();
-    melden(item);
-}
-
-std::shared_ptr<AgentAbrissHoerer>
-AgentLoopManager::abrissMelden(const QString& nonce,
-                               void (AgentLoopManager::*schritt)(const QString& nonce)) {
-    return std::make_shared<detail_AgentLoopManager::AbrissMeldung>(QPointer<AgentLoopManager>(this), nonce,
-                                                                    schritt);
-}
-
-void AgentLoopManager::abbruchEmpfangen(const std::optional<wire::AgentCancel>& abbruch) {
-    if (abbruch)
-        frageAbschliessen(QString::fromStdString(abbruch->nonce), AgentRequestState::cancelled);
-}
-
-void AgentLoopManager::frageAbgerissen(const QString& nonce) {
-    frageAbschliessen(nonce, AgentRequestState::cancelled);
-}
-
-void AgentLoopManager::fristTimerStarten() {
-    if (fristTimer_)
-        return;
-    fristTimer_ = sekundenTakt(&AgentLoopManager::fristPruefen);
-}
-
-Cancellable AgentLoopManager::sekundenTakt(void (AgentLoopManager::*pruefen)()) {
-    return Scheduler::current().every(MainQueue::instance(), std::chrono::seconds(1),
-                                      std::chrono::milliseconds(100),
-                                      [self = QPointer<AgentLoopManager>(this), pruefen] {
-                                          if (self)
-                                              (self.data()->*pruefen)();
-                                      });
-}
-
-void AgentLoopManager::fristPruefen() {
-    const quint64 jetzt = detail_AgentReplyBodies::jetztNs();
-    QStringList abgelaufen;
-    for (const OffeneFrage& frage : std::as_const(offeneFragen_))
-        if (frage.deadline <= jetzt)
-            abgelaufen.append(frage.nonce);
-    for (const QString& nonce : abgelaufen)
-        frageAbschliessen(
-            nonce, AgentRequestState::timedOut,
-            detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::timedOut, nullptr, "new_request"));
-}
-
-void AgentLoopManager::nonceGedaechtnisKuerzen() {
-    const WallTime grenze = Scheduler::current().clock().wall() - detail_AgentLoopManager::kNonceGedaechtnis;
-    gesehenNonces_.removeIf([&](const auto& entry) { return entry.value() <= grenze; });
-}
-
-void AgentLoopManager::sessionFragenBeenden(const QString& sessionId) {
-    QStringList betroffen;
-    for (const OffeneFrage& frage : std::as_const(offeneFragen_))
-        if (frage.sessionId == sessionId)
-            betroffen.append(frage.nonce);
-    for (const QString& nonce : betroffen)
-        frageAbschliessen(
-            nonce, AgentRequestState::cancelled,
-            detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled, "session_ended", "none"));
-}
-
-void AgentLoopManager::frageVerwerfen(const QUuid& itemId) {
-    for (const OffeneFrage& frage : std::as_const(offeneFragen_))
-        if (frage.itemId == itemId) {
-            frageAbschliessen(
-                frage.nonce, AgentRequestState::superseded,
-                detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled, "superseded", "none"));
-            break;
-        }
-    store_->markiereUeberholt(itemId);
-}
-
-void AgentLoopManager::alleFragenSchliessen() {
-    alleHalteFreigeben();
-    for (const QString& nonce : offeneFragen_.keys())
-        frageAbschliessen(
-            nonce, AgentRequestState::cancelled,
-            detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled, "app_closed", "none"));
-}
-
-bool AgentLoopManager::frageAbschliessen(QString nonce, AgentRequestState zustand,
-                                         std::optional<wire::AgentReply> antwort) {
-    const auto it = offeneFragen_.find(nonce);
-    if (it == offeneFragen_.end())
-        return false;
-    const OffeneFrage frage = *it;
-    offeneFragen_.erase(it);
-    const bool geaendert = store_->markiereBeantwortet(frage.itemId, zustand);
-    if (geaendert) {
-        switch (zustand) {
-        case AgentRequestState::answered:
-            count(TelemetryCounter::agentQAnswered);
-            break;
-        case AgentRequestState::timedOut:
-            count(TelemetryCounter::agentQTimedOut);
-            break;
-        case AgentRequestState::cancelled:
-            count(TelemetryCounter::agentQCancelled);
-            break;
-        case AgentRequestState::superseded:
-            count(TelemetryCounter::agentQSuperseded);
-            break;
-        case AgentRequestState::unavailable:
-            count(TelemetryCounter::agentQUnavailable);
-            break;
-        default:
-            break;
-        }
-    }
-    if (geaendert && antwort) {
-        antwort->nonce = nonce.toStdString();
-        antworten(frage.verbindung, std::move(*antwort));
-    } else {
-        schliessen(frage.verbindung);
-    }
-    if (offeneFragen_.isEmpty() && fristTimer_) {
-        fristTimer_->cancel();
-        fristTimer_.reset();
-    }
-    return geaendert;
 }
 
 void AgentLoopManager::nachrichtSenden(const QUuid& itemId, const QString& text, bool gesprochen,
@@ -1115,10 +737,6 @@ void AgentLoopManager::uebergabeBereinigen(const QUuid& id) {
     uebergabenEntfernen({id});
 }
 
-bool AgentLoopManager::automatischePause() const {
-    return !defaults_ || defaults_->boolValue(SettingsKey::agentAutoPause).value_or(true);
-}
-
 // The voice round: made on first use, what it reports and its end; the microphone watch and the
 // agent's own captures.
 
@@ -1139,7 +757,8 @@ AgentHoerrunde* AgentLoopManager::hoerrundeLauf() {
                 defaults_->setBool(QStringLiteral("agent.panelMinimiert"), false);
         }
     });
-    connect(r, &AgentHoerrunde::abschlussGemeldet, this, [this](const QUuid& id) { stopsFreigeben({id}); });
+    connect(r, &AgentHoerrunde::abschlussGemeldet, this,
+            [this](const QUuid& id) { held_->stopsFreigeben({id}); });
     connect(r, &AgentHoerrunde::sicherungGemeldet, this, [this](const QUuid& id, const QString& text) {
         handEntwurfSetzen(id, text);
         if (store_->pauseAusgeblendet())
@@ -1167,7 +786,7 @@ void AgentLoopManager::hoerrundeAbbrechen(bool still, bool abschliessen) {
         for (const QUuid& id : store_->nachholenAbschliessen(runde->offeneIDs()))
             entwurfUebergeben(id);
     runde->beenden(still);
-    alleHalteFreigeben();
+    held_->alleHalteFreigeben();
 }
 
 void AgentLoopManager::rundeZustand(const AgentHoerrunde::Zustand& zustand) {
@@ -1176,11 +795,11 @@ void AgentLoopManager::rundeZustand(const AgentHoerrunde::Zustand& zustand) {
     switch (zustand.art) {
     case Art::liestVor:
         qCInfo(lcAgentLoop) << "Hörrunde: liest vor";
-        stopZeitAnpassen(zustand.itemId, false);
+        held_->stopZeitAnpassen(zustand.itemId, false);
         break;
     case Art::hoert:
         qCInfo(lcAgentLoop) << "Hörrunde: hört zu";
-        stopZeitAnpassen(zustand.itemId, true);
+        held_->stopZeitAnpassen(zustand.itemId, true);
         break;
     case Art::ruhe:
         qCInfo(lcAgentLoop) << "Hörrunde: Ruhe";
@@ -1207,7 +826,7 @@ void AgentLoopManager::rundeBedenkzeit(const QUuid& itemId, std::optional<Durati
     qCInfo(lcAgentLoop).noquote()
         << QStringLiteral("Hörrunde: Bedenkzeit %1 s")
                .arg(std::chrono::duration_cast<std::chrono::seconds>(*bedenkzeit).count());
-    stopBedenkzeit(itemId, *bedenkzeit);
+    held_->stopBedenkzeit(itemId, *bedenkzeit);
 }
 
 void AgentLoopManager::setHoerrundeEntwurf(const QString& value) {
@@ -1223,32 +842,9 @@ void AgentLoopManager::handEntwurfSetzen(const QUuid& id, const QString& text) {
         uebergabenEntfernen({id});
 }
 
-void AgentLoopManager::stopZeitAnpassen(const QUuid& itemId, bool hoert) {
-    const quint64 jetzt = detail_AgentReplyBodies::jetztNs();
-    for (GehaltenerStop& stop : gehalteneStops_) {
-        if (stop.itemId != itemId)
-            continue;
-        if (!hoert)
-            stop.deadline = stop.obergrenze;
-        else
-            stop.deadline = std::min(stop.obergrenze, jetzt + detail_AgentLoopManager::kHoerHalt);
-    }
-}
-
-void AgentLoopManager::stopBedenkzeit(const QUuid& itemId, Duration bedenkzeit) {
-    if (bedenkzeit < Duration::zero())
-        return;
-    const quint64 d = quint64(bedenkzeit.count());
-    for (GehaltenerStop& stop : gehalteneStops_) {
-        if (stop.itemId != itemId)
-            continue;
-        stop.obergrenze += d;
-        stop.deadline = std::min(stop.obergrenze, stop.deadline + d);
-    }
-}
-
 void AgentLoopManager::mikrofonWacheAktualisieren() {
-    const bool soll = agentModusBereit() && freisprechen() && automatischePause() && mikrofonBelegung_;
+    const bool soll = agentModusBereit() && einstellungen_.freisprechen() &&
+                      einstellungen_.automatischePause() && mikrofonBelegung_;
     if (soll == mikrofonWacheLaeuft_)
         return;
     mikrofonWacheLaeuft_ = soll;
@@ -1259,7 +855,7 @@ void AgentLoopManager::mikrofonWacheAktualisieren() {
         }
         setMikrofonBelegtVon(std::nullopt);
         if (store_->pauseGruende().count(AgentPauseGrund::mikrofon)) {
-            if (freisprechen() && agentModusBereit())
+            if (einstellungen_.freisprechen() && agentModusBereit())
                 pauseBeenden(AgentPauseGrund::mikrofon);
             else
                 store_->pauseBeenden(AgentPauseGrund::mikrofon);

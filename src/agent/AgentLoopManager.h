@@ -2,10 +2,12 @@
 // The one coordinator of agent mode: owns the inbox, the three integrations and the socket the
 // companion talks to, follows the agent-mode switch, takes hook events in and publishes what the
 // agent panel, the menu and the settings page show. Main thread only.
+#include "agent/AgentHeldRequests.h"
 #include "agent/AgentHoerrunde.h"
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntake.h"
 #include "agent/AgentLoopAnschluesse.h"
+#include "agent/AgentModeSettings.h"
 #include "agent/AgentNotificationGate.h"
 #include "agent/AgentSessionNames.h"
 #include "agent/AgentSocketServer.h"
@@ -46,41 +48,16 @@ class MicrophoneOccupancy;
 class SettingsStore;
 class UserDefaults;
 
-// Seconds of the voice round's timing settings.
-int agentSekunden(AgentHoerPause value);
-int agentSekunden(AgentHoerWartezeit value);
-int agentSekunden(AgentBedenkzeit value);
-
 // The German user text for a receiver that could not start.
 QString empfaengerFehlerText(const AgentSocketStartError& error);
 
-// A question or permission request whose companion waits on its connection.
-struct OffeneFrage {
-    QString nonce;
-    QUuid itemId;
-    QString sessionId;
-    std::shared_ptr<AgentMcpVerbindung> verbindung;
-    quint64 deadline = 0; // continuous clock, nanoseconds
-    std::optional<quint64> budgetEnde;
-    std::optional<QString> agentId;
-    quint64 eingang = 0;
-};
-
-// A stop hook of a finished turn, held open for the user's spoken reply.
-struct GehaltenerStop {
-    QString nonce;
-    QUuid itemId;
-    std::shared_ptr<AgentMcpVerbindung> verbindung;
-    quint64 eingang = 0;    // continuous clock, nanoseconds
-    quint64 obergrenze = 0; // the latest deadline
-    quint64 deadline = 0;
-};
-
-class AgentLoopManager : public QObject, public AgentNotificationGate, private OwnMicrophoneUse {
+class AgentLoopManager : public QObject,
+                         public AgentNotificationGate,
+                         private OwnMicrophoneUse,
+                         private AgentHoldPeer {
     Q_OBJECT
     Q_PROPERTY(bool eingangAktiv READ eingangAktiv NOTIFY eingangAktivChanged)
     Q_PROPERTY(std::optional<QString> empfaengerFehler READ empfaengerFehler NOTIFY empfaengerFehlerChanged)
-    Q_PROPERTY(QSet<QUuid> gehalteneElemente READ gehalteneElemente NOTIFY gehalteneElementeChanged)
     Q_PROPERTY(QList<QUuid> entwurfUebergaben READ entwurfUebergaben NOTIFY entwurfUebergabenChanged)
     Q_PROPERTY(bool handEntwurfWartet READ handEntwurfWartet NOTIFY handEntwurfWartetChanged)
     Q_PROPERTY(QSet<QUuid> sendungenLaufend READ sendungenLaufend NOTIFY sendungenLaufendChanged)
@@ -110,25 +87,20 @@ public:
     AgentInboxStore& store() { return *store_; }
     AgentIntegrations& integrations() { return *integrations_; }
     AgentSessionNames& names() { return *names_; }
+    AgentHeldRequests& heldRequests() { return *held_; }
+    AgentModeSettings& einstellungen() { return einstellungen_; }
     const std::optional<QString>& verzeichnis() const { return verzeichnis_; }
     AgentSocketServer* server() const { return server_.get(); }
 
     // Published state.
     bool eingangAktiv() const { return eingangAktiv_; }
     const std::optional<QString>& empfaengerFehler() const { return empfaengerFehler_; }
-    const QSet<QUuid>& gehalteneElemente() const { return gehalteneElemente_; }
     const QList<QUuid>& entwurfUebergaben() const { return entwurfUebergaben_; }
     bool handEntwurfWartet() const { return handEntwurfWartet_; }
     const QSet<QUuid>& sendungenLaufend() const { return sendungenLaufend_; }
     const QSet<QUuid>& sendeFehlschlaege() const { return sendeFehlschlaege_; }
     int eingangsGeneration() const { return eingangsGeneration_; }
     bool persistenzGeladen() const { return persistenzGeladen_; }
-
-    // Settings, read from the user defaults at each call.
-    AgentVorleseUmfang vorleseUmfang() const;
-    AgentHoerPause hoerPause() const;
-    AgentHoerWartezeit hoerWartezeit() const;
-    AgentBedenkzeit bedenkzeit() const;
 
     // Queries.
     int wartendeUebersicht() const;
@@ -138,7 +110,6 @@ public:
     bool agentBeschaeftigt() const;
     // Agent mode switched on, an integration installed and a socket server running.
     bool agentModusBereit() const;
-    bool agentModusNochAn() const;
 
     // Clean-up after items left the inbox.
     void elementeEntfernt(const QList<QUuid>& ids);
@@ -166,9 +137,6 @@ public:
     void setHoerrunde(const AgentHoerrunde::Zustand& value);
     void uebergabeBereinigen(const QUuid& id);
     void eingeklappteUebergeben();
-    // "settings.agentPanelFolgtSpaces" and "agent.autoPause"; true when missing.
-    bool panelFolgtSpaces() const;
-    bool automatischePause() const;
 
     // Lifecycle: started once at launch, follows "settings.agentModusAktiv" from then on.
     void inBetriebNehmen();
@@ -199,75 +167,19 @@ public:
     // hears once what card it became (none: no card), before the card is announced.
     using KarteFertig = std::function<void(const std::optional<AgentInboxItem>& karte)>;
     void hookEreignisAnnehmen(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
-                              KarteFertig karte = {});
+                              KarteFertig karte) override;
 
-    // Held requests.
-    static constexpr int kOffeneFragenGrenze = 20;
-    // A held request as the socket read it (none: malformed, closed without a reply).
-    void anfrageEmpfangen(const std::optional<wire::AgentRequest>& anfrage,
-                          std::shared_ptr<AgentMcpVerbindung> verbindung);
-    void abbruchEmpfangen(const std::optional<wire::AgentCancel>& abbruch);
-    void frageAbgerissen(const QString& nonce);
-    void fristPruefen();
-    void sessionFragenBeenden(const QString& sessionId);
-    void frageVerwerfen(const QUuid& itemId);
-    void alleFragenSchliessen();
-    // Ends one waiting request with a final state; the reply body goes out only when the state
-    // changed. True when it did. The nonce is its own copy: callers pass the one of the entry
-    // that this removes.
-    bool frageAbschliessen(QString nonce, AgentRequestState zustand,
-                           std::optional<wire::AgentReply> antwort = std::nullopt);
     // The user's answer to a waiting question or permission request, as the final reply on its
     // connection. True when it was taken for delivery; `fertig` then hears whether it went out.
     bool antwortSenden(const QUuid& itemId, const QString& text, const std::optional<QString>& choiceId,
                        std::function<void(bool)> fertig = {});
-    const QMap<QString, OffeneFrage>& offeneFragen() const { return offeneFragen_; }
-
-    // Permission requests of Claude Code, answered by the user's allow or deny.
-    void freigabeAnfrage(const wire::AgentPermissionRequest& anfrage, const QString& nonce,
-                         const std::shared_ptr<AgentMcpVerbindung>& verbindung);
-    // The session went on: its waiting permission requests of this adapter are superseded (only
-    // the main agent's with `nurHauptagent`).
-    void freigabenUeberholen(const QString& sessionId, const QString& adapter, bool nurHauptagent = false);
-    void hauptFreigabenUeberholen(const QString& sessionId, const QString& adapter) {
-        freigabenUeberholen(sessionId, adapter, true);
-    }
-    void aeltereFreigabenUeberholen(const QString& sessionId, const QString& adapter,
-                                    const std::optional<QString>& agentId, quint64 jetzt);
-    // An interim "held" reply: the request keeps waiting for `sekunden`.
-    static void halteHinweisSenden(const std::shared_ptr<AgentMcpVerbindung>& verbindung,
-                                   const QString& nonce, int sekunden);
-    // Moves the deadline of every waiting, unmuted permission request to now + `sekunden` (within
-    // its budget) and announces it; the ids of those moved.
-    QList<QUuid> freigabenHalten(int sekunden);
-    // Sends waiting permission requests (only muted ones with `nurStumme`) back to the agent's own
-    // prompt.
-    void freigabenAbbrechen(bool nurStumme);
-
-    // Stop hooks held for a spoken reply.
-    static constexpr int kGehalteneStopsGrenze = 20;
-    void stopHaltenAnfrage(const wire::AgentStopHold& anfrage, const QString& nonce,
-                           const std::shared_ptr<AgentMcpVerbindung>& verbindung);
-    bool stopHalten(const AgentInboxItem& item, const QString& nonce,
-                    const std::shared_ptr<AgentMcpVerbindung>& verbindung);
-    void stopAbgerissen(const QString& nonce) { stopFreigeben(nonce, false); }
-    // Lets the hold go: with `antworten` the companion hears "released", else the connection closes.
-    void stopFreigeben(const QString& nonce, bool antworten);
-    void stopsFreigeben(const QSet<QUuid>& itemIds);
-    void alleHalteFreigeben();
-    void haltFristPruefen();
-    // Moves a held stop's deadline (never past its upper bound, which `obergrenze` may raise first).
-    void haltFristSetzen(const QUuid& itemId, quint64 deadline,
-                         std::optional<quint64> obergrenze = std::nullopt);
     // The user's reply as the held stop's answer, with the hands-free reading instruction.
-    void stopBeantworten(const QString& nonce, const QString& text, bool gesprochen,
+    void stopBeantworten(AgentHeldRequest& stop, const QString& text, bool gesprochen,
                          std::function<void(bool)> fertig);
-    const QMap<QString, GehaltenerStop>& gehalteneStops() const { return gehalteneStops_; }
-    bool haltTimerLaeuft() const { return haltTimer_.has_value(); }
 
     // The user went on in a session: its finished and failed cards are cleared.
     void sessionWeitergezogen(const QString& sessionId, const QString& adapter,
-                              const std::optional<QString>& turnId = std::nullopt);
+                              const std::optional<QString>& turnId);
     // Pausing: by hand (`ausgeblendet`: the panel was closed) or while another program holds the
     // microphone. A pause stops what talks to the user, lets held stops go and keeps waiting
     // permission requests alive (or, with the panel closed, sends them back); `ids` are kept for
@@ -282,7 +194,6 @@ public:
     // The further peers of the voice round: the reader-aloud, the settings store and the watch of
     // other programs' microphone use. Each may stay unset (nothing is read aloud).
     void vorleserVerbinden(AgentVorleser* vorleser);
-    void settingsVerbinden(SettingsStore* settings);
     void mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung);
     AgentDiktat& diktat() const { return diktat_; }
     AgentPanelAnschluss& presenter() const { return presenter_; }
@@ -302,14 +213,6 @@ public:
     std::optional<QString> pausenEntwurf(const QUuid& id);
     // Whether an item remembered for the catch-up is still worth reading.
     bool nachholGueltigPruefen(const AgentInboxItem& item) const;
-    // Whole seconds left of the item's waiting question, else of its held stop; none without either.
-    std::optional<qint64> restzeit(const QUuid& itemId) const;
-    // The round turned to the item: reading lets its held stops last to their upper bound,
-    // listening gives them at most 90 s more.
-    void stopZeitAnpassen(const QUuid& itemId, bool hoert);
-    // A think time of the round lets the item's held stops last through it.
-    void stopBedenkzeit(const QUuid& itemId, Duration bedenkzeit);
-
     // Reads one item aloud because the user asked for it.
     void vorlesenAufWunsch(const AgentInboxItem& item);
     // Opens the agent panel (focused on the item once the inbox is loaded).
@@ -331,9 +234,6 @@ public:
     bool eigeneMikrofonNutzung() const;
     bool agentAufnahmeLaeuft() const;
     void agentAufnahmeBeenden();
-    // The settings popover's listening pause and read-aloud scope.
-    void setHoerPause(AgentHoerPause value);
-    void setVorleseUmfang(AgentVorleseUmfang value);
     // A reply into a running Codex session, through Codex's own queue.
     void codexNachrichtSenden(const QUuid& itemId, const QString& text, bool ausRunde, bool zaehlen,
                               std::function<void(bool)> fertig);
@@ -354,7 +254,6 @@ public:
     // The language of a reply to the item: the one recognised in the answer itself, else the
     // item's. Every reply path prefixes the answer in it.
     QString antwortSprache(const AgentInboxItem& item, const QString& antwort) const;
-    bool fristTimerLaeuft() const { return fristTimer_.has_value(); }
 
     // What the agent panel's cards call.
     // Opens the session of the item in the Claude desktop app through its fixed deep link (the host
@@ -367,7 +266,7 @@ public:
     // What opens a link outside the app (the application object connects it); none: nothing opens.
     void linkOeffnerVerbinden(AgentLinkOeffner* oeffner) { linkOeffner_ = oeffner; }
     // Withdraws a question still waiting for the item, then removes the item.
-    void erledigen(const AgentInboxItem& item) { frageVerwerfen(item.id); }
+    void erledigen(const AgentInboxItem& item) { held_->frageVerwerfen(item.id); }
     // A typed answer: a held stop hook's reply while its deadline runs, else a message into the
     // session. A blank text does nothing.
     void gehaltenAntwortSenden(const QUuid& itemId, const QString& text, std::function<void(bool)> fertig);
@@ -398,7 +297,6 @@ Q_SIGNALS:
     void integrationEntfernt();
     void eingangAktivChanged();
     void empfaengerFehlerChanged();
-    void gehalteneElementeChanged();
     void entwurfUebergabenChanged();
     void handEntwurfWartetChanged();
     void sendungenLaufendChanged();
@@ -429,28 +327,19 @@ private:
     Task<void> integrationenAbmelden();
     void integrationsBefundMelden();
     bool einInstallerInstalliert() const;
-    void melden(const AgentInboxItem& card);
     void record(const TelemetryEvent& event) const;
     void count(TelemetryCounter counter) const;
     // What a hook event became, followed up: a card is announced (after `karte` heard it).
     void ereignisAuswerten(const AgentIntake::Outcome& outcome, const KarteFertig& karte);
-    void zustandsAnfrage(const wire::AgentStateQuery& anfrage, const QString& nonce,
-                         const std::shared_ptr<AgentMcpVerbindung>& verbindung);
-    void frageAnnehmen(const wire::AgentQuestion& anfrage, const QString& nonce,
-                       const std::shared_ptr<AgentMcpVerbindung>& verbindung);
-    void fristTimerStarten();
-    // Takes the hang-up of the request `nonce` to `schritt` on the main queue while `this` lives.
-    std::shared_ptr<AgentAbrissHoerer> abrissMelden(const QString& nonce,
-                                                    void (AgentLoopManager::*schritt)(const QString& nonce));
-    // Every second on the main queue while `this` lives: `pruefen`.
-    Cancellable sekundenTakt(void (AgentLoopManager::*pruefen)());
-    // The waiting permission requests of the session and adapter, and superseding those `nonces`
-    // names.
-    QList<OffeneFrage> wartendeFreigaben(const QString& sessionId, const QString& adapter) const;
-    void freigabenUeberholt(const QStringList& nonces);
+    // What held requests ask of the loop.
+    void melden(const AgentInboxItem& item) override;
+    bool gemeldet(const QUuid& id) const override { return gemeldeteElemente_.contains(id); }
+    void sessionWeitergezogen(const QString& sessionId, const QString& adapter) override {
+        sessionWeitergezogen(sessionId, adapter, std::nullopt);
+    }
+    void ausRundeNehmen(const QSet<QUuid>& ids) override { hoerrundeLauf()->entfernen(ids); }
     void antwortErgebnis(const QUuid& itemId, const QString& text, const std::optional<QString>& adapter,
                          bool ok);
-    void nonceGedaechtnisKuerzen();
     // Counts the attempt when asked, clears the item's last failure and marks it as sending; returns the
     // adapter the result is counted under.
     // One reply on its way to a session: what its result is recorded under.
@@ -465,19 +354,13 @@ private:
     DispatchQueue& zustellQueue();
     void zustellungErgebnis(const Zustellung& zustellung, bool ok);
     void setSendungenLaufend(QSet<QUuid> value);
-    void setGehalteneElemente(QSet<QUuid> value);
-    void haltTimerStarten();
-    void haltTimerPruefen();
     // The held stop's answer went out (true) or the reply falls back to a session message (false).
     bool stopAntwortErgebnis(const QUuid& itemId, const QString& text, bool ok);
-    bool freisprechen() const;
     void setSendeFehlschlaege(QSet<QUuid> value);
-    static void antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, wire::AgentReply body);
     void rundeZustand(const AgentHoerrunde::Zustand& zustand);
     void rundeBedenkzeit(const QUuid& itemId, std::optional<Duration> bedenkzeit);
     void setHoerrundeEntwurf(const QString& value);
     void setMikrofonBelegtVon(std::optional<QString> value);
-    static void schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung);
 
     std::unique_ptr<AgentInboxStore> store_;
     std::unique_ptr<AgentIntegrations> integrations_;
@@ -488,6 +371,7 @@ private:
     std::optional<QString> verzeichnis_;
     QString home_;
     UserDefaults* defaults_ = nullptr;
+    AgentModeSettings einstellungen_;
     TelemetrySink& telemetrie_;
     AgentDiktat& diktat_;
     AgentPanelAnschluss& presenter_;
@@ -502,7 +386,6 @@ private:
     bool gestartet_ = false;
     bool entfernenLaeuft_ = false;
     int eingangsGeneration_ = 0;
-    QSet<QUuid> gehalteneElemente_;
     std::unique_ptr<AgentSprechfassungsAbruf> sprechfassungen_ = std::make_unique<AgentSprechfassungsAbruf>();
     QList<QUuid> entwurfUebergaben_;
     std::optional<QUuid> eingeklappterEntwurf_;
@@ -511,11 +394,7 @@ private:
     QSet<QUuid> sendungenLaufend_;
     AgentHoerrunde::Zustand hoerrunde_;
     QSet<QUuid> sendeFehlschlaege_;
-    QMap<QString, OffeneFrage> offeneFragen_;
-    std::optional<Cancellable> fristTimer_;
-    QMap<QString, WallTime> gesehenNonces_;
-    QMap<QString, GehaltenerStop> gehalteneStops_;
-    std::optional<Cancellable> haltTimer_;
+    std::unique_ptr<AgentHeldRequests> held_;
     // What the voice round asks of the world, answered from this loop (in the round's own file).
     class Rundenumgebung final : public AgentHoerrunde::Umgebung {
     public:
@@ -563,7 +442,6 @@ private:
     QString hoerrundeEntwurf_;
     std::optional<WallTime> hoerrundeBedenkzeitBis_;
     QPointer<AgentVorleser> vorleser_;
-    QPointer<SettingsStore> settings_;
     AgentLinkOeffner* linkOeffner_ = nullptr;
     QPointer<MicrophoneOccupancy> mikrofonBelegung_;
     bool mikrofonWacheLaeuft_ = false;

@@ -41,16 +41,12 @@ bool AgentLoopManager::inClaudeOeffnen(const AgentInboxItem& angefragt) {
     // The user decides in the session: a permission request waiting for this card is answered
     // there, and a held stop hook lets its agent go on. Both end before the link is handed on, so
     // nothing waits on a card the user has left, whether or not the link opens.
-    if (item->eventKind == AgentEventKind::permission && item->requestState == AgentRequestState::open) {
-        for (const OffeneFrage& frage : std::as_const(offeneFragen_))
-            if (frage.itemId == item->id) {
-                frageAbschliessen(frage.nonce, AgentRequestState::cancelled,
-                                  detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled,
-                                                                   "opened_in_session", "none"));
-                break;
-            }
-    }
-    stopsFreigeben({item->id});
+    if (item->eventKind == AgentEventKind::permission && item->requestState == AgentRequestState::open)
+        if (const AgentHeldRequest* frage = held_->frage(item->id))
+            held_->frageAbschliessen(frage->nonce(), AgentRequestState::cancelled,
+                                     detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled,
+                                                                      "opened_in_session", "none"));
+    held_->stopsFreigeben({item->id});
     return linkOeffner_ && linkOeffner_->oeffnen(*link);
 }
 
@@ -96,20 +92,9 @@ void AgentLoopManager::stummAnwenden() {
         entwurfUebergeben(id);
     if (vorleser_ && vorleser_->liestElement() && betroffen.contains(*vorleser_->liestElement()))
         vorleser_->stoppen();
-    stopsFreigeben(betroffen);
-    freigabenAbbrechen(true);
-    QStringList fragen;
-    for (const OffeneFrage& frage : std::as_const(offeneFragen_)) {
-        if (!betroffen.contains(frage.itemId))
-            continue;
-        const std::optional<AgentInboxItem> item = store_->element(frage.itemId);
-        if (item && item->eventKind == AgentEventKind::question)
-            fragen.append(frage.nonce);
-    }
-    for (const QString& nonce : fragen)
-        frageAbschliessen(
-            nonce, AgentRequestState::cancelled,
-            detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::unavailable, "not_waiting", "none"));
+    held_->stopsFreigeben(betroffen);
+    held_->freigabenAbbrechen(true);
+    held_->fragenAbweisen(betroffen);
 }
 
 // Drafts the panel takes over, and where it stands.
@@ -147,10 +132,6 @@ void AgentLoopManager::eingeklappteUebergeben() {
     const QUuid id = *eingeklappterEntwurf_;
     setEingeklappterEntwurf(std::nullopt);
     entwurfUebergeben(id);
-}
-
-bool AgentLoopManager::panelFolgtSpaces() const {
-    return !defaults_ || defaults_->boolValue(SettingsKey::agentPanelFolgtSpaces).value_or(true);
 }
 
 } // namespace zv

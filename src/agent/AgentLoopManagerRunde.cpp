@@ -38,10 +38,6 @@ void AgentLoopManager::vorleserVerbinden(AgentVorleser* vorleser) {
                 Qt::UniqueConnection);
 }
 
-void AgentLoopManager::settingsVerbinden(SettingsStore* settings) {
-    settings_ = settings;
-}
-
 void AgentLoopManager::mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung) {
     if (mikrofonWacheLaeuft_ && mikrofonBelegung_) {
         QObject::disconnect(mikrofonBelegung_, &MicrophoneOccupancy::changed, this, nullptr);
@@ -69,19 +65,19 @@ std::optional<QString> AgentLoopManager::Rundenumgebung::sessionName(const Agent
 }
 
 AgentVorleseUmfang AgentLoopManager::Rundenumgebung::vorleseUmfang() {
-    return m_.vorleseUmfang();
+    return m_.einstellungen_.vorleseUmfang();
 }
 
 Duration AgentLoopManager::Rundenumgebung::hoerPause() {
-    return std::chrono::seconds(agentSekunden(m_.hoerPause()));
+    return std::chrono::seconds(agentSekunden(m_.einstellungen_.hoerPause()));
 }
 
 Duration AgentLoopManager::Rundenumgebung::wartezeit() {
-    return std::chrono::seconds(agentSekunden(m_.hoerWartezeit()));
+    return std::chrono::seconds(agentSekunden(m_.einstellungen_.hoerWartezeit()));
 }
 
 Duration AgentLoopManager::Rundenumgebung::bedenkzeit() {
-    return std::chrono::seconds(agentSekunden(m_.bedenkzeit()));
+    return std::chrono::seconds(agentSekunden(m_.einstellungen_.bedenkzeit()));
 }
 
 std::optional<QString> AgentLoopManager::Rundenumgebung::sprache(const AgentInboxItem& item) {
@@ -146,7 +142,7 @@ AgentHoerrunde::TerminPtr AgentLoopManager::Rundenumgebung::planen(Duration nach
 }
 
 bool AgentLoopManager::Rundenumgebung::gehalten(const QUuid& id) {
-    return m_.gehalteneElemente_.contains(id);
+    return m_.held_->gehalteneElemente().contains(id);
 }
 
 bool AgentLoopManager::Rundenumgebung::vorlesenVerdraengt() {
@@ -158,7 +154,7 @@ bool AgentLoopManager::Rundenumgebung::vonHandInArbeit(const QUuid& id) {
 }
 
 std::optional<Duration> AgentLoopManager::Rundenumgebung::restzeit(const QUuid& id) {
-    const std::optional<qint64> sekunden = m_.restzeit(id);
+    const std::optional<qint64> sekunden = m_.held_->restzeit(id);
     if (!sekunden)
         return std::nullopt;
     return Duration(std::chrono::seconds(*sekunden));
@@ -253,27 +249,6 @@ bool AgentLoopManager::nachholGueltigPruefen(const AgentInboxItem& item) const {
     }
 }
 
-// The time left on a held request.
-
-std::optional<qint64> AgentLoopManager::restzeit(const QUuid& itemId) const {
-    std::optional<quint64> deadline;
-    for (const OffeneFrage& frage : offeneFragen_)
-        if (frage.itemId == itemId) {
-            deadline = frage.deadline;
-            break;
-        }
-    if (!deadline)
-        for (const GehaltenerStop& stop : gehalteneStops_)
-            if (stop.itemId == itemId) {
-                deadline = stop.deadline;
-                break;
-            }
-    if (!deadline)
-        return std::nullopt;
-    const quint64 jetzt = detail_AgentReplyBodies::jetztNs();
-    return *deadline > jetzt ? qint64((*deadline - jetzt) / detail_AgentLoopManagerRunde::kSekunde) : 0;
-}
-
 // Reading on request.
 
 void AgentLoopManager::vorlesenAufWunsch(const AgentInboxItem& item) {
@@ -291,7 +266,7 @@ void AgentLoopManager::vorlesenAufWunsch(const AgentInboxItem& item) {
         if (self && fertig)
             self->store_->nachholenAktualisieren(id, fingerabdruck);
     };
-    const AgentVorleseUmfang umfang = vorleseUmfang();
+    const AgentVorleseUmfang umfang = einstellungen_.vorleseUmfang();
     const std::optional<AgentSessionRegistry::Eintrag> eintrag = names_->sessionEintrag(item);
     const std::optional<QString> sessionName = eintrag ? eintrag->name : std::nullopt;
     if (!agentFertigOhneKurzfassung(item, umfang) || item.requestState) {
@@ -351,22 +326,6 @@ bool AgentLoopManager::agentItemStillNotifiable(const QUuid& itemID) const {
     return item && agentModusBereit() && !store_->istStumm(*item);
 }
 
-// The settings popover.
-
-void AgentLoopManager::setHoerPause(AgentHoerPause value) {
-    if (settings_)
-        settings_->setAgentHoerPause(value);
-    else if (defaults_)
-        defaults_->setString(SettingsKey::agentHoerPause, toRaw(value));
-}
-
-void AgentLoopManager::setVorleseUmfang(AgentVorleseUmfang value) {
-    if (settings_)
-        settings_->setAgentVorleseUmfang(value);
-    else if (defaults_)
-        defaults_->setString(SettingsKey::agentVorleseUmfang, toRaw(value));
-}
-
 // What the round sends: answers to the companion.
 
 bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
@@ -376,11 +335,9 @@ bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
     const QString antwort = text.left(8000).trimmed();
     if (antwort.isEmpty())
         return false;
-    const auto eintrag = std::find_if(offeneFragen_.cbegin(), offeneFragen_.cend(),
-                                      [&](const OffeneFrage& frage) { return frage.itemId == itemId; });
-    if (eintrag == offeneFragen_.cend())
+    AgentHeldRequest* frage = held_->frage(itemId);
+    if (!frage)
         return false;
-    const OffeneFrage frage = *eintrag;
     const std::optional<AgentInboxItem> item = store_->element(itemId);
     if (choiceId) {
         if (!item || !item->choices ||
@@ -391,25 +348,21 @@ bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
     const bool freigabe = item && item->eventKind == AgentEventKind::permission;
     if (freigabe && !choiceId)
         return false;
-    if (jetztNs() >= frage.deadline) {
-        frageAbschliessen(frage.nonce, AgentRequestState::timedOut,
-                          koerper(wire::AgentReplyStatus::timedOut, nullptr, "new_request"));
+    if (jetztNs() >= frage->deadline()) {
+        held_->frageAbschliessen(frage->nonce(), AgentRequestState::timedOut,
+                                 koerper(wire::AgentReplyStatus::timedOut, nullptr, "new_request"));
         return false;
     }
-    if (!store_->markiereBeantwortet(itemId, AgentRequestState::submitted))
+    const QPointer<AgentHeldRequest> wartet(frage);
+    if (!store_->markiereBeantwortet(itemId, AgentRequestState::submitted) || !wartet)
         return false;
-    offeneFragen_.remove(frage.nonce);
-    if (offeneFragen_.isEmpty() && fristTimer_) {
-        fristTimer_->cancel();
-        fristTimer_.reset();
-    }
     const QDateTime jetzt =
         QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            Scheduler::current().clock().wall().time_since_epoch())
                                            .count(),
                                        QTimeZone::utc());
     wire::AgentReply body;
-    body.nonce = frage.nonce.toStdString();
+    body.nonce = frage->nonce().toStdString();
     body.status = wire::AgentReplyStatus::answered;
     body.answer = antwort.toStdString();
     body.channel = "mac_text";
@@ -433,10 +386,7 @@ bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
                 fertig(ok);
         });
     };
-    if (frage.verbindung && frage.verbindung->server())
-        frage.verbindung->antworten(std::move(body), ergebnis);
-    else
-        ergebnis(false);
+    frage->antworten(std::move(body), ergebnis);
     return true;
 }
 
@@ -444,13 +394,10 @@ void AgentLoopManager::nachrichtAntworten(const QUuid& itemId, const QString& te
                                           std::function<void(bool)> fertig) {
     const QString antwort = text.left(8000).trimmed();
     if (!antwort.isEmpty()) {
-        const auto halt = std::find_if(gehalteneStops_.cbegin(), gehalteneStops_.cend(),
-                                       [&](const GehaltenerStop& stop) { return stop.itemId == itemId; });
-        if (halt != gehalteneStops_.cend()) {
-            const QString nonce = halt->nonce;
-            if (detail_AgentReplyBodies::jetztNs() < halt->deadline)
-                return stopBeantworten(nonce, antwort, gesprochen, std::move(fertig));
-            stopFreigeben(nonce, true);
+        if (AgentHeldRequest* halt = held_->stop(itemId)) {
+            if (detail_AgentReplyBodies::jetztNs() < halt->deadline())
+                return stopBeantworten(*halt, antwort, gesprochen, std::move(fertig));
+            held_->stopsFreigeben({itemId});
         }
     }
     nachrichtSenden(itemId, antwort, gesprochen, true, std::move(fertig));

@@ -84,13 +84,11 @@ void Application::startAgentRound() {
     AgentLoopManager& loop = *agentLoop_;
     agentDiktat_->verbinden(controller_.get());
     loop.vorleserVerbinden(vorleser_.get());
-    loop.settingsVerbinden(settings_.get());
     loop.mikrofonBelegungVerbinden(microphoneOccupancy_.get());
     started(QStringLiteral("agent loop voice round"), [this] {
         agentLoop_->mikrofonBelegungVerbinden(nullptr);
         agentLoop_->vorleserVerbinden(nullptr);
         agentDiktat_->verbinden(nullptr);
-        agentLoop_->settingsVerbinden(nullptr);
     });
 
     agentRundenStilleAnschluss_ = std::make_unique<AgentRundenStilleAnschluss>(

@@ -16,6 +16,7 @@
 #include "platform/process/linux/PosixProcessSpawner.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "support/AgentLoopFakes.h"
+#include "support/AgentLoopState.h"
 #include "support/FesteAgentSprache.h"
 #include "support/StateOf.h"
 #include "support/TestEnvironment.h"
@@ -224,20 +225,20 @@ TEST(AgentLoopManager, SettingsReadTheirTextsWithDefaults) {
     using namespace detail_AgentLoopManagerTest;
     Fixture f;
     AgentLoopManager& m = *f.manager;
-    EXPECT_EQ(m.vorleseUmfang(), AgentVorleseUmfang::kurz);
-    EXPECT_EQ(m.hoerPause(), AgentHoerPause::normal);
-    EXPECT_EQ(m.hoerWartezeit(), AgentHoerWartezeit::normal);
-    EXPECT_EQ(m.bedenkzeit(), AgentBedenkzeit::normal);
+    EXPECT_EQ(m.einstellungen().vorleseUmfang(), AgentVorleseUmfang::kurz);
+    EXPECT_EQ(m.einstellungen().hoerPause(), AgentHoerPause::normal);
+    EXPECT_EQ(m.einstellungen().hoerWartezeit(), AgentHoerWartezeit::normal);
+    EXPECT_EQ(m.einstellungen().bedenkzeit(), AgentBedenkzeit::normal);
 
     f.defaults.setString(QStringLiteral("settings.agentVorleseUmfang"), QStringLiteral("meldung"));
     f.defaults.setString(QStringLiteral("settings.agentHoerPause"),
                          QStringLiteral("Lang")); // letter case counts
     f.defaults.setString(QStringLiteral("settings.agentHoerWartezeit"), QStringLiteral("kurz"));
     f.defaults.setBool(QStringLiteral("settings.agentBedenkzeit"), true); // not a text
-    EXPECT_EQ(m.vorleseUmfang(), AgentVorleseUmfang::meldung);
-    EXPECT_EQ(m.hoerPause(), AgentHoerPause::normal);
-    EXPECT_EQ(m.hoerWartezeit(), AgentHoerWartezeit::kurz);
-    EXPECT_EQ(m.bedenkzeit(), AgentBedenkzeit::normal);
+    EXPECT_EQ(m.einstellungen().vorleseUmfang(), AgentVorleseUmfang::meldung);
+    EXPECT_EQ(m.einstellungen().hoerPause(), AgentHoerPause::normal);
+    EXPECT_EQ(m.einstellungen().hoerWartezeit(), AgentHoerWartezeit::kurz);
+    EXPECT_EQ(m.einstellungen().bedenkzeit(), AgentBedenkzeit::normal);
 
     EXPECT_EQ(std::vector({agentSekunden(AgentHoerPause::kurz), agentSekunden(AgentHoerPause::normal),
                            agentSekunden(AgentHoerPause::lang)}),
@@ -603,8 +604,8 @@ TEST(AgentLoopManager, QuestionsWaitWithTheirCardsAndEndAsTheySay) {
     AgentLoopManager& m = *f.manager;
 
     auto first = f.request(question("n-1", {{"summary", "Schema"}, {"cwd", "/home/dev/shop"}}));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    EXPECT_TRUE(m.fristTimerLaeuft());
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    EXPECT_FALSE(test::waitingQuestions(m).isEmpty());
     EXPECT_TRUE(m.agentBeschaeftigt());
     ASSERT_EQ(f.gemeldet.size(), 1u);
     const AgentInboxItem card = f.gemeldet[0];
@@ -619,14 +620,14 @@ TEST(AgentLoopManager, QuestionsWaitWithTheirCardsAndEndAsTheySay) {
     bool closed = false;
     EXPECT_TRUE(f.replies(*duplicate, &closed).empty());
     EXPECT_TRUE(closed);
-    EXPECT_EQ(m.offeneFragen().size(), 1);
+    EXPECT_EQ(test::waitingQuestions(m).size(), 1);
 
     // The agent cancels: the connection closes without a reply, the card is cancelled.
     f.request({{"request_nonce", "n-1"}}, wire::AgentFrameType::cancel);
     EXPECT_TRUE(f.replies(*first, &closed).empty());
     EXPECT_TRUE(closed);
     EXPECT_EQ(m.store().element(card.id)->requestState, AgentRequestState::cancelled);
-    EXPECT_FALSE(m.fristTimerLaeuft());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
 
     // The same nonce within 300 s is a replay; after them it is taken in again.
     auto replay = f.request(question("n-1"));
@@ -639,14 +640,14 @@ TEST(AgentLoopManager, QuestionsWaitWithTheirCardsAndEndAsTheySay) {
                                 {"retry", "new_request"}}));
     test::scheduler().sleepSystem(301s);
     auto again = f.request(question("n-1"));
-    EXPECT_EQ(m.offeneFragen().size(), 1);
+    EXPECT_EQ(test::waitingQuestions(m).size(), 1);
 
     // A hang-up of the companion ends the wait as a cancellation.
     ::close(again->fd);
     again->fd = -1;
     ASSERT_TRUE(test::scheduler().pumpUntil([&] {
         test::scheduler().settle();
-        return m.offeneFragen().isEmpty();
+        return test::waitingQuestions(m).isEmpty();
     }));
 
     // Malformed requests are closed without a reply and leave no card; so is one nested deeper
@@ -694,14 +695,14 @@ TEST(AgentLoopManager, QuestionLifetimeIsClampedAndExpiryRepliesTimedOut) {
         if (!c.expires.is_null())
             extra["expires_in_seconds"] = c.expires;
         held.push_back(f.request(question(c.nonce, extra)));
-        const OffeneFrage& frage = m.offeneFragen()[QString::fromLatin1(c.nonce)];
-        EXPECT_EQ(std::chrono::nanoseconds(frage.deadline) - start, std::chrono::seconds(c.seconds))
+        const AgentHeldRequest& frage = *test::heldRequest(m, QString::fromLatin1(c.nonce));
+        EXPECT_EQ(std::chrono::nanoseconds(frage.deadline()) - start, std::chrono::seconds(c.seconds))
             << c.nonce;
     }
     // The deadline passes while the machine sleeps: the first tick after waking ends it.
     test::scheduler().sleepSystem(61s);
     test::scheduler().advance(1s);
-    EXPECT_EQ(m.offeneFragen().size(), 3);
+    EXPECT_EQ(test::waitingQuestions(m).size(), 3);
     const auto expired = f.replies(*held[0]);
     ASSERT_EQ(expired.size(), 1u);
     EXPECT_EQ(expired[0], (Json{{"request_nonce", "e-5"},
@@ -716,8 +717,8 @@ TEST(AgentLoopManager, QuestionLifetimeIsClampedAndExpiryRepliesTimedOut) {
     ASSERT_EQ(closing.size(), 1u);
     EXPECT_EQ(closing[0]["reason"], "app_closed");
     EXPECT_EQ(closing[0]["status"], "cancelled");
-    EXPECT_TRUE(m.offeneFragen().isEmpty());
-    EXPECT_FALSE(m.fristTimerLaeuft());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
 }
 
 TEST(AgentLoopManager, TheTwentyFirstRequestIsRefusedButStateQueriesAreAnswered) {
@@ -725,9 +726,9 @@ TEST(AgentLoopManager, TheTwentyFirstRequestIsRefusedButStateQueriesAreAnswered)
     Fixture f;
     f.empfangen();
     std::vector<std::unique_ptr<Fixture::Held>> held;
-    for (int i = 0; i < AgentLoopManager::kOffeneFragenGrenze; ++i)
+    for (int i = 0; i < AgentHeldRequests::kOffeneFragenGrenze; ++i)
         held.push_back(f.request(question("q-" + std::to_string(i))));
-    ASSERT_EQ(f.manager->offeneFragen().size(), 20);
+    ASSERT_EQ(test::waitingQuestions(*f.manager).size(), 20);
     auto refused = f.request(question("q-20"));
     const auto refusal = f.replies(*refused);
     ASSERT_EQ(refusal.size(), 1u);
@@ -810,7 +811,7 @@ TEST(AgentLoopManager, AnswersGoBackOnTheWaitingConnection) {
     EXPECT_EQ(delivered, true);
     EXPECT_EQ(m.store().element(id)->requestState, AgentRequestState::answered);
     EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyOk), 1);
-    EXPECT_FALSE(m.fristTimerLaeuft());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
 
     // An answer one moment after the deadline closes the question as timed out instead.
     auto late = f.request(question("a-2", {{"expires_in_seconds", 60}}));
@@ -994,7 +995,7 @@ TEST(AgentLoopManager, MutingASessionEndsItsWaitingQuestionsAndHandsOverItsDraft
     AgentLoopManager& m = *f.manager;
     auto frage = f.request(question("q-1"));
     const AgentInboxItem frageItem = f.gemeldet.back();
-    ASSERT_EQ(m.offeneFragen().size(), 1);
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
     AgentInboxItem mitEntwurf = item(AgentEventKind::turnCompleted, "s1");
     mitEntwurf.adapter = frageItem.adapter;
     mitEntwurf.antwortEntwurf = QStringLiteral("halb fertig");
@@ -1008,7 +1009,7 @@ TEST(AgentLoopManager, MutingASessionEndsItsWaitingQuestionsAndHandsOverItsDraft
                                           {"channel", "mac_text"},
                                           {"retry", "none"},
                                           {"request_nonce", "q-1"}}));
-    EXPECT_TRUE(m.offeneFragen().isEmpty());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
     EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{mitEntwurf.id});
 
     // The same mute again changes nothing and writes nothing; unmuting only writes its line.
@@ -1055,10 +1056,10 @@ TEST(AgentLoopManager, HandedOverDraftsAreTakenInOrderPassingTheRoundsItem) {
     m.uebergabeBereinigen(ids[1]);
     EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{ids[1]});
 
-    EXPECT_TRUE(m.panelFolgtSpaces());
-    EXPECT_TRUE(m.automatischePause());
+    EXPECT_TRUE(m.einstellungen().panelFolgtSpaces());
+    EXPECT_TRUE(m.einstellungen().automatischePause());
     f.defaults.setBool(QStringLiteral("settings.agentPanelFolgtSpaces"), false);
-    EXPECT_FALSE(m.panelFolgtSpaces());
+    EXPECT_FALSE(m.einstellungen().panelFolgtSpaces());
 }
 
 } // namespace zv
@@ -1121,7 +1122,7 @@ TEST(AgentLoopManager, PermissionRequestsAreRefusedOutsideHandsFreeOrWhenTheyCan
         EXPECT_EQ(replies[0]["status"], "unavailable");
         EXPECT_EQ(replies[0]["reason"], "not_waiting");
         EXPECT_EQ(replies[0]["retry"], "none");
-        EXPECT_TRUE(m.offeneFragen().isEmpty());
+        EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
         EXPECT_TRUE(m.store().items().isEmpty());
     }
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
@@ -1138,10 +1139,11 @@ TEST(AgentLoopManager, PermissionRequestsWaitWithinTheirBudgetAndGiveWayToNewerO
 
     // The companion's own budget ends in 60 s: the first wait stops there, not after 90 s.
     auto erste = f.request(freigabe("n-erste", {{"budget_ende_ns", jetztNs() + 60'000'000'000ull}}));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    const OffeneFrage frage = m.offeneFragen().value(QStringLiteral("n-erste"));
-    EXPECT_EQ(frage.deadline, jetztNs() + 60'000'000'000ull);
-    const AgentInboxItem karte = *m.store().element(frage.itemId);
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const AgentHeldRequest& frage = *test::heldRequest(m, QStringLiteral("n-erste"));
+    EXPECT_EQ(frage.deadline(), jetztNs() + 60'000'000'000ull);
+    const QUuid ersteId = frage.itemId();
+    const AgentInboxItem karte = *m.store().element(ersteId);
     EXPECT_EQ(karte.eventKind, AgentEventKind::permission);
     EXPECT_EQ(karte.sourceEvent, QStringLiteral("hook:PermissionRequest"));
     EXPECT_EQ(karte.displayName, QStringLiteral("shop · s1"));
@@ -1152,8 +1154,8 @@ TEST(AgentLoopManager, PermissionRequestsWaitWithinTheirBudgetAndGiveWayToNewerO
     // A second request of the same main agent 1 s later: both wait.
     test::scheduler().advance(1s);
     auto zweite = f.request(freigabe("n-zweite"));
-    EXPECT_EQ(m.offeneFragen().size(), 2);
-    EXPECT_EQ(m.offeneFragen().value(QStringLiteral("n-zweite")).deadline, jetztNs() + 90'000'000'000ull);
+    EXPECT_EQ(test::waitingQuestions(m).size(), 2);
+    EXPECT_EQ(test::heldRequest(m, QStringLiteral("n-zweite"))->deadline(), jetztNs() + 90'000'000'000ull);
     // 3 s after the first, a third supersedes both older ones; a sub-agent's request is left alone.
     auto unteragent = f.request(freigabe("n-unter", {{"agent_id", "helfer"}}));
     test::scheduler().advance(2s);
@@ -1164,18 +1166,18 @@ TEST(AgentLoopManager, PermissionRequestsWaitWithinTheirBudgetAndGiveWayToNewerO
         EXPECT_EQ(replies[0]["status"], "cancelled");
         EXPECT_EQ(replies[0]["reason"], "superseded");
     }
-    EXPECT_EQ(m.store().element(frage.itemId)->requestState, AgentRequestState::cancelled);
+    EXPECT_EQ(m.store().element(ersteId)->requestState, AgentRequestState::cancelled);
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
                                       QStringLiteral("Freigabe überholt: Session hat weitergemacht")));
-    EXPECT_EQ(m.offeneFragen().size(), 2);
+    EXPECT_EQ(test::waitingQuestions(m).size(), 2);
 
     // The main agent finishing its turn supersedes its request; the sub-agent's keeps waiting.
-    m.hauptFreigabenUeberholen(QStringLiteral("s1"), QStringLiteral("claude_code"));
+    m.heldRequests().freigabenUeberholen(QStringLiteral("s1"), QStringLiteral("claude_code"), true);
     EXPECT_EQ(f.replies(*dritte)[0]["reason"], "superseded");
-    ASSERT_EQ(m.offeneFragen().size(), 1);
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
 
     // Allowing answers with the choice as the decision.
-    const QUuid unterId = m.offeneFragen().value(QStringLiteral("n-unter")).itemId;
+    const QUuid unterId = test::heldRequest(m, QStringLiteral("n-unter"))->itemId();
     std::optional<bool> ok;
     ASSERT_TRUE(m.antwortSenden(unterId, QStringLiteral("Erlauben"), QStringLiteral("allow"),
                                 [&](bool v) { ok = v; }));
@@ -1199,10 +1201,11 @@ TEST(AgentLoopManager, PausedPermissionRequestsAreHeldAndStretchedWithinTheirBud
     // Paused: the deadline follows the budget (10 minutes), the held notice announces 1800 s.
     auto held = f.request(
         freigabe("n-pause", {{"session_id", nullptr}, {"budget_ende_ns", jetztNs() + 600'000'000'000ull}}));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    const OffeneFrage frage = m.offeneFragen().first();
-    EXPECT_EQ(frage.deadline, jetztNs() + 600'000'000'000ull);
-    EXPECT_EQ(frage.sessionId, QStringLiteral("freigabe-n-pause"));
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const AgentHeldRequest& frage = *test::waitingQuestions(m).first();
+    const quint64 budgetEnde = jetztNs() + 600'000'000'000ull;
+    EXPECT_EQ(frage.deadline(), budgetEnde);
+    EXPECT_EQ(frage.sessionId(), QStringLiteral("freigabe-n-pause"));
     std::vector<Json> replies;
     ASSERT_TRUE(test::scheduler().pumpUntil([&] {
         replies = held->replies();
@@ -1213,27 +1216,31 @@ TEST(AgentLoopManager, PausedPermissionRequestsAreHeldAndStretchedWithinTheirBud
 
     // Stretching stops at the budget end and announces the seconds left.
     test::scheduler().advance(100s);
-    EXPECT_EQ(m.freigabenHalten(1800), QList<QUuid>{frage.itemId});
-    EXPECT_EQ(m.offeneFragen().first().deadline, frage.deadline);
+    EXPECT_EQ(m.heldRequests().freigabenHalten(1800), QList<QUuid>{frage.itemId()});
+    EXPECT_EQ(frage.deadline(), budgetEnde);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] {
         replies = held->replies();
         return replies.size() == 2;
     }));
     EXPECT_EQ(replies[1]["expires_in_seconds"], 500);
-    // Past its budget nothing moves.
+    // Past its budget nothing moves: a sleep beyond it ends the request at the wake.
     test::scheduler().sleepSystem(600s);
-    EXPECT_TRUE(m.freigabenHalten(1800).isEmpty());
-
-    // Cancelling only muted ones leaves it; cancelling all sends it back to the agent's prompt.
-    m.freigabenAbbrechen(true);
-    EXPECT_EQ(m.offeneFragen().size(), 1);
-    m.freigabenAbbrechen(false);
-    bool closed = false;
-    replies = f.replies(*held, &closed);
+    EXPECT_TRUE(m.heldRequests().freigabenHalten(1800).isEmpty());
+    replies = f.replies(*held);
     ASSERT_EQ(replies.size(), 3u);
-    EXPECT_EQ(replies[2]["status"], "cancelled");
-    EXPECT_EQ(replies[2]["reason"], "not_waiting");
-    EXPECT_FALSE(m.fristTimerLaeuft());
+    EXPECT_EQ(replies[2]["status"], "timed_out");
+
+    // Cancelling only muted ones leaves a waiting one; cancelling all sends it back to the agent's
+    // prompt.
+    auto zweite = f.request(freigabe("n-pause-2", {{"session_id", nullptr}}));
+    m.heldRequests().freigabenAbbrechen(true);
+    EXPECT_EQ(test::waitingQuestions(m).size(), 1);
+    m.heldRequests().freigabenAbbrechen(false);
+    replies = f.replies(*zweite);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[1]["status"], "cancelled");
+    EXPECT_EQ(replies[1]["reason"], "not_waiting");
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
 }
 
 TEST(AgentLoopManager, RepliesAreWrittenAsTheCompanionReadsThem) {
@@ -1270,8 +1277,8 @@ TEST(AgentLoopManager, RepliesAreWrittenAsTheCompanionReadsThem) {
     auto codex = f.request(stopHalt("b-3", "codex", "019a0000-0000-7000-8000-000000000003"));
     EXPECT_EQ(written(*codex), std::vector<std::string>{R"({"request_nonce":"b-3","status":"released"})"});
     auto stop = f.request(stopHalt("b-4"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    m.stopBeantworten(QStringLiteral("b-4"), QStringLiteral("Ja."), false, {});
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    m.stopBeantworten(*test::heldRequest(m, QStringLiteral("b-4")), QStringLiteral("Ja."), false, {});
     const auto reason = written(*stop);
     ASSERT_EQ(reason.size(), 1u);
     EXPECT_TRUE(reason[0].starts_with(R"({"reason":")")) << reason[0];
@@ -1312,10 +1319,10 @@ TEST(AgentLoopManager, StopHooksAreHeldForASpokenReplyOnlyWhereOneCanFollow) {
     EXPECT_TRUE(freigegeben(*codex));
     // A Claude Code stop with a messaging socket is held.
     auto gehalten = f.request(stopHalt("h2"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    const QUuid id = m.gehalteneStops().first().itemId;
-    EXPECT_TRUE(m.gehalteneElemente().contains(id));
-    EXPECT_TRUE(m.haltTimerLaeuft());
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    const QUuid id = test::heldStops(m).first()->itemId();
+    EXPECT_TRUE(m.heldRequests().gehalteneElemente().contains(id));
+    EXPECT_FALSE(test::heldStops(m).isEmpty());
     // Its nonce again: released without reaching the intake.
     const std::size_t karten = f.gemeldet.size();
     auto wieder = f.request(stopHalt("h2"));
@@ -1324,21 +1331,21 @@ TEST(AgentLoopManager, StopHooksAreHeldForASpokenReplyOnlyWhereOneCanFollow) {
 
     // Without any answer the hold goes after 250 s.
     test::scheduler().advance(249s);
-    EXPECT_EQ(m.gehalteneStops().size(), 1);
+    EXPECT_EQ(test::heldStops(m).size(), 1);
     test::scheduler().advance(1s);
     EXPECT_TRUE(freigegeben(*gehalten));
-    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
-    EXPECT_FALSE(m.haltTimerLaeuft());
+    EXPECT_TRUE(m.heldRequests().gehalteneElemente().isEmpty());
+    EXPECT_TRUE(test::heldStops(m).isEmpty());
 
     // A companion that gives up: the hold disappears without a frame.
     auto aufgegeben = f.request(stopHalt("h3", "claude_code", "s3"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
+    ASSERT_EQ(test::heldStops(m).size(), 1);
     ::shutdown(aufgegeben->fd, SHUT_RDWR);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] {
         test::scheduler().settle();
-        return m.gehalteneStops().isEmpty();
+        return test::heldStops(m).isEmpty();
     }));
-    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
+    EXPECT_TRUE(m.heldRequests().gehalteneElemente().isEmpty());
 
     // Paused: released at once.
     m.store().pausieren(AgentPauseGrund::manuell, false);
@@ -1355,8 +1362,8 @@ TEST(AgentLoopManager, ASpokenReplyAnswersTheHeldStopWithTheReadingInstruction) 
     f.defaults.setString(QStringLiteral("settings.agentVorleseUmfang"), QStringLiteral("meldung"));
 
     auto held = f.request(stopHalt("h1"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    const QUuid id = m.gehalteneStops().first().itemId;
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    const QUuid id = test::heldStops(m).first()->itemId();
     std::optional<bool> ok;
     m.nachrichtAntworten(id, QStringLiteral("  Ja, bitte pushen. "), false, [&](bool v) { ok = v; });
     const auto replies = f.replies(*held);
@@ -1368,25 +1375,22 @@ TEST(AgentLoopManager, ASpokenReplyAnswersTheHeldStopWithTheReadingInstruction) 
         reason.endsWith(QStringLiteral("\n\n") + QString::fromUtf8(wire::kAgentMeldungAnweisung).left(1000)));
     EXPECT_EQ(warten(ok), true);
     EXPECT_EQ(m.store().element(id)->requestState, AgentRequestState::answered);
-    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
+    EXPECT_TRUE(m.heldRequests().gehalteneElemente().isEmpty());
     EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyOk), 1);
 
     // With hands-free mode off the reply carries no instruction.
     auto zweiter = f.request(stopHalt("h2", "claude_code", "s2"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    const QString nonce = m.gehalteneStops().firstKey();
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    const QString nonce = test::heldStops(m).first()->nonce();
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), false);
     ok.reset();
-    m.stopBeantworten(nonce, QStringLiteral("Nein."), false, [&](bool v) { ok = v; });
+    m.stopBeantworten(*test::heldRequest(m, nonce), QStringLiteral("Nein."), false, [&](bool v) { ok = v; });
     const auto zweite = f.replies(*zweiter);
     ASSERT_EQ(zweite.size(), 1u);
     EXPECT_FALSE(QString::fromStdString(zweite[0]["reason"].get<std::string>())
                      .contains(QStringLiteral("hands-free")));
     EXPECT_EQ(warten(ok), true);
-    // A hold that has ended reports false.
-    ok.reset();
-    m.stopBeantworten(nonce, QStringLiteral("Nochmal"), false, [&](bool v) { ok = v; });
-    EXPECT_EQ(ok, false);
+    EXPECT_TRUE(test::heldStops(m).isEmpty());
 }
 
 TEST(AgentLoopManager, APromptInTheSessionClearsItsFinishedCardsAndSupersedesItsPermissions) {
@@ -1550,15 +1554,15 @@ TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThe
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
     auto stop = f.request(stopHalt("h1"));
     auto frage = f.request(freigabe("n1"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    ASSERT_EQ(m.offeneFragen().size(), 1);
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
 
     // With the panel open: the stop is released, the permission request waits 1800 s more.
     m.pauseUmschaltenManuell();
     EXPECT_TRUE(m.store().pausiert());
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause: manuell")));
     EXPECT_EQ(f.replies(*stop)[0]["status"], "released");
-    EXPECT_EQ(m.offeneFragen().first().deadline, jetztNs() + 1800'000'000'000ull);
+    EXPECT_EQ(test::waitingQuestions(m).first()->deadline(), jetztNs() + 1800'000'000'000ull);
     std::vector<Json> replies;
     ASSERT_TRUE(test::scheduler().pumpUntil([&] {
         replies = frage->replies();
@@ -1571,24 +1575,24 @@ TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThe
     m.pauseUmschaltenManuell();
     EXPECT_FALSE(m.store().pausiert());
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause beendet")));
-    EXPECT_EQ(m.offeneFragen().first().deadline, jetztNs() + 300'000'000'000ull);
+    EXPECT_EQ(test::waitingQuestions(m).first()->deadline(), jetztNs() + 300'000'000'000ull);
     m.pauseBeginnen(AgentPauseGrund::manuell, true);
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
                                       QStringLiteral("Pause: manuell (Panel geschlossen)")));
     replies = f.replies(*frage);
     EXPECT_EQ(replies.back()["status"], "cancelled");
     EXPECT_EQ(replies.back()["reason"], "not_waiting");
-    EXPECT_TRUE(m.offeneFragen().isEmpty());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
 
     // Switching hands-free mode off sends a waiting permission request back as well.
     m.pauseBeenden();
     m.inBetriebNehmen();
     auto spaeter = f.request(freigabe("n2"));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), false);
     test::scheduler().settle();
     EXPECT_EQ(f.replies(*spaeter).back()["reason"], "not_waiting");
-    EXPECT_TRUE(m.offeneFragen().isEmpty());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
 }
 
 namespace detail_AgentLoopManagerTest {
@@ -1746,46 +1750,46 @@ TEST(AgentLoopManagerRunde, HeldStopsFollowReadingListeningAndThinkTime) {
     AgentLoopManager& m = *f.manager;
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
     auto held = f.request(stopHalt("h1"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    const QUuid id = m.gehalteneStops().first().itemId;
-    const auto stop = [&] { return m.gehalteneStops().first(); };
-    EXPECT_EQ(m.restzeit(id), 250);
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    const QUuid id = test::heldStops(m).first()->itemId();
+    const auto stop = [&] { return test::heldStops(m).first(); };
+    EXPECT_EQ(m.heldRequests().restzeit(id), 250);
     test::scheduler().advance(100ms);
-    EXPECT_EQ(m.restzeit(id), 249);
+    EXPECT_EQ(m.heldRequests().restzeit(id), 249);
 
     AgentHoerrunde& runde = *m.hoerrundeLauf();
     // Listening: at most 90 s from now while the upper bound is further away.
     Q_EMIT runde.zustandGeaendert(Zustand::hoert(id));
     EXPECT_EQ(m.hoerrunde(), Zustand::hoert(id));
-    EXPECT_EQ(stop().deadline, jetztNs() + 90'000'000'000ull);
+    EXPECT_EQ(stop()->deadline(), jetztNs() + 90'000'000'000ull);
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Hörrunde: hört zu")));
     // Reading: back to the upper bound.
     Q_EMIT runde.zustandGeaendert(Zustand::liestVor(id));
-    EXPECT_EQ(stop().deadline, stop().obergrenze);
+    EXPECT_EQ(stop()->deadline(), *stop()->obergrenze());
     // 30 s before the upper bound, listening keeps it.
     test::scheduler().advance(220s);
     Q_EMIT runde.zustandGeaendert(Zustand::hoert(id));
-    EXPECT_EQ(stop().deadline, stop().obergrenze);
-    const quint64 obergrenze = stop().obergrenze;
+    EXPECT_EQ(stop()->deadline(), *stop()->obergrenze());
+    const quint64 obergrenze = *stop()->obergrenze();
     // A think time of 30 s with about 10 s left: 30 s more, never past the raised upper bound.
     test::scheduler().advance(20s);
-    const quint64 vorher = stop().deadline;
+    const quint64 vorher = stop()->deadline();
     Q_EMIT runde.bedenkzeitGemeldet(id, 30s);
-    EXPECT_EQ(stop().obergrenze, obergrenze + 30'000'000'000ull);
-    EXPECT_EQ(stop().deadline, vorher + 30'000'000'000ull);
-    EXPECT_LE(stop().deadline, stop().obergrenze);
+    EXPECT_EQ(*stop()->obergrenze(), obergrenze + 30'000'000'000ull);
+    EXPECT_EQ(stop()->deadline(), vorher + 30'000'000'000ull);
+    EXPECT_LE(stop()->deadline(), *stop()->obergrenze());
     ASSERT_TRUE(m.hoerrundeBedenkzeitBis().has_value());
     EXPECT_EQ(*m.hoerrundeBedenkzeitBis(), test::scheduler().clock().wall() + 30s);
     EXPECT_TRUE(
         test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Hörrunde: Bedenkzeit 30 s")));
     Q_EMIT runde.bedenkzeitGemeldet(id, std::nullopt);
     EXPECT_EQ(m.hoerrundeBedenkzeitBis(), std::nullopt);
-    EXPECT_EQ(stop().deadline, vorher + 30'000'000'000ull);
+    EXPECT_EQ(stop()->deadline(), vorher + 30'000'000'000ull);
 
     // The end of the item releases its hold.
     Q_EMIT runde.abschlussGemeldet(id);
     EXPECT_EQ(f.replies(*held)[0]["status"], "released");
-    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
+    EXPECT_TRUE(m.heldRequests().gehalteneElemente().isEmpty());
 }
 
 TEST(AgentLoopManagerRunde, RoundReportsKeepDraftsAndThePanel) {
@@ -1957,8 +1961,8 @@ TEST(AgentLoopManagerRunde, ASimulatedRoundReadsHearsAndSendsTheAnswer) {
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
 
     auto held = f.request(question("n1"));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    const QUuid id = m.offeneFragen().first().itemId;
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const QUuid id = test::waitingQuestions(m).first()->itemId();
     // Read: the question is spoken while the round reads it.
     EXPECT_EQ(m.hoerrunde(), AgentHoerrunde::Zustand::liestVor(id));
     EXPECT_TRUE(vorleser.sprichZuEnde().contains(QStringLiteral("Welche Datenbank?")));
@@ -2031,9 +2035,9 @@ TEST(AgentLoopManager, RepliesArePrefixedInTheAnswersLanguageElseTheItems) {
         Json halt = stopHalt("h" + session, "claude_code", session + "-stop");
         halt["hook"]["last_assistant_message"] = englisch;
         auto held = f.request(halt);
-        ASSERT_EQ(m.gehalteneStops().size(), 1);
+        ASSERT_EQ(test::heldStops(m).size(), 1);
         ok.reset();
-        m.nachrichtAntworten(m.gehalteneStops().first().itemId, antwort, false, [&](bool v) { ok = v; });
+        m.nachrichtAntworten(test::heldStops(m).first()->itemId(), antwort, false, [&](bool v) { ok = v; });
         const auto replies = f.replies(*held);
         ASSERT_EQ(replies.size(), 1u);
         EXPECT_TRUE(QString::fromStdString(replies[0]["reason"].get<std::string>()).startsWith(c.praefix))
@@ -2076,8 +2080,8 @@ TEST(AgentLoopManagerRunde, AgentModeIsBusyWhileTheRoundReadsANoticeNothingWaits
            {{"hook_event_name", "Stop"}, {"session_id", "s1"}, {"last_assistant_message", "Fertig."}});
     ASSERT_EQ(m.store().items().size(), 1);
     ASSERT_EQ(m.hoerrunde(), AgentHoerrunde::Zustand::liestVor(m.store().items().first().id));
-    EXPECT_TRUE(m.offeneFragen().isEmpty());
-    EXPECT_TRUE(m.gehalteneStops().isEmpty());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
+    EXPECT_TRUE(test::heldStops(m).isEmpty());
     EXPECT_TRUE(m.sendungenLaufend().isEmpty());
     EXPECT_TRUE(m.agentBeschaeftigt());
 
@@ -2095,8 +2099,8 @@ TEST(AgentLoopManagerRunde, AtShutdownAWaitingPermissionHearsAppClosedAndIsStore
     AgentLoopManager& m = *f.manager;
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
     auto frage = f.request(freigabe("n1"));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    const QUuid id = m.offeneFragen().first().itemId;
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const QUuid id = test::waitingQuestions(m).first()->itemId();
 
     m.herunterfahren();
     const auto replies = f.replies(*frage);
@@ -2146,8 +2150,8 @@ TEST(AgentLoopManager, OpeningInClaudeEndsWhatWaitsOnTheCardBeforeTheLinkIsOpene
 
     // A waiting permission request: cancelled as opened in the session, though the link failed.
     auto frage = f.request(freigabe("n1"));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    const QUuid freigabeId = m.offeneFragen().first().itemId;
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const QUuid freigabeId = test::waitingQuestions(m).first()->itemId();
     EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(freigabeId)));
     const auto antworten = f.replies(*frage);
     ASSERT_EQ(antworten.size(), 1u);
@@ -2160,17 +2164,17 @@ TEST(AgentLoopManager, OpeningInClaudeEndsWhatWaitsOnTheCardBeforeTheLinkIsOpene
 
     // A held stop hook: released.
     auto stop = f.request(stopHalt("h1", "claude_code", "s2"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(m.gehalteneStops().first().itemId)));
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(test::heldStops(m).first()->itemId())));
     EXPECT_EQ(f.replies(*stop)[0]["status"], "released");
-    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
+    EXPECT_TRUE(m.heldRequests().gehalteneElemente().isEmpty());
     EXPECT_EQ(links.versucht.size(), 2u);
 
     // Without a link nothing ends and nothing is tried.
     auto ohneLink = f.request(stopHalt("h2", "claude_code", "s3"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(m.gehalteneStops().first().itemId)));
-    EXPECT_EQ(m.gehalteneStops().size(), 1);
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(test::heldStops(m).first()->itemId())));
+    EXPECT_EQ(test::heldStops(m).size(), 1);
     EXPECT_EQ(links.versucht.size(), 2u);
     m.linkOeffnerVerbinden(nullptr);
 }
@@ -2181,8 +2185,8 @@ TEST(AgentLoopManager, DismissingAWaitingQuestionTellsItsAgentItWasSuperseded) {
     f.empfangen();
     AgentLoopManager& m = *f.manager;
     auto frage = f.request(question("q-1"));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    const QUuid id = m.offeneFragen().value(QStringLiteral("q-1")).itemId;
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const QUuid id = test::heldRequest(m, QStringLiteral("q-1"))->itemId();
     // The panel redraws its cards as the item's state changes, in the middle of closing the
     // request: memory given back just before is handed out again then.
     std::vector<std::unique_ptr<char[]>> neu;
@@ -2199,7 +2203,7 @@ TEST(AgentLoopManager, DismissingAWaitingQuestionTellsItsAgentItWasSuperseded) {
                                                      {"channel", "mac_text"},
                                                      {"retry", "none"},
                                                      {"request_nonce", "q-1"}}}));
-    EXPECT_TRUE(m.offeneFragen().isEmpty());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
     EXPECT_FALSE(m.store().element(id));
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/UserDefaults.h"
 #include "platform/filewatch/sim/SimFileWatcher.h"
 #include "support/AgentLoopFakes.h"
+#include "support/AgentLoopState.h"
 #include "support/TestEnvironment.h"
 
 #include <nlohmann/json.hpp>
@@ -67,7 +68,7 @@ TEST_F(CompanionWithAgentLoop, McpQuestionIsAnsweredFromTheInbox) {
                          {"choices", Json::array({{{"id", "pg"}, {"label", "Postgres"}}})}}}}}}
                     .dump() +
                 "\n");
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return !manager.offeneFragen().isEmpty(); }, 10s));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !test::waitingQuestions(manager).isEmpty(); }, 10s));
     const AgentInboxItem card = manager.store().items().front();
     EXPECT_EQ(card.eventKind, AgentEventKind::question);
     EXPECT_EQ(card.sessionId, QStringLiteral("sess-9"));
@@ -105,11 +106,11 @@ TEST_F(CompanionWithAgentLoop, AtShutdownAWaitingPermissionEndsAndIsStoredCancel
     ASSERT_TRUE(scheduler().pumpUntil(
         [&] {
             scheduler().settle();
-            return !manager.offeneFragen().isEmpty();
+            return !test::waitingQuestions(manager).isEmpty();
         },
         10s))
         << child.err();
-    const QUuid id = manager.offeneFragen().first().itemId;
+    const QUuid id = test::waitingQuestions(manager).first()->itemId();
     EXPECT_EQ(manager.store().element(id)->eventKind, AgentEventKind::permission);
 
     // Termination: the companion hears the app closed and decides nothing; the file is final.

@@ -86,7 +86,8 @@ AgentEdgeGrabber::AgentEdgeGrabber(Quellen quellen, Pegelquellen& pegel, AgentGr
         verbindungen_.push_back(connect(loop, &AgentLoopManager::hoerrundeBedenkzeitBisChanged, this, neu));
         verbindungen_.push_back(connect(loop, &AgentLoopManager::entwurfUebergabenChanged, this, neu));
         verbindungen_.push_back(connect(loop, &AgentLoopManager::handEntwurfWartetChanged, this, neu));
-        verbindungen_.push_back(connect(loop, &AgentLoopManager::gehalteneElementeChanged, this, neu));
+        verbindungen_.push_back(
+            connect(&loop->heldRequests(), &AgentHeldRequests::gehalteneElementeChanged, this, neu));
         verbindungen_.push_back(connect(&loop->store(), &AgentInboxStore::itemsChanged, this, neu));
         verbindungen_.push_back(connect(&loop->store(), &AgentInboxStore::pausiertChanged, this, neu));
     }

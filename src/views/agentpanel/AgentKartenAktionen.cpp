@@ -141,7 +141,7 @@ void AgentKartenAktionen::senden(const QUuid& id) {
     };
     const std::optional<AgentInboxItem> item = element(id);
     if ((item && item->replyCapability == AgentReplyCapability::sessionMessage) ||
-        manager->gehalteneElemente().contains(id)) {
+        manager->heldRequests().gehalteneElemente().contains(id)) {
         manager->gehaltenAntwortSenden(id, text, std::move(fertig));
         return;
     }

@@ -174,7 +174,8 @@ AgentPanelViewModel::AgentPanelViewModel(Umgebung umgebung, QObject* parent)
     }));
     verbindungen_.push_back(connect(inbox, &AgentInboxStore::pausiertChanged, this, kopf));
     verbindungen_.push_back(connect(inbox, &AgentInboxStore::pauseGruendeChanged, this, kopf));
-    verbindungen_.push_back(connect(manager, &AgentLoopManager::gehalteneElementeChanged, this, kopf));
+    verbindungen_.push_back(
+        connect(&manager->heldRequests(), &AgentHeldRequests::gehalteneElementeChanged, this, kopf));
     verbindungen_.push_back(connect(manager, &AgentLoopManager::mikrofonBelegtVonChanged, this, kopf));
     verbindungen_.push_back(connect(manager, &AgentLoopManager::hoerrundeChanged, this, [this] {
         kartenNeu();
@@ -774,15 +775,12 @@ private:
 AgentMenueEintraege AgentPanelViewModel::optionenMenue() {
     using detail_AgentPanelViewModel::tr;
     AgentLoopManager& manager = *u_.manager;
-    UserDefaults* defaults = u_.defaults;
-    const std::optional<QString> umfangRaw =
-        defaults ? defaults->stringValue(SettingsKey::agentVorleseUmfang) : std::nullopt;
-    const AgentVorleseUmfang umfang =
-        fromRaw<AgentVorleseUmfang>(umfangRaw.value_or(QString())).value_or(AgentVorleseUmfang::kurz);
-    const AgentHoerPause pause = manager.hoerPause();
-    const bool fertig = defaults && defaults->boolValue(SettingsKey::agentFertigMitteilungen).value_or(false);
-    const bool autoPause = manager.automatischePause();
-    const bool spaces = manager.panelFolgtSpaces();
+    const AgentModeSettings& einstellungen = manager.einstellungen();
+    const AgentVorleseUmfang umfang = einstellungen.vorleseUmfang();
+    const AgentHoerPause pause = einstellungen.hoerPause();
+    const bool fertig = einstellungen.fertigMitteilungen();
+    const bool autoPause = einstellungen.automatischePause();
+    const bool spaces = einstellungen.panelFolgtSpaces();
     const auto umfangSetzen = [this](AgentVorleseUmfang wert) {
         return std::make_shared<MenueAktion>(this, MenueAktion::Wahl(wert));
     };

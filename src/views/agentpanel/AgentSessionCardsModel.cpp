@@ -53,7 +53,7 @@ AgentSessionCardsModel::AgentSessionCardsModel(AgentLoopManager* manager, AgentK
         });
         connect(store, &AgentInboxStore::stummeProjekteChanged, this, bauen);
         connect(store, &AgentInboxStore::stummeSessionsChanged, this, bauen);
-        connect(manager, &AgentLoopManager::gehalteneElementeChanged, this, bauen);
+        connect(&manager->heldRequests(), &AgentHeldRequests::gehalteneElementeChanged, this, bauen);
         connect(manager, &AgentLoopManager::sendungenLaufendChanged, this, bauen);
         connect(manager, &AgentLoopManager::sendeFehlschlaegeChanged, this, bauen);
         connect(&manager->names(), &AgentSessionNames::sessionEintraegeChanged, this, bauen);
@@ -235,7 +235,7 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const {
     const std::optional<AgentSessionRegistry::Eintrag> eintrag = manager.names().sessionEintrag(item);
 
     KartenUmstand umstand;
-    umstand.gehalten = manager.gehalteneElemente().contains(item.id);
+    umstand.gehalten = manager.heldRequests().gehalteneElemente().contains(item.id);
     umstand.beschaeftigt = eintrag && eintrag->status == QLatin1String("busy");
     umstand.sendungLaeuft = manager.sendungenLaufend().contains(item.id);
     umstand.kannInClaude = eintrag && eintrag->hostSessionId;
@@ -254,7 +254,7 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const {
     lage.runde = runde;
     lage.projektStumm = projektKey && store.stummeProjekte().contains(*projektKey);
     lage.sessionStumm = store.sessionStummAktiv(item.sessionKey(), store.now());
-    lage.restSekunden = manager.restzeit(item.id);
+    lage.restSekunden = manager.heldRequests().restzeit(item.id);
     lage.jetzt = jetzt_;
     const AktionsZeile zeile = agentAktionsZeile(item, lage);
 
