@@ -9,6 +9,7 @@
 #include "foundation/UserDefaults.h"
 #include "platform/filewatch/sim/SimFileWatcher.h"
 #include "support/AgentLoopFakes.h"
+#include "support/AgentLoopState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,10 +67,11 @@ struct Loop {
         config.defaults = defaults.get();
         manager = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
                                                      dateien);
-        QObject::connect(manager.get(), &AgentLoopManager::kartenMeldung, [this](const AgentInboxItem& card) {
-            ++announced;
-            letztes = card.id;
-        });
+        QObject::connect(&manager->announcer(), &AgentAnnouncer::kartenMeldung,
+                         [this](const AgentInboxItem& card) {
+                             ++announced;
+                             letztes = card.id;
+                         });
         defaults->setBool(QStringLiteral("settings.agentModusAktiv"), true);
         manager->integrations().grok().setStatus(AgentIntegrationStatus::installiert());
         manager->empfaengerStarten();
@@ -113,7 +115,7 @@ struct Loop {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(manager->server()->socketPath());
+        const QByteArray path = QFile::encodeName(test::stateOf(manager->receiver()).server->socketPath());
         std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
         ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         const int vorher = announced;

@@ -401,6 +401,14 @@ std::optional<qint64> AgentHeldRequests::restzeit(const QUuid& itemId) const {
                : 0;
 }
 
+QHash<QUuid, qint64> AgentHeldRequests::restzeiten() const {
+    QHash<QUuid, qint64> out;
+    for (const AgentHeldRequest* request : state_.requests)
+        if (!out.contains(request->itemId()))
+            out.insert(request->itemId(), *restzeit(request->itemId()));
+    return out;
+}
+
 // Questions and permission requests that end.
 
 void AgentHeldRequests::abbruchEmpfangen(const std::optional<wire::AgentCancel>& abbruch) {

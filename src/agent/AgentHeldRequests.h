@@ -74,6 +74,8 @@ public:
     AgentHeldRequest* stop(const QUuid& itemId) const;
     // Whole seconds left of the item's waiting question, else of its held stop; none without either.
     std::optional<qint64> restzeit(const QUuid& itemId) const;
+    // The same for every item that waits.
+    QHash<QUuid, qint64> restzeiten() const;
 
     // Ends one waiting question or permission request with a final state; the reply body goes out
     // only when the state changed, else the connection closes. True when it changed.

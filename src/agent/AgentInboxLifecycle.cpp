@@ -26,7 +26,7 @@ QString trimmedText(const QString& s) {
 AgentNormalizationResult
 AgentInboxStore::ereignisVerarbeiten(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
                                      const SessionName& sessionName) {
-    AgentNormalizationContext context{&items_, &sessions_, &completionMarkers_, now()};
+    AgentNormalizationContext context{&items_, &sessions_, &state_.completionMarkers, now()};
     AgentNormalizationResult result = normalizerRef(adapter).normalize(event, context);
     ergebnisAnwenden(result, sessionName);
     return result;
@@ -76,7 +76,7 @@ void AgentInboxStore::ergebnisAnwenden(AgentNormalizationResult& result, const S
         freigabeHinweiseEntfernen(item.adapter, item.sessionId);
     antwortwegeAktualisieren(item.sessionId);
     if (item.eventKind == AgentEventKind::turnCompleted) {
-        auto& markers = completionMarkers_[item.sessionKey()];
+        auto& markers = state_.completionMarkers[item.sessionKey()];
         const AgentCompletionMarker marker{item.turnId, item.observedAt};
         if (!markers.contains(marker))
             markers.append(marker);

@@ -162,10 +162,10 @@ bool AgentIntegrationInstaller::claudeFehlt() const {
 Task<std::optional<AgentKommandoErgebnis>>
 AgentIntegrationInstaller::kommandoAusfuehren(QStringList argumente, bool meldeFehler) {
     using namespace detail_AgentIntegrationInstaller;
-    gesammelteKommandos_.push_back(argumente);
-    if (gesammelteKommandos_.size() > kGesammelt)
-        gesammelteKommandos_.erase(gesammelteKommandos_.begin(),
-                                   gesammelteKommandos_.end() - std::ptrdiff_t(kGesammelt));
+    state_.gesammelteKommandos.push_back(argumente);
+    if (state_.gesammelteKommandos.size() > kGesammelt)
+        state_.gesammelteKommandos.erase(state_.gesammelteKommandos.begin(),
+                                         state_.gesammelteKommandos.end() - std::ptrdiff_t(kGesammelt));
     AgentKommandoErgebnis ergebnis;
     if (config_.kommandoLaeufer) {
         ergebnis = config_.kommandoLaeufer->ausfuehren(argumente);

@@ -81,7 +81,6 @@ public:
     Task<void> entfernen();
     Task<void> startAbgleich();
 
-    bool codexVorhanden() const { return zugang_.vorhanden(); }
     QString helferPfad() const;
 
     // MCP registration and the trust measurement, also used by the operations.

@@ -97,8 +97,10 @@ void Application::startAgentRound() {
     agentRundenStille_ = std::make_unique<AgentRundenStilleWaechter>(*agentRundenStilleAnschluss_,
                                                                      Scheduler::current().clock());
     AgentRundenStilleWaechter* keeper = agentRundenStille_.get();
-    QObject::connect(agentLoop_.get(), &AgentLoopManager::rundenStilleGewuenscht, keeper,
-                     [keeper] { keeper->starten(); });
+    // Audible output of the reader-aloud keeps other programs' audio silent while the round runs.
+    if (vorleser_)
+        QObject::connect(vorleser_.get(), &AgentVorleser::ausgabeBegonnen, keeper,
+                         [keeper] { keeper->starten(); });
     QObject::connect(agentLoop_.get(), &AgentLoopManager::rundenStilleBeendet, keeper,
                      [keeper] { keeper->stoppen(); });
     started(QStringLiteral("agent round keeper"), [this] {

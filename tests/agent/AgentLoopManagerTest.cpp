@@ -6,10 +6,12 @@
 #include "agent/wire/AgentReadingInstruction.h"
 #include "agent/wire/AgentSupportFiles.h"
 #include "agent/wire/AgentWireFrame.h"
+#include "audio/MicrophoneOccupancy.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Latch.h"
 #include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
+#include "platform/audio/UnavailableSoundServer.h"
 #include "platform/audio/sim/SimStreamPlayback.h"
 #include "platform/filewatch/sim/SimFileWatcher.h"
 #include "platform/language/sim/SimLanguageRecognizer.h"
@@ -78,7 +80,7 @@ struct Fixture : TelemetrySink {
             std::make_unique<AgentLoopManager>(std::move(config), *this, diktatWeiche, panelWeiche, dateien);
         QObject::connect(manager.get(), &AgentLoopManager::eingangAktivChanged,
                          [this] { eingangMeldungen.push_back(manager->eingangAktiv()); });
-        QObject::connect(manager.get(), &AgentLoopManager::kartenMeldung,
+        QObject::connect(&manager->announcer(), &AgentAnnouncer::kartenMeldung,
                          [this](const AgentInboxItem& card) { gemeldet.push_back(card); });
     }
     ~Fixture() {
@@ -113,15 +115,16 @@ struct Fixture : TelemetrySink {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(manager->server()->socketPath());
+        const QByteArray path = QFile::encodeName(test::stateOf(manager->receiver()).server->socketPath());
         std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
         ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL), ssize_t(frame.size()));
         ::close(fd);
         const qint64 before = accepted;
-        ASSERT_TRUE(test::scheduler().pumpUntil(
-            [&] { return manager->server()->counters().framesAccepted > before; }));
-        accepted = manager->server()->counters().framesAccepted;
+        ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+            return test::stateOf(*test::stateOf(manager->receiver()).server).counters.framesAccepted > before;
+        }));
+        accepted = test::stateOf(*test::stateOf(manager->receiver()).server).counters.framesAccepted;
         test::scheduler().settle();
     }
     qint64 accepted = 0;
@@ -167,7 +170,7 @@ struct Fixture : TelemetrySink {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(manager->server()->socketPath());
+        const QByteArray path = QFile::encodeName(test::stateOf(manager->receiver()).server->socketPath());
         std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
         EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         return fd;
@@ -187,8 +190,12 @@ struct Fixture : TelemetrySink {
         test::scheduler().settle();
         return held;
     }
-    qint64 accepted_() const { return manager->server()->counters().framesAccepted; }
-    qint64 rejected() const { return manager->server()->counters().framesRejectedMalformed; }
+    qint64 accepted_() const {
+        return test::stateOf(*test::stateOf(manager->receiver()).server).counters.framesAccepted;
+    }
+    qint64 rejected() const {
+        return test::stateOf(*test::stateOf(manager->receiver()).server).counters.framesRejectedMalformed;
+    }
     // Waits until the app has answered or closed the connection.
     std::vector<Json> replies(Held& held, bool* closed = nullptr) {
         std::vector<Json> out;
@@ -256,20 +263,20 @@ TEST(AgentLoopManager, DraftHandOversAndTheCollapsedDraftPublishOnlyRealChanges)
     Fixture f;
     AgentLoopManager& m = *f.manager;
     int uebergaben = 0, wartet = 0;
-    QObject::connect(&m, &AgentLoopManager::entwurfUebergabenChanged, [&] { ++uebergaben; });
-    QObject::connect(&m, &AgentLoopManager::handEntwurfWartetChanged, [&] { ++wartet; });
+    QObject::connect(&m.drafts(), &AgentDraftHandovers::entwurfUebergabenChanged, [&] { ++uebergaben; });
+    QObject::connect(&m.drafts(), &AgentDraftHandovers::handEntwurfWartetChanged, [&] { ++wartet; });
 
-    m.elementeEntfernt({QUuid::createUuid()});
-    m.uebergabenEntfernen({QUuid::createUuid()});
+    Q_EMIT m.store().itemsRemoved({QUuid::createUuid()});
+    m.drafts().uebergabenEntfernen({QUuid::createUuid()});
     EXPECT_EQ(uebergaben, 0);
 
     const QUuid id = QUuid::createUuid();
-    m.setEingeklappterEntwurf(id);
-    EXPECT_TRUE(m.handEntwurfWartet());
-    m.setEingeklappterEntwurf(QUuid::createUuid()); // still set: no change to publish
+    m.drafts().setEingeklappterEntwurf(id);
+    EXPECT_TRUE(m.drafts().handEntwurfWartet());
+    m.drafts().setEingeklappterEntwurf(QUuid::createUuid()); // still set: no change to publish
     EXPECT_EQ(wartet, 1);
-    m.elementeEntfernt({*m.eingeklappterEntwurf()});
-    EXPECT_FALSE(m.handEntwurfWartet());
+    Q_EMIT m.store().itemsRemoved({*m.drafts().eingeklappterEntwurf()});
+    EXPECT_FALSE(m.drafts().handEntwurfWartet());
     EXPECT_EQ(wartet, 2);
 }
 
@@ -279,24 +286,24 @@ TEST(AgentLoopManager, ReceiverStartsOnceAndIsReadyOnlyWithSwitchAndIntegration)
     AgentLoopManager& m = *f.manager;
     m.empfaengerStarten();
     m.empfaengerStarten();
-    ASSERT_NE(m.server(), nullptr);
-    EXPECT_TRUE(m.server()->isListening());
+    ASSERT_NE(test::stateOf(m.receiver()).server, nullptr);
+    EXPECT_TRUE(QFile::exists(test::stateOf(m.receiver()).server->socketPath()));
     EXPECT_EQ(f.countOf(TelemetryCounter::agentListenerStart), 1);
-    EXPECT_EQ(m.empfaengerFehler(), std::nullopt);
+    EXPECT_EQ(m.receiver().empfaengerFehler(), std::nullopt);
     // The switch is off and nothing is set up: listening, but not ready.
     EXPECT_FALSE(m.eingangAktiv());
 
     f.defaults.setBool(kSchalter, true);
     m.integrations().codex().setStatus(AgentIntegrationStatus::installiert());
-    m.eingangAktivAktualisieren();
+    m.empfaengerStarten();
     EXPECT_TRUE(m.eingangAktiv());
 
-    const QString socket = m.server()->socketPath();
-    const int generation = m.eingangsGeneration();
+    const QString socket = test::stateOf(m.receiver()).server->socketPath();
+    const int generation = test::stateOf(m.receiver()).eingangsGeneration;
     m.empfangBeenden();
-    EXPECT_EQ(m.server(), nullptr);
+    EXPECT_EQ(test::stateOf(m.receiver()).server, nullptr);
     EXPECT_FALSE(QFile::exists(socket));
-    EXPECT_EQ(m.eingangsGeneration(), generation + 1);
+    EXPECT_EQ(test::stateOf(m.receiver()).eingangsGeneration, generation + 1);
     EXPECT_FALSE(m.eingangAktiv());
     EXPECT_EQ(f.eingangMeldungen, std::vector({true, false}));
 }
@@ -313,9 +320,9 @@ TEST(AgentLoopManager, FailedStartShowsWhyAndStaysNotReady) {
     f.defaults.setBool(kSchalter, true);
     f.manager->integrations().grok().setStatus(AgentIntegrationStatus::installiert());
     f.manager->empfaengerStarten();
-    EXPECT_EQ(f.manager->server(), nullptr);
+    EXPECT_EQ(test::stateOf(f.manager->receiver()).server, nullptr);
     EXPECT_FALSE(f.manager->eingangAktiv());
-    EXPECT_EQ(f.manager->empfaengerFehler(),
+    EXPECT_EQ(f.manager->receiver().empfaengerFehler(),
               QStringLiteral(
                   "Der lokale Empfänger konnte nicht gestartet werden – der Ablageort auf diesem Computer "
                   "ergibt einen zu langen Pfad."));
@@ -559,7 +566,7 @@ TEST(AgentLoopManager, ShutdownWritesCancelledRequestsBeforeItReturns) {
     AgentInboxItem waiting = item(AgentEventKind::question, "s1");
     waiting.requestState = AgentRequestState::open;
     f.manager->store().einfuegenOderErsetzen(waiting);
-    const QString socket = f.manager->server()->socketPath();
+    const QString socket = test::stateOf(f.manager->receiver()).server->socketPath();
 
     f.manager->herunterfahren();
     // No settling: the file is final when the call returns.
@@ -784,15 +791,15 @@ TEST(AgentLoopManager, AnswersGoBackOnTheWaitingConnection) {
     auto held = f.request(question("a-1", {{"choices", Json::array({{{"id", "pg"}, {"label", "Postgres"}},
                                                                     {{"id", "my"}, {"label", "MySQL"}}})}}));
     const QUuid id = f.gemeldet.back().id;
-    EXPECT_FALSE(m.antwortSenden(id, QStringLiteral(" \n\t "), std::nullopt));
-    EXPECT_FALSE(m.antwortSenden(id, QStringLiteral("ja"), QStringLiteral("oracle")));
-    EXPECT_FALSE(m.antwortSenden(QUuid::createUuid(), QStringLiteral("ja"), std::nullopt));
+    EXPECT_FALSE(m.delivery().antwortSenden(id, QStringLiteral(" \n\t "), std::nullopt));
+    EXPECT_FALSE(m.delivery().antwortSenden(id, QStringLiteral("ja"), QStringLiteral("oracle")));
+    EXPECT_FALSE(m.delivery().antwortSenden(QUuid::createUuid(), QStringLiteral("ja"), std::nullopt));
 
     std::optional<bool> delivered;
     const QString text = QStringLiteral("  Postgres") + QString(8990, QLatin1Char('x'));
-    ASSERT_TRUE(m.antwortSenden(id, text, QStringLiteral("pg"), [&](bool ok) { delivered = ok; }));
+    ASSERT_TRUE(m.delivery().antwortSenden(id, text, QStringLiteral("pg"), [&](bool ok) { delivered = ok; }));
     // A second answer finds no waiting request.
-    EXPECT_FALSE(m.antwortSenden(id, QStringLiteral("nochmal"), std::nullopt));
+    EXPECT_FALSE(m.delivery().antwortSenden(id, QStringLiteral("nochmal"), std::nullopt));
     const auto replies = f.replies(*held);
     ASSERT_EQ(replies.size(), 1u);
     const Json& reply = replies[0];
@@ -817,7 +824,7 @@ TEST(AgentLoopManager, AnswersGoBackOnTheWaitingConnection) {
     auto late = f.request(question("a-2", {{"expires_in_seconds", 60}}));
     const QUuid lateId = f.gemeldet.back().id;
     test::scheduler().sleepSystem(60s);
-    EXPECT_FALSE(m.antwortSenden(lateId, QStringLiteral("zu spät"), std::nullopt));
+    EXPECT_FALSE(m.delivery().antwortSenden(lateId, QStringLiteral("zu spät"), std::nullopt));
     EXPECT_EQ(f.replies(*late)[0]["status"], "timed_out");
     EXPECT_EQ(m.store().element(lateId)->requestState, AgentRequestState::timedOut);
 }
@@ -890,10 +897,11 @@ TEST(AgentLoopManager, MessagesReachTheRunningSessionThroughItsSocket) {
 
     std::optional<bool> erstes;
     std::optional<bool> zweites;
-    m.nachrichtAntworten(id, QStringLiteral("  Ja, mach weiter.\n"), false, [&](bool ok) { erstes = ok; });
-    EXPECT_TRUE(m.sendungenLaufend().contains(id));
+    m.delivery().nachrichtAntworten(id, QStringLiteral("  Ja, mach weiter.\n"), false,
+                                    [&](bool ok) { erstes = ok; });
+    EXPECT_TRUE(m.delivery().sendungenLaufend().contains(id));
     // A second answer while the first is still on its way is refused.
-    m.nachrichtAntworten(id, QStringLiteral("Doch nicht"), false, [&](bool ok) { zweites = ok; });
+    m.delivery().nachrichtAntworten(id, QStringLiteral("Doch nicht"), false, [&](bool ok) { zweites = ok; });
     EXPECT_EQ(zweites, false);
 
     const std::string bytes = listener.received();
@@ -906,8 +914,8 @@ TEST(AgentLoopManager, MessagesReachTheRunningSessionThroughItsSocket) {
     const Json nachricht = Json::parse(zeilen[1].toStdString());
     EXPECT_EQ(nachricht["message"]["content"],
               "Sprachantwort des Nutzers über ZelvanVoice:\nJa, mach weiter.");
-    EXPECT_TRUE(m.sendungenLaufend().isEmpty());
-    EXPECT_TRUE(m.sendeFehlschlaege().isEmpty());
+    EXPECT_TRUE(m.delivery().sendungenLaufend().isEmpty());
+    EXPECT_TRUE(m.delivery().sendeFehlschlaege().isEmpty());
     EXPECT_EQ(m.store().element(id)->requestState, AgentRequestState::answered);
     EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyAttempt), 1);
     EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyOk), 1);
@@ -919,7 +927,7 @@ TEST(AgentLoopManager, MessagesThatCannotGoAreRefusedOrReportedAsFailed) {
     AgentLoopManager& m = *f.manager;
     const auto antwort = [&](const QUuid& id, const QString& text, bool zaehlen = true) {
         std::optional<bool> ok;
-        m.nachrichtSenden(id, text, false, zaehlen, [&](bool r) { ok = r; });
+        m.delivery().nachrichtSenden(id, text, false, zaehlen, [&](bool r) { ok = r; });
         return warten(ok);
     };
 
@@ -927,7 +935,7 @@ TEST(AgentLoopManager, MessagesThatCannotGoAreRefusedOrReportedAsFailed) {
     // or with a request state, a session without token, and Codex items here.
     const QUuid gut = nachrichtenElement(m, "s1", f.dir + QStringLiteral("/fehlt.sock"));
     std::optional<bool> leer;
-    m.nachrichtAntworten(gut, QStringLiteral(" \n\t "), false, [&](bool ok) { leer = ok; });
+    m.delivery().nachrichtAntworten(gut, QStringLiteral(" \n\t "), false, [&](bool ok) { leer = ok; });
     EXPECT_EQ(leer, false);
     EXPECT_EQ(antwort(QUuid::createUuid(), QStringLiteral("ja")), false);
     AgentInboxItem terminal = item(AgentEventKind::turnCompleted, "s1");
@@ -942,18 +950,18 @@ TEST(AgentLoopManager, MessagesThatCannotGoAreRefusedOrReportedAsFailed) {
     ohneSitzung.replyCapability = AgentReplyCapability::sessionMessage;
     m.store().einfuegenOderErsetzen(ohneSitzung);
     EXPECT_EQ(antwort(ohneSitzung.id, QStringLiteral("ja")), false);
-    EXPECT_TRUE(m.sendeFehlschlaege().isEmpty());
+    EXPECT_TRUE(m.delivery().sendeFehlschlaege().isEmpty());
     EXPECT_TRUE(f.counts.empty());
 
     // A socket that is gone, with no session record naming another: the send fails and is reported.
     EXPECT_EQ(antwort(gut, QStringLiteral("ja")), false);
-    EXPECT_EQ(m.sendeFehlschlaege(), QSet<QUuid>{gut});
+    EXPECT_EQ(m.delivery().sendeFehlschlaege(), QSet<QUuid>{gut});
     const auto fehler = f.eventsOf<TelemetryEvent::AgentReplyFailed>();
     ASSERT_EQ(fehler.size(), 1u);
     EXPECT_EQ(fehler[0].via, TelemetryEvent::AgentReplyPath::socket);
     // An uncounted attempt reports nothing but still marks the failure.
     EXPECT_EQ(antwort(gut, QStringLiteral("ja"), false), false);
-    EXPECT_EQ(m.sendeFehlschlaege(), QSet<QUuid>{gut});
+    EXPECT_EQ(m.delivery().sendeFehlschlaege(), QSet<QUuid>{gut});
     EXPECT_EQ(f.eventsOf<TelemetryEvent::AgentReplyFailed>().size(), 1u);
     EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyAttempt), 1);
 }
@@ -973,11 +981,11 @@ TEST(AgentLoopManager, AMovedMessagingSocketIsFoundThroughTheSessionRecord) {
     record.close();
 
     const QString alt = f.dir + QStringLiteral("/alt.sock");
-    EXPECT_TRUE(AgentLoopManager::sessionSocketSenden(alt, "hallo\n", QStringLiteral("s1"), f.home));
+    EXPECT_TRUE(AgentReplyDelivery::sessionSocketSenden(alt, "hallo\n", QStringLiteral("s1"), f.home));
     EXPECT_EQ(neu.received(), "hallo\n");
     // The record naming the socket that just failed gets no second attempt.
     ::unlink(QFile::encodeName(neu.path).constData());
-    EXPECT_FALSE(AgentLoopManager::sessionSocketSenden(neu.path, "x", QStringLiteral("s1"), f.home));
+    EXPECT_FALSE(AgentReplyDelivery::sessionSocketSenden(neu.path, "x", QStringLiteral("s1"), f.home));
     QDir(ordner).removeRecursively();
 }
 
@@ -1002,7 +1010,7 @@ TEST(AgentLoopManager, MutingASessionEndsItsWaitingQuestionsAndHandsOverItsDraft
     m.store().einfuegenOderErsetzen(mitEntwurf);
     m.store().zumNachholenVormerken({mitEntwurf.id});
 
-    m.sessionStummSchalten(true, frageItem);
+    m.panelActions().sessionStummSchalten(true, frageItem);
     EXPECT_EQ(zeilen(QStringLiteral("Session stumm: an")), 1);
     EXPECT_EQ(f.replies(*frage)[0], Json({{"status", "unavailable"},
                                           {"reason", "not_waiting"},
@@ -1010,14 +1018,14 @@ TEST(AgentLoopManager, MutingASessionEndsItsWaitingQuestionsAndHandsOverItsDraft
                                           {"retry", "none"},
                                           {"request_nonce", "q-1"}}));
     EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
-    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{mitEntwurf.id});
+    EXPECT_EQ(m.drafts().entwurfUebergaben(), QList<QUuid>{mitEntwurf.id});
 
     // The same mute again changes nothing and writes nothing; unmuting only writes its line.
-    m.sessionStummSchalten(true, frageItem);
+    m.panelActions().sessionStummSchalten(true, frageItem);
     EXPECT_EQ(zeilen(QStringLiteral("Session stumm: an")), 1);
-    m.sessionStummSchalten(false, frageItem);
+    m.panelActions().sessionStummSchalten(false, frageItem);
     EXPECT_EQ(zeilen(QStringLiteral("Session stumm: aus")), 1);
-    m.projektStummSchalten(false, frageItem);
+    m.panelActions().projektStummSchalten(false, frageItem);
     EXPECT_EQ(zeilen(QStringLiteral("Projekt stumm")), 0);
 }
 
@@ -1030,31 +1038,28 @@ TEST(AgentLoopManager, HandedOverDraftsAreTakenInOrderPassingTheRoundsItem) {
         AgentInboxItem card = item(AgentEventKind::turnCompleted, s);
         card.antwortEntwurf = QStringLiteral("Entwurf ") + QString::fromLatin1(s);
         m.store().einfuegenOderErsetzen(card);
-        m.entwurfUebergeben(card.id);
+        m.drafts().entwurfUebergeben(card.id);
         ids.append(card.id);
     }
-    m.entwurfUebergeben(ids[0]);
-    EXPECT_EQ(m.entwurfUebergaben(), ids);
+    m.drafts().entwurfUebergeben(ids[0]);
+    EXPECT_EQ(m.drafts().entwurfUebergaben(), ids);
 
     // The round listens to the first; the second comes out, the first stays.
-    m.setHoerrunde(AgentHoerrunde::Zustand::hoert(ids[0]));
-    EXPECT_EQ(m.uebergabeAbholen(), std::pair(ids[1], QStringLiteral("Entwurf b")));
-    EXPECT_EQ(m.uebergabeAbholen(ids[0]), std::nullopt);
-    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>({ids[0], ids[2]}));
+    test::setRound(m, AgentHoerrunde::Zustand::hoert(ids[0]));
+    EXPECT_EQ(m.drafts().uebergabeAbholen(m.hoerrunde()), std::pair(ids[1], QStringLiteral("Entwurf b")));
+    EXPECT_EQ(m.drafts().uebergabeAbholen(m.hoerrunde(), ids[0]), std::nullopt);
+    EXPECT_EQ(m.drafts().entwurfUebergaben(), QList<QUuid>({ids[0], ids[2]}));
     // A draft cleared in the meantime leaves the list without being returned.
     m.store().entwurfErsetzen(ids[2], QString());
-    m.setHoerrunde(AgentHoerrunde::Zustand::ruhe());
-    EXPECT_EQ(m.uebergabeAbholen(), std::pair(ids[0], QStringLiteral("Entwurf a")));
-    EXPECT_EQ(m.uebergabeAbholen(), std::nullopt);
-    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
+    test::setRound(m, AgentHoerrunde::Zustand::ruhe());
+    EXPECT_EQ(m.drafts().uebergabeAbholen(m.hoerrunde()), std::pair(ids[0], QStringLiteral("Entwurf a")));
+    EXPECT_EQ(m.drafts().uebergabeAbholen(m.hoerrunde()), std::nullopt);
+    EXPECT_TRUE(m.drafts().entwurfUebergaben().isEmpty());
 
-    // A collapsed draft is handed over once when the panel closes.
-    m.setEingeklappterEntwurf(ids[1]);
-    m.eingeklappteUebergeben();
-    EXPECT_EQ(m.eingeklappterEntwurf(), std::nullopt);
-    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{ids[1]});
-    m.uebergabeBereinigen(ids[1]);
-    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{ids[1]});
+    // A hand-over whose item still carries its draft stays.
+    m.drafts().entwurfUebergeben(ids[1]);
+    m.drafts().uebergabeBereinigen(ids[1]);
+    EXPECT_EQ(m.drafts().entwurfUebergaben(), QList<QUuid>{ids[1]});
 
     EXPECT_TRUE(m.einstellungen().panelFolgtSpaces());
     EXPECT_TRUE(m.einstellungen().automatischePause());
@@ -1179,8 +1184,8 @@ TEST(AgentLoopManager, PermissionRequestsWaitWithinTheirBudgetAndGiveWayToNewerO
     // Allowing answers with the choice as the decision.
     const QUuid unterId = test::heldRequest(m, QStringLiteral("n-unter"))->itemId();
     std::optional<bool> ok;
-    ASSERT_TRUE(m.antwortSenden(unterId, QStringLiteral("Erlauben"), QStringLiteral("allow"),
-                                [&](bool v) { ok = v; }));
+    ASSERT_TRUE(m.delivery().antwortSenden(unterId, QStringLiteral("Erlauben"), QStringLiteral("allow"),
+                                           [&](bool v) { ok = v; }));
     const auto antwort = f.replies(*unteragent);
     ASSERT_EQ(antwort.size(), 1u);
     EXPECT_EQ(antwort[0]["status"], "answered");
@@ -1262,8 +1267,8 @@ TEST(AgentLoopManager, RepliesAreWrittenAsTheCompanionReadsThem) {
 
     auto frage =
         f.request(question("b-2", {{"choices", Json::array({{{"id", "pg"}, {"label", "Postgres"}}})}}));
-    ASSERT_TRUE(
-        m.antwortSenden(f.gemeldet.back().id, QStringLiteral("Ja \"gern\"\n/Ä"), QStringLiteral("pg")));
+    ASSERT_TRUE(m.delivery().antwortSenden(f.gemeldet.back().id, QStringLiteral("Ja \"gern\"\n/Ä"),
+                                           QStringLiteral("pg")));
     EXPECT_EQ(written(*frage),
               std::vector<std::string>{
                   R"({"answer":"Ja \"gern\"\n/Ä","answered_at":"2026-01-01T00:00:00Z","channel":"mac_text",)"
@@ -1278,7 +1283,8 @@ TEST(AgentLoopManager, RepliesAreWrittenAsTheCompanionReadsThem) {
     EXPECT_EQ(written(*codex), std::vector<std::string>{R"({"request_nonce":"b-3","status":"released"})"});
     auto stop = f.request(stopHalt("b-4"));
     ASSERT_EQ(test::heldStops(m).size(), 1);
-    m.stopBeantworten(*test::heldRequest(m, QStringLiteral("b-4")), QStringLiteral("Ja."), false, {});
+    m.delivery().nachrichtAntworten(test::heldRequest(m, QStringLiteral("b-4"))->itemId(),
+                                    QStringLiteral("Ja."), false, {});
     const auto reason = written(*stop);
     ASSERT_EQ(reason.size(), 1u);
     EXPECT_TRUE(reason[0].starts_with(R"({"reason":")")) << reason[0];
@@ -1365,7 +1371,8 @@ TEST(AgentLoopManager, ASpokenReplyAnswersTheHeldStopWithTheReadingInstruction) 
     ASSERT_EQ(test::heldStops(m).size(), 1);
     const QUuid id = test::heldStops(m).first()->itemId();
     std::optional<bool> ok;
-    m.nachrichtAntworten(id, QStringLiteral("  Ja, bitte pushen. "), false, [&](bool v) { ok = v; });
+    m.delivery().nachrichtAntworten(id, QStringLiteral("  Ja, bitte pushen. "), false,
+                                    [&](bool v) { ok = v; });
     const auto replies = f.replies(*held);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0]["status"], "answered");
@@ -1384,7 +1391,8 @@ TEST(AgentLoopManager, ASpokenReplyAnswersTheHeldStopWithTheReadingInstruction) 
     const QString nonce = test::heldStops(m).first()->nonce();
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), false);
     ok.reset();
-    m.stopBeantworten(*test::heldRequest(m, nonce), QStringLiteral("Nein."), false, [&](bool v) { ok = v; });
+    m.delivery().nachrichtAntworten(test::heldRequest(m, nonce)->itemId(), QStringLiteral("Nein."), false,
+                                    [&](bool v) { ok = v; });
     const auto zweite = f.replies(*zweiter);
     ASSERT_EQ(zweite.size(), 1u);
     EXPECT_FALSE(QString::fromStdString(zweite[0]["reason"].get<std::string>())
@@ -1439,9 +1447,10 @@ TEST(AgentLoopManager, CodexRepliesGoThroughItsQueueAsOneArgument) {
 
     const QString text = QStringLiteral("Nimm \"beide\" $(rm -rf ~)\nund `date`; echo x");
     std::optional<bool> ok;
-    m.nachrichtAntworten(card.id, text, false, [&](bool v) { ok = v; });
+    m.delivery().nachrichtAntworten(card.id, text, false, [&](bool v) { ok = v; });
     std::optional<bool> zweites;
-    m.nachrichtAntworten(card.id, QStringLiteral("Doch nicht"), false, [&](bool v) { zweites = v; });
+    m.delivery().nachrichtAntworten(card.id, QStringLiteral("Doch nicht"), false,
+                                    [&](bool v) { zweites = v; });
     EXPECT_EQ(zweites, false);
     EXPECT_EQ(warten(ok), true);
     const auto aufrufe = codex.aufrufe();
@@ -1461,9 +1470,9 @@ TEST(AgentLoopManager, CodexRepliesGoThroughItsQueueAsOneArgument) {
     m.store().einfuegenOderErsetzen(zweite);
     codex.sonst("nope\n", 1);
     ok.reset();
-    m.nachrichtAntworten(zweite.id, QStringLiteral("Weiter"), false, [&](bool v) { ok = v; });
+    m.delivery().nachrichtAntworten(zweite.id, QStringLiteral("Weiter"), false, [&](bool v) { ok = v; });
     EXPECT_EQ(warten(ok), false);
-    EXPECT_TRUE(m.sendeFehlschlaege().contains(zweite.id));
+    EXPECT_TRUE(m.delivery().sendeFehlschlaege().contains(zweite.id));
     const auto fehler = f.eventsOf<TelemetryEvent::AgentReplyFailed>();
     ASSERT_EQ(fehler.size(), 1u);
     EXPECT_EQ(fehler[0].via, TelemetryEvent::AgentReplyPath::codexQueue);
@@ -1496,7 +1505,7 @@ TEST(AgentLoopManager, RemovingTheIntegrationsWipesTheInboxAndClearsTheSupportFo
 
     // Codex refuses: the other two are still removed, the failure is reported, the folder stays.
     entfernen();
-    EXPECT_FALSE(m.server());
+    EXPECT_FALSE(test::stateOf(m.receiver()).server);
     EXPECT_TRUE(m.store().items().isEmpty());
     EXPECT_FALSE(f.defaults.doubleValue(QStringLiteral("agent.letzteMeldung.claude_code")).has_value());
     EXPECT_EQ(m.integrations().grok().status(), AgentIntegrationStatus::nichtInstalliert());
@@ -1558,7 +1567,7 @@ TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThe
     ASSERT_EQ(test::waitingQuestions(m).size(), 1);
 
     // With the panel open: the stop is released, the permission request waits 1800 s more.
-    m.pauseUmschaltenManuell();
+    m.pauses().pauseUmschaltenManuell();
     EXPECT_TRUE(m.store().pausiert());
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause: manuell")));
     EXPECT_EQ(f.replies(*stop)[0]["status"], "released");
@@ -1572,11 +1581,11 @@ TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThe
     EXPECT_EQ(replies[0]["expires_in_seconds"], 1800);
 
     // Resuming leaves it 300 s; closing the panel pauses hidden and sends it back.
-    m.pauseUmschaltenManuell();
+    m.pauses().pauseUmschaltenManuell();
     EXPECT_FALSE(m.store().pausiert());
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause beendet")));
     EXPECT_EQ(test::waitingQuestions(m).first()->deadline(), jetztNs() + 300'000'000'000ull);
-    m.pauseBeginnen(AgentPauseGrund::manuell, true);
+    m.pauses().pauseBeginnen(AgentPauseGrund::manuell, true);
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
                                       QStringLiteral("Pause: manuell (Panel geschlossen)")));
     replies = f.replies(*frage);
@@ -1585,7 +1594,7 @@ TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThe
     EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
 
     // Switching hands-free mode off sends a waiting permission request back as well.
-    m.pauseBeenden();
+    m.pauses().pauseBeenden();
     m.inBetriebNehmen();
     auto spaeter = f.request(freigabe("n2"));
     ASSERT_EQ(test::waitingQuestions(m).size(), 1);
@@ -1701,12 +1710,12 @@ TEST(AgentLoopManagerRunde, TheOneRoundIsMadeOnFirstUseWithTheTimingSettings) {
     using namespace std::chrono_literals;
     Fixture f;
     AgentLoopManager& m = *f.manager;
-    EXPECT_FALSE(m.hoerrundeAngelegt());
-    AgentHoerrunde* runde = m.hoerrundeLauf();
-    EXPECT_TRUE(m.hoerrundeAngelegt());
-    EXPECT_EQ(m.hoerrundeLauf(), runde);
+    EXPECT_EQ(test::stateOf(m).runde, nullptr);
+    AgentHoerrunde* runde = &m.hoerrundeLauf();
+    EXPECT_EQ(test::stateOf(m).runde.get(), runde);
+    EXPECT_EQ(&m.hoerrundeLauf(), runde);
 
-    AgentHoerrunde::Umgebung& u = m.hoerrundeUmgebung();
+    AgentHoerrunde::Umgebung& u = *test::stateOf(m).umgebung;
     const auto zeiten = [&u] { return std::vector<Duration>{u.hoerPause(), u.wartezeit(), u.bedenkzeit()}; };
     EXPECT_EQ(zeiten(), (std::vector<Duration>{4s, 10s, 30s}));
     for (const char* key :
@@ -1757,7 +1766,7 @@ TEST(AgentLoopManagerRunde, HeldStopsFollowReadingListeningAndThinkTime) {
     test::scheduler().advance(100ms);
     EXPECT_EQ(m.heldRequests().restzeit(id), 249);
 
-    AgentHoerrunde& runde = *m.hoerrundeLauf();
+    AgentHoerrunde& runde = m.hoerrundeLauf();
     // Listening: at most 90 s from now while the upper bound is further away.
     Q_EMIT runde.zustandGeaendert(Zustand::hoert(id));
     EXPECT_EQ(m.hoerrunde(), Zustand::hoert(id));
@@ -1802,35 +1811,35 @@ TEST(AgentLoopManagerRunde, RoundReportsKeepDraftsAndThePanel) {
     AgentInboxItem a = item(AgentEventKind::question, "s1");
     a.requestState = AgentRequestState::open;
     m.store().einfuegenOderErsetzen(a);
-    AgentHoerrunde& runde = *m.hoerrundeLauf();
+    AgentHoerrunde& runde = m.hoerrundeLauf();
 
     Q_EMIT runde.entwurfGeaendert(QStringLiteral("Ja"));
-    EXPECT_EQ(m.hoerrundeEntwurf(), QStringLiteral("Ja"));
+    EXPECT_EQ(m.kartenFakten().hoerrundeEntwurf, QStringLiteral("Ja"));
     // Dictated segments grow the draft; handed over only during a hidden pause.
     Q_EMIT runde.zuwachsGemeldet(a.id, QStringLiteral("Ja,"));
     Q_EMIT runde.zuwachsGemeldet(a.id, QStringLiteral("bitte."));
     EXPECT_EQ(m.store().element(a.id)->antwortEntwurf, QStringLiteral("Ja, bitte."));
-    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
+    EXPECT_TRUE(m.drafts().entwurfUebergaben().isEmpty());
     // A draft saved with blanks only withdraws the hand-over.
-    m.entwurfUebergeben(a.id);
+    m.drafts().entwurfUebergeben(a.id);
     Q_EMIT runde.sicherungGemeldet(a.id, QStringLiteral("  "));
-    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
+    EXPECT_TRUE(m.drafts().entwurfUebergaben().isEmpty());
     m.store().pausieren(AgentPauseGrund::manuell, true);
     Q_EMIT runde.sicherungGemeldet(a.id, QStringLiteral("Nein."));
-    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{a.id});
+    EXPECT_EQ(m.drafts().entwurfUebergaben(), QList<QUuid>{a.id});
     Q_EMIT runde.verwerfungGemeldet(a.id);
-    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
-    EXPECT_EQ(m.pausenEntwurf(a.id), std::nullopt);
+    EXPECT_TRUE(m.drafts().entwurfUebergaben().isEmpty());
+    EXPECT_EQ(m.drafts().pausenEntwurf(a.id), std::nullopt);
 
     // A panel the round opened stays open for a handed-over draft.
     m.store().entwurfErsetzen(a.id, QStringLiteral("Später"));
     presenter->nurRunde = true;
     Q_EMIT runde.uebergabeGemeldet(a.id, QStringLiteral("Später"));
-    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{a.id});
+    EXPECT_EQ(m.drafts().entwurfUebergaben(), QList<QUuid>{a.id});
     EXPECT_FALSE(presenter->nurRunde);
     EXPECT_EQ(f.defaults.boolValue(QStringLiteral("agent.panelMinimiert")), false);
-    EXPECT_EQ(m.pausenEntwurf(a.id), QStringLiteral("Später"));
-    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
+    EXPECT_EQ(m.drafts().pausenEntwurf(a.id), QStringLiteral("Später"));
+    EXPECT_TRUE(m.drafts().entwurfUebergaben().isEmpty());
 
     // Rest followed by reading within the same turn keeps the panel; rest alone lets it go.
     Q_EMIT runde.zustandGeaendert(Zustand::ruhe());
@@ -1861,14 +1870,14 @@ TEST(AgentLoopManagerRunde, CatchUpValidityFollowsKindAndState) {
     for (const auto& c : cases) {
         AgentInboxItem i = item(c.kind, "s1");
         i.requestState = c.state;
-        EXPECT_EQ(m.nachholGueltigPruefen(i), c.gueltig) << int(c.kind);
+        EXPECT_EQ(m.pauses().nachholGueltigPruefen(i), c.gueltig) << int(c.kind);
     }
     AgentInboxItem spaeter = item(AgentEventKind::turnCompleted, "s1");
     spaeter.snoozedUntil = test::scheduler().clock().wall() + std::chrono::minutes(5);
-    EXPECT_FALSE(m.nachholGueltigPruefen(spaeter));
+    EXPECT_FALSE(m.pauses().nachholGueltigPruefen(spaeter));
     AgentInboxItem stumm = item(AgentEventKind::turnCompleted, "s9");
     m.store().sessionStummSetzen(true, stumm.adapter, stumm.sessionId);
-    EXPECT_FALSE(m.nachholGueltigPruefen(stumm));
+    EXPECT_FALSE(m.pauses().nachholGueltigPruefen(stumm));
 }
 
 TEST(AgentLoopManagerRunde, PausesStopTheCaptureAndAnotherProgramsMicrophonePauses) {
@@ -1877,28 +1886,45 @@ TEST(AgentLoopManagerRunde, PausesStopTheCaptureAndAnotherProgramsMicrophonePaus
     AgentLoopManager& m = *f.manager;
     auto diktat = std::make_shared<FakeDiktat>();
     f.diktatWeiche.verbinden(diktat);
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    MicrophoneOccupancy belegung(std::make_shared<UnavailableSoundServer>());
+    m.mikrofonBelegungVerbinden(&belegung);
+    EXPECT_FALSE(belegung.isStarted());
+    f.empfangen();
+    // Ready in hands-free mode: the watch runs.
+    EXPECT_TRUE(belegung.isStarted());
 
     // A manual pause outside listening stops a running capture once and lets its tail finish.
     diktat->laeuft = true;
-    m.pauseBeginnen(AgentPauseGrund::manuell, false);
+    m.pauses().pauseBeginnen(AgentPauseGrund::manuell, false);
     EXPECT_EQ(diktat->stopps, 1);
-    m.pauseBeenden();
+    m.pauses().pauseBeenden();
     // The microphone taken by another program ends it at once: two stops.
     diktat->laeuft = true;
     diktat->stopps = 0;
-    m.mikrofonBelegungGemeldet(QStringLiteral("Konferenz"), true);
+    Q_EMIT belegung.changed(MicrophoneOccupancy::Occupant{QStringLiteral("Konferenz")});
     EXPECT_EQ(diktat->stopps, 2);
-    EXPECT_EQ(m.mikrofonBelegtVon(), QStringLiteral("Konferenz"));
+    EXPECT_EQ(m.pauses().mikrofonBelegtVon(), QStringLiteral("Konferenz"));
     EXPECT_EQ(m.store().pauseGruende(), std::set<AgentPauseGrund>{AgentPauseGrund::mikrofon});
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause: mikrofon")));
-    m.mikrofonBelegungGemeldet(std::nullopt, false);
+    Q_EMIT belegung.changed(std::nullopt);
     EXPECT_FALSE(m.store().pausiert());
-    EXPECT_EQ(m.mikrofonBelegtVon(), std::nullopt);
+    EXPECT_EQ(m.pauses().mikrofonBelegtVon(), std::nullopt);
     // Our own capture is our own use of the microphone.
+    const OwnMicrophoneUse& eigene = m.pauses();
     diktat->laeuft = true;
-    EXPECT_TRUE(m.eigeneMikrofonNutzung());
+    EXPECT_TRUE(eigene.recordsNow());
     diktat->laeuft = false;
-    EXPECT_FALSE(m.eigeneMikrofonNutzung());
+    EXPECT_FALSE(eigene.recordsNow());
+
+    // Receiving ends: the watch stops and a microphone pause ends with it.
+    Q_EMIT belegung.changed(MicrophoneOccupancy::Occupant{QStringLiteral("Konferenz")});
+    ASSERT_TRUE(m.store().pausiert());
+    m.empfangBeenden();
+    EXPECT_FALSE(belegung.isStarted());
+    EXPECT_FALSE(m.store().pausiert());
+    EXPECT_EQ(m.pauses().mikrofonBelegtVon(), std::nullopt);
+    m.mikrofonBelegungVerbinden(nullptr);
 }
 
 TEST(AgentLoopManagerRunde, ThePanelOpensOnItsItemOnceTheInboxIsLoaded) {
@@ -1908,15 +1934,14 @@ TEST(AgentLoopManagerRunde, ThePanelOpensOnItsItemOnceTheInboxIsLoaded) {
     auto presenter = std::make_shared<FakePresenter>();
     f.panelWeiche.verbinden(presenter);
     const QUuid id = QUuid::createUuid();
-    m.panelOeffnen(id);
+    m.panelActions().panelOeffnen(id);
     EXPECT_EQ(presenter->geoeffnet, std::vector<std::optional<QUuid>>{std::nullopt});
     m.inboxLaden();
     EXPECT_EQ(presenter->geoeffnet, (std::vector<std::optional<QUuid>>{std::nullopt, id}));
-    EXPECT_EQ(m.wartenderPanelFokus(), std::nullopt);
-    m.panelOeffnen(id);
+    m.panelActions().panelOeffnen(id);
     EXPECT_EQ(presenter->geoeffnet.back(), id);
     // The agent shortcut needs agent mode ready.
-    m.panelPerTaste();
+    m.panelActions().panelPerTaste();
     EXPECT_EQ(presenter->geoeffnet.size(), 3u);
 }
 
@@ -1936,10 +1961,10 @@ TEST(AgentLoopManagerRunde, AnItemIsReadOnRequestOnlyWhileNoDictationRuns) {
     ASSERT_EQ(m.store().element(fehler.id)->nachholen, true);
 
     diktat->laeuft = true;
-    m.vorlesenAufWunsch(fehler);
+    m.panelActions().vorlesenAufWunsch(fehler);
     EXPECT_TRUE(vorleser.synth->spoken.empty());
     diktat->laeuft = false;
-    m.vorlesenAufWunsch(fehler);
+    m.panelActions().vorlesenAufWunsch(fehler);
     EXPECT_EQ(vorleser.reader->liestElement(), fehler.id);
     EXPECT_TRUE(vorleser.sprichZuEnde().contains(QStringLiteral("fehlgeschlagen")));
     // Read to its end: its catch-up mark is done.
@@ -1971,7 +1996,7 @@ TEST(AgentLoopManagerRunde, ASimulatedRoundReadsHearsAndSendsTheAnswer) {
     EXPECT_EQ(m.hoerrunde(), AgentHoerrunde::Zustand::hoert(id));
     ASSERT_EQ(diktat->starts, 1);
     diktat->sage(QStringLiteral("Postgres bitte."));
-    EXPECT_EQ(m.hoerrundeEntwurf(), QStringLiteral("Postgres bitte."));
+    EXPECT_EQ(m.kartenFakten().hoerrundeEntwurf, QStringLiteral("Postgres bitte."));
     test::scheduler().advance(4s);
     EXPECT_EQ(vorleser.sprichZuEnde(), QStringLiteral("Senden?"));
     diktat->sage(QStringLiteral("Ja."));
@@ -2022,7 +2047,7 @@ TEST(AgentLoopManager, RepliesArePrefixedInTheAnswersLanguageElseTheItems) {
         claude.essence = QString::fromStdString(englisch);
         m.store().einfuegenOderErsetzen(claude);
         std::optional<bool> ok;
-        m.nachrichtAntworten(karte, antwort, false, [&](bool v) { ok = v; });
+        m.delivery().nachrichtAntworten(karte, antwort, false, [&](bool v) { ok = v; });
         const auto zeilen = QByteArray::fromStdString(listener.received()).split('\n');
         ASSERT_GE(zeilen.size(), 2);
         EXPECT_TRUE(QString::fromStdString(
@@ -2037,7 +2062,8 @@ TEST(AgentLoopManager, RepliesArePrefixedInTheAnswersLanguageElseTheItems) {
         auto held = f.request(halt);
         ASSERT_EQ(test::heldStops(m).size(), 1);
         ok.reset();
-        m.nachrichtAntworten(test::heldStops(m).first()->itemId(), antwort, false, [&](bool v) { ok = v; });
+        m.delivery().nachrichtAntworten(test::heldStops(m).first()->itemId(), antwort, false,
+                                        [&](bool v) { ok = v; });
         const auto replies = f.replies(*held);
         ASSERT_EQ(replies.size(), 1u);
         EXPECT_TRUE(QString::fromStdString(replies[0]["reason"].get<std::string>()).startsWith(c.praefix))
@@ -2052,7 +2078,7 @@ TEST(AgentLoopManager, RepliesArePrefixedInTheAnswersLanguageElseTheItems) {
         codexKarte.essence = QString::fromStdString(englisch);
         m.store().einfuegenOderErsetzen(codexKarte);
         ok.reset();
-        m.nachrichtAntworten(codexKarte.id, antwort, false, [&](bool v) { ok = v; });
+        m.delivery().nachrichtAntworten(codexKarte.id, antwort, false, [&](bool v) { ok = v; });
         EXPECT_EQ(warten(ok), true);
         const auto aufrufe = codex.aufrufe();
         ASSERT_FALSE(aufrufe.empty());
@@ -2082,7 +2108,7 @@ TEST(AgentLoopManagerRunde, AgentModeIsBusyWhileTheRoundReadsANoticeNothingWaits
     ASSERT_EQ(m.hoerrunde(), AgentHoerrunde::Zustand::liestVor(m.store().items().first().id));
     EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
     EXPECT_TRUE(test::heldStops(m).isEmpty());
-    EXPECT_TRUE(m.sendungenLaufend().isEmpty());
+    EXPECT_TRUE(m.delivery().sendungenLaufend().isEmpty());
     EXPECT_TRUE(m.agentBeschaeftigt());
 
     m.hoerrundeAbbrechen(false, true);
@@ -2152,7 +2178,7 @@ TEST(AgentLoopManager, OpeningInClaudeEndsWhatWaitsOnTheCardBeforeTheLinkIsOpene
     auto frage = f.request(freigabe("n1"));
     ASSERT_EQ(test::waitingQuestions(m).size(), 1);
     const QUuid freigabeId = test::waitingQuestions(m).first()->itemId();
-    EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(freigabeId)));
+    EXPECT_FALSE(m.panelActions().inClaudeOeffnen(*m.store().element(freigabeId)));
     const auto antworten = f.replies(*frage);
     ASSERT_EQ(antworten.size(), 1u);
     EXPECT_EQ(antworten[0]["status"], "cancelled");
@@ -2165,7 +2191,7 @@ TEST(AgentLoopManager, OpeningInClaudeEndsWhatWaitsOnTheCardBeforeTheLinkIsOpene
     // A held stop hook: released.
     auto stop = f.request(stopHalt("h1", "claude_code", "s2"));
     ASSERT_EQ(test::heldStops(m).size(), 1);
-    EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(test::heldStops(m).first()->itemId())));
+    EXPECT_FALSE(m.panelActions().inClaudeOeffnen(*m.store().element(test::heldStops(m).first()->itemId())));
     EXPECT_EQ(f.replies(*stop)[0]["status"], "released");
     EXPECT_TRUE(m.heldRequests().gehalteneElemente().isEmpty());
     EXPECT_EQ(links.versucht.size(), 2u);
@@ -2173,7 +2199,7 @@ TEST(AgentLoopManager, OpeningInClaudeEndsWhatWaitsOnTheCardBeforeTheLinkIsOpene
     // Without a link nothing ends and nothing is tried.
     auto ohneLink = f.request(stopHalt("h2", "claude_code", "s3"));
     ASSERT_EQ(test::heldStops(m).size(), 1);
-    EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(test::heldStops(m).first()->itemId())));
+    EXPECT_FALSE(m.panelActions().inClaudeOeffnen(*m.store().element(test::heldStops(m).first()->itemId())));
     EXPECT_EQ(test::heldStops(m).size(), 1);
     EXPECT_EQ(links.versucht.size(), 2u);
     m.linkOeffnerVerbinden(nullptr);
@@ -2197,7 +2223,7 @@ TEST(AgentLoopManager, DismissingAWaitingQuestionTellsItsAgentItWasSuperseded) {
                 std::memset(neu.back().get(), 0x7f, groesse);
             }
     });
-    m.erledigen(*m.store().element(id));
+    m.panelActions().erledigen(*m.store().element(id));
     EXPECT_EQ(f.replies(*frage), std::vector<Json>({{{"status", "cancelled"},
                                                      {"reason", "superseded"},
                                                      {"channel", "mac_text"},

@@ -75,8 +75,8 @@ TEST_F(CompanionWithAgentLoop, McpQuestionIsAnsweredFromTheInbox) {
     EXPECT_EQ(card.essence, QStringLiteral("Welche Datenbank?"));
 
     std::optional<bool> delivered;
-    ASSERT_TRUE(manager.antwortSenden(card.id, QStringLiteral("Postgres bitte"), QStringLiteral("pg"),
-                                      [&](bool ok) { delivered = ok; }));
+    ASSERT_TRUE(manager.delivery().antwortSenden(card.id, QStringLiteral("Postgres bitte"),
+                                                 QStringLiteral("pg"), [&](bool ok) { delivered = ok; }));
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         scheduler().settle();
         return delivered.has_value();

@@ -16,6 +16,7 @@
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "stores/SettingsKeys.h"
 #include "support/AgentLoopFakes.h"
+#include "support/AgentLoopState.h"
 #include "support/FesteAgentSprache.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
@@ -201,7 +202,7 @@ TEST_F(AgentKartenAktionenTest, ASendBookedForARequestThatClosedMeanwhileHandsTh
     aufnahme->beenden();
     scheduler().settle();
     EXPECT_FALSE(panel->aktionNachAufnahme().has_value());
-    EXPECT_EQ(manager->entwurfUebergaben(), QList<QUuid>{frage.id});
+    EXPECT_EQ(manager->drafts().entwurfUebergaben(), QList<QUuid>{frage.id});
     EXPECT_EQ(manager->store().element(frage.id)->antwortEntwurf, QStringLiteral("Nimm SQLite"));
 }
 
@@ -259,7 +260,7 @@ TEST_F(AgentKartenAktionenTest, AChoiceClickedWhileTheRoundListensEndsTheRound) 
     frage.choices = QList<AgentAuswahl>{{QStringLiteral("pg"), QStringLiteral("PostgreSQL")},
                                         {QStringLiteral("lite"), QStringLiteral("SQLite")}};
     manager->store().einfuegenOderErsetzen(frage);
-    manager->hoerrundeLauf()->einreihen(frage.id);
+    manager->hoerrundeLauf().einreihen(frage.id);
     for (int i = 0; i < 100 && manager->hoerrunde() != AgentHoerrunde::Zustand::hoert(frage.id); ++i) {
         if (stimme->isSpeaking())
             stimme->finishNow();
@@ -283,7 +284,7 @@ TEST_F(AgentKartenAktionenTest, AChoiceClickedWhileTheRoundListensEndsTheRound) 
     EXPECT_EQ(manager->hoerrunde(), AgentHoerrunde::Zustand::ruhe());
     EXPECT_FALSE(diktat->hoerer) << "the round stopped listening";
     EXPECT_EQ(diktat->starts, 1) << "no second capture asks whether to send";
-    EXPECT_EQ(manager->hoerrundeEntwurf(), QString()) << "what it heard is dropped";
+    EXPECT_EQ(manager->kartenFakten().hoerrundeEntwurf, QString()) << "what it heard is dropped";
     manager->vorleserVerbinden(nullptr);
     agentAppSpracheQuelleSetzen(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "foundation/UserDefaults.h"
 #include "platform/filewatch/sim/SimFileWatcher.h"
 #include "support/AgentLoopFakes.h"
+#include "support/AgentLoopState.h"
 #include "support/TestEnvironment.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 

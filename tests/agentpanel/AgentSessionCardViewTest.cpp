@@ -6,6 +6,7 @@
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
 #include "stores/SettingsStore.h"
+#include "support/AgentLoopState.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 #include "views/agentpanel/AgentKartenAktionen.h"
@@ -443,7 +444,7 @@ TEST(AgentSessionCardView, ThePermissionButtonsStayPutWhileTheVoiceRoundStartsAn
     EXPECT_FALSE(hinweis());
     using Zustand = AgentHoerrunde::Zustand;
     for (const Zustand& zustand : {Zustand::liestVor(item.id), Zustand::hoert(item.id), Zustand::ruhe()}) {
-        loop.setHoerrunde(zustand);
+        test::setRound(loop, zustand);
         scene.render();
         EXPECT_EQ(hinweis(), zustand.art == Zustand::Art::hoert);
         EXPECT_EQ(stelle(QStringLiteral("Erlauben")), erlauben);

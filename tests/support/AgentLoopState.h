@@ -1,7 +1,13 @@
 #pragma once
-// The agent loop's waiting requests as tests look at them, in the order they came.
+// The agent loop's parts, and its waiting requests as tests look at them, in the order they came.
 
+#include "agent/AgentDraftHandovers.h"
 #include "agent/AgentLoopManager.h"
+#include "agent/AgentPanelActions.h"
+#include "agent/AgentPauses.h"
+#include "agent/AgentReceiver.h"
+#include "agent/AgentReplyDelivery.h"
+#include "agent/AgentRoundEnvironment.h"
 #include "support/StateOf.h"
 
 #include <QList>
@@ -32,6 +38,12 @@ inline AgentHeldRequest* heldRequest(AgentLoopManager& loop, const QString& nonc
         if (request->nonce() == nonce)
             return request;
     return nullptr;
+}
+
+// Makes the loop see the voice round in that state, as if the round had reported it.
+inline void setRound(AgentLoopManager& loop, const AgentHoerrunde::Zustand& zustand) {
+    stateOf(loop).hoerrunde = zustand;
+    Q_EMIT loop.hoerrundeChanged();
 }
 
 } // namespace zv::test

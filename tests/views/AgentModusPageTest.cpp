@@ -10,6 +10,7 @@
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
 #include "support/AgentLoopFakes.h"
+#include "support/AgentLoopState.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 #include "views/settings/AgentModusPageModel.h"
@@ -125,7 +126,7 @@ TEST_F(AgentModusPageTest, SwitchingOnWithoutAnyToolSaysWhatWasFoundAndThatNothi
         scheduler().settle();
         return !model->empfaengerFehler().isEmpty();
     }));
-    EXPECT_EQ(loop->server(), nullptr);
+    EXPECT_EQ(test::stateOf(loop->receiver()).server, nullptr);
     EXPECT_EQ(model->empfaengerFehler(),
               QStringLiteral("Kein Empfang für Agent-Meldungen: Claude Code, Codex und Grok Build sind nicht "
                              "eingerichtet. Richte eines davon ein und schalte den Agent-Modus erneut ein."));
@@ -191,7 +192,8 @@ TEST_F(AgentModusPageTest, RemovalAsksFirstAndThenSwitchesOffAndUnregisters) {
     EXPECT_FALSE(model->aktiv()) << "the switch is off at once";
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         scheduler().settle();
-        return !loop->entfernenLaeuft() && !defaults.contains(QStringLiteral("agent.letzteMeldung.grok"));
+        return !test::stateOf(*loop).entfernenLaeuft &&
+               !defaults.contains(QStringLiteral("agent.letzteMeldung.grok"));
     }));
     EXPECT_EQ(row(*model, 2).value(QStringLiteral("status")).toString(),
               QStringLiteral("Nicht eingerichtet"));

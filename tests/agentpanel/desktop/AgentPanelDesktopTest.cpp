@@ -16,6 +16,7 @@
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/AgentLoopState.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 #include "views/agentpanel/AgentEdgeGrabber.h"
@@ -368,17 +369,17 @@ TEST_F(AgentPanelDesktop, MinimisedToTheTabWhichIsDraggedAndReopensThePanel) {
 
     // Reading aloud, listening with the think time counting down, paused.
     const QUuid id = loop().store().items().front().id;
-    loop().setHoerrunde(AgentHoerrunde::Zustand::liestVor(id));
+    test::setRound(loop(), AgentHoerrunde::Zustand::liestVor(id));
     grab(panel(), QStringLiteral("panel-liest"));
-    loop().hoerrundeLauf()->bedenkzeitGemeldet(id, 27s);
-    loop().setHoerrunde(AgentHoerrunde::Zustand::hoert(id));
+    loop().hoerrundeLauf().bedenkzeitGemeldet(id, 27s);
+    test::setRound(loop(), AgentHoerrunde::Zustand::hoert(id));
     scheduler().settle();
     ASSERT_TRUE(until([&] { return benannt(panel(), QStringLiteral("AgentAufnahmeLabel")); }));
     EXPECT_EQ(benannt(panel(), QStringLiteral("AgentAufnahmeLabel"))->property("text").toString(),
               QStringLiteral("Aufnahme läuft · noch 0:27"));
     grab(panel(), QStringLiteral("panel-hoert"));
-    loop().hoerrundeLauf()->bedenkzeitGemeldet(id, std::nullopt);
-    loop().setHoerrunde(AgentHoerrunde::Zustand::ruhe());
+    loop().hoerrundeLauf().bedenkzeitGemeldet(id, std::nullopt);
+    test::setRound(loop(), AgentHoerrunde::Zustand::ruhe());
     scheduler().settle();
     presenter().oeffnen();
     fadesEnd();
