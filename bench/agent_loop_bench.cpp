@@ -45,7 +45,7 @@ struct Loop {
     test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
-    sim::SimFileWatcher dateien;
+    sim::SimFileWatcher fileWatcher;
     std::unique_ptr<AgentLoopManager> manager;
     std::string token;
     int announced = 0;
@@ -66,7 +66,7 @@ struct Loop {
         config.home = QDir::homePath();
         config.defaults = defaults.get();
         manager = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
-                                                     dateien);
+                                                     fileWatcher);
         QObject::connect(&manager->announcer(), &AgentAnnouncer::kartenMeldung,
                          [this](const AgentInboxItem& card) {
                              ++announced;

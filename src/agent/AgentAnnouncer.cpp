@@ -17,8 +17,8 @@ namespace zv {
 
 AgentAnnouncer::AgentAnnouncer(Peers peers, QObject* parent) : QObject(parent), p_(peers) {}
 
-void AgentAnnouncer::ereignisAnnehmen(const std::optional<wire::AgentHookEvent>& event,
-                                      const QString& adapter, KarteFertig karte) {
+void AgentAnnouncer::takeEvent(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
+                               CardReady karte) {
     p_.intake.hookEreignisAnnehmen(
         event, adapter, [self = QPointer<AgentAnnouncer>(this), karte](const AgentIntake::Outcome& o) {
             if (self)
@@ -28,7 +28,7 @@ void AgentAnnouncer::ereignisAnnehmen(const std::optional<wire::AgentHookEvent>&
         });
 }
 
-void AgentAnnouncer::ereignisAuswerten(const AgentIntake::Outcome& outcome, const KarteFertig& karte) {
+void AgentAnnouncer::ereignisAuswerten(const AgentIntake::Outcome& outcome, const CardReady& karte) {
     const auto* card = std::get_if<AgentIntake::Card>(&outcome);
     if (!card) {
         if (const auto* nurSession = std::get_if<AgentIntake::SessionOnly>(&outcome);
@@ -55,7 +55,7 @@ void AgentAnnouncer::ereignisAuswerten(const AgentIntake::Outcome& outcome, cons
     melden(item);
 }
 
-void AgentAnnouncer::alsGemeldet(const QList<AgentInboxItem>& items) {
+void AgentAnnouncer::markAnnounced(const QList<AgentInboxItem>& items) {
     for (const AgentInboxItem& item : items)
         gemeldeteElemente_.insert(item.id);
 }

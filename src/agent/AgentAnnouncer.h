@@ -43,14 +43,13 @@ public:
 
     // A hook event as the socket read it (none: not a JSON object), through the intake and its
     // follow-ups; `karte` hears once what card it became (none: no card), before it is announced.
-    using KarteFertig = std::function<void(const std::optional<AgentInboxItem>& karte)>;
-    void ereignisAnnehmen(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
-                          KarteFertig karte);
+    using CardReady = std::function<void(const std::optional<AgentInboxItem>& karte)>;
+    void takeEvent(const std::optional<wire::AgentHookEvent>& event, const QString& adapter, CardReady karte);
     // Announces a new card; a card announced before is only remembered for the catch-up again.
     void melden(const AgentInboxItem& card);
     bool gemeldet(const QUuid& id) const { return gemeldeteElemente_.contains(id); }
     // The items of a freshly read inbox count as announced; a wiped inbox forgets them all.
-    void alsGemeldet(const QList<AgentInboxItem>& items);
+    void markAnnounced(const QList<AgentInboxItem>& items);
     void vergessen() { gemeldeteElemente_.clear(); }
     // The user went on in a session: its waiting permission requests of the adapter are
     // superseded and its finished and failed cards (of that turn only, when one is named) go.
@@ -68,7 +67,7 @@ private:
     // What an event became, followed up: a finished turn supersedes its main agent's permission
     // requests, the adapter's last report is stored, the short spoken version is asked for, then
     // the card is announced.
-    void ereignisAuswerten(const AgentIntake::Outcome& outcome, const KarteFertig& karte);
+    void ereignisAuswerten(const AgentIntake::Outcome& outcome, const CardReady& karte);
     // "Session" when the item's session is muted now, else "Projekt".
     QString stummArt(const AgentInboxItem& item) const;
 

@@ -18,11 +18,11 @@ struct AgentCardFacts {
     QSet<QUuid> gehalteneElemente;
     QSet<QUuid> sendungenLaufend;
     QSet<QUuid> sendeFehlschlaege;
-    AgentSessionNames::Eintraege sessionEintraege;
+    AgentSessionNames::Entries sessionEintraege;
     AgentHoerrunde::Zustand hoerrunde;
     QString hoerrundeEntwurf;
     // The whole seconds left of each item's waiting question, else of its held stop.
-    QHash<QUuid, qint64> restzeiten;
+    QHash<QUuid, qint64> timesLeft;
 
     // The record of a Claude Code item's session; none for every other adapter.
     std::optional<AgentSessionRegistry::Eintrag> sessionEintrag(const AgentInboxItem& item) const {
@@ -32,8 +32,8 @@ struct AgentCardFacts {
         return it == sessionEintraege.constEnd() ? std::nullopt : std::optional(*it);
     }
     std::optional<qint64> restzeit(const QUuid& id) const {
-        const auto it = restzeiten.constFind(id);
-        return it == restzeiten.constEnd() ? std::nullopt : std::optional(*it);
+        const auto it = timesLeft.constFind(id);
+        return it == timesLeft.constEnd() ? std::nullopt : std::optional(*it);
     }
 };
 

@@ -82,7 +82,7 @@ void AgentDraftHandovers::elementeEntfernt(const QSet<QUuid>& ids) {
         setEingeklappterEntwurf(std::nullopt);
 }
 
-void AgentDraftHandovers::offeneUebernehmen(const QList<QUuid>& ids) {
+void AgentDraftHandovers::adoptOpenDrafts(const QList<QUuid>& ids) {
     bool geaendert = false;
     for (const QUuid& id : ids) {
         if (entwurfUebergaben_.contains(id))

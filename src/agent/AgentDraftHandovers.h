@@ -50,7 +50,7 @@ public:
     // The items left the inbox.
     void elementeEntfernt(const QSet<QUuid>& ids);
     // The drafts of a freshly read inbox.
-    void offeneUebernehmen(const QList<QUuid>& ids);
+    void adoptOpenDrafts(const QList<QUuid>& ids);
 
 Q_SIGNALS:
     void entwurfUebergabenChanged();

@@ -11,9 +11,9 @@ namespace zv {
 namespace detail_AgentHeldRequest {
 
 // Takes the hang-up from the connection's thread to the request on the main queue.
-class Abriss final : public AgentAbrissHoerer {
+class HangUpListener final : public AgentAbrissHoerer {
 public:
-    explicit Abriss(QPointer<AgentHeldRequest> request) : request_(std::move(request)) {}
+    explicit HangUpListener(QPointer<AgentHeldRequest> request) : request_(std::move(request)) {}
     void abgerissen() override {
         MainQueue::instance().async([request = request_] {
             if (request && !request->isFinished())
@@ -27,14 +27,14 @@ private:
 
 } // namespace detail_AgentHeldRequest
 
-AgentHeldRequest::AgentHeldRequest(Angaben angaben, std::shared_ptr<AgentMcpVerbindung> verbindung,
+AgentHeldRequest::AgentHeldRequest(Details details, std::shared_ptr<AgentMcpVerbindung> verbindung,
                                    quint64 deadline, std::optional<quint64> obergrenze, QObject* parent)
-    : QObject(parent), angaben_(std::move(angaben)), verbindung_(std::move(verbindung)),
-      deadline_(obergrenze ? std::min(deadline, *obergrenze) : deadline), obergrenze_(obergrenze) {
+    : QObject(parent), details_(std::move(details)), verbindung_(std::move(verbindung)),
+      deadline_(obergrenze ? std::min(deadline, *obergrenze) : deadline), upperBound_(obergrenze) {
     armTimer();
     // Told at once when the companion is gone already.
     verbindung_->beiAbriss(
-        std::make_shared<detail_AgentHeldRequest::Abriss>(QPointer<AgentHeldRequest>(this)));
+        std::make_shared<detail_AgentHeldRequest::HangUpListener>(QPointer<AgentHeldRequest>(this)));
 }
 
 AgentHeldRequest::~AgentHeldRequest() {
@@ -57,13 +57,13 @@ void AgentHeldRequest::armTimer() {
 }
 
 void AgentHeldRequest::setDeadline(quint64 deadline) {
-    deadline_ = obergrenze_ ? std::min(deadline, *obergrenze_) : deadline;
+    deadline_ = upperBound_ ? std::min(deadline, *upperBound_) : deadline;
     armTimer();
 }
 
-void AgentHeldRequest::raiseObergrenze(quint64 by) {
-    if (obergrenze_)
-        *obergrenze_ += by;
+void AgentHeldRequest::raiseUpperBound(quint64 by) {
+    if (upperBound_)
+        *upperBound_ += by;
 }
 
 void AgentHeldRequest::halteHinweisSenden(int seconds) {
@@ -71,7 +71,7 @@ void AgentHeldRequest::halteHinweisSenden(int seconds) {
     if (!server)
         return;
     wire::AgentReply hinweis;
-    hinweis.nonce = angaben_.nonce.toStdString();
+    hinweis.nonce = details_.nonce.toStdString();
     hinweis.status = wire::AgentReplyStatus::held;
     hinweis.expiresInSeconds = seconds;
     server->zwischenantwort(verbindung_, hinweis, seconds);

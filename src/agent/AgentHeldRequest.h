@@ -28,7 +28,7 @@ public:
 
     // What the request is: its kind, the card made for it, the session it is filed under, the
     // sub-agent that asked a permission, and its arrival on the continuous clock (nanoseconds).
-    struct Angaben {
+    struct Details {
         Kind kind = Kind::question;
         QString nonce;
         QUuid itemId;
@@ -38,24 +38,24 @@ public:
     };
 
     // Waits until `deadline`, never past `obergrenze` (none: no bound).
-    AgentHeldRequest(Angaben angaben, std::shared_ptr<AgentMcpVerbindung> verbindung, quint64 deadline,
+    AgentHeldRequest(Details details, std::shared_ptr<AgentMcpVerbindung> verbindung, quint64 deadline,
                      std::optional<quint64> obergrenze, QObject* parent = nullptr);
     ~AgentHeldRequest() override;
 
-    Kind kind() const { return angaben_.kind; }
-    const QString& nonce() const { return angaben_.nonce; }
-    const QUuid& itemId() const { return angaben_.itemId; }
-    const QString& sessionId() const { return angaben_.sessionId; }
-    const std::optional<QString>& agentId() const { return angaben_.agentId; }
-    quint64 eingang() const { return angaben_.eingang; }
+    Kind kind() const { return details_.kind; }
+    const QString& nonce() const { return details_.nonce; }
+    const QUuid& itemId() const { return details_.itemId; }
+    const QString& sessionId() const { return details_.sessionId; }
+    const std::optional<QString>& agentId() const { return details_.agentId; }
+    quint64 eingang() const { return details_.eingang; }
     quint64 deadline() const { return deadline_; }
     // The latest deadline: a permission request's budget, a held stop's bound; none for questions.
-    const std::optional<quint64>& obergrenze() const { return obergrenze_; }
+    const std::optional<quint64>& obergrenze() const { return upperBound_; }
     bool isFinished() const { return finished_; }
 
     // Moves the deadline (never past the upper bound, which `raise` first moves later).
     void setDeadline(quint64 deadline);
-    void raiseObergrenze(quint64 by);
+    void raiseUpperBound(quint64 by);
     // An interim "held" reply: the companion waits `seconds` more.
     void halteHinweisSenden(int seconds);
 
@@ -78,10 +78,10 @@ private:
     void armTimer();
     void finish();
 
-    Angaben angaben_;
+    Details details_;
     std::shared_ptr<AgentMcpVerbindung> verbindung_;
     quint64 deadline_;
-    std::optional<quint64> obergrenze_;
+    std::optional<quint64> upperBound_;
     Cancellable timer_;
     bool finished_ = false;
 };

@@ -22,7 +22,7 @@ namespace detail_AgentHeldRequests {
 using namespace std::chrono_literals;
 using detail_AgentReplyBodies::jetztNs;
 using detail_AgentReplyBodies::koerper;
-using detail_AgentReplyBodies::qtText;
+using detail_AgentReplyBodies::toQt;
 
 constexpr quint64 kSekunde = 1'000'000'000ull;
 constexpr auto kNonceGedaechtnis = 300s;
@@ -57,7 +57,7 @@ void schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
         verbindung->schliessen();
 }
 
-QString anzeigeName(const std::optional<QString>& cwd, const QString& kurzId) {
+QString displayName(const std::optional<QString>& cwd, const QString& kurzId) {
     const std::optional<QString> projekt = agentProjektName(cwd);
     return projekt ? *projekt + QStringLiteral(" · ") + kurzId : kurzId;
 }
@@ -112,8 +112,8 @@ void AgentHeldRequests::anfrageEmpfangen(const std::optional<wire::AgentRequest>
 void AgentHeldRequests::zustandsAnfrage(const wire::AgentStateQuery& anfrage, const QString& nonce,
                                         const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
     using namespace detail_AgentHeldRequests;
-    const std::optional<QString> sessionText = qtText(anfrage.sessionId);
-    std::optional<QString> cwd = agentHartKuerzen(qtText(anfrage.cwd), 1024);
+    const std::optional<QString> sessionText = toQt(anfrage.sessionId);
+    std::optional<QString> cwd = agentHartKuerzen(toQt(anfrage.cwd), 1024);
     if (!anfrage.cwd && sessionText) {
         for (const AgentSessionInfo& info : store_.sessions())
             if (info.sessionId == *sessionText) {
@@ -121,12 +121,12 @@ void AgentHeldRequests::zustandsAnfrage(const wire::AgentStateQuery& anfrage, co
                 break;
             }
     }
-    const QString adapter = qtText(anfrage.adapter).value_or(QStringLiteral("claude_code"));
+    const QString adapter = toQt(anfrage.adapter).value_or(QStringLiteral("claude_code"));
     const std::optional<QString> sessionId = agentHartKuerzen(sessionText, 256);
     // The background-run verdict is asked only for a session that is not muted; it may need the
     // session's files, read off the main thread.
-    const auto beantworten = [self = QPointer<AgentHeldRequests>(this), nonce, verbindung, sessionId,
-                              anfrage](bool aktiv) {
+    const auto answerWith = [self = QPointer<AgentHeldRequests>(this), nonce, verbindung, sessionId,
+                             anfrage](bool aktiv) {
         if (!self)
             return schliessen(verbindung);
         wire::AgentReply antwort;
@@ -141,10 +141,10 @@ void AgentHeldRequests::zustandsAnfrage(const wire::AgentStateQuery& anfrage, co
                                                              : QStringLiteral("claude_code"));
     };
     if (store_.istStummSession(cwd, adapter, sessionId))
-        return beantworten(false);
-    intake_.istHintergrundLauf(sessionText ? sessionText : qtText(anfrage.altSessionId),
-                               qtText(anfrage.transcriptPath), adapter,
-                               [beantworten](bool hintergrund) { beantworten(!hintergrund); });
+        return answerWith(false);
+    intake_.istHintergrundLauf(sessionText ? sessionText : toQt(anfrage.altSessionId),
+                               toQt(anfrage.transcriptPath), adapter,
+                               [answerWith](bool background) { answerWith(!background); });
 }
 
 void AgentHeldRequests::frageAnnehmen(const wire::AgentQuestion& anfrage, const QString& nonce,
@@ -153,8 +153,8 @@ void AgentHeldRequests::frageAnnehmen(const wire::AgentQuestion& anfrage, const 
     QString text = agentMehrzeiligBereinigen(QString::fromStdString(anfrage.question), 2000);
     const QString adapter =
         anfrage.adapter == "codex" ? QStringLiteral("codex") : QStringLiteral("claude_code");
-    const std::optional<QString> cwd = agentHartKuerzen(qtText(anfrage.cwd), 1024);
-    std::optional<QString> sessionId = agentHartKuerzen(qtText(anfrage.sessionId), 256);
+    const std::optional<QString> cwd = agentHartKuerzen(toQt(anfrage.cwd), 1024);
+    std::optional<QString> sessionId = agentHartKuerzen(toQt(anfrage.sessionId), 256);
     if (!sessionId)
         sessionId = store_.einzigeAktiveSession(adapter, cwd);
     if (store_.istStummSession(cwd, adapter, sessionId))
@@ -165,7 +165,7 @@ void AgentHeldRequests::frageAnnehmen(const wire::AgentQuestion& anfrage, const 
                                              ? kFrageMinimum
                                              : std::min(*anfrage.expiresInSeconds, kFrageStandard))
                                       : kFrageStandard;
-    if (const std::optional<QString> summary = qtText(anfrage.summary); summary && !summary->isEmpty()) {
+    if (const std::optional<QString> summary = toQt(anfrage.summary); summary && !summary->isEmpty()) {
         if (const auto absatz = agentErsterAbsatz(agentTextBereinigen(*summary))) {
             const QString kurz = agentKuerzen(*absatz, 200);
             if (!kurz.isEmpty())
@@ -193,7 +193,7 @@ void AgentHeldRequests::frageAnnehmen(const wire::AgentQuestion& anfrage, const 
     item.sourceEvent = QStringLiteral("mcp:zelvan_request_user_input");
     item.observedAt = Scheduler::current().clock().wall();
     item.essence = text;
-    item.displayName = anzeigeName(cwd, eigeneSession ? *sessionId : agentZeichenPraefix(*sessionId, 6));
+    item.displayName = displayName(cwd, eigeneSession ? *sessionId : agentZeichenPraefix(*sessionId, 6));
     item.requestState = AgentRequestState::open;
     item.replyCapability = AgentReplyCapability::syncTool;
     if (anfrage.sensitive)
@@ -203,8 +203,8 @@ void AgentHeldRequests::frageAnnehmen(const wire::AgentQuestion& anfrage, const 
 
     state_.gesehenNonces.insert(nonce, Scheduler::current().clock().wall());
     const quint64 jetzt = jetztNs();
-    aufnehmen({AgentHeldRequest::Kind::question, nonce, item.id, *sessionId, std::nullopt, jetzt}, verbindung,
-              jetzt + quint64(sekunden) * kSekunde, std::nullopt);
+    adopt({AgentHeldRequest::Kind::question, nonce, item.id, *sessionId, std::nullopt, jetzt}, verbindung,
+          jetzt + quint64(sekunden) * kSekunde, std::nullopt);
     peer_.melden(item);
 }
 
@@ -212,9 +212,9 @@ void AgentHeldRequests::freigabeAnfrage(const wire::AgentPermissionRequest& anfr
                                         const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
     using namespace detail_AgentHeldRequests;
     const QString adapter = QStringLiteral("claude_code");
-    const std::optional<QString> cwd = agentHartKuerzen(qtText(anfrage.cwd), 1024);
-    std::optional<QString> sessionId = agentHartKuerzen(qtText(anfrage.sessionId), 256);
-    const std::optional<QString> werkzeug = qtText(anfrage.toolName);
+    const std::optional<QString> cwd = agentHartKuerzen(toQt(anfrage.cwd), 1024);
+    std::optional<QString> sessionId = agentHartKuerzen(toQt(anfrage.sessionId), 256);
+    const std::optional<QString> werkzeug = toQt(anfrage.toolName);
     const auto ablehnen = [&] {
         antworten(verbindung,
                   mitNonce(koerper(wire::AgentReplyStatus::unavailable, "not_waiting", "none"), nonce));
@@ -223,7 +223,7 @@ void AgentHeldRequests::freigabeAnfrage(const wire::AgentPermissionRequest& anfr
         store_.istStummSession(cwd, adapter, sessionId) || !werkzeug || werkzeug->isEmpty())
         return ablehnen();
     // The tool's input is read once, for the speakable parts and the card's text.
-    const AgentFreigabe::ToolInput eingabe(qtText(anfrage.toolInput));
+    const AgentFreigabe::ToolInput eingabe(toQt(anfrage.toolInput));
     std::optional<AgentFreigabeSprechteile> teile = AgentFreigabe::sprechteile(*werkzeug, eingabe);
     if (!teile) {
         qCInfo(lcAgentLoop) << "Freigabe nicht vorlesbar: Entscheidung am Computer";
@@ -232,7 +232,7 @@ void AgentHeldRequests::freigabeAnfrage(const wire::AgentPermissionRequest& anfr
     if (!sessionId)
         sessionId = QStringLiteral("freigabe-") + nonce.left(8);
     store_.freigabeHinweiseEntfernen(adapter, *sessionId);
-    const std::optional<QString> agentId = agentHartKuerzen(qtText(anfrage.agentId), 256);
+    const std::optional<QString> agentId = agentHartKuerzen(toQt(anfrage.agentId), 256);
 
     const quint64 ankunft = jetztNs();
     quint64 budget = ankunft + kFreigabeBudget;
@@ -240,24 +240,24 @@ void AgentHeldRequests::freigabeAnfrage(const wire::AgentPermissionRequest& anfr
     if (anfrage.budgetEndNs && ankunft < *anfrage.budgetEndNs)
         budget = std::min(budget, quint64(*anfrage.budgetEndNs));
     // Older requests of the same agent give way (those that arrived at least 2 s before).
-    QStringList aeltere;
+    QStringList older;
     for (const AgentHeldRequest* frage : wartendeFreigaben(*sessionId, adapter))
         if (frage->agentId() == agentId && frage->eingang() + kUeberholAlter <= ankunft)
-            aeltere.append(frage->nonce());
-    freigabenUeberholt(aeltere);
+            older.append(frage->nonce());
+    freigabenUeberholt(older);
 
     AgentInboxItem item;
     item.id = QUuid::createUuid();
     item.schemaVersion = 1;
     item.eventKind = AgentEventKind::permission;
     item.sessionId = *sessionId;
-    item.toolUseId = agentHartKuerzen(qtText(anfrage.toolUseId), 256);
+    item.toolUseId = agentHartKuerzen(toQt(anfrage.toolUseId), 256);
     item.adapter = adapter;
     item.cwd = cwd;
     item.sourceEvent = QStringLiteral("hook:PermissionRequest");
     item.observedAt = Scheduler::current().clock().wall();
     item.essence = AgentFreigabe::panelText(*werkzeug, eingabe);
-    item.displayName = anzeigeName(cwd, agentZeichenPraefix(*sessionId, 6));
+    item.displayName = displayName(cwd, agentZeichenPraefix(*sessionId, 6));
     item.requestState = AgentRequestState::open;
     item.replyCapability = AgentReplyCapability::syncTool;
     item.sensitive = true;
@@ -270,8 +270,8 @@ void AgentHeldRequests::freigabeAnfrage(const wire::AgentPermissionRequest& anfr
     const quint64 t = jetztNs();
     const quint64 frist = t + quint64(pausiert ? kFreigabePausenFrist : kFreigabeErsteFrist) * kSekunde;
     AgentHeldRequest& request =
-        aufnehmen({AgentHeldRequest::Kind::permission, nonce, item.id, *sessionId, agentId, t}, verbindung,
-                  std::min(budget, frist), budget);
+        adopt({AgentHeldRequest::Kind::permission, nonce, item.id, *sessionId, agentId, t}, verbindung,
+              std::min(budget, frist), budget);
     const QPointer<AgentHeldRequest> wartet(&request);
     peer_.melden(item);
     if (pausiert && wartet)
@@ -312,16 +312,16 @@ bool AgentHeldRequests::stopHalten(const AgentInboxItem& item, const QString& no
         stops >= kGehalteneStopsGrenze || stop(item.id))
         return false;
     const quint64 t = jetztNs();
-    aufnehmen({AgentHeldRequest::Kind::stop, nonce, item.id, item.sessionId, std::nullopt, t}, verbindung,
-              t + kStopHalt, t + kStopHalt);
+    adopt({AgentHeldRequest::Kind::stop, nonce, item.id, item.sessionId, std::nullopt, t}, verbindung,
+          t + kStopHalt, t + kStopHalt);
     return true;
 }
 
-AgentHeldRequest& AgentHeldRequests::aufnehmen(AgentHeldRequest::Angaben angaben,
-                                               std::shared_ptr<AgentMcpVerbindung> verbindung,
-                                               quint64 deadline, std::optional<quint64> obergrenze) {
+AgentHeldRequest& AgentHeldRequests::adopt(AgentHeldRequest::Details details,
+                                           std::shared_ptr<AgentMcpVerbindung> verbindung, quint64 deadline,
+                                           std::optional<quint64> obergrenze) {
     auto* request =
-        new AgentHeldRequest(std::move(angaben), std::move(verbindung), deadline, obergrenze, this);
+        new AgentHeldRequest(std::move(details), std::move(verbindung), deadline, obergrenze, this);
     state_.requests.push_back(request);
     connect(request, &AgentHeldRequest::finished, this, [this, request] { beendet(request); });
     connect(request, &AgentHeldRequest::deadlineReached, this, [this, request] {
@@ -339,7 +339,7 @@ AgentHeldRequest& AgentHeldRequests::aufnehmen(AgentHeldRequest::Angaben angaben
             frageAbschliessen(request->nonce(), AgentRequestState::cancelled);
     });
     if (request->kind() == AgentHeldRequest::Kind::stop)
-        gehalteneAbgleichen();
+        syncHeldItems();
     return *request;
 }
 
@@ -347,10 +347,10 @@ void AgentHeldRequests::beendet(AgentHeldRequest* request) {
     disconnect(request, nullptr, this, nullptr);
     std::erase(state_.requests, request);
     if (request->kind() == AgentHeldRequest::Kind::stop)
-        gehalteneAbgleichen();
+        syncHeldItems();
 }
 
-void AgentHeldRequests::gehalteneAbgleichen() {
+void AgentHeldRequests::syncHeldItems() {
     QSet<QUuid> gehalten;
     for (const AgentHeldRequest* request : state_.requests)
         if (request->kind() == AgentHeldRequest::Kind::stop)
@@ -401,7 +401,7 @@ std::optional<qint64> AgentHeldRequests::restzeit(const QUuid& itemId) const {
                : 0;
 }
 
-QHash<QUuid, qint64> AgentHeldRequests::restzeiten() const {
+QHash<QUuid, qint64> AgentHeldRequests::timesLeft() const {
     QHash<QUuid, qint64> out;
     for (const AgentHeldRequest* request : state_.requests)
         if (!out.contains(request->itemId()))
@@ -482,7 +482,7 @@ void AgentHeldRequests::alleFragenSchliessen() {
             detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled, "app_closed", "none"));
 }
 
-void AgentHeldRequests::fragenAbweisen(const QSet<QUuid>& itemIds) {
+void AgentHeldRequests::refuseQuestions(const QSet<QUuid>& itemIds) {
     QStringList fragen;
     for (const AgentHeldRequest* request : state_.requests) {
         if (request->kind() == AgentHeldRequest::Kind::stop || !itemIds.contains(request->itemId()))
@@ -527,7 +527,7 @@ void AgentHeldRequests::freigabenUeberholt(const QStringList& nonces) {
         if (!request)
             continue;
         qCInfo(lcAgentLoop) << "Freigabe überholt: Session hat weitergemacht";
-        peer_.ausRundeNehmen({request->itemId()});
+        peer_.dropFromRound({request->itemId()});
         frageAbschliessen(
             nonce, AgentRequestState::cancelled,
             detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled, "superseded", "none"));
@@ -612,7 +612,7 @@ void AgentHeldRequests::stopBedenkzeit(const QUuid& itemId, Duration bedenkzeit)
         return;
     if (AgentHeldRequest* request = stop(itemId)) {
         const quint64 d = quint64(bedenkzeit.count());
-        request->raiseObergrenze(d);
+        request->raiseUpperBound(d);
         request->setDeadline(request->deadline() + d);
     }
 }

@@ -44,7 +44,7 @@ public:
     // The user went on in the session: its finished cards go.
     virtual void sessionWeitergezogen(const QString& sessionId, const QString& adapter) = 0;
     // Takes the items out of the voice round's queue.
-    virtual void ausRundeNehmen(const QSet<QUuid>& ids) = 0;
+    virtual void dropFromRound(const QSet<QUuid>& ids) = 0;
 };
 
 class AgentHeldRequests : public QObject {
@@ -75,7 +75,7 @@ public:
     // Whole seconds left of the item's waiting question, else of its held stop; none without either.
     std::optional<qint64> restzeit(const QUuid& itemId) const;
     // The same for every item that waits.
-    QHash<QUuid, qint64> restzeiten() const;
+    QHash<QUuid, qint64> timesLeft() const;
 
     // Ends one waiting question or permission request with a final state; the reply body goes out
     // only when the state changed, else the connection closes. True when it changed.
@@ -94,7 +94,7 @@ public:
     // Sends waiting permission requests (only muted ones with `nurStumme`) back to the agent.
     void freigabenAbbrechen(bool nurStumme);
     // Questions of these items are refused as not waiting.
-    void fragenAbweisen(const QSet<QUuid>& itemIds);
+    void refuseQuestions(const QSet<QUuid>& itemIds);
 
     // Stop hooks: held ones let go ("released"), or closed without a reply.
     void stopsFreigeben(const QSet<QUuid>& itemIds);
@@ -119,9 +119,8 @@ private:
                            const std::shared_ptr<AgentMcpVerbindung>& verbindung);
     bool stopHalten(const AgentInboxItem& item, const QString& nonce,
                     const std::shared_ptr<AgentMcpVerbindung>& verbindung);
-    AgentHeldRequest& aufnehmen(AgentHeldRequest::Angaben angaben,
-                                std::shared_ptr<AgentMcpVerbindung> verbindung, quint64 deadline,
-                                std::optional<quint64> obergrenze);
+    AgentHeldRequest& adopt(AgentHeldRequest::Details details, std::shared_ptr<AgentMcpVerbindung> verbindung,
+                            quint64 deadline, std::optional<quint64> obergrenze);
     void beendet(AgentHeldRequest* request);
     AgentHeldRequest* byNonce(const QString& nonce) const;
     // The waiting permission requests of the session and adapter; superseding those named.
@@ -129,7 +128,7 @@ private:
     void freigabenUeberholt(const QStringList& nonces);
     void stopFreigeben(const QString& nonce, bool antworten);
     void nonceGedaechtnisKuerzen();
-    void gehalteneAbgleichen();
+    void syncHeldItems();
 
     struct State {
         // In arrival order; each ends itself once it finished.

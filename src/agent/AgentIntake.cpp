@@ -41,11 +41,11 @@ std::optional<QString> sessionIdVon(const wire::AgentHookEvent& event) {
     return textVon(event, "session_id", "sessionId");
 }
 
-bool mitDateien(const QString& adapter) {
+bool withFiles(const QString& adapter) {
     return adapter == u"codex" || adapter == u"grok";
 }
 
-bool istFreigabeAnfrage(const wire::AgentHookEvent& event) {
+bool isPermissionRequest(const wire::AgentHookEvent& event) {
     return textVon(event, "hook_event_name") == QStringLiteral("PermissionRequest");
 }
 
@@ -140,7 +140,7 @@ void AgentIntake::next() {
 
 bool AgentIntake::needsRead(const Pending& pending) const {
     using namespace detail_AgentIntake;
-    if (pending.read || !pending.event || !mitDateien(pending.adapter))
+    if (pending.read || !pending.event || !withFiles(pending.adapter))
         return false;
     const std::optional<QString> session = sessionIdVon(*pending.event);
     if (!session)
@@ -149,7 +149,7 @@ bool AgentIntake::needsRead(const Pending& pending) const {
     if (cached == state_.hintergrundUrteile.cend())
         return true;
     // Whether Codex reviews its approvals itself is asked afresh for every request of its own.
-    return !*cached && pending.adapter == u"codex" && istFreigabeAnfrage(*pending.event);
+    return !*cached && pending.adapter == u"codex" && isPermissionRequest(*pending.event);
 }
 
 void AgentIntake::startRead(Pending& pending) {
@@ -159,7 +159,7 @@ void AgentIntake::startRead(Pending& pending) {
     const QString session = *sessionIdVon(event);
     const QString key = pending.adapter + QLatin1Char('#') + session;
     const bool background = !state_.hintergrundUrteile.contains(key);
-    const bool approvals = pending.adapter == u"codex" && istFreigabeAnfrage(event);
+    const bool approvals = pending.adapter == u"codex" && isPermissionRequest(event);
     queue_->async([ablage = AgentAgentenAblage::forHome(home_), adapter = pending.adapter, session,
                    transcript = textVon(event, "transcript_path"), background, approvals, key,
                    self = QPointer<AgentIntake>(this)] {
@@ -181,7 +181,7 @@ void AgentIntake::startRead(Pending& pending) {
 }
 
 bool AgentIntake::backgroundRun(const std::optional<QString>& session, const QString& adapter) const {
-    if (!detail_AgentIntake::mitDateien(adapter) || !session)
+    if (!detail_AgentIntake::withFiles(adapter) || !session)
         return false;
     // A session never turns from interactive into a background run: a known verdict stands.
     return state_.hintergrundUrteile.value(adapter + QLatin1Char('#') + *session, false);
@@ -189,7 +189,7 @@ bool AgentIntake::backgroundRun(const std::optional<QString>& session, const QSt
 
 bool AgentIntake::codexPrueftFreigabe(const Pending& pending) {
     using namespace detail_AgentIntake;
-    if (!istFreigabeAnfrage(*pending.event))
+    if (!isPermissionRequest(*pending.event))
         return false;
     const std::optional<QString> session = sessionIdVon(*pending.event);
     if (!session)
@@ -276,7 +276,7 @@ void AgentIntake::istHintergrundLauf(const std::optional<QString>& session,
                                      const std::optional<QString>& transcriptPath, const QString& adapter,
                                      std::function<void(bool)> done) {
     using namespace detail_AgentIntake;
-    if (!mitDateien(adapter) || !session)
+    if (!withFiles(adapter) || !session)
         return done(false);
     const QString key = adapter + QLatin1Char('#') + *session;
     if (const auto it = state_.hintergrundUrteile.constFind(key); it != state_.hintergrundUrteile.cend())

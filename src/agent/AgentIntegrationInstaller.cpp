@@ -59,7 +59,7 @@ std::function<AgentKommandoErgebnis()> lauf(AgentLaufUmgebung umgebung, QString 
 
 // Whether a listed text names the payload root: it holds the root's path, or it is a file URL
 // whose path does.
-bool nenntWurzel(const QString& text, const QString& wurzel) {
+bool namesRoot(const QString& text, const QString& wurzel) {
     if (text.contains(wurzel))
         return true;
     if (!text.startsWith(QLatin1String("file:")))
@@ -255,7 +255,7 @@ AgentIntegrationInstaller::marktplatzStand(QString nutzlastWurzel, bool zustandL
         gefunden = true;
         const QStringList texte = agentAlleTexte(eintrag);
         if (std::any_of(texte.cbegin(), texte.cend(),
-                        [&](const QString& text) { return nenntWurzel(text, nutzlastWurzel); }))
+                        [&](const QString& text) { return namesRoot(text, nutzlastWurzel); }))
             continue;
         if (std::any_of(texte.cbegin(), texte.cend(), lokalerPfad))
             co_return MarktplatzStand::fremd;

@@ -47,26 +47,26 @@ AgentIntegrations::~AgentIntegrations() {
     abbruch_.cancel();
 }
 
-Task<void> AgentIntegrations::einrichten(std::function<bool()> nochAn) {
+Task<void> AgentIntegrations::einrichten(std::function<bool()> stillOn) {
     using detail_AgentIntegrations::istInstalliert;
     co_await claude_->startAbgleich();
-    if (!nochAn())
+    if (!stillOn())
         co_return;
     if (!istInstalliert(claude_->status())) {
         co_await claude_->einrichten();
-        if (!nochAn())
+        if (!stillOn())
             co_return;
     }
     co_await codex_->startAbgleich();
-    if (!nochAn())
+    if (!stillOn())
         co_return;
     if (!istInstalliert(codex_->status())) {
         co_await codex_->einrichten();
-        if (!nochAn())
+        if (!stillOn())
             co_return;
     }
     co_await grok_->startAbgleich();
-    if (!nochAn())
+    if (!stillOn())
         co_return;
     if (!istInstalliert(grok_->status()))
         co_await grok_->aktivieren();
@@ -91,7 +91,7 @@ Task<void> AgentIntegrations::entfernen() {
         qCWarning(lcAgentLoop) << "Agent-Integration: Support-Pfad konnte nicht geräumt werden.";
 }
 
-bool AgentIntegrations::einInstalliert() const {
+bool AgentIntegrations::anyInstalled() const {
     using detail_AgentIntegrations::istInstalliert;
     return istInstalliert(claude_->status()) || istInstalliert(codex_->status()) ||
            istInstalliert(grok_->status());

@@ -38,14 +38,14 @@ public:
     GrokIntegrationInstaller& grok() { return *grok_; }
 
     // Each integration checked and repaired in the order Claude Code, Codex, Grok Build, and set
-    // up where it is not installed; it stops as soon as `nochAn` answers false.
-    Task<void> einrichten(std::function<bool()> nochAn);
+    // up where it is not installed; it stops as soon as `stillOn` answers false.
+    Task<void> einrichten(std::function<bool()> stillOn);
     Task<void> deaktivieren();
     // Unregisters Codex, Grok Build and Claude Code, in this order, reports those that failed and,
     // once none is installed, clears the agent support folder.
     Task<void> entfernen();
     // At least one integration is installed.
-    bool einInstalliert() const;
+    bool anyInstalled() const;
 
     // What the set-up found, as telemetry: each failure but a missing program, once for all three
     // missing, and Codex's question tool that is not ready.

@@ -22,32 +22,32 @@
 namespace zv {
 
 AgentLoopManager::AgentLoopManager(Config config, TelemetrySink& telemetrie, AgentDiktat& diktat,
-                                   AgentPanelAnschluss& presenter, FileWatcher& dateien, QObject* parent)
+                                   AgentPanelAnschluss& presenter, FileWatcher& fileWatcher, QObject* parent)
     : QObject(parent), store_(std::move(config.store)), integrations_(std::move(config.integrations)),
-      defaults_(config.defaults), einstellungen_(config.defaults), telemetrie_(telemetrie), diktat_(diktat),
+      defaults_(config.defaults), modeSettings_(config.defaults), telemetrie_(telemetrie), diktat_(diktat),
       presenter_(presenter),
-      sitzungsQueue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-sessions"))),
+      sessionsQueue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-sessions"))),
       sprechfassungen_(std::make_unique<AgentSprechfassungsAbruf>()),
-      names_(std::make_unique<AgentSessionNames>(config.home, sitzungsQueue_, dateien)),
-      intake_(std::make_unique<AgentIntake>(*store_, *names_, telemetrie, config.home, sitzungsQueue_)),
-      held_(std::make_unique<AgentHeldRequests>(*store_, einstellungen_, *intake_, telemetrie,
+      names_(std::make_unique<AgentSessionNames>(config.home, sessionsQueue_, fileWatcher)),
+      intake_(std::make_unique<AgentIntake>(*store_, *names_, telemetrie, config.home, sessionsQueue_)),
+      held_(std::make_unique<AgentHeldRequests>(*store_, modeSettings_, *intake_, telemetrie,
                                                 static_cast<AgentHoldPeer&>(*this))),
       drafts_(std::make_unique<AgentDraftHandovers>(*store_)) {
     AgentRoundPeer& runde = *this;
     delivery_ = std::make_unique<AgentReplyDelivery>(
-        AgentReplyDelivery::Peers{*store_, *held_, *drafts_, einstellungen_, integrations_->codex(),
-                                  telemetrie, runde, spaeter_},
+        AgentReplyDelivery::Peers{*store_, *held_, *drafts_, modeSettings_, integrations_->codex(),
+                                  telemetrie, runde, later_},
         config.home);
     announcer_ = std::make_unique<AgentAnnouncer>(AgentAnnouncer::Peers{
-        *store_, einstellungen_, *names_, *held_, *delivery_, *drafts_, *intake_, *sprechfassungen_, runde});
+        *store_, modeSettings_, *names_, *held_, *delivery_, *drafts_, *intake_, *sprechfassungen_, runde});
     pauses_ = std::make_unique<AgentPauses>(
-        AgentPauses::Peers{*store_, einstellungen_, diktat, *held_, *drafts_, runde, spaeter_});
+        AgentPauses::Peers{*store_, modeSettings_, diktat, *held_, *drafts_, runde, later_});
     panelActions_ = std::make_unique<AgentPanelActions>(
-        AgentPanelActions::Peers{*store_, einstellungen_, *names_, *held_, *drafts_, *sprechfassungen_,
-                                 diktat, presenter, runde, spaeter_});
+        AgentPanelActions::Peers{*store_, modeSettings_, *names_, *held_, *drafts_, *sprechfassungen_, diktat,
+                                 presenter, runde, later_});
     state_.umgebung = std::make_unique<AgentRoundEnvironment>(
-        AgentRoundEnvironment::Peers{*store_, einstellungen_, *names_, *held_, *delivery_, *drafts_, *pauses_,
-                                     *sprechfassungen_, diktat, presenter, spaeter_});
+        AgentRoundEnvironment::Peers{*store_, modeSettings_, *names_, *held_, *delivery_, *drafts_, *pauses_,
+                                     *sprechfassungen_, diktat, presenter, later_});
     if (store_->persistence())
         verzeichnis_ = store_->persistence()->directory;
     receiver_ = std::make_unique<AgentReceiver>(
@@ -60,14 +60,14 @@ AgentLoopManager::AgentLoopManager(Config config, TelemetrySink& telemetrie, Age
                     store_->sessionTitelSetzen(*name, adapter, sessionId);
             });
     connect(held_.get(), &AgentHeldRequests::gehalteneElementeChanged, this,
-            &AgentLoopManager::kartenFaktenChanged);
+            &AgentLoopManager::cardFactsChanged);
     connect(delivery_.get(), &AgentReplyDelivery::sendungenLaufendChanged, this,
-            &AgentLoopManager::kartenFaktenChanged);
+            &AgentLoopManager::cardFactsChanged);
     connect(delivery_.get(), &AgentReplyDelivery::sendeFehlschlaegeChanged, this,
-            &AgentLoopManager::kartenFaktenChanged);
+            &AgentLoopManager::cardFactsChanged);
     connect(names_.get(), &AgentSessionNames::sessionEintraegeChanged, this,
-            &AgentLoopManager::kartenFaktenChanged);
-    connect(this, &AgentLoopManager::hoerrundeChanged, this, &AgentLoopManager::kartenFaktenChanged);
+            &AgentLoopManager::cardFactsChanged);
+    connect(this, &AgentLoopManager::hoerrundeChanged, this, &AgentLoopManager::cardFactsChanged);
 }
 
 AgentLoopManager::~AgentLoopManager() {
@@ -79,14 +79,14 @@ AgentLoopManager::~AgentLoopManager() {
 
 // What agent mode shows and answers as a whole.
 
-AgentCardFacts AgentLoopManager::kartenFakten() const {
+AgentCardFacts AgentLoopManager::cardFacts() const {
     return {held_->gehalteneElemente(),
             delivery_->sendungenLaufend(),
             delivery_->sendeFehlschlaege(),
             names_->sessionEintraege(),
             state_.hoerrunde,
             hoerrundeEntwurf_,
-            held_->restzeiten()};
+            held_->timesLeft()};
 }
 
 int AgentLoopManager::wartendeUebersicht() const {
@@ -105,7 +105,7 @@ bool AgentLoopManager::agentBeschaeftigt() const {
 }
 
 bool AgentLoopManager::agentModusBereit() const {
-    return einstellungen_.agentModusAktiv() && integrations_->einInstalliert() && receiver_->laeuft();
+    return modeSettings_.agentModusAktiv() && integrations_->anyInstalled() && receiver_->laeuft();
 }
 
 bool AgentLoopManager::agentNotificationsMuted() const {
@@ -127,7 +127,7 @@ void AgentLoopManager::elementeEntfernt(const QList<QUuid>& ids) {
 }
 
 void AgentLoopManager::vorleserVerbinden(AgentVorleser* vorleser) {
-    spaeter_.vorleser = vorleser;
+    later_.vorleser = vorleser;
 }
 
 void AgentLoopManager::mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung) {
@@ -137,10 +137,10 @@ void AgentLoopManager::mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung) 
 // Receiving.
 
 void AgentLoopManager::empfaengerStarten() {
-    const bool lief = receiver_->laeuft();
+    const bool wasRunning = receiver_->laeuft();
     receiver_->empfaengerStarten();
     // Claude Code's records are known before its first event, and watched from now on.
-    if (!lief && receiver_->laeuft())
+    if (!wasRunning && receiver_->laeuft())
         names_->registryNeuLesen();
     eingangAktivAktualisieren();
 }
@@ -179,7 +179,7 @@ void AgentLoopManager::inBetriebNehmen() {
 void AgentLoopManager::einstellungenGeaendert() {
     agentModusAnwenden();
     // Without hands-free mode nothing is read or waited for by voice.
-    if (!einstellungen_.freisprechen()) {
+    if (!modeSettings_.freisprechen()) {
         hoerrundeAbbrechen(false, true);
         held_->freigabenAbbrechen(false);
         for (const QUuid& id : store_->nachholenAbschliessen())
@@ -189,7 +189,7 @@ void AgentLoopManager::einstellungenGeaendert() {
 }
 
 void AgentLoopManager::agentModusAnwenden() {
-    const bool an = einstellungen_.agentModusAktiv();
+    const bool an = modeSettings_.agentModusAktiv();
     if (state_.letzterZustand == an)
         return;
     const std::optional<bool> vorher = std::exchange(state_.letzterZustand, an);
@@ -198,29 +198,29 @@ void AgentLoopManager::agentModusAnwenden() {
             store_->pauseBeenden();
         moduswechselPlanen(Uebergang::ein, false);
     } else {
-        moduswechselPlanen(Uebergang::aus, integrations_->einInstalliert() || vorher == true);
+        moduswechselPlanen(Uebergang::aus, integrations_->anyInstalled() || vorher == true);
     }
 }
 
 void AgentLoopManager::moduswechselPlanen(Uebergang uebergang, bool bereinigen) {
-    state_.uebergaenge.emplace_back(uebergang, bereinigen);
+    state_.transitions.emplace_back(uebergang, bereinigen);
     if (!state_.umschaltungLaeuft)
         naechsterUebergang();
 }
 
 void AgentLoopManager::naechsterUebergang() {
-    if (state_.uebergaenge.empty()) {
+    if (state_.transitions.empty()) {
         state_.umschaltungLaeuft = false;
         const QPointer<AgentLoopManager> self(this);
-        for (int n = std::exchange(state_.entfernenNachUmschaltung, 0); n > 0 && self; --n)
+        for (int n = std::exchange(state_.removalsAfterSwitch, 0); n > 0 && self; --n)
             integrationEntfernen();
         if (self)
             Q_EMIT umschaltungenFertig();
         return;
     }
     state_.umschaltungLaeuft = true;
-    const auto [uebergang, bereinigen] = state_.uebergaenge.front();
-    state_.uebergaenge.pop_front();
+    const auto [uebergang, bereinigen] = state_.transitions.front();
+    state_.transitions.pop_front();
     scope_.start(uebergangAusfuehren(uebergang, bereinigen));
 }
 
@@ -240,12 +240,12 @@ Task<void> AgentLoopManager::uebergangAusfuehren(Uebergang uebergang, bool berei
 Task<void> AgentLoopManager::agentModusEin() {
     telemetrie_.count(TelemetryCounter::agentSetupAttempt);
     inboxLaden();
-    std::function<bool()> nochAn = [this] { return einstellungen_.agentModusAktiv(); };
-    co_await integrations_->einrichten(std::move(nochAn));
-    if (!einstellungen_.agentModusAktiv())
+    std::function<bool()> stillOn = [this] { return modeSettings_.agentModusAktiv(); };
+    co_await integrations_->einrichten(std::move(stillOn));
+    if (!modeSettings_.agentModusAktiv())
         co_return;
     integrations_->integrationsBefundMelden();
-    if (!integrations_->einInstalliert()) {
+    if (!integrations_->anyInstalled()) {
         // Nothing to receive from: the page says so beside the rows that say what was found.
         qCInfo(lcAgentLoop) << "Agent-Empfang nicht gestartet: keine Integration eingerichtet.";
         receiver_->setEmpfaengerFehler(
@@ -281,9 +281,9 @@ void AgentLoopManager::inboxLaden() {
     if (std::exchange(state_.persistenzGeladen, true))
         return;
     store_->persistenzLaden();
-    announcer_->alsGemeldet(store_->items());
-    drafts_->offeneUebernehmen(store_->offeneEntwuerfe());
-    panelActions_->setInboxGeladen(true);
+    announcer_->markAnnounced(store_->items());
+    drafts_->adoptOpenDrafts(store_->offeneEntwuerfe());
+    panelActions_->setInboxLoaded(true);
 }
 
 void AgentLoopManager::integrationEntfernen() {
@@ -295,7 +295,7 @@ void AgentLoopManager::integrationEntfernen() {
             defaults_->remove(QStringLiteral("agent.letzteMeldung.") + QLatin1String(adapter));
     Q_EMIT benachrichtigungenZurueckziehen(geloescht);
     state_.persistenzGeladen = false;
-    panelActions_->setInboxGeladen(false);
+    panelActions_->setInboxLoaded(false);
     announcer_->vergessen();
     store_->drainPersistence([self = QPointer<AgentLoopManager>(this)] {
         if (self)
@@ -306,7 +306,7 @@ void AgentLoopManager::integrationEntfernen() {
 void AgentLoopManager::integrationEntfernenNachAbschalten() {
     state_.letzterZustand = false;
     if (state_.umschaltungLaeuft)
-        ++state_.entfernenNachUmschaltung;
+        ++state_.removalsAfterSwitch;
     else
         integrationEntfernen();
 }

@@ -57,7 +57,7 @@ public:
     // The telemetry, the dictation, the panel's presenter and the watcher of the agent tools'
     // files outlive the loop.
     AgentLoopManager(Config config, TelemetrySink& telemetrie, AgentDiktat& diktat,
-                     AgentPanelAnschluss& presenter, FileWatcher& dateien, QObject* parent = nullptr);
+                     AgentPanelAnschluss& presenter, FileWatcher& fileWatcher, QObject* parent = nullptr);
     ~AgentLoopManager() override;
 
     // The parts of agent mode.
@@ -71,7 +71,7 @@ public:
     AgentPauses& pauses() { return *pauses_; }
     AgentPanelActions& panelActions() { return *panelActions_; }
     AgentReceiver& receiver() { return *receiver_; }
-    const AgentModeSettings& einstellungen() const { return einstellungen_; }
+    const AgentModeSettings& modeSettings() const { return modeSettings_; }
     // The short spoken versions of the agents' final messages.
     AgentSprechfassungsAbruf& sprechfassungen() { return *sprechfassungen_; }
 
@@ -81,7 +81,7 @@ public:
     const AgentHoerrunde::Zustand& hoerrunde() const override { return state_.hoerrunde; }
     const std::optional<WallTime>& hoerrundeBedenkzeitBis() const { return hoerrundeBedenkzeitBis_; }
     // What the agent panel's cards show beside the inbox, now.
-    AgentCardFacts kartenFakten() const;
+    AgentCardFacts cardFacts() const;
 
     // The number of agent sessions that wait for the user.
     int wartendeUebersicht() const;
@@ -117,7 +117,7 @@ public:
     // aloud, no other program's microphone use pauses, no link opens).
     void vorleserVerbinden(AgentVorleser* vorleser);
     void mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung);
-    void linkOeffnerVerbinden(AgentLinkOeffner* oeffner) { spaeter_.linkOeffner = oeffner; }
+    void linkOeffnerVerbinden(AgentLinkOeffner* oeffner) { later_.linkOpener = oeffner; }
 
     // What the desktop notifications ask before an agent item is posted or shown in front: a
     // pause mutes them; an item is notifiable while it is in the inbox, agent mode is ready and
@@ -130,8 +130,8 @@ Q_SIGNALS:
     void hoerrundeChanged();
     void hoerrundeEntwurfChanged();
     void hoerrundeBedenkzeitBisChanged();
-    // Something of kartenFakten() changed.
-    void kartenFaktenChanged();
+    // Something of cardFacts() changed.
+    void cardFactsChanged();
     // Agent mode came on: the desktop is asked once for permission to post notifications.
     void benachrichtigungenGebraucht();
     // The integrations were removed: the notifications of the wiped items go from the desktop.
@@ -149,14 +149,14 @@ private:
     // What held requests ask of the loop.
     void hookEreignisAnnehmen(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
                               std::function<void(const std::optional<AgentInboxItem>&)> karte) override {
-        announcer_->ereignisAnnehmen(event, adapter, std::move(karte));
+        announcer_->takeEvent(event, adapter, std::move(karte));
     }
     void melden(const AgentInboxItem& item) override { announcer_->melden(item); }
     bool gemeldet(const QUuid& id) const override { return announcer_->gemeldet(id); }
     void sessionWeitergezogen(const QString& sessionId, const QString& adapter) override {
         announcer_->sessionWeitergezogen(sessionId, adapter, std::nullopt);
     }
-    void ausRundeNehmen(const QSet<QUuid>& ids) override { hoerrundeLauf().entfernen(ids); }
+    void dropFromRound(const QSet<QUuid>& ids) override { hoerrundeLauf().entfernen(ids); }
     // What the parts ask of the round.
     std::optional<QString> zuletztGelesenerText(const QUuid& id) const override;
 
@@ -177,10 +177,10 @@ private:
     struct State {
         bool persistenzGeladen = false;
         // Switch transitions run one after the other, in the order the switch changed.
-        std::deque<std::pair<Uebergang, bool>> uebergaenge;
+        std::deque<std::pair<Uebergang, bool>> transitions;
         bool umschaltungLaeuft = false;
         // Removals the settings page asked for while a transition ran; they follow its end.
-        int entfernenNachUmschaltung = 0;
+        int removalsAfterSwitch = 0;
         bool entfernenLaeuft = false;
         std::optional<bool> letzterZustand;
         bool gestartet = false;
@@ -194,13 +194,13 @@ private:
     std::unique_ptr<AgentIntegrations> integrations_;
     std::optional<QString> verzeichnis_;
     UserDefaults* defaults_;
-    AgentModeSettings einstellungen_;
+    AgentModeSettings modeSettings_;
     TelemetrySink& telemetrie_;
     AgentDiktat& diktat_;
     AgentPanelAnschluss& presenter_;
-    AgentLaterPeers spaeter_;
+    AgentLaterPeers later_;
     // The agent tools' session files are read on this queue.
-    std::shared_ptr<DispatchQueue> sitzungsQueue_;
+    std::shared_ptr<DispatchQueue> sessionsQueue_;
     std::unique_ptr<AgentSprechfassungsAbruf> sprechfassungen_;
     std::unique_ptr<AgentSessionNames> names_;
     std::unique_ptr<AgentIntake> intake_;

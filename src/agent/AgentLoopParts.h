@@ -33,8 +33,8 @@ public:
 // The peers the application connects after the loop was made; each may stay unset.
 struct AgentLaterPeers {
     QPointer<AgentVorleser> vorleser;
-    QPointer<MicrophoneOccupancy> mikrofonBelegung;
-    AgentLinkOeffner* linkOeffner = nullptr;
+    QPointer<MicrophoneOccupancy> microphoneOccupancy;
+    AgentLinkOeffner* linkOpener = nullptr;
 };
 
 } // namespace zv

@@ -23,7 +23,7 @@ constexpr auto kSessionLinkPrefix = "claude://claude.ai/epitaxy/";
 } // namespace detail_AgentPanelActions
 
 void AgentPanelActions::panelOeffnen(const std::optional<QUuid>& itemId) {
-    if (itemId && !inboxGeladen_) {
+    if (itemId && !inboxLoaded_) {
         wartenderPanelFokus_ = itemId;
         p_.presenter.oeffnen(std::nullopt);
         return;
@@ -38,8 +38,8 @@ void AgentPanelActions::panelPerTaste() {
     panelOeffnen(offen.isEmpty() ? std::nullopt : std::optional(offen.front().id));
 }
 
-void AgentPanelActions::setInboxGeladen(bool geladen) {
-    inboxGeladen_ = geladen;
+void AgentPanelActions::setInboxLoaded(bool geladen) {
+    inboxLoaded_ = geladen;
     if (const std::optional<QUuid> fokus =
             geladen ? std::exchange(wartenderPanelFokus_, std::nullopt) : std::nullopt)
         p_.presenter.oeffnen(fokus);
@@ -75,7 +75,7 @@ bool AgentPanelActions::inClaudeOeffnen(const AgentInboxItem& angefragt) {
                                       detail_AgentReplyBodies::koerper(wire::AgentReplyStatus::cancelled,
                                                                        "opened_in_session", "none"));
     p_.held.stopsFreigeben({item->id});
-    return p_.later.linkOeffner && p_.later.linkOeffner->oeffnen(*link);
+    return p_.later.linkOpener && p_.later.linkOpener->oeffnen(*link);
 }
 
 void AgentPanelActions::erledigen(const AgentInboxItem& item) {
@@ -121,7 +121,7 @@ void AgentPanelActions::stummAnwenden() {
         vorleser->stoppen();
     p_.held.stopsFreigeben(betroffen);
     p_.held.freigabenAbbrechen(true);
-    p_.held.fragenAbweisen(betroffen);
+    p_.held.refuseQuestions(betroffen);
 }
 
 // Reading on request.

@@ -43,7 +43,7 @@ public:
     // The agent shortcut: the panel on the first open request, or on no item.
     void panelPerTaste();
     // Whether the inbox was read; a focus that waited for it follows.
-    void setInboxGeladen(bool geladen);
+    void setInboxLoaded(bool geladen);
 
     // Mutes of a project or a session, asked from a card; muting ends what waits or is read for
     // the muted items.
@@ -66,7 +66,7 @@ private:
     void stummAnwenden();
 
     Peers p_;
-    bool inboxGeladen_ = false;
+    bool inboxLoaded_ = false;
     std::optional<QUuid> wartenderPanelFokus_;
 };
 

@@ -14,15 +14,15 @@ namespace zv {
 namespace detail_AgentPauses {
 
 // A pause with the panel open keeps waiting permission requests this long; its end gives them this.
-constexpr int kPausenFrist = 1800;
-constexpr int kNachPausenFrist = 300;
+constexpr int kPauseDeadline = 1800;
+constexpr int kAfterPauseDeadline = 300;
 
 } // namespace detail_AgentPauses
 
 AgentPauses::AgentPauses(Peers peers, QObject* parent) : QObject(parent), p_(peers) {}
 
 AgentPauses::~AgentPauses() {
-    wacheStoppen();
+    stopWatch();
 }
 
 void AgentPauses::pauseBeginnen(AgentPauseGrund grund, bool ausgeblendet, QList<QUuid> ids) {
@@ -51,7 +51,7 @@ void AgentPauses::pauseBeginnen(AgentPauseGrund grund, bool ausgeblendet, QList<
             p_.later.vorleser->stoppen();
         p_.held.alleHalteFreigeben();
         if (!versteckt)
-            anhaengen(p_.held.freigabenHalten(detail_AgentPauses::kPausenFrist));
+            anhaengen(p_.held.freigabenHalten(detail_AgentPauses::kPauseDeadline));
     }
     if (versteckt) {
         p_.held.freigabenAbbrechen(false);
@@ -78,7 +78,7 @@ void AgentPauses::pauseBeenden(std::optional<AgentPauseGrund> grund) {
     qCInfo(lcAgentLoop) << "Pause beendet";
     if (versteckt)
         return;
-    p_.held.freigabenHalten(detail_AgentPauses::kNachPausenFrist);
+    p_.held.freigabenHalten(detail_AgentPauses::kAfterPauseDeadline);
     nachholenStarten(grund != AgentPauseGrund::mikrofon, true);
 }
 
@@ -143,28 +143,28 @@ bool AgentPauses::nachholGueltigPruefen(const AgentInboxItem& item) const {
 // The microphone watch.
 
 void AgentPauses::mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung) {
-    wacheStoppen();
-    belegung_ = belegung;
+    stopWatch();
+    occupancy_ = belegung;
     mikrofonWacheAktualisieren();
 }
 
-void AgentPauses::wacheStoppen() {
+void AgentPauses::stopWatch() {
     if (!state_.mikrofonWacheLaeuft)
         return;
     state_.mikrofonWacheLaeuft = false;
-    if (belegung_) {
-        QObject::disconnect(belegung_, &MicrophoneOccupancy::changed, this, nullptr);
-        belegung_->stop();
+    if (occupancy_) {
+        QObject::disconnect(occupancy_, &MicrophoneOccupancy::changed, this, nullptr);
+        occupancy_->stop();
     }
 }
 
 void AgentPauses::mikrofonWacheAktualisieren() {
     const bool soll = p_.round.agentModusBereit() && p_.settings.freisprechen() &&
-                      p_.settings.automatischePause() && belegung_;
+                      p_.settings.automatischePause() && occupancy_;
     if (soll == state_.mikrofonWacheLaeuft)
         return;
     if (!soll) {
-        wacheStoppen();
+        stopWatch();
         setMikrofonBelegtVon(std::nullopt);
         if (p_.store.pauseGruende().count(AgentPauseGrund::mikrofon)) {
             if (p_.settings.freisprechen() && p_.round.agentModusBereit())
@@ -175,11 +175,11 @@ void AgentPauses::mikrofonWacheAktualisieren() {
         return;
     }
     state_.mikrofonWacheLaeuft = true;
-    connect(belegung_, &MicrophoneOccupancy::changed, this,
+    connect(occupancy_, &MicrophoneOccupancy::changed, this,
             [this](const std::optional<MicrophoneOccupancy::Occupant>& belegt) {
                 mikrofonBelegungGemeldet(belegt ? belegt->appName : std::nullopt, belegt.has_value());
             });
-    belegung_->start(*this);
+    occupancy_->start(*this);
 }
 
 void AgentPauses::mikrofonBelegungGemeldet(std::optional<QString> appName, bool belegt) {

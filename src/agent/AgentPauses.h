@@ -72,14 +72,14 @@ private:
     bool recordsNow() const override;
     void mikrofonBelegungGemeldet(std::optional<QString> appName, bool belegt);
     void setMikrofonBelegtVon(std::optional<QString> value);
-    void wacheStoppen();
+    void stopWatch();
 
     struct State {
         bool mikrofonWacheLaeuft = false;
     };
 
     Peers p_;
-    QPointer<MicrophoneOccupancy> belegung_;
+    QPointer<MicrophoneOccupancy> occupancy_;
     std::optional<QString> mikrofonBelegtVon_;
     State state_;
     template <class Part> friend auto& test::stateOf(Part& part);

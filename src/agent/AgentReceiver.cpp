@@ -32,7 +32,7 @@ void AgentReceiver::empfaengerStarten() {
             [self, bereit](const std::optional<wire::AgentHookEvent>& event, const QString& adapter) {
                 MainQueue::instance().async([self, bereit, event, adapter] {
                     if (bereit())
-                        self->p_.announcer.ereignisAnnehmen(event, adapter, {});
+                        self->p_.announcer.takeEvent(event, adapter, {});
                 });
             });
     connect(server.get(), &AgentSocketServer::mcpRequest, this,

@@ -23,7 +23,7 @@ inline wire::AgentReply koerper(wire::AgentReplyStatus status, const char* reaso
 }
 
 // A text of a request, as Qt text.
-inline std::optional<QString> qtText(const std::optional<std::string>& text) {
+inline std::optional<QString> toQt(const std::optional<std::string>& text) {
     if (!text)
         return std::nullopt;
     return QString::fromStdString(*text);

@@ -25,7 +25,7 @@ namespace detail_AgentReplyDelivery {
 
 // The hands-free reading instruction goes with a spoken reply to a held stop, within this length.
 constexpr qsizetype kAnweisungLaenge = 1000;
-constexpr qsizetype kAntwortLaenge = 8000;
+constexpr qsizetype kReplyLength = 8000;
 
 } // namespace detail_AgentReplyDelivery
 
@@ -34,7 +34,7 @@ AgentReplyDelivery::AgentReplyDelivery(Peers peers, QString home, QObject* paren
 
 AgentReplyDelivery::~AgentReplyDelivery() = default;
 
-void AgentReplyDelivery::setLaufend(const QUuid& id, bool laufend) {
+void AgentReplyDelivery::setSending(const QUuid& id, bool laufend) {
     if (sendungenLaufend_.contains(id) == laufend)
         return;
     if (laufend)
@@ -44,10 +44,10 @@ void AgentReplyDelivery::setLaufend(const QUuid& id, bool laufend) {
     Q_EMIT sendungenLaufendChanged();
 }
 
-void AgentReplyDelivery::setFehlschlag(const QUuid& id, bool fehlschlag) {
-    if (sendeFehlschlaege_.contains(id) == fehlschlag)
+void AgentReplyDelivery::setFailed(const QUuid& id, bool failed) {
+    if (sendeFehlschlaege_.contains(id) == failed)
         return;
-    if (fehlschlag)
+    if (failed)
         sendeFehlschlaege_.insert(id);
     else
         sendeFehlschlaege_.remove(id);
@@ -66,7 +66,7 @@ bool AgentReplyDelivery::antwortSenden(const QUuid& itemId, const QString& text,
                                        const std::optional<QString>& choiceId,
                                        std::function<void(bool)> fertig) {
     using namespace detail_AgentReplyBodies;
-    const QString antwort = text.left(detail_AgentReplyDelivery::kAntwortLaenge).trimmed();
+    const QString antwort = text.left(detail_AgentReplyDelivery::kReplyLength).trimmed();
     if (antwort.isEmpty())
         return false;
     AgentHeldRequest* frage = p_.held.frage(itemId);
@@ -141,7 +141,7 @@ void AgentReplyDelivery::antwortErgebnis(const QUuid& itemId, const QString& tex
 
 void AgentReplyDelivery::nachrichtAntworten(const QUuid& itemId, const QString& text, bool gesprochen,
                                             std::function<void(bool)> fertig) {
-    const QString antwort = text.left(detail_AgentReplyDelivery::kAntwortLaenge).trimmed();
+    const QString antwort = text.left(detail_AgentReplyDelivery::kReplyLength).trimmed();
     if (!antwort.isEmpty()) {
         if (AgentHeldRequest* halt = p_.held.stop(itemId)) {
             if (detail_AgentReplyBodies::jetztNs() < halt->deadline())
@@ -154,7 +154,7 @@ void AgentReplyDelivery::nachrichtAntworten(const QUuid& itemId, const QString& 
 
 void AgentReplyDelivery::gehaltenAntwortSenden(const QUuid& itemId, const QString& text,
                                                std::function<void(bool)> fertig) {
-    if (text.left(detail_AgentReplyDelivery::kAntwortLaenge).trimmed().isEmpty())
+    if (text.left(detail_AgentReplyDelivery::kReplyLength).trimmed().isEmpty())
         return;
     nachrichtAntworten(itemId, text, false, std::move(fertig));
 }
@@ -176,8 +176,8 @@ void AgentReplyDelivery::stopBeantworten(AgentHeldRequest& stop, const QString& 
                                                            : wire::kAgentMeldungAnweisung)
                                          .left(detail_AgentReplyDelivery::kAnweisungLaenge);
     p_.telemetry.count(TelemetryCounter::agentReplyAttempt);
-    setFehlschlag(item->id, false);
-    setLaufend(item->id, true);
+    setFailed(item->id, false);
+    setSending(item->id, true);
     const QUuid itemId = item->id;
     const QPointer<AgentReplyDelivery> self(this);
     const auto ergebnis = [self, itemId, text, fertig](bool ok) {
@@ -213,7 +213,7 @@ void AgentReplyDelivery::stopBeantworten(AgentHeldRequest& stop, const QString& 
 }
 
 bool AgentReplyDelivery::stopAntwortErgebnis(const QUuid& itemId, const QString& text, bool ok) {
-    setLaufend(itemId, false);
+    setSending(itemId, false);
     if (!ok)
         return false;
     p_.store.hinweisBeantwortet(itemId, text);
@@ -305,8 +305,8 @@ std::optional<QString> AgentReplyDelivery::zustellungBeginnen(const AgentInboxIt
         p_.telemetry.count(TelemetryCounter::agentReplyAttempt);
         adapter = item.adapter;
     }
-    setFehlschlag(item.id, false);
-    setLaufend(item.id, true);
+    setFailed(item.id, false);
+    setSending(item.id, true);
     return adapter;
 }
 
@@ -317,14 +317,14 @@ DispatchQueue& AgentReplyDelivery::zustellQueue() {
 }
 
 void AgentReplyDelivery::zustellungErgebnis(const Zustellung& zustellung, bool ok) {
-    setLaufend(zustellung.itemId, false);
+    setSending(zustellung.itemId, false);
     if (ok) {
         p_.store.perNachrichtBeantwortet(zustellung.itemId, zustellung.text);
         p_.drafts.uebergabeBereinigen(zustellung.itemId);
         if (zustellung.adapter)
             p_.telemetry.count(TelemetryCounter::agentReplyOk);
     } else {
-        setFehlschlag(zustellung.itemId, true);
+        setFailed(zustellung.itemId, true);
         if (zustellung.adapter)
             p_.telemetry.record(
                 TelemetryEvent::AgentReplyFailed{agentToolFromName(zustellung.adapter), zustellung.weg});

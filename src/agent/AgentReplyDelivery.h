@@ -97,8 +97,8 @@ private:
     // The queue that writes replies into sessions (made on first use).
     DispatchQueue& zustellQueue();
     void zustellungErgebnis(const Zustellung& zustellung, bool ok);
-    void setLaufend(const QUuid& id, bool laufend);
-    void setFehlschlag(const QUuid& id, bool fehlschlag);
+    void setSending(const QUuid& id, bool laufend);
+    void setFailed(const QUuid& id, bool failed);
 
     Peers p_;
     QString home_;

@@ -24,7 +24,7 @@ void AgentRoundEnvironment::verbinden(AgentHoerrunde& runde) {
     AgentHoerrunde* r = &runde;
     QObject::connect(r, &AgentHoerrunde::zustandGeaendert, r,
                      [this, r](const AgentHoerrunde::Zustand& zustand) {
-                         letzteArt_ = zustand.art;
+                         lastKind_ = zustand.art;
                          switch (zustand.art) {
                          case Art::liestVor:
                              qCInfo(lcAgentLoop) << "Hörrunde: liest vor";
@@ -38,7 +38,7 @@ void AgentRoundEnvironment::verbinden(AgentHoerrunde& runde) {
                              qCInfo(lcAgentLoop) << "Hörrunde: Ruhe";
                              // A round that goes on within this turn keeps its panel.
                              MainQueue::instance().post([this, runde = QPointer<AgentHoerrunde>(r)] {
-                                 if (runde && letzteArt_ == Art::ruhe)
+                                 if (runde && lastKind_ == Art::ruhe)
                                      p_.presenter.rundeBeendet();
                              });
                              break;

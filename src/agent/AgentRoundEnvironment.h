@@ -79,7 +79,7 @@ public:
 private:
     Peers p_;
     // What the round reported last.
-    AgentHoerrunde::Zustand::Art letzteArt_ = AgentHoerrunde::Zustand::Art::ruhe;
+    AgentHoerrunde::Zustand::Art lastKind_ = AgentHoerrunde::Zustand::Art::ruhe;
 };
 
 } // namespace zv

@@ -11,7 +11,7 @@ namespace zv {
 namespace detail_AgentSessionNames {
 
 // Names kept for this many Codex and Grok Build sessions; a full table starts afresh.
-constexpr qsizetype kNamenGrenze = 500;
+constexpr qsizetype kNameLimit = 500;
 
 QString schluessel(const QString& adapter, const QString& sessionId) {
     return adapter + QLatin1Char('#') + sessionId;
@@ -37,18 +37,18 @@ std::optional<AgentSessionRegistry::Eintrag>
 AgentSessionNames::sessionEintrag(const AgentInboxItem& item) const {
     if (item.adapter != u"claude_code")
         return std::nullopt;
-    const auto it = state_.eintraege.constFind(item.sessionId);
-    if (it == state_.eintraege.constEnd())
+    const auto it = state_.entries.constFind(item.sessionId);
+    if (it == state_.entries.constEnd())
         return std::nullopt;
     return *it;
 }
 
 std::optional<QString> AgentSessionNames::name(const QString& adapter, const QString& sessionId) const {
     if (adapter == u"claude_code") {
-        const auto it = state_.eintraege.constFind(sessionId);
-        return it == state_.eintraege.constEnd() ? std::nullopt : it->name;
+        const auto it = state_.entries.constFind(sessionId);
+        return it == state_.entries.constEnd() ? std::nullopt : it->name;
     }
-    return state_.namen.value(detail_AgentSessionNames::schluessel(adapter, sessionId));
+    return state_.names.value(detail_AgentSessionNames::schluessel(adapter, sessionId));
 }
 
 void AgentSessionNames::refresh(const QString& adapter, const QString& sessionId) {
@@ -59,7 +59,7 @@ void AgentSessionNames::refresh(const QString& adapter, const QString& sessionId
         return;
     const QString key = schluessel(adapter, sessionId);
     if (state_.laufend.contains(key)) {
-        state_.nochEinmal.insert(key);
+        state_.askedAgain.insert(key);
         return;
     }
     state_.laufend.insert(key);
@@ -85,21 +85,21 @@ void AgentSessionNames::nameRead(const QString& key, const std::optional<QString
                                  const std::optional<QString>& folder) {
     using namespace detail_AgentSessionNames;
     state_.laufend.remove(key);
-    const auto alt = state_.namen.constFind(key);
-    const bool geaendert = alt == state_.namen.constEnd() ? name.has_value() : *alt != name;
-    if (alt == state_.namen.constEnd() && state_.namen.size() >= kNamenGrenze) {
-        state_.namen.clear();
-        state_.grokOrdner.clear();
+    const auto alt = state_.names.constFind(key);
+    const bool geaendert = alt == state_.names.constEnd() ? name.has_value() : *alt != name;
+    if (alt == state_.names.constEnd() && state_.names.size() >= kNameLimit) {
+        state_.names.clear();
+        state_.grokFolder.clear();
     }
-    state_.namen.insert(key, name);
+    state_.names.insert(key, name);
     if (folder)
-        state_.grokOrdner.insert(*folder, key);
+        state_.grokFolder.insert(*folder, key);
     watchKnownPaths();
     if (geaendert) {
         const auto [adapter, sessionId] = teile(key);
         Q_EMIT nameChanged(adapter, sessionId, name);
     }
-    if (state_.nochEinmal.remove(key)) {
+    if (state_.askedAgain.remove(key)) {
         const auto [adapter, sessionId] = teile(key);
         refresh(adapter, sessionId);
     }
@@ -113,22 +113,22 @@ void AgentSessionNames::registryNeuLesen() {
     state_.registryLesenLaeuft = true;
     state_.queue->async(
         [registry = AgentSessionRegistry::forHome(home_), self = QPointer<AgentSessionNames>(this)] {
-            Eintraege eintraege = registry.lesen();
-            MainQueue::instance().async([self, eintraege = std::move(eintraege)]() mutable {
+            Entries entries = registry.lesen();
+            MainQueue::instance().async([self, entries = std::move(entries)]() mutable {
                 if (self)
-                    self->recordsRead(std::move(eintraege));
+                    self->recordsRead(std::move(entries));
             });
         });
 }
 
-void AgentSessionNames::recordsRead(Eintraege eintraege) {
+void AgentSessionNames::recordsRead(Entries entries) {
     state_.registryLesenLaeuft = false;
     watchKnownPaths();
-    if (eintraege != state_.eintraege) {
-        const Eintraege alt = std::exchange(state_.eintraege, std::move(eintraege));
+    if (entries != state_.entries) {
+        const Entries alt = std::exchange(state_.entries, std::move(entries));
         Q_EMIT sessionEintraegeChanged();
         QSet<QString> ids(alt.keyBegin(), alt.keyEnd());
-        for (auto it = state_.eintraege.cbegin(); it != state_.eintraege.cend(); ++it)
+        for (auto it = state_.entries.cbegin(); it != state_.entries.cend(); ++it)
             ids.insert(it.key());
         for (const QString& id : std::as_const(ids)) {
             const std::optional<QString> vorher = alt.contains(id) ? alt.value(id).name : std::nullopt;
@@ -155,14 +155,14 @@ void AgentSessionNames::fileChanged(const QString& path) {
         registryNeuLesen();
     } else if (path ==
                AgentAgentenAblage::forHome(home_).codexHome + QStringLiteral("/session_index.jsonl")) {
-        for (auto it = state_.namen.cbegin(); it != state_.namen.cend(); ++it)
+        for (auto it = state_.names.cbegin(); it != state_.names.cend(); ++it)
             if (it.key().startsWith(QLatin1String("codex#")))
                 refresh(QStringLiteral("codex"), it.key().mid(6));
     } else {
         QString ordner = path;
         if (ordner.endsWith(QLatin1String("/summary.json")))
             ordner.chop(13);
-        if (const auto it = state_.grokOrdner.constFind(ordner); it != state_.grokOrdner.cend())
+        if (const auto it = state_.grokFolder.constFind(ordner); it != state_.grokFolder.cend())
             refresh(QStringLiteral("grok"), it->mid(5));
     }
     // A file replaced by a rename is watched again.
@@ -172,7 +172,7 @@ void AgentSessionNames::fileChanged(const QString& path) {
 void AgentSessionNames::watchKnownPaths() {
     QStringList paths{AgentSessionRegistry::forHome(home_).verzeichnis,
                       AgentAgentenAblage::forHome(home_).codexHome + QStringLiteral("/session_index.jsonl")};
-    for (auto it = state_.grokOrdner.cbegin(); it != state_.grokOrdner.cend(); ++it)
+    for (auto it = state_.grokFolder.cbegin(); it != state_.grokFolder.cend(); ++it)
         paths << it.key() << it.key() + QStringLiteral("/summary.json");
     watcher_.watch(paths);
 }

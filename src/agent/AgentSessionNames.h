@@ -23,11 +23,11 @@ class FileWatcher;
 
 class AgentSessionNames : public QObject {
     Q_OBJECT
-    Q_PROPERTY(zv::AgentSessionNames::Eintraege sessionEintraege READ sessionEintraege NOTIFY
-                   sessionEintraegeChanged)
+    Q_PROPERTY(
+        zv::AgentSessionNames::Entries sessionEintraege READ sessionEintraege NOTIFY sessionEintraegeChanged)
 
 public:
-    using Eintraege = QMap<QString, AgentSessionRegistry::Eintrag>;
+    using Entries = QMap<QString, AgentSessionRegistry::Eintrag>;
 
     // `home`: the user's home folder; `queue`: where the files are read; `watcher` tells their
     // changes. The watcher outlives the names.
@@ -36,7 +36,7 @@ public:
     ~AgentSessionNames() override;
 
     // Claude Code's session records as last read, by session id.
-    const Eintraege& sessionEintraege() const { return state_.eintraege; }
+    const Entries& sessionEintraege() const { return state_.entries; }
     // The record of a Claude Code item's session; none for every other adapter.
     std::optional<AgentSessionRegistry::Eintrag> sessionEintrag(const AgentInboxItem& item) const;
     // The name the agent keeps for the session, as last read; none while it is not known.
@@ -58,7 +58,7 @@ Q_SIGNALS:
     void nameChanged(const QString& adapter, const QString& sessionId, const std::optional<QString>& name);
 
 private:
-    void recordsRead(Eintraege eintraege);
+    void recordsRead(Entries entries);
     void nameRead(const QString& key, const std::optional<QString>& name,
                   const std::optional<QString>& folder);
     void fileChanged(const QString& path);
@@ -66,15 +66,15 @@ private:
 
     struct State {
         std::shared_ptr<DispatchQueue> queue; // where the files are read
-        Eintraege eintraege;
+        Entries entries;
         bool registryLesenLaeuft = false;
         bool registryErneutLesen = false;
         std::vector<std::function<void()>> afterRead;
         // Codex and Grok Build names by session key; a key is present once its read ended.
-        QMap<QString, std::optional<QString>> namen;
+        QMap<QString, std::optional<QString>> names;
         QSet<QString> laufend;             // keys whose read runs
-        QSet<QString> nochEinmal;          // keys asked for again during their read
-        QMap<QString, QString> grokOrdner; // session folder → key
+        QSet<QString> askedAgain;          // keys asked for again during their read
+        QMap<QString, QString> grokFolder; // session folder → key
     };
 
     QString home_;

@@ -206,7 +206,7 @@ namespace detail_AgentVorleseText {
 
 // The language recognised in `text` (two lower-case letters); none without a reader-aloud or
 // without a confident answer.
-std::optional<QString> spracheVon(const QString& text, const AgentVorleser* vorleser) {
+std::optional<QString> languageOf(const QString& text, const AgentVorleser* vorleser) {
     if (!vorleser)
         return std::nullopt;
     const std::optional<QString> erkannt = vorleser->spracheErkennen(text, vorleser->systemStimmSprache());
@@ -220,12 +220,12 @@ std::optional<QString> spracheVon(const QString& text, const AgentVorleser* vorl
 QString elementSprache(const AgentInboxItem& item, const AgentVorleser* vorleser) {
     const std::optional<QString> roh = agentVorleseRohtext(item);
     const std::optional<QString> erkannt =
-        roh ? detail_AgentVorleseText::spracheVon(*roh, vorleser) : std::nullopt;
+        roh ? detail_AgentVorleseText::languageOf(*roh, vorleser) : std::nullopt;
     return erkannt.value_or(agentAppSprache());
 }
 
 QString replyLanguage(const AgentInboxItem& item, const QString& antwort, const AgentVorleser* vorleser) {
-    if (const std::optional<QString> erkannt = detail_AgentVorleseText::spracheVon(antwort, vorleser))
+    if (const std::optional<QString> erkannt = detail_AgentVorleseText::languageOf(antwort, vorleser))
         return *erkannt;
     return elementSprache(item, vorleser);
 }

@@ -25,9 +25,9 @@ TEST(AgentIntegrations, SetUpStopsWhenSwitchedOffAndReportsThreeMissingProgramsO
     c.helferQuelle = builtCompanionPath();
     AgentIntegrations integrations(c, telemetrie);
     EXPECT_EQ(integrations.grok().status(), AgentIntegrationStatus::installiert());
-    const auto einrichten = [&](std::function<bool()> nochAn) {
+    const auto einrichten = [&](std::function<bool()> stillOn) {
         TaskScope scope;
-        scope.start(integrations.einrichten(std::move(nochAn)));
+        scope.start(integrations.einrichten(std::move(stillOn)));
         ASSERT_TRUE(scheduler().pumpUntil([&] { return scope.runningCount() == 0; }));
     };
 
@@ -36,7 +36,7 @@ TEST(AgentIntegrations, SetUpStopsWhenSwitchedOffAndReportsThreeMissingProgramsO
     EXPECT_EQ(integrations.grok().status(), AgentIntegrationStatus::installiert());
 
     einrichten([] { return true; });
-    EXPECT_FALSE(integrations.einInstalliert());
+    EXPECT_FALSE(integrations.anyInstalled());
     EXPECT_EQ(integrations.claude().status().kind, AgentIntegrationStatus::Kind::fehler);
     EXPECT_EQ(integrations.codex().status().kind, AgentIntegrationStatus::Kind::fehler);
     EXPECT_EQ(integrations.grok().status(), AgentIntegrationStatus::fehler(QStringLiteral(

@@ -54,7 +54,7 @@ struct Fixture : TelemetrySink {
     std::vector<AgentInboxItem> gemeldet;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
-    sim::SimFileWatcher dateien;
+    sim::SimFileWatcher fileWatcher;
     std::unique_ptr<AgentLoopManager> manager;
 
     void record(const TelemetryEvent& e) override { events.push_back(e); }
@@ -76,8 +76,8 @@ struct Fixture : TelemetrySink {
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), *this);
         config.home = home;
         config.defaults = &defaults;
-        manager =
-            std::make_unique<AgentLoopManager>(std::move(config), *this, diktatWeiche, panelWeiche, dateien);
+        manager = std::make_unique<AgentLoopManager>(std::move(config), *this, diktatWeiche, panelWeiche,
+                                                     fileWatcher);
         QObject::connect(manager.get(), &AgentLoopManager::eingangAktivChanged,
                          [this] { eingangMeldungen.push_back(manager->eingangAktiv()); });
         QObject::connect(&manager->announcer(), &AgentAnnouncer::kartenMeldung,
@@ -232,20 +232,20 @@ TEST(AgentLoopManager, SettingsReadTheirTextsWithDefaults) {
     using namespace detail_AgentLoopManagerTest;
     Fixture f;
     AgentLoopManager& m = *f.manager;
-    EXPECT_EQ(m.einstellungen().vorleseUmfang(), AgentVorleseUmfang::kurz);
-    EXPECT_EQ(m.einstellungen().hoerPause(), AgentHoerPause::normal);
-    EXPECT_EQ(m.einstellungen().hoerWartezeit(), AgentHoerWartezeit::normal);
-    EXPECT_EQ(m.einstellungen().bedenkzeit(), AgentBedenkzeit::normal);
+    EXPECT_EQ(m.modeSettings().vorleseUmfang(), AgentVorleseUmfang::kurz);
+    EXPECT_EQ(m.modeSettings().hoerPause(), AgentHoerPause::normal);
+    EXPECT_EQ(m.modeSettings().hoerWartezeit(), AgentHoerWartezeit::normal);
+    EXPECT_EQ(m.modeSettings().bedenkzeit(), AgentBedenkzeit::normal);
 
     f.defaults.setString(QStringLiteral("settings.agentVorleseUmfang"), QStringLiteral("meldung"));
     f.defaults.setString(QStringLiteral("settings.agentHoerPause"),
                          QStringLiteral("Lang")); // letter case counts
     f.defaults.setString(QStringLiteral("settings.agentHoerWartezeit"), QStringLiteral("kurz"));
     f.defaults.setBool(QStringLiteral("settings.agentBedenkzeit"), true); // not a text
-    EXPECT_EQ(m.einstellungen().vorleseUmfang(), AgentVorleseUmfang::meldung);
-    EXPECT_EQ(m.einstellungen().hoerPause(), AgentHoerPause::normal);
-    EXPECT_EQ(m.einstellungen().hoerWartezeit(), AgentHoerWartezeit::kurz);
-    EXPECT_EQ(m.einstellungen().bedenkzeit(), AgentBedenkzeit::normal);
+    EXPECT_EQ(m.modeSettings().vorleseUmfang(), AgentVorleseUmfang::meldung);
+    EXPECT_EQ(m.modeSettings().hoerPause(), AgentHoerPause::normal);
+    EXPECT_EQ(m.modeSettings().hoerWartezeit(), AgentHoerWartezeit::kurz);
+    EXPECT_EQ(m.modeSettings().bedenkzeit(), AgentBedenkzeit::normal);
 
     EXPECT_EQ(std::vector({agentSekunden(AgentHoerPause::kurz), agentSekunden(AgentHoerPause::normal),
                            agentSekunden(AgentHoerPause::lang)}),
@@ -1061,10 +1061,10 @@ TEST(AgentLoopManager, HandedOverDraftsAreTakenInOrderPassingTheRoundsItem) {
     m.drafts().uebergabeBereinigen(ids[1]);
     EXPECT_EQ(m.drafts().entwurfUebergaben(), QList<QUuid>{ids[1]});
 
-    EXPECT_TRUE(m.einstellungen().panelFolgtSpaces());
-    EXPECT_TRUE(m.einstellungen().automatischePause());
+    EXPECT_TRUE(m.modeSettings().panelFolgtSpaces());
+    EXPECT_TRUE(m.modeSettings().automatischePause());
     f.defaults.setBool(QStringLiteral("settings.agentPanelFolgtSpaces"), false);
-    EXPECT_FALSE(m.einstellungen().panelFolgtSpaces());
+    EXPECT_FALSE(m.modeSettings().panelFolgtSpaces());
 }
 
 } // namespace zv
@@ -1814,7 +1814,7 @@ TEST(AgentLoopManagerRunde, RoundReportsKeepDraftsAndThePanel) {
     AgentHoerrunde& runde = m.hoerrundeLauf();
 
     Q_EMIT runde.entwurfGeaendert(QStringLiteral("Ja"));
-    EXPECT_EQ(m.kartenFakten().hoerrundeEntwurf, QStringLiteral("Ja"));
+    EXPECT_EQ(m.cardFacts().hoerrundeEntwurf, QStringLiteral("Ja"));
     // Dictated segments grow the draft; handed over only during a hidden pause.
     Q_EMIT runde.zuwachsGemeldet(a.id, QStringLiteral("Ja,"));
     Q_EMIT runde.zuwachsGemeldet(a.id, QStringLiteral("bitte."));
@@ -1996,7 +1996,7 @@ TEST(AgentLoopManagerRunde, ASimulatedRoundReadsHearsAndSendsTheAnswer) {
     EXPECT_EQ(m.hoerrunde(), AgentHoerrunde::Zustand::hoert(id));
     ASSERT_EQ(diktat->starts, 1);
     diktat->sage(QStringLiteral("Postgres bitte."));
-    EXPECT_EQ(m.kartenFakten().hoerrundeEntwurf, QStringLiteral("Postgres bitte."));
+    EXPECT_EQ(m.cardFacts().hoerrundeEntwurf, QStringLiteral("Postgres bitte."));
     test::scheduler().advance(4s);
     EXPECT_EQ(vorleser.sprichZuEnde(), QStringLiteral("Senden?"));
     diktat->sage(QStringLiteral("Ja."));

@@ -79,8 +79,8 @@ TEST(AgentSessionNames, CodexAndGrokNamesAreKeptPerSessionAndReadAgainWhenTheirF
     const QString codexIndex = n.home + QStringLiteral("/.codex/session_index.jsonl");
     schreiben(codexIndex, R"({"id":"c-1","thread_name":"Parser"})"
                           "\n");
-    const QString grokOrdner = n.home + QStringLiteral("/.grok/sessions/gruppe/g-1");
-    schreiben(grokOrdner + QStringLiteral("/summary.json"), R"({"generated_title":"Build"})");
+    const QString grokFolder = n.home + QStringLiteral("/.grok/sessions/gruppe/g-1");
+    schreiben(grokFolder + QStringLiteral("/summary.json"), R"({"generated_title":"Build"})");
 
     n.names.refresh(QStringLiteral("codex"), QStringLiteral("c-1"));
     n.names.refresh(QStringLiteral("grok"), QStringLiteral("g-1"));
@@ -97,9 +97,9 @@ TEST(AgentSessionNames, CodexAndGrokNamesAreKeptPerSessionAndReadAgainWhenTheirF
                           "\n"
                           R"({"id":"c-1","thread_name":"Parser und Tests"})"
                           "\n");
-    schreiben(grokOrdner + QStringLiteral("/summary.json"), R"({"generated_title":"Build"})");
+    schreiben(grokFolder + QStringLiteral("/summary.json"), R"({"generated_title":"Build"})");
     n.watcher.touch(codexIndex);
-    n.watcher.touch(grokOrdner + QStringLiteral("/summary.json"));
+    n.watcher.touch(grokFolder + QStringLiteral("/summary.json"));
     scheduler().settle();
     EXPECT_EQ(n.names.name(QStringLiteral("codex"), QStringLiteral("c-1")),
               QStringLiteral("Parser und Tests"));

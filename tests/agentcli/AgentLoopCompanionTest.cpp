@@ -36,7 +36,7 @@ protected:
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.defaults = &defaults;
         loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
-                                                  dateien);
+                                                  fileWatcher);
         loop->integrations().claude().setStatus(AgentIntegrationStatus::installiert());
         loop->inboxLaden(); // as agent mode's start reads the inbox before it receives
         loop->empfaengerStarten();
@@ -49,7 +49,7 @@ protected:
     test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
-    sim::SimFileWatcher dateien;
+    sim::SimFileWatcher fileWatcher;
     std::unique_ptr<AgentLoopManager> loop;
 };
 

@@ -65,7 +65,7 @@ protected:
         config.home = home;
         config.defaults = &defaults;
         manager = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
-                                                     dateien);
+                                                     fileWatcher);
         manager->linkOeffnerVerbinden(&links);
 
         AgentPanelViewModel::Umgebung panelUmgebung;
@@ -109,7 +109,7 @@ protected:
     test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
-    sim::SimFileWatcher dateien;
+    sim::SimFileWatcher fileWatcher;
     std::unique_ptr<AgentLoopManager> manager;
     std::shared_ptr<FakeAufnahme> aufnahme = std::make_shared<FakeAufnahme>();
     std::shared_ptr<sim::SimPasteboard> pasteboard = std::make_shared<sim::SimPasteboard>();
@@ -284,7 +284,7 @@ TEST_F(AgentKartenAktionenTest, AChoiceClickedWhileTheRoundListensEndsTheRound) 
     EXPECT_EQ(manager->hoerrunde(), AgentHoerrunde::Zustand::ruhe());
     EXPECT_FALSE(diktat->hoerer) << "the round stopped listening";
     EXPECT_EQ(diktat->starts, 1) << "no second capture asks whether to send";
-    EXPECT_EQ(manager->kartenFakten().hoerrundeEntwurf, QString()) << "what it heard is dropped";
+    EXPECT_EQ(manager->cardFacts().hoerrundeEntwurf, QString()) << "what it heard is dropped";
     manager->vorleserVerbinden(nullptr);
     agentAppSpracheQuelleSetzen(nullptr);
 }

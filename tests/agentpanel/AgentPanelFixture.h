@@ -50,7 +50,7 @@ protected:
         config.home = home;
         config.defaults = &defaults;
         manager = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
-                                                     dateien);
+                                                     fileWatcher);
         AgentPanelViewModel::Umgebung u;
         u.manager = manager.get();
         u.defaults = &defaults;
@@ -75,7 +75,7 @@ protected:
     test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
-    sim::SimFileWatcher dateien;
+    sim::SimFileWatcher fileWatcher;
     std::unique_ptr<AgentLoopManager> manager;
     std::unique_ptr<AgentPanelViewModel> view;
 };

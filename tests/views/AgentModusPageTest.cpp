@@ -42,7 +42,7 @@ protected:
     test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
-    sim::SimFileWatcher dateien;
+    sim::SimFileWatcher fileWatcher;
     std::unique_ptr<AgentLoopManager> loop;
     std::unique_ptr<AgentModusPageModel> model;
 
@@ -57,7 +57,7 @@ protected:
         config.home = makeTempDir(QStringLiteral("home"));
         config.defaults = &defaults;
         loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
-                                                  dateien);
+                                                  fileWatcher);
         model = std::make_unique<AgentModusPageModel>(settings, defaults, confirm, loop.get(), nullptr);
     }
     void TearDown() override {

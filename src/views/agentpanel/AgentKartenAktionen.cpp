@@ -348,7 +348,7 @@ void AgentKartenAktionen::optionSenden(const QUuid& id, const QString& choiceId,
     const QPointer<AgentPanelViewModel> panel(v);
     // A choice clicked while the voice round listens for this question answers it: the round
     // stops listening and drops what it heard, as for an answer to a permission request.
-    rundeVerwerfen(id);
+    discardRound(id);
     umgebung_.manager->delivery().antwortSenden(
         id, label, choiceId, [panel, id, offen, generation, text](bool zugestellt) {
             if (!panel || !zugestellt || !offen)
@@ -359,7 +359,7 @@ void AgentKartenAktionen::optionSenden(const QUuid& id, const QString& choiceId,
         });
 }
 
-void AgentKartenAktionen::rundeVerwerfen(const QUuid& id) {
+void AgentKartenAktionen::discardRound(const QUuid& id) {
     AgentLoopManager* manager = umgebung_.manager;
     if (!manager)
         return;
@@ -376,7 +376,7 @@ void AgentKartenAktionen::freigabeBeantworten(const QUuid& id, const QString& an
     AgentLoopManager* manager = umgebung_.manager;
     if (!manager)
         return;
-    rundeVerwerfen(id);
+    discardRound(id);
     QString text = antwortId;
     for (const AgentAuswahl& wahl : AgentFreigabe::auswahl())
         if (wahl.id == antwortId)

@@ -779,12 +779,12 @@ private:
 AgentMenueEintraege AgentPanelViewModel::optionenMenue() {
     using detail_AgentPanelViewModel::tr;
     AgentLoopManager& manager = *u_.manager;
-    const AgentModeSettings& einstellungen = manager.einstellungen();
-    const AgentVorleseUmfang umfang = einstellungen.vorleseUmfang();
-    const AgentHoerPause pause = einstellungen.hoerPause();
-    const bool fertig = einstellungen.fertigMitteilungen();
-    const bool autoPause = einstellungen.automatischePause();
-    const bool spaces = einstellungen.panelFolgtSpaces();
+    const AgentModeSettings& modeSettings = manager.modeSettings();
+    const AgentVorleseUmfang umfang = modeSettings.vorleseUmfang();
+    const AgentHoerPause pause = modeSettings.hoerPause();
+    const bool fertig = modeSettings.fertigMitteilungen();
+    const bool autoPause = modeSettings.automatischePause();
+    const bool spaces = modeSettings.panelFolgtSpaces();
     const auto umfangSetzen = [this](AgentVorleseUmfang wert) {
         return std::make_shared<MenueAktion>(this, MenueAktion::Wahl(wert));
     };

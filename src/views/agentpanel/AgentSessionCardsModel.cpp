@@ -55,7 +55,7 @@ AgentSessionCardsModel::AgentSessionCardsModel(AgentLoopManager* manager, AgentK
         connect(store, &AgentInboxStore::stummeProjekteChanged, this, bauen);
         connect(store, &AgentInboxStore::stummeSessionsChanged, this, bauen);
         // What the cards show of agent mode beyond the inbox is one record.
-        connect(manager, &AgentLoopManager::kartenFaktenChanged, this, bauen);
+        connect(manager, &AgentLoopManager::cardFactsChanged, this, bauen);
         connect(store, &AgentInboxStore::pausiertChanged, this, bauen);
     }
     if (aktionen && aktionen->panel()) {
@@ -129,9 +129,9 @@ void AgentSessionCardsModel::neuBauen() {
 void AgentSessionCardsModel::abgleichen(Umfang umfang, const std::optional<QUuid>& auchElement) {
     QList<SessionKarte> karten;
     AgentPanelViewModel* panel = aktionen_ ? aktionen_->panel() : nullptr;
-    const AgentCardFacts fakten = manager_ ? manager_->kartenFakten() : AgentCardFacts{};
+    const AgentCardFacts facts = manager_ ? manager_->cardFacts() : AgentCardFacts{};
     if (manager_) {
-        const std::optional<RundenElement> runde = agentRundenElement(fakten.hoerrunde);
+        const std::optional<RundenElement> runde = agentRundenElement(facts.hoerrunde);
         karten = agentSessionKarten(manager_->store().items(), panel ? panel->antwortFuer() : std::nullopt,
                                     runde ? std::optional(runde->id) : std::nullopt);
     }
@@ -151,7 +151,7 @@ void AgentSessionCardsModel::abgleichen(Umfang umfang, const std::optional<QUuid
         const bool betroffen = umfang == Umfang::alle || alt == bisher.cend() || karten_[*alt] != karte ||
                                (auchElement && karte.item.id == *auchElement);
         neuBerechnet[i] = betroffen;
-        werte.push_back(betroffen ? kartenWerte(karte, fakten) : werte_[*alt]);
+        werte.push_back(betroffen ? kartenWerte(karte, facts) : werte_[*alt]);
     }
 
     const bool gleicheFolge = [&] {
@@ -226,22 +226,22 @@ void AgentSessionCardsModel::folgeAngleichen(const QList<SessionKarte>& karten,
     }
 }
 
-AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte, const AgentCardFacts& fakten) const {
+AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte, const AgentCardFacts& facts) const {
     using namespace detail_AgentSessionCardsModel;
     const AgentInboxItem& item = karte.item;
     const AgentInboxStore& store = manager_->store();
-    const std::optional<AgentSessionRegistry::Eintrag> eintrag = fakten.sessionEintrag(item);
+    const std::optional<AgentSessionRegistry::Eintrag> eintrag = facts.sessionEintrag(item);
 
     KartenUmstand umstand;
-    umstand.gehalten = fakten.gehalteneElemente.contains(item.id);
+    umstand.gehalten = facts.gehalteneElemente.contains(item.id);
     umstand.beschaeftigt = eintrag && eintrag->status == QLatin1String("busy");
-    umstand.sendungLaeuft = fakten.sendungenLaufend.contains(item.id);
+    umstand.sendungLaeuft = facts.sendungenLaufend.contains(item.id);
     umstand.kannInClaude = eintrag && eintrag->hostSessionId;
 
     const AgentPanelViewModel* panel = aktionen_ ? aktionen_->panel() : nullptr;
     const std::optional<QUuid> antwortFuer = panel ? panel->antwortFuer() : std::nullopt;
     const std::optional<QUuid> aufnahmeFuer = panel ? panel->aufnahmeFuer() : std::nullopt;
-    const std::optional<RundenElement> runde = agentRundenElement(fakten.hoerrunde);
+    const std::optional<RundenElement> runde = agentRundenElement(facts.hoerrunde);
     const std::optional<QString> projektKey = AgentInboxStore::projektSchluessel(item.cwd);
 
     AktionsLage lage;
@@ -252,7 +252,7 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte, const A
     lage.runde = runde;
     lage.projektStumm = projektKey && store.stummeProjekte().contains(*projektKey);
     lage.sessionStumm = store.sessionStummAktiv(item.sessionKey(), store.now());
-    lage.restSekunden = fakten.restzeit(item.id);
+    lage.restSekunden = facts.restzeit(item.id);
     lage.jetzt = jetzt_;
     const AktionsZeile zeile = agentAktionsZeile(item, lage);
 
@@ -311,7 +311,7 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte, const A
     // Editor or voice-round block.
     QString block;
     // The round's draft belongs to the card the round is on.
-    const QString rundenEntwurf = runde && runde->id == item.id ? fakten.hoerrundeEntwurf : QString();
+    const QString rundenEntwurf = runde && runde->id == item.id ? facts.hoerrundeEntwurf : QString();
     if (antwortFuer == item.id) {
         block = QStringLiteral("editor");
     } else if (runde && runde->id == item.id) {
@@ -338,7 +338,7 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte, const A
         editor.aktionGebucht = panel->aktionNachAufnahme().has_value();
         editor.gehalten = umstand.gehalten;
         editor.sendungLaeuft = umstand.sendungLaeuft;
-        editor.sendeFehlschlag = fakten.sendeFehlschlaege.contains(item.id);
+        editor.sendeFehlschlag = facts.sendeFehlschlaege.contains(item.id);
         const EditorKnoepfe k = agentEditorKnoepfe(item, editor);
         w.aufnahme = editor.aufnahme;
         w.sendenZeigen = k.senden;
