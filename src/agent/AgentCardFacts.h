@@ -3,6 +3,7 @@
 // rebuild: the held stops, the answers on their way and those that failed, Claude Code's session
 // records, the voice round and its draft, and the time left to answer each waiting item.
 
+#include "agent/AgentHeldRequest.h"
 #include "agent/AgentHoerrunde.h"
 #include "agent/AgentSessionNames.h"
 
@@ -21,8 +22,8 @@ struct AgentCardFacts {
     AgentSessionNames::Entries sessionEintraege;
     AgentHoerrunde::Zustand hoerrunde;
     QString hoerrundeEntwurf;
-    // The whole seconds left of each item's waiting question, else of its held stop.
-    QHash<QUuid, qint64> timesLeft;
+    // The time left of each item's waiting question, else of its held stop.
+    QHash<QUuid, AgentTimeLeft> timesLeft;
 
     // The record of a Claude Code item's session; none for every other adapter.
     std::optional<AgentSessionRegistry::Eintrag> sessionEintrag(const AgentInboxItem& item) const {
@@ -33,8 +34,9 @@ struct AgentCardFacts {
     }
     std::optional<qint64> restzeit(const QUuid& id) const {
         const auto it = timesLeft.constFind(id);
-        return it == timesLeft.constEnd() ? std::nullopt : std::optional(*it);
+        return it == timesLeft.constEnd() ? std::nullopt : std::optional(it->seconds);
     }
+    AgentDeadlineChange deadlineChange(const QUuid& id) const { return timesLeft.value(id).change; }
 };
 
 } // namespace zv

@@ -56,8 +56,9 @@ void AgentHeldRequest::armTimer() {
         TimeBase::Continuous);
 }
 
-void AgentHeldRequest::setDeadline(quint64 deadline) {
+void AgentHeldRequest::setDeadline(quint64 deadline, AgentDeadlineChange why) {
     deadline_ = upperBound_ ? std::min(deadline, *upperBound_) : deadline;
+    deadlineChange_ = why;
     armTimer();
 }
 

@@ -20,6 +20,17 @@
 
 namespace zv {
 
+// What last moved a waiting request's deadline from the one it came with: a pause that holds
+// permission requests longer, or the end of that pause.
+enum class AgentDeadlineChange { none, pauseBegan, pauseEnded };
+
+// The time a waiting item has left, in whole seconds, and what last moved its deadline.
+struct AgentTimeLeft {
+    qint64 seconds = 0;
+    AgentDeadlineChange change = AgentDeadlineChange::none;
+    bool operator==(const AgentTimeLeft&) const = default;
+};
+
 class AgentHeldRequest : public QObject {
     Q_OBJECT
 
@@ -49,12 +60,13 @@ public:
     const std::optional<QString>& agentId() const { return details_.agentId; }
     quint64 eingang() const { return details_.eingang; }
     quint64 deadline() const { return deadline_; }
+    AgentDeadlineChange deadlineChange() const { return deadlineChange_; }
     // The latest deadline: a permission request's budget, a held stop's bound; none for questions.
     const std::optional<quint64>& obergrenze() const { return upperBound_; }
     bool isFinished() const { return finished_; }
 
-    // Moves the deadline (never past the upper bound, which `raise` first moves later).
-    void setDeadline(quint64 deadline);
+    // Moves the deadline (never past the upper bound, which `raise` first moves later), for `why`.
+    void setDeadline(quint64 deadline, AgentDeadlineChange why = AgentDeadlineChange::none);
     void raiseUpperBound(quint64 by);
     // An interim "held" reply: the companion waits `seconds` more.
     void halteHinweisSenden(int seconds);
@@ -81,6 +93,7 @@ private:
     Details details_;
     std::shared_ptr<AgentMcpVerbindung> verbindung_;
     quint64 deadline_;
+    AgentDeadlineChange deadlineChange_ = AgentDeadlineChange::none;
     std::optional<quint64> upperBound_;
     Cancellable timer_;
     bool finished_ = false;

@@ -401,11 +401,15 @@ std::optional<qint64> AgentHeldRequests::restzeit(const QUuid& itemId) const {
                : 0;
 }
 
-QHash<QUuid, qint64> AgentHeldRequests::timesLeft() const {
-    QHash<QUuid, qint64> out;
-    for (const AgentHeldRequest* request : state_.requests)
-        if (!out.contains(request->itemId()))
-            out.insert(request->itemId(), *restzeit(request->itemId()));
+QHash<QUuid, AgentTimeLeft> AgentHeldRequests::timesLeft() const {
+    QHash<QUuid, AgentTimeLeft> out;
+    for (const AgentHeldRequest* request : state_.requests) {
+        if (out.contains(request->itemId()))
+            continue;
+        const AgentHeldRequest* waiting = frage(request->itemId());
+        out.insert(request->itemId(),
+                   {*restzeit(request->itemId()), (waiting ? waiting : request)->deadlineChange()});
+    }
     return out;
 }
 
@@ -534,7 +538,7 @@ void AgentHeldRequests::freigabenUeberholt(const QStringList& nonces) {
     }
 }
 
-QList<QUuid> AgentHeldRequests::freigabenHalten(int sekunden) {
+QList<QUuid> AgentHeldRequests::freigabenHalten(int sekunden, AgentDeadlineChange why) {
     using namespace detail_AgentHeldRequests;
     const quint64 t = jetztNs();
     const quint64 ziel = t + quint64(std::max(0, sekunden)) * kSekunde;
@@ -549,10 +553,12 @@ QList<QUuid> AgentHeldRequests::freigabenHalten(int sekunden) {
         const quint64 frist = budget && *budget < ziel ? *budget : ziel;
         if (frist <= t)
             continue;
-        request->setDeadline(frist);
+        request->setDeadline(frist, why);
         request->halteHinweisSenden(int((frist - t) / kSekunde));
         verlaengert.append(request->itemId());
     }
+    if (!verlaengert.isEmpty())
+        Q_EMIT deadlinesMoved();
     return verlaengert;
 }
 

@@ -75,7 +75,7 @@ public:
     // Whole seconds left of the item's waiting question, else of its held stop; none without either.
     std::optional<qint64> restzeit(const QUuid& itemId) const;
     // The same for every item that waits.
-    QHash<QUuid, qint64> timesLeft() const;
+    QHash<QUuid, AgentTimeLeft> timesLeft() const;
 
     // Ends one waiting question or permission request with a final state; the reply body goes out
     // only when the state changed, else the connection closes. True when it changed.
@@ -90,7 +90,7 @@ public:
     void freigabenUeberholen(const QString& sessionId, const QString& adapter, bool nurHauptagent = false);
     // Moves the deadline of every waiting, unmuted permission request to now + `sekunden` (within
     // its budget) and announces it; the ids of those moved.
-    QList<QUuid> freigabenHalten(int sekunden);
+    QList<QUuid> freigabenHalten(int sekunden, AgentDeadlineChange why);
     // Sends waiting permission requests (only muted ones with `nurStumme`) back to the agent.
     void freigabenAbbrechen(bool nurStumme);
     // Questions of these items are refused as not waiting.
@@ -107,6 +107,8 @@ public:
 
 Q_SIGNALS:
     void gehalteneElementeChanged();
+    // A pause or its end moved the deadlines of waiting permission requests.
+    void deadlinesMoved();
 
 private:
     void zustandsAnfrage(const wire::AgentStateQuery& anfrage, const QString& nonce,

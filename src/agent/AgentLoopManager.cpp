@@ -61,6 +61,7 @@ AgentLoopManager::AgentLoopManager(Config config, TelemetrySink& telemetrie, Age
             });
     connect(held_.get(), &AgentHeldRequests::gehalteneElementeChanged, this,
             &AgentLoopManager::cardFactsChanged);
+    connect(held_.get(), &AgentHeldRequests::deadlinesMoved, this, &AgentLoopManager::cardFactsChanged);
     connect(delivery_.get(), &AgentReplyDelivery::sendungenLaufendChanged, this,
             &AgentLoopManager::cardFactsChanged);
     connect(delivery_.get(), &AgentReplyDelivery::sendeFehlschlaegeChanged, this,

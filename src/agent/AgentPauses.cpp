@@ -51,7 +51,8 @@ void AgentPauses::pauseBeginnen(AgentPauseGrund grund, bool ausgeblendet, QList<
             p_.later.vorleser->stoppen();
         p_.held.alleHalteFreigeben();
         if (!versteckt)
-            anhaengen(p_.held.freigabenHalten(detail_AgentPauses::kPauseDeadline));
+            anhaengen(
+                p_.held.freigabenHalten(detail_AgentPauses::kPauseDeadline, AgentDeadlineChange::pauseBegan));
     }
     if (versteckt) {
         p_.held.freigabenAbbrechen(false);
@@ -78,7 +79,7 @@ void AgentPauses::pauseBeenden(std::optional<AgentPauseGrund> grund) {
     qCInfo(lcAgentLoop) << "Pause beendet";
     if (versteckt)
         return;
-    p_.held.freigabenHalten(detail_AgentPauses::kAfterPauseDeadline);
+    p_.held.freigabenHalten(detail_AgentPauses::kAfterPauseDeadline, AgentDeadlineChange::pauseEnded);
     nachholenStarten(grund != AgentPauseGrund::mikrofon, true);
 }
 

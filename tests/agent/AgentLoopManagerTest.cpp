@@ -1221,7 +1221,8 @@ TEST(AgentLoopManager, PausedPermissionRequestsAreHeldAndStretchedWithinTheirBud
 
     // Stretching stops at the budget end and announces the seconds left.
     test::scheduler().advance(100s);
-    EXPECT_EQ(m.heldRequests().freigabenHalten(1800), QList<QUuid>{frage.itemId()});
+    EXPECT_EQ(m.heldRequests().freigabenHalten(1800, AgentDeadlineChange::pauseBegan),
+              QList<QUuid>{frage.itemId()});
     EXPECT_EQ(frage.deadline(), budgetEnde);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] {
         replies = held->replies();
@@ -1230,7 +1231,7 @@ TEST(AgentLoopManager, PausedPermissionRequestsAreHeldAndStretchedWithinTheirBud
     EXPECT_EQ(replies[1]["expires_in_seconds"], 500);
     // Past its budget nothing moves: a sleep beyond it ends the request at the wake.
     test::scheduler().sleepSystem(600s);
-    EXPECT_TRUE(m.heldRequests().freigabenHalten(1800).isEmpty());
+    EXPECT_TRUE(m.heldRequests().freigabenHalten(1800, AgentDeadlineChange::pauseBegan).isEmpty());
     replies = f.replies(*held);
     ASSERT_EQ(replies.size(), 3u);
     EXPECT_EQ(replies[2]["status"], "timed_out");
@@ -1565,13 +1566,20 @@ TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThe
     auto frage = f.request(freigabe("n1"));
     ASSERT_EQ(test::heldStops(m).size(), 1);
     ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const QUuid karte = test::waitingQuestions(m).first()->itemId();
+    EXPECT_EQ(m.cardFacts().deadlineChange(karte), AgentDeadlineChange::none);
 
-    // With the panel open: the stop is released, the permission request waits 1800 s more.
+    // With the panel open: the stop is released, the permission request waits 1800 s more, and
+    // its card says the pause moved its time.
+    int fakten = 0;
+    QObject::connect(&m, &AgentLoopManager::cardFactsChanged, [&] { ++fakten; });
     m.pauses().pauseUmschaltenManuell();
     EXPECT_TRUE(m.store().pausiert());
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause: manuell")));
     EXPECT_EQ(f.replies(*stop)[0]["status"], "released");
     EXPECT_EQ(test::waitingQuestions(m).first()->deadline(), jetztNs() + 1800'000'000'000ull);
+    EXPECT_EQ(m.cardFacts().timesLeft.value(karte), (AgentTimeLeft{1800, AgentDeadlineChange::pauseBegan}));
+    EXPECT_GT(fakten, 0);
     std::vector<Json> replies;
     ASSERT_TRUE(test::scheduler().pumpUntil([&] {
         replies = frage->replies();
@@ -1585,6 +1593,7 @@ TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThe
     EXPECT_FALSE(m.store().pausiert());
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause beendet")));
     EXPECT_EQ(test::waitingQuestions(m).first()->deadline(), jetztNs() + 300'000'000'000ull);
+    EXPECT_EQ(m.cardFacts().deadlineChange(karte), AgentDeadlineChange::pauseEnded);
     m.pauses().pauseBeginnen(AgentPauseGrund::manuell, true);
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
                                       QStringLiteral("Pause: manuell (Panel geschlossen)")));

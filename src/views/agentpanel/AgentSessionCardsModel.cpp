@@ -322,11 +322,6 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte, const A
             block = QStringLiteral("entwurf");
     }
     w.block = block;
-    // While a voice round may listen for an open permission request (voice mode, not paused, not
-    // muted), the card keeps the room of its spoken-approval hint the whole time: "Erlauben" and
-    // "Ablehnen" below it stay where they are when the round starts or stops listening.
-    w.freigabeRaum = agentIstOffeneFreigabe(item) && panel && panel->freisprechen() && !store.pausiert() &&
-                     !store.istStumm(item);
     w.hoert = runde && runde->id == item.id && runde->hoert;
     w.rundenEntwurf = rundenEntwurf;
     w.rundenEntwurfSendbar = !agentRandBereinigt(rundenEntwurf).isEmpty();
@@ -370,6 +365,18 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte, const A
     w.rest = zeile.restMinuten
                  ? QCoreApplication::translate("AgentPanel", "Noch ~%1 Min.").arg(*zeile.restMinuten)
                  : QString();
+    if (zeile.restMinuten) {
+        switch (facts.deadlineChange(item.id)) {
+        case AgentDeadlineChange::none:
+            break;
+        case AgentDeadlineChange::pauseBegan:
+            w.deadlineNote = QCoreApplication::translate("AgentPanel", "Frist für die Pause verlängert.");
+            break;
+        case AgentDeadlineChange::pauseEnded:
+            w.deadlineNote = QCoreApplication::translate("AgentPanel", "Frist nach der Pause neu gesetzt.");
+            break;
+        }
+    }
     w.spaeter = zeile.spaeter;
     w.zurueckgestellt = zeile.zurueckgestellt;
     return w;
