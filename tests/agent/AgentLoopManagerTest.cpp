@@ -385,6 +385,8 @@ TEST(AgentLoopManager, AnEventBecomesItsCardWhileTheSessionRecordsAreStillBeingR
     Fixture f;
     f.empfangen();
     AgentLoopManager& m = *f.manager;
+    // The read the start began has ended: the record below is new to the names.
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !test::stateOf(m.names()).registryLesenLaeuft; }));
     const QString sessions = f.home + QStringLiteral("/.claude/sessions");
     ASSERT_TRUE(QDir().mkpath(sessions));
     QFile record(sessions + QStringLiteral("/1.json"));
