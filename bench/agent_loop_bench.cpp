@@ -2,6 +2,8 @@
 // read and checked on the socket's queue, then taken in on the main thread until its card is
 // announced. Timed per event: the main thread's CPU time and the time from the write to the
 // announcement, with an empty inbox and with one that holds 500 items.
+// And one held permission request's round trip: the companion's request written to the socket,
+// its card announced, "Erlauben" chosen on it, until the reply is read back on the connection.
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLoopManager.h"
 #include "agent/wire/AgentSupportFiles.h"
@@ -129,6 +131,49 @@ struct Loop {
         ::close(fd);
         return {cpu1 - cpu0, t1 - t0};
     }
+
+    // Sends one permission request, allows it once its card is announced and reads the reply on
+    // the same connection; the main thread's CPU time and the round trip in microseconds.
+    std::pair<double, double> eineFreigabe(int i) {
+        const nlohmann::json payload = {{"request_nonce", "nonce-" + std::to_string(i)},
+                                        {"kind", "permission_request"},
+                                        {"session_id", "perm-" + std::to_string(i)},
+                                        {"cwd", "/home/dev/projects/app-" + std::to_string(i % 7)},
+                                        {"tool_name", "Bash"},
+                                        {"tool_input", R"({"command":"git status"})"}};
+        const std::string bytes = *wire::AgentWireFrame::kodieren(wire::toRaw(wire::AgentFrameType::request),
+                                                                  token, payload.dump());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(test::stateOf(manager->receiver()).server->socketPath());
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        const int vorher = announced;
+        const double cpu0 = threadCpuUs();
+        const double t0 = monotonicUs();
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        while (announced == vorher)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        manager->delivery().antwortSenden(letztes, QStringLiteral("Erlauben"), QStringLiteral("allow"));
+        std::string buffer;
+        for (bool beantwortet = false; !beantwortet;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            char chunk[4096];
+            for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT)) != 0;) {
+                if (n < 0)
+                    break;
+                buffer.append(chunk, std::size_t(n));
+            }
+            if (const auto decoded = wire::AgentWireFrame::dekodieren(buffer))
+                for (const auto& frame : decoded->frames)
+                    beantwortet = beantwortet || frame.payload.find("\"status\"") != std::string::npos;
+        }
+        const double t1 = monotonicUs();
+        const double cpu1 = threadCpuUs();
+        ::close(fd);
+        return {cpu1 - cpu0, t1 - t0};
+    }
 };
 
 double quantil(std::vector<double> v, double q) {
@@ -163,3 +208,26 @@ static void BM_AgentLoopHookToAnnouncement(benchmark::State& state) {
     state.counters["inbox"] = double(loop.manager->store().items().size());
 }
 BENCHMARK(BM_AgentLoopHookToAnnouncement)->Arg(0)->Arg(500)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+static void BM_AgentLoopHeldPermissionRoundTrip(benchmark::State& state) {
+    using namespace zv::detail_agent_loop_bench;
+    Loop loop(0);
+    std::vector<double> cpu, latenz;
+    int i = 0;
+    for (auto _ : state) {
+        const auto [c, l] = loop.eineFreigabe(i++);
+        cpu.push_back(c);
+        latenz.push_back(l);
+        state.PauseTiming();
+        loop.manager->store().markiereUeberholt(loop.letztes);
+        const double bis = monotonicUs() + 55'000;
+        while (monotonicUs() < bis)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.ResumeTiming();
+    }
+    state.counters["main_cpu_p50_us"] = quantil(cpu, 0.5);
+    state.counters["main_cpu_p95_us"] = quantil(cpu, 0.95);
+    state.counters["latency_p50_us"] = quantil(latenz, 0.5);
+    state.counters["latency_p95_us"] = quantil(latenz, 0.95);
+}
+BENCHMARK(BM_AgentLoopHeldPermissionRoundTrip)->Iterations(200)->Unit(benchmark::kMicrosecond);
