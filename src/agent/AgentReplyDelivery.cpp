@@ -27,6 +27,17 @@ namespace detail_AgentReplyDelivery {
 constexpr qsizetype kAnweisungLaenge = 1000;
 constexpr qsizetype kReplyLength = 8000;
 
+// Puts `id` in `set` or takes it out; true when that changed the set.
+bool setMember(QSet<QUuid>& set, const QUuid& id, bool member) {
+    if (set.contains(id) == member)
+        return false;
+    if (member)
+        set.insert(id);
+    else
+        set.remove(id);
+    return true;
+}
+
 } // namespace detail_AgentReplyDelivery
 
 AgentReplyDelivery::AgentReplyDelivery(Peers peers, QString home, QObject* parent)
@@ -35,23 +46,13 @@ AgentReplyDelivery::AgentReplyDelivery(Peers peers, QString home, QObject* paren
 AgentReplyDelivery::~AgentReplyDelivery() = default;
 
 void AgentReplyDelivery::setSending(const QUuid& id, bool laufend) {
-    if (sendungenLaufend_.contains(id) == laufend)
-        return;
-    if (laufend)
-        sendungenLaufend_.insert(id);
-    else
-        sendungenLaufend_.remove(id);
-    Q_EMIT sendungenLaufendChanged();
+    if (detail_AgentReplyDelivery::setMember(sendungenLaufend_, id, laufend))
+        Q_EMIT sendungenLaufendChanged();
 }
 
 void AgentReplyDelivery::setFailed(const QUuid& id, bool failed) {
-    if (sendeFehlschlaege_.contains(id) == failed)
-        return;
-    if (failed)
-        sendeFehlschlaege_.insert(id);
-    else
-        sendeFehlschlaege_.remove(id);
-    Q_EMIT sendeFehlschlaegeChanged();
+    if (detail_AgentReplyDelivery::setMember(sendeFehlschlaege_, id, failed))
+        Q_EMIT sendeFehlschlaegeChanged();
 }
 
 std::optional<QString> AgentReplyDelivery::zitat(const AgentInboxItem& item, bool gesprochen) const {
