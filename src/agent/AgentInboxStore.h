@@ -53,10 +53,13 @@ class AgentInboxStore : public QObject {
     Q_PROPERTY(zv::AgentInboxStore::SessionMap sessions READ sessions NOTIFY sessionsChanged)
     Q_PROPERTY(std::set<zv::AgentPauseGrund> pauseGruende READ pauseGruende NOTIFY pauseGruendeChanged)
     Q_PROPERTY(QSet<QString> stummeProjekte READ stummeProjekte NOTIFY stummeProjekteChanged)
+    Q_PROPERTY(
+        zv::AgentInboxStore::MutedSessionMap stummeSessions READ stummeSessions NOTIFY stummeSessionsChanged)
 
 public:
     using SessionMap = QMap<QString, AgentSessionInfo>;
     using MarkerMap = QMap<QString, QList<AgentCompletionMarker>>;
+    using MutedSessionMap = QMap<QString, WallTime>;
 
     // Without a persistence the store works in memory only and touches no user default. Its
     // times come from the scheduler's wall clock.
@@ -71,6 +74,7 @@ public:
     const std::set<AgentPauseGrund>& pauseGruende() const { return pauseGruende_; }
     bool pauseAusgeblendet() const { return pauseAusgeblendet_; }
     const QSet<QString>& stummeProjekte() const { return stummeProjekte_; }
+    const QMap<QString, WallTime>& stummeSessions() const { return state_.stummeSessions; }
 
     const std::optional<AgentInboxPersistence>& persistence() const { return persistence_; }
     WallTime now() const;
