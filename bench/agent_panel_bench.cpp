@@ -11,6 +11,7 @@
 
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
+#include "support/AgentLoopState.h"
 #include "views/agentpanel/AgentPanelPresenter.h"
 #include "views/agentpanel/AgentSessionCardsModel.h"
 

@@ -57,9 +57,9 @@ double threadCpuMs() {
 }
 
 // Runs the task to its end on this (the main) thread's event loop.
-void bisFertig(AgentIntegrations& integrations, Task<void> (AgentIntegrations::*op)()) {
+void bisFertig(Task<void> op) {
     TaskScope scope;
-    scope.start((integrations.*op)());
+    scope.start(std::move(op));
     while (scope.runningCount() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
@@ -116,7 +116,7 @@ void BM_StartAbgleich(benchmark::State& state) {
                     nullptr, 0);
         const double cpu0 = threadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
-        bisFertig(integrations, &AgentIntegrations::startAbgleich);
+        bisFertig(integrations.einrichten([] { return true; }));
         totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         mainMs += threadCpuMs() - cpu0;
     }

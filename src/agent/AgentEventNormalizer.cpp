@@ -168,14 +168,6 @@ QString toRaw(AgentDropReason reason) {
     return {};
 }
 
-std::optional<AgentDropReason> agentDropReasonFromRaw(const QString& raw) {
-    for (auto r : {AgentDropReason::noSession, AgentDropReason::duplicateCompletion,
-                   AgentDropReason::malformed, AgentDropReason::unsupportedSourceVersion})
-        if (toRaw(r) == raw)
-            return r;
-    return std::nullopt;
-}
-
 QString AgentEventNormalizer::essence(AgentEventKind kind, const std::optional<QString>& text) {
     switch (kind) {
     case AgentEventKind::needsAttention:
@@ -190,15 +182,15 @@ QString AgentEventNormalizer::essence(AgentEventKind kind, const std::optional<Q
 AgentNormalizationResult AgentEventNormalizer::normalize(const std::optional<wire::AgentHookEvent>& event,
                                                          const AgentNormalizationContext& context) {
     using namespace detail_AgentEventNormalizer;
-    ++counters_.received;
+    ++state_.counters.received;
     if (!event) {
-        ++counters_.droppedMalformed;
+        ++state_.counters.droppedMalformed;
         return AgentNormalizedDrop{AgentDropReason::malformed};
     }
     const Json& json = event->objekt();
     const auto sessionId = agentHartKuerzen(firstString(json, {"session_id", "sessionId"}), 256);
     if (!sessionId) {
-        ++counters_.droppedNoSession;
+        ++state_.counters.droppedNoSession;
         return AgentNormalizedDrop{AgentDropReason::noSession};
     }
     Event e{json, *sessionId};
@@ -217,7 +209,7 @@ AgentNormalizationResult AgentEventNormalizer::normalize(const std::optional<wir
     if (e.version) {
         const auto version = AgentVersion::parse(*e.version);
         if (version && *version < matrix_.minimumSourceVersion) {
-            ++counters_.droppedUnsupportedSourceVersion;
+            ++state_.counters.droppedUnsupportedSourceVersion;
             return AgentNormalizedDrop{AgentDropReason::unsupportedSourceVersion};
         }
     }
@@ -239,7 +231,7 @@ AgentNormalizationResult AgentEventNormalizer::dispatch(const Event& e,
         return stop(e, context);
     if (name == QLatin1String("StopFailure")) {
         const auto text = firstString(e.json, {"error", "error_message", "message", "reason"});
-        ++counters_.normalized;
+        ++state_.counters.normalized;
         return AgentNormalizedItem{
             buildItem(e, context, AgentEventKind::turnFailed, QStringLiteral("StopFailure"), text, nullptr),
             observation(e, AgentSessionState::active)};
@@ -252,24 +244,24 @@ AgentNormalizationResult AgentEventNormalizer::dispatch(const Event& e,
             text = toolInputSummary(e.json);
         if (!text)
             text = firstString(e.json, {"tool_name", "toolName"});
-        ++counters_.normalized;
+        ++state_.counters.normalized;
         return AgentNormalizedItem{buildItem(e, context, AgentEventKind::permission,
                                              QStringLiteral("PermissionRequest"), text, nullptr),
                                    observation(e, AgentSessionState::active)};
     }
     if (name == QLatin1String("SessionEnd")) {
-        ++counters_.normalized;
+        ++state_.counters.normalized;
         return AgentNormalizedSessionOnly{observation(e, AgentSessionState::ended)};
     }
     if (name == QLatin1String("SessionStart")) {
-        ++counters_.normalized;
+        ++state_.counters.normalized;
         return AgentNormalizedSessionOnly{observation(e, AgentSessionState::active, true)};
     }
     return unknownEvent(e, context, name);
 }
 
 AgentNormalizationResult AgentEventNormalizer::dropDuplicate() {
-    ++counters_.droppedDuplicateCompletion;
+    ++state_.counters.droppedDuplicateCompletion;
     return AgentNormalizedDrop{AgentDropReason::duplicateCompletion};
 }
 
@@ -320,7 +312,7 @@ AgentNormalizationResult AgentEventNormalizer::stop(const Event& e,
     if (matrix_.adapter == QLatin1String("grok")) {
         const auto reason = firstString(e.json, {"reason"});
         if (reason && *reason != QLatin1String("end_turn")) {
-            ++counters_.normalized;
+            ++state_.counters.normalized;
             return AgentNormalizedSessionOnly{observation(e, AgentSessionState::active)};
         }
     }
@@ -340,7 +332,7 @@ AgentNormalizationResult AgentEventNormalizer::stop(const Event& e,
     } else {
         reuse = candidate;
     }
-    ++counters_.normalized;
+    ++state_.counters.normalized;
     return AgentNormalizedItem{
         buildItem(e, context, AgentEventKind::turnCompleted, QStringLiteral("Stop"), text, reuse),
         observation(e, AgentSessionState::active)};
@@ -358,7 +350,7 @@ AgentNormalizationResult AgentEventNormalizer::notification(const Event& e,
     if (!type)
         return unknownEvent(e, context, source);
     if (*type == QLatin1String("permission_prompt")) {
-        ++counters_.normalized;
+        ++state_.counters.normalized;
         return AgentNormalizedItem{buildItem(e, context, AgentEventKind::permission, source, text, nullptr),
                                    observation(e, AgentSessionState::active)};
     }
@@ -375,7 +367,7 @@ AgentNormalizationResult AgentEventNormalizer::notification(const Event& e,
                 }
             }
         }
-        ++counters_.normalized;
+        ++state_.counters.normalized;
         const auto state =
             *type == QLatin1String("idle_prompt") ? AgentSessionState::idle : AgentSessionState::active;
         return AgentNormalizedItem{buildItem(e, context, AgentEventKind::needsAttention, source, text, reuse),
@@ -386,13 +378,13 @@ AgentNormalizationResult AgentEventNormalizer::notification(const Event& e,
         completionCandidate(e, context, &anyMatch);
         if (anyMatch || markerSeen(e, context))
             return dropDuplicate();
-        ++counters_.normalized;
+        ++state_.counters.normalized;
         return AgentNormalizedItem{
             buildItem(e, context, AgentEventKind::turnCompleted, source, text, nullptr),
             observation(e, AgentSessionState::active)};
     }
     if (type->startsWith(QLatin1String("elicitation_"))) {
-        ++counters_.normalized;
+        ++state_.counters.normalized;
         return AgentNormalizedItem{
             buildItem(e, context, AgentEventKind::needsAttention, source, text, nullptr),
             observation(e, AgentSessionState::active)};
@@ -414,8 +406,8 @@ AgentNormalizationResult AgentEventNormalizer::unknownEvent(const Event& e,
             }
         }
     }
-    ++counters_.unknownEvents;
-    ++counters_.normalized;
+    ++state_.counters.unknownEvents;
+    ++state_.counters.normalized;
     const auto text = firstString(e.json, {"message", "text", "prompt"});
     AgentInboxItem item = buildItem(e, context, AgentEventKind::unknown, sourceEvent, text, existing);
     item.snoozedUntil.reset();

@@ -4,6 +4,7 @@
 // changes it; applying the result is the inbox store's work.
 #include "agent/AgentInboxItem.h"
 #include "agent/wire/AgentHookEvent.h"
+#include "foundation/StateOf.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -49,7 +50,6 @@ struct AgentEventCounters {
 
 enum class AgentDropReason { noSession, duplicateCompletion, malformed, unsupportedSourceVersion };
 QString toRaw(AgentDropReason reason);
-std::optional<AgentDropReason> agentDropReasonFromRaw(const QString& raw);
 
 struct AgentCompletionMarker {
     std::optional<QString> turnId;
@@ -100,7 +100,6 @@ public:
                                        const AgentNormalizationContext& context);
 
     const AgentCapabilityMatrix& matrix() const { return matrix_; }
-    const AgentEventCounters& counters() const { return counters_; }
     bool codexNachricht = false;
     // Completed turns carry the closing question of their final message in speakable form; the
     // owner of the spoken-reply rules turns it on.
@@ -127,7 +126,11 @@ private:
     AgentNormalizationResult dropDuplicate();
 
     AgentCapabilityMatrix matrix_;
-    AgentEventCounters counters_;
+    struct State {
+        AgentEventCounters counters;
+    };
+    State state_;
+    template <class Part> friend auto& test::stateOf(Part& part);
 };
 
 } // namespace zv

@@ -24,16 +24,6 @@ QString text(const Json& value) {
     return QString::fromStdString(value.get<std::string>());
 }
 
-std::optional<Json> objekt(const std::optional<QString>& eingabe) {
-    if (!eingabe)
-        return std::nullopt;
-    const QByteArray bytes = eingabe->toUtf8();
-    auto json = wire::parseAgentJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    if (!json || !json->is_object())
-        return std::nullopt;
-    return json;
-}
-
 // A non-empty string value.
 std::optional<QString> nichtLeer(const Json& objekt, const char* schluessel) {
     const auto it = objekt.find(schluessel);
@@ -102,18 +92,25 @@ QString eingabeBeschreibung(const nlohmann::json& objekt) {
     return zeilen.join(QLatin1Char('\n'));
 }
 
-QString panelText(const QString& werkzeug, const std::optional<QString>& eingabe) {
+ToolInput::ToolInput(std::optional<QString> eingabe) : text(std::move(eingabe)) {
+    if (!text)
+        return;
+    const QByteArray bytes = text->toUtf8();
+    auto json = wire::parseAgentJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (json && json->is_object())
+        object = std::make_shared<const nlohmann::json>(std::move(*json));
+}
+
+QString panelText(const QString& werkzeug, const ToolInput& eingabe) {
     QString kopf;
     if (!werkzeug.isEmpty())
         if (auto absatz = agentErsterAbsatz(agentTextBereinigen(werkzeug)))
             kopf = agentKuerzen(*absatz, 80);
     QString beschreibung;
-    if (eingabe) {
-        if (auto objekt = detail_AgentFreigabe::objekt(eingabe))
-            beschreibung = eingabeBeschreibung(*objekt);
-        else
-            beschreibung = *eingabe;
-    }
+    if (eingabe.object)
+        beschreibung = eingabeBeschreibung(*eingabe.object);
+    else if (eingabe.text)
+        beschreibung = *eingabe.text;
     beschreibung = agentMehrzeiligBereinigen(beschreibung, 2000 - agentZeichenAnzahl(kopf) - 1);
     if (beschreibung.isEmpty())
         return kopf;
@@ -160,10 +157,9 @@ std::optional<QString> eingabeSprechform(const nlohmann::json& objekt) {
     return zeile;
 }
 
-std::optional<AgentFreigabeSprechteile> sprechteile(const QString& werkzeug,
-                                                    const std::optional<QString>& eingabe) {
+std::optional<AgentFreigabeSprechteile> sprechteile(const QString& werkzeug, const ToolInput& eingabe) {
     using namespace detail_AgentFreigabe;
-    const auto objekt = detail_AgentFreigabe::objekt(eingabe);
+    const std::shared_ptr<const Json>& objekt = eingabe.object;
     if (!objekt)
         return std::nullopt;
     const QStringList gekuerzt = gekuerzteSchluessel(*objekt);

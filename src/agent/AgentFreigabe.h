@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <variant>
@@ -54,12 +55,20 @@ std::optional<QString> pfadName(const QString& pfad);
 // Host and last path component of a web address.
 std::optional<QString> urlSprechform(const QString& adresse);
 
+// A request's tool input as the companion sent it (JSON text), read once into the object it holds.
+struct ToolInput {
+    ToolInput(std::optional<QString> text);
+    ToolInput(const QString& text) : ToolInput(std::optional<QString>(text)) {}
+    std::optional<QString> text;
+    // None when the text is no JSON object.
+    std::shared_ptr<const nlohmann::json> object;
+};
+
 // The card text: the tool name line, then the described input, within 2000 characters.
-QString panelText(const QString& werkzeug, const std::optional<QString>& eingabe);
+QString panelText(const QString& werkzeug, const ToolInput& eingabe);
 QString eingabeBeschreibung(const nlohmann::json& objekt);
 // What of a request can be spoken; none when the request cannot be spoken faithfully.
-std::optional<AgentFreigabeSprechteile> sprechteile(const QString& werkzeug,
-                                                    const std::optional<QString>& eingabe);
+std::optional<AgentFreigabeSprechteile> sprechteile(const QString& werkzeug, const ToolInput& eingabe);
 std::optional<QString> textWert(const nlohmann::json& objekt, const QString& schluessel);
 std::optional<QString> eingabeSprechform(const nlohmann::json& objekt);
 // The spoken permission question of an item.

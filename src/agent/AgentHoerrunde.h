@@ -55,6 +55,8 @@ public:
         static Zustand ruhe() { return {}; }
         static Zustand liestVor(const QUuid& id) { return {Art::liestVor, id}; }
         static Zustand hoert(const QUuid& id) { return {Art::hoert, id}; }
+        // The round reads or listens to the item.
+        bool handles(const QUuid& id) const { return art != Art::ruhe && itemId == id; }
         bool operator==(const Zustand&) const = default;
     };
 
@@ -170,7 +172,6 @@ public:
 
     const Zustand& zustand() const { return zustand_; }
     const QString& entwurf() const { return entwurf_; }
-    const std::optional<QUuid>& aktuell() const { return aktuell_; }
     // The round will listen again (restart pause, or the end of the speech output awaited).
     bool wartetAufNeustart() const;
     // A current item or a queued one.

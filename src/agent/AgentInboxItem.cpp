@@ -129,9 +129,6 @@ std::optional<AgentRequestState> agentRequestStateFromRaw(const QString& raw) {
 std::optional<AgentReplyCapability> agentReplyCapabilityFromRaw(const QString& raw) {
     return detail_AgentInboxItem::kReplyCapabilities.fromRaw(raw);
 }
-std::optional<AgentSessionState> agentSessionStateFromRaw(const QString& raw) {
-    return detail_AgentInboxItem::kSessionStates.fromRaw(raw);
-}
 
 bool isOpenRequestState(AgentRequestState state) {
     return state == AgentRequestState::open || state == AgentRequestState::drafting ||

@@ -40,7 +40,6 @@ QString toRaw(AgentSessionState v);
 std::optional<AgentEventKind> agentEventKindFromRaw(const QString& raw);
 std::optional<AgentRequestState> agentRequestStateFromRaw(const QString& raw);
 std::optional<AgentReplyCapability> agentReplyCapabilityFromRaw(const QString& raw);
-std::optional<AgentSessionState> agentSessionStateFromRaw(const QString& raw);
 
 // open, drafting and submitted: a request still in progress.
 bool isOpenRequestState(AgentRequestState state);

@@ -24,15 +24,15 @@ QString trimmedText(const QString& s) {
 } // namespace detail_AgentInboxLifecycle
 
 AgentNormalizationResult
-AgentInboxStore::ereignisVerarbeiten(const std::optional<wire::AgentHookEvent>& event,
-                                     const QString& adapter) {
-    AgentNormalizationContext context{&items_, &sessions_, &completionMarkers_, now()};
+AgentInboxStore::ereignisVerarbeiten(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
+                                     const SessionName& sessionName) {
+    AgentNormalizationContext context{&items_, &sessions_, &state_.completionMarkers, now()};
     AgentNormalizationResult result = normalizerRef(adapter).normalize(event, context);
-    ergebnisAnwenden(result);
+    ergebnisAnwenden(result, sessionName);
     return result;
 }
 
-void AgentInboxStore::ergebnisAnwenden(const AgentNormalizationResult& result) {
+void AgentInboxStore::ergebnisAnwenden(AgentNormalizationResult& result, const SessionName& sessionName) {
     using namespace detail_AgentInboxLifecycle;
     if (std::holds_alternative<AgentNormalizedDrop>(result))
         return;
@@ -44,11 +44,9 @@ void AgentInboxStore::ergebnisAnwenden(const AgentNormalizationResult& result) {
         sortieren();
         return;
     }
-    const auto& [item, observation] = std::get<AgentNormalizedItem>(result);
+    auto& [item, observation] = std::get<AgentNormalizedItem>(result);
     beobachtungAnwenden(observation);
-    if (item.eventKind == AgentEventKind::permission && item.requestState) {
-        einfuegenOderErsetzen(item);
-    } else if (item.eventKind == AgentEventKind::permission) {
+    if (item.eventKind == AgentEventKind::permission && !item.requestState) {
         const bool heldRequest =
             std::any_of(items_.cbegin(), items_.cend(), [&item](const AgentInboxItem& other) {
                 return other.eventKind == AgentEventKind::permission && other.adapter == item.adapter &&
@@ -59,16 +57,26 @@ void AgentInboxStore::ergebnisAnwenden(const AgentNormalizationResult& result) {
             sortieren();
             return;
         }
-        freigabeHinweiseEntfernen(item.adapter, item.sessionId);
-        einfuegenOderErsetzen(item);
-    } else {
-        einfuegenOderErsetzen(item);
-        if (item.eventKind == AgentEventKind::turnCompleted)
-            freigabeHinweiseEntfernen(item.adapter, item.sessionId);
     }
+    // The session's name: the one the agent keeps, else the one its cards have.
+    std::optional<QString> titel = sessionName ? sessionName(item.adapter, item.sessionId) : std::nullopt;
+    for (const auto& other : std::as_const(items_))
+        if (!titel && other.adapter == item.adapter && other.sessionId == item.sessionId)
+            titel = other.titel;
+    if (titel) {
+        item.titel = titel;
+        for (auto& other : items_)
+            if (other.adapter == item.adapter && other.sessionId == item.sessionId)
+                other.titel = titel;
+    }
+    if (item.eventKind == AgentEventKind::permission && !item.requestState)
+        freigabeHinweiseEntfernen(item.adapter, item.sessionId);
+    einfuegenOderErsetzen(item);
+    if (item.eventKind == AgentEventKind::turnCompleted)
+        freigabeHinweiseEntfernen(item.adapter, item.sessionId);
     antwortwegeAktualisieren(item.sessionId);
     if (item.eventKind == AgentEventKind::turnCompleted) {
-        auto& markers = completionMarkers_[item.sessionKey()];
+        auto& markers = state_.completionMarkers[item.sessionKey()];
         const AgentCompletionMarker marker{item.turnId, item.observedAt};
         if (!markers.contains(marker))
             markers.append(marker);

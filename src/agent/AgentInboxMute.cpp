@@ -37,8 +37,8 @@ bool AgentInboxStore::istStummSession(const std::optional<QString>& cwd, const Q
 }
 
 bool AgentInboxStore::sessionStummAktiv(const QString& sessionKey, WallTime at) const {
-    const auto muted = stummeSessions_.constFind(sessionKey);
-    if (muted == stummeSessions_.constEnd())
+    const auto muted = state_.stummeSessions.constFind(sessionKey);
+    if (muted == state_.stummeSessions.constEnd())
         return false;
     const WallTime activity = stummLebenszeichen_.value(sessionKey, *muted);
     const WallTime reference = std::max(activity, *muted);
@@ -51,9 +51,9 @@ bool AgentInboxStore::sessionStummSetzen(bool stumm, const QString& adapter, con
     if (sessionStummAktiv(key, now) == stumm)
         return false;
     if (stumm)
-        stummeSessions_.insert(key, now);
+        state_.stummeSessions.insert(key, now);
     else
-        stummeSessions_.remove(key);
+        state_.stummeSessions.remove(key);
     stummLebenszeichen_.remove(key);
     Q_EMIT stummeSessionsChanged();
     stummeSessionsSichern();
@@ -62,9 +62,9 @@ bool AgentInboxStore::sessionStummSetzen(bool stumm, const QString& adapter, con
 
 void AgentInboxStore::stummLebenszeichenMelden(const QString& adapter, const QString& sessionId) {
     const QString key = adapter + QLatin1Char('#') + sessionId;
-    const auto muted = stummeSessions_.find(key);
+    const auto muted = state_.stummeSessions.find(key);
     const WallTime now = this->now();
-    if (muted == stummeSessions_.end() || !sessionStummAktiv(key, now))
+    if (muted == state_.stummeSessions.end() || !sessionStummAktiv(key, now))
         return;
     stummLebenszeichen_.insert(key, now);
     if (now - *muted >= detail_AgentInboxMute::kRenewAfter) {
@@ -78,7 +78,7 @@ void AgentInboxStore::stummeSessionsSichern() {
     if (!hasDefaults())
         return;
     QVariantMap map;
-    for (auto it = stummeSessions_.cbegin(); it != stummeSessions_.cend(); ++it)
+    for (auto it = state_.stummeSessions.cbegin(); it != state_.stummeSessions.cend(); ++it)
         map.insert(it.key(), dateTimeFromWallTime(it.value()));
     defaults_->set(QStringLiteral("agent.stummeSessions"), map);
 }
@@ -86,7 +86,7 @@ void AgentInboxStore::stummeSessionsSichern() {
 void AgentInboxStore::stummSessionsBereinigen() {
     const WallTime t = now();
     QMap<QString, WallTime> active;
-    for (auto it = stummeSessions_.cbegin(); it != stummeSessions_.cend(); ++it)
+    for (auto it = state_.stummeSessions.cbegin(); it != state_.stummeSessions.cend(); ++it)
         if (sessionStummAktiv(it.key(), t))
             active.insert(it.key(), it.value());
     for (auto it = stummLebenszeichen_.begin(); it != stummLebenszeichen_.end();) {
@@ -95,8 +95,8 @@ void AgentInboxStore::stummSessionsBereinigen() {
         else
             it = stummLebenszeichen_.erase(it);
     }
-    if (active.size() < stummeSessions_.size()) {
-        stummeSessions_ = std::move(active);
+    if (active.size() < state_.stummeSessions.size()) {
+        state_.stummeSessions = std::move(active);
         Q_EMIT stummeSessionsChanged();
         stummeSessionsSichern();
     }
@@ -144,13 +144,13 @@ QList<QUuid> AgentInboxStore::loeschen(AgentWipeReason reason) {
         ids.append(item.id);
     items_.clear();
     sessions_.clear();
-    completionMarkers_.clear();
+    state_.completionMarkers.clear();
     Q_EMIT itemsChanged();
     Q_EMIT sessionsChanged();
     pauseBeenden(std::nullopt);
     setNachholVorrang(std::nullopt);
     stummeProjekte_.clear();
-    stummeSessions_.clear();
+    state_.stummeSessions.clear();
     stummLebenszeichen_.clear();
     Q_EMIT stummeProjekteChanged();
     Q_EMIT stummeSessionsChanged();
@@ -158,7 +158,7 @@ QList<QUuid> AgentInboxStore::loeschen(AgentWipeReason reason) {
         defaults_->remove(QStringLiteral("agent.stummeProjekte"));
         defaults_->remove(QStringLiteral("agent.stummeSessions"));
     }
-    ++counters_.wipes;
+    ++state_.counters.wipes;
     if (persistAufgabe_) {
         persistAufgabe_->cancel();
         persistAufgabe_.reset();
@@ -175,7 +175,7 @@ QList<QUuid> AgentInboxStore::loeschen(AgentWipeReason reason) {
                     << "inbox.json konnte nicht gelöscht werden (Pfad nicht vertrauenswürdig).";
                 MainQueue::instance().async([self] {
                     if (self)
-                        ++self->counters_.persistenceDeleteRefused;
+                        ++self->state_.counters.persistenceDeleteRefused;
                 });
             });
     }

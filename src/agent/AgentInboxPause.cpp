@@ -42,9 +42,9 @@ void AgentInboxStore::setPauseGruende(std::set<AgentPauseGrund> reasons) {
 }
 
 void AgentInboxStore::setNachholVorrang(std::optional<QUuid> id) {
-    if (id == nachholVorrang_)
+    if (id == state_.nachholVorrang)
         return;
-    nachholVorrang_ = id;
+    state_.nachholVorrang = id;
     if (!hasDefaults())
         return;
     if (id)
@@ -97,10 +97,10 @@ void AgentInboxStore::zumNachholenVormerken(const QList<QUuid>& ids, const std::
             changed = true;
         }
     }
-    if (vorrang && vorrang != nachholVorrang_) {
+    if (vorrang && vorrang != state_.nachholVorrang) {
         bool keep = false;
-        if (nachholVorrang_) {
-            const qsizetype current = indexOf(*nachholVorrang_);
+        if (state_.nachholVorrang) {
+            const qsizetype current = indexOf(*state_.nachholVorrang);
             keep = current >= 0 && items_[current].nachholen == true;
         }
         if (!keep)
@@ -151,8 +151,8 @@ QList<QUuid> AgentInboxStore::nachholenAbschliessen(const std::optional<QList<QU
 AgentNachholPlan AgentInboxStore::nachholenBeginnen() {
     using namespace detail_AgentInboxPause;
     std::optional<QString> preferred;
-    if (nachholVorrang_) {
-        const qsizetype i = indexOf(*nachholVorrang_);
+    if (state_.nachholVorrang) {
+        const qsizetype i = indexOf(*state_.nachholVorrang);
         if (i >= 0)
             preferred = items_[i].sessionKey();
     }
@@ -178,7 +178,7 @@ AgentNachholPlan AgentInboxStore::nachholenBeginnen() {
         const AgentInboxItem& current = items_[*it];
         const int rankNew = sprechRang(item);
         const int rankOld = sprechRang(current);
-        const bool replaces = rankNew < rankOld || (rankNew == rankOld && nachholVorrang_ == item.id);
+        const bool replaces = rankNew < rankOld || (rankNew == rankOld && state_.nachholVorrang == item.id);
         if (replaces) {
             dropped.append(current.id);
             *it = i;

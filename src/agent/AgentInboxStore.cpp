@@ -82,7 +82,7 @@ AgentInboxStore::AgentInboxStore(std::optional<AgentInboxPersistence> persistenc
         if (auto text = defaults_->stringValue(QStringLiteral("agent.nachholVorrang"))) {
             const QUuid id(*text);
             if (!id.isNull())
-                nachholVorrang_ = id;
+                state_.nachholVorrang = id;
         }
         if (auto list = defaults_->stringListValue(QStringLiteral("agent.stummeProjekte"))) {
             for (const QString& entry : *list)
@@ -98,7 +98,7 @@ AgentInboxStore::AgentInboxStore(std::optional<AgentInboxPersistence> persistenc
                 for (auto it = map->cbegin(); it != map->cend(); ++it) {
                     const WallTime d = wallTimeFromDateTime(it.value().toDateTime());
                     if (t - d < kMuteLifetime)
-                        stummeSessions_.insert(it.key(), d);
+                        state_.stummeSessions.insert(it.key(), d);
                 }
             }
         }
@@ -119,10 +119,6 @@ AgentInboxStore::~AgentInboxStore() {
     ttlTimer_.cancel();
     if (persistAufgabe_)
         persistAufgabe_->cancel();
-}
-
-const AgentEventNormalizer& AgentInboxStore::normalizerFor(const QString& adapter) const {
-    return const_cast<AgentInboxStore*>(this)->normalizerRef(adapter);
 }
 
 AgentEventNormalizer& AgentInboxStore::normalizerRef(const QString& adapter) {
@@ -292,17 +288,17 @@ int AgentInboxStore::ttlBereinigen() {
     for (const auto& item : std::as_const(items_))
         if (item.observedAt < cutoff)
             removed.append(item.id);
-    for (auto it = completionMarkers_.begin(); it != completionMarkers_.end();) {
+    for (auto it = state_.completionMarkers.begin(); it != state_.completionMarkers.end();) {
         it->removeIf([cutoff](const AgentCompletionMarker& m) { return m.at < cutoff; });
         if (it->isEmpty())
-            it = completionMarkers_.erase(it);
+            it = state_.completionMarkers.erase(it);
         else
             ++it;
     }
     if (!removed.isEmpty()) {
         items_.removeIf([cutoff](const AgentInboxItem& item) { return item.observedAt < cutoff; });
         Q_EMIT itemsChanged();
-        counters_.purgedByTTL += removed.size();
+        state_.counters.purgedByTTL += removed.size();
         reportRemoved(removed);
     }
     return int(removed.size());
@@ -344,7 +340,7 @@ void AgentInboxStore::persistenzLaden() {
         qCWarning(lcAgentInbox).noquote()
             << "inbox.json beiseitegelegt als" << QFileInfo(*loaded.setAside).fileName();
     if (loaded.discarded) {
-        ++counters_.persistenceLoadDiscarded;
+        ++state_.counters.persistenceLoadDiscarded;
         qCInfo(lcAgentInbox) << "inbox.json verworfen (unlesbar oder fremdes Schema).";
         loaded.items.clear();
     }
@@ -393,7 +389,7 @@ void AgentInboxStore::persistierenJetzt() {
         qCWarning(lcAgentInbox) << "inbox.json konnte nicht geschrieben werden.";
         MainQueue::instance().async([self] {
             if (self)
-                ++self->counters_.persistenceWriteFailures;
+                ++self->state_.counters.persistenceWriteFailures;
         });
     });
 }
@@ -412,13 +408,15 @@ void AgentInboxStore::drainPersistence(std::function<void()> done) {
     });
 }
 
-void AgentInboxStore::persistierenZumEnde(std::shared_ptr<Latch> geschrieben) {
+bool AgentInboxStore::persistierenZumEnde(Duration budget) {
     if (persistAufgabe_) {
         persistAufgabe_->cancel();
         persistAufgabe_.reset();
     }
     persistierenJetzt();
-    ioQueue_->async([geschrieben = std::move(geschrieben)] { geschrieben->countDown(); });
+    auto geschrieben = std::make_shared<Latch>();
+    ioQueue_->async([geschrieben] { geschrieben->countDown(); });
+    return Scheduler::current().wait(*geschrieben, budget);
 }
 
 } // namespace zv

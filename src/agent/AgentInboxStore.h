@@ -5,6 +5,7 @@
 #include "agent/AgentEventNormalizer.h"
 #include "agent/AgentInboxPersistence.h"
 #include "foundation/Cancellable.h"
+#include "foundation/StateOf.h"
 
 #include <QMap>
 #include <QObject>
@@ -73,16 +74,11 @@ public:
     const std::set<AgentPauseGrund>& pauseGruende() const { return pauseGruende_; }
     bool pauseAusgeblendet() const { return pauseAusgeblendet_; }
     const QSet<QString>& stummeProjekte() const { return stummeProjekte_; }
-    const QMap<QString, WallTime>& stummeSessions() const { return stummeSessions_; }
+    const QMap<QString, WallTime>& stummeSessions() const { return state_.stummeSessions; }
 
-    const AgentInboxCounters& counters() const { return counters_; }
-    const MarkerMap& completionMarkers() const { return completionMarkers_; }
-    const std::optional<QUuid>& nachholVorrang() const { return nachholVorrang_; }
     const std::optional<AgentInboxPersistence>& persistence() const { return persistence_; }
     WallTime now() const;
-    const AgentEventNormalizer& normalizerFor(const QString& adapter) const;
 
-    bool codexNachrichtMoeglich() const { return codexNachrichtMoeglich_; }
     void setCodexNachrichtMoeglich(bool value);
 
     // Whether completed turns carry their closing question in speakable form (see the normaliser).
@@ -106,16 +102,20 @@ public:
     void persistierenJetzt();
     // Calls `done` on the main thread once every file operation queued so far has finished.
     void drainPersistence(std::function<void()> done);
-    // At termination: the delayed write is dropped and the file written now; `geschrieben` is
-    // counted down on the file queue once every write queued so far is done, so a main thread
-    // blocked on it is released without running its own queue.
-    void persistierenZumEnde(std::shared_ptr<Latch> geschrieben);
+    // At termination: the delayed write is dropped and the file written now, waiting at most
+    // `budget` until every write queued so far is done (the file queue releases the wait, so the
+    // main thread need not run its own queue); false when the budget ran out.
+    bool persistierenZumEnde(Duration budget);
 
     // Request lifecycle.
-    // A hook event as the socket read it (none: its payload was not a JSON object).
+    // The name an agent keeps for a session (adapter, session id), when it is known.
+    using SessionName =
+        std::function<std::optional<QString>(const QString& adapter, const QString& sessionId)>;
+    // A hook event as the socket read it (none: its payload was not a JSON object), normalised and
+    // applied. A card is stored with its session's name: the one `sessionName` knows, else the one
+    // the session's cards have; every card of the session gets it in the same change.
     AgentNormalizationResult ereignisVerarbeiten(const std::optional<wire::AgentHookEvent>& event,
-                                                 const QString& adapter);
-    void ergebnisAnwenden(const AgentNormalizationResult& result);
+                                                 const QString& adapter, const SessionName& sessionName = {});
     void beobachtungAnwenden(const AgentSessionObservation& observation);
     void einfuegenOderErsetzen(const AgentInboxItem& item);
     void freigabeHinweiseEntfernen(const QString& adapter, const QString& sessionId);
@@ -172,6 +172,7 @@ Q_SIGNALS:
     void stummeSessionsChanged();
 
 private:
+    void ergebnisAnwenden(AgentNormalizationResult& result, const SessionName& sessionName);
     // Which item goes first when reading aloud or catching up: open questions, then permissions,
     // attention, failures, completions; a settled request ranks with completions. Lower goes first.
     static int sprechRang(const AgentInboxItem& item);
@@ -189,11 +190,8 @@ private:
     std::set<AgentPauseGrund> pauseGruende_;
     bool pauseAusgeblendet_ = false;
     QSet<QString> stummeProjekte_;
-    QMap<QString, WallTime> stummeSessions_;
     QMap<QString, WallTime> stummLebenszeichen_;
     bool codexNachrichtMoeglich_ = false;
-    AgentInboxCounters counters_;
-    MarkerMap completionMarkers_;
     Cancellable ttlTimer_;
     std::optional<Cancellable> persistAufgabe_;
     AgentEventNormalizer normalizer_;
@@ -204,7 +202,14 @@ private:
     bool geladen_ = false; // the file is written only once it was read
     std::shared_ptr<DispatchQueue> ioQueue_;
     UserDefaults* defaults_ = nullptr;
-    std::optional<QUuid> nachholVorrang_;
+    struct State {
+        AgentInboxCounters counters;
+        MarkerMap completionMarkers;
+        QMap<QString, WallTime> stummeSessions;
+        std::optional<QUuid> nachholVorrang;
+    };
+    State state_;
+    template <class Part> friend auto& test::stateOf(Part& part);
 };
 
 } // namespace zv

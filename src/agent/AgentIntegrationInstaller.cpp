@@ -59,7 +59,7 @@ std::function<AgentKommandoErgebnis()> lauf(AgentLaufUmgebung umgebung, QString 
 
 // Whether a listed text names the payload root: it holds the root's path, or it is a file URL
 // whose path does.
-bool nenntWurzel(const QString& text, const QString& wurzel) {
+bool namesRoot(const QString& text, const QString& wurzel) {
     if (text.contains(wurzel))
         return true;
     if (!text.startsWith(QLatin1String("file:")))
@@ -162,10 +162,10 @@ bool AgentIntegrationInstaller::claudeFehlt() const {
 Task<std::optional<AgentKommandoErgebnis>>
 AgentIntegrationInstaller::kommandoAusfuehren(QStringList argumente, bool meldeFehler) {
     using namespace detail_AgentIntegrationInstaller;
-    gesammelteKommandos_.push_back(argumente);
-    if (gesammelteKommandos_.size() > kGesammelt)
-        gesammelteKommandos_.erase(gesammelteKommandos_.begin(),
-                                   gesammelteKommandos_.end() - std::ptrdiff_t(kGesammelt));
+    state_.gesammelteKommandos.push_back(argumente);
+    if (state_.gesammelteKommandos.size() > kGesammelt)
+        state_.gesammelteKommandos.erase(state_.gesammelteKommandos.begin(),
+                                         state_.gesammelteKommandos.end() - std::ptrdiff_t(kGesammelt));
     AgentKommandoErgebnis ergebnis;
     if (config_.kommandoLaeufer) {
         ergebnis = config_.kommandoLaeufer->ausfuehren(argumente);
@@ -255,7 +255,7 @@ AgentIntegrationInstaller::marktplatzStand(QString nutzlastWurzel, bool zustandL
         gefunden = true;
         const QStringList texte = agentAlleTexte(eintrag);
         if (std::any_of(texte.cbegin(), texte.cend(),
-                        [&](const QString& text) { return nenntWurzel(text, nutzlastWurzel); }))
+                        [&](const QString& text) { return namesRoot(text, nutzlastWurzel); }))
             continue;
         if (std::any_of(texte.cbegin(), texte.cend(), lokalerPfad))
             co_return MarktplatzStand::fremd;

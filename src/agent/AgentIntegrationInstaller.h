@@ -11,6 +11,7 @@
 #include "agent/AgentIntegrationStatus.h"
 #include "agent/AgentToolProcess.h"
 #include "foundation/Executor.h"
+#include "foundation/StateOf.h"
 #include "foundation/Task.h"
 
 #include <QObject>
@@ -75,7 +76,6 @@ public:
     void setStatus(const Status& status);
     const Zaehler& zaehler() const { return zaehler_; }
     std::optional<AgentSetupFailure> fehlergrund() const { return fehlergrund_; }
-    const std::vector<QStringList>& gesammelteKommandos() const { return gesammelteKommandos_; }
     const std::optional<QString>& verzeichnis() const { return config_.verzeichnis; }
 
     // Install and enable; switch off; remove; repair at start.
@@ -127,7 +127,11 @@ private:
     Status status_;
     Zaehler zaehler_;
     std::optional<AgentSetupFailure> fehlergrund_;
-    std::vector<QStringList> gesammelteKommandos_;
+    struct State {
+        std::vector<QStringList> gesammelteKommandos;
+    };
+    State state_;
+    template <class Part> friend auto& test::stateOf(Part& part);
 };
 
 } // namespace zv

@@ -14,11 +14,4 @@ QString toRaw(AgentSetupFailure failure) {
     return rawValue(agentSetupReason(failure));
 }
 
-std::optional<AgentSetupFailure> agentSetupFailureFromRaw(const QString& raw) {
-    const auto reason = fromRawValue<TelemetryEvent::AgentSetupReason>(raw);
-    if (!reason)
-        return std::nullopt;
-    return AgentSetupFailure(std::uint8_t(*reason));
-}
-
 } // namespace zv

@@ -45,8 +45,6 @@ enum class AgentSetupFailure : std::uint8_t {
 
 // "cli_missing" … "question_tool_failed".
 QString toRaw(AgentSetupFailure failure);
-// Exact texts only; anything else gives nothing.
-std::optional<AgentSetupFailure> agentSetupFailureFromRaw(const QString& raw);
 // The telemetry reason of the same name.
 TelemetryEvent::AgentSetupReason agentSetupReason(AgentSetupFailure failure);
 

@@ -1,8 +1,18 @@
 #include "agent/AgentIntegrations.h"
 
+#include "agent/AgentIntegrationFiles.h"
+#include "agent/AgentLog.h"
 #include "foundation/DispatchQueue.h"
 
 namespace zv {
+
+namespace detail_AgentIntegrations {
+
+bool istInstalliert(const AgentIntegrationStatus& status) {
+    return status.kind == AgentIntegrationStatus::Kind::installiert;
+}
+
+} // namespace detail_AgentIntegrations
 
 AgentIntegrations::AgentIntegrations(Config config, TelemetrySink& telemetrie)
     : config_(std::move(config)), telemetrie_(telemetrie),
@@ -37,22 +47,80 @@ AgentIntegrations::~AgentIntegrations() {
     abbruch_.cancel();
 }
 
-Task<void> AgentIntegrations::startAbgleich() {
+Task<void> AgentIntegrations::einrichten(std::function<bool()> stillOn) {
+    using detail_AgentIntegrations::istInstalliert;
     co_await claude_->startAbgleich();
+    if (!stillOn())
+        co_return;
+    if (!istInstalliert(claude_->status())) {
+        co_await claude_->einrichten();
+        if (!stillOn())
+            co_return;
+    }
     co_await codex_->startAbgleich();
+    if (!stillOn())
+        co_return;
+    if (!istInstalliert(codex_->status())) {
+        co_await codex_->einrichten();
+        if (!stillOn())
+            co_return;
+    }
     co_await grok_->startAbgleich();
+    if (!stillOn())
+        co_return;
+    if (!istInstalliert(grok_->status()))
+        co_await grok_->aktivieren();
 }
 
-Task<void> AgentIntegrations::abgleichUndMelden() {
-    co_await startAbgleich();
-    setupFehlerMelden();
+Task<void> AgentIntegrations::deaktivieren() {
+    co_await claude_->deaktivieren();
+    co_await codex_->deaktivieren();
+    co_await grok_->deaktivieren();
 }
 
-void AgentIntegrations::startAbgleichStarten() {
-    scope_.start(abgleichUndMelden());
+Task<void> AgentIntegrations::entfernen() {
+    co_await codex_->entfernen();
+    co_await grok_->entfernen();
+    co_await claude_->entfernen();
+    integrationsFehlerMelden();
+    const auto fort = [](const AgentIntegrationStatus& status) {
+        return status.kind == AgentIntegrationStatus::Kind::nichtInstalliert;
+    };
+    if (fort(claude_->status()) && fort(codex_->status()) && fort(grok_->status()) && config_.verzeichnis &&
+        !agentSupportVerzeichnisRaeumen(*config_.verzeichnis))
+        qCWarning(lcAgentLoop) << "Agent-Integration: Support-Pfad konnte nicht geräumt werden.";
 }
 
-void AgentIntegrations::setupFehlerMelden() {
+bool AgentIntegrations::anyInstalled() const {
+    using detail_AgentIntegrations::istInstalliert;
+    return istInstalliert(claude_->status()) || istInstalliert(codex_->status()) ||
+           istInstalliert(grok_->status());
+}
+
+void AgentIntegrations::integrationsBefundMelden() {
+    using Tool = TelemetryEvent::AgentTool;
+    const auto fehltCli = [](const auto& installer) {
+        return installer.status().kind == AgentIntegrationStatus::Kind::fehler &&
+               installer.fehlergrund() == AgentSetupFailure::cliMissing;
+    };
+    const auto befund = [this](Tool tool, const AgentIntegrationStatus& status,
+                               std::optional<AgentSetupFailure> grund) {
+        if (status.kind == AgentIntegrationStatus::Kind::fehler && grund &&
+            *grund != AgentSetupFailure::cliMissing)
+            telemetrie_.record(TelemetryEvent::AgentSetupFailed{tool, agentSetupReason(*grund)});
+    };
+    befund(Tool::claude, claude_->status(), claude_->fehlergrund());
+    befund(Tool::codex, codex_->status(), codex_->fehlergrund());
+    befund(Tool::grok, grok_->status(), grok_->fehlergrund());
+    if (fehltCli(*claude_) && fehltCli(*codex_) && fehltCli(*grok_))
+        telemetrie_.record(
+            TelemetryEvent::AgentSetupFailed{std::nullopt, TelemetryEvent::AgentSetupReason::cliMissing});
+    if (detail_AgentIntegrations::istInstalliert(codex_->status()) && !codex_->frageToolBereit())
+        telemetrie_.record(TelemetryEvent::AgentSetupFailed{
+            Tool::codex, TelemetryEvent::AgentSetupReason::questionToolFailed});
+}
+
+void AgentIntegrations::integrationsFehlerMelden() {
     const auto melden = [this](TelemetryEvent::AgentTool tool, const AgentIntegrationStatus& status,
                                std::optional<AgentSetupFailure> grund) {
         if (status.kind == AgentIntegrationStatus::Kind::fehler && grund)

@@ -1,7 +1,7 @@
 #pragma once
 // The three agent-tool integrations of one run (Claude Code, Codex, Grok Build), their queue for
-// the tools' programs, and their start-up check: each installer keeps what is set up in step with
-// the app and repairs what drifted. Failures are reported to telemetry with the tool's name.
+// the tools' programs, and their set-up: each installer keeps what is set up in step with the app
+// and repairs what drifted. Failures are reported to telemetry with the tool's name.
 
 #include "agent/AgentIntegrationInstaller.h"
 #include "agent/CodexIntegrationInstaller.h"
@@ -37,18 +37,23 @@ public:
     CodexIntegrationInstaller& codex() { return *codex_; }
     GrokIntegrationInstaller& grok() { return *grok_; }
 
-    // The start-up check of Claude Code, then Codex, then Grok Build; then the failures go to
-    // telemetry.
-    Task<void> startAbgleich();
-    // Starts startAbgleich() and the failure report in this object's scope; laeuft() until both
-    // are done.
-    void startAbgleichStarten();
-    bool laeuft() const { return scope_.runningCount() > 0; }
-    // One telemetry event per installer whose status is a failure with a reason.
-    void setupFehlerMelden();
+    // Each integration checked and repaired in the order Claude Code, Codex, Grok Build, and set
+    // up where it is not installed; it stops as soon as `stillOn` answers false.
+    Task<void> einrichten(std::function<bool()> stillOn);
+    Task<void> deaktivieren();
+    // Unregisters Codex, Grok Build and Claude Code, in this order, reports those that failed and,
+    // once none is installed, clears the agent support folder.
+    Task<void> entfernen();
+    // At least one integration is installed.
+    bool anyInstalled() const;
+
+    // What the set-up found, as telemetry: each failure but a missing program, once for all three
+    // missing, and Codex's question tool that is not ready.
+    void integrationsBefundMelden();
 
 private:
-    Task<void> abgleichUndMelden();
+    // One telemetry event per integration whose status is a failure with a reason.
+    void integrationsFehlerMelden();
 
     Config config_;
     TelemetrySink& telemetrie_;
@@ -58,7 +63,6 @@ private:
     std::unique_ptr<CodexProgramm> codexProgramm_; // before the installer that uses it
     std::unique_ptr<CodexIntegrationInstaller> codex_;
     std::unique_ptr<GrokIntegrationInstaller> grok_;
-    TaskScope scope_; // last: its frames go before the installers they use
 };
 
 } // namespace zv

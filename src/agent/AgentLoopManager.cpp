@@ -1,248 +1,98 @@
 #include "agent/AgentLoopManager.h"
 
-#include "agent/AgentIntegrationFiles.h"
+#include "agent/AgentDraftHandovers.h"
+#include "agent/AgentIntake.h"
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLog.h"
-#include "agent/AgentLoopManagerInternal.h"
-#include "agent/AgentSprache.h"
-#include "agent/AgentText.h"
-#include "agent/AgentVorleseText.h"
+#include "agent/AgentPanelActions.h"
+#include "agent/AgentPauses.h"
+#include "agent/AgentReceiver.h"
+#include "agent/AgentReplyDelivery.h"
+#include "agent/AgentRoundEnvironment.h"
+#include "agent/AgentSprechfassung.h"
 #include "agent/AgentVorleser.h"
-#include "audio/MicrophoneOccupancy.h"
-#include "diagnostics/DeviceTelemetry.h"
+#include "diagnostics/TelemetrySink.h"
 #include "foundation/DispatchQueue.h"
-#include "foundation/Latch.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
-#include "stores/SettingsKeys.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QPointer>
-#include <QTimeZone>
-#include <chrono>
 
 namespace zv {
 
-namespace detail_AgentLoopManager {
-
-using namespace std::chrono_literals;
-
-constexpr auto kRegistryVerzoegerung = 1500ms;
-constexpr auto kSchreibBudget = 2s;
-
-template <class E> E gelesen(const UserDefaults* defaults, const QString& key, E fallback) {
-    if (!defaults)
-        return fallback;
-    const std::optional<QString> raw = defaults->stringValue(key);
-    if (!raw)
-        return fallback;
-    return fromRaw<E>(*raw).value_or(fallback);
-}
-
-std::optional<QString> textVon(const wire::AgentHookEvent& event, std::string_view key) {
-    if (auto value = event.text(key))
-        return QString::fromStdString(*value);
-    return std::nullopt;
-}
-
-std::optional<QString> textVon(const wire::AgentHookEvent& event, std::string_view first,
-                               std::string_view second) {
-    if (auto value = textVon(event, first))
-        return value;
-    return textVon(event, second);
-}
-
-std::optional<QString> sessionIdVon(const wire::AgentHookEvent& event) {
-    return textVon(event, "session_id", "sessionId");
-}
-
-void speichern(QMap<QString, bool>& cache, const QString& key, bool value) {
-    if (cache.size() >= AgentLoopManager::kUrteilGrenze)
-        cache.clear();
-    cache.insert(key, value);
-}
-
-std::optional<TelemetryEvent::AgentEventRejection> ablehnungsGrund(AgentDropReason reason) {
-    using R = TelemetryEvent::AgentEventRejection;
-    switch (reason) {
-    case AgentDropReason::noSession:
-        return R::noSession;
-    case AgentDropReason::duplicateCompletion:
-        return std::nullopt;
-    case AgentDropReason::malformed:
-        return R::malformed;
-    case AgentDropReason::unsupportedSourceVersion:
-        return R::unsupportedVersion;
-    }
-    return std::nullopt;
-}
-
-constexpr auto kNonceGedaechtnis = 300s;
-constexpr std::int64_t kFrageStandard = 600, kFrageMinimum = 60;
-
-bool istInstalliert(const AgentIntegrationStatus& status) {
-    return status.kind == AgentIntegrationStatus::Kind::installiert;
-}
-
-bool fehltCli(const AgentIntegrationStatus& status, std::optional<AgentSetupFailure> grund) {
-    return status.kind == AgentIntegrationStatus::Kind::fehler && grund == AgentSetupFailure::cliMissing;
-}
-
-// Takes a held request's hang-up from the connection's thread to the loop's main queue.
-class AbrissMeldung final : public AgentAbrissHoerer {
-public:
-    AbrissMeldung(QPointer<AgentLoopManager> manager, QString nonce,
-                  void (AgentLoopManager::*schritt)(const QString& nonce))
-        : manager_(std::move(manager)), nonce_(std::move(nonce)), schritt_(schritt) {}
-    void abgerissen() override {
-        MainQueue::instance().async([manager = manager_, nonce = nonce_, schritt = schritt_] {
-            if (manager)
-                ((*manager).*schritt)(nonce);
-        });
-    }
-
-private:
-    QPointer<AgentLoopManager> manager_;
-    QString nonce_;
-    void (AgentLoopManager::*schritt_)(const QString& nonce);
-};
-
-// How long a held stop waits while the round listens.
-constexpr quint64 kHoerHalt = 90ull * 1'000'000'000ull;
-
-} // namespace detail_AgentLoopManager
-
-int agentSekunden(AgentHoerPause value) {
-    switch (value) {
-    case AgentHoerPause::kurz:
-        return 2;
-    case AgentHoerPause::normal:
-        return 4;
-    case AgentHoerPause::lang:
-        return 7;
-    }
-    return 4;
-}
-
-int agentSekunden(AgentHoerWartezeit value) {
-    switch (value) {
-    case AgentHoerWartezeit::kurz:
-        return 5;
-    case AgentHoerWartezeit::normal:
-        return 10;
-    case AgentHoerWartezeit::lang:
-        return 15;
-    }
-    return 10;
-}
-
-int agentSekunden(AgentBedenkzeit value) {
-    switch (value) {
-    case AgentBedenkzeit::kurz:
-        return 15;
-    case AgentBedenkzeit::normal:
-        return 30;
-    case AgentBedenkzeit::lang:
-        return 45;
-    }
-    return 30;
-}
-
-QString empfaengerFehlerText(const AgentSocketStartError& error) {
-    using C = AgentSocketStartError::Case;
-    switch (error.kind) {
-    case C::socketPermissionsFailed:
-    case C::unsafeDirectory:
-    case C::unsafeSocketPath:
-    case C::tokenUnavailable:
-        return QCoreApplication::translate("AgentLoop",
-                                           "Der lokale Empfänger konnte nicht gestartet werden – der "
-                                           "Ablageort besteht die Sicherheitsprüfung nicht.");
-    case C::socketPathTooLong:
-        return QCoreApplication::translate("AgentLoop",
-                                           "Der lokale Empfänger konnte nicht gestartet werden – der "
-                                           "Ablageort auf diesem Computer ergibt einen zu langen Pfad.");
-    default:
-        return QCoreApplication::translate(
-            "AgentLoop", "Der lokale Empfänger konnte nicht gestartet werden. Bitte erneut versuchen.");
-    }
-}
-
-std::optional<std::variant<GrokSitzungsWechsel, GrokSitzungsWechselOhneIds>>
-grokSitzungsWechsel(const wire::AgentHookEvent& event) {
-    using detail_AgentLoopManager::sessionIdVon;
-    using detail_AgentLoopManager::textVon;
-    // The ids cut as the normaliser cuts them, so they name the cards the session made.
-    constexpr int kIdLaenge = 256;
-    const QString name = textVon(event, "hook_event_name", "hookEventName").value_or(QString());
-    if (name == u"UserPromptSubmit" || name == u"user_prompt_submit") {
-        const std::optional<QString> session = agentHartKuerzen(sessionIdVon(event), kIdLaenge);
-        if (!session)
-            return GrokSitzungsWechselOhneIds{};
-        return GrokSitzungsWechsel{*session, std::nullopt};
-    }
-    if (name == u"StopCancelled" || name == u"stop_cancelled") {
-        const std::optional<QString> session = agentHartKuerzen(sessionIdVon(event), kIdLaenge);
-        const std::optional<QString> prompt =
-            agentHartKuerzen(textVon(event, "promptId", "prompt_id"), kIdLaenge);
-        if (!session || event.hat("subagentType") || !prompt)
-            return GrokSitzungsWechselOhneIds{};
-        return GrokSitzungsWechsel{*session, prompt};
-    }
-    return std::nullopt;
-}
-
 AgentLoopManager::AgentLoopManager(Config config, TelemetrySink& telemetrie, AgentDiktat& diktat,
-                                   AgentPanelAnschluss& presenter, QObject* parent)
+                                   AgentPanelAnschluss& presenter, FileWatcher& fileWatcher, QObject* parent)
     : QObject(parent), store_(std::move(config.store)), integrations_(std::move(config.integrations)),
-      home_(std::move(config.home)), defaults_(config.defaults), telemetrie_(telemetrie), diktat_(diktat),
-      presenter_(presenter) {
-    rundenUmgebung_ = std::make_unique<Rundenumgebung>(*this);
+      defaults_(config.defaults), modeSettings_(config.defaults), telemetrie_(telemetrie), diktat_(diktat),
+      presenter_(presenter),
+      sessionsQueue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-sessions"))),
+      sprechfassungen_(std::make_unique<AgentSprechfassungsAbruf>()),
+      names_(std::make_unique<AgentSessionNames>(config.home, sessionsQueue_, fileWatcher)),
+      intake_(std::make_unique<AgentIntake>(*store_, *names_, telemetrie, config.home, sessionsQueue_)),
+      held_(std::make_unique<AgentHeldRequests>(*store_, modeSettings_, *intake_, telemetrie,
+                                                static_cast<AgentHoldPeer&>(*this))),
+      drafts_(std::make_unique<AgentDraftHandovers>(*store_)) {
+    AgentRoundPeer& runde = *this;
+    delivery_ = std::make_unique<AgentReplyDelivery>(
+        AgentReplyDelivery::Peers{*store_, *held_, *drafts_, modeSettings_, integrations_->codex(),
+                                  telemetrie, runde, later_},
+        config.home);
+    announcer_ = std::make_unique<AgentAnnouncer>(AgentAnnouncer::Peers{
+        *store_, modeSettings_, *names_, *held_, *delivery_, *drafts_, *intake_, *sprechfassungen_, runde});
+    pauses_ = std::make_unique<AgentPauses>(
+        AgentPauses::Peers{*store_, modeSettings_, diktat, *held_, *drafts_, runde, later_});
+    panelActions_ = std::make_unique<AgentPanelActions>(
+        AgentPanelActions::Peers{*store_, modeSettings_, *names_, *held_, *drafts_, *sprechfassungen_, diktat,
+                                 presenter, runde, later_});
+    state_.umgebung = std::make_unique<AgentRoundEnvironment>(
+        AgentRoundEnvironment::Peers{*store_, modeSettings_, *names_, *held_, *delivery_, *drafts_, *pauses_,
+                                     *sprechfassungen_, diktat, presenter, later_});
     if (store_->persistence())
         verzeichnis_ = store_->persistence()->directory;
+    receiver_ = std::make_unique<AgentReceiver>(
+        AgentReceiver::Peers{*intake_, *held_, *announcer_, telemetrie, runde}, verzeichnis_);
     connect(store_.get(), &AgentInboxStore::itemsRemoved, this, &AgentLoopManager::elementeEntfernt);
+    // A name read later goes to every card of its session.
+    connect(names_.get(), &AgentSessionNames::nameChanged, this,
+            [this](const QString& adapter, const QString& sessionId, const std::optional<QString>& name) {
+                if (name)
+                    store_->sessionTitelSetzen(*name, adapter, sessionId);
+            });
+    connect(held_.get(), &AgentHeldRequests::gehalteneElementeChanged, this,
+            &AgentLoopManager::cardFactsChanged);
+    connect(held_.get(), &AgentHeldRequests::deadlinesMoved, this, &AgentLoopManager::cardFactsChanged);
+    connect(delivery_.get(), &AgentReplyDelivery::sendungenLaufendChanged, this,
+            &AgentLoopManager::cardFactsChanged);
+    connect(delivery_.get(), &AgentReplyDelivery::sendeFehlschlaegeChanged, this,
+            &AgentLoopManager::cardFactsChanged);
+    connect(names_.get(), &AgentSessionNames::sessionEintraegeChanged, this,
+            &AgentLoopManager::cardFactsChanged);
+    connect(this, &AgentLoopManager::hoerrundeChanged, this, &AgentLoopManager::cardFactsChanged);
 }
 
 AgentLoopManager::~AgentLoopManager() {
-    // The round goes first: its callbacks reach into the members below.
-    runde_.reset();
-    if (mikrofonWacheLaeuft_ && mikrofonBelegung_) {
-        QObject::disconnect(mikrofonBelegung_, &MicrophoneOccupancy::changed, this, nullptr);
-        mikrofonBelegung_->stop();
-    }
-    if (store_)
-        disconnect(store_.get(), &AgentInboxStore::itemsRemoved, this, nullptr);
-    if (server_)
-        server_->stoppen();
+    // The round goes first: it reaches into its environment and the parts below.
+    state_.runde.reset();
+    pauses_->mikrofonBelegungVerbinden(nullptr);
+    disconnect(store_.get(), &AgentInboxStore::itemsRemoved, this, nullptr);
 }
 
-// Settings.
+// What agent mode shows and answers as a whole.
 
-AgentVorleseUmfang AgentLoopManager::vorleseUmfang() const {
-    return detail_AgentLoopManager::gelesen(defaults_, SettingsKey::agentVorleseUmfang,
-                                            AgentVorleseUmfang::kurz);
+AgentCardFacts AgentLoopManager::cardFacts() const {
+    return {held_->gehalteneElemente(),
+            delivery_->sendungenLaufend(),
+            delivery_->sendeFehlschlaege(),
+            names_->sessionEintraege(),
+            state_.hoerrunde,
+            hoerrundeEntwurf_,
+            held_->timesLeft()};
 }
-
-AgentHoerPause AgentLoopManager::hoerPause() const {
-    return detail_AgentLoopManager::gelesen(defaults_, SettingsKey::agentHoerPause, AgentHoerPause::normal);
-}
-
-AgentHoerWartezeit AgentLoopManager::hoerWartezeit() const {
-    return detail_AgentLoopManager::gelesen(defaults_, SettingsKey::agentHoerWartezeit,
-                                            AgentHoerWartezeit::normal);
-}
-
-AgentBedenkzeit AgentLoopManager::bedenkzeit() const {
-    return detail_AgentLoopManager::gelesen(defaults_, SettingsKey::agentBedenkzeit, AgentBedenkzeit::normal);
-}
-
-// Queries.
 
 int AgentLoopManager::wartendeUebersicht() const {
     QSet<QString> sessions;
-    for (const QUuid& id : gehalteneElemente_)
+    for (const QUuid& id : held_->gehalteneElemente())
         if (const auto item = store_->element(id))
             sessions.insert(item->sessionKey());
     for (const AgentInboxItem& item : store_->offeneAnliegen())
@@ -251,71 +101,63 @@ int AgentLoopManager::wartendeUebersicht() const {
 }
 
 bool AgentLoopManager::agentBeschaeftigt() const {
-    return !offeneFragen_.isEmpty() || !gehalteneStops_.isEmpty() || !sendungenLaufend_.isEmpty() ||
-           hoerrunde_ != AgentHoerrunde::Zustand::ruhe() || handEditorElement_.has_value();
-}
-
-std::optional<AgentSessionRegistry::Eintrag>
-AgentLoopManager::sessionEintrag(const AgentInboxItem& item) const {
-    if (item.adapter != u"claude_code")
-        return std::nullopt;
-    const auto it = sessionEintraege_.constFind(item.sessionId);
-    if (it == sessionEintraege_.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
-bool AgentLoopManager::agentModusNochAn() const {
-    return defaults_ && defaults_->boolValue(SettingsKey::agentModusAktiv).value_or(false);
-}
-
-bool AgentLoopManager::einInstallerInstalliert() const {
-    using detail_AgentLoopManager::istInstalliert;
-    return istInstalliert(integrations_->claude().status()) ||
-           istInstalliert(integrations_->codex().status()) || istInstalliert(integrations_->grok().status());
+    return held_->wartet() || !delivery_->sendungenLaufend().isEmpty() ||
+           state_.hoerrunde != AgentHoerrunde::Zustand::ruhe() || drafts_->handEditorElement().has_value();
 }
 
 bool AgentLoopManager::agentModusBereit() const {
-    return agentModusNochAn() && einInstallerInstalliert() && server_ != nullptr;
+    return modeSettings_.agentModusAktiv() && integrations_->anyInstalled() && receiver_->laeuft();
 }
 
-std::optional<QString> AgentLoopManager::letzteAssistentenNachricht(const wire::AgentHookEvent& event) {
-    return detail_AgentLoopManager::textVon(event, "last_assistant_message", "lastAssistantMessage");
+bool AgentLoopManager::agentNotificationsMuted() const {
+    return store_->pausiert();
 }
 
-// Clean-up.
+bool AgentLoopManager::agentItemStillNotifiable(const QUuid& itemID) const {
+    const std::optional<AgentInboxItem> item = store_->element(itemID);
+    return item && agentModusBereit() && !store_->istStumm(*item);
+}
 
 void AgentLoopManager::elementeEntfernt(const QList<QUuid>& ids) {
     if (ids.isEmpty())
         return;
-    Q_EMIT elementeEntferntMeldung(ids);
     const QSet<QUuid> set(ids.begin(), ids.end());
-    stopsFreigeben(set);
-    uebergabenEntfernen(set);
+    held_->stopsFreigeben(set);
+    drafts_->elementeEntfernt(set);
     sprechfassungen_->vergessen(set);
-    if (eingeklappterEntwurf_ && set.contains(*eingeklappterEntwurf_))
-        setEingeklappterEntwurf(std::nullopt);
 }
 
-void AgentLoopManager::uebergabenEntfernen(const QSet<QUuid>& ids) {
-    const bool betroffen = std::any_of(entwurfUebergaben_.cbegin(), entwurfUebergaben_.cend(),
-                                       [&](const QUuid& id) { return ids.contains(id); });
-    if (!betroffen)
-        return;
-    entwurfUebergaben_.removeIf([&](const QUuid& id) { return ids.contains(id); });
-    Q_EMIT entwurfUebergabenChanged();
+void AgentLoopManager::vorleserVerbinden(AgentVorleser* vorleser) {
+    later_.vorleser = vorleser;
 }
 
-void AgentLoopManager::setEingeklappterEntwurf(std::optional<QUuid> id) {
-    eingeklappterEntwurf_ = id;
-    const bool wartet = eingeklappterEntwurf_.has_value();
-    if (wartet == handEntwurfWartet_)
-        return;
-    handEntwurfWartet_ = wartet;
-    Q_EMIT handEntwurfWartetChanged();
+void AgentLoopManager::mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung) {
+    pauses_->mikrofonBelegungVerbinden(belegung);
 }
 
-// Published setters.
+// Receiving.
+
+void AgentLoopManager::empfaengerStarten() {
+    const bool wasRunning = receiver_->laeuft();
+    receiver_->empfaengerStarten();
+    // Claude Code's records are known before its first event, and watched from now on.
+    if (!wasRunning && receiver_->laeuft())
+        names_->registryNeuLesen();
+    eingangAktivAktualisieren();
+}
+
+void AgentLoopManager::empfangBeenden() {
+    hoerrundeAbbrechen(false, true);
+    pauses_->agentAufnahmeBeenden();
+    held_->alleFragenSchliessen();
+    receiver_->stoppen();
+    eingangAktivAktualisieren();
+}
+
+void AgentLoopManager::eingangAktivAktualisieren() {
+    setEingangAktiv(agentModusBereit());
+    pauses_->mikrofonWacheAktualisieren();
+}
 
 void AgentLoopManager::setEingangAktiv(bool value) {
     if (value == eingangAktiv_)
@@ -324,329 +166,11 @@ void AgentLoopManager::setEingangAktiv(bool value) {
     Q_EMIT eingangAktivChanged();
 }
 
-void AgentLoopManager::setEmpfaengerFehler(std::optional<QString> value) {
-    if (value == empfaengerFehler_)
-        return;
-    empfaengerFehler_ = std::move(value);
-    Q_EMIT empfaengerFehlerChanged();
-}
-
-void AgentLoopManager::record(const TelemetryEvent& event) const {
-    telemetrie_.record(event);
-}
-
-void AgentLoopManager::count(TelemetryCounter counter) const {
-    telemetrie_.count(counter);
-}
-
-void AgentLoopManager::ablehnungMelden(const QString& adapter, TelemetryEvent::AgentEventRejection reason) {
-    reportAgentEventRejectedOnce(agentToolFromName(adapter), reason, telemetrie_, gemeldeteAblehnungen_,
-                                 ablehnungenLock_);
-}
-
-AgentAgentenAblage AgentLoopManager::ablage() const {
-    return AgentAgentenAblage(home_ + QStringLiteral("/.codex"), home_ + QStringLiteral("/.grok"));
-}
-
-// Receiving.
-
-void AgentLoopManager::empfaengerStarten() {
-    if (server_)
-        return;
-    const int generation = eingangsGeneration_;
-    const QPointer<AgentLoopManager> self(this);
-    auto server = std::make_unique<AgentSocketServer>(verzeichnis_);
-    connect(server.get(), &AgentSocketServer::hookPayload, this,
-            [self, generation](const std::optional<wire::AgentHookEvent>& event, const QString& adapter) {
-                // The server reports on the main thread; the hop keeps the intake out of its read.
-                MainQueue::instance().async([self, generation, event, adapter] {
-                    if (!self || self->eingangsGeneration_ != generation || !self->agentModusBereit())
-                        return;
-                    self->hookEreignisAnnehmen(event, adapter);
-                });
-            });
-    connect(server.get(), &AgentSocketServer::mcpRequest, this,
-            [self, generation](const std::optional<wire::AgentRequest>& anfrage,
-                               std::shared_ptr<AgentMcpVerbindung> verbindung) {
-                MainQueue::instance().async([self, generation, anfrage, verbindung] {
-                    if (!self || self->eingangsGeneration_ != generation || !self->agentModusBereit()) {
-                        schliessen(verbindung);
-                        return;
-                    }
-                    self->anfrageEmpfangen(anfrage, verbindung);
-                });
-            });
-    connect(server.get(), &AgentSocketServer::mcpCancel, this,
-            [self, generation](const std::optional<wire::AgentCancel>& abbruch) {
-                MainQueue::instance().async([self, generation, abbruch] {
-                    if (self && self->eingangsGeneration_ == generation)
-                        self->abbruchEmpfangen(abbruch);
-                });
-            });
-    connect(server.get(), &AgentSocketServer::frameRejected, this,
-            [this](AgentFrameRejection rejection, const std::optional<QString>& adapter) {
-                ablehnungMelden(adapter.value_or(QString()),
-                                rejection == AgentFrameRejection::token
-                                    ? TelemetryEvent::AgentEventRejection::token
-                                    : TelemetryEvent::AgentEventRejection::malformed);
-            });
-    count(TelemetryCounter::agentListenerStart);
-    if (auto started = server->start(); !started) {
-        qCWarning(lcAgentLoop) << "Agent-Socket konnte nicht gestartet werden.";
-        record(TelemetryEvent::AgentListenerFailed{agentListenerFailure(started.error().kind)});
-        setEmpfaengerFehler(empfaengerFehlerText(started.error()));
-    } else {
-        server_ = std::move(server);
-        setEmpfaengerFehler(std::nullopt);
-    }
-    eingangAktivAktualisieren();
-}
-
-void AgentLoopManager::eingangAktivAktualisieren() {
-    setEingangAktiv(agentModusBereit());
-    mikrofonWacheAktualisieren();
-}
-
-void AgentLoopManager::hookEreignisAnnehmen(const std::optional<wire::AgentHookEvent>& event,
-                                            const QString& adapter, HalteWunsch* halt) {
-    using detail_AgentLoopManager::sessionIdVon;
-    using detail_AgentLoopManager::textVon;
-    if (event) {
-        if (istHintergrundLauf(sessionIdVon(*event), textVon(*event, "transcript_path"), adapter)) {
-            qCInfo(lcAgentLoop).noquote()
-                << QStringLiteral("Agent-Ereignis verworfen: Hintergrundlauf (%1)").arg(adapter);
-            return;
-        }
-        if (adapter == u"codex" && codexPrueftFreigabe(*event)) {
-            qCInfo(lcAgentLoop) << "Agent-Ereignis verworfen: Codex prüft die Freigabe selbst";
-            return;
-        }
-        // A Grok prompt or a cancelled stop only tells that the session went on: never a card.
-        if (adapter == u"grok") {
-            if (const auto wechsel = grokSitzungsWechsel(*event)) {
-                if (const auto* mitIds = std::get_if<GrokSitzungsWechsel>(&*wechsel))
-                    sessionWeitergezogen(mitIds->sessionId, adapter, mitIds->promptId);
-                return;
-            }
-        }
-    }
-    ereignisAuswerten(event, adapter, halt);
-}
-
-bool AgentLoopManager::istHintergrundLauf(const std::optional<QString>& session,
-                                          const std::optional<QString>& transcriptPath,
-                                          const QString& adapter) {
-    if (adapter != u"codex" && adapter != u"grok")
-        return false;
-    if (!session)
-        return false;
-    const QString key = adapter + QLatin1Char('#') + *session;
-    if (const auto it = hintergrundUrteile_.constFind(key); it != hintergrundUrteile_.constEnd())
-        return *it;
-    const AgentAgentenAblage ablage = this->ablage();
-    const std::optional<bool> urteil = adapter == u"codex"
-                                           ? ablage.codexHintergrundlauf(*session, transcriptPath)
-                                           : ablage.grokHintergrundlauf(*session);
-    if (!urteil)
-        return false;
-    detail_AgentLoopManager::speichern(hintergrundUrteile_, key, *urteil);
-    return *urteil;
-}
-
-bool AgentLoopManager::codexPrueftFreigabe(const wire::AgentHookEvent& event) {
-    using detail_AgentLoopManager::textVon;
-    if (textVon(event, "hook_event_name") != QStringLiteral("PermissionRequest"))
-        return false;
-    const std::optional<QString> session = detail_AgentLoopManager::sessionIdVon(event);
-    if (!session)
-        return false;
-    const std::optional<bool> urteil =
-        ablage().codexPrueftFreigabenSelbst(*session, textVon(event, "transcript_path"));
-    if (urteil) {
-        detail_AgentLoopManager::speichern(codexFreigabePruefer_, *session, *urteil);
-        return *urteil;
-    }
-    return codexFreigabePruefer_.value(*session, false);
-}
-
-void AgentLoopManager::ereignisAuswerten(const std::optional<wire::AgentHookEvent>& event,
-                                         const QString& adapter, HalteWunsch* halt) {
-    const AgentNormalizationResult result = store_->ereignisVerarbeiten(event, adapter);
-    if (const auto* nurSession = std::get_if<AgentNormalizedSessionOnly>(&result)) {
-        count(TelemetryCounter::agentEventIn);
-        if (nurSession->observation.sessionState == AgentSessionState::ended)
-            sessionFragenBeenden(nurSession->observation.sessionId);
-        return;
-    }
-    if (const auto* drop = std::get_if<AgentNormalizedDrop>(&result)) {
-        qCInfo(lcAgentLoop).noquote()
-            << QStringLiteral("Agent-Ereignis verworfen: %1 (%2)").arg(toRaw(drop->reason), adapter);
-        if (const auto grund = detail_AgentLoopManager::ablehnungsGrund(drop->reason))
-            ablehnungMelden(adapter, *grund);
-        return;
-    }
-    const AgentInboxItem& item = std::get<AgentNormalizedItem>(result).item;
-    count(TelemetryCounter::agentEventIn);
-    if (item.eventKind == AgentEventKind::unknown)
-        ablehnungMelden(adapter, TelemetryEvent::AgentEventRejection::unknownEvent);
-    if (!store_->element(item.id)) {
-        qCInfo(lcAgentLoop).noquote() << QStringLiteral("Agent-Ereignis vom Store verworfen: %1 (%2)")
-                                             .arg(ereignisArtName(item), adapter);
-        return;
-    }
-    qCInfo(lcAgentLoop).noquote()
-        << QStringLiteral("Agent-Ereignis: Karte %1 (%2)").arg(ereignisArtName(item), adapter);
-    if (item.eventKind == AgentEventKind::turnCompleted && item.sourceEvent == QLatin1String("Stop"))
-        hauptFreigabenUeberholen(item.sessionId, item.adapter);
-    if (defaults_) {
-        const double sekunden =
-            std::chrono::duration<double>(Scheduler::current().clock().wall().time_since_epoch()).count();
-        defaults_->setDouble(QStringLiteral("agent.letzteMeldung.") + adapter, sekunden);
-    }
-    // The short spoken version is asked for before the item is read.
-    if (item.eventKind == AgentEventKind::turnCompleted) {
-        // A card was made, so the event was read.
-        if (const auto nachricht = letzteAssistentenNachricht(*event))
-            sprechfassungen_->merken(*nachricht, item.id);
-    }
-    const AgentInboxItem karte = sessionNameAuffrischen(item);
-    if (halt)
-        halt->gehalten = stopHalten(karte, halt->nonce, halt->verbindung);
-    if (adapter == u"claude_code") {
-        Scheduler::current().after(MainQueue::instance(), detail_AgentLoopManager::kRegistryVerzoegerung,
-                                   [self = QPointer<AgentLoopManager>(this)] {
-                                       if (self)
-                                           self->registryNeuLesen();
-                                   });
-    }
-    melden(karte);
-}
-
-AgentInboxItem AgentLoopManager::sessionNameAuffrischen(const AgentInboxItem& item) {
-    std::optional<QString> name;
-    if (item.adapter == u"claude_code") {
-        SessionEintraege eintraege = AgentSessionRegistry::forHome(home_).lesen();
-        if (eintraege != sessionEintraege_) {
-            sessionEintraege_ = std::move(eintraege);
-            Q_EMIT sessionEintraegeChanged();
-        }
-        if (const auto it = sessionEintraege_.constFind(item.sessionId); it != sessionEintraege_.constEnd())
-            name = it->name;
-    } else if (item.adapter == u"codex") {
-        name = ablage().codexSitzungsname(item.sessionId);
-    } else if (item.adapter == u"grok") {
-        name = ablage().grokSitzungsname(item.sessionId);
-    } else {
-        return item;
-    }
-    if (!name)
-        return item;
-    store_->sessionTitelSetzen(*name, item.adapter, item.sessionId);
-    return store_->element(item.id).value_or(item);
-}
-
-void AgentLoopManager::melden(const AgentInboxItem& card) {
-    const bool freisprechen = this->freisprechen();
-    const bool stumm = store_->istStumm(card);
-    const bool inhalt =
-        card.eventKind == AgentEventKind::question || card.eventKind == AgentEventKind::needsAttention ||
-        card.eventKind == AgentEventKind::permission || card.eventKind == AgentEventKind::turnCompleted ||
-        card.eventKind == AgentEventKind::turnFailed;
-    // Kept for the catch-up after the pause, even when it was announced before.
-    if (store_->pausiert() && !store_->pauseAusgeblendet() && freisprechen && !stumm && inhalt)
-        store_->zumNachholenVormerken({card.id});
-    if (gemeldeteElemente_.contains(card.id))
-        return;
-    gemeldeteElemente_.insert(card.id);
-    Q_EMIT kartenMeldung(card);
-    if (stumm) {
-        qCInfo(lcAgentLoop).noquote() << QStringLiteral("Meldung unterdrückt: %1 stumm").arg(stummArt(card));
-        return;
-    }
-    if (!inhalt)
-        return;
-    if (store_->pausiert()) {
-        qCInfo(lcAgentLoop) << "Meldung gesammelt: Pause";
-        return;
-    }
-    if (freisprechen) {
-        qCInfo(lcAgentLoop).noquote() << QStringLiteral("Hörrunde: %1 eingereiht").arg(ereignisArtName(card));
-        hoerrundeLauf()->einreihen(card.id);
-    } else {
-        qCInfo(lcAgentLoop) << "Hörrunde: nicht eingereiht, Sprachmodus aus";
-    }
-    if (card.eventKind == AgentEventKind::turnCompleted &&
-        !(defaults_ &&
-          defaults_->boolValue(QStringLiteral("settings.agentFertigMitteilungen")).value_or(false)))
-        return;
-    const std::optional<AgentSessionRegistry::Eintrag> eintrag = sessionEintrag(card);
-    Q_EMIT benachrichtigungFaellig(card, eintrag ? eintrag->name : std::nullopt);
-}
-
-bool AgentLoopManager::freisprechen() const {
-    return defaults_ && defaults_->boolValue(QStringLiteral("settings.agentFreisprechen")).value_or(false);
-}
-
-// Session follow-ups.
-
-void AgentLoopManager::registryNeuLesen() {
-    if (registryLesenLaeuft_) {
-        registryErneutLesen_ = true;
-        return;
-    }
-    registryLesenLaeuft_ = true;
-    if (!registryQueue_)
-        registryQueue_ = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-registry"));
-    const AgentSessionRegistry registry = AgentSessionRegistry::forHome(home_);
-    registryQueue_->async([registry, self = QPointer<AgentLoopManager>(this)] {
-        SessionEintraege eintraege = registry.lesen();
-        MainQueue::instance().async([self, eintraege = std::move(eintraege)] {
-            if (!self)
-                return;
-            if (eintraege != self->sessionEintraege_) {
-                self->sessionEintraege_ = eintraege;
-                Q_EMIT self->sessionEintraegeChanged();
-            }
-            self->registryLesenLaeuft_ = false;
-            if (self->registryErneutLesen_) {
-                self->registryErneutLesen_ = false;
-                self->registryNeuLesen();
-            }
-        });
-    });
-}
-
-QString AgentLoopManager::stummArt(const AgentInboxItem& item) const {
-    return store_->sessionStummAktiv(item.sessionKey(), store_->now()) ? QStringLiteral("Session")
-                                                                       : QStringLiteral("Projekt");
-}
-
-QString AgentLoopManager::ereignisArtName(const AgentInboxItem& item) {
-    switch (item.eventKind) {
-    case AgentEventKind::question:
-        return QStringLiteral("question");
-    case AgentEventKind::needsAttention:
-        return QStringLiteral("needs_attention");
-    case AgentEventKind::permission:
-        return QStringLiteral("permission");
-    case AgentEventKind::turnCompleted:
-        return QStringLiteral("turn_completed");
-    case AgentEventKind::turnFailed:
-        return QStringLiteral("turn_failed");
-    case AgentEventKind::sessionEnded:
-        return QStringLiteral("session_ended");
-    case AgentEventKind::unknown:
-        return QStringLiteral("unknown");
-    }
-    return QStringLiteral("unknown");
-}
-
-// Lifecycle.
+// The agent-mode switch.
 
 void AgentLoopManager::inBetriebNehmen() {
-    if (gestartet_)
+    if (std::exchange(state_.gestartet, true))
         return;
-    gestartet_ = true;
     if (defaults_)
         defaultsObserver_ = connect(defaults_, &UserDefaults::valueChanged, this,
                                     [this](const QString&) { einstellungenGeaendert(); });
@@ -656,48 +180,48 @@ void AgentLoopManager::inBetriebNehmen() {
 void AgentLoopManager::einstellungenGeaendert() {
     agentModusAnwenden();
     // Without hands-free mode nothing is read or waited for by voice.
-    if (!freisprechen()) {
+    if (!modeSettings_.freisprechen()) {
         hoerrundeAbbrechen(false, true);
-        freigabenAbbrechen(false);
+        held_->freigabenAbbrechen(false);
         for (const QUuid& id : store_->nachholenAbschliessen())
-            entwurfUebergeben(id);
+            drafts_->entwurfUebergeben(id);
     }
-    mikrofonWacheAktualisieren();
+    pauses_->mikrofonWacheAktualisieren();
 }
 
 void AgentLoopManager::agentModusAnwenden() {
-    const bool an = agentModusNochAn();
-    if (letzterZustand_ == an)
+    const bool an = modeSettings_.agentModusAktiv();
+    if (state_.letzterZustand == an)
         return;
-    const std::optional<bool> vorher = std::exchange(letzterZustand_, an);
+    const std::optional<bool> vorher = std::exchange(state_.letzterZustand, an);
     if (an) {
         if (vorher == false)
             store_->pauseBeenden();
         moduswechselPlanen(Uebergang::ein, false);
     } else {
-        moduswechselPlanen(Uebergang::aus, einInstallerInstalliert() || vorher == true);
+        moduswechselPlanen(Uebergang::aus, integrations_->anyInstalled() || vorher == true);
     }
 }
 
 void AgentLoopManager::moduswechselPlanen(Uebergang uebergang, bool bereinigen) {
-    uebergaenge_.emplace_back(uebergang, bereinigen);
-    if (!transitionRunning_)
+    state_.transitions.emplace_back(uebergang, bereinigen);
+    if (!state_.umschaltungLaeuft)
         naechsterUebergang();
 }
 
 void AgentLoopManager::naechsterUebergang() {
-    if (uebergaenge_.empty()) {
-        transitionRunning_ = false;
+    if (state_.transitions.empty()) {
+        state_.umschaltungLaeuft = false;
         const QPointer<AgentLoopManager> self(this);
-        for (int n = std::exchange(entfernenNachUmschaltung_, 0); n > 0 && self; --n)
+        for (int n = std::exchange(state_.removalsAfterSwitch, 0); n > 0 && self; --n)
             integrationEntfernen();
         if (self)
             Q_EMIT umschaltungenFertig();
         return;
     }
-    transitionRunning_ = true;
-    const auto [uebergang, bereinigen] = uebergaenge_.front();
-    uebergaenge_.pop_front();
+    state_.umschaltungLaeuft = true;
+    const auto [uebergang, bereinigen] = state_.transitions.front();
+    state_.transitions.pop_front();
     scope_.start(uebergangAusfuehren(uebergang, bereinigen));
 }
 
@@ -715,51 +239,31 @@ Task<void> AgentLoopManager::uebergangAusfuehren(Uebergang uebergang, bool berei
 }
 
 Task<void> AgentLoopManager::agentModusEin() {
-    count(TelemetryCounter::agentSetupAttempt);
+    telemetrie_.count(TelemetryCounter::agentSetupAttempt);
     inboxLaden();
-    AgentIntegrations& integrationen = *integrations_;
-    using detail_AgentLoopManager::istInstalliert;
-    co_await integrationen.claude().startAbgleich();
-    if (!agentModusNochAn())
+    std::function<bool()> stillOn = [this] { return modeSettings_.agentModusAktiv(); };
+    co_await integrations_->einrichten(std::move(stillOn));
+    if (!modeSettings_.agentModusAktiv())
         co_return;
-    if (!istInstalliert(integrationen.claude().status())) {
-        co_await integrationen.claude().einrichten();
-        if (!agentModusNochAn())
-            co_return;
-    }
-    co_await integrationen.codex().startAbgleich();
-    if (!agentModusNochAn())
-        co_return;
-    if (!istInstalliert(integrationen.codex().status())) {
-        co_await integrationen.codex().einrichten();
-        if (!agentModusNochAn())
-            co_return;
-    }
-    co_await integrationen.grok().startAbgleich();
-    if (!agentModusNochAn())
-        co_return;
-    if (!istInstalliert(integrationen.grok().status())) {
-        co_await integrationen.grok().aktivieren();
-        if (!agentModusNochAn())
-            co_return;
-    }
-    integrationsBefundMelden();
-    if (!einInstallerInstalliert()) {
+    integrations_->integrationsBefundMelden();
+    if (!integrations_->anyInstalled()) {
         // Nothing to receive from: the page says so beside the rows that say what was found.
         qCInfo(lcAgentLoop) << "Agent-Empfang nicht gestartet: keine Integration eingerichtet.";
-        setEmpfaengerFehler(tr("Kein Empfang für Agent-Meldungen: Claude Code, Codex und Grok Build sind "
-                               "nicht eingerichtet. Richte eines davon ein und schalte den Agent-Modus "
-                               "erneut ein."));
+        receiver_->setEmpfaengerFehler(
+            tr("Kein Empfang für Agent-Meldungen: Claude Code, Codex und Grok Build sind "
+               "nicht eingerichtet. Richte eines davon ein und schalte den Agent-Modus "
+               "erneut ein."));
         co_return;
     }
     Q_EMIT benachrichtigungenGebraucht();
-    store_->setCodexNachrichtMoeglich(istInstalliert(integrationen.codex().status()));
-    if (istInstalliert(integrationen.codex().status()))
+    const bool codex = integrations_->codex().status().kind == AgentIntegrationStatus::Kind::installiert;
+    store_->setCodexNachrichtMoeglich(codex);
+    if (codex)
         scope_.start(codexNachrichtPruefen());
     empfaengerStarten();
     // Items remembered before the last stop are read again, without announcement.
     if (!store_->pausiert() && store_->nachholUebersicht().sessions > 0)
-        nachholenStarten(false, false);
+        pauses_->nachholenStarten(false, false);
 }
 
 Task<void> AgentLoopManager::codexNachrichtPruefen() {
@@ -770,66 +274,30 @@ Task<void> AgentLoopManager::codexNachrichtPruefen() {
 
 Task<void> AgentLoopManager::agentModusAus(bool bereinigen) {
     empfangBeenden();
-    if (!bereinigen)
-        co_return;
-    AgentIntegrations& integrationen = *integrations_;
-    co_await integrationen.claude().deaktivieren();
-    co_await integrationen.codex().deaktivieren();
-    co_await integrationen.grok().deaktivieren();
-}
-
-void AgentLoopManager::integrationsBefundMelden() {
-    using detail_AgentLoopManager::fehltCli;
-    using Tool = TelemetryEvent::AgentTool;
-    const auto befund = [this](Tool tool, const AgentIntegrationStatus& status,
-                               std::optional<AgentSetupFailure> grund) {
-        if (status.kind == AgentIntegrationStatus::Kind::fehler && grund &&
-            *grund != AgentSetupFailure::cliMissing)
-            record(TelemetryEvent::AgentSetupFailed{tool, agentSetupReason(*grund)});
-    };
-    AgentIntegrations& m = *integrations_;
-    befund(Tool::claude, m.claude().status(), m.claude().fehlergrund());
-    befund(Tool::codex, m.codex().status(), m.codex().fehlergrund());
-    befund(Tool::grok, m.grok().status(), m.grok().fehlergrund());
-    if (fehltCli(m.claude().status(), m.claude().fehlergrund()) &&
-        fehltCli(m.codex().status(), m.codex().fehlergrund()) &&
-        fehltCli(m.grok().status(), m.grok().fehlergrund()))
-        record(TelemetryEvent::AgentSetupFailed{std::nullopt, TelemetryEvent::AgentSetupReason::cliMissing});
-    if (detail_AgentLoopManager::istInstalliert(m.codex().status()) && !m.codex().frageToolBereit())
-        record(TelemetryEvent::AgentSetupFailed{Tool::codex,
-                                                TelemetryEvent::AgentSetupReason::questionToolFailed});
+    if (bereinigen)
+        co_await integrations_->deaktivieren();
 }
 
 void AgentLoopManager::inboxLaden() {
-    if (persistenzGeladen_)
+    if (std::exchange(state_.persistenzGeladen, true))
         return;
-    persistenzGeladen_ = true;
     store_->persistenzLaden();
-    for (const AgentInboxItem& item : store_->items())
-        gemeldeteElemente_.insert(item.id);
-    bool geaendert = false;
-    for (const QUuid& id : store_->offeneEntwuerfe()) {
-        if (entwurfUebergaben_.contains(id))
-            continue;
-        entwurfUebergaben_.append(id);
-        geaendert = true;
-    }
-    if (geaendert)
-        Q_EMIT entwurfUebergabenChanged();
-    if (const std::optional<QUuid> fokus = std::exchange(wartenderPanelFokus_, std::nullopt))
-        presenter_.oeffnen(fokus);
+    announcer_->markAnnounced(store_->items());
+    drafts_->adoptOpenDrafts(store_->offeneEntwuerfe());
+    panelActions_->setInboxLoaded(true);
 }
 
 void AgentLoopManager::integrationEntfernen() {
-    entfernenLaeuft_ = true;
+    state_.entfernenLaeuft = true;
     empfangBeenden();
     const QList<QUuid> geloescht = store_->loeschen(AgentWipeReason::integrationRemoved);
     if (defaults_)
         for (const char* adapter : {"claude_code", "codex", "grok"})
             defaults_->remove(QStringLiteral("agent.letzteMeldung.") + QLatin1String(adapter));
     Q_EMIT benachrichtigungenZurueckziehen(geloescht);
-    persistenzGeladen_ = false;
-    gemeldeteElemente_.clear();
+    state_.persistenzGeladen = false;
+    panelActions_->setInboxLoaded(false);
+    announcer_->vergessen();
     store_->drainPersistence([self = QPointer<AgentLoopManager>(this)] {
         if (self)
             self->scope_.start(self->integrationenAbmelden());
@@ -837,671 +305,71 @@ void AgentLoopManager::integrationEntfernen() {
 }
 
 void AgentLoopManager::integrationEntfernenNachAbschalten() {
-    letzterZustand_ = false;
-    if (transitionRunning_)
-        ++entfernenNachUmschaltung_;
+    state_.letzterZustand = false;
+    if (state_.umschaltungLaeuft)
+        ++state_.removalsAfterSwitch;
     else
         integrationEntfernen();
 }
 
 Task<void> AgentLoopManager::integrationenAbmelden() {
-    AgentIntegrations& m = *integrations_;
-    co_await m.codex().entfernen();
-    co_await m.grok().entfernen();
-    co_await m.claude().entfernen();
-    integrationsFehlerMelden();
-    const auto fort = [](const AgentIntegrationStatus& status) {
-        return status.kind == AgentIntegrationStatus::Kind::nichtInstalliert;
-    };
-    if (fort(m.claude().status()) && fort(m.codex().status()) && fort(m.grok().status()) && verzeichnis_ &&
-        !agentSupportVerzeichnisRaeumen(*verzeichnis_))
-        qCWarning(lcAgentLoop) << "Agent-Integration: Support-Pfad konnte nicht geräumt werden.";
-    entfernenLaeuft_ = false;
+    co_await integrations_->entfernen();
+    state_.entfernenLaeuft = false;
     Q_EMIT integrationEntfernt();
 }
 
-void AgentLoopManager::integrationsFehlerMelden() {
-    using Tool = TelemetryEvent::AgentTool;
-    AgentIntegrations& m = *integrations_;
-    const auto melden = [this](Tool tool, const AgentIntegrationStatus& status,
-                               std::optional<AgentSetupFailure> grund) {
-        if (status.kind == AgentIntegrationStatus::Kind::fehler && grund)
-            record(TelemetryEvent::AgentSetupFailed{tool, agentSetupReason(*grund)});
-    };
-    melden(Tool::claude, m.claude().status(), m.claude().fehlergrund());
-    melden(Tool::codex, m.codex().status(), m.codex().fehlergrund());
-    melden(Tool::grok, m.grok().status(), m.grok().fehlergrund());
-}
-
-void AgentLoopManager::empfangBeenden() {
-    hoerrundeAbbrechen(false, true);
-    agentAufnahmeBeenden();
-    alleFragenSchliessen();
-    ++eingangsGeneration_;
-    if (auto server = std::move(server_))
-        server->stoppen();
-    setEmpfaengerFehler(std::nullopt);
-    eingangAktivAktualisieren();
-}
-
 void AgentLoopManager::herunterfahren() {
-    hoerrundeLauf()->beenden(false);
-    alleHalteFreigeben();
+    hoerrundeLauf().beenden(false);
+    held_->alleHalteFreigeben();
     empfangBeenden();
     store_->offeneAnfragenSchliessen(AgentRequestState::cancelled);
     Q_EMIT rundenStilleBeendet();
-    if (!store_->persistence())
-        return;
     // Termination follows this call: the cancelled states must be in inbox.json before it.
-    auto geschrieben = std::make_shared<Latch>();
-    store_->persistierenZumEnde(geschrieben);
-    if (!Scheduler::current().wait(*geschrieben, detail_AgentLoopManager::kSchreibBudget))
+    if (store_->persistence() && !store_->persistierenZumEnde(std::chrono::seconds(2)))
         qCWarning(lcAgentLoop) << "inbox.json wurde beim Beenden nicht rechtzeitig geschrieben.";
 }
 
-// Held requests.
+// The voice round: made on first use, what it reports and its end.
 
-void AgentLoopManager::antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung,
-                                 wire::AgentReply body) {
-    if (verbindung && verbindung->server())
-        verbindung->antwortenSofort(body);
-}
-
-void AgentLoopManager::schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
-    if (verbindung && verbindung->server())
-        verbindung->schliessen();
-}
-
-void AgentLoopManager::anfrageEmpfangen(const std::optional<wire::AgentRequest>& anfrage,
-                                        std::shared_ptr<AgentMcpVerbindung> verbindung) {
-    using namespace detail_AgentLoopManager;
-    const QString nonce = anfrage ? QString::fromStdString(anfrage->nonce) : QString();
-    if (!anfrage || offeneFragen_.contains(nonce)) {
-        schliessen(verbindung);
-        return;
-    }
-    if (const auto* zustand = std::get_if<wire::AgentStateQuery>(&anfrage->body)) {
-        zustandsAnfrage(*zustand, nonce, verbindung);
-        return;
-    }
-    if (const auto* stop = std::get_if<wire::AgentStopHold>(&anfrage->body)) {
-        stopHaltenAnfrage(*stop, nonce, verbindung);
-        return;
-    }
-    nonceGedaechtnisKuerzen();
-    const auto mitNonce = [&](wire::AgentReply body) {
-        body.nonce = anfrage->nonce;
-        return body;
-    };
-    if (gesehenNonces_.contains(nonce)) {
-        antworten(verbindung,
-                  mitNonce(koerper(wire::AgentReplyStatus::unavailable, "replayed_request", "new_request")));
-        return;
-    }
-    if (offeneFragen_.size() >= kOffeneFragenGrenze) {
-        antworten(verbindung, mitNonce(koerper(wire::AgentReplyStatus::unavailable, "too_many_open_requests",
-                                               "new_request")));
-        return;
-    }
-    if (const auto* freigabe = std::get_if<wire::AgentPermissionRequest>(&anfrage->body))
-        freigabeAnfrage(*freigabe, nonce, verbindung);
-    else
-        frageAnnehmen(std::get<wire::AgentQuestion>(anfrage->body), nonce, verbindung);
-}
-
-void AgentLoopManager::zustandsAnfrage(const wire::AgentStateQuery& anfrage, const QString& nonce,
-                                       const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
-    using detail_AgentLoopManager::qtText;
-    const std::optional<QString> sessionText = qtText(anfrage.sessionId);
-    std::optional<QString> cwd = agentHartKuerzen(qtText(anfrage.cwd), 1024);
-    if (!anfrage.cwd && sessionText) {
-        for (const AgentSessionInfo& info : store_->sessions())
-            if (info.sessionId == *sessionText) {
-                cwd = info.cwd;
-                break;
-            }
-    }
-    const QString adapter = qtText(anfrage.adapter).value_or(QStringLiteral("claude_code"));
-    const std::optional<QString> sessionId = agentHartKuerzen(sessionText, 256);
-    const bool aktiv = !store_->istStummSession(cwd, adapter, sessionId) &&
-                       !istHintergrundLauf(sessionText ? sessionText : qtText(anfrage.altSessionId),
-                                           qtText(anfrage.transcriptPath), adapter);
-    wire::AgentReply antwort;
-    antwort.nonce = nonce.toStdString();
-    antwort.status = wire::AgentReplyStatus::answered;
-    antwort.freisprechen = freisprechen() && aktiv;
-    antwort.umfang = vorleseUmfang() == AgentVorleseUmfang::kurz ? "kurz" : "meldung";
-    antworten(verbindung, std::move(antwort));
-    if (anfrage.hookEventName == "UserPromptSubmit" && anfrage.foreignInput != true && sessionId)
-        sessionWeitergezogen(*sessionId, anfrage.adapter == "codex" ? QStringLiteral("codex")
-                                                                    : QStringLiteral("claude_code"));
-}
-
-void AgentLoopManager::frageAnnehmen(const wire::AgentQuestion& anfrage, const QString& nonce,
-                                     const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
-    using namespace detail_AgentLoopManager;
-    QString text = agentMehrzeiligBereinigen(QString::fromStdString(anfrage.question), 2000);
-    const QString adapter =
-        anfrage.adapter == "codex" ? QStringLiteral("codex") : QStringLiteral("claude_code");
-    const std::optional<QString> cwd = agentHartKuerzen(qtText(anfrage.cwd), 1024);
-    std::optional<QString> sessionId = agentHartKuerzen(qtText(anfrage.sessionId), 256);
-    if (!sessionId)
-        sessionId = store_->einzigeAktiveSession(adapter, cwd);
-    if (store_->istStummSession(cwd, adapter, sessionId)) {
-        wire::AgentReply body = koerper(wire::AgentReplyStatus::unavailable, "not_waiting", "none");
-        body.nonce = nonce.toStdString();
-        antworten(verbindung, std::move(body));
-        return;
-    }
-    const std::int64_t sekunden = anfrage.expiresInSeconds
-                                      ? (*anfrage.expiresInSeconds < kFrageMinimum
-                                             ? kFrageMinimum
-                                             : std::min(*anfrage.expiresInSeconds, kFrageStandard))
-                                      : kFrageStandard;
-    if (const std::optional<QString> summary = qtText(anfrage.summary); summary && !summary->isEmpty()) {
-        if (const auto absatz = agentErsterAbsatz(agentTextBereinigen(*summary))) {
-            const QString kurz = agentKuerzen(*absatz, 200);
-            if (!kurz.isEmpty())
-                text = kurz + QStringLiteral(" \u2013 ") + text;
-        }
-    }
-    const std::optional<QList<AgentAuswahl>> auswahl =
-        AgentAuswahl::liste(anfrage.choices ? &*anfrage.choices : nullptr);
-    text = agentKuerzen(text, 2000);
-    if (text.isEmpty()) {
-        schliessen(verbindung);
-        return;
-    }
-    // A question of no known session is filed under a name of its own; its card shows that name
-    // whole, since six characters of it would only say "frage-".
-    const bool eigeneSession = !sessionId;
-    if (eigeneSession)
-        sessionId = QStringLiteral("frage-") + nonce.left(8);
-
-    AgentInboxItem item;
-    item.id = QUuid::createUuid();
-    item.schemaVersion = 1;
-    item.eventKind = AgentEventKind::question;
-    item.sessionId = *sessionId;
-    item.adapter = adapter;
-    item.cwd = cwd;
-    item.sourceEvent = QStringLiteral("mcp:zelvan_request_user_input");
-    item.observedAt = Scheduler::current().clock().wall();
-    item.essence = text;
-    const QString kurzId = eigeneSession ? *sessionId : agentZeichenPraefix(*sessionId, 6);
-    const std::optional<QString> projekt = agentProjektName(cwd);
-    item.displayName = projekt ? *projekt + QStringLiteral(" · ") + kurzId : kurzId;
-    item.requestState = AgentRequestState::open;
-    item.replyCapability = AgentReplyCapability::syncTool;
-    if (anfrage.sensitive)
-        item.sensitive = *anfrage.sensitive;
-    item.choices = auswahl;
-    store_->ersetzeMitNeuemElement(item);
-
-    gesehenNonces_.insert(nonce, Scheduler::current().clock().wall());
-    const quint64 jetzt = jetztNs();
-    offeneFragen_.insert(nonce, OffeneFrage{nonce, item.id, *sessionId, verbindung,
-                                            jetzt + quint64(sekunden) * 1'000'000'000ull, std::nullopt,
-                                            std::nullopt, jetzt});
-    verbindung->beiAbriss(abrissMelden(nonce, &AgentLoopManager::frageAbgerissen));
-    fristTimerStarten();
-    melden(item);
-}
-
-std::shared_ptr<AgentAbrissHoerer>
-AgentLoopManager::abrissMelden(const QString& nonce,
-                               void (AgentLoopManager::*schritt)(const QString& nonce)) {
-    return std::make_shared<detail_AgentLoopManager::AbrissMeldung>(QPointer<AgentLoopManager>(this), nonce,
-                                                                    schritt);
-}
-
-void AgentLoopManager::abbruchEmpfangen(const std::optional<wire::AgentCancel>& abbruch) {
-    if (abbruch)
-        frageAbschliessen(QString::fromStdString(abbruch->nonce), AgentRequestState::cancelled);
-}
-
-void AgentLoopManager::frageAbgerissen(const QString& nonce) {
-    frageAbschliessen(nonce, AgentRequestState::cancelled);
-}
-
-void AgentLoopManager::fristTimerStarten() {
-    if (fristTimer_)
-        return;
-    fristTimer_ = sekundenTakt(&AgentLoopManager::fristPruefen);
-}
-
-Cancellable AgentLoopManager::sekundenTakt(void (AgentLoopManager::*pruefen)()) {
-    return Scheduler::current().every(MainQueue::instance(), std::chrono::seconds(1),
-                                      std::chrono::milliseconds(100),
-                                      [self = QPointer<AgentLoopManager>(this), pruefen] {
-                                          if (self)
-                                              (self.data()->*pruefen)();
-                                      });
-}
-
-void AgentLoopManager::fristPruefen() {
-    const quint64 jetzt = detail_AgentLoopManager::jetztNs();
-    QStringList abgelaufen;
-    for (const OffeneFrage& frage : std::as_const(offeneFragen_))
-        if (frage.deadline <= jetzt)
-            abgelaufen.append(frage.nonce);
-    for (const QString& nonce : abgelaufen)
-        frageAbschliessen(
-            nonce, AgentRequestState::timedOut,
-            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::timedOut, nullptr, "new_request"));
-}
-
-void AgentLoopManager::nonceGedaechtnisKuerzen() {
-    const WallTime grenze = Scheduler::current().clock().wall() - detail_AgentLoopManager::kNonceGedaechtnis;
-    gesehenNonces_.removeIf([&](const auto& entry) { return entry.value() <= grenze; });
-}
-
-void AgentLoopManager::sessionFragenBeenden(const QString& sessionId) {
-    QStringList betroffen;
-    for (const OffeneFrage& frage : std::as_const(offeneFragen_))
-        if (frage.sessionId == sessionId)
-            betroffen.append(frage.nonce);
-    for (const QString& nonce : betroffen)
-        frageAbschliessen(
-            nonce, AgentRequestState::cancelled,
-            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled, "session_ended", "none"));
-}
-
-void AgentLoopManager::frageVerwerfen(const QUuid& itemId) {
-    for (const OffeneFrage& frage : std::as_const(offeneFragen_))
-        if (frage.itemId == itemId) {
-            frageAbschliessen(
-                frage.nonce, AgentRequestState::superseded,
-                detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled, "superseded", "none"));
-            break;
-        }
-    store_->markiereUeberholt(itemId);
-}
-
-void AgentLoopManager::alleFragenSchliessen() {
-    alleHalteFreigeben();
-    for (const QString& nonce : offeneFragen_.keys())
-        frageAbschliessen(
-            nonce, AgentRequestState::cancelled,
-            detail_AgentLoopManager::koerper(wire::AgentReplyStatus::cancelled, "app_closed", "none"));
-}
-
-bool AgentLoopManager::frageAbschliessen(QString nonce, AgentRequestState zustand,
-                                         std::optional<wire::AgentReply> antwort) {
-    const auto it = offeneFragen_.find(nonce);
-    if (it == offeneFragen_.end())
-        return false;
-    const OffeneFrage frage = *it;
-    offeneFragen_.erase(it);
-    const bool geaendert = store_->markiereBeantwortet(frage.itemId, zustand);
-    if (geaendert) {
-        switch (zustand) {
-        case AgentRequestState::answered:
-            count(TelemetryCounter::agentQAnswered);
-            break;
-        case AgentRequestState::timedOut:
-            count(TelemetryCounter::agentQTimedOut);
-            break;
-        case AgentRequestState::cancelled:
-            count(TelemetryCounter::agentQCancelled);
-            break;
-        case AgentRequestState::superseded:
-            count(TelemetryCounter::agentQSuperseded);
-            break;
-        case AgentRequestState::unavailable:
-            count(TelemetryCounter::agentQUnavailable);
-            break;
-        default:
-            break;
-        }
-    }
-    if (geaendert && antwort) {
-        antwort->nonce = nonce.toStdString();
-        antworten(frage.verbindung, std::move(*antwort));
-    } else {
-        schliessen(frage.verbindung);
-    }
-    if (offeneFragen_.isEmpty() && fristTimer_) {
-        fristTimer_->cancel();
-        fristTimer_.reset();
-    }
-    return geaendert;
-}
-
-void AgentLoopManager::nachrichtSenden(const QUuid& itemId, const QString& text, bool gesprochen,
-                                       bool zaehlen, std::function<void(bool)> fertig) {
-    const auto ablehnen = [&fertig] {
-        if (fertig)
-            fertig(false);
-    };
-    const std::optional<AgentInboxItem> item = store_->element(itemId);
-    // Codex takes messages only through its own queue, never through a messaging socket.
-    if (item && item->adapter == QLatin1String("codex"))
-        return codexNachrichtSenden(itemId, text, gesprochen, zaehlen, std::move(fertig));
-    if (text.isEmpty() || !item || item->replyCapability != AgentReplyCapability::sessionMessage ||
-        item->requestState || sendungenLaufend_.contains(itemId))
-        return ablehnen();
-    const auto session = store_->sessions().constFind(item->sessionId);
-    if (session == store_->sessions().cend() || !session->messagingToken ||
-        session->messagingToken->isEmpty())
-        return ablehnen();
-    const QByteArray bytes =
-        agentSitzungsnachricht(text, session->messagingToken, antwortSprache(*item, text));
-    const Zustellung zustellung{itemId, text, zustellungBeginnen(*item, zaehlen),
-                                TelemetryEvent::AgentReplyPath::socket};
-    zustellQueue().async([pfad = session->messagingSocketPath, bytes, sessionId = item->sessionId,
-                          home = home_, self = QPointer<AgentLoopManager>(this), zustellung,
-                          fertig = std::move(fertig)] {
-        const bool ok = AgentLoopManager::sessionSocketSenden(pfad, bytes, sessionId, home);
-        MainQueue::instance().async([self, zustellung, fertig, ok] {
-            if (!self)
-                return;
-            self->zustellungErgebnis(zustellung, ok);
-            if (fertig)
-                fertig(ok);
-        });
+AgentHoerrunde& AgentLoopManager::hoerrundeLauf() {
+    if (state_.runde)
+        return *state_.runde;
+    state_.runde = std::make_unique<AgentHoerrunde>(*store_, *state_.umgebung);
+    AgentHoerrunde* r = state_.runde.get();
+    state_.umgebung->verbinden(*r);
+    connect(r, &AgentHoerrunde::zustandGeaendert, this, [this](const AgentHoerrunde::Zustand& zustand) {
+        if (std::exchange(state_.hoerrunde, zustand) != zustand)
+            Q_EMIT hoerrundeChanged();
     });
-}
-
-bool AgentLoopManager::sessionSocketSenden(const std::optional<QString>& pfad, const QByteArray& bytes,
-                                           const QString& sessionId, const QString& home) {
-    if (pfad && agentSitzungsnachrichtSenden(bytes, *pfad))
-        return true;
-    const std::optional<AgentSessionRegistry::Eintrag> eintrag =
-        AgentSessionRegistry::forHome(home).eintrag(sessionId);
-    if (!eintrag || !eintrag->messagingSocketPath)
-        return false;
-    const QString& neu = *eintrag->messagingSocketPath;
-    if ((pfad && *pfad == neu) || !agentNachrichtenSocketPfadGueltig(neu))
-        return false;
-    return agentSitzungsnachrichtSenden(bytes, neu);
-}
-
-std::optional<QString> AgentLoopManager::spracheVon(const QString& text) const {
-    if (!vorleser_)
-        return std::nullopt;
-    const std::optional<QString> erkannt = vorleser_->spracheErkennen(text, vorleser_->systemStimmSprache());
-    if (!erkannt)
-        return std::nullopt;
-    return erkannt->left(2).toLower();
-}
-
-QString AgentLoopManager::elementSprache(const AgentInboxItem& item) const {
-    const std::optional<QString> roh = agentVorleseRohtext(item);
-    const std::optional<QString> erkannt = roh ? spracheVon(*roh) : std::nullopt;
-    return erkannt.value_or(agentAppSprache());
-}
-
-QString AgentLoopManager::antwortSprache(const AgentInboxItem& item, const QString& antwort) const {
-    if (const std::optional<QString> erkannt = spracheVon(antwort))
-        return *erkannt;
-    return elementSprache(item);
-}
-
-std::optional<QString> AgentLoopManager::zustellungBeginnen(const AgentInboxItem& item, bool zaehlen) {
-    std::optional<QString> adapter;
-    if (zaehlen) {
-        count(TelemetryCounter::agentReplyAttempt);
-        adapter = item.adapter;
-    }
-    QSet<QUuid> fehlschlaege = sendeFehlschlaege_;
-    fehlschlaege.remove(item.id);
-    setSendeFehlschlaege(std::move(fehlschlaege));
-    QSet<QUuid> laufend = sendungenLaufend_;
-    laufend.insert(item.id);
-    setSendungenLaufend(std::move(laufend));
-    return adapter;
-}
-
-DispatchQueue& AgentLoopManager::zustellQueue() {
-    if (!zustellQueue_)
-        zustellQueue_ = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-reply"));
-    return *zustellQueue_;
-}
-
-void AgentLoopManager::zustellungErgebnis(const Zustellung& zustellung, bool ok) {
-    const QUuid& itemId = zustellung.itemId;
-    const QString& text = zustellung.text;
-    const std::optional<QString>& adapter = zustellung.adapter;
-    QSet<QUuid> laufend = sendungenLaufend_;
-    laufend.remove(itemId);
-    setSendungenLaufend(std::move(laufend));
-    if (ok) {
-        store_->perNachrichtBeantwortet(itemId, text);
-        const std::optional<AgentInboxItem> item = store_->element(itemId);
-        if (!item || !item->antwortEntwurf)
-            uebergabenEntfernen({itemId});
-        if (adapter)
-            count(TelemetryCounter::agentReplyOk);
-    } else {
-        QSet<QUuid> fehlschlaege = sendeFehlschlaege_;
-        fehlschlaege.insert(itemId);
-        setSendeFehlschlaege(std::move(fehlschlaege));
-        if (adapter)
-            record(TelemetryEvent::AgentReplyFailed{agentToolFromName(adapter), zustellung.weg});
-    }
-}
-
-void AgentLoopManager::setSendungenLaufend(QSet<QUuid> value) {
-    if (value == sendungenLaufend_)
-        return;
-    sendungenLaufend_ = std::move(value);
-    Q_EMIT sendungenLaufendChanged();
-}
-
-void AgentLoopManager::setSendeFehlschlaege(QSet<QUuid> value) {
-    if (value == sendeFehlschlaege_)
-        return;
-    sendeFehlschlaege_ = std::move(value);
-    Q_EMIT sendeFehlschlaegeChanged();
-}
-
-// Mutes and drafts.
-
-void AgentLoopManager::entwurfUebergeben(const QUuid& id) {
-    const std::optional<AgentInboxItem> item = store_->element(id);
-    if (!item || !item->antwortEntwurf || entwurfUebergaben_.contains(id))
-        return;
-    entwurfUebergaben_.append(id);
-    Q_EMIT entwurfUebergabenChanged();
-}
-
-void AgentLoopManager::setHoerrunde(const AgentHoerrunde::Zustand& value) {
-    if (value == hoerrunde_)
-        return;
-    hoerrunde_ = value;
-    Q_EMIT hoerrundeChanged();
-}
-
-void AgentLoopManager::uebergabeBereinigen(const QUuid& id) {
-    const std::optional<AgentInboxItem> item = store_->element(id);
-    if (item && item->antwortEntwurf)
-        return;
-    uebergabenEntfernen({id});
-}
-
-bool AgentLoopManager::automatischePause() const {
-    return !defaults_ || defaults_->boolValue(SettingsKey::agentAutoPause).value_or(true);
-}
-
-// The voice round: made on first use, what it reports and its end; the microphone watch and the
-// agent's own captures.
-
-AgentHoerrunde* AgentLoopManager::hoerrundeLauf() {
-    if (runde_)
-        return runde_.get();
-    runde_ = std::make_unique<AgentHoerrunde>(*store_, *rundenUmgebung_);
-    AgentHoerrunde* r = runde_.get();
-    connect(r, &AgentHoerrunde::zustandGeaendert, this, &AgentLoopManager::rundeZustand);
-    connect(r, &AgentHoerrunde::entwurfGeaendert, this, &AgentLoopManager::setHoerrundeEntwurf);
-    connect(r, &AgentHoerrunde::bedenkzeitGemeldet, this, &AgentLoopManager::rundeBedenkzeit);
-    connect(r, &AgentHoerrunde::uebergabeGemeldet, this, [this](const QUuid& id, const QString&) {
-        entwurfUebergeben(id);
-        // The panel the round opened stays open for the draft.
-        if (presenter_.nurFuerHoerrunde()) {
-            presenter_.nurFuerHoerrundeLoesen();
-            if (defaults_)
-                defaults_->setBool(QStringLiteral("agent.panelMinimiert"), false);
-        }
+    connect(r, &AgentHoerrunde::entwurfGeaendert, this, [this](const QString& entwurf) {
+        if (std::exchange(hoerrundeEntwurf_, entwurf) != entwurf)
+            Q_EMIT hoerrundeEntwurfChanged();
     });
-    connect(r, &AgentHoerrunde::abschlussGemeldet, this, [this](const QUuid& id) { stopsFreigeben({id}); });
-    connect(r, &AgentHoerrunde::sicherungGemeldet, this, [this](const QUuid& id, const QString& text) {
-        handEntwurfSetzen(id, text);
-        if (store_->pauseAusgeblendet())
-            entwurfUebergeben(id);
-    });
-    connect(r, &AgentHoerrunde::verwerfungGemeldet, this,
-            [this](const QUuid& id) { handEntwurfSetzen(id, QString()); });
-    connect(r, &AgentHoerrunde::zuwachsGemeldet, this, [this](const QUuid& id, const QString& text) {
-        store_->entwurfAnhaengen(id, text);
-        if (store_->pauseAusgeblendet())
-            entwurfUebergeben(id);
-    });
-    connect(r, &AgentHoerrunde::pauseGewuenscht, this,
-            [this](const QList<QUuid>& ids) { pauseBeginnen(AgentPauseGrund::manuell, false, ids); });
-    connect(r, &AgentHoerrunde::gelesenGemeldet, this,
-            [this](const QUuid& id, std::optional<quint64> fingerabdruck) {
-                store_->nachholenAktualisieren(id, fingerabdruck);
+    connect(r, &AgentHoerrunde::bedenkzeitGemeldet, this,
+            [this](const QUuid&, std::optional<Duration> dauer) {
+                const bool war = hoerrundeBedenkzeitBis_.has_value();
+                hoerrundeBedenkzeitBis_.reset();
+                if (dauer)
+                    hoerrundeBedenkzeitBis_ =
+                        Scheduler::current().clock().wall() +
+                        std::chrono::duration_cast<std::chrono::system_clock::duration>(*dauer);
+                if (dauer || war)
+                    Q_EMIT hoerrundeBedenkzeitBisChanged();
             });
-    return runde_.get();
+    return *state_.runde;
+}
+
+std::optional<QString> AgentLoopManager::zuletztGelesenerText(const QUuid& id) const {
+    return state_.runde ? state_.runde->zuletztGelesenerText(id) : std::nullopt;
 }
 
 void AgentLoopManager::hoerrundeAbbrechen(bool still, bool abschliessen) {
-    AgentHoerrunde* runde = hoerrundeLauf();
+    AgentHoerrunde& runde = hoerrundeLauf();
     if (abschliessen)
-        for (const QUuid& id : store_->nachholenAbschliessen(runde->offeneIDs()))
-            entwurfUebergeben(id);
-    runde->beenden(still);
-    alleHalteFreigeben();
-}
-
-void AgentLoopManager::rundeZustand(const AgentHoerrunde::Zustand& zustand) {
-    using Art = AgentHoerrunde::Zustand::Art;
-    setHoerrunde(zustand);
-    switch (zustand.art) {
-    case Art::liestVor:
-        qCInfo(lcAgentLoop) << "Hörrunde: liest vor";
-        stopZeitAnpassen(zustand.itemId, false);
-        break;
-    case Art::hoert:
-        qCInfo(lcAgentLoop) << "Hörrunde: hört zu";
-        stopZeitAnpassen(zustand.itemId, true);
-        break;
-    case Art::ruhe:
-        qCInfo(lcAgentLoop) << "Hörrunde: Ruhe";
-        // A round that goes on within this turn keeps its panel.
-        MainQueue::instance().post([self = QPointer<AgentLoopManager>(this)] {
-            if (self && self->hoerrunde_.art == Art::ruhe)
-                self->presenter_.rundeBeendet();
-        });
-        break;
-    }
-}
-
-void AgentLoopManager::rundeBedenkzeit(const QUuid& itemId, std::optional<Duration> bedenkzeit) {
-    if (!bedenkzeit) {
-        if (hoerrundeBedenkzeitBis_) {
-            hoerrundeBedenkzeitBis_.reset();
-            Q_EMIT hoerrundeBedenkzeitBisChanged();
-        }
-        return;
-    }
-    hoerrundeBedenkzeitBis_ = Scheduler::current().clock().wall() +
-                              std::chrono::duration_cast<std::chrono::system_clock::duration>(*bedenkzeit);
-    Q_EMIT hoerrundeBedenkzeitBisChanged();
-    qCInfo(lcAgentLoop).noquote()
-        << QStringLiteral("Hörrunde: Bedenkzeit %1 s")
-               .arg(std::chrono::duration_cast<std::chrono::seconds>(*bedenkzeit).count());
-    stopBedenkzeit(itemId, *bedenkzeit);
-}
-
-void AgentLoopManager::setHoerrundeEntwurf(const QString& value) {
-    if (value == hoerrundeEntwurf_)
-        return;
-    hoerrundeEntwurf_ = value;
-    Q_EMIT hoerrundeEntwurfChanged();
-}
-
-void AgentLoopManager::handEntwurfSetzen(const QUuid& id, const QString& text) {
-    store_->entwurfErsetzen(id, text);
-    if (text.trimmed().isEmpty())
-        uebergabenEntfernen({id});
-}
-
-void AgentLoopManager::stopZeitAnpassen(const QUuid& itemId, bool hoert) {
-    const quint64 jetzt = detail_AgentLoopManager::jetztNs();
-    for (GehaltenerStop& stop : gehalteneStops_) {
-        if (stop.itemId != itemId)
-            continue;
-        if (!hoert)
-            stop.deadline = stop.obergrenze;
-        else
-            stop.deadline = std::min(stop.obergrenze, jetzt + detail_AgentLoopManager::kHoerHalt);
-    }
-}
-
-void AgentLoopManager::stopBedenkzeit(const QUuid& itemId, Duration bedenkzeit) {
-    if (bedenkzeit < Duration::zero())
-        return;
-    const quint64 d = quint64(bedenkzeit.count());
-    for (GehaltenerStop& stop : gehalteneStops_) {
-        if (stop.itemId != itemId)
-            continue;
-        stop.obergrenze += d;
-        stop.deadline = std::min(stop.obergrenze, stop.deadline + d);
-    }
-}
-
-void AgentLoopManager::mikrofonWacheAktualisieren() {
-    const bool soll = agentModusBereit() && freisprechen() && automatischePause() && mikrofonBelegung_;
-    if (soll == mikrofonWacheLaeuft_)
-        return;
-    mikrofonWacheLaeuft_ = soll;
-    if (!soll) {
-        if (mikrofonBelegung_) {
-            QObject::disconnect(mikrofonBelegung_, &MicrophoneOccupancy::changed, this, nullptr);
-            mikrofonBelegung_->stop();
-        }
-        setMikrofonBelegtVon(std::nullopt);
-        if (store_->pauseGruende().count(AgentPauseGrund::mikrofon)) {
-            if (freisprechen() && agentModusBereit())
-                pauseBeenden(AgentPauseGrund::mikrofon);
-            else
-                store_->pauseBeenden(AgentPauseGrund::mikrofon);
-        }
-        return;
-    }
-    connect(mikrofonBelegung_, &MicrophoneOccupancy::changed, this,
-            [this](const std::optional<MicrophoneOccupancy::Occupant>& belegt) {
-                mikrofonBelegungGemeldet(belegt ? belegt->appName : std::nullopt, belegt.has_value());
-            });
-    mikrofonBelegung_->start(*this);
-}
-
-void AgentLoopManager::mikrofonBelegungGemeldet(std::optional<QString> appName, bool belegt) {
-    setMikrofonBelegtVon(belegt ? std::move(appName) : std::nullopt);
-    if (belegt)
-        pauseBeginnen(AgentPauseGrund::mikrofon, false);
-    else
-        pauseBeenden(AgentPauseGrund::mikrofon);
-}
-
-void AgentLoopManager::setMikrofonBelegtVon(std::optional<QString> value) {
-    if (value == mikrofonBelegtVon_)
-        return;
-    mikrofonBelegtVon_ = std::move(value);
-    Q_EMIT mikrofonBelegtVonChanged();
-}
-
-bool AgentLoopManager::eigeneMikrofonNutzung() const {
-    return diktat_.vorhanden() && !diktat_.kannAufnahmeStarten();
-}
-
-void AgentLoopManager::agentAufnahmeBeenden() {
-    // The first stop ends a waiting capture or moves a recording one to its tail; the second ends
-    // that tail at once.
-    diktat_.aufnahmeStoppen();
-    diktat_.aufnahmeStoppen();
+        for (const QUuid& id : store_->nachholenAbschliessen(runde.offeneIDs()))
+            drafts_->entwurfUebergeben(id);
+    runde.beenden(still);
+    held_->alleHalteFreigeben();
 }
 
 } // namespace zv

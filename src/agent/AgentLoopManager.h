@@ -1,115 +1,50 @@
 #pragma once
-// The one coordinator of agent mode: owns the inbox, the three integrations and the socket the
-// companion talks to, follows the agent-mode switch, takes hook events in and publishes what the
-// agent panel, the menu and the settings page show. Main thread only.
-#include "agent/AgentHoerrunde.h"
-#include "agent/AgentInboxStore.h"
-#include "agent/AgentLoopAnschluesse.h"
-#include "agent/AgentNotificationGate.h"
-#include "agent/AgentSessionRegistry.h"
-#include "agent/AgentSocketServer.h"
-#include "agent/AgentSprechfassung.h"
-#include "agent/AgentText.h"
-#include "agent/wire/AgentHookEvent.h"
-#include "agent/wire/AgentReply.h"
-#include "agent/wire/AgentRequest.h"
-#include "audio/OwnMicrophoneUse.h"
-#include "diagnostics/TelemetryCodes.h"
-#include "diagnostics/TelemetryEvent.h"
-#include "diagnostics/TelemetrySink.h"
-#include "foundation/Task.h"
-#include "models/AgentSettings.h"
+// The one coordinator of agent mode: follows the agent-mode switch (setting the integrations up,
+// starting and stopping the receiver), owns the socket the companion talks to and the parts that
+// take its traffic in (the intake, the held requests, the deliveries of answers, the announcing),
+// makes the voice round and wires it to them, and answers what the panel, the menu, the settings
+// page and the update check ask of agent mode as a whole. Main thread only.
 
-#include <QList>
-#include <QMap>
+#include "agent/AgentAnnouncer.h"
+#include "agent/AgentCardFacts.h"
+#include "agent/AgentHeldRequests.h"
+#include "agent/AgentInboxStore.h"
+#include "agent/AgentLoopParts.h"
+#include "agent/AgentModeSettings.h"
+#include "agent/AgentNotificationGate.h"
+#include "foundation/StateOf.h"
+#include "foundation/Task.h"
+
 #include <QObject>
-#include <QPointer>
-#include <QSet>
-#include <QUrl>
-#include <QUuid>
 #include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <set>
-#include <variant>
 
 namespace zv {
 
+class AgentDraftHandovers;
+class AgentIntake;
 class AgentIntegrations;
-class AgentVorleser;
+class AgentPanelActions;
+class AgentPauses;
+class AgentReceiver;
+class AgentReplyDelivery;
+class AgentRoundEnvironment;
+class AgentSprechfassungsAbruf;
 class DispatchQueue;
-class MicrophoneOccupancy;
-class SettingsStore;
+class FileWatcher;
+class TelemetrySink;
 class UserDefaults;
 
-// Seconds of the voice round's timing settings.
-int agentSekunden(AgentHoerPause value);
-int agentSekunden(AgentHoerWartezeit value);
-int agentSekunden(AgentBedenkzeit value);
-
-// The German user text for a receiver that could not start.
-QString empfaengerFehlerText(const AgentSocketStartError& error);
-
-// Whether a Grok Build hook event only tells that its session moved on (a prompt submitted, a
-// stop cancelled), and the ids it then carries. None: any other event, normalised as usual.
-// Without ids: such an event lacking its session id, or a cancelled stop of a subagent or without
-// a prompt id; it is dropped. Otherwise the session id and, for a cancelled stop, the prompt id,
-// each cut to 256 scalars.
-struct GrokSitzungsWechsel {
-    QString sessionId;
-    std::optional<QString> promptId;
-    bool operator==(const GrokSitzungsWechsel&) const = default;
-};
-struct GrokSitzungsWechselOhneIds {
-    bool operator==(const GrokSitzungsWechselOhneIds&) const = default;
-};
-std::optional<std::variant<GrokSitzungsWechsel, GrokSitzungsWechselOhneIds>>
-grokSitzungsWechsel(const wire::AgentHookEvent& event);
-
-// A question or permission request whose companion waits on its connection.
-struct OffeneFrage {
-    QString nonce;
-    QUuid itemId;
-    QString sessionId;
-    std::shared_ptr<AgentMcpVerbindung> verbindung;
-    quint64 deadline = 0; // continuous clock, nanoseconds
-    std::optional<quint64> budgetEnde;
-    std::optional<QString> agentId;
-    quint64 eingang = 0;
-};
-
-// A stop hook of a finished turn, held open for the user's spoken reply.
-struct GehaltenerStop {
-    QString nonce;
-    QUuid itemId;
-    std::shared_ptr<AgentMcpVerbindung> verbindung;
-    quint64 eingang = 0;    // continuous clock, nanoseconds
-    quint64 obergrenze = 0; // the latest deadline
-    quint64 deadline = 0;
-};
-
-class AgentLoopManager : public QObject, public AgentNotificationGate, private OwnMicrophoneUse {
+class AgentLoopManager : public QObject,
+                         public AgentNotificationGate,
+                         private AgentHoldPeer,
+                         private AgentRoundPeer {
     Q_OBJECT
     Q_PROPERTY(bool eingangAktiv READ eingangAktiv NOTIFY eingangAktivChanged)
-    Q_PROPERTY(std::optional<QString> empfaengerFehler READ empfaengerFehler NOTIFY empfaengerFehlerChanged)
-    Q_PROPERTY(QSet<QUuid> gehalteneElemente READ gehalteneElemente NOTIFY gehalteneElementeChanged)
-    Q_PROPERTY(QList<QUuid> entwurfUebergaben READ entwurfUebergaben NOTIFY entwurfUebergabenChanged)
-    Q_PROPERTY(bool handEntwurfWartet READ handEntwurfWartet NOTIFY handEntwurfWartetChanged)
-    Q_PROPERTY(zv::AgentLoopManager::SessionEintraege sessionEintraege READ sessionEintraege NOTIFY
-                   sessionEintraegeChanged)
-    Q_PROPERTY(QSet<QUuid> sendungenLaufend READ sendungenLaufend NOTIFY sendungenLaufendChanged)
-    Q_PROPERTY(QSet<QUuid> sendeFehlschlaege READ sendeFehlschlaege NOTIFY sendeFehlschlaegeChanged)
-    Q_PROPERTY(QString hoerrundeEntwurf READ hoerrundeEntwurf NOTIFY hoerrundeEntwurfChanged)
     Q_PROPERTY(std::optional<WallTime> hoerrundeBedenkzeitBis READ hoerrundeBedenkzeitBis NOTIFY
                    hoerrundeBedenkzeitBisChanged)
-    Q_PROPERTY(
-        std::optional<QString> mikrofonBelegtVon READ mikrofonBelegtVon NOTIFY mikrofonBelegtVonChanged)
 
 public:
-    using SessionEintraege = QMap<QString, AgentSessionRegistry::Eintrag>;
-
     struct Config {
         // The inbox; its persistence names the agent support folder (none: no folder).
         std::unique_ptr<AgentInboxStore> store;
@@ -119,93 +54,52 @@ public:
         UserDefaults* defaults = nullptr; // the switch, the settings and "agent." keys
     };
 
-    // The telemetry, the dictation and the panel's presenter outlive the loop.
+    // The telemetry, the dictation, the panel's presenter and the watcher of the agent tools'
+    // files outlive the loop.
     AgentLoopManager(Config config, TelemetrySink& telemetrie, AgentDiktat& diktat,
-                     AgentPanelAnschluss& presenter, QObject* parent = nullptr);
+                     AgentPanelAnschluss& presenter, FileWatcher& fileWatcher, QObject* parent = nullptr);
     ~AgentLoopManager() override;
 
+    // The parts of agent mode.
     AgentInboxStore& store() { return *store_; }
     AgentIntegrations& integrations() { return *integrations_; }
-    const std::optional<QString>& verzeichnis() const { return verzeichnis_; }
-    AgentSocketServer* server() const { return server_.get(); }
+    AgentSessionNames& names() { return *names_; }
+    AgentHeldRequests& heldRequests() { return *held_; }
+    AgentReplyDelivery& delivery() { return *delivery_; }
+    AgentDraftHandovers& drafts() { return *drafts_; }
+    AgentAnnouncer& announcer() { return *announcer_; }
+    AgentPauses& pauses() { return *pauses_; }
+    AgentPanelActions& panelActions() { return *panelActions_; }
+    AgentReceiver& receiver() { return *receiver_; }
+    const AgentModeSettings& modeSettings() const { return modeSettings_; }
+    // The short spoken versions of the agents' final messages.
+    AgentSprechfassungsAbruf& sprechfassungen() { return *sprechfassungen_; }
 
-    // Published state.
+    // Agent mode is ready and receiving.
     bool eingangAktiv() const { return eingangAktiv_; }
-    const std::optional<QString>& empfaengerFehler() const { return empfaengerFehler_; }
-    const QSet<QUuid>& gehalteneElemente() const { return gehalteneElemente_; }
-    const QList<QUuid>& entwurfUebergaben() const { return entwurfUebergaben_; }
-    bool handEntwurfWartet() const { return handEntwurfWartet_; }
-    const SessionEintraege& sessionEintraege() const { return sessionEintraege_; }
-    const QSet<QUuid>& sendungenLaufend() const { return sendungenLaufend_; }
-    const QSet<QUuid>& sendeFehlschlaege() const { return sendeFehlschlaege_; }
-    int eingangsGeneration() const { return eingangsGeneration_; }
-    bool persistenzGeladen() const { return persistenzGeladen_; }
+    // What the voice round does and the end of its think time (its draft is in the cards' facts).
+    const AgentHoerrunde::Zustand& hoerrunde() const override { return state_.hoerrunde; }
+    const std::optional<WallTime>& hoerrundeBedenkzeitBis() const { return hoerrundeBedenkzeitBis_; }
+    // What the agent panel's cards show beside the inbox, now.
+    AgentCardFacts cardFacts() const;
 
-    // Settings, read from the user defaults at each call.
-    AgentVorleseUmfang vorleseUmfang() const;
-    AgentHoerPause hoerPause() const;
-    AgentHoerWartezeit hoerWartezeit() const;
-    AgentBedenkzeit bedenkzeit() const;
-
-    // Queries.
+    // The number of agent sessions that wait for the user.
     int wartendeUebersicht() const;
     // Whether agent mode is in the middle of something an update must not cut off: a question or
     // permission request waiting, a held stop hook, a message on its way, a voice round that is
     // not idle, or an answer being typed in the panel.
     bool agentBeschaeftigt() const;
-    std::optional<AgentSessionRegistry::Eintrag> sessionEintrag(const AgentInboxItem& item) const;
     // Agent mode switched on, an integration installed and a socket server running.
-    bool agentModusBereit() const;
-    bool agentModusNochAn() const;
+    bool agentModusBereit() const override;
 
-    // The agent's last message of a decoded hook payload.
-    static std::optional<QString> letzteAssistentenNachricht(const wire::AgentHookEvent& event);
-    // The short spoken version an agent's final message ends with.
-    static std::optional<QString> kurzfassungAbtrennen(const QString& text) {
-        return zv::kurzfassungAbtrennen(text);
-    }
-
-    // Clean-up after items left the inbox.
-    void elementeEntfernt(const QList<QUuid>& ids);
-    // The short spoken versions of the agents' final messages.
-    AgentSprechfassungsAbruf& sprechfassungen() { return *sprechfassungen_; }
-    void uebergabenEntfernen(const QSet<QUuid>& ids);
-    void setEingeklappterEntwurf(std::optional<QUuid> id);
-    const std::optional<QUuid>& eingeklappterEntwurf() const { return eingeklappterEntwurf_; }
-    // The item whose answer editor the panel has open (it keeps agent mode busy).
-    void setHandEditorElement(std::optional<QUuid> id) { handEditorElement_ = id; }
-    const std::optional<QUuid>& handEditorElement() const { return handEditorElement_; }
-
-    // Mutes and drafts, as the agent panel uses them.
-    void projektStummSchalten(bool stumm, const AgentInboxItem& item);
-    void sessionStummSchalten(bool stumm, const AgentInboxItem& item);
-    // Applies the mute lists to what waits or is being read now.
-    void stummAnwenden();
-    // Appends the item's id to the handed-over drafts when it still carries a draft.
-    void entwurfUebergeben(const QUuid& id);
-    // The next handed-over draft (without an id) or that of the item, taken out of the list.
-    std::optional<std::pair<QUuid, QString>> uebergabeAbholen(const std::optional<QUuid>& id = std::nullopt);
-    bool rundeBeiElement(const QUuid& id) const;
-    // What the voice round is doing.
-    const AgentHoerrunde::Zustand& hoerrunde() const { return hoerrunde_; }
-    void setHoerrunde(const AgentHoerrunde::Zustand& value);
-    void uebergabeBereinigen(const QUuid& id);
-    void eingeklappteUebergeben();
-    // "settings.agentPanelFolgtSpaces" and "agent.autoPause"; true when missing.
-    bool panelFolgtSpaces() const;
-    bool automatischePause() const;
-
-    // Lifecycle: started once at launch, follows "settings.agentModusAktiv" from then on.
+    // Started once at launch; follows "settings.agentModusAktiv" from then on.
     void inBetriebNehmen();
-    void einstellungenGeaendert();
-    // Whether queued switch transitions still run; umschaltungenFertig() follows their last.
-    bool umschaltungLaeuft() const { return transitionRunning_; }
     void inboxLaden();
+    void empfaengerStarten();
     void empfangBeenden();
     // At termination: requests still open end cancelled, and the inbox file is written before
     // this returns (waiting at most 2 s for the write).
     void herunterfahren();
-
     // Removes the agent integrations: receiving stops, the inbox is wiped, the three tools are
     // unregistered and, once none is installed, the agent support folder is cleared; then
     // integrationEntfernt() follows.
@@ -213,257 +107,61 @@ public:
     // The settings page's removal, after it switched the agent mode off: the switch counts as
     // applied, and the removal runs behind any mode change already under way.
     void integrationEntfernenNachAbschalten();
-    // One telemetry event per integration whose status is a failure with a reason.
-    void integrationsFehlerMelden();
-    bool entfernenLaeuft() const { return entfernenLaeuft_; }
 
-    // Receiving.
-    void empfaengerStarten();
-    void eingangAktivAktualisieren();
-    // A stop hook that asks to be held while its event becomes a card: the card is offered to the
-    // hold before it is announced, and `gehalten` tells whether the hold took it.
-    struct HalteWunsch {
-        QString nonce;
-        std::shared_ptr<AgentMcpVerbindung> verbindung;
-        bool gehalten = false;
-    };
-    // A hook event as the socket read it, once; what follows gets the event as it was read (none:
-    // not a JSON object).
-    void hookEreignisAnnehmen(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
-                              HalteWunsch* halt = nullptr);
-    void ereignisAuswerten(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
-                           HalteWunsch* halt = nullptr);
-    bool istHintergrundLauf(const std::optional<QString>& session,
-                            const std::optional<QString>& transcriptPath, const QString& adapter);
-    bool codexPrueftFreigabe(const wire::AgentHookEvent& event);
-
-    // Held requests.
-    static constexpr int kOffeneFragenGrenze = 20;
-    // A held request as the socket read it (none: malformed, closed without a reply).
-    void anfrageEmpfangen(const std::optional<wire::AgentRequest>& anfrage,
-                          std::shared_ptr<AgentMcpVerbindung> verbindung);
-    void abbruchEmpfangen(const std::optional<wire::AgentCancel>& abbruch);
-    void frageAbgerissen(const QString& nonce);
-    void fristPruefen();
-    void sessionFragenBeenden(const QString& sessionId);
-    void frageVerwerfen(const QUuid& itemId);
-    void alleFragenSchliessen();
-    // Ends one waiting request with a final state; the reply body goes out only when the state
-    // changed. True when it did. The nonce is its own copy: callers pass the one of the entry
-    // that this removes.
-    bool frageAbschliessen(QString nonce, AgentRequestState zustand,
-                           std::optional<wire::AgentReply> antwort = std::nullopt);
-    // The user's answer to a waiting question or permission request, as the final reply on its
-    // connection. True when it was taken for delivery; `fertig` then hears whether it went out.
-    bool antwortSenden(const QUuid& itemId, const QString& text, const std::optional<QString>& choiceId,
-                       std::function<void(bool)> fertig = {});
-    const QMap<QString, OffeneFrage>& offeneFragen() const { return offeneFragen_; }
-
-    // Permission requests of Claude Code, answered by the user's allow or deny.
-    void freigabeAnfrage(const wire::AgentPermissionRequest& anfrage, const QString& nonce,
-                         const std::shared_ptr<AgentMcpVerbindung>& verbindung);
-    // The session went on: its waiting permission requests of this adapter are superseded (only
-    // the main agent's with `nurHauptagent`).
-    void freigabenUeberholen(const QString& sessionId, const QString& adapter, bool nurHauptagent = false);
-    void hauptFreigabenUeberholen(const QString& sessionId, const QString& adapter) {
-        freigabenUeberholen(sessionId, adapter, true);
-    }
-    void aeltereFreigabenUeberholen(const QString& sessionId, const QString& adapter,
-                                    const std::optional<QString>& agentId, quint64 jetzt);
-    // An interim "held" reply: the request keeps waiting for `sekunden`.
-    static void halteHinweisSenden(const std::shared_ptr<AgentMcpVerbindung>& verbindung,
-                                   const QString& nonce, int sekunden);
-    // Moves the deadline of every waiting, unmuted permission request to now + `sekunden` (within
-    // its budget) and announces it; the ids of those moved.
-    QList<QUuid> freigabenHalten(int sekunden);
-    // Sends waiting permission requests (only muted ones with `nurStumme`) back to the agent's own
-    // prompt.
-    void freigabenAbbrechen(bool nurStumme);
-
-    // Stop hooks held for a spoken reply.
-    static constexpr int kGehalteneStopsGrenze = 20;
-    void stopHaltenAnfrage(const wire::AgentStopHold& anfrage, const QString& nonce,
-                           const std::shared_ptr<AgentMcpVerbindung>& verbindung);
-    bool stopHalten(const AgentInboxItem& item, const QString& nonce,
-                    const std::shared_ptr<AgentMcpVerbindung>& verbindung);
-    void stopAbgerissen(const QString& nonce) { stopFreigeben(nonce, false); }
-    // Lets the hold go: with `antworten` the companion hears "released", else the connection closes.
-    void stopFreigeben(const QString& nonce, bool antworten);
-    void stopsFreigeben(const QSet<QUuid>& itemIds);
-    void alleHalteFreigeben();
-    void haltFristPruefen();
-    // Moves a held stop's deadline (never past its upper bound, which `obergrenze` may raise first).
-    void haltFristSetzen(const QUuid& itemId, quint64 deadline,
-                         std::optional<quint64> obergrenze = std::nullopt);
-    // The user's reply as the held stop's answer, with the hands-free reading instruction.
-    void stopBeantworten(const QString& nonce, const QString& text, bool gesprochen,
-                         std::function<void(bool)> fertig);
-    const QMap<QString, GehaltenerStop>& gehalteneStops() const { return gehalteneStops_; }
-    bool haltTimerLaeuft() const { return haltTimer_.has_value(); }
-
-    // The user went on in a session: its finished and failed cards are cleared.
-    void sessionWeitergezogen(const QString& sessionId, const QString& adapter,
-                              const std::optional<QString>& turnId = std::nullopt);
-    // Pausing: by hand (`ausgeblendet`: the panel was closed) or while another program holds the
-    // microphone. A pause stops what talks to the user, lets held stops go and keeps waiting
-    // permission requests alive (or, with the panel closed, sends them back); `ids` are kept for
-    // the catch-up.
-    void pauseBeginnen(AgentPauseGrund grund, bool ausgeblendet, QList<QUuid> ids = {});
-    // Ends the pause for `grund` (none: every reason); the catch-up follows unless it was hidden.
-    void pauseBeenden(std::optional<AgentPauseGrund> grund = std::nullopt);
-    // The menu's and the panel's toggle.
-    void pauseUmschaltenManuell();
-    void nachholenStarten(bool ansageAuchOhneNeues = true, bool mitAnsage = true);
-
-    // The further peers of the voice round: the reader-aloud, the settings store and the watch of
-    // other programs' microphone use. Each may stay unset (nothing is read aloud).
-    void vorleserVerbinden(AgentVorleser* vorleser);
-    void settingsVerbinden(SettingsStore* settings);
-    void mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung);
-    AgentDiktat& diktat() const { return diktat_; }
-    AgentPanelAnschluss& presenter() const { return presenter_; }
-
-    // The one voice round, created on first use with its environment and callbacks.
-    AgentHoerrunde* hoerrundeLauf();
-    bool hoerrundeAngelegt() const { return runde_ != nullptr; }
-    const QString& hoerrundeEntwurf() const { return hoerrundeEntwurf_; }
-    const std::optional<WallTime>& hoerrundeBedenkzeitBis() const { return hoerrundeBedenkzeitBis_; }
-    // The round's environment, as it is handed to the round (tests call it directly).
-    AgentHoerrunde::Umgebung& hoerrundeUmgebung();
+    // The one voice round, made on first use with its environment and wired to agent mode.
+    AgentHoerrunde& hoerrundeLauf() override;
     // Ends the voice round; with `abschliessen` the catch-up of its open items ends too.
     void hoerrundeAbbrechen(bool still, bool abschliessen);
-    // Replaces the item's draft with a hand-typed one; an empty one withdraws its hand-over.
-    void handEntwurfSetzen(const QUuid& id, const QString& text);
-    // The draft the round takes over after a pause; its hand-over is withdrawn.
-    std::optional<QString> pausenEntwurf(const QUuid& id);
-    // Whether an item remembered for the catch-up is still worth reading.
-    bool nachholGueltigPruefen(const AgentInboxItem& item) const;
-    // Whole seconds left of the item's waiting question, else of its held stop; none without either.
-    std::optional<qint64> restzeit(const QUuid& itemId) const;
-    // The round turned to the item: reading lets its held stops last to their upper bound,
-    // listening gives them at most 90 s more.
-    void stopZeitAnpassen(const QUuid& itemId, bool hoert);
-    // A think time of the round lets the item's held stops last through it.
-    void stopBedenkzeit(const QUuid& itemId, Duration bedenkzeit);
 
-    // Reads one item aloud because the user asked for it.
-    void vorlesenAufWunsch(const AgentInboxItem& item);
-    // Opens the agent panel (focused on the item once the inbox is loaded).
-    void panelOeffnen(const std::optional<QUuid>& itemId = std::nullopt);
-    // The agent shortcut: the first open request, or no item.
-    void panelPerTaste();
-    const std::optional<QUuid>& wartenderPanelFokus() const { return wartenderPanelFokus_; }
+    // The peers the application connects once they exist (each may stay unset: nothing is read
+    // aloud, no other program's microphone use pauses, no link opens).
+    void vorleserVerbinden(AgentVorleser* vorleser);
+    void mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung);
+    void linkOeffnerVerbinden(AgentLinkOeffner* oeffner) { later_.linkOpener = oeffner; }
+
     // What the desktop notifications ask before an agent item is posted or shown in front: a
     // pause mutes them; an item is notifiable while it is in the inbox, agent mode is ready and
     // it is not muted.
     bool agentNotificationsMuted() const override;
     bool agentItemStillNotifiable(const QUuid& itemID) const override;
 
-    // Microphone watch and agent captures.
-    void mikrofonWacheAktualisieren();
-    void mikrofonBelegungGemeldet(std::optional<QString> appName, bool belegt);
-    bool mikrofonWacheLaeuft() const { return mikrofonWacheLaeuft_; }
-    const std::optional<QString>& mikrofonBelegtVon() const { return mikrofonBelegtVon_; }
-    bool eigeneMikrofonNutzung() const;
-    bool agentAufnahmeLaeuft() const;
-    void agentAufnahmeBeenden();
-    // The settings popover's listening pause and read-aloud scope.
-    void setHoerPause(AgentHoerPause value);
-    void setVorleseUmfang(AgentVorleseUmfang value);
-    // A reply into a running Codex session, through Codex's own queue.
-    void codexNachrichtSenden(const QUuid& itemId, const QString& text, bool ausRunde, bool zaehlen,
-                              std::function<void(bool)> fertig);
-
-    // The user's answer as a message into the item's running session; `fertig` hears on the main
-    // thread whether it was delivered. `gesprochen`: the answer was spoken in the voice round.
-    void nachrichtAntworten(const QUuid& itemId, const QString& text, bool gesprochen,
-                            std::function<void(bool)> fertig);
-    // `zaehlen`: the attempt and its outcome are counted.
-    void nachrichtSenden(const QUuid& itemId, const QString& text, bool gesprochen, bool zaehlen,
-                         std::function<void(bool)> fertig);
-    // Writes a session message to the known messaging socket, else to the one the session's record
-    // names now (never the same socket twice). Blocking; runs off the main thread.
-    static bool sessionSocketSenden(const std::optional<QString>& pfad, const QByteArray& bytes,
-                                    const QString& sessionId, const QString& home);
-    // The language agent speech uses for the item.
-    QString elementSprache(const AgentInboxItem& item) const;
-    // The language of a reply to the item: the one recognised in the answer itself, else the
-    // item's. Every reply path prefixes the answer in it.
-    QString antwortSprache(const AgentInboxItem& item, const QString& antwort) const;
-    bool fristTimerLaeuft() const { return fristTimer_.has_value(); }
-
-    // What the agent panel's cards call.
-    // Opens the session of the item in the Claude desktop app through its fixed deep link (the host
-    // session id percent-encoded). Once the link is made, a waiting permission request of the item
-    // is cancelled as opened in the session and its held stop released, before the link is handed
-    // on: the user answers in the session. True when the link opened.
-    bool inClaudeOeffnen(const AgentInboxItem& item);
-    // The deep link of a host session id; none when the id is empty or the link is not valid.
-    static std::optional<QUrl> sessionLink(const QString& hostSessionId);
-    // What opens a link outside the app (the application object connects it); none: nothing opens.
-    void linkOeffnerVerbinden(AgentLinkOeffner* oeffner) { linkOeffner_ = oeffner; }
-    // Withdraws a question still waiting for the item, then removes the item.
-    void erledigen(const AgentInboxItem& item) { frageVerwerfen(item.id); }
-    // A typed answer: a held stop hook's reply while its deadline runs, else a message into the
-    // session. A blank text does nothing.
-    void gehaltenAntwortSenden(const QUuid& itemId, const QString& text, std::function<void(bool)> fertig);
-    void handEntwurfWartetAktualisieren() { setEingeklappterEntwurf(eingeklappterEntwurf_); }
-
-    // Session follow-ups.
-    void registryNeuLesen();
-    bool registryLesenLaeuft() const { return registryLesenLaeuft_; }
-    QString stummArt(const AgentInboxItem& item) const;
-    static QString ereignisArtName(const AgentInboxItem& item);
-    // Gives every card of the item's session the name the agent keeps for it in its own session
-    // files (Claude Code's record, Codex's thread name, Grok's generated title); the item as the
-    // inbox now holds it, or unchanged when no name is known.
-    AgentInboxItem sessionNameAuffrischen(const AgentInboxItem& item);
-
-    static constexpr int kUrteilGrenze = 500;
-
 Q_SIGNALS:
-    // Every announced card (the announcing step of the manager).
-    void kartenMeldung(const AgentInboxItem& card);
-    // The ids of items that left the inbox.
-    void elementeEntferntMeldung(const QList<QUuid>& ids);
-    // An announced item passed the notification rules: its system notification (with its
-    // session's name) is due.
-    void benachrichtigungFaellig(const AgentInboxItem& item, const std::optional<QString>& sessionName);
-    // The reader-aloud began an output: other programs' audio should fall silent for the round.
-    void rundenStilleGewuenscht();
-    // The loop shuts down: the silence ends at once.
-    void rundenStilleBeendet();
+    void eingangAktivChanged();
+    void hoerrundeChanged();
+    void hoerrundeEntwurfChanged();
+    void hoerrundeBedenkzeitBisChanged();
+    // Something of cardFacts() changed.
+    void cardFactsChanged();
     // Agent mode came on: the desktop is asked once for permission to post notifications.
     void benachrichtigungenGebraucht();
     // The integrations were removed: the notifications of the wiped items go from the desktop.
     void benachrichtigungenZurueckziehen(const QList<QUuid>& ids);
+    // The loop shuts down: the silence of other audio ends at once.
+    void rundenStilleBeendet();
     // The queued switch transitions have all finished.
     void umschaltungenFertig();
     // A removal of the integrations has finished.
     void integrationEntfernt();
-    void eingangAktivChanged();
-    void empfaengerFehlerChanged();
-    void gehalteneElementeChanged();
-    void entwurfUebergabenChanged();
-    void handEntwurfWartetChanged();
-    void sessionEintraegeChanged();
-    void sendungenLaufendChanged();
-    void sendeFehlschlaegeChanged();
-    void hoerrundeChanged();
-    void hoerrundeEntwurfChanged();
-    void hoerrundeBedenkzeitBisChanged();
-    void mikrofonBelegtVonChanged();
 
 private:
-    // The microphone watch asks whether an agent capture holds the microphone.
-    bool recordsNow() const override { return eigeneMikrofonNutzung(); }
-    // The language recognised in `text` (two lower-case letters); none without a reader-aloud or
-    // without a confident answer.
-    std::optional<QString> spracheVon(const QString& text) const;
     enum class Uebergang { ein, aus };
 
-    void setEingangAktiv(bool value);
-    void setEmpfaengerFehler(std::optional<QString> value);
+    // What held requests ask of the loop.
+    void hookEreignisAnnehmen(const std::optional<wire::AgentHookEvent>& event, const QString& adapter,
+                              std::function<void(const std::optional<AgentInboxItem>&)> karte) override {
+        announcer_->takeEvent(event, adapter, std::move(karte));
+    }
+    void melden(const AgentInboxItem& item) override { announcer_->melden(item); }
+    bool gemeldet(const QUuid& id) const override { return announcer_->gemeldet(id); }
+    void sessionWeitergezogen(const QString& sessionId, const QString& adapter) override {
+        announcer_->sessionWeitergezogen(sessionId, adapter, std::nullopt);
+    }
+    void dropFromRound(const QSet<QUuid>& ids) override { hoerrundeLauf().entfernen(ids); }
+    // What the parts ask of the round.
+    std::optional<QString> zuletztGelesenerText(const QUuid& id) const override;
+
+    void elementeEntfernt(const QList<QUuid>& ids);
+    void einstellungenGeaendert();
     void agentModusAnwenden();
     void moduswechselPlanen(Uebergang uebergang, bool bereinigen);
     void naechsterUebergang();
@@ -473,162 +171,54 @@ private:
     // A Codex without a queue for its threads takes no spoken replies into a running session.
     Task<void> codexNachrichtPruefen();
     Task<void> integrationenAbmelden();
-    void integrationsBefundMelden();
-    bool einInstallerInstalliert() const;
-    void melden(const AgentInboxItem& card);
-    void record(const TelemetryEvent& event) const;
-    void count(TelemetryCounter counter) const;
-    void ablehnungMelden(const QString& adapter, TelemetryEvent::AgentEventRejection reason);
-    AgentAgentenAblage ablage() const;
-    void zustandsAnfrage(const wire::AgentStateQuery& anfrage, const QString& nonce,
-                         const std::shared_ptr<AgentMcpVerbindung>& verbindung);
-    void frageAnnehmen(const wire::AgentQuestion& anfrage, const QString& nonce,
-                       const std::shared_ptr<AgentMcpVerbindung>& verbindung);
-    void fristTimerStarten();
-    // Takes the hang-up of the request `nonce` to `schritt` on the main queue while `this` lives.
-    std::shared_ptr<AgentAbrissHoerer> abrissMelden(const QString& nonce,
-                                                    void (AgentLoopManager::*schritt)(const QString& nonce));
-    // Every second on the main queue while `this` lives: `pruefen`.
-    Cancellable sekundenTakt(void (AgentLoopManager::*pruefen)());
-    // The waiting permission requests of the session and adapter, and superseding those `nonces`
-    // names.
-    QList<OffeneFrage> wartendeFreigaben(const QString& sessionId, const QString& adapter) const;
-    void freigabenUeberholt(const QStringList& nonces);
-    void antwortErgebnis(const QUuid& itemId, const QString& text, const std::optional<QString>& adapter,
-                         bool ok);
-    void nonceGedaechtnisKuerzen();
-    // Counts the attempt when asked, clears the item's last failure and marks it as sending; returns the
-    // adapter the result is counted under.
-    // One reply on its way to a session: what its result is recorded under.
-    struct Zustellung {
-        QUuid itemId;
-        QString text;
-        std::optional<QString> adapter;
-        TelemetryEvent::AgentReplyPath weg = TelemetryEvent::AgentReplyPath::socket;
+    void eingangAktivAktualisieren();
+    void setEingangAktiv(bool value);
+
+    struct State {
+        bool persistenzGeladen = false;
+        // Switch transitions run one after the other, in the order the switch changed.
+        std::deque<std::pair<Uebergang, bool>> transitions;
+        bool umschaltungLaeuft = false;
+        // Removals the settings page asked for while a transition ran; they follow its end.
+        int removalsAfterSwitch = 0;
+        bool entfernenLaeuft = false;
+        std::optional<bool> letzterZustand;
+        bool gestartet = false;
+        std::unique_ptr<AgentRoundEnvironment> umgebung;
+        std::unique_ptr<AgentHoerrunde> runde;
+        // What the round reported last.
+        AgentHoerrunde::Zustand hoerrunde;
     };
-    std::optional<QString> zustellungBeginnen(const AgentInboxItem& item, bool zaehlen);
-    // The queue that writes replies into sessions (made on first use).
-    DispatchQueue& zustellQueue();
-    void zustellungErgebnis(const Zustellung& zustellung, bool ok);
-    void setSendungenLaufend(QSet<QUuid> value);
-    void setGehalteneElemente(QSet<QUuid> value);
-    void haltTimerStarten();
-    void haltTimerPruefen();
-    // The held stop's answer went out (true) or the reply falls back to a session message (false).
-    bool stopAntwortErgebnis(const QUuid& itemId, const QString& text, bool ok);
-    bool freisprechen() const;
-    void setSendeFehlschlaege(QSet<QUuid> value);
-    static void antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, wire::AgentReply body);
-    void rundeZustand(const AgentHoerrunde::Zustand& zustand);
-    void rundeBedenkzeit(const QUuid& itemId, std::optional<Duration> bedenkzeit);
-    void setHoerrundeEntwurf(const QString& value);
-    void setMikrofonBelegtVon(std::optional<QString> value);
-    static void schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung);
 
     std::unique_ptr<AgentInboxStore> store_;
     std::unique_ptr<AgentIntegrations> integrations_;
     std::optional<QString> verzeichnis_;
-    QString home_;
-    UserDefaults* defaults_ = nullptr;
+    UserDefaults* defaults_;
+    AgentModeSettings modeSettings_;
     TelemetrySink& telemetrie_;
     AgentDiktat& diktat_;
     AgentPanelAnschluss& presenter_;
+    AgentLaterPeers later_;
+    // The agent tools' session files are read on this queue.
+    std::shared_ptr<DispatchQueue> sessionsQueue_;
+    std::unique_ptr<AgentSprechfassungsAbruf> sprechfassungen_;
+    std::unique_ptr<AgentSessionNames> names_;
+    std::unique_ptr<AgentIntake> intake_;
+    std::unique_ptr<AgentHeldRequests> held_;
+    std::unique_ptr<AgentDraftHandovers> drafts_;
+    std::unique_ptr<AgentReplyDelivery> delivery_;
+    std::unique_ptr<AgentAnnouncer> announcer_;
+    std::unique_ptr<AgentPauses> pauses_;
+    std::unique_ptr<AgentPanelActions> panelActions_;
+    std::unique_ptr<AgentReceiver> receiver_;
 
     bool eingangAktiv_ = false;
-    std::optional<QString> empfaengerFehler_;
-    std::unique_ptr<AgentSocketServer> server_;
-    QSet<QUuid> gemeldeteElemente_;
-    std::optional<bool> letzterZustand_;
-    bool persistenzGeladen_ = false;
-    QMetaObject::Connection defaultsObserver_;
-    bool gestartet_ = false;
-    bool entfernenLaeuft_ = false;
-    int eingangsGeneration_ = 0;
-    QSet<QUuid> gehalteneElemente_;
-    std::unique_ptr<AgentSprechfassungsAbruf> sprechfassungen_ = std::make_unique<AgentSprechfassungsAbruf>();
-    QList<QUuid> entwurfUebergaben_;
-    std::optional<QUuid> eingeklappterEntwurf_;
-    bool handEntwurfWartet_ = false;
-    std::optional<QUuid> handEditorElement_;
-    QMap<QString, bool> hintergrundUrteile_;
-    QMap<QString, bool> codexFreigabePruefer_;
-    SessionEintraege sessionEintraege_;
-    bool registryLesenLaeuft_ = false;
-    bool registryErneutLesen_ = false;
-    QSet<QUuid> sendungenLaufend_;
-    AgentHoerrunde::Zustand hoerrunde_;
-    QSet<QUuid> sendeFehlschlaege_;
-    QMap<QString, OffeneFrage> offeneFragen_;
-    std::optional<Cancellable> fristTimer_;
-    QMap<QString, WallTime> gesehenNonces_;
-    QMap<QString, GehaltenerStop> gehalteneStops_;
-    std::optional<Cancellable> haltTimer_;
-    // What the voice round asks of the world, answered from this loop (in the round's own file).
-    class Rundenumgebung final : public AgentHoerrunde::Umgebung {
-    public:
-        explicit Rundenumgebung(AgentLoopManager& manager) : m_(manager) {}
-
-        bool pipelineFrei() override;
-        std::optional<QString> sessionName(const AgentInboxItem& item) override;
-        AgentVorleseUmfang vorleseUmfang() override;
-        Duration hoerPause() override;
-        Duration wartezeit() override;
-        Duration bedenkzeit() override;
-        std::optional<QString> sprache(const AgentInboxItem& item) override;
-        void vorlesen(const QString& text, std::optional<QUuid> itemId, std::optional<QString> sprache,
-                      std::function<void(bool)> fertig) override;
-        void vorlesenStoppen() override;
-        bool starteAufnahme(std::shared_ptr<AgentAufnahmeHoerer> hoerer) override;
-        void stoppeAufnahme() override;
-        void senden(const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
-                    std::function<void(AgentHoerrunde::Zustellung)> fertig) override;
-        void zeigePanel(const QUuid& id) override;
-        AgentHoerrunde::TerminPtr planen(Duration nach, Job aktion) override;
-        bool gehalten(const QUuid& id) override;
-        bool vorlesenVerdraengt() override;
-        bool vonHandInArbeit(const QUuid& id) override;
-        std::optional<Duration> restzeit(const QUuid& id) override;
-        void kiFassung(const AgentInboxItem& item, bool mehr, std::optional<QString> sprache,
-                       std::function<void(std::optional<QString>)> fertig) override;
-        void kiVorbereiten(const AgentInboxItem& item, std::optional<QString> sprache) override;
-        std::optional<QString> pausenEntwurf(const QUuid& id) override;
-        bool nachholGueltig(const QUuid& id) override;
-        void nachholEntfaellt(const QUuid& id) override;
-        bool ansageBeginnt() override;
-        void ansageEndet(AgentDiktat::Schritt aktion) override;
-        void wennAufnahmeBereit(AgentDiktat::Schritt aktion) override;
-        bool aufnahmeVerdraengt() override;
-        void wennAufnahmeAusfaellt(AgentDiktat::Schritt aktion) override;
-        bool mikrofonLebt() override;
-        void nachAusgabe(Job aktion) override;
-
-    private:
-        AgentLoopManager& m_;
-    };
-    std::unique_ptr<AgentHoerrunde::Umgebung> rundenUmgebung_;
-    std::unique_ptr<AgentHoerrunde> runde_;
     QString hoerrundeEntwurf_;
     std::optional<WallTime> hoerrundeBedenkzeitBis_;
-    QPointer<AgentVorleser> vorleser_;
-    QPointer<SettingsStore> settings_;
-    AgentLinkOeffner* linkOeffner_ = nullptr;
-    QPointer<MicrophoneOccupancy> mikrofonBelegung_;
-    bool mikrofonWacheLaeuft_ = false;
-    std::optional<QString> mikrofonBelegtVon_;
-    std::optional<QUuid> wartenderPanelFokus_;
-
-    // Switch transitions run one after the other, in the order the switch changed.
-    std::deque<std::pair<Uebergang, bool>> uebergaenge_;
-    bool transitionRunning_ = false;
-    // Removals the settings page asked for while a transition ran; they follow its end.
-    int entfernenNachUmschaltung_ = 0;
-
-    // Rejections already reported in this run, per tool and reason.
-    std::set<QString> gemeldeteAblehnungen_;
-    std::mutex ablehnungenLock_;
-    std::shared_ptr<DispatchQueue> registryQueue_;
-    std::shared_ptr<DispatchQueue> zustellQueue_;
+    QMetaObject::Connection defaultsObserver_;
+    State state_;
     TaskScope scope_; // last: its frames go before the members they use
+    template <class Part> friend auto& test::stateOf(Part& part);
 };
 
 } // namespace zv

@@ -58,30 +58,30 @@ AgentRundenStilleWaechter::~AgentRundenStilleWaechter() {
 }
 
 void AgentRundenStilleWaechter::starten() {
-    if (aufgegeben_)
+    if (state_.aufgegeben)
         return;
     const bool schalter = anschluesse_.schalterAn();
     const bool verfuegbar = anschluesse_.verfuegbar();
     const bool mikrofon = anschluesse_.mikrofonOffen();
     const Duration jetzt = uhr_.uptime();
-    if (entscheidung_.haelt) {
-        entscheidung_.letzterAusgabeBeginn = jetzt;
-        entscheidung_.leerSeit.reset();
-        entscheidung_.ruheSeit.reset();
+    if (state_.entscheidung.haelt) {
+        state_.entscheidung.letzterAusgabeBeginn = jetzt;
+        state_.entscheidung.leerSeit.reset();
+        state_.entscheidung.ruheSeit.reset();
         return;
     }
     if (!schalter || !verfuegbar || mikrofon)
         return;
-    entscheidung_.haelt = true;
-    entscheidung_.letzterAusgabeBeginn = jetzt;
-    entscheidung_.leerSeit.reset();
-    entscheidung_.ruheSeit.reset();
+    state_.entscheidung.haelt = true;
+    state_.entscheidung.letzterAusgabeBeginn = jetzt;
+    state_.entscheidung.leerSeit.reset();
+    state_.entscheidung.ruheSeit.reset();
     zeitgeberStoppen();
-    zeitgeber_ = Scheduler::current().every(MainQueue::instance(), kPruefTakt, Duration::zero(),
-                                            [self = QPointer<AgentRundenStilleWaechter>(this)] {
-                                                if (self)
-                                                    self->pruefen();
-                                            });
+    state_.zeitgeber = Scheduler::current().every(MainQueue::instance(), kPruefTakt, Duration::zero(),
+                                                  [self = QPointer<AgentRundenStilleWaechter>(this)] {
+                                                      if (self)
+                                                          self->pruefen();
+                                                  });
     anschluesse_.halte([self = QPointer<AgentRundenStilleWaechter>(this)](bool ok) {
         if (self)
             self->halteErgebnis(ok);
@@ -95,9 +95,9 @@ void AgentRundenStilleWaechter::pruefen() {
     signale.spricht = anschluesse_.spricht();
     signale.rundeOffen = anschluesse_.rundeOffen();
     signale.mikrofonOffen = anschluesse_.mikrofonOffen();
-    if (entscheidung_.entscheiden(signale, uhr_.uptime()) == AgentRundenStille::Entscheidung::freigeben)
+    if (state_.entscheidung.entscheiden(signale, uhr_.uptime()) == AgentRundenStille::Entscheidung::freigeben)
         anschluesse_.gibFrei();
-    if (!entscheidung_.haelt)
+    if (!state_.entscheidung.haelt)
         zeitgeberStoppen();
 }
 
@@ -106,13 +106,13 @@ void AgentRundenStilleWaechter::halteErgebnis(bool ok) {
         fehlschlaegeInFolge_ = 0;
         return;
     }
-    entscheidung_.haelt = false;
-    entscheidung_.leerSeit.reset();
-    entscheidung_.ruheSeit.reset();
+    state_.entscheidung.haelt = false;
+    state_.entscheidung.leerSeit.reset();
+    state_.entscheidung.ruheSeit.reset();
     zeitgeberStoppen();
     ++fehlschlaegeInFolge_;
-    if (fehlschlaegeInFolge_ >= kAufgebenNach && !aufgegeben_) {
-        aufgegeben_ = true;
+    if (fehlschlaegeInFolge_ >= kAufgebenNach && !state_.aufgegeben) {
+        state_.aufgegeben = true;
         ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("fremdton_giveup"),
                              {{QStringLiteral("fails"), QString::number(fehlschlaegeInFolge_)}});
     }
@@ -120,14 +120,14 @@ void AgentRundenStilleWaechter::halteErgebnis(bool ok) {
 
 void AgentRundenStilleWaechter::stoppen() {
     zeitgeberStoppen();
-    entscheidung_ = AgentRundenStille{};
+    state_.entscheidung = AgentRundenStille{};
     anschluesse_.gibFreiSofort();
 }
 
 void AgentRundenStilleWaechter::zeitgeberStoppen() {
-    if (zeitgeber_)
-        zeitgeber_->cancel();
-    zeitgeber_.reset();
+    if (state_.zeitgeber)
+        state_.zeitgeber->cancel();
+    state_.zeitgeber.reset();
 }
 
 bool agentMicrophoneOpen(const DictationSession* session) {
@@ -166,7 +166,7 @@ bool AgentRundenStilleAnschluss::spricht() {
 }
 
 bool AgentRundenStilleAnschluss::rundeOffen() {
-    return loop_ && loop_->hoerrundeAngelegt() && loop_->hoerrundeLauf()->hatAktuelles();
+    return loop_ && loop_->hoerrundeLauf().hatAktuelles();
 }
 
 bool AgentRundenStilleAnschluss::mikrofonOffen() {

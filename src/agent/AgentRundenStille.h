@@ -6,6 +6,7 @@
 
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
+#include "foundation/StateOf.h"
 
 #include <QObject>
 #include <QPointer>
@@ -83,10 +84,6 @@ public:
     // The application ends: stop checking and release at once.
     void stoppen();
 
-    const AgentRundenStille& entscheidung() const { return entscheidung_; }
-    bool aufgegeben() const { return aufgegeben_; }
-    bool prueft() const { return zeitgeber_.has_value(); }
-
 private:
     void pruefen();
     void halteErgebnis(bool ok);
@@ -94,10 +91,15 @@ private:
 
     Anschluesse& anschluesse_;
     const Clock& uhr_;
-    AgentRundenStille entscheidung_;
-    std::optional<Cancellable> zeitgeber_;
     int fehlschlaegeInFolge_ = 0;
-    bool aufgegeben_ = false;
+    struct State {
+        AgentRundenStille entscheidung;
+        // Runs while the keeper checks.
+        std::optional<Cancellable> zeitgeber;
+        bool aufgegeben = false;
+    };
+    State state_;
+    template <class Part> friend auto& test::stateOf(Part& part);
 };
 
 // The keeper's peers in the application: the user's switch, the sound server's first answer, the

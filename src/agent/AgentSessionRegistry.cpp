@@ -370,13 +370,6 @@ std::optional<QString> AgentAgentenAblage::grokSitzungsname(const QString& sessi
     return agentSitzungsnameBereinigen(member(*json, "generated_title"));
 }
 
-std::optional<qint64> agentRegulaereDateigroesse(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return qint64(st.st_size);
-}
-
 std::optional<QByteArray> agentKleineDatei(const QString& path) {
     using namespace detail_AgentSessionRegistry;
     RegularFile file(path);

@@ -73,7 +73,6 @@ bool agentNachrichtenSocketVertraut(const QString& path);
 bool agentSitzungsnachrichtSenden(const QByteArray& bytes, const QString& path);
 
 // File routines (no symlink followed at the last component).
-std::optional<qint64> agentRegulaereDateigroesse(const QString& path);
 std::optional<QByteArray> agentKleineDatei(const QString& path);
 std::optional<QByteArray> agentDateiende(const QString& path);
 std::optional<QByteArray> agentErsteZeile(const QString& path);

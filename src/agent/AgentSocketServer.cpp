@@ -125,7 +125,7 @@ AgentSocketServer::AgentSocketServer(std::optional<QString> directory, QObject* 
     : QObject(parent), directory_(std::move(directory)) {}
 
 AgentSocketServer::~AgentSocketServer() {
-    for (auto& [fd, connection] : connections_) {
+    for (auto& [fd, connection] : state_.connections) {
         if (connection->timeout)
             connection->timeout->cancel();
         for (auto& out : connection->outbox)
@@ -134,7 +134,7 @@ AgentSocketServer::~AgentSocketServer() {
         connection->writeSource.reset();
         ::close(fd);
     }
-    connections_.clear();
+    state_.connections.clear();
     delete acceptSource_;
     if (listenerFd_ >= 0)
         ::close(listenerFd_);
@@ -154,7 +154,7 @@ AgentSocketServer::SocketFile AgentSocketServer::examineSocketFile(const wire::A
     if (detail_AgentSocketServer::listenerAnswers(address))
         return SocketFile::served;
     if (::unlink(address.address.sun_path) == 0)
-        ++counters_.staleSocketRemoved;
+        ++state_.counters.staleSocketRemoved;
     return SocketFile::absent;
 }
 
@@ -177,7 +177,7 @@ std::expected<void, AgentSocketStartError> AgentSocketServer::start() {
     auto result = startListening();
     if (!result &&
         (result.error().kind == Case::unsafeDirectory || result.error().kind == Case::unsafeSocketPath)) {
-        ++counters_.startRefusedUnsafePath;
+        ++state_.counters.startRefusedUnsafePath;
         qCWarning(lcAgentSocket) << detail_AgentSocketServer::kUnsafePathLog;
     }
     return result;
@@ -269,7 +269,7 @@ void AgentSocketServer::stoppen() {
         ::close(listenerFd_);
     listenerFd_ = -1;
     std::vector<int> fds;
-    for (const auto& entry : connections_)
+    for (const auto& entry : state_.connections)
         fds.push_back(entry.first);
     for (int fd : fds)
         closeConnection(fd);
@@ -285,17 +285,17 @@ void AgentSocketServer::acceptPending() {
                 continue;
             return;
         }
-        if (int(connections_.size()) >= kMaxConnections) {
-            ++counters_.connectionsRejectedLimit;
+        if (int(state_.connections.size()) >= kMaxConnections) {
+            ++state_.counters.connectionsRejectedLimit;
             ::close(fd);
             continue;
         }
         if (!wire::agentPeerIstGleicherNutzer(fd)) {
-            ++counters_.connectionsRejectedPeer;
+            ++state_.counters.connectionsRejectedPeer;
             ::close(fd);
             continue;
         }
-        ++counters_.connectionsAccepted;
+        ++state_.counters.connectionsAccepted;
         registerConnection(fd);
     }
 }
@@ -311,7 +311,7 @@ void AgentSocketServer::registerConnection(int fd) {
             self->readFrom(fd);
     });
     Connection& ref = *connection;
-    connections_[fd] = std::move(connection);
+    state_.connections[fd] = std::move(connection);
     armTimeout(ref);
 }
 
@@ -325,9 +325,9 @@ void AgentSocketServer::armTimeout(Connection& connection) {
     QPointer<AgentSocketServer> self(this);
     const int fd = connection.fd;
     connection.timeout = Scheduler::current().after(MainQueue::instance(), delay, [self, fd] {
-        if (!self || !self->connections_.contains(fd))
+        if (!self || !self->state_.connections.contains(fd))
             return;
-        ++self->counters_.connectionsTimedOut;
+        ++self->state_.counters.connectionsTimedOut;
         self->closeConnection(fd);
     });
 }
@@ -336,7 +336,7 @@ bool AgentSocketServer::passesRateLimit() {
     const quint64 now = quint64(Scheduler::current().clock().uptime().count());
     if (rateWindowStart_ != 0 && now - rateWindowStart_ < detail_AgentSocketServer::kRateWindowNs) {
         if (rateWindowCount_ >= kHookRateLimit) {
-            ++counters_.framesDroppedByRate;
+            ++state_.counters.framesDroppedByRate;
             return false;
         }
     } else {
@@ -348,8 +348,8 @@ bool AgentSocketServer::passesRateLimit() {
 }
 
 void AgentSocketServer::readFrom(int fd) {
-    auto it = connections_.find(fd);
-    if (it == connections_.end())
+    auto it = state_.connections.find(fd);
+    if (it == state_.connections.end())
         return;
     Connection& connection = *it->second;
     char buffer[kReadChunk];
@@ -366,10 +366,10 @@ void AgentSocketServer::readFrom(int fd) {
     auto frames = connection.reader.append(std::string_view(buffer, std::size_t(n)));
     if (!frames) {
         if (frames.error().kind == wire::AgentWireError::Case::oversizedPayload) {
-            ++counters_.framesRejectedOversized;
+            ++state_.counters.framesRejectedOversized;
             qCWarning(lcAgentSocket) << "Agent-Socket: Frame über der Größengrenze abgewiesen.";
         } else {
-            ++counters_.framesRejectedMalformed;
+            ++state_.counters.framesRejectedMalformed;
             qCWarning(lcAgentSocket) << "Agent-Socket: ungültiger Rahmen abgewiesen.";
         }
         Q_EMIT frameRejected(AgentFrameRejection::malformed, std::nullopt);
@@ -378,11 +378,11 @@ void AgentSocketServer::readFrom(int fd) {
     }
     for (auto& frame : *frames) {
         // A callback may have closed this connection (a reply or close from within it).
-        auto current = connections_.find(fd);
-        if (current == connections_.end() || current->second.get() != &connection)
+        auto current = state_.connections.find(fd);
+        if (current == state_.connections.end() || current->second.get() != &connection)
             return;
         if (!wire::agentTokensGleich(frame.token, token_)) {
-            ++counters_.framesRejectedToken;
+            ++state_.counters.framesRejectedToken;
             std::optional<QString> adapter;
             if (auto name = wire::AgentWireFrame::hookAdapter(frame.type))
                 adapter = QString::fromLatin1(name->data(), qsizetype(name->size()));
@@ -392,7 +392,7 @@ void AgentSocketServer::readFrom(int fd) {
             return;
         }
         const auto unexpected = [&] {
-            ++counters_.framesRejectedUnexpectedType;
+            ++state_.counters.framesRejectedUnexpectedType;
             closeConnection(fd);
         };
         if (connection.mcpGriff && frame.type != wire::toRaw(wire::AgentFrameType::cancel)) {
@@ -405,7 +405,7 @@ void AgentSocketServer::readFrom(int fd) {
         case wire::toRaw(wire::AgentFrameType::grokHook): {
             if (!passesRateLimit())
                 break;
-            ++counters_.framesAccepted;
+            ++state_.counters.framesAccepted;
             const auto name = *wire::AgentWireFrame::hookAdapter(frame.type);
             Q_EMIT hookPayload(wire::AgentHookEvent::lesen(frame.payload),
                                QString::fromLatin1(name.data(), qsizetype(name.size())));
@@ -419,7 +419,7 @@ void AgentSocketServer::readFrom(int fd) {
             auto handle = std::shared_ptr<AgentMcpVerbindung>(new AgentMcpVerbindung(fd, QPointer(this)));
             connection.mcpGriff = handle;
             armTimeout(connection);
-            ++counters_.framesAccepted;
+            ++state_.counters.framesAccepted;
             Q_EMIT mcpRequest(wire::AgentRequest::read(frame.payload), handle);
             break;
         }
@@ -428,7 +428,7 @@ void AgentSocketServer::readFrom(int fd) {
                 unexpected();
                 return;
             }
-            ++counters_.framesAccepted;
+            ++state_.counters.framesAccepted;
             Q_EMIT mcpCancel(wire::AgentCancel::read(frame.payload));
             break;
         default:
@@ -439,11 +439,11 @@ void AgentSocketServer::readFrom(int fd) {
 }
 
 void AgentSocketServer::closeConnection(int fd) {
-    auto it = connections_.find(fd);
-    if (it == connections_.end())
+    auto it = state_.connections.find(fd);
+    if (it == state_.connections.end())
         return;
     std::unique_ptr<Connection> connection = std::move(it->second);
-    connections_.erase(it);
+    state_.connections.erase(it);
     if (connection->timeout)
         connection->timeout->cancel();
     connection->reader.clear();
@@ -487,8 +487,8 @@ void AgentSocketServer::queueWrite(Connection& connection, Outgoing reply) {
         MainQueue::instance(), detail_AgentSocketServer::kWriteDeadline, [self, fd, sequence] {
             if (!self)
                 return;
-            auto it = self->connections_.find(fd);
-            if (it == self->connections_.end())
+            auto it = self->state_.connections.find(fd);
+            if (it == self->state_.connections.end())
                 return;
             for (const auto& out : it->second->outbox)
                 if (out.sequence == sequence) {
@@ -505,8 +505,8 @@ void AgentSocketServer::queueWrite(Connection& connection, Outgoing reply) {
 
 void AgentSocketServer::flushWrites(int fd) {
     for (;;) {
-        auto it = connections_.find(fd);
-        if (it == connections_.end())
+        auto it = state_.connections.find(fd);
+        if (it == state_.connections.end())
             return;
         Connection& connection = *it->second;
         if (connection.outbox.empty()) {
@@ -556,8 +556,8 @@ void AgentSocketServer::flushWrites(int fd) {
 }
 
 AgentSocketServer::Connection* AgentSocketServer::connectionHolding(const AgentMcpVerbindung* handle) {
-    auto it = connections_.find(handle->fd_);
-    if (it == connections_.end() || it->second->mcpGriff.get() != handle)
+    auto it = state_.connections.find(handle->fd_);
+    if (it == state_.connections.end() || it->second->mcpGriff.get() != handle)
         return nullptr;
     return it->second.get();
 }

@@ -18,6 +18,7 @@
 #include "agent/wire/AgentSocket.h"
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
+#include "foundation/StateOf.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -105,15 +106,11 @@ public:
 
     std::expected<void, AgentSocketStartError> start();
     void stoppen();
-    bool isListening() const { return listenerFd_ >= 0; }
     QString socketPath() const;
 
     // An interim reply: keeps the connection open and stretches its quiet window to seconds + 60.
     void zwischenantwort(const std::shared_ptr<AgentMcpVerbindung>& handle, const wire::AgentReply& reply,
                          int seconds);
-
-    const AgentSocketCounters& counters() const { return counters_; }
-    int connectionCount() const { return int(connections_.size()); }
 
 Q_SIGNALS:
     // Each on the main thread, within the read of the frame, with the payload as it was read:
@@ -158,13 +155,17 @@ private:
     std::optional<QString> directory_;
     int listenerFd_ = -1;
     QObject* acceptSource_ = nullptr;
-    std::map<int, std::unique_ptr<Connection>> connections_;
     std::string token_;
-    AgentSocketCounters counters_;
     std::optional<std::pair<dev_t, ino_t>> ownSocket_;
     quint64 writeSequence_ = 0;
     quint64 rateWindowStart_ = 0;
     int rateWindowCount_ = 0;
+    struct State {
+        std::map<int, std::unique_ptr<Connection>> connections;
+        AgentSocketCounters counters;
+    };
+    State state_;
+    template <class Part> friend auto& test::stateOf(Part& part);
 };
 
 } // namespace zv

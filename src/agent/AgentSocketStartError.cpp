@@ -1,5 +1,7 @@
 #include "agent/AgentSocketStartError.h"
 
+#include <QCoreApplication>
+
 namespace zv {
 
 TelemetryEvent::AgentListenerFailure agentListenerFailure(std::optional<AgentSocketStartError::Case> error) {
@@ -27,6 +29,26 @@ TelemetryEvent::AgentListenerFailure agentListenerFailure(std::optional<AgentSoc
         return F::other;
     }
     return F::other;
+}
+
+QString empfaengerFehlerText(const AgentSocketStartError& error) {
+    using C = AgentSocketStartError::Case;
+    switch (error.kind) {
+    case C::socketPermissionsFailed:
+    case C::unsafeDirectory:
+    case C::unsafeSocketPath:
+    case C::tokenUnavailable:
+        return QCoreApplication::translate("AgentLoop",
+                                           "Der lokale Empfänger konnte nicht gestartet werden – der "
+                                           "Ablageort besteht die Sicherheitsprüfung nicht.");
+    case C::socketPathTooLong:
+        return QCoreApplication::translate("AgentLoop",
+                                           "Der lokale Empfänger konnte nicht gestartet werden – der "
+                                           "Ablageort auf diesem Computer ergibt einen zu langen Pfad.");
+    default:
+        return QCoreApplication::translate(
+            "AgentLoop", "Der lokale Empfänger konnte nicht gestartet werden. Bitte erneut versuchen.");
+    }
 }
 
 } // namespace zv

@@ -4,6 +4,7 @@
 
 #include "diagnostics/TelemetryEvent.h"
 
+#include <QString>
 #include <optional>
 
 namespace zv {
@@ -28,5 +29,8 @@ struct AgentSocketStartError {
 
 // `nullopt` stands for any other error than the server's own start failures.
 TelemetryEvent::AgentListenerFailure agentListenerFailure(std::optional<AgentSocketStartError::Case> error);
+
+// The German user text for a receiver that could not start.
+QString empfaengerFehlerText(const AgentSocketStartError& error);
 
 } // namespace zv

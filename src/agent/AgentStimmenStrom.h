@@ -83,7 +83,6 @@ public:
     // Stopping from outside: the end is not reported.
     void stoppen();
 
-    bool beendet() const { return beendet_; }
     const QString& text() const { return text_; }
 
 Q_SIGNALS:

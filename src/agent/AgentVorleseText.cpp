@@ -4,6 +4,7 @@
 #include "agent/AgentSprache.h"
 #include "agent/AgentSprechtext.h"
 #include "agent/AgentText.h"
+#include "agent/AgentVorleser.h"
 #include "agent/AgentZeichen.h"
 
 #include <QRegularExpression>
@@ -199,6 +200,34 @@ QString agentVorleseText(const AgentInboxItem& item, const std::optional<QString
             return mitLabel(bundle.text(QStringLiteral("Fehlgeschlagen.")));
     }
     return volltext(item, label, mehr, sprache);
+}
+
+namespace detail_AgentVorleseText {
+
+// The language recognised in `text` (two lower-case letters); none without a reader-aloud or
+// without a confident answer.
+std::optional<QString> languageOf(const QString& text, const AgentVorleser* vorleser) {
+    if (!vorleser)
+        return std::nullopt;
+    const std::optional<QString> erkannt = vorleser->spracheErkennen(text, vorleser->systemStimmSprache());
+    if (!erkannt)
+        return std::nullopt;
+    return erkannt->left(2).toLower();
+}
+
+} // namespace detail_AgentVorleseText
+
+QString elementSprache(const AgentInboxItem& item, const AgentVorleser* vorleser) {
+    const std::optional<QString> roh = agentVorleseRohtext(item);
+    const std::optional<QString> erkannt =
+        roh ? detail_AgentVorleseText::languageOf(*roh, vorleser) : std::nullopt;
+    return erkannt.value_or(agentAppSprache());
+}
+
+QString replyLanguage(const AgentInboxItem& item, const QString& antwort, const AgentVorleser* vorleser) {
+    if (const std::optional<QString> erkannt = detail_AgentVorleseText::languageOf(antwort, vorleser))
+        return *erkannt;
+    return elementSprache(item, vorleser);
 }
 
 } // namespace zv

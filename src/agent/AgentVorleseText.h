@@ -12,6 +12,8 @@
 
 namespace zv {
 
+class AgentVorleser;
+
 QString agentVorleseText(const AgentInboxItem& item, const std::optional<QString>& sessionName, bool mehr,
                          AgentVorleseUmfang umfang, const std::optional<QString>& sprache,
                          const std::optional<QString>& kurzfassung);
@@ -26,5 +28,11 @@ bool agentIstGrokZugende(const AgentInboxItem& item);
 QString agentOptionsZahlwort(int zahl, const std::optional<QString>& sprache);
 // The text the item's language is detected from.
 std::optional<QString> agentVorleseRohtext(const AgentInboxItem& item);
+// The language agent speech uses for the item: the one the reader-aloud recognises in its text,
+// else the interface's (also without a reader).
+QString elementSprache(const AgentInboxItem& item, const AgentVorleser* vorleser);
+// The language of a reply to the item: the one recognised in the answer itself, else the
+// item's. Every reply path prefixes the answer in it.
+QString replyLanguage(const AgentInboxItem& item, const QString& antwort, const AgentVorleser* vorleser);
 
 } // namespace zv

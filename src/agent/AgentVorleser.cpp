@@ -171,7 +171,7 @@ void AgentVorleser::vorlesen(const QString& text, std::optional<QUuid> element,
 
     std::optional<QByteArray> behalten;
     if (kurz) {
-        if (auto it = kurzansagen_.constFind(schluessel); it != kurzansagen_.constEnd())
+        if (auto it = state_.kurzansagen.constFind(schluessel); it != state_.kurzansagen.constEnd())
             behalten = *it;
         else if (ansageOhneClip)
             behalten = ansageLaden(schluessel);
@@ -380,8 +380,8 @@ void AgentVorleser::clipAbspielen(const QByteArray& audio, const QString& text, 
 }
 
 void AgentVorleser::kurzansageMerken(const QByteArray& audio, const QString& schluessel) {
-    if (kurzansagen_.contains(schluessel) || kurzansagen_.size() < kKurzansagenGrenze)
-        kurzansagen_.insert(schluessel, audio);
+    if (state_.kurzansagen.contains(schluessel) || state_.kurzansagen.size() < kKurzansagenGrenze)
+        state_.kurzansagen.insert(schluessel, audio);
 }
 
 QString AgentVorleser::ansageDatei(const QString& schluessel) {

@@ -12,6 +12,7 @@
 #include "agent/AgentStimmenStrom.h"
 #include "base/Clock.h"
 #include "foundation/Executor.h"
+#include "foundation/StateOf.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -58,7 +59,6 @@ QString agentHexDigest(const QByteArray& bytes);
 
 class AgentVorleser final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString liestElement READ liestElementText NOTIFY liestElementChanged)
 public:
     struct Umgebung {
         AgentStimmenStrom::Umgebung strom;
@@ -93,9 +93,6 @@ public:
     std::optional<QString> gehoerterText(const QUuid& element) const;
 
     std::optional<QUuid> liestElement() const { return liestElement_; }
-    QString liestElementText() const {
-        return liestElement_ ? liestElement_->toString(QUuid::WithoutBraces) : QString();
-    }
     const std::shared_ptr<LevelMeter>& wiedergabePegel() const { return wiedergabePegel_; }
     int stoppZaehler() const { return stoppZaehler_; }
     bool liest() const { return strom_ || utterance_; }
@@ -110,7 +107,6 @@ public:
     std::optional<QByteArray> gehoertNehmen(const QString& schluessel);
     // The file of a key in the disk cache.
     static QString ansageDatei(const QString& schluessel);
-    std::size_t kurzansagenAnzahl() const { return std::size_t(kurzansagen_.size()); }
 
     // The system voice chosen for `stimmSprache` (`AgentVorleser.systemStimme`).
     std::optional<SpeechVoice> systemStimme(const QString& stimmSprache) const;
@@ -159,7 +155,6 @@ private:
     const AgentAusgabeGeraete& ausgabe_;
     std::optional<QUuid> liestElement_;
     std::shared_ptr<LevelMeter> wiedergabePegel_;
-    QHash<QString, QByteArray> kurzansagen_;
     std::vector<GehoerteLesung> gehoert_;
     std::unique_ptr<AgentStimmenStrom> strom_;
     quint64 utterance_ = 0;
@@ -171,6 +166,11 @@ private:
     };
     std::optional<LetzteAusgabe> letzteAusgabe_;
     int stoppZaehler_ = 0;
+    struct State {
+        QHash<QString, QByteArray> kurzansagen;
+    };
+    State state_;
+    template <class Part> friend auto& test::stateOf(Part& part);
 };
 
 } // namespace zv

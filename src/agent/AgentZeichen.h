@@ -28,8 +28,6 @@ public:
     bool ist(qsizetype i, QChar c) const;
     // Characters [von, bis) as text.
     QString teil(qsizetype von, qsizetype bis) const;
-    // The code-unit offset where character `i` starts (anzahl() gives the text's size).
-    qsizetype offset(qsizetype i) const { return grenzen_[std::size_t(i)]; }
     // The character index that starts at code-unit offset `o`, or -1 when no character starts there.
     qsizetype index(qsizetype o) const;
 

@@ -25,12 +25,12 @@ bool mitId2(const QByteArray& zeile) {
 // ours is written into the block as trusted, so a command that also runs something else (a shell
 // operator, a substitution, another program) is never vouched for, whatever it does to the
 // user's files.
-bool startetHelfer(const QString& kommando, const QString& helfer) {
-    static const QRegularExpression schlichteWorte(QStringLiteral(R"(\A(?:\s+[A-Za-z0-9_.,:=+-]+)*\s*\z)"));
+bool runsHelper(const QString& kommando, const QString& helfer) {
+    static const QRegularExpression plainWords(QStringLiteral(R"(\A(?:\s+[A-Za-z0-9_.,:=+-]+)*\s*\z)"));
     const QString k = kommando.trimmed();
     for (const QString& form : {QLatin1Char('\'') + helfer + QLatin1Char('\''),
                                 QLatin1Char('"') + helfer + QLatin1Char('"'), helfer}) {
-        if (k.startsWith(form) && schlichteWorte.match(QStringView(k).mid(form.size())).hasMatch())
+        if (k.startsWith(form) && plainWords.match(QStringView(k).mid(form.size())).hasMatch())
             return true;
     }
     return false;
@@ -187,7 +187,7 @@ std::optional<QList<CodexHookBefund>> hooksListeAuswerten(const QByteArray& byte
                 const auto key = json::string(hook, u"key");
                 const auto hash = json::string(hook, u"currentHash");
                 if (quelle != configPfad || !key || !hash || !kommando || helferPfad.isEmpty() ||
-                    !startetHelfer(*kommando, helferPfad))
+                    !runsHelper(*kommando, helferPfad))
                     continue;
                 befunde.push_back({*key, *hash,
                                    json::string(hook, u"trustStatus") == QLatin1String("trusted"),

@@ -50,7 +50,6 @@ public:
     CodexConfigDatei(QString configPfad, std::optional<QString> verzeichnis)
         : configPfad_(std::move(configPfad)), verzeichnis_(std::move(verzeichnis)) {}
 
-    const QString& configPfad() const { return configPfad_; }
     bool vorhanden() const;
     // The file's text; none when it cannot be read or is not UTF-8.
     std::optional<QString> lesen() const;

@@ -235,18 +235,18 @@ Task<std::optional<T>> CodexIntegrationInstaller::amConfig(std::function<T(const
     co_return r;
 }
 
-Task<bool> CodexIntegrationInstaller::configVorhanden() {
+Task<bool> CodexIntegrationInstaller::configExists() {
     std::optional<bool> r = co_await amConfig<bool>(&CodexConfigDatei::vorhanden);
     co_return r.value_or(false);
 }
 
-Task<std::optional<QString>> CodexIntegrationInstaller::configLesen() {
+Task<std::optional<QString>> CodexIntegrationInstaller::readConfig() {
     std::optional<std::optional<QString>> r =
         co_await amConfig<std::optional<QString>>(&CodexConfigDatei::lesen);
     co_return r ? *r : std::nullopt;
 }
 
-Task<bool> CodexIntegrationInstaller::configSchreibgeschuetzt() {
+Task<bool> CodexIntegrationInstaller::configReadOnly() {
     std::optional<bool> r = co_await amConfig<bool>(&CodexConfigDatei::schreibgeschuetzt);
     co_return r.value_or(false);
 }
@@ -273,7 +273,7 @@ Task<BlockEntfernung> CodexIntegrationInstaller::blockEntfernen() {
     co_return r.value_or(BlockEntfernung::fehler);
 }
 
-Task<void> CodexIntegrationInstaller::blockZuruecknehmen() {
+Task<void> CodexIntegrationInstaller::withdrawBlock() {
     const BlockEntfernung weg = co_await blockEntfernen();
     (void)weg;
 }
@@ -285,7 +285,7 @@ Task<void> CodexIntegrationInstaller::einrichten() {
         fehler(AgentSetupFailure::fsError, kM1);
         co_return;
     }
-    const bool configDa = co_await configVorhanden();
+    const bool configDa = co_await configExists();
     if (!configDa) {
         ++zaehler_.codexNichtGefunden;
         fehler(AgentSetupFailure::cliMissing, kM2);
@@ -308,7 +308,7 @@ Task<void> CodexIntegrationInstaller::einrichten() {
         co_return;
     }
     co_await configTempsRaeumen();
-    const std::optional<QString> t = co_await configLesen();
+    const std::optional<QString> t = co_await readConfig();
     if (!t) {
         ++zaehler_.einrichtungsFehler;
         fehler(AgentSetupFailure::fsError, kM1);
@@ -322,7 +322,7 @@ Task<void> CodexIntegrationInstaller::einrichten() {
         fehler(AgentSetupFailure::collision, kM3);
         co_return;
     }
-    const bool schreibgeschuetzt = co_await configSchreibgeschuetzt();
+    const bool schreibgeschuetzt = co_await configReadOnly();
     if (schreibgeschuetzt) {
         ++zaehler_.einrichtungsFehler;
         qCWarning(lcCodexIntegration) << "Codex-Integration: Config schreibgeschützt – nichts verändert.";
@@ -338,7 +338,7 @@ Task<void> CodexIntegrationInstaller::einrichten() {
     std::optional<QList<CodexHookBefund>> erste = co_await messen();
     if (!erste || !CodexCommandLine::befundAnzahlGueltig(erste->size())) {
         ++zaehler_.messFehler;
-        co_await blockZuruecknehmen();
+        co_await withdrawBlock();
         qCWarning(lcCodexIntegration)
             << "Codex-Integration: Iststand nicht messbar – eigener Block zurückgenommen.";
         fehler(AgentSetupFailure::stateUnreadable, kM4);
@@ -354,27 +354,27 @@ Task<void> CodexIntegrationInstaller::einrichten() {
     if (!schlicht) {
         // A key or hash that would need quoting never enters the file.
         ++zaehler_.messFehler;
-        co_await blockZuruecknehmen();
+        co_await withdrawBlock();
         qCWarning(lcCodexIntegration)
             << "Codex-Integration: Trust nicht verifizierbar – eigener Block zurückgenommen.";
         fehler(AgentSetupFailure::trustUnverified, kM5);
         co_return;
     }
-    const std::optional<QString> t2 = co_await configLesen();
+    const std::optional<QString> t2 = co_await readConfig();
     const std::optional<QString> r2 = t2 ? CodexConfigBlock::ohneBlock(*t2) : std::nullopt;
     bool zweitesErsetzt = false;
     if (r2)
         zweitesErsetzt = co_await configErsetzen(mitBlock(*r2, freigaben, h), *t2);
     if (!zweitesErsetzt) {
         ++zaehler_.einrichtungsFehler;
-        co_await blockZuruecknehmen();
+        co_await withdrawBlock();
         fehler(AgentSetupFailure::fsError, kM1);
         co_return;
     }
     std::optional<QList<CodexHookBefund>> zweite = co_await messen();
     if (!zweite || !CodexCommandLine::befundAnzahlGueltig(zweite->size())) {
         ++zaehler_.messFehler;
-        co_await blockZuruecknehmen();
+        co_await withdrawBlock();
         qCWarning(lcCodexIntegration)
             << "Codex-Integration: Trust nicht verifizierbar – eigener Block zurückgenommen.";
         fehler(AgentSetupFailure::trustUnverified, kM5);
@@ -406,13 +406,13 @@ Task<void> CodexIntegrationInstaller::einrichten() {
     const bool mcpWeg = co_await mcpEntfernen();
     (void)mcpWeg;
     setFrageToolBereit(false);
-    co_await blockZuruecknehmen();
+    co_await withdrawBlock();
     fehler(AgentSetupFailure::stateUnwritable, kM7);
 }
 
 Task<bool> CodexIntegrationInstaller::uebrigenBlockEntfernen() {
     using namespace detail_CodexIntegrationInstaller;
-    const std::optional<QString> text = co_await configLesen();
+    const std::optional<QString> text = co_await readConfig();
     if (!text || !CodexConfigBlock::enthaeltMarker(*text))
         co_return true;
     if (config_.verzeichnis) {
@@ -547,7 +547,7 @@ Task<void> CodexIntegrationInstaller::startAbgleich() {
         }
     }
     bool passt = false;
-    const std::optional<QString> text = co_await configLesen();
+    const std::optional<QString> text = co_await readConfig();
     if (text) {
         const std::optional<QString> b = CodexConfigBlock::blockOhneFreigaben(*text);
         passt = b && CodexConfigBlock::normalisiert(*b) ==

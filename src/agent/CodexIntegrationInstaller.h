@@ -81,7 +81,6 @@ public:
     Task<void> entfernen();
     Task<void> startAbgleich();
 
-    bool codexVorhanden() const { return zugang_.vorhanden(); }
     QString helferPfad() const;
 
     // MCP registration and the trust measurement, also used by the operations.
@@ -109,14 +108,14 @@ private:
     // The configuration file is the user's, on whatever disk it lives: it is looked at, read and
     // rewritten on `queue`, and the main thread only awaits the answer (none: the queue stopped).
     template <class T> Task<std::optional<T>> amConfig(std::function<T(const CodexConfigDatei&)> arbeit);
-    Task<bool> configVorhanden();
-    Task<std::optional<QString>> configLesen();
-    Task<bool> configSchreibgeschuetzt();
+    Task<bool> configExists();
+    Task<std::optional<QString>> readConfig();
+    Task<bool> configReadOnly();
     Task<bool> configErsetzen(QString neu, QString erwartet);
     Task<void> configTempsRaeumen();
     Task<BlockEntfernung> blockEntfernen();
     // Takes our block out after a failed step; how that went is not the step's answer.
-    Task<void> blockZuruecknehmen();
+    Task<void> withdrawBlock();
 
     Config config_;
     CodexZugang& zugang_;

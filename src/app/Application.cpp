@@ -469,10 +469,10 @@ void Application::startAgentLoop(const ApplicationPaths& paths) {
     agentDiktat_ = std::make_unique<ControllerAgentDiktat>();
     agentPanelAnschluss_ = std::make_unique<AgentPanelLoopAnschluss>();
     agentLoop_ = std::make_unique<AgentLoopManager>(std::move(agent), *agentTelemetrie_, *agentDiktat_,
-                                                    *agentPanelAnschluss_);
+                                                    *agentPanelAnschluss_, *platform_.fileWatcher);
     // An announced item goes to the desktop through the escalator, which comes up with the
     // notices after the loop and goes before it.
-    QObject::connect(agentLoop_.get(), &AgentLoopManager::benachrichtigungFaellig, agentLoop_.get(),
+    QObject::connect(&agentLoop_->announcer(), &AgentAnnouncer::benachrichtigungFaellig, agentLoop_.get(),
                      [this](const AgentInboxItem& item, const std::optional<QString>& sessionName) {
                          if (noticeEscalator_)
                              notifyAgentItem(*noticeEscalator_, item, sessionName);

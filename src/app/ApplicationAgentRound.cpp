@@ -84,13 +84,11 @@ void Application::startAgentRound() {
     AgentLoopManager& loop = *agentLoop_;
     agentDiktat_->verbinden(controller_.get());
     loop.vorleserVerbinden(vorleser_.get());
-    loop.settingsVerbinden(settings_.get());
     loop.mikrofonBelegungVerbinden(microphoneOccupancy_.get());
     started(QStringLiteral("agent loop voice round"), [this] {
         agentLoop_->mikrofonBelegungVerbinden(nullptr);
         agentLoop_->vorleserVerbinden(nullptr);
         agentDiktat_->verbinden(nullptr);
-        agentLoop_->settingsVerbinden(nullptr);
     });
 
     agentRundenStilleAnschluss_ = std::make_unique<AgentRundenStilleAnschluss>(
@@ -99,8 +97,10 @@ void Application::startAgentRound() {
     agentRundenStille_ = std::make_unique<AgentRundenStilleWaechter>(*agentRundenStilleAnschluss_,
                                                                      Scheduler::current().clock());
     AgentRundenStilleWaechter* keeper = agentRundenStille_.get();
-    QObject::connect(agentLoop_.get(), &AgentLoopManager::rundenStilleGewuenscht, keeper,
-                     [keeper] { keeper->starten(); });
+    // Audible output of the reader-aloud keeps other programs' audio silent while the round runs.
+    if (vorleser_)
+        QObject::connect(vorleser_.get(), &AgentVorleser::ausgabeBegonnen, keeper,
+                         [keeper] { keeper->starten(); });
     QObject::connect(agentLoop_.get(), &AgentLoopManager::rundenStilleBeendet, keeper,
                      [keeper] { keeper->stoppen(); });
     started(QStringLiteral("agent round keeper"), [this] {

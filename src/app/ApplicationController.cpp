@@ -122,7 +122,7 @@ void Application::startControllerSeams() {
         panels->attachAssistant(&assistant_->presenter(), &assistant_->cursor());
     seams.panels = std::move(panels);
     seams.notices = std::make_unique<ReporterNotices>(noticeReporter_.get());
-    seams.agentMode = std::make_unique<LoopAgentMode>(agentLoop_.get());
+    seams.agentMode = std::make_unique<LoopAgentMode>(agentLoop_.get(), agentPanelAnschluss_.get());
     seams.forms = std::make_unique<FormPanels>();
     forms_ = seams.forms.get();
     started(QStringLiteral("dictation pipeline seams"), [this] {

@@ -70,14 +70,14 @@ void Application::startNotices() {
 
     // Agent items leave the desktop with their items; the loop posts them when it announces them.
     if (agentLoop_) {
-        QObject::connect(agentLoop_.get(), &AgentLoopManager::elementeEntferntMeldung, noticeEscalator_.get(),
+        QObject::connect(&agentLoop_->store(), &AgentInboxStore::itemsRemoved, noticeEscalator_.get(),
                          &NativeNotificationEscalator::withdraw);
     }
 
     started(QStringLiteral("notices"), [this] {
         if (agentLoop_ && noticeEscalator_)
-            QObject::disconnect(agentLoop_.get(), &AgentLoopManager::elementeEntferntMeldung,
-                                noticeEscalator_.get(), &NativeNotificationEscalator::withdraw);
+            QObject::disconnect(&agentLoop_->store(), &AgentInboxStore::itemsRemoved, noticeEscalator_.get(),
+                                &NativeNotificationEscalator::withdraw);
         noticeReport_.reset();
         noticeReporter_.reset();
         noticePresenter_.reset();

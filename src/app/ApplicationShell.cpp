@@ -298,15 +298,14 @@ void Application::addDeviceAndAgentBootSteps(Bootstrap& boot) {
         if (controller_ && controllerSeams_)
             controllerSeams_->navigation.wireDevices(devices_.get());
     });
-    // Agent mode's loop takes the controller, the microphone state, the voice stream's token and
-    // the settings; until it runs, the socket server feeds the inbox alone.
+    // Agent mode's loop takes the controller, the microphone state and the voice stream's token;
+    // until it runs, the socket server feeds the inbox alone.
     boot.add(QStringLiteral("agent mode"), [this, session, settings, dictation] {
         agentModeBindings_ = std::make_unique<AgentModeBindings>(
             AgentModeBindings{controller_.get(), settings, dictation, session});
         if (!agentLoop_)
             return;
         agentDiktat_->verbinden(agentModeBindings_->controller.data());
-        agentLoop_->settingsVerbinden(agentModeBindings_->settings.data());
     });
     // The agent panel opens the settings on the agent-mode page.
     boot.add(QStringLiteral("agent panel settings"), [this, router, delegate] {

@@ -3,6 +3,7 @@
 // scene graph (scripts/screenshots.sh sets that up).
 
 #include "agent/AgentLoopManager.h"
+#include "agent/AgentReceiver.h"
 #include "app/AppInfoReader.h"
 #include "app/Application.h"
 #include "components/Appearance.h"
@@ -156,7 +157,7 @@ void shootMainWindowExtras(Shots& shots, zv::Application& app, QQuickWindow* mai
     // Switched on in this home, where none of the agent tools is installed: the rows
     // say what was found and the page that nothing is received.
     app.settings().setAgentModusAktiv(true);
-    for (int i = 0; i < 100 && !app.agentLoop().empfaengerFehler(); ++i)
+    for (int i = 0; i < 100 && !app.agentLoop().receiver().empfaengerFehler(); ++i)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     shoot(mainWindow, QStringLiteral("MainWindow-settings-agentModus-light"));
     // Without its fade: no animation runs between the grabs offscreen.

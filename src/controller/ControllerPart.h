@@ -8,12 +8,9 @@
 #include "controller/ControllerContext.h"
 #include "controller/DictationRun.h"
 
-#include <QObject>
+#include "foundation/StateOf.h"
 
-namespace zv::test {
-// A part's private state, for tests that arrange it directly (defined by the test support).
-template <class Part> auto& stateOf(Part& part);
-} // namespace zv::test
+#include <QObject>
 
 namespace zv {
 

@@ -10,12 +10,14 @@
 namespace zv {
 
 class AgentLoopManager;
+class AgentPanelAnschluss;
 class DictationPipeline;
 
 class LoopAgentMode final : public AgentModeSeam {
 public:
-    // `loop` may be none (agent mode is then off); the controller is joined once it exists.
-    explicit LoopAgentMode(AgentLoopManager* loop);
+    // `loop` may be none (agent mode is then off); the panel is the loop's and lives while it
+    // does. The controller is joined once it exists.
+    LoopAgentMode(AgentLoopManager* loop, AgentPanelAnschluss* panel);
     void setController(DictationPipeline* controller) { controller_ = controller; }
 
     bool active() const override;
@@ -25,6 +27,7 @@ public:
 
 private:
     QPointer<AgentLoopManager> loop_;
+    AgentPanelAnschluss* panel_;
     QPointer<DictationPipeline> controller_;
 };
 

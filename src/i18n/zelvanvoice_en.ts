@@ -598,6 +598,14 @@ your voice.</translation>
         <source>Noch ~%1 Min.</source>
         <translation>~%1 min left</translation>
     </message>
+    <message>
+        <source>Frist für die Pause verlängert.</source>
+        <translation>Deadline extended for the pause.</translation>
+    </message>
+    <message>
+        <source>Frist nach der Pause neu gesetzt.</source>
+        <translation>Deadline reset after the pause.</translation>
+    </message>
 </context>
 <context>
     <name>AgentPanelView</name>

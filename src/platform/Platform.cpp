@@ -62,6 +62,7 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.safari = makeSafariServices(resolve("SAFARI"));
     p.hid = makeHidSystem(resolve("HID"));
     p.lid = makeLidSensor(resolve("LID"));
+    p.fileWatcher = makeFileWatcher(resolve("FILEWATCH"));
     p.appearance = makeDesktopAppearance(resolve("APPEARANCE"));
     p.eventTap = makeEventTap(resolve("EVENTTAP"));
     const PlatformChoice ax = resolve("ACCESSIBILITY");

@@ -33,6 +33,7 @@
 #include "platform/audiofile/AudioFile.h"
 #include "platform/events/KeyEvents.h"
 #include "platform/eventtap/EventTap.h"
+#include "platform/filewatch/FileWatcher.h"
 #include "platform/hid/HidManager.h"
 #include "platform/inputstate/InputState.h"
 #include "platform/installlocation/InstallLocation.h"
@@ -143,6 +144,8 @@ struct Platform {
     std::shared_ptr<SafariServices> safari;
     std::shared_ptr<HidSystem> hid;
     std::shared_ptr<LidSensor> lid;
+    // Changes of the agent tools' session files.
+    std::shared_ptr<FileWatcher> fileWatcher;
     // The desktop's light or dark preference.
     std::shared_ptr<DesktopAppearance> appearance;
     std::shared_ptr<EventTap> eventTap;

@@ -2,6 +2,8 @@
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentLoopManager.h"
+#include "agent/AgentPanelActions.h"
+#include "agent/AgentPauses.h"
 #include "agent/AgentRundenStille.h"
 #include "session/DictationSession.h"
 #include "stores/SessionStore.h"
@@ -40,17 +42,17 @@ bool AgentMenuCommands::inboxPausiert() const {
 
 void AgentMenuCommands::pauseBeenden() {
     if (loop_)
-        loop_->pauseBeenden();
+        loop_->pauses().pauseBeenden();
 }
 
 void AgentMenuCommands::pauseUmschaltenManuell() {
     if (loop_)
-        loop_->pauseUmschaltenManuell();
+        loop_->pauses().pauseUmschaltenManuell();
 }
 
 void AgentMenuCommands::panelOeffnen() {
     if (loop_)
-        loop_->panelOeffnen();
+        loop_->panelActions().panelOeffnen();
 }
 
 } // namespace zv

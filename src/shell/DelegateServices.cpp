@@ -1,6 +1,7 @@
 #include "shell/DelegateServices.h"
 
 #include "agent/AgentLoopManager.h"
+#include "agent/AgentPanelActions.h"
 #include "diagnostics/HangProbe.h"
 #include "diagnostics/TelemetryBuffer.h"
 #include "diagnostics/TelemetryUploader.h"
@@ -124,7 +125,7 @@ void ApplicationDelegateAgentNotices::agentLoopAttachAndStart() {
 
 void ApplicationDelegateAgentNotices::agentLoopOpenPanel(QUuid item) {
     if (loop_)
-        loop_->panelOeffnen(item);
+        loop_->panelActions().panelOeffnen(item);
 }
 
 void ApplicationDelegateAgentNotices::agentLoopShutdown() {

@@ -2,6 +2,7 @@
 #include "base/ReferenceDate.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/UserDefaults.h"
+#include "support/StateOf.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ TEST(AgentInboxPersistence, FileRoundTripAndDebouncedWrites) {
     restored->persistenzLaden();
     ASSERT_EQ(restored->items().size(), 10);
     EXPECT_EQ(restored->items().first().requestState, AgentRequestState::cancelled);
-    EXPECT_EQ(restored->counters().persistenceLoadDiscarded, 0);
+    EXPECT_EQ(test::stateOf(*restored).counters.persistenceLoadDiscarded, 0);
     test::scheduler().advance(1s);
     EXPECT_TRUE(readAll(env.persistence.filePath()).contains("\"cancelled\""));
 
@@ -130,7 +131,7 @@ TEST(AgentInboxPersistence, UntrustedOrForeignFilesAreDiscarded) {
         auto store = env.make();
         test::logs().clear();
         store->persistenzLaden();
-        EXPECT_EQ(store->counters().persistenceLoadDiscarded, c.discarded ? 1 : 0) << c.name;
+        EXPECT_EQ(test::stateOf(*store).counters.persistenceLoadDiscarded, c.discarded ? 1 : 0) << c.name;
         EXPECT_EQ(store->items().isEmpty(), std::string(c.name) != "valid") << c.name;
         EXPECT_EQ(test::logs().containsAnywhere(
                       QStringLiteral("inbox.json verworfen (unlesbar oder fremdes Schema).")),
@@ -178,7 +179,7 @@ TEST(AgentInboxPersistence, AnUnreadableItemCostsOnlyItselfAndTheFileIsKeptAside
     for (const auto& item : store->items())
         ids.insert(item.id);
     EXPECT_EQ(ids, (QSet<QUuid>{first.id, third.id}));
-    EXPECT_EQ(store->counters().persistenceLoadDiscarded, 0);
+    EXPECT_EQ(test::stateOf(*store).counters.persistenceLoadDiscarded, 0);
     EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral("1 unlesbare Einträge verworfen")));
     ASSERT_EQ(asideCopies().size(), 1);
     EXPECT_EQ(mode(env.dir + QLatin1Char('/') + asideCopies()[0]), 0600);
@@ -195,7 +196,7 @@ TEST(AgentInboxPersistence, AnUnreadableItemCostsOnlyItselfAndTheFileIsKeptAside
     auto other = env.make();
     other->persistenzLaden();
     EXPECT_TRUE(other->items().isEmpty());
-    EXPECT_EQ(other->counters().persistenceLoadDiscarded, 1);
+    EXPECT_EQ(test::stateOf(*other).counters.persistenceLoadDiscarded, 1);
     EXPECT_EQ(asideCopies().size(), 2);
 
     other->loeschen(AgentWipeReason::logout);
@@ -326,14 +327,14 @@ TEST(AgentInboxPersistence, LinkedDirectoryRefusesEverything) {
     writeFileAtomically(real + QStringLiteral("/inbox.json"), AgentInboxPersistence::encode({}));
     AgentInboxStore store(AgentInboxPersistence{linked}, AgentCapabilityMatrix::claudeCode());
     store.persistenzLaden();
-    EXPECT_EQ(store.counters().persistenceLoadDiscarded, 1);
+    EXPECT_EQ(test::stateOf(store).counters.persistenceLoadDiscarded, 1);
     store.persistierenJetzt();
     test::scheduler().settle();
-    EXPECT_EQ(store.counters().persistenceWriteFailures, 1);
+    EXPECT_EQ(test::stateOf(store).counters.persistenceWriteFailures, 1);
     EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral("inbox.json konnte nicht geschrieben werden.")));
     store.loeschen(AgentWipeReason::integrationRemoved);
     test::scheduler().settle();
-    EXPECT_EQ(store.counters().persistenceDeleteRefused, 1);
+    EXPECT_EQ(test::stateOf(store).counters.persistenceDeleteRefused, 1);
     EXPECT_TRUE(QFile::exists(real + QStringLiteral("/inbox.json")));
 }
 
@@ -416,7 +417,7 @@ TEST(AgentInboxStore, ExpiryAfterFortyEightHours) {
     // The hourly maintenance runs one hour on: `edge` is then exactly 48 h old and stays.
     test::scheduler().advance(1h);
     EXPECT_EQ(removed, QList<QUuid>{older.id});
-    EXPECT_EQ(store.counters().purgedByTTL, 1);
+    EXPECT_EQ(test::stateOf(store).counters.purgedByTTL, 1);
     ASSERT_EQ(store.items().size(), 1);
 }
 
@@ -533,7 +534,7 @@ TEST(AgentInboxStore, PermissionNoticesSnoozeAndAttribution) {
         notices += item.eventKind == AgentEventKind::permission && !item.requestState;
     EXPECT_EQ(notices, 0);
     EXPECT_TRUE(store.element(held.id));
-    EXPECT_EQ(store.completionMarkers().value(QStringLiteral("claude_code#s1")).size(), 1);
+    EXPECT_EQ(test::stateOf(store).completionMarkers.value(QStringLiteral("claude_code#s1")).size(), 1);
 
     auto question = makeItem(AgentEventKind::question, QStringLiteral("s1"), AgentRequestState::open);
     store.ersetzeMitNeuemElement(question);
@@ -625,7 +626,7 @@ TEST(AgentInboxStore, PauseCatchUpAndDrafts) {
     EXPECT_EQ(plan.verworfeneEntwuerfe, QList<QUuid>{done.id});
     EXPECT_FALSE(store->element(answered.id)->nachholen);
     EXPECT_FALSE(store->element(permission.id)->nachholen);
-    EXPECT_FALSE(store->nachholVorrang());
+    EXPECT_FALSE(test::stateOf(*store).nachholVorrang);
     EXPECT_FALSE(env.defaults.contains(QStringLiteral("agent.nachholVorrang")));
 
     // Drafts: typed text is cut to 8000 characters, typed blanks clear, dictated blanks change nothing.
@@ -653,13 +654,13 @@ TEST(AgentInboxStore, MutesAndWipe) {
         const nlohmann::json j = {{"session_id", "s1"}, {"hook_event_name", name}};
         store->ereignisVerarbeiten(wire::AgentHookEvent::lesen(j.dump()), QStringLiteral("claude_code"));
     };
-    const WallTime muted = store->stummeSessions().value(key);
+    const WallTime muted = test::stateOf(*store).stummeSessions.value(key);
     for (int i = 0; i < 6 * 24 * 10; ++i) {
         test::scheduler().advance(10min);
         event("SessionStart");
     }
     EXPECT_TRUE(store->istStummSession(std::nullopt, QStringLiteral("claude_code"), QStringLiteral("s1")));
-    EXPECT_GT(store->stummeSessions().value(key), muted + 9 * 24h);
+    EXPECT_GT(test::stateOf(*store).stummeSessions.value(key), muted + 9 * 24h);
     EXPECT_TRUE(env.defaults.dictionaryValue(QStringLiteral("agent.stummeSessions"))->contains(key));
     // The session ends: unmuted at once.
     event("SessionEnd");
@@ -669,7 +670,8 @@ TEST(AgentInboxStore, MutesAndWipe) {
     store->sessionStummSetzen(true, QStringLiteral("codex"), QStringLiteral("c"));
     test::scheduler().advance(8 * 24h);
     EXPECT_FALSE(store->sessionStummAktiv(QStringLiteral("codex#c"), store->now()));
-    EXPECT_FALSE(store->stummeSessions().contains(QStringLiteral("codex#c"))); // the hourly clean-up
+    EXPECT_FALSE(
+        test::stateOf(*store).stummeSessions.contains(QStringLiteral("codex#c"))); // the hourly clean-up
     EXPECT_TRUE(store->sessionStummSetzen(true, QStringLiteral("codex"), QStringLiteral("c")));
 
     // Projects: both the given and the link-resolved key; either form unmutes both; sorted on disk.
@@ -699,7 +701,7 @@ TEST(AgentInboxStore, MutesAndWipe) {
     {
         auto again = env.make();
         EXPECT_EQ(again->stummeProjekte(), QSet<QString>{QStringLiteral("/var/folders/x")});
-        EXPECT_TRUE(again->stummeSessions().isEmpty());
+        EXPECT_TRUE(test::stateOf(*again).stummeSessions.isEmpty());
     }
     // A mute exactly seven days old is dropped at construction; one a second younger stays.
     const qint64 nowSecs =
@@ -710,18 +712,18 @@ TEST(AgentInboxStore, MutesAndWipe) {
                     {QStringLiteral("a#young"), QDateTime::fromSecsSinceEpoch(nowSecs - 604799, Qt::UTC)}});
     {
         auto again = env.make();
-        EXPECT_EQ(again->stummeSessions().keys(), QStringList{QStringLiteral("a#young")});
+        EXPECT_EQ(test::stateOf(*again).stummeSessions.keys(), QStringList{QStringLiteral("a#young")});
     }
 
     // The wipe empties everything and reports the former items.
     store->ersetzeMitNeuemElement(inReal);
     store->pausieren(AgentPauseGrund::manuell, false);
-    const auto wipes = store->counters().wipes;
+    const auto wipes = test::stateOf(*store).counters.wipes;
     const auto ids = store->loeschen(AgentWipeReason::integrationRemoved);
     EXPECT_TRUE(ids.contains(inReal.id));
     EXPECT_TRUE(store->items().isEmpty() && store->sessions().isEmpty() && !store->pausiert());
-    EXPECT_TRUE(store->stummeProjekte().isEmpty() && store->stummeSessions().isEmpty());
-    EXPECT_EQ(store->counters().wipes, wipes + 1);
+    EXPECT_TRUE(store->stummeProjekte().isEmpty() && test::stateOf(*store).stummeSessions.isEmpty());
+    EXPECT_EQ(test::stateOf(*store).counters.wipes, wipes + 1);
     EXPECT_FALSE(env.defaults.contains(QStringLiteral("agent.stummeProjekte")));
     EXPECT_TRUE(
         test::logs().containsAnywhere(QStringLiteral("Agent-Inbox gelöscht (Grund: integration_removed).")));

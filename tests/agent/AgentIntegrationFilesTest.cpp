@@ -49,12 +49,9 @@ struct DevBuild {
 using namespace detail_AgentIntegrationFilesTest;
 
 TEST(AgentSetupFailure, RawTextsAndTelemetryReasonsMatch) {
-    EXPECT_EQ(agentSetupFailureFromRaw(QStringLiteral("fs_error")), AgentSetupFailure::fsError);
-    EXPECT_FALSE(agentSetupFailureFromRaw(QStringLiteral("FS_ERROR")));
-    EXPECT_FALSE(agentSetupFailureFromRaw(QString()));
+    EXPECT_EQ(toRaw(AgentSetupFailure::fsError), QStringLiteral("fs_error"));
     for (int i = 0; i <= int(AgentSetupFailure::questionToolFailed); ++i) {
         const auto failure = AgentSetupFailure(i);
-        EXPECT_EQ(agentSetupFailureFromRaw(toRaw(failure)), failure);
         EXPECT_EQ(rawValue(agentSetupReason(failure)), toRaw(failure));
     }
     EXPECT_EQ(AgentIntegrationStatus::fehler(QStringLiteral("a")),

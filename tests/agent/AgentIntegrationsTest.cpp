@@ -1,7 +1,7 @@
 #include "agent/AgentIntegrations.h"
 #include "FakeAgentTool.h"
-#include "platform/process/sim/SimProcessSpawner.h"
 #include "support/AgentLoopFakes.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 
@@ -9,41 +9,44 @@
 
 namespace zv::test {
 
-// The start-up check runs the three integrations in order; failures reach telemetry with the tool.
-TEST(AgentIntegrations, StartCheckReportsEachFailedIntegrationOnce) {
+// Setting up runs the three integrations in order and stops once agent mode went off; three
+// missing programs are one telemetry event without a tool.
+TEST(AgentIntegrations, SetUpStopsWhenSwitchedOffAndReportsThreeMissingProgramsOnce) {
     const QString home = makeTempDir();
     const QString dir = makeTempDir() + QStringLiteral("/agent");
     QDir().mkpath(dir);
-    // Each integration was switched on, but none of the tools is there any more.
-    writeBytes(dir + QStringLiteral("/integration.json"), R"({"aktiviert":true,"payloadVersion":8})");
-    writeBytes(dir + QStringLiteral("/codex-integration.json"), R"({"aktiviert":true})");
+    // Grok Build was set up once, but none of the tools is there.
     writeBytes(dir + QStringLiteral("/grok-integration.json"), R"({"aktiviert":true})");
 
     test::TelemetrieSammler telemetrie;
-    std::vector<TelemetryEvent>& gemeldet = telemetrie.events;
     AgentIntegrations::Config c;
     c.home = home;
     c.verzeichnis = dir;
     c.helferQuelle = builtCompanionPath();
-    c.spawner = std::make_shared<sim::SimProcessSpawner>();
     AgentIntegrations integrations(c, telemetrie);
-    EXPECT_EQ(integrations.claude().status(), AgentIntegrationStatus::installiert());
+    EXPECT_EQ(integrations.grok().status(), AgentIntegrationStatus::installiert());
+    const auto einrichten = [&](std::function<bool()> stillOn) {
+        TaskScope scope;
+        scope.start(integrations.einrichten(std::move(stillOn)));
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return scope.runningCount() == 0; }));
+    };
 
-    integrations.startAbgleichStarten();
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return !integrations.laeuft(); }));
-    EXPECT_FALSE(integrations.laeuft());
+    // Switched off during Claude Code's check: Grok Build is not looked at.
+    einrichten([] { return false; });
+    EXPECT_EQ(integrations.grok().status(), AgentIntegrationStatus::installiert());
 
-    ASSERT_EQ(gemeldet.size(), 3u);
-    const TelemetryEvent::AgentTool tools[] = {
-        TelemetryEvent::AgentTool::claude, TelemetryEvent::AgentTool::codex, TelemetryEvent::AgentTool::grok};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const auto* failed = std::get_if<TelemetryEvent::AgentSetupFailed>(&gemeldet[i].payload);
-        ASSERT_TRUE(failed);
-        EXPECT_EQ(failed->tool, tools[i]);
-        EXPECT_EQ(failed->why, TelemetryEvent::AgentSetupReason::cliMissing);
-    }
+    einrichten([] { return true; });
+    EXPECT_FALSE(integrations.anyInstalled());
+    EXPECT_EQ(integrations.claude().status().kind, AgentIntegrationStatus::Kind::fehler);
+    EXPECT_EQ(integrations.codex().status().kind, AgentIntegrationStatus::Kind::fehler);
     EXPECT_EQ(integrations.grok().status(), AgentIntegrationStatus::fehler(QStringLiteral(
                                                 "Grok Build wurde auf diesem Computer nicht gefunden.")));
+    integrations.integrationsBefundMelden();
+    ASSERT_EQ(telemetrie.events.size(), 1u);
+    const auto* failed = std::get_if<TelemetryEvent::AgentSetupFailed>(&telemetrie.events[0].payload);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->tool, std::nullopt);
+    EXPECT_EQ(failed->why, TelemetryEvent::AgentSetupReason::cliMissing);
 }
 
 } // namespace zv::test

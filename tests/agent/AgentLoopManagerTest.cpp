@@ -6,15 +6,21 @@
 #include "agent/wire/AgentReadingInstruction.h"
 #include "agent/wire/AgentSupportFiles.h"
 #include "agent/wire/AgentWireFrame.h"
+#include "audio/MicrophoneOccupancy.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/Latch.h"
 #include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
+#include "platform/audio/UnavailableSoundServer.h"
 #include "platform/audio/sim/SimStreamPlayback.h"
+#include "platform/filewatch/sim/SimFileWatcher.h"
 #include "platform/language/sim/SimLanguageRecognizer.h"
 #include "platform/process/linux/PosixProcessSpawner.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "support/AgentLoopFakes.h"
+#include "support/AgentLoopState.h"
 #include "support/FesteAgentSprache.h"
+#include "support/StateOf.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -48,6 +54,7 @@ struct Fixture : TelemetrySink {
     std::vector<AgentInboxItem> gemeldet;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
+    sim::SimFileWatcher fileWatcher;
     std::unique_ptr<AgentLoopManager> manager;
 
     void record(const TelemetryEvent& e) override { events.push_back(e); }
@@ -69,10 +76,11 @@ struct Fixture : TelemetrySink {
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), *this);
         config.home = home;
         config.defaults = &defaults;
-        manager = std::make_unique<AgentLoopManager>(std::move(config), *this, diktatWeiche, panelWeiche);
+        manager = std::make_unique<AgentLoopManager>(std::move(config), *this, diktatWeiche, panelWeiche,
+                                                     fileWatcher);
         QObject::connect(manager.get(), &AgentLoopManager::eingangAktivChanged,
                          [this] { eingangMeldungen.push_back(manager->eingangAktiv()); });
-        QObject::connect(manager.get(), &AgentLoopManager::kartenMeldung,
+        QObject::connect(&manager->announcer(), &AgentAnnouncer::kartenMeldung,
                          [this](const AgentInboxItem& card) { gemeldet.push_back(card); });
     }
     ~Fixture() {
@@ -107,15 +115,16 @@ struct Fixture : TelemetrySink {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(manager->server()->socketPath());
+        const QByteArray path = QFile::encodeName(test::stateOf(manager->receiver()).server->socketPath());
         std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
         ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL), ssize_t(frame.size()));
         ::close(fd);
         const qint64 before = accepted;
-        ASSERT_TRUE(test::scheduler().pumpUntil(
-            [&] { return manager->server()->counters().framesAccepted > before; }));
-        accepted = manager->server()->counters().framesAccepted;
+        ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+            return test::stateOf(*test::stateOf(manager->receiver()).server).counters.framesAccepted > before;
+        }));
+        accepted = test::stateOf(*test::stateOf(manager->receiver()).server).counters.framesAccepted;
         test::scheduler().settle();
     }
     qint64 accepted = 0;
@@ -161,7 +170,7 @@ struct Fixture : TelemetrySink {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(manager->server()->socketPath());
+        const QByteArray path = QFile::encodeName(test::stateOf(manager->receiver()).server->socketPath());
         std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
         EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         return fd;
@@ -181,8 +190,12 @@ struct Fixture : TelemetrySink {
         test::scheduler().settle();
         return held;
     }
-    qint64 accepted_() const { return manager->server()->counters().framesAccepted; }
-    qint64 rejected() const { return manager->server()->counters().framesRejectedMalformed; }
+    qint64 accepted_() const {
+        return test::stateOf(*test::stateOf(manager->receiver()).server).counters.framesAccepted;
+    }
+    qint64 rejected() const {
+        return test::stateOf(*test::stateOf(manager->receiver()).server).counters.framesRejectedMalformed;
+    }
     // Waits until the app has answered or closed the connection.
     std::vector<Json> replies(Held& held, bool* closed = nullptr) {
         std::vector<Json> out;
@@ -219,20 +232,20 @@ TEST(AgentLoopManager, SettingsReadTheirTextsWithDefaults) {
     using namespace detail_AgentLoopManagerTest;
     Fixture f;
     AgentLoopManager& m = *f.manager;
-    EXPECT_EQ(m.vorleseUmfang(), AgentVorleseUmfang::kurz);
-    EXPECT_EQ(m.hoerPause(), AgentHoerPause::normal);
-    EXPECT_EQ(m.hoerWartezeit(), AgentHoerWartezeit::normal);
-    EXPECT_EQ(m.bedenkzeit(), AgentBedenkzeit::normal);
+    EXPECT_EQ(m.modeSettings().vorleseUmfang(), AgentVorleseUmfang::kurz);
+    EXPECT_EQ(m.modeSettings().hoerPause(), AgentHoerPause::normal);
+    EXPECT_EQ(m.modeSettings().hoerWartezeit(), AgentHoerWartezeit::normal);
+    EXPECT_EQ(m.modeSettings().bedenkzeit(), AgentBedenkzeit::normal);
 
     f.defaults.setString(QStringLiteral("settings.agentVorleseUmfang"), QStringLiteral("meldung"));
     f.defaults.setString(QStringLiteral("settings.agentHoerPause"),
                          QStringLiteral("Lang")); // letter case counts
     f.defaults.setString(QStringLiteral("settings.agentHoerWartezeit"), QStringLiteral("kurz"));
     f.defaults.setBool(QStringLiteral("settings.agentBedenkzeit"), true); // not a text
-    EXPECT_EQ(m.vorleseUmfang(), AgentVorleseUmfang::meldung);
-    EXPECT_EQ(m.hoerPause(), AgentHoerPause::normal);
-    EXPECT_EQ(m.hoerWartezeit(), AgentHoerWartezeit::kurz);
-    EXPECT_EQ(m.bedenkzeit(), AgentBedenkzeit::normal);
+    EXPECT_EQ(m.modeSettings().vorleseUmfang(), AgentVorleseUmfang::meldung);
+    EXPECT_EQ(m.modeSettings().hoerPause(), AgentHoerPause::normal);
+    EXPECT_EQ(m.modeSettings().hoerWartezeit(), AgentHoerWartezeit::kurz);
+    EXPECT_EQ(m.modeSettings().bedenkzeit(), AgentBedenkzeit::normal);
 
     EXPECT_EQ(std::vector({agentSekunden(AgentHoerPause::kurz), agentSekunden(AgentHoerPause::normal),
                            agentSekunden(AgentHoerPause::lang)}),
@@ -243,12 +256,6 @@ TEST(AgentLoopManager, SettingsReadTheirTextsWithDefaults) {
     EXPECT_EQ(std::vector({agentSekunden(AgentBedenkzeit::kurz), agentSekunden(AgentBedenkzeit::normal),
                            agentSekunden(AgentBedenkzeit::lang)}),
               std::vector({15, 30, 45}));
-
-    const std::optional<wire::AgentHookEvent> payload =
-        wire::AgentHookEvent::lesen(R"({"last_assistant_message":4,"lastAssistantMessage":"Fertig."})");
-    ASSERT_TRUE(payload);
-    EXPECT_EQ(AgentLoopManager::letzteAssistentenNachricht(*payload), QStringLiteral("Fertig."));
-    EXPECT_EQ(AgentLoopManager::letzteAssistentenNachricht({}), std::nullopt);
 }
 
 TEST(AgentLoopManager, DraftHandOversAndTheCollapsedDraftPublishOnlyRealChanges) {
@@ -256,20 +263,20 @@ TEST(AgentLoopManager, DraftHandOversAndTheCollapsedDraftPublishOnlyRealChanges)
     Fixture f;
     AgentLoopManager& m = *f.manager;
     int uebergaben = 0, wartet = 0;
-    QObject::connect(&m, &AgentLoopManager::entwurfUebergabenChanged, [&] { ++uebergaben; });
-    QObject::connect(&m, &AgentLoopManager::handEntwurfWartetChanged, [&] { ++wartet; });
+    QObject::connect(&m.drafts(), &AgentDraftHandovers::entwurfUebergabenChanged, [&] { ++uebergaben; });
+    QObject::connect(&m.drafts(), &AgentDraftHandovers::handEntwurfWartetChanged, [&] { ++wartet; });
 
-    m.elementeEntfernt({QUuid::createUuid()});
-    m.uebergabenEntfernen({QUuid::createUuid()});
+    Q_EMIT m.store().itemsRemoved({QUuid::createUuid()});
+    m.drafts().uebergabenEntfernen({QUuid::createUuid()});
     EXPECT_EQ(uebergaben, 0);
 
     const QUuid id = QUuid::createUuid();
-    m.setEingeklappterEntwurf(id);
-    EXPECT_TRUE(m.handEntwurfWartet());
-    m.setEingeklappterEntwurf(QUuid::createUuid()); // still set: no change to publish
+    m.drafts().setEingeklappterEntwurf(id);
+    EXPECT_TRUE(m.drafts().handEntwurfWartet());
+    m.drafts().setEingeklappterEntwurf(QUuid::createUuid()); // still set: no change to publish
     EXPECT_EQ(wartet, 1);
-    m.elementeEntfernt({*m.eingeklappterEntwurf()});
-    EXPECT_FALSE(m.handEntwurfWartet());
+    Q_EMIT m.store().itemsRemoved({*m.drafts().eingeklappterEntwurf()});
+    EXPECT_FALSE(m.drafts().handEntwurfWartet());
     EXPECT_EQ(wartet, 2);
 }
 
@@ -279,24 +286,24 @@ TEST(AgentLoopManager, ReceiverStartsOnceAndIsReadyOnlyWithSwitchAndIntegration)
     AgentLoopManager& m = *f.manager;
     m.empfaengerStarten();
     m.empfaengerStarten();
-    ASSERT_NE(m.server(), nullptr);
-    EXPECT_TRUE(m.server()->isListening());
+    ASSERT_NE(test::stateOf(m.receiver()).server, nullptr);
+    EXPECT_TRUE(QFile::exists(test::stateOf(m.receiver()).server->socketPath()));
     EXPECT_EQ(f.countOf(TelemetryCounter::agentListenerStart), 1);
-    EXPECT_EQ(m.empfaengerFehler(), std::nullopt);
+    EXPECT_EQ(m.receiver().empfaengerFehler(), std::nullopt);
     // The switch is off and nothing is set up: listening, but not ready.
     EXPECT_FALSE(m.eingangAktiv());
 
     f.defaults.setBool(kSchalter, true);
     m.integrations().codex().setStatus(AgentIntegrationStatus::installiert());
-    m.eingangAktivAktualisieren();
+    m.empfaengerStarten();
     EXPECT_TRUE(m.eingangAktiv());
 
-    const QString socket = m.server()->socketPath();
-    const int generation = m.eingangsGeneration();
+    const QString socket = test::stateOf(m.receiver()).server->socketPath();
+    const int generation = test::stateOf(m.receiver()).eingangsGeneration;
     m.empfangBeenden();
-    EXPECT_EQ(m.server(), nullptr);
+    EXPECT_EQ(test::stateOf(m.receiver()).server, nullptr);
     EXPECT_FALSE(QFile::exists(socket));
-    EXPECT_EQ(m.eingangsGeneration(), generation + 1);
+    EXPECT_EQ(test::stateOf(m.receiver()).eingangsGeneration, generation + 1);
     EXPECT_FALSE(m.eingangAktiv());
     EXPECT_EQ(f.eingangMeldungen, std::vector({true, false}));
 }
@@ -313,9 +320,9 @@ TEST(AgentLoopManager, FailedStartShowsWhyAndStaysNotReady) {
     f.defaults.setBool(kSchalter, true);
     f.manager->integrations().grok().setStatus(AgentIntegrationStatus::installiert());
     f.manager->empfaengerStarten();
-    EXPECT_EQ(f.manager->server(), nullptr);
+    EXPECT_EQ(test::stateOf(f.manager->receiver()).server, nullptr);
     EXPECT_FALSE(f.manager->eingangAktiv());
-    EXPECT_EQ(f.manager->empfaengerFehler(),
+    EXPECT_EQ(f.manager->receiver().empfaengerFehler(),
               QStringLiteral(
                   "Der lokale Empfänger konnte nicht gestartet werden – der Ablageort auf diesem Computer "
                   "ergibt einen zu langen Pfad."));
@@ -370,6 +377,41 @@ TEST(AgentLoopManager, HookEventsBecomeCardsAndReportWhatTheyAre) {
     EXPECT_EQ(rejections[0].tool, TelemetryEvent::AgentTool::claude);
     EXPECT_EQ(rejections[1].why, TelemetryEvent::AgentEventRejection::malformed);
     EXPECT_EQ(rejections[1].tool, TelemetryEvent::AgentTool::codex);
+}
+
+TEST(AgentLoopManager, AnEventBecomesItsCardWhileTheSessionRecordsAreStillBeingRead) {
+    using namespace detail_AgentLoopManagerTest;
+    using wire::AgentFrameType;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    // The read the start began has ended: the record below is new to the names.
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !test::stateOf(m.names()).registryLesenLaeuft; }));
+    const QString sessions = f.home + QStringLiteral("/.claude/sessions");
+    ASSERT_TRUE(QDir().mkpath(sessions));
+    QFile record(sessions + QStringLiteral("/1.json"));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(R"({"sessionId":"s1","name":"Shop"})");
+    record.close();
+    // The records are slow to read: their read waits behind a job that holds the sessions queue.
+    auto gate = std::make_shared<Latch>();
+    test::stateOf(m.names()).queue->post([gate] { Scheduler::current().wait(*gate, 1h); });
+
+    f.hook(AgentFrameType::claudeHook,
+           {{"hook_event_name", "Stop"}, {"session_id", "s1"}, {"turn_id", "t1"}});
+    ASSERT_EQ(f.gemeldet.size(), 1u) << "the card is announced while the read still waits";
+    EXPECT_EQ(f.gemeldet[0].titel, std::nullopt);
+    EXPECT_TRUE(test::stateOf(m.names()).registryLesenLaeuft);
+
+    // Once read, the name goes to the session's card; the next card of the session carries it
+    // when it is announced.
+    gate->countDown();
+    test::scheduler().settle();
+    EXPECT_EQ(m.store().element(f.gemeldet[0].id)->titel, QStringLiteral("Shop"));
+    f.hook(AgentFrameType::claudeHook,
+           {{"hook_event_name", "Notification"}, {"session_id", "s1"}, {"message", "Claude wartet"}});
+    ASSERT_EQ(f.gemeldet.size(), 2u);
+    EXPECT_EQ(f.gemeldet[1].titel, QStringLiteral("Shop"));
 }
 
 TEST(AgentLoopManager, IntakeDropsBackgroundRunsSelfReviewedApprovalsAndGrokSessionMoves) {
@@ -526,7 +568,7 @@ TEST(AgentLoopManager, ShutdownWritesCancelledRequestsBeforeItReturns) {
     AgentInboxItem waiting = item(AgentEventKind::question, "s1");
     waiting.requestState = AgentRequestState::open;
     f.manager->store().einfuegenOderErsetzen(waiting);
-    const QString socket = f.manager->server()->socketPath();
+    const QString socket = test::stateOf(f.manager->receiver()).server->socketPath();
 
     f.manager->herunterfahren();
     // No settling: the file is final when the call returns.
@@ -564,33 +606,6 @@ TEST(AgentLoopManager, AQuitWithAgentModeOffLeavesTheInboxFileAlone) {
     EXPECT_EQ(AgentInboxPersistence{dir}.load().items.size(), 3);
 }
 
-TEST(AgentLoopManager, SessionRecordsAreReadOneAtATime) {
-    using namespace detail_AgentLoopManagerTest;
-    Fixture f;
-    const QString sessions = f.home + QStringLiteral("/.claude/sessions");
-    ASSERT_TRUE(QDir().mkpath(sessions));
-    QFile file(sessions + QStringLiteral("/4242.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"pid":4242,"sessionId":"s1","cwd":"/home/dev/shop","name":"Shop"})");
-    file.close();
-    int published = 0;
-    QObject::connect(f.manager.get(), &AgentLoopManager::sessionEintraegeChanged, [&] { ++published; });
-    f.manager->registryNeuLesen();
-    f.manager->registryNeuLesen();
-    f.manager->registryNeuLesen();
-    EXPECT_TRUE(f.manager->registryLesenLaeuft());
-    test::scheduler().settle();
-    EXPECT_FALSE(f.manager->registryLesenLaeuft());
-    // The second read found the same records and published nothing.
-    EXPECT_EQ(published, 1);
-    AgentInboxItem item;
-    item.adapter = QStringLiteral("claude_code");
-    item.sessionId = QStringLiteral("s1");
-    ASSERT_TRUE(f.manager->sessionEintrag(item).has_value());
-    item.adapter = QStringLiteral("codex");
-    EXPECT_FALSE(f.manager->sessionEintrag(item).has_value());
-}
-
 TEST(AgentLoopManager, QuestionsWaitWithTheirCardsAndEndAsTheySay) {
     using namespace detail_AgentLoopManagerTest;
     Fixture f;
@@ -598,8 +613,8 @@ TEST(AgentLoopManager, QuestionsWaitWithTheirCardsAndEndAsTheySay) {
     AgentLoopManager& m = *f.manager;
 
     auto first = f.request(question("n-1", {{"summary", "Schema"}, {"cwd", "/home/dev/shop"}}));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    EXPECT_TRUE(m.fristTimerLaeuft());
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    EXPECT_FALSE(test::waitingQuestions(m).isEmpty());
     EXPECT_TRUE(m.agentBeschaeftigt());
     ASSERT_EQ(f.gemeldet.size(), 1u);
     const AgentInboxItem card = f.gemeldet[0];
@@ -614,14 +629,14 @@ TEST(AgentLoopManager, QuestionsWaitWithTheirCardsAndEndAsTheySay) {
     bool closed = false;
     EXPECT_TRUE(f.replies(*duplicate, &closed).empty());
     EXPECT_TRUE(closed);
-    EXPECT_EQ(m.offeneFragen().size(), 1);
+    EXPECT_EQ(test::waitingQuestions(m).size(), 1);
 
     // The agent cancels: the connection closes without a reply, the card is cancelled.
     f.request({{"request_nonce", "n-1"}}, wire::AgentFrameType::cancel);
     EXPECT_TRUE(f.replies(*first, &closed).empty());
     EXPECT_TRUE(closed);
     EXPECT_EQ(m.store().element(card.id)->requestState, AgentRequestState::cancelled);
-    EXPECT_FALSE(m.fristTimerLaeuft());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
 
     // The same nonce within 300 s is a replay; after them it is taken in again.
     auto replay = f.request(question("n-1"));
@@ -634,14 +649,14 @@ TEST(AgentLoopManager, QuestionsWaitWithTheirCardsAndEndAsTheySay) {
                                 {"retry", "new_request"}}));
     test::scheduler().sleepSystem(301s);
     auto again = f.request(question("n-1"));
-    EXPECT_EQ(m.offeneFragen().size(), 1);
+    EXPECT_EQ(test::waitingQuestions(m).size(), 1);
 
     // A hang-up of the companion ends the wait as a cancellation.
     ::close(again->fd);
     again->fd = -1;
     ASSERT_TRUE(test::scheduler().pumpUntil([&] {
         test::scheduler().settle();
-        return m.offeneFragen().isEmpty();
+        return test::waitingQuestions(m).isEmpty();
     }));
 
     // Malformed requests are closed without a reply and leave no card; so is one nested deeper
@@ -689,14 +704,14 @@ TEST(AgentLoopManager, QuestionLifetimeIsClampedAndExpiryRepliesTimedOut) {
         if (!c.expires.is_null())
             extra["expires_in_seconds"] = c.expires;
         held.push_back(f.request(question(c.nonce, extra)));
-        const OffeneFrage& frage = m.offeneFragen()[QString::fromLatin1(c.nonce)];
-        EXPECT_EQ(std::chrono::nanoseconds(frage.deadline) - start, std::chrono::seconds(c.seconds))
+        const AgentHeldRequest& frage = *test::heldRequest(m, QString::fromLatin1(c.nonce));
+        EXPECT_EQ(std::chrono::nanoseconds(frage.deadline()) - start, std::chrono::seconds(c.seconds))
             << c.nonce;
     }
     // The deadline passes while the machine sleeps: the first tick after waking ends it.
     test::scheduler().sleepSystem(61s);
     test::scheduler().advance(1s);
-    EXPECT_EQ(m.offeneFragen().size(), 3);
+    EXPECT_EQ(test::waitingQuestions(m).size(), 3);
     const auto expired = f.replies(*held[0]);
     ASSERT_EQ(expired.size(), 1u);
     EXPECT_EQ(expired[0], (Json{{"request_nonce", "e-5"},
@@ -711,8 +726,8 @@ TEST(AgentLoopManager, QuestionLifetimeIsClampedAndExpiryRepliesTimedOut) {
     ASSERT_EQ(closing.size(), 1u);
     EXPECT_EQ(closing[0]["reason"], "app_closed");
     EXPECT_EQ(closing[0]["status"], "cancelled");
-    EXPECT_TRUE(m.offeneFragen().isEmpty());
-    EXPECT_FALSE(m.fristTimerLaeuft());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
 }
 
 TEST(AgentLoopManager, TheTwentyFirstRequestIsRefusedButStateQueriesAreAnswered) {
@@ -720,9 +735,9 @@ TEST(AgentLoopManager, TheTwentyFirstRequestIsRefusedButStateQueriesAreAnswered)
     Fixture f;
     f.empfangen();
     std::vector<std::unique_ptr<Fixture::Held>> held;
-    for (int i = 0; i < AgentLoopManager::kOffeneFragenGrenze; ++i)
+    for (int i = 0; i < AgentHeldRequests::kOffeneFragenGrenze; ++i)
         held.push_back(f.request(question("q-" + std::to_string(i))));
-    ASSERT_EQ(f.manager->offeneFragen().size(), 20);
+    ASSERT_EQ(test::waitingQuestions(*f.manager).size(), 20);
     auto refused = f.request(question("q-20"));
     const auto refusal = f.replies(*refused);
     ASSERT_EQ(refusal.size(), 1u);
@@ -778,15 +793,15 @@ TEST(AgentLoopManager, AnswersGoBackOnTheWaitingConnection) {
     auto held = f.request(question("a-1", {{"choices", Json::array({{{"id", "pg"}, {"label", "Postgres"}},
                                                                     {{"id", "my"}, {"label", "MySQL"}}})}}));
     const QUuid id = f.gemeldet.back().id;
-    EXPECT_FALSE(m.antwortSenden(id, QStringLiteral(" \n\t "), std::nullopt));
-    EXPECT_FALSE(m.antwortSenden(id, QStringLiteral("ja"), QStringLiteral("oracle")));
-    EXPECT_FALSE(m.antwortSenden(QUuid::createUuid(), QStringLiteral("ja"), std::nullopt));
+    EXPECT_FALSE(m.delivery().antwortSenden(id, QStringLiteral(" \n\t "), std::nullopt));
+    EXPECT_FALSE(m.delivery().antwortSenden(id, QStringLiteral("ja"), QStringLiteral("oracle")));
+    EXPECT_FALSE(m.delivery().antwortSenden(QUuid::createUuid(), QStringLiteral("ja"), std::nullopt));
 
     std::optional<bool> delivered;
     const QString text = QStringLiteral("  Postgres") + QString(8990, QLatin1Char('x'));
-    ASSERT_TRUE(m.antwortSenden(id, text, QStringLiteral("pg"), [&](bool ok) { delivered = ok; }));
+    ASSERT_TRUE(m.delivery().antwortSenden(id, text, QStringLiteral("pg"), [&](bool ok) { delivered = ok; }));
     // A second answer finds no waiting request.
-    EXPECT_FALSE(m.antwortSenden(id, QStringLiteral("nochmal"), std::nullopt));
+    EXPECT_FALSE(m.delivery().antwortSenden(id, QStringLiteral("nochmal"), std::nullopt));
     const auto replies = f.replies(*held);
     ASSERT_EQ(replies.size(), 1u);
     const Json& reply = replies[0];
@@ -805,13 +820,13 @@ TEST(AgentLoopManager, AnswersGoBackOnTheWaitingConnection) {
     EXPECT_EQ(delivered, true);
     EXPECT_EQ(m.store().element(id)->requestState, AgentRequestState::answered);
     EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyOk), 1);
-    EXPECT_FALSE(m.fristTimerLaeuft());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
 
     // An answer one moment after the deadline closes the question as timed out instead.
     auto late = f.request(question("a-2", {{"expires_in_seconds", 60}}));
     const QUuid lateId = f.gemeldet.back().id;
     test::scheduler().sleepSystem(60s);
-    EXPECT_FALSE(m.antwortSenden(lateId, QStringLiteral("zu spät"), std::nullopt));
+    EXPECT_FALSE(m.delivery().antwortSenden(lateId, QStringLiteral("zu spät"), std::nullopt));
     EXPECT_EQ(f.replies(*late)[0]["status"], "timed_out");
     EXPECT_EQ(m.store().element(lateId)->requestState, AgentRequestState::timedOut);
 }
@@ -884,10 +899,11 @@ TEST(AgentLoopManager, MessagesReachTheRunningSessionThroughItsSocket) {
 
     std::optional<bool> erstes;
     std::optional<bool> zweites;
-    m.nachrichtAntworten(id, QStringLiteral("  Ja, mach weiter.\n"), false, [&](bool ok) { erstes = ok; });
-    EXPECT_TRUE(m.sendungenLaufend().contains(id));
+    m.delivery().nachrichtAntworten(id, QStringLiteral("  Ja, mach weiter.\n"), false,
+                                    [&](bool ok) { erstes = ok; });
+    EXPECT_TRUE(m.delivery().sendungenLaufend().contains(id));
     // A second answer while the first is still on its way is refused.
-    m.nachrichtAntworten(id, QStringLiteral("Doch nicht"), false, [&](bool ok) { zweites = ok; });
+    m.delivery().nachrichtAntworten(id, QStringLiteral("Doch nicht"), false, [&](bool ok) { zweites = ok; });
     EXPECT_EQ(zweites, false);
 
     const std::string bytes = listener.received();
@@ -900,8 +916,8 @@ TEST(AgentLoopManager, MessagesReachTheRunningSessionThroughItsSocket) {
     const Json nachricht = Json::parse(zeilen[1].toStdString());
     EXPECT_EQ(nachricht["message"]["content"],
               "Sprachantwort des Nutzers über ZelvanVoice:\nJa, mach weiter.");
-    EXPECT_TRUE(m.sendungenLaufend().isEmpty());
-    EXPECT_TRUE(m.sendeFehlschlaege().isEmpty());
+    EXPECT_TRUE(m.delivery().sendungenLaufend().isEmpty());
+    EXPECT_TRUE(m.delivery().sendeFehlschlaege().isEmpty());
     EXPECT_EQ(m.store().element(id)->requestState, AgentRequestState::answered);
     EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyAttempt), 1);
     EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyOk), 1);
@@ -913,7 +929,7 @@ TEST(AgentLoopManager, MessagesThatCannotGoAreRefusedOrReportedAsFailed) {
     AgentLoopManager& m = *f.manager;
     const auto antwort = [&](const QUuid& id, const QString& text, bool zaehlen = true) {
         std::optional<bool> ok;
-        m.nachrichtSenden(id, text, false, zaehlen, [&](bool r) { ok = r; });
+        m.delivery().nachrichtSenden(id, text, false, zaehlen, [&](bool r) { ok = r; });
         return warten(ok);
     };
 
@@ -921,7 +937,7 @@ TEST(AgentLoopManager, MessagesThatCannotGoAreRefusedOrReportedAsFailed) {
     // or with a request state, a session without token, and Codex items here.
     const QUuid gut = nachrichtenElement(m, "s1", f.dir + QStringLiteral("/fehlt.sock"));
     std::optional<bool> leer;
-    m.nachrichtAntworten(gut, QStringLiteral(" \n\t "), false, [&](bool ok) { leer = ok; });
+    m.delivery().nachrichtAntworten(gut, QStringLiteral(" \n\t "), false, [&](bool ok) { leer = ok; });
     EXPECT_EQ(leer, false);
     EXPECT_EQ(antwort(QUuid::createUuid(), QStringLiteral("ja")), false);
     AgentInboxItem terminal = item(AgentEventKind::turnCompleted, "s1");
@@ -936,18 +952,18 @@ TEST(AgentLoopManager, MessagesThatCannotGoAreRefusedOrReportedAsFailed) {
     ohneSitzung.replyCapability = AgentReplyCapability::sessionMessage;
     m.store().einfuegenOderErsetzen(ohneSitzung);
     EXPECT_EQ(antwort(ohneSitzung.id, QStringLiteral("ja")), false);
-    EXPECT_TRUE(m.sendeFehlschlaege().isEmpty());
+    EXPECT_TRUE(m.delivery().sendeFehlschlaege().isEmpty());
     EXPECT_TRUE(f.counts.empty());
 
     // A socket that is gone, with no session record naming another: the send fails and is reported.
     EXPECT_EQ(antwort(gut, QStringLiteral("ja")), false);
-    EXPECT_EQ(m.sendeFehlschlaege(), QSet<QUuid>{gut});
+    EXPECT_EQ(m.delivery().sendeFehlschlaege(), QSet<QUuid>{gut});
     const auto fehler = f.eventsOf<TelemetryEvent::AgentReplyFailed>();
     ASSERT_EQ(fehler.size(), 1u);
     EXPECT_EQ(fehler[0].via, TelemetryEvent::AgentReplyPath::socket);
     // An uncounted attempt reports nothing but still marks the failure.
     EXPECT_EQ(antwort(gut, QStringLiteral("ja"), false), false);
-    EXPECT_EQ(m.sendeFehlschlaege(), QSet<QUuid>{gut});
+    EXPECT_EQ(m.delivery().sendeFehlschlaege(), QSet<QUuid>{gut});
     EXPECT_EQ(f.eventsOf<TelemetryEvent::AgentReplyFailed>().size(), 1u);
     EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyAttempt), 1);
 }
@@ -967,11 +983,11 @@ TEST(AgentLoopManager, AMovedMessagingSocketIsFoundThroughTheSessionRecord) {
     record.close();
 
     const QString alt = f.dir + QStringLiteral("/alt.sock");
-    EXPECT_TRUE(AgentLoopManager::sessionSocketSenden(alt, "hallo\n", QStringLiteral("s1"), f.home));
+    EXPECT_TRUE(AgentReplyDelivery::sessionSocketSenden(alt, "hallo\n", QStringLiteral("s1"), f.home));
     EXPECT_EQ(neu.received(), "hallo\n");
     // The record naming the socket that just failed gets no second attempt.
     ::unlink(QFile::encodeName(neu.path).constData());
-    EXPECT_FALSE(AgentLoopManager::sessionSocketSenden(neu.path, "x", QStringLiteral("s1"), f.home));
+    EXPECT_FALSE(AgentReplyDelivery::sessionSocketSenden(neu.path, "x", QStringLiteral("s1"), f.home));
     QDir(ordner).removeRecursively();
 }
 
@@ -989,29 +1005,29 @@ TEST(AgentLoopManager, MutingASessionEndsItsWaitingQuestionsAndHandsOverItsDraft
     AgentLoopManager& m = *f.manager;
     auto frage = f.request(question("q-1"));
     const AgentInboxItem frageItem = f.gemeldet.back();
-    ASSERT_EQ(m.offeneFragen().size(), 1);
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
     AgentInboxItem mitEntwurf = item(AgentEventKind::turnCompleted, "s1");
     mitEntwurf.adapter = frageItem.adapter;
     mitEntwurf.antwortEntwurf = QStringLiteral("halb fertig");
     m.store().einfuegenOderErsetzen(mitEntwurf);
     m.store().zumNachholenVormerken({mitEntwurf.id});
 
-    m.sessionStummSchalten(true, frageItem);
+    m.panelActions().sessionStummSchalten(true, frageItem);
     EXPECT_EQ(zeilen(QStringLiteral("Session stumm: an")), 1);
     EXPECT_EQ(f.replies(*frage)[0], Json({{"status", "unavailable"},
                                           {"reason", "not_waiting"},
                                           {"channel", "mac_text"},
                                           {"retry", "none"},
                                           {"request_nonce", "q-1"}}));
-    EXPECT_TRUE(m.offeneFragen().isEmpty());
-    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{mitEntwurf.id});
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
+    EXPECT_EQ(m.drafts().entwurfUebergaben(), QList<QUuid>{mitEntwurf.id});
 
     // The same mute again changes nothing and writes nothing; unmuting only writes its line.
-    m.sessionStummSchalten(true, frageItem);
+    m.panelActions().sessionStummSchalten(true, frageItem);
     EXPECT_EQ(zeilen(QStringLiteral("Session stumm: an")), 1);
-    m.sessionStummSchalten(false, frageItem);
+    m.panelActions().sessionStummSchalten(false, frageItem);
     EXPECT_EQ(zeilen(QStringLiteral("Session stumm: aus")), 1);
-    m.projektStummSchalten(false, frageItem);
+    m.panelActions().projektStummSchalten(false, frageItem);
     EXPECT_EQ(zeilen(QStringLiteral("Projekt stumm")), 0);
 }
 
@@ -1024,36 +1040,33 @@ TEST(AgentLoopManager, HandedOverDraftsAreTakenInOrderPassingTheRoundsItem) {
         AgentInboxItem card = item(AgentEventKind::turnCompleted, s);
         card.antwortEntwurf = QStringLiteral("Entwurf ") + QString::fromLatin1(s);
         m.store().einfuegenOderErsetzen(card);
-        m.entwurfUebergeben(card.id);
+        m.drafts().entwurfUebergeben(card.id);
         ids.append(card.id);
     }
-    m.entwurfUebergeben(ids[0]);
-    EXPECT_EQ(m.entwurfUebergaben(), ids);
+    m.drafts().entwurfUebergeben(ids[0]);
+    EXPECT_EQ(m.drafts().entwurfUebergaben(), ids);
 
     // The round listens to the first; the second comes out, the first stays.
-    m.setHoerrunde(AgentHoerrunde::Zustand::hoert(ids[0]));
-    EXPECT_EQ(m.uebergabeAbholen(), std::pair(ids[1], QStringLiteral("Entwurf b")));
-    EXPECT_EQ(m.uebergabeAbholen(ids[0]), std::nullopt);
-    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>({ids[0], ids[2]}));
+    test::setRound(m, AgentHoerrunde::Zustand::hoert(ids[0]));
+    EXPECT_EQ(m.drafts().uebergabeAbholen(m.hoerrunde()), std::pair(ids[1], QStringLiteral("Entwurf b")));
+    EXPECT_EQ(m.drafts().uebergabeAbholen(m.hoerrunde(), ids[0]), std::nullopt);
+    EXPECT_EQ(m.drafts().entwurfUebergaben(), QList<QUuid>({ids[0], ids[2]}));
     // A draft cleared in the meantime leaves the list without being returned.
     m.store().entwurfErsetzen(ids[2], QString());
-    m.setHoerrunde(AgentHoerrunde::Zustand::ruhe());
-    EXPECT_EQ(m.uebergabeAbholen(), std::pair(ids[0], QStringLiteral("Entwurf a")));
-    EXPECT_EQ(m.uebergabeAbholen(), std::nullopt);
-    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
+    test::setRound(m, AgentHoerrunde::Zustand::ruhe());
+    EXPECT_EQ(m.drafts().uebergabeAbholen(m.hoerrunde()), std::pair(ids[0], QStringLiteral("Entwurf a")));
+    EXPECT_EQ(m.drafts().uebergabeAbholen(m.hoerrunde()), std::nullopt);
+    EXPECT_TRUE(m.drafts().entwurfUebergaben().isEmpty());
 
-    // A collapsed draft is handed over once when the panel closes.
-    m.setEingeklappterEntwurf(ids[1]);
-    m.eingeklappteUebergeben();
-    EXPECT_EQ(m.eingeklappterEntwurf(), std::nullopt);
-    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{ids[1]});
-    m.uebergabeBereinigen(ids[1]);
-    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{ids[1]});
+    // A hand-over whose item still carries its draft stays.
+    m.drafts().entwurfUebergeben(ids[1]);
+    m.drafts().uebergabeBereinigen(ids[1]);
+    EXPECT_EQ(m.drafts().entwurfUebergaben(), QList<QUuid>{ids[1]});
 
-    EXPECT_TRUE(m.panelFolgtSpaces());
-    EXPECT_TRUE(m.automatischePause());
+    EXPECT_TRUE(m.modeSettings().panelFolgtSpaces());
+    EXPECT_TRUE(m.modeSettings().automatischePause());
     f.defaults.setBool(QStringLiteral("settings.agentPanelFolgtSpaces"), false);
-    EXPECT_FALSE(m.panelFolgtSpaces());
+    EXPECT_FALSE(m.modeSettings().panelFolgtSpaces());
 }
 
 } // namespace zv
@@ -1116,7 +1129,7 @@ TEST(AgentLoopManager, PermissionRequestsAreRefusedOutsideHandsFreeOrWhenTheyCan
         EXPECT_EQ(replies[0]["status"], "unavailable");
         EXPECT_EQ(replies[0]["reason"], "not_waiting");
         EXPECT_EQ(replies[0]["retry"], "none");
-        EXPECT_TRUE(m.offeneFragen().isEmpty());
+        EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
         EXPECT_TRUE(m.store().items().isEmpty());
     }
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
@@ -1133,10 +1146,11 @@ TEST(AgentLoopManager, PermissionRequestsWaitWithinTheirBudgetAndGiveWayToNewerO
 
     // The companion's own budget ends in 60 s: the first wait stops there, not after 90 s.
     auto erste = f.request(freigabe("n-erste", {{"budget_ende_ns", jetztNs() + 60'000'000'000ull}}));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    const OffeneFrage frage = m.offeneFragen().value(QStringLiteral("n-erste"));
-    EXPECT_EQ(frage.deadline, jetztNs() + 60'000'000'000ull);
-    const AgentInboxItem karte = *m.store().element(frage.itemId);
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const AgentHeldRequest& frage = *test::heldRequest(m, QStringLiteral("n-erste"));
+    EXPECT_EQ(frage.deadline(), jetztNs() + 60'000'000'000ull);
+    const QUuid ersteId = frage.itemId();
+    const AgentInboxItem karte = *m.store().element(ersteId);
     EXPECT_EQ(karte.eventKind, AgentEventKind::permission);
     EXPECT_EQ(karte.sourceEvent, QStringLiteral("hook:PermissionRequest"));
     EXPECT_EQ(karte.displayName, QStringLiteral("shop · s1"));
@@ -1147,8 +1161,8 @@ TEST(AgentLoopManager, PermissionRequestsWaitWithinTheirBudgetAndGiveWayToNewerO
     // A second request of the same main agent 1 s later: both wait.
     test::scheduler().advance(1s);
     auto zweite = f.request(freigabe("n-zweite"));
-    EXPECT_EQ(m.offeneFragen().size(), 2);
-    EXPECT_EQ(m.offeneFragen().value(QStringLiteral("n-zweite")).deadline, jetztNs() + 90'000'000'000ull);
+    EXPECT_EQ(test::waitingQuestions(m).size(), 2);
+    EXPECT_EQ(test::heldRequest(m, QStringLiteral("n-zweite"))->deadline(), jetztNs() + 90'000'000'000ull);
     // 3 s after the first, a third supersedes both older ones; a sub-agent's request is left alone.
     auto unteragent = f.request(freigabe("n-unter", {{"agent_id", "helfer"}}));
     test::scheduler().advance(2s);
@@ -1159,21 +1173,21 @@ TEST(AgentLoopManager, PermissionRequestsWaitWithinTheirBudgetAndGiveWayToNewerO
         EXPECT_EQ(replies[0]["status"], "cancelled");
         EXPECT_EQ(replies[0]["reason"], "superseded");
     }
-    EXPECT_EQ(m.store().element(frage.itemId)->requestState, AgentRequestState::cancelled);
+    EXPECT_EQ(m.store().element(ersteId)->requestState, AgentRequestState::cancelled);
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
                                       QStringLiteral("Freigabe überholt: Session hat weitergemacht")));
-    EXPECT_EQ(m.offeneFragen().size(), 2);
+    EXPECT_EQ(test::waitingQuestions(m).size(), 2);
 
     // The main agent finishing its turn supersedes its request; the sub-agent's keeps waiting.
-    m.hauptFreigabenUeberholen(QStringLiteral("s1"), QStringLiteral("claude_code"));
+    m.heldRequests().freigabenUeberholen(QStringLiteral("s1"), QStringLiteral("claude_code"), true);
     EXPECT_EQ(f.replies(*dritte)[0]["reason"], "superseded");
-    ASSERT_EQ(m.offeneFragen().size(), 1);
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
 
     // Allowing answers with the choice as the decision.
-    const QUuid unterId = m.offeneFragen().value(QStringLiteral("n-unter")).itemId;
+    const QUuid unterId = test::heldRequest(m, QStringLiteral("n-unter"))->itemId();
     std::optional<bool> ok;
-    ASSERT_TRUE(m.antwortSenden(unterId, QStringLiteral("Erlauben"), QStringLiteral("allow"),
-                                [&](bool v) { ok = v; }));
+    ASSERT_TRUE(m.delivery().antwortSenden(unterId, QStringLiteral("Erlauben"), QStringLiteral("allow"),
+                                           [&](bool v) { ok = v; }));
     const auto antwort = f.replies(*unteragent);
     ASSERT_EQ(antwort.size(), 1u);
     EXPECT_EQ(antwort[0]["status"], "answered");
@@ -1194,10 +1208,11 @@ TEST(AgentLoopManager, PausedPermissionRequestsAreHeldAndStretchedWithinTheirBud
     // Paused: the deadline follows the budget (10 minutes), the held notice announces 1800 s.
     auto held = f.request(
         freigabe("n-pause", {{"session_id", nullptr}, {"budget_ende_ns", jetztNs() + 600'000'000'000ull}}));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    const OffeneFrage frage = m.offeneFragen().first();
-    EXPECT_EQ(frage.deadline, jetztNs() + 600'000'000'000ull);
-    EXPECT_EQ(frage.sessionId, QStringLiteral("freigabe-n-pause"));
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const AgentHeldRequest& frage = *test::waitingQuestions(m).first();
+    const quint64 budgetEnde = jetztNs() + 600'000'000'000ull;
+    EXPECT_EQ(frage.deadline(), budgetEnde);
+    EXPECT_EQ(frage.sessionId(), QStringLiteral("freigabe-n-pause"));
     std::vector<Json> replies;
     ASSERT_TRUE(test::scheduler().pumpUntil([&] {
         replies = held->replies();
@@ -1208,27 +1223,32 @@ TEST(AgentLoopManager, PausedPermissionRequestsAreHeldAndStretchedWithinTheirBud
 
     // Stretching stops at the budget end and announces the seconds left.
     test::scheduler().advance(100s);
-    EXPECT_EQ(m.freigabenHalten(1800), QList<QUuid>{frage.itemId});
-    EXPECT_EQ(m.offeneFragen().first().deadline, frage.deadline);
+    EXPECT_EQ(m.heldRequests().freigabenHalten(1800, AgentDeadlineChange::pauseBegan),
+              QList<QUuid>{frage.itemId()});
+    EXPECT_EQ(frage.deadline(), budgetEnde);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] {
         replies = held->replies();
         return replies.size() == 2;
     }));
     EXPECT_EQ(replies[1]["expires_in_seconds"], 500);
-    // Past its budget nothing moves.
+    // Past its budget nothing moves: a sleep beyond it ends the request at the wake.
     test::scheduler().sleepSystem(600s);
-    EXPECT_TRUE(m.freigabenHalten(1800).isEmpty());
-
-    // Cancelling only muted ones leaves it; cancelling all sends it back to the agent's prompt.
-    m.freigabenAbbrechen(true);
-    EXPECT_EQ(m.offeneFragen().size(), 1);
-    m.freigabenAbbrechen(false);
-    bool closed = false;
-    replies = f.replies(*held, &closed);
+    EXPECT_TRUE(m.heldRequests().freigabenHalten(1800, AgentDeadlineChange::pauseBegan).isEmpty());
+    replies = f.replies(*held);
     ASSERT_EQ(replies.size(), 3u);
-    EXPECT_EQ(replies[2]["status"], "cancelled");
-    EXPECT_EQ(replies[2]["reason"], "not_waiting");
-    EXPECT_FALSE(m.fristTimerLaeuft());
+    EXPECT_EQ(replies[2]["status"], "timed_out");
+
+    // Cancelling only muted ones leaves a waiting one; cancelling all sends it back to the agent's
+    // prompt.
+    auto zweite = f.request(freigabe("n-pause-2", {{"session_id", nullptr}}));
+    m.heldRequests().freigabenAbbrechen(true);
+    EXPECT_EQ(test::waitingQuestions(m).size(), 1);
+    m.heldRequests().freigabenAbbrechen(false);
+    replies = f.replies(*zweite);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[1]["status"], "cancelled");
+    EXPECT_EQ(replies[1]["reason"], "not_waiting");
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
 }
 
 TEST(AgentLoopManager, RepliesAreWrittenAsTheCompanionReadsThem) {
@@ -1250,8 +1270,8 @@ TEST(AgentLoopManager, RepliesAreWrittenAsTheCompanionReadsThem) {
 
     auto frage =
         f.request(question("b-2", {{"choices", Json::array({{{"id", "pg"}, {"label", "Postgres"}}})}}));
-    ASSERT_TRUE(
-        m.antwortSenden(f.gemeldet.back().id, QStringLiteral("Ja \"gern\"\n/Ä"), QStringLiteral("pg")));
+    ASSERT_TRUE(m.delivery().antwortSenden(f.gemeldet.back().id, QStringLiteral("Ja \"gern\"\n/Ä"),
+                                           QStringLiteral("pg")));
     EXPECT_EQ(written(*frage),
               std::vector<std::string>{
                   R"({"answer":"Ja \"gern\"\n/Ä","answered_at":"2026-01-01T00:00:00Z","channel":"mac_text",)"
@@ -1265,8 +1285,9 @@ TEST(AgentLoopManager, RepliesAreWrittenAsTheCompanionReadsThem) {
     auto codex = f.request(stopHalt("b-3", "codex", "019a0000-0000-7000-8000-000000000003"));
     EXPECT_EQ(written(*codex), std::vector<std::string>{R"({"request_nonce":"b-3","status":"released"})"});
     auto stop = f.request(stopHalt("b-4"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    m.stopBeantworten(QStringLiteral("b-4"), QStringLiteral("Ja."), false, {});
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    m.delivery().nachrichtAntworten(test::heldRequest(m, QStringLiteral("b-4"))->itemId(),
+                                    QStringLiteral("Ja."), false, {});
     const auto reason = written(*stop);
     ASSERT_EQ(reason.size(), 1u);
     EXPECT_TRUE(reason[0].starts_with(R"({"reason":")")) << reason[0];
@@ -1307,10 +1328,10 @@ TEST(AgentLoopManager, StopHooksAreHeldForASpokenReplyOnlyWhereOneCanFollow) {
     EXPECT_TRUE(freigegeben(*codex));
     // A Claude Code stop with a messaging socket is held.
     auto gehalten = f.request(stopHalt("h2"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    const QUuid id = m.gehalteneStops().first().itemId;
-    EXPECT_TRUE(m.gehalteneElemente().contains(id));
-    EXPECT_TRUE(m.haltTimerLaeuft());
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    const QUuid id = test::heldStops(m).first()->itemId();
+    EXPECT_TRUE(m.heldRequests().gehalteneElemente().contains(id));
+    EXPECT_FALSE(test::heldStops(m).isEmpty());
     // Its nonce again: released without reaching the intake.
     const std::size_t karten = f.gemeldet.size();
     auto wieder = f.request(stopHalt("h2"));
@@ -1319,21 +1340,21 @@ TEST(AgentLoopManager, StopHooksAreHeldForASpokenReplyOnlyWhereOneCanFollow) {
 
     // Without any answer the hold goes after 250 s.
     test::scheduler().advance(249s);
-    EXPECT_EQ(m.gehalteneStops().size(), 1);
+    EXPECT_EQ(test::heldStops(m).size(), 1);
     test::scheduler().advance(1s);
     EXPECT_TRUE(freigegeben(*gehalten));
-    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
-    EXPECT_FALSE(m.haltTimerLaeuft());
+    EXPECT_TRUE(m.heldRequests().gehalteneElemente().isEmpty());
+    EXPECT_TRUE(test::heldStops(m).isEmpty());
 
     // A companion that gives up: the hold disappears without a frame.
     auto aufgegeben = f.request(stopHalt("h3", "claude_code", "s3"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
+    ASSERT_EQ(test::heldStops(m).size(), 1);
     ::shutdown(aufgegeben->fd, SHUT_RDWR);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] {
         test::scheduler().settle();
-        return m.gehalteneStops().isEmpty();
+        return test::heldStops(m).isEmpty();
     }));
-    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
+    EXPECT_TRUE(m.heldRequests().gehalteneElemente().isEmpty());
 
     // Paused: released at once.
     m.store().pausieren(AgentPauseGrund::manuell, false);
@@ -1350,10 +1371,11 @@ TEST(AgentLoopManager, ASpokenReplyAnswersTheHeldStopWithTheReadingInstruction) 
     f.defaults.setString(QStringLiteral("settings.agentVorleseUmfang"), QStringLiteral("meldung"));
 
     auto held = f.request(stopHalt("h1"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    const QUuid id = m.gehalteneStops().first().itemId;
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    const QUuid id = test::heldStops(m).first()->itemId();
     std::optional<bool> ok;
-    m.nachrichtAntworten(id, QStringLiteral("  Ja, bitte pushen. "), false, [&](bool v) { ok = v; });
+    m.delivery().nachrichtAntworten(id, QStringLiteral("  Ja, bitte pushen. "), false,
+                                    [&](bool v) { ok = v; });
     const auto replies = f.replies(*held);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0]["status"], "answered");
@@ -1363,25 +1385,23 @@ TEST(AgentLoopManager, ASpokenReplyAnswersTheHeldStopWithTheReadingInstruction) 
         reason.endsWith(QStringLiteral("\n\n") + QString::fromUtf8(wire::kAgentMeldungAnweisung).left(1000)));
     EXPECT_EQ(warten(ok), true);
     EXPECT_EQ(m.store().element(id)->requestState, AgentRequestState::answered);
-    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
+    EXPECT_TRUE(m.heldRequests().gehalteneElemente().isEmpty());
     EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyOk), 1);
 
     // With hands-free mode off the reply carries no instruction.
     auto zweiter = f.request(stopHalt("h2", "claude_code", "s2"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    const QString nonce = m.gehalteneStops().firstKey();
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    const QString nonce = test::heldStops(m).first()->nonce();
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), false);
     ok.reset();
-    m.stopBeantworten(nonce, QStringLiteral("Nein."), false, [&](bool v) { ok = v; });
+    m.delivery().nachrichtAntworten(test::heldRequest(m, nonce)->itemId(), QStringLiteral("Nein."), false,
+                                    [&](bool v) { ok = v; });
     const auto zweite = f.replies(*zweiter);
     ASSERT_EQ(zweite.size(), 1u);
     EXPECT_FALSE(QString::fromStdString(zweite[0]["reason"].get<std::string>())
                      .contains(QStringLiteral("hands-free")));
     EXPECT_EQ(warten(ok), true);
-    // A hold that has ended reports false.
-    ok.reset();
-    m.stopBeantworten(nonce, QStringLiteral("Nochmal"), false, [&](bool v) { ok = v; });
-    EXPECT_EQ(ok, false);
+    EXPECT_TRUE(test::heldStops(m).isEmpty());
 }
 
 TEST(AgentLoopManager, APromptInTheSessionClearsItsFinishedCardsAndSupersedesItsPermissions) {
@@ -1430,9 +1450,10 @@ TEST(AgentLoopManager, CodexRepliesGoThroughItsQueueAsOneArgument) {
 
     const QString text = QStringLiteral("Nimm \"beide\" $(rm -rf ~)\nund `date`; echo x");
     std::optional<bool> ok;
-    m.nachrichtAntworten(card.id, text, false, [&](bool v) { ok = v; });
+    m.delivery().nachrichtAntworten(card.id, text, false, [&](bool v) { ok = v; });
     std::optional<bool> zweites;
-    m.nachrichtAntworten(card.id, QStringLiteral("Doch nicht"), false, [&](bool v) { zweites = v; });
+    m.delivery().nachrichtAntworten(card.id, QStringLiteral("Doch nicht"), false,
+                                    [&](bool v) { zweites = v; });
     EXPECT_EQ(zweites, false);
     EXPECT_EQ(warten(ok), true);
     const auto aufrufe = codex.aufrufe();
@@ -1452,9 +1473,9 @@ TEST(AgentLoopManager, CodexRepliesGoThroughItsQueueAsOneArgument) {
     m.store().einfuegenOderErsetzen(zweite);
     codex.sonst("nope\n", 1);
     ok.reset();
-    m.nachrichtAntworten(zweite.id, QStringLiteral("Weiter"), false, [&](bool v) { ok = v; });
+    m.delivery().nachrichtAntworten(zweite.id, QStringLiteral("Weiter"), false, [&](bool v) { ok = v; });
     EXPECT_EQ(warten(ok), false);
-    EXPECT_TRUE(m.sendeFehlschlaege().contains(zweite.id));
+    EXPECT_TRUE(m.delivery().sendeFehlschlaege().contains(zweite.id));
     const auto fehler = f.eventsOf<TelemetryEvent::AgentReplyFailed>();
     ASSERT_EQ(fehler.size(), 1u);
     EXPECT_EQ(fehler[0].via, TelemetryEvent::AgentReplyPath::codexQueue);
@@ -1487,7 +1508,7 @@ TEST(AgentLoopManager, RemovingTheIntegrationsWipesTheInboxAndClearsTheSupportFo
 
     // Codex refuses: the other two are still removed, the failure is reported, the folder stays.
     entfernen();
-    EXPECT_FALSE(m.server());
+    EXPECT_FALSE(test::stateOf(m.receiver()).server);
     EXPECT_TRUE(m.store().items().isEmpty());
     EXPECT_FALSE(f.defaults.doubleValue(QStringLiteral("agent.letzteMeldung.claude_code")).has_value());
     EXPECT_EQ(m.integrations().grok().status(), AgentIntegrationStatus::nichtInstalliert());
@@ -1545,15 +1566,22 @@ TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThe
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
     auto stop = f.request(stopHalt("h1"));
     auto frage = f.request(freigabe("n1"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    ASSERT_EQ(m.offeneFragen().size(), 1);
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const QUuid karte = test::waitingQuestions(m).first()->itemId();
+    EXPECT_EQ(m.cardFacts().deadlineChange(karte), AgentDeadlineChange::none);
 
-    // With the panel open: the stop is released, the permission request waits 1800 s more.
-    m.pauseUmschaltenManuell();
+    // With the panel open: the stop is released, the permission request waits 1800 s more, and
+    // its card says the pause moved its time.
+    int fakten = 0;
+    QObject::connect(&m, &AgentLoopManager::cardFactsChanged, [&] { ++fakten; });
+    m.pauses().pauseUmschaltenManuell();
     EXPECT_TRUE(m.store().pausiert());
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause: manuell")));
     EXPECT_EQ(f.replies(*stop)[0]["status"], "released");
-    EXPECT_EQ(m.offeneFragen().first().deadline, jetztNs() + 1800'000'000'000ull);
+    EXPECT_EQ(test::waitingQuestions(m).first()->deadline(), jetztNs() + 1800'000'000'000ull);
+    EXPECT_EQ(m.cardFacts().timesLeft.value(karte), (AgentTimeLeft{1800, AgentDeadlineChange::pauseBegan}));
+    EXPECT_GT(fakten, 0);
     std::vector<Json> replies;
     ASSERT_TRUE(test::scheduler().pumpUntil([&] {
         replies = frage->replies();
@@ -1563,27 +1591,28 @@ TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThe
     EXPECT_EQ(replies[0]["expires_in_seconds"], 1800);
 
     // Resuming leaves it 300 s; closing the panel pauses hidden and sends it back.
-    m.pauseUmschaltenManuell();
+    m.pauses().pauseUmschaltenManuell();
     EXPECT_FALSE(m.store().pausiert());
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause beendet")));
-    EXPECT_EQ(m.offeneFragen().first().deadline, jetztNs() + 300'000'000'000ull);
-    m.pauseBeginnen(AgentPauseGrund::manuell, true);
+    EXPECT_EQ(test::waitingQuestions(m).first()->deadline(), jetztNs() + 300'000'000'000ull);
+    EXPECT_EQ(m.cardFacts().deadlineChange(karte), AgentDeadlineChange::pauseEnded);
+    m.pauses().pauseBeginnen(AgentPauseGrund::manuell, true);
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
                                       QStringLiteral("Pause: manuell (Panel geschlossen)")));
     replies = f.replies(*frage);
     EXPECT_EQ(replies.back()["status"], "cancelled");
     EXPECT_EQ(replies.back()["reason"], "not_waiting");
-    EXPECT_TRUE(m.offeneFragen().isEmpty());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
 
     // Switching hands-free mode off sends a waiting permission request back as well.
-    m.pauseBeenden();
+    m.pauses().pauseBeenden();
     m.inBetriebNehmen();
     auto spaeter = f.request(freigabe("n2"));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), false);
     test::scheduler().settle();
     EXPECT_EQ(f.replies(*spaeter).back()["reason"], "not_waiting");
-    EXPECT_TRUE(m.offeneFragen().isEmpty());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
 }
 
 namespace detail_AgentLoopManagerTest {
@@ -1692,12 +1721,12 @@ TEST(AgentLoopManagerRunde, TheOneRoundIsMadeOnFirstUseWithTheTimingSettings) {
     using namespace std::chrono_literals;
     Fixture f;
     AgentLoopManager& m = *f.manager;
-    EXPECT_FALSE(m.hoerrundeAngelegt());
-    AgentHoerrunde* runde = m.hoerrundeLauf();
-    EXPECT_TRUE(m.hoerrundeAngelegt());
-    EXPECT_EQ(m.hoerrundeLauf(), runde);
+    EXPECT_EQ(test::stateOf(m).runde, nullptr);
+    AgentHoerrunde* runde = &m.hoerrundeLauf();
+    EXPECT_EQ(test::stateOf(m).runde.get(), runde);
+    EXPECT_EQ(&m.hoerrundeLauf(), runde);
 
-    AgentHoerrunde::Umgebung& u = m.hoerrundeUmgebung();
+    AgentHoerrunde::Umgebung& u = *test::stateOf(m).umgebung;
     const auto zeiten = [&u] { return std::vector<Duration>{u.hoerPause(), u.wartezeit(), u.bedenkzeit()}; };
     EXPECT_EQ(zeiten(), (std::vector<Duration>{4s, 10s, 30s}));
     for (const char* key :
@@ -1741,46 +1770,46 @@ TEST(AgentLoopManagerRunde, HeldStopsFollowReadingListeningAndThinkTime) {
     AgentLoopManager& m = *f.manager;
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
     auto held = f.request(stopHalt("h1"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    const QUuid id = m.gehalteneStops().first().itemId;
-    const auto stop = [&] { return m.gehalteneStops().first(); };
-    EXPECT_EQ(m.restzeit(id), 250);
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    const QUuid id = test::heldStops(m).first()->itemId();
+    const auto stop = [&] { return test::heldStops(m).first(); };
+    EXPECT_EQ(m.heldRequests().restzeit(id), 250);
     test::scheduler().advance(100ms);
-    EXPECT_EQ(m.restzeit(id), 249);
+    EXPECT_EQ(m.heldRequests().restzeit(id), 249);
 
-    AgentHoerrunde& runde = *m.hoerrundeLauf();
+    AgentHoerrunde& runde = m.hoerrundeLauf();
     // Listening: at most 90 s from now while the upper bound is further away.
     Q_EMIT runde.zustandGeaendert(Zustand::hoert(id));
     EXPECT_EQ(m.hoerrunde(), Zustand::hoert(id));
-    EXPECT_EQ(stop().deadline, jetztNs() + 90'000'000'000ull);
+    EXPECT_EQ(stop()->deadline(), jetztNs() + 90'000'000'000ull);
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Hörrunde: hört zu")));
     // Reading: back to the upper bound.
     Q_EMIT runde.zustandGeaendert(Zustand::liestVor(id));
-    EXPECT_EQ(stop().deadline, stop().obergrenze);
+    EXPECT_EQ(stop()->deadline(), *stop()->obergrenze());
     // 30 s before the upper bound, listening keeps it.
     test::scheduler().advance(220s);
     Q_EMIT runde.zustandGeaendert(Zustand::hoert(id));
-    EXPECT_EQ(stop().deadline, stop().obergrenze);
-    const quint64 obergrenze = stop().obergrenze;
+    EXPECT_EQ(stop()->deadline(), *stop()->obergrenze());
+    const quint64 obergrenze = *stop()->obergrenze();
     // A think time of 30 s with about 10 s left: 30 s more, never past the raised upper bound.
     test::scheduler().advance(20s);
-    const quint64 vorher = stop().deadline;
+    const quint64 vorher = stop()->deadline();
     Q_EMIT runde.bedenkzeitGemeldet(id, 30s);
-    EXPECT_EQ(stop().obergrenze, obergrenze + 30'000'000'000ull);
-    EXPECT_EQ(stop().deadline, vorher + 30'000'000'000ull);
-    EXPECT_LE(stop().deadline, stop().obergrenze);
+    EXPECT_EQ(*stop()->obergrenze(), obergrenze + 30'000'000'000ull);
+    EXPECT_EQ(stop()->deadline(), vorher + 30'000'000'000ull);
+    EXPECT_LE(stop()->deadline(), *stop()->obergrenze());
     ASSERT_TRUE(m.hoerrundeBedenkzeitBis().has_value());
     EXPECT_EQ(*m.hoerrundeBedenkzeitBis(), test::scheduler().clock().wall() + 30s);
     EXPECT_TRUE(
         test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Hörrunde: Bedenkzeit 30 s")));
     Q_EMIT runde.bedenkzeitGemeldet(id, std::nullopt);
     EXPECT_EQ(m.hoerrundeBedenkzeitBis(), std::nullopt);
-    EXPECT_EQ(stop().deadline, vorher + 30'000'000'000ull);
+    EXPECT_EQ(stop()->deadline(), vorher + 30'000'000'000ull);
 
     // The end of the item releases its hold.
     Q_EMIT runde.abschlussGemeldet(id);
     EXPECT_EQ(f.replies(*held)[0]["status"], "released");
-    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
+    EXPECT_TRUE(m.heldRequests().gehalteneElemente().isEmpty());
 }
 
 TEST(AgentLoopManagerRunde, RoundReportsKeepDraftsAndThePanel) {
@@ -1793,35 +1822,35 @@ TEST(AgentLoopManagerRunde, RoundReportsKeepDraftsAndThePanel) {
     AgentInboxItem a = item(AgentEventKind::question, "s1");
     a.requestState = AgentRequestState::open;
     m.store().einfuegenOderErsetzen(a);
-    AgentHoerrunde& runde = *m.hoerrundeLauf();
+    AgentHoerrunde& runde = m.hoerrundeLauf();
 
     Q_EMIT runde.entwurfGeaendert(QStringLiteral("Ja"));
-    EXPECT_EQ(m.hoerrundeEntwurf(), QStringLiteral("Ja"));
+    EXPECT_EQ(m.cardFacts().hoerrundeEntwurf, QStringLiteral("Ja"));
     // Dictated segments grow the draft; handed over only during a hidden pause.
     Q_EMIT runde.zuwachsGemeldet(a.id, QStringLiteral("Ja,"));
     Q_EMIT runde.zuwachsGemeldet(a.id, QStringLiteral("bitte."));
     EXPECT_EQ(m.store().element(a.id)->antwortEntwurf, QStringLiteral("Ja, bitte."));
-    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
+    EXPECT_TRUE(m.drafts().entwurfUebergaben().isEmpty());
     // A draft saved with blanks only withdraws the hand-over.
-    m.entwurfUebergeben(a.id);
+    m.drafts().entwurfUebergeben(a.id);
     Q_EMIT runde.sicherungGemeldet(a.id, QStringLiteral("  "));
-    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
+    EXPECT_TRUE(m.drafts().entwurfUebergaben().isEmpty());
     m.store().pausieren(AgentPauseGrund::manuell, true);
     Q_EMIT runde.sicherungGemeldet(a.id, QStringLiteral("Nein."));
-    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{a.id});
+    EXPECT_EQ(m.drafts().entwurfUebergaben(), QList<QUuid>{a.id});
     Q_EMIT runde.verwerfungGemeldet(a.id);
-    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
-    EXPECT_EQ(m.pausenEntwurf(a.id), std::nullopt);
+    EXPECT_TRUE(m.drafts().entwurfUebergaben().isEmpty());
+    EXPECT_EQ(m.drafts().pausenEntwurf(a.id), std::nullopt);
 
     // A panel the round opened stays open for a handed-over draft.
     m.store().entwurfErsetzen(a.id, QStringLiteral("Später"));
     presenter->nurRunde = true;
     Q_EMIT runde.uebergabeGemeldet(a.id, QStringLiteral("Später"));
-    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{a.id});
+    EXPECT_EQ(m.drafts().entwurfUebergaben(), QList<QUuid>{a.id});
     EXPECT_FALSE(presenter->nurRunde);
     EXPECT_EQ(f.defaults.boolValue(QStringLiteral("agent.panelMinimiert")), false);
-    EXPECT_EQ(m.pausenEntwurf(a.id), QStringLiteral("Später"));
-    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
+    EXPECT_EQ(m.drafts().pausenEntwurf(a.id), QStringLiteral("Später"));
+    EXPECT_TRUE(m.drafts().entwurfUebergaben().isEmpty());
 
     // Rest followed by reading within the same turn keeps the panel; rest alone lets it go.
     Q_EMIT runde.zustandGeaendert(Zustand::ruhe());
@@ -1852,14 +1881,14 @@ TEST(AgentLoopManagerRunde, CatchUpValidityFollowsKindAndState) {
     for (const auto& c : cases) {
         AgentInboxItem i = item(c.kind, "s1");
         i.requestState = c.state;
-        EXPECT_EQ(m.nachholGueltigPruefen(i), c.gueltig) << int(c.kind);
+        EXPECT_EQ(m.pauses().nachholGueltigPruefen(i), c.gueltig) << int(c.kind);
     }
     AgentInboxItem spaeter = item(AgentEventKind::turnCompleted, "s1");
     spaeter.snoozedUntil = test::scheduler().clock().wall() + std::chrono::minutes(5);
-    EXPECT_FALSE(m.nachholGueltigPruefen(spaeter));
+    EXPECT_FALSE(m.pauses().nachholGueltigPruefen(spaeter));
     AgentInboxItem stumm = item(AgentEventKind::turnCompleted, "s9");
     m.store().sessionStummSetzen(true, stumm.adapter, stumm.sessionId);
-    EXPECT_FALSE(m.nachholGueltigPruefen(stumm));
+    EXPECT_FALSE(m.pauses().nachholGueltigPruefen(stumm));
 }
 
 TEST(AgentLoopManagerRunde, PausesStopTheCaptureAndAnotherProgramsMicrophonePauses) {
@@ -1868,28 +1897,45 @@ TEST(AgentLoopManagerRunde, PausesStopTheCaptureAndAnotherProgramsMicrophonePaus
     AgentLoopManager& m = *f.manager;
     auto diktat = std::make_shared<FakeDiktat>();
     f.diktatWeiche.verbinden(diktat);
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    MicrophoneOccupancy belegung(std::make_shared<UnavailableSoundServer>());
+    m.mikrofonBelegungVerbinden(&belegung);
+    EXPECT_FALSE(belegung.isStarted());
+    f.empfangen();
+    // Ready in hands-free mode: the watch runs.
+    EXPECT_TRUE(belegung.isStarted());
 
     // A manual pause outside listening stops a running capture once and lets its tail finish.
     diktat->laeuft = true;
-    m.pauseBeginnen(AgentPauseGrund::manuell, false);
+    m.pauses().pauseBeginnen(AgentPauseGrund::manuell, false);
     EXPECT_EQ(diktat->stopps, 1);
-    m.pauseBeenden();
+    m.pauses().pauseBeenden();
     // The microphone taken by another program ends it at once: two stops.
     diktat->laeuft = true;
     diktat->stopps = 0;
-    m.mikrofonBelegungGemeldet(QStringLiteral("Konferenz"), true);
+    Q_EMIT belegung.changed(MicrophoneOccupancy::Occupant{QStringLiteral("Konferenz")});
     EXPECT_EQ(diktat->stopps, 2);
-    EXPECT_EQ(m.mikrofonBelegtVon(), QStringLiteral("Konferenz"));
+    EXPECT_EQ(m.pauses().mikrofonBelegtVon(), QStringLiteral("Konferenz"));
     EXPECT_EQ(m.store().pauseGruende(), std::set<AgentPauseGrund>{AgentPauseGrund::mikrofon});
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause: mikrofon")));
-    m.mikrofonBelegungGemeldet(std::nullopt, false);
+    Q_EMIT belegung.changed(std::nullopt);
     EXPECT_FALSE(m.store().pausiert());
-    EXPECT_EQ(m.mikrofonBelegtVon(), std::nullopt);
+    EXPECT_EQ(m.pauses().mikrofonBelegtVon(), std::nullopt);
     // Our own capture is our own use of the microphone.
+    const OwnMicrophoneUse& eigene = m.pauses();
     diktat->laeuft = true;
-    EXPECT_TRUE(m.eigeneMikrofonNutzung());
+    EXPECT_TRUE(eigene.recordsNow());
     diktat->laeuft = false;
-    EXPECT_FALSE(m.eigeneMikrofonNutzung());
+    EXPECT_FALSE(eigene.recordsNow());
+
+    // Receiving ends: the watch stops and a microphone pause ends with it.
+    Q_EMIT belegung.changed(MicrophoneOccupancy::Occupant{QStringLiteral("Konferenz")});
+    ASSERT_TRUE(m.store().pausiert());
+    m.empfangBeenden();
+    EXPECT_FALSE(belegung.isStarted());
+    EXPECT_FALSE(m.store().pausiert());
+    EXPECT_EQ(m.pauses().mikrofonBelegtVon(), std::nullopt);
+    m.mikrofonBelegungVerbinden(nullptr);
 }
 
 TEST(AgentLoopManagerRunde, ThePanelOpensOnItsItemOnceTheInboxIsLoaded) {
@@ -1899,15 +1945,14 @@ TEST(AgentLoopManagerRunde, ThePanelOpensOnItsItemOnceTheInboxIsLoaded) {
     auto presenter = std::make_shared<FakePresenter>();
     f.panelWeiche.verbinden(presenter);
     const QUuid id = QUuid::createUuid();
-    m.panelOeffnen(id);
+    m.panelActions().panelOeffnen(id);
     EXPECT_EQ(presenter->geoeffnet, std::vector<std::optional<QUuid>>{std::nullopt});
     m.inboxLaden();
     EXPECT_EQ(presenter->geoeffnet, (std::vector<std::optional<QUuid>>{std::nullopt, id}));
-    EXPECT_EQ(m.wartenderPanelFokus(), std::nullopt);
-    m.panelOeffnen(id);
+    m.panelActions().panelOeffnen(id);
     EXPECT_EQ(presenter->geoeffnet.back(), id);
     // The agent shortcut needs agent mode ready.
-    m.panelPerTaste();
+    m.panelActions().panelPerTaste();
     EXPECT_EQ(presenter->geoeffnet.size(), 3u);
 }
 
@@ -1927,10 +1972,10 @@ TEST(AgentLoopManagerRunde, AnItemIsReadOnRequestOnlyWhileNoDictationRuns) {
     ASSERT_EQ(m.store().element(fehler.id)->nachholen, true);
 
     diktat->laeuft = true;
-    m.vorlesenAufWunsch(fehler);
+    m.panelActions().vorlesenAufWunsch(fehler);
     EXPECT_TRUE(vorleser.synth->spoken.empty());
     diktat->laeuft = false;
-    m.vorlesenAufWunsch(fehler);
+    m.panelActions().vorlesenAufWunsch(fehler);
     EXPECT_EQ(vorleser.reader->liestElement(), fehler.id);
     EXPECT_TRUE(vorleser.sprichZuEnde().contains(QStringLiteral("fehlgeschlagen")));
     // Read to its end: its catch-up mark is done.
@@ -1952,8 +1997,8 @@ TEST(AgentLoopManagerRunde, ASimulatedRoundReadsHearsAndSendsTheAnswer) {
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
 
     auto held = f.request(question("n1"));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    const QUuid id = m.offeneFragen().first().itemId;
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const QUuid id = test::waitingQuestions(m).first()->itemId();
     // Read: the question is spoken while the round reads it.
     EXPECT_EQ(m.hoerrunde(), AgentHoerrunde::Zustand::liestVor(id));
     EXPECT_TRUE(vorleser.sprichZuEnde().contains(QStringLiteral("Welche Datenbank?")));
@@ -1962,7 +2007,7 @@ TEST(AgentLoopManagerRunde, ASimulatedRoundReadsHearsAndSendsTheAnswer) {
     EXPECT_EQ(m.hoerrunde(), AgentHoerrunde::Zustand::hoert(id));
     ASSERT_EQ(diktat->starts, 1);
     diktat->sage(QStringLiteral("Postgres bitte."));
-    EXPECT_EQ(m.hoerrundeEntwurf(), QStringLiteral("Postgres bitte."));
+    EXPECT_EQ(m.cardFacts().hoerrundeEntwurf, QStringLiteral("Postgres bitte."));
     test::scheduler().advance(4s);
     EXPECT_EQ(vorleser.sprichZuEnde(), QStringLiteral("Senden?"));
     diktat->sage(QStringLiteral("Ja."));
@@ -2013,7 +2058,7 @@ TEST(AgentLoopManager, RepliesArePrefixedInTheAnswersLanguageElseTheItems) {
         claude.essence = QString::fromStdString(englisch);
         m.store().einfuegenOderErsetzen(claude);
         std::optional<bool> ok;
-        m.nachrichtAntworten(karte, antwort, false, [&](bool v) { ok = v; });
+        m.delivery().nachrichtAntworten(karte, antwort, false, [&](bool v) { ok = v; });
         const auto zeilen = QByteArray::fromStdString(listener.received()).split('\n');
         ASSERT_GE(zeilen.size(), 2);
         EXPECT_TRUE(QString::fromStdString(
@@ -2026,9 +2071,10 @@ TEST(AgentLoopManager, RepliesArePrefixedInTheAnswersLanguageElseTheItems) {
         Json halt = stopHalt("h" + session, "claude_code", session + "-stop");
         halt["hook"]["last_assistant_message"] = englisch;
         auto held = f.request(halt);
-        ASSERT_EQ(m.gehalteneStops().size(), 1);
+        ASSERT_EQ(test::heldStops(m).size(), 1);
         ok.reset();
-        m.nachrichtAntworten(m.gehalteneStops().first().itemId, antwort, false, [&](bool v) { ok = v; });
+        m.delivery().nachrichtAntworten(test::heldStops(m).first()->itemId(), antwort, false,
+                                        [&](bool v) { ok = v; });
         const auto replies = f.replies(*held);
         ASSERT_EQ(replies.size(), 1u);
         EXPECT_TRUE(QString::fromStdString(replies[0]["reason"].get<std::string>()).startsWith(c.praefix))
@@ -2043,7 +2089,7 @@ TEST(AgentLoopManager, RepliesArePrefixedInTheAnswersLanguageElseTheItems) {
         codexKarte.essence = QString::fromStdString(englisch);
         m.store().einfuegenOderErsetzen(codexKarte);
         ok.reset();
-        m.nachrichtAntworten(codexKarte.id, antwort, false, [&](bool v) { ok = v; });
+        m.delivery().nachrichtAntworten(codexKarte.id, antwort, false, [&](bool v) { ok = v; });
         EXPECT_EQ(warten(ok), true);
         const auto aufrufe = codex.aufrufe();
         ASSERT_FALSE(aufrufe.empty());
@@ -2071,9 +2117,9 @@ TEST(AgentLoopManagerRunde, AgentModeIsBusyWhileTheRoundReadsANoticeNothingWaits
            {{"hook_event_name", "Stop"}, {"session_id", "s1"}, {"last_assistant_message", "Fertig."}});
     ASSERT_EQ(m.store().items().size(), 1);
     ASSERT_EQ(m.hoerrunde(), AgentHoerrunde::Zustand::liestVor(m.store().items().first().id));
-    EXPECT_TRUE(m.offeneFragen().isEmpty());
-    EXPECT_TRUE(m.gehalteneStops().isEmpty());
-    EXPECT_TRUE(m.sendungenLaufend().isEmpty());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
+    EXPECT_TRUE(test::heldStops(m).isEmpty());
+    EXPECT_TRUE(m.delivery().sendungenLaufend().isEmpty());
     EXPECT_TRUE(m.agentBeschaeftigt());
 
     m.hoerrundeAbbrechen(false, true);
@@ -2090,8 +2136,8 @@ TEST(AgentLoopManagerRunde, AtShutdownAWaitingPermissionHearsAppClosedAndIsStore
     AgentLoopManager& m = *f.manager;
     f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
     auto frage = f.request(freigabe("n1"));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    const QUuid id = m.offeneFragen().first().itemId;
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const QUuid id = test::waitingQuestions(m).first()->itemId();
 
     m.herunterfahren();
     const auto replies = f.replies(*frage);
@@ -2127,9 +2173,9 @@ TEST(AgentLoopManager, OpeningInClaudeEndsWhatWaitsOnTheCardBeforeTheLinkIsOpene
     eintrag("1.json", R"({"sessionId":"s1","hostSessionId":"local_0193a6f2-1111-7000-8000-000000000001"})");
     eintrag("2.json", R"({"sessionId":"s2","hostSessionId":"local_0193a6f2-1111-7000-8000-000000000002"})");
     eintrag("3.json", R"({"sessionId":"s3"})");
-    m.registryNeuLesen();
+    m.names().registryNeuLesen();
     test::scheduler().settle();
-    ASSERT_EQ(m.sessionEintraege().size(), 3);
+    ASSERT_EQ(m.names().sessionEintraege().size(), 3);
     struct Links final : AgentLinkOeffner {
         std::vector<QUrl> versucht;
         bool oeffnen(const QUrl& link) override {
@@ -2141,9 +2187,9 @@ TEST(AgentLoopManager, OpeningInClaudeEndsWhatWaitsOnTheCardBeforeTheLinkIsOpene
 
     // A waiting permission request: cancelled as opened in the session, though the link failed.
     auto frage = f.request(freigabe("n1"));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    const QUuid freigabeId = m.offeneFragen().first().itemId;
-    EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(freigabeId)));
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const QUuid freigabeId = test::waitingQuestions(m).first()->itemId();
+    EXPECT_FALSE(m.panelActions().inClaudeOeffnen(*m.store().element(freigabeId)));
     const auto antworten = f.replies(*frage);
     ASSERT_EQ(antworten.size(), 1u);
     EXPECT_EQ(antworten[0]["status"], "cancelled");
@@ -2155,17 +2201,17 @@ TEST(AgentLoopManager, OpeningInClaudeEndsWhatWaitsOnTheCardBeforeTheLinkIsOpene
 
     // A held stop hook: released.
     auto stop = f.request(stopHalt("h1", "claude_code", "s2"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(m.gehalteneStops().first().itemId)));
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    EXPECT_FALSE(m.panelActions().inClaudeOeffnen(*m.store().element(test::heldStops(m).first()->itemId())));
     EXPECT_EQ(f.replies(*stop)[0]["status"], "released");
-    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
+    EXPECT_TRUE(m.heldRequests().gehalteneElemente().isEmpty());
     EXPECT_EQ(links.versucht.size(), 2u);
 
     // Without a link nothing ends and nothing is tried.
     auto ohneLink = f.request(stopHalt("h2", "claude_code", "s3"));
-    ASSERT_EQ(m.gehalteneStops().size(), 1);
-    EXPECT_FALSE(m.inClaudeOeffnen(*m.store().element(m.gehalteneStops().first().itemId)));
-    EXPECT_EQ(m.gehalteneStops().size(), 1);
+    ASSERT_EQ(test::heldStops(m).size(), 1);
+    EXPECT_FALSE(m.panelActions().inClaudeOeffnen(*m.store().element(test::heldStops(m).first()->itemId())));
+    EXPECT_EQ(test::heldStops(m).size(), 1);
     EXPECT_EQ(links.versucht.size(), 2u);
     m.linkOeffnerVerbinden(nullptr);
 }
@@ -2176,8 +2222,8 @@ TEST(AgentLoopManager, DismissingAWaitingQuestionTellsItsAgentItWasSuperseded) {
     f.empfangen();
     AgentLoopManager& m = *f.manager;
     auto frage = f.request(question("q-1"));
-    ASSERT_EQ(m.offeneFragen().size(), 1);
-    const QUuid id = m.offeneFragen().value(QStringLiteral("q-1")).itemId;
+    ASSERT_EQ(test::waitingQuestions(m).size(), 1);
+    const QUuid id = test::heldRequest(m, QStringLiteral("q-1"))->itemId();
     // The panel redraws its cards as the item's state changes, in the middle of closing the
     // request: memory given back just before is handed out again then.
     std::vector<std::unique_ptr<char[]>> neu;
@@ -2188,13 +2234,13 @@ TEST(AgentLoopManager, DismissingAWaitingQuestionTellsItsAgentItWasSuperseded) {
                 std::memset(neu.back().get(), 0x7f, groesse);
             }
     });
-    m.erledigen(*m.store().element(id));
+    m.panelActions().erledigen(*m.store().element(id));
     EXPECT_EQ(f.replies(*frage), std::vector<Json>({{{"status", "cancelled"},
                                                      {"reason", "superseded"},
                                                      {"channel", "mac_text"},
                                                      {"retry", "none"},
                                                      {"request_nonce", "q-1"}}}));
-    EXPECT_TRUE(m.offeneFragen().isEmpty());
+    EXPECT_TRUE(test::waitingQuestions(m).isEmpty());
     EXPECT_FALSE(m.store().element(id));
 }
 

@@ -1,6 +1,7 @@
 #include "agent/AgentEventNormalizer.h"
 #include "agent/AgentInboxStore.h"
 #include "base/ReferenceDate.h"
+#include "support/StateOf.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST(AgentNormalizer, DropsAndGates) {
         Fixture f;
         EXPECT_EQ(dropOf(normalizer.normalize(c.payload, f.context())), c.drop)
             << (c.payload ? c.payload->objekt().dump() : "not an object");
-        const auto& n = normalizer.counters();
+        const auto& n = test::stateOf(normalizer).counters;
         EXPECT_EQ(n.received, 1);
         EXPECT_EQ(n.normalized + n.droppedNoSession + n.droppedMalformed + n.droppedUnsupportedSourceVersion +
                       n.droppedDuplicateCompletion,
@@ -294,7 +295,6 @@ TEST(AgentNormalizer, CompletionsAreDeduplicatedThroughTheInbox) {
     Json stop9 = {{"hook_event_name", "Stop"}, {"turn_id", "t9"}, {"last_assistant_message", "fertig!"}};
     EXPECT_EQ(itemOf(event(stop9))->id, noteId);
     EXPECT_EQ(dropOf(event(note)), AgentDropReason::duplicateCompletion);
-    EXPECT_EQ(store.normalizerFor(QStringLiteral("claude_code")).counters().droppedDuplicateCompletion, 5);
 }
 
 TEST(AgentNormalizer, UnknownEventsFoldPerSessionAndAttentionCardsReplaceEachOther) {

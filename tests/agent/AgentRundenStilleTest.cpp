@@ -1,4 +1,5 @@
 #include "agent/AgentRundenStille.h"
+#include "support/StateOf.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ struct Welt {
         void gibFreiSofort() override { ++w.sofortFrei; }
     } peers{*this};
     AgentRundenStilleWaechter waechter{peers, test::scheduler().clock()};
-    bool haelt() const { return waechter.entscheidung().haelt; }
+    bool haelt() const { return test::stateOf(waechter).entscheidung.haelt; }
 };
 
 } // namespace detail_AgentRundenStilleTest
@@ -95,7 +96,7 @@ TEST(AgentRundenStille, ReleasesAfterTheRoundWentQuiet) {
     test::scheduler().advance(1500ms);
     EXPECT_FALSE(w.haelt());
     EXPECT_EQ(w.frei, 1);
-    EXPECT_FALSE(w.waechter.prueft());
+    EXPECT_FALSE(test::stateOf(w.waechter).zeitgeber.has_value());
 
     // The round closed: 2 s.
     w.spricht = true;
@@ -145,7 +146,7 @@ TEST(AgentRundenStille, SwitchMicrophoneAndLongOutputs) {
     w.waechter.stoppen();
     EXPECT_EQ(w.sofortFrei, 1);
     EXPECT_FALSE(w.haelt());
-    EXPECT_FALSE(w.waechter.prueft());
+    EXPECT_FALSE(test::stateOf(w.waechter).zeitgeber.has_value());
 }
 
 TEST(AgentRundenStille, GivesUpAfterThreeFailedHoldsInARow) {
@@ -154,7 +155,7 @@ TEST(AgentRundenStille, GivesUpAfterThreeFailedHoldsInARow) {
     w.waechter.starten();
     w.waechter.starten();
     EXPECT_FALSE(w.haelt());
-    EXPECT_FALSE(w.waechter.prueft());
+    EXPECT_FALSE(test::stateOf(w.waechter).zeitgeber.has_value());
     w.halteGelingt = true;
     w.waechter.starten(); // a success resets the count
     w.waechter.stoppen();
@@ -162,7 +163,7 @@ TEST(AgentRundenStille, GivesUpAfterThreeFailedHoldsInARow) {
     for (int i = 0; i < 3; ++i)
         w.waechter.starten();
     EXPECT_EQ(w.halten, 6);
-    EXPECT_TRUE(w.waechter.aufgegeben());
+    EXPECT_TRUE(test::stateOf(w.waechter).aufgegeben);
     EXPECT_EQ(w.frei, 0) << "a failed hold is not released";
     w.halteGelingt = true;
     w.waechter.starten();

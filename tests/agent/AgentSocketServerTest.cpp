@@ -2,6 +2,7 @@
 #include "agent/wire/AgentSocket.h"
 #include "agent/wire/AgentSupportFiles.h"
 #include "agent/wire/AgentWireFrame.h"
+#include "support/StateOf.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -99,14 +100,15 @@ struct Fixture {
         return *wire::AgentWireFrame::kodieren(wire::toRaw(type), tok.empty() ? token : tok, payload);
     }
     std::unique_ptr<Client> connect() {
-        const auto before = server.counters().connectionsAccepted +
-                            server.counters().connectionsRejectedLimit +
-                            server.counters().connectionsRejectedPeer;
+        const auto before = test::stateOf(server).counters.connectionsAccepted +
+                            test::stateOf(server).counters.connectionsRejectedLimit +
+                            test::stateOf(server).counters.connectionsRejectedPeer;
         auto client = std::make_unique<Client>(server.socketPath());
         EXPECT_GE(client->fd, 0);
         EXPECT_TRUE(test::scheduler().pumpUntil([&] {
-            return server.counters().connectionsAccepted + server.counters().connectionsRejectedLimit +
-                       server.counters().connectionsRejectedPeer >
+            return test::stateOf(server).counters.connectionsAccepted +
+                       test::stateOf(server).counters.connectionsRejectedLimit +
+                       test::stateOf(server).counters.connectionsRejectedPeer >
                    before;
         }));
         return client;
@@ -155,12 +157,12 @@ TEST(AgentSocketServer, HookFramesSplitAndPipelined) {
     ASSERT_TRUE(arrived);
     client->send(next.substr(30));
     ASSERT_TRUE(f.pump([&] { return f.hooks.size() == 5; }));
-    EXPECT_EQ(f.server.counters().framesRejectedOversized, 0);
+    EXPECT_EQ(test::stateOf(f.server).counters.framesRejectedOversized, 0);
 
     // The peer hangs up: the server closes its side.
     client->hangUp();
-    EXPECT_TRUE(f.pump([&] { return f.server.connectionCount() == 0; }));
-    EXPECT_EQ(f.server.counters().framesAccepted, 5);
+    EXPECT_TRUE(f.pump([&] { return int(test::stateOf(f.server).connections.size()) == 0; }));
+    EXPECT_EQ(test::stateOf(f.server).counters.framesAccepted, 5);
 }
 
 TEST(AgentSocketServer, RefusedFrames) {
@@ -208,7 +210,7 @@ TEST(AgentSocketServer, RefusedFrames) {
             EXPECT_TRUE(f.rejections.empty());
         }
     }
-    const auto& n = f.server.counters();
+    const auto& n = test::stateOf(f.server).counters;
     EXPECT_EQ(n.framesRejectedToken, 2);
     EXPECT_EQ(n.framesRejectedMalformed, 2);
     EXPECT_EQ(n.framesRejectedOversized, 1);
@@ -230,13 +232,13 @@ TEST(AgentSocketServer, RateLimitAcrossConnections) {
         burst += f.frame(wire::AgentFrameType::claudeHook, std::to_string(i));
     a->send(burst);
     b->send(burst + f.frame(wire::AgentFrameType::cancel, "c")); // cancels are never limited
-    ASSERT_TRUE(
-        f.pump([&] { return f.server.counters().framesDroppedByRate == 4 && f.cancels.size() == 1; }));
+    ASSERT_TRUE(f.pump(
+        [&] { return test::stateOf(f.server).counters.framesDroppedByRate == 4 && f.cancels.size() == 1; }));
     EXPECT_EQ(f.hooks.size(), 20u);
     test::scheduler().advance(1s);
     a->send(f.frame(wire::AgentFrameType::claudeHook, "neu"));
     ASSERT_TRUE(f.pump([&] { return f.hooks.size() == 21; }));
-    EXPECT_EQ(f.server.connectionCount(), 2); // dropping does not close
+    EXPECT_EQ(int(test::stateOf(f.server).connections.size()), 2); // dropping does not close
 }
 
 TEST(AgentSocketServer, IdleAndConnectionLimits) {
@@ -245,14 +247,14 @@ TEST(AgentSocketServer, IdleAndConnectionLimits) {
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < 65; ++i)
         clients.push_back(f.connect());
-    EXPECT_EQ(f.server.counters().connectionsAccepted, 64);
-    EXPECT_EQ(f.server.counters().connectionsRejectedLimit, 1);
+    EXPECT_EQ(test::stateOf(f.server).counters.connectionsAccepted, 64);
+    EXPECT_EQ(test::stateOf(f.server).counters.connectionsRejectedLimit, 1);
     EXPECT_TRUE(f.pump([&] { return clients.back()->closedByServer(); }));
     test::scheduler().advance(1999ms);
-    EXPECT_EQ(f.server.connectionCount(), 64);
+    EXPECT_EQ(int(test::stateOf(f.server).connections.size()), 64);
     test::scheduler().advance(1ms);
-    EXPECT_EQ(f.server.connectionCount(), 0);
-    EXPECT_EQ(f.server.counters().connectionsTimedOut, 64);
+    EXPECT_EQ(int(test::stateOf(f.server).connections.size()), 0);
+    EXPECT_EQ(test::stateOf(f.server).counters.connectionsTimedOut, 64);
 }
 
 TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
@@ -275,9 +277,9 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     ASSERT_TRUE(decoded && decoded->frames.size() == 1);
     EXPECT_EQ(decoded->frames[0].type, 3);
     test::scheduler().advance(1859s);
-    EXPECT_EQ(f.server.connectionCount(), 1);
+    EXPECT_EQ(int(test::stateOf(f.server).connections.size()), 1);
     test::scheduler().advance(1s);
-    EXPECT_EQ(f.server.connectionCount(), 0);
+    EXPECT_EQ(int(test::stateOf(f.server).connections.size()), 0);
     EXPECT_EQ(hangUps, 1);
     bool late = true;
     handle->antworten({}, [&](bool ok) { late = ok; });
@@ -290,9 +292,9 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     ASSERT_TRUE(f.pump([&] { return f.requests.size() == 2; }));
     EXPECT_EQ(f.requestValues[1], std::nullopt) << "malformed: handed on as none, for the owner to close";
     test::scheduler().advance(659s);
-    EXPECT_EQ(f.server.connectionCount(), 1);
+    EXPECT_EQ(int(test::stateOf(f.server).connections.size()), 1);
     test::scheduler().advance(1s);
-    EXPECT_EQ(f.server.connectionCount(), 0);
+    EXPECT_EQ(int(test::stateOf(f.server).connections.size()), 0);
 
     // The final reply is written once; a second one reports false and does not run the hang-up handler.
     auto third = f.connect();
@@ -322,7 +324,7 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     f.requests[3]->beiAbriss(std::make_shared<Abrisse>(lateHandler));
     f.requests[3]->beiAbriss(std::make_shared<Abrisse>(lateHandler));
     EXPECT_EQ(lateHandler, 1);
-    EXPECT_EQ(f.server.counters().framesRejectedUnexpectedType, 1);
+    EXPECT_EQ(test::stateOf(f.server).counters.framesRejectedUnexpectedType, 1);
 
     // A final reply too large for one frame is not sent: the connection closes and the owner hears
     // false, not a hang-up.
@@ -364,7 +366,7 @@ TEST(AgentSocketServer, StartChecks) {
     // The destroyed server left its socket file: the next start removes it and counts it.
     AgentSocketServer again(dir, {});
     ASSERT_TRUE(again.start());
-    EXPECT_EQ(again.counters().staleSocketRemoved, 1);
+    EXPECT_EQ(test::stateOf(again).counters.staleSocketRemoved, 1);
     again.stoppen();
 
     const QString occupied = test::makeShortSocketDir();
@@ -373,7 +375,7 @@ TEST(AgentSocketServer, StartChecks) {
     file.close();
     AgentSocketServer blocked(occupied, {});
     EXPECT_EQ(blocked.start().error().kind, Case::unsafeSocketPath);
-    EXPECT_EQ(blocked.counters().startRefusedUnsafePath, 1);
+    EXPECT_EQ(test::stateOf(blocked).counters.startRefusedUnsafePath, 1);
     EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral(
         "Agent-Socket nicht gestartet: Support-Pfad besteht die Eigentümer-/Typprüfung nicht.")));
 
@@ -460,10 +462,10 @@ TEST(AgentSocketServer, RepliesToAPeerThatDoesNotReadNeverBlockTheMainThread) {
     std::optional<bool> abandoned;
     sendReplies(*stalled, abandoned);
     test::scheduler().advance(std::chrono::milliseconds(1999));
-    EXPECT_EQ(f.server.connectionCount(), 1);
+    EXPECT_EQ(int(test::stateOf(f.server).connections.size()), 1);
     test::scheduler().advance(std::chrono::milliseconds(1));
     EXPECT_EQ(abandoned, false);
-    EXPECT_EQ(f.server.connectionCount(), 0);
+    EXPECT_EQ(int(test::stateOf(f.server).connections.size()), 0);
 }
 
 TEST(AgentSocketServer, OtherUsersAreRefused) {
@@ -488,8 +490,8 @@ TEST(AgentSocketServer, OtherUsersAreRefused) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(f.pump([&] { return f.server.counters().connectionsRejectedPeer == 1; }));
-    EXPECT_EQ(f.server.counters().connectionsAccepted, 0);
+    EXPECT_TRUE(f.pump([&] { return test::stateOf(f.server).counters.connectionsRejectedPeer == 1; }));
+    EXPECT_EQ(test::stateOf(f.server).counters.connectionsAccepted, 0);
 }
 
 } // namespace zv

@@ -10,6 +10,7 @@
 #include "platform/language/sim/SimLanguageRecognizer.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "support/ServiceFixture.h"
+#include "support/StateOf.h"
 
 #include <QDir>
 #include <QFile>
@@ -501,7 +502,7 @@ TEST_F(ReaderTest, AnnouncementsPlayTheirShippedClipElseGoThroughTheCaches) {
     SetUp();
     readAndPlay(QStringLiteral("Verworfen."));
     EXPECT_EQ(server.requests().size(), 2);
-    EXPECT_EQ(reader->kurzansagenAnzahl(), 1U) << "from the disk back into memory";
+    EXPECT_EQ(std::size_t(test::stateOf(*reader).kurzansagen.size()), 1U) << "from the disk back into memory";
 }
 
 TEST_F(ReaderTest, TheDiskCacheIgnoresFilesTooLargeEmptyOrOld) {
@@ -536,9 +537,10 @@ TEST_F(ReaderTest, TheDiskCacheIgnoresFilesTooLargeEmptyOrOld) {
 TEST_F(ReaderTest, TheStoresKeepTheirLimits) {
     for (int i = 0; i < 25; ++i)
         reader->kurzansageMerken("a", QStringLiteral("key %1").arg(i));
-    EXPECT_EQ(reader->kurzansagenAnzahl(), 24U);
+    EXPECT_EQ(std::size_t(test::stateOf(*reader).kurzansagen.size()), 24U);
     reader->kurzansageMerken("b", QStringLiteral("key 3"));
-    EXPECT_EQ(reader->kurzansagenAnzahl(), 24U) << "a present key is still replaced";
+    EXPECT_EQ(std::size_t(test::stateOf(*reader).kurzansagen.size()), 24U)
+        << "a present key is still replaced";
 
     const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid();
     const QByteArray three(3'000'000, 'x');

@@ -3,6 +3,7 @@
 #include "agent/AgentPluginPayload.h"
 #include "foundation/DispatchQueue.h"
 #include "platform/process/linux/PosixProcessSpawner.h"
+#include "support/StateOf.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -350,8 +351,8 @@ TEST(ClaudeIntegration, InjectedRunnerReplacesTheProgram) {
     for (int i = 0; i < 25; ++i)
         bisFertig(installer.kommandoAusfuehren({QString::number(i)}, i == 24));
     EXPECT_EQ(runs, 25);
-    ASSERT_EQ(installer.gesammelteKommandos().size(), 20u);
-    EXPECT_EQ(installer.gesammelteKommandos().front(), QStringList{QStringLiteral("5")});
+    ASSERT_EQ(test::stateOf(installer).gesammelteKommandos.size(), 20u);
+    EXPECT_EQ(test::stateOf(installer).gesammelteKommandos.front(), QStringList{QStringLiteral("5")});
     EXPECT_EQ(installer.zaehler().kommandoFehler, 25);
     EXPECT_EQ(installer.fehlergrund(), AgentSetupFailure::commandFailed);
     EXPECT_EQ(f.claude.aufrufe().size(), 0u);

@@ -6,7 +6,9 @@
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLoopManager.h"
 #include "foundation/UserDefaults.h"
+#include "platform/filewatch/sim/SimFileWatcher.h"
 #include "support/AgentLoopFakes.h"
+#include "support/AgentLoopState.h"
 #include "support/TestEnvironment.h"
 
 #include <nlohmann/json.hpp>
@@ -33,7 +35,8 @@ protected:
         integrations.verzeichnis = dir;
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.defaults = &defaults;
-        loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
+        loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
+                                                  fileWatcher);
         loop->integrations().claude().setStatus(AgentIntegrationStatus::installiert());
         loop->inboxLaden(); // as agent mode's start reads the inbox before it receives
         loop->empfaengerStarten();
@@ -46,6 +49,7 @@ protected:
     test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
+    sim::SimFileWatcher fileWatcher;
     std::unique_ptr<AgentLoopManager> loop;
 };
 
@@ -64,15 +68,15 @@ TEST_F(CompanionWithAgentLoop, McpQuestionIsAnsweredFromTheInbox) {
                          {"choices", Json::array({{{"id", "pg"}, {"label", "Postgres"}}})}}}}}}
                     .dump() +
                 "\n");
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return !manager.offeneFragen().isEmpty(); }, 10s));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !test::waitingQuestions(manager).isEmpty(); }, 10s));
     const AgentInboxItem card = manager.store().items().front();
     EXPECT_EQ(card.eventKind, AgentEventKind::question);
     EXPECT_EQ(card.sessionId, QStringLiteral("sess-9"));
     EXPECT_EQ(card.essence, QStringLiteral("Welche Datenbank?"));
 
     std::optional<bool> delivered;
-    ASSERT_TRUE(manager.antwortSenden(card.id, QStringLiteral("Postgres bitte"), QStringLiteral("pg"),
-                                      [&](bool ok) { delivered = ok; }));
+    ASSERT_TRUE(manager.delivery().antwortSenden(card.id, QStringLiteral("Postgres bitte"),
+                                                 QStringLiteral("pg"), [&](bool ok) { delivered = ok; }));
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         scheduler().settle();
         return delivered.has_value();
@@ -102,11 +106,11 @@ TEST_F(CompanionWithAgentLoop, AtShutdownAWaitingPermissionEndsAndIsStoredCancel
     ASSERT_TRUE(scheduler().pumpUntil(
         [&] {
             scheduler().settle();
-            return !manager.offeneFragen().isEmpty();
+            return !test::waitingQuestions(manager).isEmpty();
         },
         10s))
         << child.err();
-    const QUuid id = manager.offeneFragen().first().itemId;
+    const QUuid id = test::waitingQuestions(manager).first()->itemId();
     EXPECT_EQ(manager.store().element(id)->eventKind, AgentEventKind::permission);
 
     // Termination: the companion hears the app closed and decides nothing; the file is final.

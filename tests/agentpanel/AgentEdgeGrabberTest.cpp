@@ -5,6 +5,7 @@
 #include "AgentPanelFixture.h"
 
 #include "foundation/UserDefaults.h"
+#include "support/AgentLoopState.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -135,8 +136,8 @@ TEST_F(AgentEdgeGrabberLoopTest, ShowsTheThinkTimeCountdownWhileARoundListens) {
     AgentKeinePegel pegel;
     AgentEdgeGrabber g({manager.get(), &defaults}, pegel, AgentGreiferSeite::rechts);
     const auto frage = add(AgentEventKind::question, u"s1");
-    manager->setHoerrunde(AgentHoerrunde::Zustand::hoert(frage.id));
-    manager->hoerrundeLauf()->bedenkzeitGemeldet(frage.id, 42s);
+    test::setRound(*manager, AgentHoerrunde::Zustand::hoert(frage.id));
+    manager->hoerrundeLauf().bedenkzeitGemeldet(frage.id, 42s);
     EXPECT_EQ(g.statusName(), QStringLiteral("hoertZu"));
     EXPECT_EQ(g.countdown(), QStringLiteral("0:42"));
     EXPECT_TRUE(g.zaehler().isEmpty()) << "the countdown stands alone in the status area";
@@ -144,7 +145,7 @@ TEST_F(AgentEdgeGrabberLoopTest, ShowsTheThinkTimeCountdownWhileARoundListens) {
     g.aktualisieren();
     EXPECT_EQ(g.countdown(), QStringLiteral("0:41"));
     // The round's think time ends: no countdown, the waiting count comes back.
-    manager->hoerrundeLauf()->bedenkzeitGemeldet(frage.id, std::nullopt);
+    manager->hoerrundeLauf().bedenkzeitGemeldet(frage.id, std::nullopt);
     EXPECT_TRUE(g.countdown().isEmpty());
     EXPECT_FALSE(g.zaehler().isEmpty());
 }

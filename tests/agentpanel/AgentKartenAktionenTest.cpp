@@ -11,10 +11,12 @@
 #include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
 #include "platform/audio/sim/SimStreamPlayback.h"
+#include "platform/filewatch/sim/SimFileWatcher.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "stores/SettingsKeys.h"
 #include "support/AgentLoopFakes.h"
+#include "support/AgentLoopState.h"
 #include "support/FesteAgentSprache.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
@@ -62,8 +64,8 @@ protected:
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.home = home;
         config.defaults = &defaults;
-        manager =
-            std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
+        manager = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
+                                                     fileWatcher);
         manager->linkOeffnerVerbinden(&links);
 
         AgentPanelViewModel::Umgebung panelUmgebung;
@@ -107,6 +109,7 @@ protected:
     test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
+    sim::SimFileWatcher fileWatcher;
     std::unique_ptr<AgentLoopManager> manager;
     std::shared_ptr<FakeAufnahme> aufnahme = std::make_shared<FakeAufnahme>();
     std::shared_ptr<sim::SimPasteboard> pasteboard = std::make_shared<sim::SimPasteboard>();
@@ -199,7 +202,7 @@ TEST_F(AgentKartenAktionenTest, ASendBookedForARequestThatClosedMeanwhileHandsTh
     aufnahme->beenden();
     scheduler().settle();
     EXPECT_FALSE(panel->aktionNachAufnahme().has_value());
-    EXPECT_EQ(manager->entwurfUebergaben(), QList<QUuid>{frage.id});
+    EXPECT_EQ(manager->drafts().entwurfUebergaben(), QList<QUuid>{frage.id});
     EXPECT_EQ(manager->store().element(frage.id)->antwortEntwurf, QStringLiteral("Nimm SQLite"));
 }
 
@@ -257,7 +260,7 @@ TEST_F(AgentKartenAktionenTest, AChoiceClickedWhileTheRoundListensEndsTheRound) 
     frage.choices = QList<AgentAuswahl>{{QStringLiteral("pg"), QStringLiteral("PostgreSQL")},
                                         {QStringLiteral("lite"), QStringLiteral("SQLite")}};
     manager->store().einfuegenOderErsetzen(frage);
-    manager->hoerrundeLauf()->einreihen(frage.id);
+    manager->hoerrundeLauf().einreihen(frage.id);
     for (int i = 0; i < 100 && manager->hoerrunde() != AgentHoerrunde::Zustand::hoert(frage.id); ++i) {
         if (stimme->isSpeaking())
             stimme->finishNow();
@@ -281,7 +284,7 @@ TEST_F(AgentKartenAktionenTest, AChoiceClickedWhileTheRoundListensEndsTheRound) 
     EXPECT_EQ(manager->hoerrunde(), AgentHoerrunde::Zustand::ruhe());
     EXPECT_FALSE(diktat->hoerer) << "the round stopped listening";
     EXPECT_EQ(diktat->starts, 1) << "no second capture asks whether to send";
-    EXPECT_EQ(manager->hoerrundeEntwurf(), QString()) << "what it heard is dropped";
+    EXPECT_EQ(manager->cardFacts().hoerrundeEntwurf, QString()) << "what it heard is dropped";
     manager->vorleserVerbinden(nullptr);
     agentAppSpracheQuelleSetzen(nullptr);
 }

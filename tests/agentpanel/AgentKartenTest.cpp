@@ -1,9 +1,10 @@
 // The session cards' rules as data: which item stands for a session, the texts and colours a card
 // derives from it, its buttons, the editor's buttons, the text cap and the wrapping of choices.
 
+#include "views/agentpanel/AgentKarten.h"
 #include "agent/AgentLoopManager.h"
 #include "components/FlowLayout.h"
-#include "views/agentpanel/AgentKarten.h"
+#include "support/AgentLoopState.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ using State = AgentRequestState;
 using Cap = AgentReplyCapability;
 
 AgentInboxItem element(Kind kind, std::optional<State> state = std::nullopt, Cap cap = Cap::terminalOnly,
-                       QString adapter = QStringLiteral("claude_code"), QString session = QStringLiteral("s1")) {
+                       QString adapter = QStringLiteral("claude_code"),
+                       QString session = QStringLiteral("s1")) {
     AgentInboxItem item;
     item.id = QUuid::createUuid();
     item.eventKind = kind;
@@ -43,9 +45,9 @@ TEST(AgentKartenTest, AgeTextsByWholeSeconds) {
     const struct {
         qint64 s;
         const char* text;
-    } cases[] = {{59, "gerade eben"}, {60, "vor 1 min"},   {119, "vor 1 min"},  {3599, "vor 59 min"},
-                 {3600, "vor 1 h"},   {86399, "vor 23 h"}, {86400, "vor 1 d"},  {-30, "gerade eben"},
-                 {0, "gerade eben"}};
+    } cases[] = {{59, "gerade eben"},  {60, "vor 1 min"},    {119, "vor 1 min"},
+                 {3599, "vor 59 min"}, {3600, "vor 1 h"},    {86399, "vor 23 h"},
+                 {86400, "vor 1 d"},   {-30, "gerade eben"}, {0, "gerade eben"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.s);
         EXPECT_EQ(agentAlterText(jetzt - std::chrono::seconds(c.s), jetzt), QString::fromUtf8(c.text));
@@ -70,7 +72,8 @@ TEST(AgentKartenTest, SettledStateLines) {
         {"permission open", element(Kind::permission, State::open), std::nullopt},
         {"question timed out", element(Kind::question, State::timedOut),
          QStringLiteral("Abgelaufen – die Session fragt bei Bedarf neu.")},
-        {"codex message", element(Kind::turnCompleted, State::answered, Cap::sessionMessage, QStringLiteral("codex")),
+        {"codex message",
+         element(Kind::turnCompleted, State::answered, Cap::sessionMessage, QStringLiteral("codex")),
          QStringLiteral("Gesendet – Codex nimmt sie als nächste Eingabe.")},
         {"claude message", element(Kind::question, State::answered, Cap::sessionMessage),
          QStringLiteral("Gesendet – die Session arbeitet damit weiter.")},
@@ -109,8 +112,8 @@ TEST(AgentKartenTest, StateTextColourAndDot) {
         {"denied", abgelehnt, nichts, "Abgelehnt", "zvTextPrimary", punkt("zvTextPlaceholder", false, false)},
         {"no answer id", element(Kind::permission, State::answered), nichts, "Abgelehnt", "zvTextPrimary",
          punkt("zvTextPlaceholder", false, false)},
-        {"sent", element(Kind::question, State::answered, Cap::sessionMessage), nichts, "Gesendet", "zvTextPrimary",
-         punkt("zvTextPlaceholder", false, false)},
+        {"sent", element(Kind::question, State::answered, Cap::sessionMessage), nichts, "Gesendet",
+         "zvTextPrimary", punkt("zvTextPlaceholder", false, false)},
         {"open question", element(Kind::question, State::open), nichts, "Wartet auf Antwort", "zvTextPrimary",
          punkt("zvAccent", true, false)},
         {"permission", element(Kind::permission, State::open), nichts, "Freigabe nötig", "zvTextPrimary",
@@ -121,9 +124,10 @@ TEST(AgentKartenTest, StateTextColourAndDot) {
          punkt("zvTextPlaceholder", false, true)},
         {"finished", element(Kind::turnCompleted), nichts, "Fertig", "zvTextPrimary",
          punkt("zvTextPlaceholder", false, false)},
-        {"failed", element(Kind::turnFailed), nichts, "Fehlgeschlagen", "zvDanger", punkt("zvDanger", false, false)},
-        {"unavailable", element(Kind::question, State::unavailable), nichts, "Nicht zustellbar", "zvTextPrimary",
-         punkt("zvTextPlaceholder", false, false)},
+        {"failed", element(Kind::turnFailed), nichts, "Fehlgeschlagen", "zvDanger",
+         punkt("zvDanger", false, false)},
+        {"unavailable", element(Kind::question, State::unavailable), nichts, "Nicht zustellbar",
+         "zvTextPrimary", punkt("zvTextPlaceholder", false, false)},
         {"ended", element(Kind::sessionEnded), nichts, "Unbekanntes Ereignis", "zvTextPrimary",
          punkt("zvTextPlaceholder", false, false)},
     };
@@ -238,15 +242,26 @@ TEST(AgentKartenTest, EditorButtons) {
         EditorKnoepfe knoepfe;
     } cases[] = {
         {"message", nachricht, {.text = text}, {true, false, false, true, true, false}},
-        {"message failed", nachricht, {.text = text, .sendeFehlschlag = true}, {true, true, false, true, true, true}},
+        {"message failed",
+         nachricht,
+         {.text = text, .sendeFehlschlag = true},
+         {true, true, false, true, true, true}},
         {"terminal only", terminal, {.text = text}, {false, true, true, true, true, false}},
-        {"terminal held", terminal, {.text = text, .gehalten = true}, {true, false, false, true, true, false}},
+        {"terminal held",
+         terminal,
+         {.text = text, .gehalten = true},
+         {true, false, false, true, true, false}},
         {"spaces only", frage, {.text = QStringLiteral("  \n ")}, {true, false, false, false, false, false}},
         {"recording, no text yet", frage, {.aufnahme = true}, {true, false, false, true, true, false}},
-        {"action booked", frage, {.text = text, .aufnahme = true, .aktionGebucht = true},
+        {"action booked",
+         frage,
+         {.text = text, .aufnahme = true, .aktionGebucht = true},
          {true, false, false, false, false, false}},
         {"answered question", beantwortet, {.text = text}, {false, true, false, false, true, false}},
-        {"message being sent", nachricht, {.text = text, .sendungLaeuft = true}, {true, false, false, false, true, false}},
+        {"message being sent",
+         nachricht,
+         {.text = text, .sendungLaeuft = true},
+         {true, false, false, false, true, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,7 +309,8 @@ TEST(AgentKartenTest, CapEstimate) {
 TEST(AgentKartenTest, ChoicesWrapInRows) {
     const std::vector<QSizeF> drei(3, QSizeF(100, 30));
     EXPECT_EQ(flowSize(drei, 250, 8, 8).height(), 68);
-    const std::vector<QPointF> orte = flowPlacement(drei, QRectF(0, 0, 250, 68), 8, 8, Qt::AlignLeft, Qt::AlignTop);
+    const std::vector<QPointF> orte =
+        flowPlacement(drei, QRectF(0, 0, 250, 68), 8, 8, Qt::AlignLeft, Qt::AlignTop);
     EXPECT_EQ(orte, (std::vector<QPointF>{{0, 0}, {108, 0}, {0, 38}}));
     // An open width keeps one row: the widths and gaps without the last gap.
     EXPECT_EQ(flowSize(drei, kFlowUnbounded, 8, 8), QSizeF(316, 30));
@@ -313,7 +329,8 @@ TEST(AgentKartenTest, EditorAppendsRecognisedPieces) {
     } cases[] = {
         {"into empty", QString(), QStringLiteral("  Hallo "), QStringLiteral("Hallo")},
         {"one space between", QStringLiteral("Hallo"), QStringLiteral("Welt"), QStringLiteral("Hallo Welt")},
-        {"after a line break", QStringLiteral("Hallo\n"), QStringLiteral("Welt"), QStringLiteral("Hallo\nWelt")},
+        {"after a line break", QStringLiteral("Hallo\n"), QStringLiteral("Welt"),
+         QStringLiteral("Hallo\nWelt")},
         {"starting with a line break", QStringLiteral("Hallo"), QStringLiteral("\nWelt"),
          QStringLiteral("Hallo\nWelt")},
         {"only spaces", QStringLiteral("Hallo"), QStringLiteral("   "), std::nullopt},
@@ -325,17 +342,17 @@ TEST(AgentKartenTest, EditorAppendsRecognisedPieces) {
 }
 
 TEST(AgentKartenTest, SessionLinkHasAFixedPrefixAndAnEncodedId) {
-    EXPECT_EQ(AgentLoopManager::sessionLink(QStringLiteral("abc-123"))->toString(),
+    EXPECT_EQ(AgentPanelActions::sessionLink(QStringLiteral("abc-123"))->toString(),
               QStringLiteral("claude://claude.ai/epitaxy/abc-123"));
     // A crafted id cannot leave the path or add a query.
-    const QUrl link = *AgentLoopManager::sessionLink(QStringLiteral("../x?y=1#z /w"));
+    const QUrl link = *AgentPanelActions::sessionLink(QStringLiteral("../x?y=1#z /w"));
     EXPECT_EQ(link.scheme(), QStringLiteral("claude"));
     EXPECT_EQ(link.host(), QStringLiteral("claude.ai"));
     EXPECT_FALSE(link.hasQuery());
     EXPECT_FALSE(link.hasFragment());
     EXPECT_EQ(link.path(QUrl::FullyDecoded), QStringLiteral("/epitaxy/../x?y=1#z /w"));
     EXPECT_EQ(link.path(QUrl::FullyEncoded).count(QLatin1Char('/')), 2);
-    EXPECT_EQ(AgentLoopManager::sessionLink(QString()), std::nullopt);
+    EXPECT_EQ(AgentPanelActions::sessionLink(QString()), std::nullopt);
 }
 
 } // namespace zv::test

@@ -6,7 +6,9 @@
 #include "agent/AgentLoopManager.h"
 #include "components/Env.h"
 #include "foundation/UserDefaults.h"
+#include "platform/filewatch/sim/SimFileWatcher.h"
 #include "support/AgentLoopFakes.h"
+#include "support/AgentLoopState.h"
 #include "support/TestEnvironment.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 
@@ -47,8 +49,8 @@ protected:
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.home = home;
         config.defaults = &defaults;
-        manager =
-            std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
+        manager = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
+                                                     fileWatcher);
         AgentPanelViewModel::Umgebung u;
         u.manager = manager.get();
         u.defaults = &defaults;
@@ -73,6 +75,7 @@ protected:
     test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
+    sim::SimFileWatcher fileWatcher;
     std::unique_ptr<AgentLoopManager> manager;
     std::unique_ptr<AgentPanelViewModel> view;
 };

@@ -188,7 +188,7 @@ TEST(AgentUmbruchLayout, RowsBreakAtTheWidthAndTheFirstOfARowNeverMoves) {
         std::vector<QSizeF> antworten;
         std::optional<double> breite;
         QSizeF groesse;
-        std::vector<QPointF> ecken;
+        std::vector<QPointF> corners;
     };
     const Case cases[] = {
         {"three of 100 in 250",
@@ -215,8 +215,8 @@ TEST(AgentUmbruchLayout, RowsBreakAtTheWidthAndTheFirstOfARowNeverMoves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(agentUmbruchGroesse(c.antworten, c.breite, 8), c.groesse);
-        EXPECT_EQ(agentUmbruchPlatzierung(c.antworten, QRectF(0, 0, c.breite.value_or(frei), 0), 8), c.ecken);
+        EXPECT_EQ(agentWrapSize(c.antworten, c.breite, 8), c.groesse);
+        EXPECT_EQ(agentWrapPlacement(c.antworten, QRectF(0, 0, c.breite.value_or(frei), 0), 8), c.corners);
     }
 }
 

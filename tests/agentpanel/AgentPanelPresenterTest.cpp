@@ -14,6 +14,7 @@
 #include "foundation/UserDefaults.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "stores/SettingsKeys.h"
+#include "support/AgentLoopState.h"
 #include "support/AssistiveTechnology.h"
 #include "support/TestEnvironment.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
@@ -129,7 +130,7 @@ TEST_F(AgentPanelPresenterTest, ADesktopSwitchBringsAPanelThatStaysOnItsDesktopA
     desktop->placeWindow(panel->winId(), 0);
     desktop->setCurrentDesktop(1);
     EXPECT_EQ(gezeigt, 0) << "not listening: the panel stays where it is";
-    app->agentLoop().setHoerrunde(AgentHoerrunde::Zustand::hoert(item.id));
+    test::setRound(app->agentLoop(), AgentHoerrunde::Zustand::hoert(item.id));
     fadesEnd();
     gezeigt = 0;
     desktop->setCurrentDesktop(0);
@@ -137,7 +138,7 @@ TEST_F(AgentPanelPresenterTest, ADesktopSwitchBringsAPanelThatStaysOnItsDesktopA
     desktop->setCurrentDesktop(2);
     EXPECT_EQ(gezeigt, 1) << "listening: mapped again onto the current desktop";
     EXPECT_TRUE(panel->isVisible());
-    app->agentLoop().setHoerrunde(AgentHoerrunde::Zustand::ruhe());
+    test::setRound(app->agentLoop(), AgentHoerrunde::Zustand::ruhe());
 }
 
 TEST_F(AgentPanelPresenterTest, MinimisesToTheGrabberWhoseClickReopensThePanel) {

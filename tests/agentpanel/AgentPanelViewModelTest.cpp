@@ -121,7 +121,7 @@ TEST_F(AgentPanelViewModelTest, PauseButtonAndStripFollowVoiceModePauseAndTheVoi
             store().pausieren(AgentPauseGrund::manuell, false);
         else
             store().pauseBeenden();
-        manager->setHoerrunde(c.runde);
+        test::setRound(*manager, c.runde);
         EXPECT_EQ(view->freisprechen(), c.freisprechen);
         EXPECT_EQ(view->pauseKnopfSichtbar(), c.pauseKnopf);
         EXPECT_EQ(view->streifen(), c.streifen);
@@ -202,7 +202,7 @@ TEST_F(AgentPanelViewModelTest, TheRecordingLabelTicksOnlyWhileThePanelShows) {
     const auto frage = add(AgentEventKind::question, u"s1");
     QSignalSpy spy(view.get(), &AgentPanelViewModel::aufnahmeLabelChanged);
     view->setSichtbar(true);
-    manager->hoerrundeLauf()->bedenkzeitGemeldet(frage.id, 3s);
+    manager->hoerrundeLauf().bedenkzeitGemeldet(frage.id, 3s);
     EXPECT_EQ(view->aufnahmeLabel(), QStringLiteral("Aufnahme läuft · noch 0:03"));
     scheduler().advance(1s);
     EXPECT_EQ(view->aufnahmeLabel(), QStringLiteral("Aufnahme läuft · noch 0:02"));
@@ -217,7 +217,7 @@ TEST_F(AgentPanelViewModelTest, TheRecordingLabelTicksOnlyWhileThePanelShows) {
     const int nachEnde = int(spy.count());
     scheduler().advance(5s);
     EXPECT_EQ(spy.count(), nachEnde) << "no ticking once the time is up";
-    manager->hoerrundeLauf()->bedenkzeitGemeldet(frage.id, std::nullopt);
+    manager->hoerrundeLauf().bedenkzeitGemeldet(frage.id, std::nullopt);
     EXPECT_EQ(view->aufnahmeLabel(), QStringLiteral("Aufnahme läuft"));
 }
 
@@ -262,7 +262,7 @@ TEST_F(AgentPanelViewModelTest, RemovingTheOpenEditorsItemClosesTheEditorAndStop
     EXPECT_EQ(view->antwortText(), QString());
     EXPECT_EQ(gestoppt, 1);
     EXPECT_GT(view->editorGeneration(), generation);
-    EXPECT_EQ(manager->handEditorElement(), std::nullopt);
+    EXPECT_EQ(manager->drafts().handEditorElement(), std::nullopt);
 }
 
 TEST_F(AgentPanelViewModelTest, AStoredDraftReplacesTheEditorTextUnlessTheTextBeginsWithIt) {
@@ -281,25 +281,25 @@ TEST_F(AgentPanelViewModelTest, ACollapsedDraftWaitsWhileTheVoiceRoundReadsItsIt
     view->setSichtbar(true);
     view->editorOeffnen(a.id);
     view->entwurfSichern();
-    EXPECT_EQ(manager->eingeklappterEntwurf(), a.id);
-    EXPECT_TRUE(manager->handEntwurfWartet());
+    EXPECT_EQ(manager->drafts().eingeklappterEntwurf(), a.id);
+    EXPECT_TRUE(manager->drafts().handEntwurfWartet());
     view->verbergen();
     EXPECT_EQ(view->antwortFuer(), std::nullopt);
 
     // Reopened while the round reads the item: the draft is queued, the editor stays shut.
-    manager->setHoerrunde(AgentHoerrunde::Zustand::liestVor(a.id));
+    test::setRound(*manager, AgentHoerrunde::Zustand::liestVor(a.id));
     scheduler().settle();
     view->fokusAnfrage(a.id, true);
     EXPECT_EQ(view->antwortFuer(), std::nullopt);
-    EXPECT_EQ(manager->eingeklappterEntwurf(), std::nullopt);
-    EXPECT_EQ(manager->entwurfUebergaben(), QList<QUuid>{a.id});
+    EXPECT_EQ(manager->drafts().eingeklappterEntwurf(), std::nullopt);
+    EXPECT_EQ(manager->drafts().entwurfUebergaben(), QList<QUuid>{a.id});
 
     // The round moves on: the editor opens with the draft.
-    manager->setHoerrunde(AgentHoerrunde::Zustand::ruhe());
+    test::setRound(*manager, AgentHoerrunde::Zustand::ruhe());
     scheduler().settle();
     EXPECT_EQ(view->antwortFuer(), a.id);
     EXPECT_EQ(view->antwortText(), QStringLiteral("Mein Entwurf"));
-    EXPECT_TRUE(manager->entwurfUebergaben().isEmpty());
+    EXPECT_TRUE(manager->drafts().entwurfUebergaben().isEmpty());
 }
 
 TEST_F(AgentPanelViewModelTest, HidingClearsTheViewStateButLetsABookedSendFinish) {
@@ -356,7 +356,7 @@ TEST_F(AgentPanelViewModelTest, OpeningTheEditorAfterAVoiceRoundOnlyKeepsThePane
     view->editorOeffnen(a.id);
     EXPECT_FALSE(nurRunde);
     EXPECT_EQ(defaults.boolValue(QStringLiteral("agent.panelMinimiert")), false);
-    EXPECT_EQ(manager->handEditorElement(), a.id);
+    EXPECT_EQ(manager->drafts().handEditorElement(), a.id);
 }
 
 TEST_F(AgentPanelViewModelTest, TheVoiceModeSwitchFlipsTheStoredSetting) {

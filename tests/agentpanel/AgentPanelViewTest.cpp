@@ -9,6 +9,7 @@
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/AgentLoopState.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
@@ -167,11 +168,11 @@ TEST(AgentPanelView, GrabsOfItsStatesInLightAndDark) {
             s.add(AgentEventKind::question, QStringLiteral("api"),
                   QStringLiteral("Soll ich die alte Schnittstelle entfernen oder beibehalten?"));
         s.add(AgentEventKind::turnCompleted, QStringLiteral("web"), QStringLiteral("Fertig: Build grün."));
-        s.app->agentLoop().setHoerrunde(AgentHoerrunde::Zustand::liestVor(frage.id));
+        test::setRound(s.app->agentLoop(), AgentHoerrunde::Zustand::liestVor(frage.id));
         s.grab(QStringLiteral("agentpanel-liest-") + modus);
-        s.app->agentLoop().setHoerrunde(AgentHoerrunde::Zustand::hoert(frage.id));
+        test::setRound(s.app->agentLoop(), AgentHoerrunde::Zustand::hoert(frage.id));
         s.grab(QStringLiteral("agentpanel-hoert-") + modus);
-        s.app->agentLoop().setHoerrunde(AgentHoerrunde::Zustand::ruhe());
+        test::setRound(s.app->agentLoop(), AgentHoerrunde::Zustand::ruhe());
         s.app->agentLoop().store().pausieren(AgentPauseGrund::manuell, false);
         s.grab(QStringLiteral("agentpanel-pausiert-") + modus);
         EXPECT_EQ(s.view->farbschema(), modus == u"dark" ? ZVEnv::Dark : ZVEnv::Light);

@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "components/ScreenGeometry.h"
 #include "platform/inputstate/InputState.h"
+#include "support/AgentLoopState.h"
 #include "support/TestEnvironment.h"
 #include "views/agentpanel/AgentKartenAktionen.h"
 

@@ -6,6 +6,7 @@
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
 #include "stores/SettingsStore.h"
+#include "support/AgentLoopState.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 #include "views/agentpanel/AgentKartenAktionen.h"
@@ -408,9 +409,10 @@ TEST(AgentSessionCardView, NoLabelOfACardIsCutAtThePanelsWidth) {
 }
 
 // In voice mode a round may listen for an open permission request at any moment: "Erlauben" and
-// "Ablehnen" stay where they are while it reads the request aloud, listens and stops, so a press
-// aimed at them never lands beside them.
-TEST(AgentSessionCardView, ThePermissionButtonsStayPutWhileTheVoiceRoundStartsAndEnds) {
+// "Ablehnen" stay where they are through a pause, its end and the round that follows it (reading
+// the request aloud, listening, stopping), so a press aimed at them never lands beside them; the
+// hint to say them shows below them only while the round listens.
+TEST(AgentSessionCardView, ThePermissionButtonsStayPutThroughAPauseAndTheVoiceRound) {
     PanelScene scene;
     ASSERT_TRUE(scene.window);
     scene.app->settings().setAgentFreisprechen(true);
@@ -442,16 +444,29 @@ TEST(AgentSessionCardView, ThePermissionButtonsStayPutWhileTheVoiceRoundStartsAn
     };
     EXPECT_FALSE(hinweis());
     using Zustand = AgentHoerrunde::Zustand;
-    for (const Zustand& zustand : {Zustand::liestVor(item.id), Zustand::hoert(item.id), Zustand::ruhe()}) {
-        loop.setHoerrunde(zustand);
+    const auto gleichGeblieben = [&](const char* schritt) {
         scene.render();
+        EXPECT_EQ(stelle(QStringLiteral("Erlauben")), erlauben) << schritt;
+        EXPECT_EQ(stelle(QStringLiteral("Ablehnen")), ablehnen) << schritt;
+    };
+    loop.pauses().pauseUmschaltenManuell();
+    ASSERT_TRUE(loop.store().pausiert());
+    gleichGeblieben("paused");
+    loop.pauses().pauseUmschaltenManuell();
+    ASSERT_FALSE(loop.store().pausiert());
+    gleichGeblieben("pause ended");
+    for (const Zustand& zustand : {Zustand::liestVor(item.id), Zustand::hoert(item.id), Zustand::ruhe()}) {
+        test::setRound(loop, zustand);
+        gleichGeblieben(zustand.art == Zustand::Art::hoert ? "listening" : "reading or resting");
         EXPECT_EQ(hinweis(), zustand.art == Zustand::Art::hoert);
-        EXPECT_EQ(stelle(QStringLiteral("Erlauben")), erlauben);
-        EXPECT_EQ(stelle(QStringLiteral("Ablehnen")), ablehnen);
+        if (hinweis()) {
+            const QQuickItem* h = scene.withName(QStringLiteral("AgentFreigabeHinweis")).front();
+            EXPECT_GT(h->mapToScene(QPointF(0, 0)).y(), erlauben.y()) << "the hint is below the buttons";
+        }
     }
 }
 
-// A press belongs to the button under the pointer when it began: when the voice round's line is
+// A press belongs to the button under the pointer when it began: when a delivery note is
 // put in above the held "Erlauben", the release still allows, and nothing that moved in under the
 // pointer acts.
 TEST(AgentSessionCardView, APressActsOnTheButtonItBeganOn) {
@@ -491,7 +506,7 @@ TEST(AgentSessionCardView, APressActsOnTheButtonItBeganOn) {
         QCoreApplication::sendEvent(scene.window, &event);
     };
     maus(QEvent::MouseButtonPress, Qt::LeftButton);
-    karteAendern(karte, {{QStringLiteral("block"), QStringLiteral("freigabeHinweis")}});
+    karteAendern(karte, {{QStringLiteral("zustellNotiz"), QStringLiteral("Wird zugestellt …")}});
     scene.render();
     ASSERT_GT(erlauben->mapToScene(QPointF(0, 0)).y(), punkt.y()) << "the line above moves the button";
     // The pointer rests (a small tremble), then lets go where the button stood.

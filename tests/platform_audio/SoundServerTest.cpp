@@ -8,6 +8,7 @@
 #include "platform/audio/sim/SimSoundServer.h"
 #include "support/FixedOutputRoute.h"
 #include "support/OwnMicrophoneUseFake.h"
+#include "support/StateOf.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -216,7 +217,7 @@ TEST_F(Pulse, VoiceRoundKeeperSilencesOtherProgramsUntilTheRoundGoesQuiet) {
     scheduler().advance(1s);
     EXPECT_TRUE(playingStreamOf(player.pid())->muted);
     scheduler().advance(1500ms);
-    EXPECT_FALSE(keeper.entscheidung().haelt);
+    EXPECT_FALSE(test::stateOf(keeper).entscheidung.haelt);
     EXPECT_TRUE(eventually([&] { return !playingStreamOf(player.pid())->muted; }));
     // The release ends by clearing the record in the defaults, which go with this test.
     EXPECT_TRUE(

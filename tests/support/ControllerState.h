@@ -5,12 +5,9 @@
 #include "controller/DictationPipeline.h"
 #include "support/DictationRunWrites.h"
 #include "support/SessionProbe.h"
+#include "support/StateOf.h"
 
 namespace zv::test {
-
-template <class Part> auto& stateOf(Part& part) {
-    return part.state_;
-}
 
 // The controller's parts, which only the controller itself hands work to, for tests that drive
 // or inspect one part directly.

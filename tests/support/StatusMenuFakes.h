@@ -3,6 +3,7 @@
 // when a command runs.
 
 #include "shell/StatusMenu.h"
+#include "support/AgentLoopState.h"
 
 namespace zv::test {
 

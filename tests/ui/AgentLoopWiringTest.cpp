@@ -17,6 +17,7 @@
 #include "platform/notifications/sim/SimNotifications.h"
 #include "platform/process/sim/SimProcessSpawner.h"
 #include "stores/SessionStore.h"
+#include "support/AgentLoopState.h"
 #include "support/ChildProcess.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
@@ -86,7 +87,8 @@ protected:
             loop().integrations().codex().setStatus(AgentIntegrationStatus::installiert());
         defaults().setBool(QStringLiteral("settings.agentModusAktiv"), true);
         ASSERT_TRUE(scheduler().pumpUntil([&] { return loop().eingangAktiv(); }, std::chrono::seconds(30)));
-        const QString folder = QFileInfo(loop().server()->socketPath()).absolutePath();
+        const QString folder =
+            QFileInfo(test::stateOf(loop().receiver()).server->socketPath()).absolutePath();
         companion = folder + QStringLiteral("/zelvan-agent");
         if (!QFile::exists(companion)) {
             ASSERT_TRUE(
@@ -181,7 +183,7 @@ TEST_F(AgentLoopWiring, NotificationsFollowTheSettingCarryTheSessionNameAndLeave
     bool removed = false;
     QObject::connect(&loop(), &AgentLoopManager::integrationEntfernt, &loop(), [&] { removed = true; });
     const auto entfernen = [&] { loop().integrationEntfernen(); };
-    if (loop().umschaltungLaeuft())
+    if (test::stateOf(loop()).umschaltungLaeuft)
         QObject::connect(&loop(), &AgentLoopManager::umschaltungenFertig, &loop(), entfernen,
                          Qt::SingleShotConnection);
     else
@@ -237,8 +239,8 @@ TEST_F(AgentLoopWiring, CodexAndGrokCardsTakeTheirSessionNamesAndAQueuelessCodex
     EXPECT_EQ(codex.titel, QStringLiteral("Migration der Datenbank"));
     EXPECT_EQ(codex.replyCapability, AgentReplyCapability::clipboard);
     std::optional<bool> delivered;
-    loop().nachrichtSenden(codex.id, QStringLiteral("Bitte noch die Tests."), false, false,
-                           [&](bool ok) { delivered = ok; });
+    loop().delivery().nachrichtSenden(codex.id, QStringLiteral("Bitte noch die Tests."), false, false,
+                                      [&](bool ok) { delivered = ok; });
     ASSERT_TRUE(scheduler().pumpUntil([&] { return delivered.has_value(); }));
     EXPECT_FALSE(*delivered);
     for (const sim::SimProcessLaunch& l : spawner->launches())
@@ -322,7 +324,7 @@ TEST_F(AgentLoopWiring, TheMicrophoneWatchArmsWithAgentModeAndThePauseNamesThePr
     failing.exitStatus = 1;
     spawner->install(QStringLiteral("/usr/local/bin/claude"), failing);
     switchOn();
-    EXPECT_TRUE(loop().mikrofonWacheLaeuft());
+    EXPECT_TRUE(test::stateOf(loop().pauses()).mikrofonWacheLaeuft);
 
     auto* sound = dynamic_cast<sim::SimSoundServer*>(app->platform().soundServer.get());
     ASSERT_NE(sound, nullptr);

@@ -7,6 +7,7 @@
 #include "foundation/ApplicationPaths.h"
 #include "history/HistoryDatabase.h"
 #include "notices/NotificationReporter.h"
+#include "support/AgentLoopState.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>

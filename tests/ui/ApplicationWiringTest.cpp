@@ -46,6 +46,7 @@
 #include "shell/UpdaterController.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/AgentLoopState.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/ServiceFixture.h"
@@ -690,10 +691,10 @@ TEST(ApplicationWiring, AnAutomaticUpdateWaitsForAgentWorkAndTheReaderAloud) {
     const UpdateSafetyGates& gates = app->updater().gates();
     ASSERT_TRUE(gates.isSafeToAutomaticallyInstall()) << "nothing runs";
 
-    app->agentLoop().setHandEditorElement(QUuid::createUuid());
+    app->agentLoop().drafts().setHandEditorElement(QUuid::createUuid());
     EXPECT_FALSE(gates.isSafeToAutomaticallyInstall()) << "an agent card is being edited";
     EXPECT_TRUE(gates.isSafeToInstall()) << "an install the user asked for does not wait";
-    app->agentLoop().setHandEditorElement(std::nullopt);
+    app->agentLoop().drafts().setHandEditorElement(std::nullopt);
     EXPECT_TRUE(gates.isSafeToAutomaticallyInstall());
 
     std::optional<bool> read;

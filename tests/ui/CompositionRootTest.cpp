@@ -24,6 +24,7 @@
 #include "networking/APIClient.h"
 #include "networking/AppCompatibilityGate.h"
 #include "platform/audio/sim/SimAudioCapture.h"
+#include "support/AgentLoopState.h"
 #include "support/ChildProcess.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
@@ -108,7 +109,7 @@ TEST(CompositionRoot, StartsEverythingAndStopsInReverseOrder) {
 
     // Agent mode is switched off: once launch has finished the loop runs, but nothing listens.
     scheduler().settle();
-    EXPECT_EQ(app->agentLoop().server(), nullptr);
+    EXPECT_EQ(test::stateOf(app->agentLoop().receiver()).server, nullptr);
     EXPECT_FALSE(app->agentLoop().eingangAktiv());
 
     // The inbox joins dictated draft segments and finds a finished turn's closing question.
@@ -219,8 +220,8 @@ TEST(CompositionRoot, AgentStopHookYieldsAnItemWithItsClosingQuestion) {
     loop.integrations().grok().setStatus(AgentIntegrationStatus::installiert());
     app->userDefaults().setBool(QStringLiteral("settings.agentModusAktiv"), true);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return loop.eingangAktiv(); }, std::chrono::seconds(30)));
-    ASSERT_NE(loop.server(), nullptr);
-    const QString socketPath = loop.server()->socketPath();
+    ASSERT_NE(test::stateOf(loop.receiver()).server, nullptr);
+    const QString socketPath = test::stateOf(loop.receiver()).server->socketPath();
     EXPECT_TRUE(connects(socketPath));
     const QString folder = QFileInfo(socketPath).absolutePath();
     const QString companion = folder + QStringLiteral("/zelvan-agent");

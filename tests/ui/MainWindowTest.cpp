@@ -20,6 +20,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/AgentLoopState.h"
 #include "support/AssistiveTechnology.h"
 #include "support/HistoryWipeFakes.h"
 #include "support/TestEnvironment.h"

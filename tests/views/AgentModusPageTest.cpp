@@ -6,9 +6,11 @@
 #include "foundation/UserDefaults.h"
 #include "models/AgentSettings.h"
 #include "models/RelativeTime.h"
+#include "platform/filewatch/sim/SimFileWatcher.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
 #include "support/AgentLoopFakes.h"
+#include "support/AgentLoopState.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 #include "views/settings/AgentModusPageModel.h"
@@ -40,6 +42,7 @@ protected:
     test::TelemetrieSammler telemetrie;
     test::AgentDiktatWeiche diktatWeiche;
     test::AgentPanelWeiche panelWeiche;
+    sim::SimFileWatcher fileWatcher;
     std::unique_ptr<AgentLoopManager> loop;
     std::unique_ptr<AgentModusPageModel> model;
 
@@ -53,7 +56,8 @@ protected:
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations), telemetrie);
         config.home = makeTempDir(QStringLiteral("home"));
         config.defaults = &defaults;
-        loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche);
+        loop = std::make_unique<AgentLoopManager>(std::move(config), telemetrie, diktatWeiche, panelWeiche,
+                                                  fileWatcher);
         model = std::make_unique<AgentModusPageModel>(settings, defaults, confirm, loop.get(), nullptr);
     }
     void TearDown() override {
@@ -122,7 +126,7 @@ TEST_F(AgentModusPageTest, SwitchingOnWithoutAnyToolSaysWhatWasFoundAndThatNothi
         scheduler().settle();
         return !model->empfaengerFehler().isEmpty();
     }));
-    EXPECT_EQ(loop->server(), nullptr);
+    EXPECT_EQ(test::stateOf(loop->receiver()).server, nullptr);
     EXPECT_EQ(model->empfaengerFehler(),
               QStringLiteral("Kein Empfang für Agent-Meldungen: Claude Code, Codex und Grok Build sind nicht "
                              "eingerichtet. Richte eines davon ein und schalte den Agent-Modus erneut ein."));
@@ -188,7 +192,8 @@ TEST_F(AgentModusPageTest, RemovalAsksFirstAndThenSwitchesOffAndUnregisters) {
     EXPECT_FALSE(model->aktiv()) << "the switch is off at once";
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         scheduler().settle();
-        return !loop->entfernenLaeuft() && !defaults.contains(QStringLiteral("agent.letzteMeldung.grok"));
+        return !test::stateOf(*loop).entfernenLaeuft &&
+               !defaults.contains(QStringLiteral("agent.letzteMeldung.grok"));
     }));
     EXPECT_EQ(row(*model, 2).value(QStringLiteral("status")).toString(),
               QStringLiteral("Nicht eingerichtet"));

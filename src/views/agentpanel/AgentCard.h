@@ -57,7 +57,6 @@ struct AgentCard {
     Q_PROPERTY(QString freigabeNotiz MEMBER freigabeNotiz)
     // The editor or the voice round's block.
     Q_PROPERTY(QString block MEMBER block)
-    Q_PROPERTY(bool freigabeRaum MEMBER freigabeRaum)
     Q_PROPERTY(bool hoert MEMBER hoert)
     Q_PROPERTY(QString rundenEntwurf MEMBER rundenEntwurf)
     Q_PROPERTY(bool rundenEntwurfSendbar MEMBER rundenEntwurfSendbar)
@@ -77,6 +76,7 @@ struct AgentCard {
     Q_PROPERTY(bool sessionIstStumm MEMBER sessionIstStumm)
     Q_PROPERTY(bool inClaude MEMBER inClaude)
     Q_PROPERTY(QString rest MEMBER rest)
+    Q_PROPERTY(QString deadlineNote MEMBER deadlineNote)
     Q_PROPERTY(bool spaeter MEMBER spaeter)
     Q_PROPERTY(bool zurueckgestellt MEMBER zurueckgestellt)
 
@@ -107,8 +107,7 @@ public:
     QString zustellNotiz;
     QString freigabeNotiz;
 
-    QString block;             // "editor", "freigabeHinweis", "entwurf" or empty
-    bool freigabeRaum = false; // keeps the spoken-approval hint's room while a round may listen
+    QString block; // "editor", "freigabeHinweis", "entwurf" or empty
     bool hoert = false;
     QString rundenEntwurf;
     bool rundenEntwurfSendbar = false;
@@ -128,6 +127,7 @@ public:
     bool sessionIstStumm = false;
     bool inClaude = false;
     QString rest;
+    QString deadlineNote; // what last moved the time left, when not the request itself
     bool spaeter = false;
     bool zurueckgestellt = false;
 

@@ -1,5 +1,7 @@
 #include "views/agentpanel/AgentEdgeGrabber.h"
 
+#include "agent/AgentDraftHandovers.h"
+#include "agent/AgentInboxStore.h"
 #include "agent/AgentLoopManager.h"
 #include "components/LevelBars.h"
 #include "foundation/Plural.h"
@@ -84,9 +86,12 @@ AgentEdgeGrabber::AgentEdgeGrabber(Quellen quellen, Pegelquellen& pegel, AgentGr
         auto neu = [this] { aktualisieren(); };
         verbindungen_.push_back(connect(loop, &AgentLoopManager::hoerrundeChanged, this, neu));
         verbindungen_.push_back(connect(loop, &AgentLoopManager::hoerrundeBedenkzeitBisChanged, this, neu));
-        verbindungen_.push_back(connect(loop, &AgentLoopManager::entwurfUebergabenChanged, this, neu));
-        verbindungen_.push_back(connect(loop, &AgentLoopManager::handEntwurfWartetChanged, this, neu));
-        verbindungen_.push_back(connect(loop, &AgentLoopManager::gehalteneElementeChanged, this, neu));
+        verbindungen_.push_back(
+            connect(&loop->drafts(), &AgentDraftHandovers::entwurfUebergabenChanged, this, neu));
+        verbindungen_.push_back(
+            connect(&loop->drafts(), &AgentDraftHandovers::handEntwurfWartetChanged, this, neu));
+        verbindungen_.push_back(
+            connect(&loop->heldRequests(), &AgentHeldRequests::gehalteneElementeChanged, this, neu));
         verbindungen_.push_back(connect(&loop->store(), &AgentInboxStore::itemsChanged, this, neu));
         verbindungen_.push_back(connect(&loop->store(), &AgentInboxStore::pausiertChanged, this, neu));
     }
@@ -143,7 +148,7 @@ void AgentEdgeGrabber::aktualisieren() {
             a.status = AgentGreiferStatus::liestVor;
         else if (loop->hoerrunde().art == Art::hoert)
             a.status = AgentGreiferStatus::hoertZu;
-        else if (!loop->entwurfUebergaben().isEmpty() || loop->handEntwurfWartet())
+        else if (!loop->drafts().entwurfUebergaben().isEmpty() || loop->drafts().handEntwurfWartet())
             a.status = AgentGreiferStatus::entwurf;
         else if (a.wartend > 0)
             a.status = AgentGreiferStatus::wartet;

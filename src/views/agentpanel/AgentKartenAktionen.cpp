@@ -1,7 +1,11 @@
 #include "views/agentpanel/AgentKartenAktionen.h"
 
+#include "agent/AgentDraftHandovers.h"
 #include "agent/AgentFreigabe.h"
+#include "agent/AgentInboxStore.h"
 #include "agent/AgentLoopManager.h"
+#include "agent/AgentPanelActions.h"
+#include "agent/AgentReplyDelivery.h"
 #include "agent/AgentVorleser.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
@@ -98,7 +102,7 @@ void AgentKartenAktionen::editorSchliessen() {
 void AgentKartenAktionen::entwurfUebernehmen(const QUuid& id) {
     if (!umgebung_.manager)
         return;
-    if (const auto entwurf = umgebung_.manager->uebergabeAbholen(id))
+    if (const auto entwurf = umgebung_.manager->drafts().uebergabeAbholen(umgebung_.manager->hoerrunde(), id))
         setAntwortText(entwurf->second);
 }
 
@@ -108,7 +112,7 @@ void AgentKartenAktionen::tippen(const QString& text) {
         return;
     setAntwortText(text);
     if (v->antwortFuer() && umgebung_.manager)
-        umgebung_.manager->handEntwurfSetzen(*v->antwortFuer(), text);
+        umgebung_.manager->drafts().handEntwurfSetzen(*v->antwortFuer(), text);
 }
 
 void AgentKartenAktionen::antwortAktion(const QUuid& id, AktionNachAufnahme::Art art) {
@@ -141,11 +145,11 @@ void AgentKartenAktionen::senden(const QUuid& id) {
     };
     const std::optional<AgentInboxItem> item = element(id);
     if ((item && item->replyCapability == AgentReplyCapability::sessionMessage) ||
-        manager->gehalteneElemente().contains(id)) {
-        manager->gehaltenAntwortSenden(id, text, std::move(fertig));
+        manager->heldRequests().gehalteneElemente().contains(id)) {
+        manager->delivery().gehaltenAntwortSenden(id, text, std::move(fertig));
         return;
     }
-    if (!manager->antwortSenden(id, text, std::nullopt, std::move(fertig)))
+    if (!manager->delivery().antwortSenden(id, text, std::nullopt, std::move(fertig)))
         sendeErgebnis(id, generation, text, verborgen, false);
 }
 
@@ -157,15 +161,13 @@ void AgentKartenAktionen::sendeErgebnis(const QUuid& id, int generation, const Q
         return;
     if (!ok) {
         if (verborgen && element(id))
-            manager->entwurfUebergeben(id);
+            manager->drafts().entwurfUebergeben(id);
         return;
     }
-    if (manager->eingeklappterEntwurf() == id) {
+    if (manager->drafts().eingeklappterEntwurf() == id) {
         const std::optional<AgentInboxItem> item = element(id);
-        if (!item || !item->antwortEntwurf) {
-            manager->setEingeklappterEntwurf(std::nullopt);
-            manager->handEntwurfWartetAktualisieren();
-        }
+        if (!item || !item->antwortEntwurf)
+            manager->drafts().setEingeklappterEntwurf(std::nullopt);
     }
     if (v->antwortFuer() == id && v->editorGeneration() == generation && v->antwortText() == text)
         v->editorSchliessen();
@@ -184,13 +186,13 @@ void AgentKartenAktionen::kopieren(const QUuid& id) {
     }
     v->setKopiert(id, v->antwortText());
     if (umgebung_.manager)
-        umgebung_.manager->handEntwurfSetzen(id, QString());
+        umgebung_.manager->drafts().handEntwurfSetzen(id, QString());
 }
 
 void AgentKartenAktionen::verwerfen(const QUuid& id) {
     AgentPanelViewModel* v = umgebung_.panel;
     if (umgebung_.manager)
-        umgebung_.manager->handEntwurfSetzen(id, QString());
+        umgebung_.manager->drafts().handEntwurfSetzen(id, QString());
     if (v && v->nachlaufAnKarte() == id)
         v->setNachlaufAnKarte(std::nullopt);
     editorSchliessen();
@@ -277,13 +279,13 @@ void AgentKartenAktionen::aufnahmeText(const QUuid& id, const QString& text) {
             return;
         setAntwortText(*neu);
         if (manager)
-            manager->handEntwurfSetzen(id, *neu);
+            manager->drafts().handEntwurfSetzen(id, *neu);
         return;
     }
     if (v->nachlaufAnKarte() == id && manager) {
         manager->store().entwurfAnhaengen(id, text);
         if (manager->store().pauseAusgeblendet())
-            manager->entwurfUebergeben(id);
+            manager->drafts().entwurfUebergeben(id);
     }
 }
 
@@ -346,8 +348,8 @@ void AgentKartenAktionen::optionSenden(const QUuid& id, const QString& choiceId,
     const QPointer<AgentPanelViewModel> panel(v);
     // A choice clicked while the voice round listens for this question answers it: the round
     // stops listening and drops what it heard, as for an answer to a permission request.
-    rundeVerwerfen(id);
-    umgebung_.manager->antwortSenden(
+    discardRound(id);
+    umgebung_.manager->delivery().antwortSenden(
         id, label, choiceId, [panel, id, offen, generation, text](bool zugestellt) {
             if (!panel || !zugestellt || !offen)
                 return;
@@ -357,15 +359,16 @@ void AgentKartenAktionen::optionSenden(const QUuid& id, const QString& choiceId,
         });
 }
 
-void AgentKartenAktionen::rundeVerwerfen(const QUuid& id) {
+void AgentKartenAktionen::discardRound(const QUuid& id) {
     AgentLoopManager* manager = umgebung_.manager;
     if (!manager)
         return;
-    if (AgentHoerrunde* runde = manager->hoerrundeLauf(); runde && manager->rundeBeiElement(id)) {
-        if (runde->wartetAufNeustart())
-            runde->sofortAnfordern(AgentHoerrunde::Folge::verwerfen(true));
-        else if (runde->aufnahmeAktiv())
-            runde->anfordern(AgentHoerrunde::Folge::verwerfen(true));
+    if (manager->hoerrunde().handles(id)) {
+        AgentHoerrunde& runde = manager->hoerrundeLauf();
+        if (runde.wartetAufNeustart())
+            runde.sofortAnfordern(AgentHoerrunde::Folge::verwerfen(true));
+        else if (runde.aufnahmeAktiv())
+            runde.anfordern(AgentHoerrunde::Folge::verwerfen(true));
     }
 }
 
@@ -373,12 +376,12 @@ void AgentKartenAktionen::freigabeBeantworten(const QUuid& id, const QString& an
     AgentLoopManager* manager = umgebung_.manager;
     if (!manager)
         return;
-    rundeVerwerfen(id);
+    discardRound(id);
     QString text = antwortId;
     for (const AgentAuswahl& wahl : AgentFreigabe::auswahl())
         if (wahl.id == antwortId)
             text = wahl.label;
-    manager->antwortSenden(id, text, antwortId);
+    manager->delivery().antwortSenden(id, text, antwortId);
 }
 
 void AgentKartenAktionen::aufklappenUmschalten(const QUuid& id) {
@@ -390,7 +393,7 @@ void AgentKartenAktionen::sessionStummSchalten(const QUuid& id, bool stumm) {
     const std::optional<AgentInboxItem> item = element(id);
     if (!item)
         return;
-    umgebung_.manager->sessionStummSchalten(stumm, *item);
+    umgebung_.manager->panelActions().sessionStummSchalten(stumm, *item);
     if (stumm)
         aufnahmeStoppenWennStumm();
 }
@@ -424,7 +427,7 @@ void AgentKartenAktionen::projektStummUmschalten(const QUuid& id, bool warStumm)
     const std::optional<AgentInboxItem> item = element(id);
     if (!item)
         return;
-    umgebung_.manager->projektStummSchalten(!warStumm, *item);
+    umgebung_.manager->panelActions().projektStummSchalten(!warStumm, *item);
     if (!warStumm)
         aufnahmeStoppenWennStumm();
 }
@@ -440,7 +443,7 @@ void AgentKartenAktionen::aufnahmeStoppenWennStumm() {
 // Whether the link opened is not shown: the card stays until the inbox changes.
 void AgentKartenAktionen::inClaudeOeffnen(const QUuid& id) {
     if (const std::optional<AgentInboxItem> item = element(id))
-        umgebung_.manager->inClaudeOeffnen(*item);
+        umgebung_.manager->panelActions().inClaudeOeffnen(*item);
 }
 
 void AgentKartenAktionen::anhoeren(const QUuid& id) {
@@ -470,7 +473,7 @@ void AgentKartenAktionen::karteErledigen(const SessionKarte& karte) {
         if (item.eventKind != AgentEventKind::question && !item.requestState)
             manager->store().markiereUeberholt(item.id);
         else
-            manager->erledigen(item);
+            manager->panelActions().erledigen(item);
     }
 }
 
@@ -488,7 +491,7 @@ void AgentKartenAktionen::erledigt(const QString& id) {
 }
 
 void AgentKartenAktionen::rundenEntwurfSenden() {
-    AgentHoerrunde* runde = umgebung_.manager ? umgebung_.manager->hoerrundeLauf() : nullptr;
+    AgentHoerrunde* runde = umgebung_.manager ? &umgebung_.manager->hoerrundeLauf() : nullptr;
     if (!runde)
         return;
     const auto folge = AgentHoerrunde::Folge::von(AgentHoerrunde::Folge::Art::sendenEntwurf);
@@ -501,7 +504,7 @@ void AgentKartenAktionen::rundenEntwurfSenden() {
 }
 
 void AgentKartenAktionen::rundenEntwurfVerwerfen() {
-    AgentHoerrunde* runde = umgebung_.manager ? umgebung_.manager->hoerrundeLauf() : nullptr;
+    AgentHoerrunde* runde = umgebung_.manager ? &umgebung_.manager->hoerrundeLauf() : nullptr;
     if (!runde)
         return;
     const auto folge = AgentHoerrunde::Folge::verwerfen(true);
@@ -530,7 +533,7 @@ int AgentKartenAnschluss::anzeigeGeneration() {
 // replay of what was heard, and the catch-up mark.
 void AgentKartenAnschluss::vorlesen(const AgentInboxItem& item) {
     if (loop_)
-        loop_->vorlesenAufWunsch(item);
+        loop_->panelActions().vorlesenAufWunsch(item);
 }
 
 void AgentKartenAnschluss::projektMenue(const QString& titel, bool an,

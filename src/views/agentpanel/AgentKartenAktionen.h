@@ -166,7 +166,7 @@ private:
     void wiederholungPlanen(const QUuid& id, Duration frist, bool stumm);
     // The card's request was answered by a click: the voice round on it, listening or about to
     // listen again, ends with its draft dropped.
-    void rundeVerwerfen(const QUuid& id);
+    void discardRound(const QUuid& id);
 
     Umgebung umgebung_;
     Anschluesse& anschluesse_;

@@ -2,7 +2,10 @@
 
 #include "views/agentpanel/AgentPanelFenster.h"
 
+#include "agent/AgentDraftHandovers.h"
+#include "agent/AgentInboxStore.h"
 #include "agent/AgentLoopManager.h"
+#include "agent/AgentPauses.h"
 #include "components/Env.h"
 #include "components/SchwebePanel.h"
 #include "components/ScreenGeometry.h"
@@ -216,7 +219,7 @@ void AgentPanelPresenter::oeffnen(std::optional<QUuid> item) {
     nurFuerHoerrunde_ = false;
     setMinimiert(false);
     if (deps_.loop && deps_.loop->store().pauseAusgeblendet())
-        deps_.loop->pauseBeenden(AgentPauseGrund::manuell);
+        deps_.loop->pauses().pauseBeenden(AgentPauseGrund::manuell);
     zeigen(item);
 }
 
@@ -386,8 +389,8 @@ void AgentPanelPresenter::verbergen(bool vorlesenStoppen, bool rundeBehalten) {
     ++anzeigeGeneration_;
     Q_EMIT anzeigeGenerationChanged();
     if (!rundeBehalten) {
-        if (deps_.loop && deps_.loop->hoerrundeLauf())
-            deps_.loop->hoerrundeLauf()->panelGeschlossen();
+        if (deps_.loop)
+            deps_.loop->hoerrundeLauf().panelGeschlossen();
         umgebung_.agentAufnahmeBeenden();
     }
     if (vorlesenStoppen)
@@ -411,10 +414,9 @@ void AgentPanelPresenter::verbergen(bool vorlesenStoppen, bool rundeBehalten) {
 void AgentPanelPresenter::schliessen() {
     Q_EMIT entwurfSichernFaellig();
     if (deps_.loop) {
-        deps_.loop->setEingeklappterEntwurf(std::nullopt);
-        deps_.loop->pauseBeginnen(AgentPauseGrund::manuell, true);
-        if (deps_.loop->hoerrundeLauf())
-            deps_.loop->hoerrundeLauf()->panelGeschlossen();
+        deps_.loop->drafts().setEingeklappterEntwurf(std::nullopt);
+        deps_.loop->pauses().pauseBeginnen(AgentPauseGrund::manuell, true);
+        deps_.loop->hoerrundeLauf().panelGeschlossen();
     }
     greiferEntfernen();
     setMinimiert(false);
@@ -677,9 +679,9 @@ void AgentPanelPresenter::sprachmodusUmschalten() {
         else if (deps_.defaults)
             deps_.defaults->setBool(SettingsKey::agentFreisprechen, true);
     } else if (deps_.loop && deps_.loop->store().pausiert()) {
-        deps_.loop->pauseBeenden();
+        deps_.loop->pauses().pauseBeenden();
     } else if (deps_.loop) {
-        deps_.loop->pauseBeginnen(AgentPauseGrund::manuell, false);
+        deps_.loop->pauses().pauseBeginnen(AgentPauseGrund::manuell, false);
     }
     if (greiferBedienung_)
         greiferBedienung_->aktualisieren();

@@ -1,7 +1,10 @@
 #include "views/agentpanel/AgentPanelViewModel.h"
 
+#include "agent/AgentDraftHandovers.h"
 #include "agent/AgentHoerrunde.h"
+#include "agent/AgentInboxStore.h"
 #include "agent/AgentLoopManager.h"
+#include "agent/AgentPauses.h"
 #include "agent/AgentVorleser.h"
 #include "components/Env.h"
 #include "foundation/MainQueue.h"
@@ -174,16 +177,17 @@ AgentPanelViewModel::AgentPanelViewModel(Umgebung umgebung, QObject* parent)
     }));
     verbindungen_.push_back(connect(inbox, &AgentInboxStore::pausiertChanged, this, kopf));
     verbindungen_.push_back(connect(inbox, &AgentInboxStore::pauseGruendeChanged, this, kopf));
-    verbindungen_.push_back(connect(manager, &AgentLoopManager::gehalteneElementeChanged, this, kopf));
-    verbindungen_.push_back(connect(manager, &AgentLoopManager::mikrofonBelegtVonChanged, this, kopf));
+    verbindungen_.push_back(
+        connect(&manager->heldRequests(), &AgentHeldRequests::gehalteneElementeChanged, this, kopf));
+    verbindungen_.push_back(connect(&manager->pauses(), &AgentPauses::mikrofonBelegtVonChanged, this, kopf));
     verbindungen_.push_back(connect(manager, &AgentLoopManager::hoerrundeChanged, this, [this] {
         kartenNeu();
         pegelWaehlen();
         Q_EMIT kopfChanged();
         abgleichenSpaeter();
     }));
-    verbindungen_.push_back(
-        connect(manager, &AgentLoopManager::entwurfUebergabenChanged, this, [this] { abgleichenSpaeter(); }));
+    verbindungen_.push_back(connect(&manager->drafts(), &AgentDraftHandovers::entwurfUebergabenChanged, this,
+                                    [this] { abgleichenSpaeter(); }));
     verbindungen_.push_back(connect(manager, &AgentLoopManager::hoerrundeBedenkzeitBisChanged, this,
                                     [this] { aufnahmeLabelAktualisieren(); }));
     if (u_.vorleser)
@@ -307,7 +311,7 @@ AgentPanelViewModel::Streifen AgentPanelViewModel::streifen() const {
 
 std::optional<QString> AgentPanelViewModel::pauseDetail() const {
     // The application that holds the microphone while agent mode pauses for it.
-    return agentPauseDetail(store().pauseGruende(), u_.manager->mikrofonBelegtVon(),
+    return agentPauseDetail(store().pauseGruende(), u_.manager->pauses().mikrofonBelegtVon(),
                             store().nachholUebersicht().sessions);
 }
 
@@ -538,7 +542,7 @@ void AgentPanelViewModel::setAntwortFuer(const std::optional<QUuid>& id) {
     antwortFuer_ = id;
     Q_EMIT zustandChanged();
     sprachTasteAktualisieren(editorFokussiert_);
-    u_.manager->setHandEditorElement(id);
+    u_.manager->drafts().setHandEditorElement(id);
     if (id && hoerrunde_ && hoerrunde_->nurFuerHoerrundeLoesen() && u_.defaults)
         u_.defaults->setBool(detail_AgentPanelViewModel::kPanelMinimiert, false);
     kartenNeu();
@@ -574,7 +578,7 @@ void AgentPanelViewModel::entwurfSichern() {
     const auto item = store().element(*antwortFuer_);
     if (!item || !item->antwortEntwurf)
         return;
-    u_.manager->setEingeklappterEntwurf(*antwortFuer_);
+    u_.manager->drafts().setEingeklappterEntwurf(*antwortFuer_);
 }
 
 void AgentPanelViewModel::verbergen() {
@@ -594,7 +598,7 @@ void AgentPanelViewModel::angezeigt() {
     gezeigt_ = true;
     entwuerfeAbgleichen();
     fokusMarkieren(highlighted_);
-    u_.manager->registryNeuLesen();
+    u_.manager->names().registryNeuLesen();
 }
 
 void AgentPanelViewModel::entfernt() {
@@ -602,7 +606,7 @@ void AgentPanelViewModel::entfernt() {
         return;
     gezeigt_ = false;
     sprachTasteLoeschen();
-    u_.manager->setHandEditorElement(std::nullopt);
+    u_.manager->drafts().setHandEditorElement(std::nullopt);
 }
 
 void AgentPanelViewModel::fokusAnfrage(const std::optional<QUuid>& itemId, bool warVerborgen) {
@@ -613,7 +617,7 @@ void AgentPanelViewModel::fokusAnfrage(const std::optional<QUuid>& itemId, bool 
         Q_EMIT editorFokusAnfrageChanged();
     }
     fokusMarkieren(itemId);
-    u_.manager->registryNeuLesen();
+    u_.manager->names().registryNeuLesen();
     entwuerfeAbgleichen();
     if (fokusItem_ != itemId) {
         fokusItem_ = itemId;
@@ -679,7 +683,7 @@ void AgentPanelViewModel::editorOeffnen(const QUuid& id) {
 }
 
 void AgentPanelViewModel::editorRaeumen() {
-    u_.manager->setHandEditorElement(std::nullopt);
+    u_.manager->drafts().setHandEditorElement(std::nullopt);
     if (aufnahmeFuer_ && aufnahmeFuer_ == antwortFuer_)
         nachlaufAnKarte_ = aufnahmeFuer_;
     ++editorGeneration_;
@@ -710,25 +714,26 @@ void AgentPanelViewModel::entwuerfeAbgleichen() {
     if (!sichtbar_)
         return;
     AgentLoopManager& manager = *u_.manager;
-    if (!antwortFuer_ && manager.eingeklappterEntwurf()) {
-        const QUuid x = *manager.eingeklappterEntwurf();
-        manager.setEingeklappterEntwurf(std::nullopt);
-        if (manager.rundeBeiElement(x)) {
-            manager.entwurfUebergeben(x);
+    AgentDraftHandovers& drafts = manager.drafts();
+    if (!antwortFuer_ && drafts.eingeklappterEntwurf()) {
+        const QUuid x = *drafts.eingeklappterEntwurf();
+        drafts.setEingeklappterEntwurf(std::nullopt);
+        if (manager.hoerrunde().handles(x)) {
+            drafts.entwurfUebergeben(x);
         } else if (const auto item = store().element(x); item && item->antwortEntwurf) {
             const QString entwurf = *item->antwortEntwurf;
             editorOeffnen(x);
             setAntwortText(entwurf);
-            manager.uebergabenEntfernen({x});
+            drafts.uebergabenEntfernen({x});
         }
     }
     if (antwortFuer_ && !antwortText_.trimmed().isEmpty()) {
-        manager.uebergabenEntfernen({*antwortFuer_});
+        drafts.uebergabenEntfernen({*antwortFuer_});
         return;
     }
     // Takes the first handed-over draft whose item the voice round has left and the inbox still
     // holds; those whose item is gone are dropped on the way.
-    const auto uebergabe = manager.uebergabeAbholen();
+    const auto uebergabe = drafts.uebergabeAbholen(manager.hoerrunde());
     if (!uebergabe)
         return;
     if (antwortFuer_ != uebergabe->first)
@@ -774,15 +779,12 @@ private:
 AgentMenueEintraege AgentPanelViewModel::optionenMenue() {
     using detail_AgentPanelViewModel::tr;
     AgentLoopManager& manager = *u_.manager;
-    UserDefaults* defaults = u_.defaults;
-    const std::optional<QString> umfangRaw =
-        defaults ? defaults->stringValue(SettingsKey::agentVorleseUmfang) : std::nullopt;
-    const AgentVorleseUmfang umfang =
-        fromRaw<AgentVorleseUmfang>(umfangRaw.value_or(QString())).value_or(AgentVorleseUmfang::kurz);
-    const AgentHoerPause pause = manager.hoerPause();
-    const bool fertig = defaults && defaults->boolValue(SettingsKey::agentFertigMitteilungen).value_or(false);
-    const bool autoPause = manager.automatischePause();
-    const bool spaces = manager.panelFolgtSpaces();
+    const AgentModeSettings& modeSettings = manager.modeSettings();
+    const AgentVorleseUmfang umfang = modeSettings.vorleseUmfang();
+    const AgentHoerPause pause = modeSettings.hoerPause();
+    const bool fertig = modeSettings.fertigMitteilungen();
+    const bool autoPause = modeSettings.automatischePause();
+    const bool spaces = modeSettings.panelFolgtSpaces();
     const auto umfangSetzen = [this](AgentVorleseUmfang wert) {
         return std::make_shared<MenueAktion>(this, MenueAktion::Wahl(wert));
     };
@@ -851,7 +853,7 @@ void AgentPanelViewModel::einklappen() {
 }
 
 void AgentPanelViewModel::pauseUmschalten() {
-    u_.manager->pauseUmschaltenManuell();
+    u_.manager->pauses().pauseUmschaltenManuell();
 }
 
 void AgentPanelViewModel::optionenOeffnen() {
@@ -865,8 +867,7 @@ void AgentPanelViewModel::sprachmodusUmschalten() {
 
 void AgentPanelViewModel::stopp() {
     if (hoerrundenElement()) {
-        if (AgentHoerrunde* runde = u_.manager->hoerrundeLauf())
-            runde->beenden(false);
+        u_.manager->hoerrundeLauf().beenden(false);
         return;
     }
     if (u_.vorleser)
@@ -874,7 +875,7 @@ void AgentPanelViewModel::stopp() {
 }
 
 void AgentPanelViewModel::fortsetzen() {
-    u_.manager->pauseBeenden(std::nullopt);
+    u_.manager->pauses().pauseBeenden(std::nullopt);
 }
 
 } // namespace zv

@@ -253,13 +253,10 @@ Item {
                 }
             }
 
-            // The voice round on this card: the spoken-approval hint, or the live draft. The hint's
-            // room stays while a round may listen for the permission, so the buttons below never
-            // move.
+            // The voice round's live draft on this card.
             Loader {
                 width: parent.width
-                active: card.karte.block === "freigabeHinweis" || card.karte.block === "entwurf"
-                        || (card.karte.freigabeRaum && card.karte.block === "")
+                active: card.karte.block === "entwurf"
                 visible: active
                 sourceComponent: AgentVoiceDraft {
                     karte: card.karte
@@ -397,6 +394,30 @@ Item {
                         onClicked: card.aktionen.erledigt(card.itemId)
                     }
                 }
+            }
+
+            // While the voice round listens for the permission: the hint to say "Erlauben" or
+            // "Ablehnen", below the buttons, so they stay where they are through the round and
+            // through a pause.
+            Loader {
+                width: parent.width
+                active: card.karte.block === "freigabeHinweis"
+                visible: active
+                sourceComponent: AgentVoiceDraft {
+                    karte: card.karte
+                    aktionen: card.aktionen
+                }
+            }
+
+            // What last moved the time left.
+            ZVText {
+                objectName: "AgentFristNotiz"
+                visible: card.karte.deadlineNote !== ""
+                width: parent.width
+                topPadding: 8
+                text: card.karte.deadlineNote
+                textStyle: ZVTextStyles.note
+                wrapMode: Text.Wrap
             }
 
             ZVText {

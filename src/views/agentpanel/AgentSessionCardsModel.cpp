@@ -1,5 +1,6 @@
 #include "views/agentpanel/AgentSessionCardsModel.h"
 
+#include "agent/AgentInboxStore.h"
 #include "agent/AgentLoopManager.h"
 #include "agent/AgentVorleser.h"
 #include "foundation/Scheduler.h"
@@ -53,11 +54,8 @@ AgentSessionCardsModel::AgentSessionCardsModel(AgentLoopManager* manager, AgentK
         });
         connect(store, &AgentInboxStore::stummeProjekteChanged, this, bauen);
         connect(store, &AgentInboxStore::stummeSessionsChanged, this, bauen);
-        connect(manager, &AgentLoopManager::gehalteneElementeChanged, this, bauen);
-        connect(manager, &AgentLoopManager::sendungenLaufendChanged, this, bauen);
-        connect(manager, &AgentLoopManager::sendeFehlschlaegeChanged, this, bauen);
-        connect(manager, &AgentLoopManager::sessionEintraegeChanged, this, bauen);
-        connect(manager, &AgentLoopManager::hoerrundeChanged, this, bauen);
+        // What the cards show of agent mode beyond the inbox is one record.
+        connect(manager, &AgentLoopManager::cardFactsChanged, this, bauen);
         connect(store, &AgentInboxStore::pausiertChanged, this, bauen);
     }
     if (aktionen && aktionen->panel()) {
@@ -131,8 +129,9 @@ void AgentSessionCardsModel::neuBauen() {
 void AgentSessionCardsModel::abgleichen(Umfang umfang, const std::optional<QUuid>& auchElement) {
     QList<SessionKarte> karten;
     AgentPanelViewModel* panel = aktionen_ ? aktionen_->panel() : nullptr;
+    const AgentCardFacts facts = manager_ ? manager_->cardFacts() : AgentCardFacts{};
     if (manager_) {
-        const std::optional<RundenElement> runde = agentRundenElement(manager_->hoerrunde());
+        const std::optional<RundenElement> runde = agentRundenElement(facts.hoerrunde);
         karten = agentSessionKarten(manager_->store().items(), panel ? panel->antwortFuer() : std::nullopt,
                                     runde ? std::optional(runde->id) : std::nullopt);
     }
@@ -152,7 +151,7 @@ void AgentSessionCardsModel::abgleichen(Umfang umfang, const std::optional<QUuid
         const bool betroffen = umfang == Umfang::alle || alt == bisher.cend() || karten_[*alt] != karte ||
                                (auchElement && karte.item.id == *auchElement);
         neuBerechnet[i] = betroffen;
-        werte.push_back(betroffen ? kartenWerte(karte) : werte_[*alt]);
+        werte.push_back(betroffen ? kartenWerte(karte, facts) : werte_[*alt]);
     }
 
     const bool gleicheFolge = [&] {
@@ -227,23 +226,22 @@ void AgentSessionCardsModel::folgeAngleichen(const QList<SessionKarte>& karten,
     }
 }
 
-AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const {
+AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte, const AgentCardFacts& facts) const {
     using namespace detail_AgentSessionCardsModel;
     const AgentInboxItem& item = karte.item;
-    AgentLoopManager& manager = *manager_;
-    const AgentInboxStore& store = manager.store();
-    const std::optional<AgentSessionRegistry::Eintrag> eintrag = manager.sessionEintrag(item);
+    const AgentInboxStore& store = manager_->store();
+    const std::optional<AgentSessionRegistry::Eintrag> eintrag = facts.sessionEintrag(item);
 
     KartenUmstand umstand;
-    umstand.gehalten = manager.gehalteneElemente().contains(item.id);
+    umstand.gehalten = facts.gehalteneElemente.contains(item.id);
     umstand.beschaeftigt = eintrag && eintrag->status == QLatin1String("busy");
-    umstand.sendungLaeuft = manager.sendungenLaufend().contains(item.id);
+    umstand.sendungLaeuft = facts.sendungenLaufend.contains(item.id);
     umstand.kannInClaude = eintrag && eintrag->hostSessionId;
 
     const AgentPanelViewModel* panel = aktionen_ ? aktionen_->panel() : nullptr;
     const std::optional<QUuid> antwortFuer = panel ? panel->antwortFuer() : std::nullopt;
     const std::optional<QUuid> aufnahmeFuer = panel ? panel->aufnahmeFuer() : std::nullopt;
-    const std::optional<RundenElement> runde = agentRundenElement(manager.hoerrunde());
+    const std::optional<RundenElement> runde = agentRundenElement(facts.hoerrunde);
     const std::optional<QString> projektKey = AgentInboxStore::projektSchluessel(item.cwd);
 
     AktionsLage lage;
@@ -254,7 +252,7 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const {
     lage.runde = runde;
     lage.projektStumm = projektKey && store.stummeProjekte().contains(*projektKey);
     lage.sessionStumm = store.sessionStummAktiv(item.sessionKey(), store.now());
-    lage.restSekunden = manager.restzeit(item.id);
+    lage.restSekunden = facts.restzeit(item.id);
     lage.jetzt = jetzt_;
     const AktionsZeile zeile = agentAktionsZeile(item, lage);
 
@@ -313,9 +311,7 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const {
     // Editor or voice-round block.
     QString block;
     // The round's draft belongs to the card the round is on.
-    const QString rundenEntwurf = runde && runde->id == item.id && manager.hoerrundeLauf()
-                                      ? manager.hoerrundeLauf()->entwurf()
-                                      : QString();
+    const QString rundenEntwurf = runde && runde->id == item.id ? facts.hoerrundeEntwurf : QString();
     if (antwortFuer == item.id) {
         block = QStringLiteral("editor");
     } else if (runde && runde->id == item.id) {
@@ -326,11 +322,6 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const {
             block = QStringLiteral("entwurf");
     }
     w.block = block;
-    // While a voice round may listen for an open permission request (voice mode, not paused, not
-    // muted), the card keeps the room of its spoken-approval hint the whole time: "Erlauben" and
-    // "Ablehnen" below it stay where they are when the round starts or stops listening.
-    w.freigabeRaum = agentIstOffeneFreigabe(item) && panel && panel->freisprechen() && !store.pausiert() &&
-                     !store.istStumm(item);
     w.hoert = runde && runde->id == item.id && runde->hoert;
     w.rundenEntwurf = rundenEntwurf;
     w.rundenEntwurfSendbar = !agentRandBereinigt(rundenEntwurf).isEmpty();
@@ -342,7 +333,7 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const {
         editor.aktionGebucht = panel->aktionNachAufnahme().has_value();
         editor.gehalten = umstand.gehalten;
         editor.sendungLaeuft = umstand.sendungLaeuft;
-        editor.sendeFehlschlag = manager.sendeFehlschlaege().contains(item.id);
+        editor.sendeFehlschlag = facts.sendeFehlschlaege.contains(item.id);
         const EditorKnoepfe k = agentEditorKnoepfe(item, editor);
         w.aufnahme = editor.aufnahme;
         w.sendenZeigen = k.senden;
@@ -374,6 +365,18 @@ AgentCard AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const {
     w.rest = zeile.restMinuten
                  ? QCoreApplication::translate("AgentPanel", "Noch ~%1 Min.").arg(*zeile.restMinuten)
                  : QString();
+    if (zeile.restMinuten) {
+        switch (facts.deadlineChange(item.id)) {
+        case AgentDeadlineChange::none:
+            break;
+        case AgentDeadlineChange::pauseBegan:
+            w.deadlineNote = QCoreApplication::translate("AgentPanel", "Frist für die Pause verlängert.");
+            break;
+        case AgentDeadlineChange::pauseEnded:
+            w.deadlineNote = QCoreApplication::translate("AgentPanel", "Frist nach der Pause neu gesetzt.");
+            break;
+        }
+    }
     w.spaeter = zeile.spaeter;
     w.zurueckgestellt = zeile.zurueckgestellt;
     return w;

@@ -6,6 +6,7 @@
 // An inbox change computes the values of the cards whose items it touched alone. Main thread
 // only.
 
+#include "agent/AgentCardFacts.h"
 #include "views/agentpanel/AgentCard.h"
 #include "views/agentpanel/AgentKarten.h"
 
@@ -67,7 +68,7 @@ private:
     void abgleichen(Umfang umfang, const std::optional<QUuid>& auchElement = std::nullopt);
     // Brings the rows into the order of `karten` by removing, moving and inserting rows.
     void folgeAngleichen(const QList<SessionKarte>& karten, const QList<AgentCard>& werte);
-    AgentCard kartenWerte(const SessionKarte& karte) const;
+    AgentCard kartenWerte(const SessionKarte& karte, const AgentCardFacts& facts) const;
 
     QPointer<AgentLoopManager> manager_;
     QPointer<AgentKartenAktionen> aktionen_;

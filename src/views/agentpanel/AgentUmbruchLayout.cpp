@@ -7,8 +7,7 @@
 
 namespace zv {
 
-QSizeF agentUmbruchGroesse(const std::vector<QSizeF>& antworten, std::optional<double> breite,
-                           double abstand) {
+QSizeF agentWrapSize(const std::vector<QSizeF>& antworten, std::optional<double> breite, double abstand) {
     const std::vector<FlowRow> rows = flowRows(antworten, breite.value_or(kFlowUnbounded), abstand, abstand);
     if (rows.empty())
         return {breite.value_or(0), 0};
@@ -18,13 +17,13 @@ QSizeF agentUmbruchGroesse(const std::vector<QSizeF>& antworten, std::optional<d
     return {breite.value_or(widest), rows.back().y + rows.back().height};
 }
 
-std::vector<QPointF> agentUmbruchPlatzierung(const std::vector<QSizeF>& antworten, const QRectF& bounds,
-                                             double abstand) {
-    std::vector<QPointF> ecken(antworten.size());
+std::vector<QPointF> agentWrapPlacement(const std::vector<QSizeF>& antworten, const QRectF& bounds,
+                                        double abstand) {
+    std::vector<QPointF> corners(antworten.size());
     for (const FlowRow& row : flowRows(antworten, bounds.width(), abstand, abstand))
         for (const FlowItem& item : row.items)
-            ecken[size_t(item.index)] = {bounds.x() + item.x, bounds.y() + row.y};
-    return ecken;
+            corners[size_t(item.index)] = {bounds.x() + item.x, bounds.y() + row.y};
+    return corners;
 }
 
 AgentUmbruchLayout::AgentUmbruchLayout(QQuickItem* parent) : QQuickItem(parent) {}
@@ -80,16 +79,16 @@ void AgentUmbruchLayout::updatePolish() {
     std::vector<QSizeF> ideal;
     for (QQuickItem* kind : kinder)
         ideal.emplace_back(kind->implicitWidth(), kind->implicitHeight());
-    setImplicitWidth(agentUmbruchGroesse(ideal, std::nullopt, abstand_).width());
+    setImplicitWidth(agentWrapSize(ideal, std::nullopt, abstand_).width());
     const std::optional<double> breite = widthValid() ? std::optional(width()) : std::nullopt;
     std::vector<QSizeF> antworten;
     for (QQuickItem* kind : kinder)
         antworten.push_back(antwort(kind, breite.value_or(kFlowUnbounded)));
-    setImplicitHeight(agentUmbruchGroesse(antworten, breite, abstand_).height());
-    const std::vector<QPointF> ecken =
-        agentUmbruchPlatzierung(antworten, QRectF(0, 0, breite.value_or(kFlowUnbounded), 0), abstand_);
+    setImplicitHeight(agentWrapSize(antworten, breite, abstand_).height());
+    const std::vector<QPointF> corners =
+        agentWrapPlacement(antworten, QRectF(0, 0, breite.value_or(kFlowUnbounded), 0), abstand_);
     for (size_t i = 0; i < kinder.size(); ++i) {
-        kinder[i]->setPosition(ecken[i]);
+        kinder[i]->setPosition(corners[i]);
         kinder[i]->setSize(antworten[i]);
     }
     imLayout_ = false;

@@ -16,11 +16,10 @@
 namespace zv {
 
 // The layout's size for the children's answers to a proposal of `breite` (none: left open).
-QSizeF agentUmbruchGroesse(const std::vector<QSizeF>& antworten, std::optional<double> breite,
-                           double abstand);
+QSizeF agentWrapSize(const std::vector<QSizeF>& antworten, std::optional<double> breite, double abstand);
 // The top-left corner of each child inside `bounds`, each child placed at the size it answered.
-std::vector<QPointF> agentUmbruchPlatzierung(const std::vector<QSizeF>& antworten, const QRectF& bounds,
-                                             double abstand);
+std::vector<QPointF> agentWrapPlacement(const std::vector<QSizeF>& antworten, const QRectF& bounds,
+                                        double abstand);
 
 class AgentUmbruchLayout : public QQuickItem {
     Q_OBJECT

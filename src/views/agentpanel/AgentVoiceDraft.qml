@@ -10,9 +10,8 @@ Item {
 
     required property agentCard karte
     required property AgentKartenAktionen aktionen
-    // The hint of an open permission request; without `zeigt` only its room (no round listens).
-    readonly property bool freigabe: block.karte.block === "freigabeHinweis" || block.karte.block === ""
-    readonly property bool zeigt: block.karte.block !== ""
+    // The hint of an open permission request the round listens for.
+    readonly property bool freigabe: block.karte.block === "freigabeHinweis"
     readonly property string aufnahmeLabel: block.aktionen.panel ? block.aktionen.panel.aufnahmeLabel : qsTr(
                                                                         "Aufnahme läuft")
 
@@ -26,8 +25,6 @@ Item {
         property string wort2
         // "Aufnahme läuft", with the think time left while it runs.
         property string label: qsTr("Aufnahme läuft")
-        // Only its room is kept: nothing of it is drawn or announced.
-        property bool nurRaum: false
 
         spacing: 4
 
@@ -37,12 +34,11 @@ Item {
             AgentStatusDot {
                 anchors.verticalCenter: parent.verticalCenter
                 farbe: ZVEnv.palette.zvAccent
-                pulsierend: !hinweis.nurRaum
+                pulsierend: true
                 groesse: 8
             }
             ZVText {
                 objectName: "AgentAufnahmeLabel"
-                Accessible.ignored: hinweis.nurRaum
                 text: hinweis.label
                 textStyle: ZVTextStyles.note
                 color: ZVEnv.palette.zvTextPrimary
@@ -51,7 +47,6 @@ Item {
         ZVText {
             leftPadding: 16
             width: parent.width
-            Accessible.ignored: hinweis.nurRaum
             text: qsTr("Sag %1 oder %2").arg(hinweis.wort1).arg(hinweis.wort2)
             textStyle: ZVTextStyles.note
             wrapMode: Text.Wrap
@@ -63,8 +58,6 @@ Item {
 
         objectName: "AgentFreigabeHinweis"
         visible: block.freigabe
-        opacity: block.zeigt ? 1 : 0
-        nurRaum: !block.zeigt
         y: 12
         width: parent.width
         wort1: qsTr("„Erlauben“")

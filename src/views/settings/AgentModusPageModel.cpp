@@ -1,6 +1,8 @@
 #include "views/settings/AgentModusPageModel.h"
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLoopManager.h"
+#include "agent/AgentPanelActions.h"
+#include "agent/AgentReceiver.h"
 #include "agent/AgentVorleser.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
@@ -75,7 +77,7 @@ AgentModusPageModel::AgentModusPageModel(SettingsStore& settings, UserDefaults& 
                 &AgentModusPageModel::bump);
         connect(&integrations.grok(), &GrokIntegrationInstaller::statusChanged, this,
                 &AgentModusPageModel::bump);
-        connect(loop, &AgentLoopManager::empfaengerFehlerChanged, this, &AgentModusPageModel::bump);
+        connect(&loop->receiver(), &AgentReceiver::empfaengerFehlerChanged, this, &AgentModusPageModel::bump);
     }
 }
 
@@ -137,7 +139,7 @@ QVariantList AgentModusPageModel::integrations() const {
 }
 
 QString AgentModusPageModel::empfaengerFehler() const {
-    return loop_ ? loop_->empfaengerFehler().value_or(QString()) : QString();
+    return loop_ ? loop_->receiver().empfaengerFehler().value_or(QString()) : QString();
 }
 
 const QStringList& AgentModusPageModel::switchNames() {
@@ -253,7 +255,7 @@ void AgentModusPageModel::requestRemoval() {
 
 void AgentModusPageModel::openPanel() {
     if (loop_)
-        loop_->panelOeffnen();
+        loop_->panelActions().panelOeffnen();
 }
 
 void AgentModusPageModel::playVoiceSample() {

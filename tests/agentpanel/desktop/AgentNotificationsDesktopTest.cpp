@@ -15,6 +15,7 @@
 #include "platform/notifications/linux/FreedesktopNotifications.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "support/AgentLoopState.h"
 #include "support/ChildProcess.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
@@ -72,7 +73,8 @@ protected:
         loop.integrations().grok().setStatus(AgentIntegrationStatus::installiert());
         app->userDefaults().setBool(QStringLiteral("settings.agentModusAktiv"), true);
         ASSERT_TRUE(scheduler().pumpUntil([&] { return loop.eingangAktiv(); }, 30s));
-        companion = QFileInfo(loop.server()->socketPath()).absolutePath() + QStringLiteral("/zelvan-agent");
+        companion = QFileInfo(test::stateOf(loop.receiver()).server->socketPath()).absolutePath() +
+                    QStringLiteral("/zelvan-agent");
         ASSERT_TRUE(QFile::copy(binaryDir() + QStringLiteral("/src/zelvan-agent/zelvan-agent"), companion));
     }
     void TearDown() override {

@@ -13,9 +13,13 @@
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
 #include "components/SchwebePanel.h"
+#include "foundation/AppInfo.h"
+#include "foundation/ApplicationPaths.h"
 #include "foundation/UserDefaults.h"
+#include "models/Language.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/AgentLoopState.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 #include "views/agentpanel/AgentEdgeGrabber.h"
@@ -53,6 +57,12 @@ protected:
         ZV_REQUIRE_DESKTOP();
         // The agent socket lives in the app's folder: keep its path short.
         qputenv("ZV_HOME", QFile::encodeName(makeShortSocketDir()));
+        if (sprache) {
+            // What choosing the interface language and restarting leaves in the defaults.
+            UserDefaults defaults(ApplicationPaths(AppInfo::current().bundleIdentifier).defaultsFile());
+            UILanguage::choose(defaults, *sprache);
+            defaults.flush();
+        }
         app = std::make_unique<Application>(
             Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
         scheduler().settle();
@@ -187,9 +197,24 @@ protected:
         return std::nullopt;
     }
 
+    // The interface language the app starts in (none: the system's).
+    std::optional<AppUILanguage> sprache;
     std::unique_ptr<Application> app;
     std::string companion;
     QString grabs;
+};
+
+// The same, started in German and in English.
+class AgentPanelDesktopInLanguage : public AgentPanelDesktop,
+                                    public ::testing::WithParamInterface<AppUILanguage> {
+protected:
+    void SetUp() override {
+        sprache = GetParam();
+        AgentPanelDesktop::SetUp();
+    }
+    QString kurz() const {
+        return GetParam() == AppUILanguage::en ? QStringLiteral("en") : QStringLiteral("de");
+    }
 };
 
 std::string permissionInput(const std::string& session, const std::string& command) {
@@ -203,6 +228,7 @@ std::string permissionInput(const std::string& session, const std::string& comma
 } // namespace detail_AgentPanelDesktopTest
 
 using detail_AgentPanelDesktopTest::AgentPanelDesktop;
+using detail_AgentPanelDesktopTest::AgentPanelDesktopInLanguage;
 using detail_AgentPanelDesktopTest::Json;
 using detail_AgentPanelDesktopTest::permissionInput;
 
@@ -343,6 +369,85 @@ TEST_F(AgentPanelDesktop, TheCompanionsRequestsAreAnsweredFromThePanel) {
     menu.schliessen();
 }
 
+// A permission request waits in voice mode while the user pauses and resumes: "Erlauben" and
+// "Ablehnen" stay where they are on the screen through the pause, its end and the voice round that
+// reads the request and listens; the time left follows each move of the deadline, and a line below
+// the buttons says what moved it.
+TEST_P(AgentPanelDesktopInLanguage, APermissionsButtonsStayThroughAPauseAndTheRoundAfterIt) {
+    const auto text = [](const char* context, const char* source) {
+        return QCoreApplication::translate(context, source);
+    };
+    app->settings().setAgentFreisprechen(true);
+    presenter().oeffnen();
+    fadesEnd();
+    ASSERT_TRUE(until([&] { return panel()->isExposed(); }));
+    Child anfrage(companion, {"permission"}, {}, permissionInput("s-web", "npm run deploy"));
+    anfrage.closeInput();
+    const QString erlauben = text("AgentSessionCard", "Erlauben");
+    const QString ablehnen = text("AgentSessionCard", "Ablehnen");
+    ASSERT_TRUE(until([&] { return eins(panel(), "titel", erlauben); })) << anfrage.err();
+    const QUuid id = item(QStringLiteral("s-web"))->id;
+    // Where a button is on the screen.
+    const auto ort = [&](const QString& titel) {
+        QQuickItem* knopf = eins(panel(), "titel", titel);
+        return knopf ? QPointF(panel()->position()) + knopf->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
+    };
+    rest();
+    const QPointF erlaubenOrt = ort(erlauben);
+    const QPointF ablehnenOrt = ort(ablehnen);
+    const auto unbewegt = [&](const char* schritt) {
+        rest(150ms);
+        EXPECT_EQ(ort(erlauben), erlaubenOrt) << schritt;
+        EXPECT_EQ(ort(ablehnen), ablehnenOrt) << schritt;
+    };
+    const auto notiz = [&] {
+        QQuickItem* n = benannt(panel(), QStringLiteral("AgentFristNotiz"));
+        return n ? n->property("text").toString() : QString();
+    };
+    const auto rest_ = [&](int minuten) {
+        return eins(panel(), "text", text("AgentPanel", "Noch ~%1 Min.").arg(minuten)) != nullptr;
+    };
+    EXPECT_EQ(notiz(), QString());
+
+    // Paused by hand: the request waits 30 minutes, and the card says the pause gave them.
+    loop().pauses().pauseUmschaltenManuell();
+    ASSERT_TRUE(until([&] { return !notiz().isEmpty(); }));
+    EXPECT_EQ(notiz(), text("AgentPanel", "Frist für die Pause verlängert."));
+    EXPECT_TRUE(rest_(30));
+    unbewegt("paused");
+    grab(panel(), QStringLiteral("freigabe-pause-") + kurz());
+
+    // Resumed: 5 minutes from now, and the card says the end of the pause set them.
+    loop().pauses().pauseUmschaltenManuell();
+    ASSERT_TRUE(until([&] { return notiz() == text("AgentPanel", "Frist nach der Pause neu gesetzt."); }));
+    EXPECT_TRUE(rest_(5));
+    unbewegt("pause ended");
+    grab(panel(), QStringLiteral("freigabe-nach-pause-") + kurz());
+
+    // The round reads the request, listens for the answer and ends.
+    using Zustand = AgentHoerrunde::Zustand;
+    for (const Zustand& zustand : {Zustand::liestVor(id), Zustand::hoert(id), Zustand::ruhe()}) {
+        test::setRound(loop(), zustand);
+        scheduler().settle();
+        const bool hoert = zustand.art == Zustand::Art::hoert;
+        unbewegt(hoert ? "listening" : "reading or resting");
+        EXPECT_EQ(benannt(panel(), QStringLiteral("AgentFreigabeHinweis")) != nullptr, hoert);
+        if (hoert)
+            grab(panel(), QStringLiteral("freigabe-hoert-") + kurz());
+    }
+    klick(panel(), eins(panel(), "titel", ablehnen));
+    ASSERT_TRUE(
+        until([&] { return item(QStringLiteral("s-web"))->requestState == AgentRequestState::answered; }));
+    EXPECT_EQ(anfrage.wait(10s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AgentPanelDesktopInLanguage,
+                         ::testing::Values(AppUILanguage::de, AppUILanguage::en),
+                         [](const ::testing::TestParamInfo<AppUILanguage>& info) {
+                             return info.param == AppUILanguage::en ? std::string("English")
+                                                                    : std::string("German");
+                         });
+
 TEST_F(AgentPanelDesktop, MinimisedToTheTabWhichIsDraggedAndReopensThePanel) {
     loop().store().einfuegenOderErsetzen([&] {
         AgentInboxItem i = detail_AgentPanelFixture::element(AgentEventKind::question, u"s1");
@@ -368,17 +473,17 @@ TEST_F(AgentPanelDesktop, MinimisedToTheTabWhichIsDraggedAndReopensThePanel) {
 
     // Reading aloud, listening with the think time counting down, paused.
     const QUuid id = loop().store().items().front().id;
-    loop().setHoerrunde(AgentHoerrunde::Zustand::liestVor(id));
+    test::setRound(loop(), AgentHoerrunde::Zustand::liestVor(id));
     grab(panel(), QStringLiteral("panel-liest"));
-    loop().hoerrundeLauf()->bedenkzeitGemeldet(id, 27s);
-    loop().setHoerrunde(AgentHoerrunde::Zustand::hoert(id));
+    loop().hoerrundeLauf().bedenkzeitGemeldet(id, 27s);
+    test::setRound(loop(), AgentHoerrunde::Zustand::hoert(id));
     scheduler().settle();
     ASSERT_TRUE(until([&] { return benannt(panel(), QStringLiteral("AgentAufnahmeLabel")); }));
     EXPECT_EQ(benannt(panel(), QStringLiteral("AgentAufnahmeLabel"))->property("text").toString(),
               QStringLiteral("Aufnahme läuft · noch 0:27"));
     grab(panel(), QStringLiteral("panel-hoert"));
-    loop().hoerrundeLauf()->bedenkzeitGemeldet(id, std::nullopt);
-    loop().setHoerrunde(AgentHoerrunde::Zustand::ruhe());
+    loop().hoerrundeLauf().bedenkzeitGemeldet(id, std::nullopt);
+    test::setRound(loop(), AgentHoerrunde::Zustand::ruhe());
     scheduler().settle();
     presenter().oeffnen();
     fadesEnd();

@@ -1,6 +1,6 @@
 #pragma once
-// What the agent loop's own files share: the clock its deadlines are kept on, the body of a
-// final reply to the companion and the texts of the requests it reads.
+// What agent mode's request and reply files share: the clock the deadlines of held requests are
+// kept on, the body of a final reply to the companion and the texts of the requests it reads.
 
 #include "agent/wire/AgentReply.h"
 #include "foundation/Scheduler.h"
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace zv::detail_AgentLoopManager {
+namespace zv::detail_AgentReplyBodies {
 
 // Nanoseconds on the continuous clock (it goes on while the machine sleeps).
 inline quint64 jetztNs() {
@@ -23,10 +23,10 @@ inline wire::AgentReply koerper(wire::AgentReplyStatus status, const char* reaso
 }
 
 // A text of a request, as Qt text.
-inline std::optional<QString> qtText(const std::optional<std::string>& text) {
+inline std::optional<QString> toQt(const std::optional<std::string>& text) {
     if (!text)
         return std::nullopt;
     return QString::fromStdString(*text);
 }
 
-} // namespace zv::detail_AgentLoopManager
+} // namespace zv::detail_AgentReplyBodies
