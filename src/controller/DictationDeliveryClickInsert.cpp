@@ -80,9 +80,8 @@ TextInserter::Outcome DictationDelivery::insertAtFocus(const QString& text, bool
     TextInserter::Request request;
     request.text = text;
     request.markup = markup;
-    const bool tester = settings().testerUIActive();
-    request.restoreClipboard = tester ? settings().restoreClipboardAfterPaste() : true;
-    request.restoreDelay = tester ? settings().clipboardRestoreDelay() : 0.5;
+    request.restoreClipboard = settings().effectiveRestoreClipboardAfterPaste();
+    request.restoreDelay = settings().effectiveClipboardRestoreDelay();
     request.boundApplication = app;
     QPointer<DictationDelivery> self(this);
     const int epoch = runs().insertCallbackEpoch();

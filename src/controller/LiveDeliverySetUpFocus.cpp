@@ -176,13 +176,8 @@ live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epo
     request.text = text;
     request.markup = rich;
     request.dictationID = dictationID;
-    if (settings().testerUIActive()) {
-        request.restoreClipboard = settings().restoreClipboardAfterPaste();
-        request.restoreDelay = settings().clipboardRestoreDelay();
-    } else {
-        request.restoreClipboard = true;
-        request.restoreDelay = 0.5;
-    }
+    request.restoreClipboard = settings().effectiveRestoreClipboardAfterPaste();
+    request.restoreDelay = settings().effectiveClipboardRestoreDelay();
     QPointer<LiveDeliverySetUp> self(this);
     std::optional<TargetApplication> target;
     if (coordinator->target())

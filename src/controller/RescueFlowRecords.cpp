@@ -109,7 +109,7 @@ std::optional<RescueContext::Processing> RescueFlow::makeRescueProcessing() cons
     p.fillerWords = current().record().rescueFillerWords;
     p.punctuationMode = current().record().cleanupPunctuationMode.value_or(QStringLiteral("keep"));
     p.zodiMarkers = current().record().cleanupZodiMarkers.value_or(false);
-    p.enhancementLevel = settings().testerUIActive() ? settings().enhancementLevel() : EnhancementLevel::full;
+    p.enhancementLevel = settings().effectiveEnhancementLevel();
     p.cleanupWireContext = p.context;
     if (p.context == QLatin1String("email") &&
         !settings().styleOption(StyleOption::letterFormat, StyleGroup::email))
