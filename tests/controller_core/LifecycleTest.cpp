@@ -18,12 +18,12 @@ TEST_F(ControllerLifecycle, EnableBeforeConfigureOnlyRecordsTheWish_ConfigureThe
 
     c->enable();
     EXPECT_TRUE(test::runs(c).enabled());
-    EXPECT_FALSE(monitor->hasTapThread());
+    EXPECT_FALSE(monitor->hasLiveTap());
     EXPECT_TRUE(takeSeams().isEmpty());
 
     configure();
     EXPECT_TRUE(c->isConfigured());
-    EXPECT_TRUE(monitor->hasTapThread());
+    EXPECT_TRUE(monitor->hasLiveTap());
     EXPECT_EQ(takeSeams(), S({"prewarm", "resolve permissionMissing/accessibility", "warm audio"}));
 
     // A second configure registers nothing: what was set since stays.
@@ -61,7 +61,7 @@ TEST_F(ControllerLifecycle, EnableRuleFollowsSignInOnboardingAndPractice) {
         c->applyEnableRule();
         scheduler().settle();
         EXPECT_EQ(test::runs(c).enabled(), k.enabled);
-        EXPECT_EQ(monitor->hasTapThread(), k.enabled);
+        EXPECT_EQ(monitor->hasLiveTap(), k.enabled);
     }
 }
 
@@ -130,31 +130,43 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     EXPECT_FALSE(test::runs(c).needsAccessibility());
 }
 
-TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
+TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedOrSwitchedOffTapOnlyWhileEnabled) {
+    enum class Loss { none, dropped, switchedOff };
     struct Case {
         const char* name;
-        bool enabled, dropTap, trusted;
+        bool enabled;
+        Loss loss;
+        bool trusted;
         bool tapAfter, needsAfter, polling;
+        int newTaps;
     };
     const Case cases[] = {
-        {"tap alive", true, false, true, true, false, false},
-        {"tap dropped, reinstalled", true, true, true, true, false, false},
-        {"tap dropped, no access", true, true, false, false, true, true},
-        {"not enabled", false, true, true, false, false, false},
+        {"tap alive", true, Loss::none, true, true, false, false, 0},
+        {"tap dropped, reinstalled", true, Loss::dropped, true, true, false, false, 1},
+        {"tap switched off unnoticed, reinstalled", true, Loss::switchedOff, true, true, false, false, 1},
+        {"tap dropped, no access", true, Loss::dropped, false, false, true, true, 0},
+        {"not enabled", false, Loss::dropped, true, false, false, false, 0},
     };
     configure();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         tap->setTrusted(true);
         c->enable();
+        scheduler().settle();
         ASSERT_FALSE(test::runs(c).needsAccessibility());
         if (!k.enabled)
             c->disable();
-        if (k.dropTap)
+        if (k.loss == Loss::dropped)
             monitor->uninstall();
+        if (k.loss == Loss::switchedOff)
+            tap->disableTap(std::nullopt);
         tap->setTrusted(k.trusted);
+        const int tapsBefore = tap->sessionsCreated();
         c->applicationDidBecomeActive();
-        EXPECT_EQ(monitor->hasTapThread(), k.tapAfter);
+        scheduler().settle();
+        EXPECT_EQ(monitor->hasLiveTap(), k.tapAfter);
+        EXPECT_EQ(tap->hasLiveSession(), k.tapAfter);
+        EXPECT_EQ(tap->sessionsCreated() - tapsBefore, k.newTaps);
         EXPECT_EQ(test::runs(c).needsAccessibility(), k.needsAfter);
         EXPECT_EQ(bool(test::stateOf(test::watches(c)).permTimer), k.polling);
         c->disable();
@@ -234,7 +246,7 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     EXPECT_TRUE(test::stateOf(*c).lifecycle.feedbackPrompt.streak.empty());
     EXPECT_EQ(test::runs(c).insertCallbackEpoch(), epoch + 1);
     scheduler().settle();
-    EXPECT_FALSE(monitor->hasTapThread());
+    EXPECT_FALSE(monitor->hasLiveTap());
 }
 
 } // namespace zv::test
