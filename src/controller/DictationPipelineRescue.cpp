@@ -80,8 +80,8 @@ void DictationPipeline::reportTextLeftUnprocessed() {
 
 void DictationPipeline::pasteRecoveredText(const QString& text, RescuePipeline::Pasted done) {
     delivery().clickInsert(text, false, std::nullopt,
-                           [done = std::move(done)](std::optional<TextInserter::Outcome> outcome) {
-                               done(outcome == TextInserter::Outcome::pasted);
+                           [done = std::move(done)](const DictationDelivery::ClickInsertion& click) {
+                               done(click.outcome == TextInserter::Outcome::pasted);
                            });
 }
 

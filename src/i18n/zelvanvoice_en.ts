@@ -2217,6 +2217,10 @@ Please briefly describe what didn&apos;t work:
         <source>Keine Internetverbindung</source>
         <translation>No internet connection</translation>
     </message>
+    <message>
+        <source>Kein Ziel für den Text gefunden. Klicke in ein Textfeld und wähle dann noch einmal „Einfügen“ – oder „Kopieren“.</source>
+        <translation>Found nowhere to put the text. Click into a text field, then choose “Paste” again – or “Copy”.</translation>
+    </message>
 </context>
 <context>
     <name>DictationDeviceKeyTable</name>
