@@ -110,10 +110,7 @@ std::optional<RescueContext::Processing> RescueFlow::makeRescueProcessing() cons
     p.punctuationMode = current().record().cleanupPunctuationMode.value_or(QStringLiteral("keep"));
     p.zodiMarkers = current().record().cleanupZodiMarkers.value_or(false);
     p.enhancementLevel = settings().effectiveEnhancementLevel();
-    p.cleanupWireContext = p.context;
-    if (p.context == QLatin1String("email") &&
-        !settings().styleOption(StyleOption::letterFormat, StyleGroup::email))
-        p.cleanupWireContext = QStringLiteral("default");
+    p.cleanupWireContext = settings().cleanupCategory(p.context).value_or(p.context);
     const StyleFlags flags = settings().styleFlags(p.context);
     p.dropFinalPeriod = flags.dropFinalPeriod;
     p.fewerCommas = flags.fewerCommas;

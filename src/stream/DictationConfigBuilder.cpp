@@ -104,9 +104,7 @@ DictationConfig DictationConfig::makeForDictation(const SettingsStore& settings,
     c.punctuationMode = open ? QStringLiteral("keep") : QStringLiteral("removeAll");
     c.zodiMarkers = open && (level == EnhancementLevel::light || level == EnhancementLevel::full);
 
-    if (context == u"email" && !settings.styleOption(StyleOption::letterFormat, StyleGroup::email))
-        context = QStringLiteral("default");
-    c.context = context;
+    c.context = settings.cleanupCategory(context).value_or(context);
 
     c.language.additional = settings.additionalLanguages();
     c.multilingual = tester ? settings.multilingual() : true;
