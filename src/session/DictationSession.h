@@ -216,6 +216,9 @@ public:
     // a new request replaces one whose frame is still on its way, and `false` drops it.
     void askForNextFrame(bool wanted);
     bool hadLiveAudioWithin(double seconds) const;
+    // Why the microphone cannot work at all (a replaced program file, a denied microphone), as
+    // the session's microphone answers it; none when it can.
+    std::optional<CaptureFailure> captureBlocker() const;
 
     // --- queries ---
     Phase phase() const { return phase_; }
