@@ -230,16 +230,8 @@ void LiveDeliverySetUp::reportLateRescue(int epoch, const QString& text, bool un
         return;
     if (anchor && anchor->invalidation()->latched() && anchoring_.fieldAnchor() == anchor)
         anchoring_.releaseFieldAnchor(AnchorReleaseReason::lost, true);
-    std::optional<QString> title;
-    std::optional<QString> detail;
-    if (unconfirmed) {
-        title = QCoreApplication::translate("DictationPipeline", "Einfügen nicht bestätigt");
-        detail = QCoreApplication::translate("DictationPipeline", "Prüfe, ob der Text im Feld steht.");
-    } else if (anchorInvolved) {
-        title = QCoreApplication::translate("DictationPipeline", "Nicht eingefügt");
-        detail =
-            QCoreApplication::translate("DictationPipeline", "Das verankerte Feld war nicht erreichbar.");
-    }
+    const auto [title, detail] =
+        DictationDelivery::pasteOutcomeNoticeText(unconfirmed, anchorInvolved, false);
     delivery_.reportNotInserted(text, DictationMarkers::replace(text), false, title, detail,
                                 uuidOf(dictationID), std::nullopt);
 }
