@@ -10,6 +10,7 @@
 #include "support/ControllerState.h"
 #include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
+#include "support/SessionProbe.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRec
 
     test::agentCapture(c).reset();
     EXPECT_EQ(test::stateOf(test::agentCapture(c)).generation, first + 1);
-    EXPECT_FALSE(session->aufnahmeFehlerLeise());
+    EXPECT_FALSE(test::SessionProbe::aufnahmeFehlerLeise(*session));
     EXPECT_FALSE(test::stateOf(test::agentCapture(c)).failureWait);
     EXPECT_FALSE(test::stateOf(test::agentCapture(c)).promptLiftedMute);
     reveal(first, [&] { ++activity; });

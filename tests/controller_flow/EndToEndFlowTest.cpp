@@ -172,7 +172,8 @@ TEST_F(DeniedQuietFlow, TextWithoutSignalFromADeniedMicrophoneIsACaptureFailure)
     ASSERT_TRUE(pump([&] { return session->phase() == DictationSession::Phase::idle; }));
     test::scheduler().settle();
     for (const NotificationEvent& e : posted)
-        EXPECT_NE(e.rootCause, NotificationRootCause::audioSignalMissing) << e.title.value_or(QString()).toStdString();
+        EXPECT_NE(e.rootCause, NotificationRootCause::audioSignalMissing)
+            << e.title.value_or(QString()).toStdString();
     EXPECT_EQ(test::stateOf(test::results(c)).captureNoticePolicy.consecutiveMissingAudio, 1);
     EXPECT_EQ(paste.pastes(), 0);
 }

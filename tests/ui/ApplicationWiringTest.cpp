@@ -49,6 +49,7 @@
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/ServiceFixture.h"
+#include "support/SessionProbe.h"
 #include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
@@ -218,7 +219,7 @@ TEST(ApplicationWiring, DictationPhaseReachesTheDevicesAndCapturesComeFromTheRec
     session.setPhase(DictationSession::Phase::idle);
     EXPECT_EQ(app->dictationPhase()->phase(), DictationPhaseFeed::Phase::idle);
 
-    const std::optional<QString> captureFile = session.recordingFiles().newCaptureFile(7);
+    const std::optional<QString> captureFile = test::SessionProbe::recordingFiles(session).newCaptureFile(7);
     ASSERT_TRUE(captureFile);
     const QString url = *captureFile;
     EXPECT_FALSE(url.isEmpty());

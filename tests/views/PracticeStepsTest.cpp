@@ -2,11 +2,11 @@
 // text too), the assistant lesson's hints for a missing selection or wake word and its success,
 // and the lesson's texts with the wake word as a literal run.
 
-#include "support/SessionProbe.h"
 #include "OnboardingStepFixture.h"
 #include "components/InlineMarkdown.h"
 #include "foundation/NotificationCenter.h"
 #include "shell/AppNotifications.h"
+#include "support/SessionProbe.h"
 #include "views/onboarding/DemoAssistantStepModel.h"
 #include "views/onboarding/DemoDictationStepModel.h"
 
