@@ -12,6 +12,7 @@
 #include "networking/AccountTypes.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SessionStore.h"
+#include "support/DictionaryStoreProbe.h"
 #include "support/FrontSelectionFakes.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
@@ -69,8 +70,10 @@ protected:
         scheduler().settle();
         ASSERT_TRUE(app->forms());
         signInAs(QStringLiteral("tok-A"));
-        ASSERT_TRUE(scheduler().pumpUntil(
-            [&] { return app->dictionary().hydratedOwner() == 7 && !app->dictionary().isLoading(); }));
+        ASSERT_TRUE(scheduler().pumpUntil([&] {
+            return test::DictionaryStoreProbe::hydratedOwner(app->dictionary()) == 7 &&
+                   !app->dictionary().isLoading();
+        }));
     }
 
     void signInAs(const QString& token) {
