@@ -158,10 +158,6 @@ void HistoryStore::markStorageUnavailable(const std::optional<QString>& source) 
     setStorageIssue(StorageIssue::unavailable);
 }
 
-void HistoryStore::revalidateUnconfirmedSources() {
-    scope_.start(runRevalidate());
-}
-
 Task<> HistoryStore::runRevalidate() {
     if (storageIssue_ == StorageIssue::unavailable) {
         if (!unconfirmedSources_.isEmpty()) {
@@ -609,7 +605,6 @@ void HistoryStore::holdEntry(RecordState state) {
     state.held = true;
     std::erase_if(heldEntries_, [&](const RecordState& held) { return held.record.id == state.record.id; });
     heldEntries_.push_back(std::move(state));
-    Q_EMIT heldEntriesChanged();
     if (first)
         Q_EMIT entryHeld();
     scheduleHeldRetry();
@@ -640,7 +635,6 @@ Task<> HistoryStore::runHeldRetry() {
         heldRetry_.reset();
     }
     std::vector<RecordState> entries = std::exchange(heldEntries_, {});
-    Q_EMIT heldEntriesChanged();
     for (RecordState& state : entries) {
         // A wipe since: the entry goes with the rest of the history.
         if (state.epoch != wipeEpoch_)
@@ -756,7 +750,6 @@ Task<bool> HistoryStore::performWipe() {
     ++wipeEpoch_;
     // Entries waiting to be written go with the history.
     heldEntries_.clear();
-    Q_EMIT heldEntriesChanged();
     recovery_->setClearing(true);
     bool databaseGone = true;
     if (db_) {
@@ -845,10 +838,7 @@ void HistoryStore::scheduleThrottledRetention() {
     const WallTime now = detail_HistoryStore::now();
     if (lastThrottledCleanupAt_ && now - *lastThrottledCleanupAt_ < kThrottledCleanupInterval)
         return;
-    if (lastThrottledCleanupAt_ != now) {
-        lastThrottledCleanupAt_ = now;
-        Q_EMIT lastThrottledCleanupAtChanged();
-    }
+    lastThrottledCleanupAt_ = now;
     applyRetention();
 }
 

@@ -10,6 +10,7 @@
 #include "history/HistoryStore.h"
 #include "platform/audiofile/AudioFile.h"
 #include "stores/SettingsStore.h"
+#include "support/HistoryStoreProbe.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -136,7 +137,7 @@ TEST(FullDisk, TheDictationsAudioAndEntryAreHeldAndWrittenOnceThereIsRoom) {
     f.store->recordDictation(in, [&](bool ok) { stored = ok; });
     ASSERT_TRUE(
         test::scheduler().pumpUntil([&] { return stored.has_value() && f.store->pendingWrites() == 0; }));
-    EXPECT_EQ(f.store->heldEntries(), 1);
+    EXPECT_EQ(test::HistoryStoreProbe::heldEntries(*f.store), 1);
     EXPECT_EQ(heldSignals.count(), 1);
     EXPECT_TRUE(f.store->hasPendingWork());
     EXPECT_FALSE(test::logs().containsAnywhere(QStringLiteral("Wiederherstellungsquelle bleibt erhalten")));
@@ -144,15 +145,16 @@ TEST(FullDisk, TheDictationsAudioAndEntryAreHeldAndWrittenOnceThereIsRoom) {
     // Still no room at the next try: both stay held, nothing is told twice.
     test::scheduler().advance(HistoryStore::kHeldRetryInterval);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return f.store->pendingWrites() == 0; }));
-    EXPECT_EQ(f.store->heldEntries(), 1);
+    EXPECT_EQ(test::HistoryStoreProbe::heldEntries(*f.store), 1);
     EXPECT_TRUE(f.held->holds(capture));
     EXPECT_EQ(heldSignals.count(), 1);
 
     // Room again: the next try writes the audio and the entry with its kept copy.
     f.disk.free();
     test::scheduler().advance(HistoryStore::kHeldRetryInterval);
-    ASSERT_TRUE(test::scheduler().pumpUntil(
-        [&] { return f.store->pendingWrites() == 0 && f.store->heldEntries() == 0; }));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        return f.store->pendingWrites() == 0 && test::HistoryStoreProbe::heldEntries(*f.store) == 0;
+    }));
     EXPECT_EQ(f.held->count(), 0);
     EXPECT_FALSE(f.store->hasPendingWork());
     ASSERT_EQ(f.store->recent().size(), 1u);

@@ -44,12 +44,16 @@ struct SessionProbe {
     static StreamingClient& client(DictationSession& s) { return *s.client_; }
     static DictationRecordingFiles& recordingFiles(const DictationSession& s) { return s.recordings_; }
     // The peers the session has now.
-    static const std::shared_ptr<SessionNotices>& noticesPeer(const DictationSession& s) { return s.notices_; }
+    static const std::shared_ptr<SessionNotices>& noticesPeer(const DictationSession& s) {
+        return s.notices_;
+    }
     static const std::shared_ptr<SessionRescue>& rescuePeer(const DictationSession& s) { return s.rescue_; }
     static const std::shared_ptr<SessionLiveText>& liveTextPeer(const DictationSession& s) {
         return s.liveText_;
     }
-    static const std::shared_ptr<SessionAccount>& accountPeer(const DictationSession& s) { return s.account_; }
+    static const std::shared_ptr<SessionAccount>& accountPeer(const DictationSession& s) {
+        return s.account_;
+    }
 };
 
 } // namespace zv::test

@@ -48,6 +48,7 @@
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/HistoryStoreProbe.h"
 #include "support/ServiceFixture.h"
 #include "support/SessionProbe.h"
 #include "support/SignedInApp.h"
@@ -273,7 +274,7 @@ TEST(ApplicationWiring, HistoryFetchesComparisonsThroughTheRescueClient) {
     ServiceFixture server;
     auto app = detail_ApplicationWiringTest::simulatedApp(server);
     HistoryStore& history = app->history();
-    ASSERT_TRUE(history.comparisonSource());
+    ASSERT_TRUE(test::HistoryStoreProbe::comparisonSource(history));
 
     struct Answer {
         std::vector<HistoryStore::ShadowFetchEntry> entries;
@@ -281,7 +282,7 @@ TEST(ApplicationWiring, HistoryFetchesComparisonsThroughTheRescueClient) {
     };
     const auto fetch = [&history](Answer& answer) {
         bool done = false;
-        history.comparisonSource()->fetchComparison(
+        test::HistoryStoreProbe::comparisonSource(history)->fetchComparison(
             QStringLiteral("CORR-1"), QStringLiteral("tok-1"),
             [&](std::vector<HistoryStore::ShadowFetchEntry> entries, bool refused) {
                 answer = {std::move(entries), refused};

@@ -15,6 +15,7 @@
 #include "platform/mail/sim/SimMail.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
+#include "support/AudioFileStoreProbe.h"
 #include "support/ManualScheduler.h"
 #include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
@@ -223,8 +224,8 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(exportEntry));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return QFile::exists(target); }))
         << panel->suggestedNames.size() << " " << page.menuRowID().toStdString();
-    QFile kept(app.history().audioStore().audioDirectory().value() + QLatin1Char('/') + ids[0] +
-               QStringLiteral(".m4a"));
+    QFile kept(test::AudioFileStoreProbe::audioDirectory(app.history().audioStore()).value() +
+               QLatin1Char('/') + ids[0] + QStringLiteral(".m4a"));
     QFile exported(target);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly) && exported.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), exported.readAll());
