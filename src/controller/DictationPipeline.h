@@ -313,17 +313,6 @@ public:
 
     // The pending translation restart is carried out on the main queue, once; its task cancels it.
     void scheduleTranslationRestart();
-    // Runs `method` on the controller if it is still there; true when it was gone.
-    static bool invokeOnWeakSelf(const QPointer<DictationPipeline>& self,
-                                 void (DictationPipeline::*method)());
-    template <class A>
-    static bool invokeOnWeakSelf(const QPointer<DictationPipeline>& self,
-                                 void (DictationPipeline::*method)(A), A argument) {
-        if (!self)
-            return true;
-        (self.data()->*method)(std::move(argument));
-        return false;
-    }
 
 private:
     FieldTextAccessor& fields() const { return context_.fields(); }

@@ -18,7 +18,6 @@ public:
     ~StartFieldReturnBinding();
 
     std::shared_ptr<live::StartFieldHold> action();
-    StartFieldReturn& startFieldReturn() const { return *return_; }
 
 private:
     explicit StartFieldReturnBinding(std::unique_ptr<StartFieldReturn> startFieldReturn);

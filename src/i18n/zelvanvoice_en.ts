@@ -4448,10 +4448,6 @@ Menu key as the default.</translation>
 <context>
     <name>SessionStore</name>
     <message>
-        <source>Kein sicherer Schlüsselbund verfügbar. Die Anmeldung gilt nur bis zum Beenden von ZelvanVoice.</source>
-        <translation>No secure keyring available. The sign-in only lasts until ZelvanVoice quits.</translation>
-    </message>
-    <message>
         <source>Anmeldung konnte nicht vorbereitet werden. Bitte erneut versuchen.</source>
         <translation>Sign-in couldn&apos;t be prepared. Please try again.</translation>
     </message>

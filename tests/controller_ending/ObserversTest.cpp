@@ -63,13 +63,9 @@ TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
     test::admissionWrites(test::runs(*c)).setTranslationRestart(TranslationRestart{0, 1, std::nullopt});
     c->scheduleTranslationRestart();
     EXPECT_TRUE(test::current(*c).translationRestart()->task) << "the restart's task is posted";
-    const bool gone =
-        DictationPipeline::invokeOnWeakSelf(c.get(), &DictationPipeline::scheduleTranslationRestart);
-    EXPECT_FALSE(gone);
     c.reset();
     test::scheduler().advance(std::chrono::seconds(1));
     EXPECT_EQ(played, 0);
-    EXPECT_TRUE(DictationPipeline::invokeOnWeakSelf(nullptr, &DictationPipeline::scheduleTranslationRestart));
 }
 
 } // namespace zv

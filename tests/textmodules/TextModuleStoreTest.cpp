@@ -14,6 +14,7 @@
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
+#include "support/TextModuleStoreProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,7 @@ TEST_F(TextModuleStoreTest, LoadsPerOwnerAndSetsAsideWhatItCannotUse) {
     for (const TextModule& m : store->modules())
         titles << m.title;
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Anrede"), QStringLiteral("Brief 10")}));
-    EXPECT_EQ(store->libraryRevision(), std::nullopt);
+    EXPECT_EQ(test::TextModuleStoreProbe::libraryRevision(*store), std::nullopt);
 
     // A file of user 7 found as the file of user 43: set aside, library empty and not loaded.
     write(file(43), Store::encodeSnapshot(snapshot(7)));

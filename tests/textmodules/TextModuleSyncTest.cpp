@@ -18,6 +18,7 @@
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
+#include "support/TextModuleStoreProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,8 @@ struct Fixture : ::testing::Test {
     void idle() {
         ASSERT_TRUE(scheduler().pumpUntil([&] {
             scheduler().settle();
-            return !store->isRefreshing() && !store->isSyncing();
+            return !test::TextModuleStoreProbe::isRefreshing(*store) &&
+                   !test::TextModuleStoreProbe::isSyncing(*store);
         }));
     }
     // Signs in and waits for the first refresh.
@@ -144,7 +146,7 @@ TEST_F(TextModuleSyncTest, RefreshFetchesByRevisionAndDropsSettledDeletes) {
     const QUuid gruss = onService(QStringLiteral("Gruß"));
     start();
     EXPECT_EQ(store->modules().size(), 2);
-    EXPECT_EQ(store->libraryRevision(), library().libraryRevision(token));
+    EXPECT_EQ(test::TextModuleStoreProbe::libraryRevision(*store), library().libraryRevision(token));
     ASSERT_EQ(requests("GET").size(), 1u);
     EXPECT_EQ(requests("GET")[0].queryItem(QStringLiteral("if_library_revision")), QString());
     EXPECT_EQ(file()->confirmed.size(), 2);
@@ -154,8 +156,8 @@ TEST_F(TextModuleSyncTest, RefreshFetchesByRevisionAndDropsSettledDeletes) {
     idle();
     ASSERT_EQ(requests("GET").size(), 2u);
     EXPECT_EQ(requests("GET")[1].queryItem(QStringLiteral("if_library_revision")),
-              QString::number(*store->libraryRevision()));
-    EXPECT_EQ(store->libraryRevision(), library().libraryRevision(token));
+              QString::number(*test::TextModuleStoreProbe::libraryRevision(*store)));
+    EXPECT_EQ(test::TextModuleStoreProbe::libraryRevision(*store), library().libraryRevision(token));
 
     // Deleted here while another device deleted it too: the next fetch settles it without a request.
     ASSERT_TRUE(store->deleteModule(brief));
@@ -304,9 +306,10 @@ TEST_F(TextModuleSyncTest, EditsArePushedOnceAfterTheDebounce) {
     EXPECT_EQ(body(requests("PUT")[0]).value(QStringLiteral("expected_revision")).toInt(), 0);
     EXPECT_TRUE(store->pending().empty());
     EXPECT_EQ(store->confirmed().at(a.id).revision, 1);
-    EXPECT_EQ(store->libraryRevision(), std::nullopt); // the next refresh fetches everything
+    EXPECT_EQ(test::TextModuleStoreProbe::libraryRevision(*store),
+              std::nullopt); // the next refresh fetches everything
     EXPECT_EQ(store->syncError(), std::nullopt);
-    EXPECT_EQ(store->confirmEpoch(), 2u);
+    EXPECT_EQ(test::TextModuleStoreProbe::confirmEpoch(*store), 2u);
     EXPECT_TRUE(file()->pending.empty());
 
     // A delete goes out against the confirmed revision.
@@ -339,13 +342,13 @@ TEST_F(TextModuleSyncTest, ChangesWhileInFlightGoNextAndPassesAreBounded) {
         EXPECT_EQ(store->pending().at(m.id).baseRevision, pass - 1);
         // Its own debounce only asks the running push for one more pass.
         scheduler().advance(Store::kDebounce);
-        EXPECT_TRUE(store->isSyncing());
+        EXPECT_TRUE(test::TextModuleStoreProbe::isSyncing(*store));
         server.service().release(hold);
     }
     idle();
     // Five passes, each leaving a newer version behind: the rest waits for the retry.
     EXPECT_EQ(requests("PUT").size(), std::size_t(Store::kMaxPasses));
-    EXPECT_TRUE(store->isRetryScheduled());
+    EXPECT_TRUE(test::TextModuleStoreProbe::isRetryScheduled(*store));
     EXPECT_EQ(store->pending().at(m.id).module.title, QStringLiteral("Brief 5"));
     EXPECT_EQ(store->pending().at(m.id).baseRevision, 5);
     EXPECT_FALSE(store->pending().at(m.id).sent);
@@ -354,7 +357,7 @@ TEST_F(TextModuleSyncTest, ChangesWhileInFlightGoNextAndPassesAreBounded) {
     EXPECT_EQ(requests("PUT").size(), std::size_t(Store::kMaxPasses + 1));
     EXPECT_TRUE(store->pending().empty());
     EXPECT_EQ(store->confirmed().at(m.id).title, QStringLiteral("Brief 5"));
-    EXPECT_EQ(store->retryDelay(), Store::kFirstRetryDelay);
+    EXPECT_EQ(test::TextModuleStoreProbe::retryDelay(*store), Store::kFirstRetryDelay);
 }
 
 TEST_F(TextModuleSyncTest, AFetchOvertakenByAFoldedAnswerIsFetchedAgainWhole) {
@@ -370,15 +373,15 @@ TEST_F(TextModuleSyncTest, AFetchOvertakenByAFoldedAnswerIsFetchedAgainWhole) {
     store->refreshLibrary();
     ASSERT_TRUE(scheduler().pumpUntil([&] { return requests("GET").size() == 2; }));
     server.service().release(QStringLiteral("put"));
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return !store->isSyncing(); }));
-    EXPECT_EQ(store->confirmEpoch(), 1u);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !test::TextModuleStoreProbe::isSyncing(*store); }));
+    EXPECT_EQ(test::TextModuleStoreProbe::confirmEpoch(*store), 1u);
     server.service().release(QStringLiteral("get"));
     idle();
     ASSERT_EQ(requests("GET").size(), 3u);
     EXPECT_EQ(requests("GET")[2].queryItem(QStringLiteral("if_library_revision")), QString());
     EXPECT_EQ(store->confirmed().at(m.id).revision, 1);
     EXPECT_TRUE(isShown(m.id));
-    EXPECT_EQ(store->libraryRevision(), library().libraryRevision(token));
+    EXPECT_EQ(test::TextModuleStoreProbe::libraryRevision(*store), library().libraryRevision(token));
 }
 
 TEST_F(TextModuleSyncTest, FailuresKeepTheSentCopyAndBackOff) {
@@ -390,7 +393,7 @@ TEST_F(TextModuleSyncTest, FailuresKeepTheSentCopyAndBackOff) {
     ASSERT_TRUE(store->pending().at(m.id).sent);
     const Store::Sent sent = *store->pending().at(m.id).sent;
     EXPECT_EQ(file()->pending.at(m.id).sent, sent);
-    EXPECT_TRUE(store->isRetryScheduled());
+    EXPECT_TRUE(test::TextModuleStoreProbe::isRetryScheduled(*store));
 
     // The waits grow 15, 30, 60, 120, 240, 300, 300 seconds; every retry fetches first.
     const std::vector<int> waits{15, 30, 60, 120, 240, 300, 300};
@@ -407,7 +410,7 @@ TEST_F(TextModuleSyncTest, FailuresKeepTheSentCopyAndBackOff) {
             << wait;
         EXPECT_EQ(store->syncError(), Store::fetchFailedText());
     }
-    EXPECT_EQ(store->retryDelay(), Store::kMaxRetryDelay);
+    EXPECT_EQ(test::TextModuleStoreProbe::retryDelay(*store), Store::kMaxRetryDelay);
 
     // The next retry fetches and sends the same copy; a clean push resets the delay.
     scheduler().advance(Store::kMaxRetryDelay);
@@ -416,8 +419,8 @@ TEST_F(TextModuleSyncTest, FailuresKeepTheSentCopyAndBackOff) {
     EXPECT_EQ(body(requests("PUT")[1]), body(requests("PUT")[0]));
     EXPECT_TRUE(store->pending().empty());
     EXPECT_EQ(store->syncError(), std::nullopt);
-    EXPECT_EQ(store->retryDelay(), Store::kFirstRetryDelay);
-    EXPECT_FALSE(store->isRetryScheduled());
+    EXPECT_EQ(test::TextModuleStoreProbe::retryDelay(*store), Store::kFirstRetryDelay);
+    EXPECT_FALSE(test::TextModuleStoreProbe::isRetryScheduled(*store));
 }
 
 TEST_F(TextModuleSyncTest, StaleAnswersBecomeConflictsTheUserSettles) {
@@ -502,7 +505,7 @@ TEST_F(TextModuleSyncTest, RefusedOperationsAreRecordedNotRetried) {
     EXPECT_TRUE(store->pending().empty());
     EXPECT_EQ(store->conflicts().at(kept).reason, Reason::rejected);
     EXPECT_TRUE(isShown(kept));
-    EXPECT_FALSE(store->isRetryScheduled());
+    EXPECT_FALSE(test::TextModuleStoreProbe::isRetryScheduled(*store));
     const std::size_t sent = requests("DELETE").size();
     push();
     EXPECT_EQ(requests("DELETE").size(), sent);
@@ -523,10 +526,11 @@ TEST_F(TextModuleSyncTest, AnswersAfterTheOwnerChangedAreDropped) {
     scheduler().settle();
     EXPECT_EQ(store->owner(), std::nullopt);
     server.service().release(QStringLiteral("late"));
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return store->runningTasks() == 0; })); // dropped
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return test::TextModuleStoreProbe::runningTasks(*store) == 0; })); // dropped
     EXPECT_TRUE(store->modules().isEmpty());
     EXPECT_EQ(store->syncError(), std::nullopt);
-    EXPECT_FALSE(store->isRetryScheduled());
+    EXPECT_FALSE(test::TextModuleStoreProbe::isRetryScheduled(*store));
     // The account's file still holds the operation as sent; the next sign-in sends it again and
     // its stale answer settles it.
     ASSERT_TRUE(file()->pending.at(m.id).sent);
@@ -547,7 +551,7 @@ TEST_F(TextModuleSyncTest, UnauthorizedEndsThePushWithoutMessage) {
     EXPECT_EQ(session->session(), std::nullopt);
     EXPECT_EQ(store->owner(), std::nullopt);
     EXPECT_EQ(store->syncError(), std::nullopt);
-    EXPECT_FALSE(store->isRetryScheduled());
+    EXPECT_FALSE(test::TextModuleStoreProbe::isRetryScheduled(*store));
     EXPECT_EQ(file()->pending.size(), 1u);
 }
 
@@ -659,7 +663,7 @@ TEST_F(TextModuleSyncTest, LibraryCapsAndRollback) {
     EXPECT_EQ(store->pending(), pendingBefore);
     EXPECT_EQ(store->modules(), modulesBefore);
     EXPECT_TRUE(store->lastUsed(grow));
-    EXPECT_FALSE(store->isSyncScheduled());
+    EXPECT_FALSE(test::TextModuleStoreProbe::isSyncScheduled(*store));
 }
 
 } // namespace detail_TextModuleSyncTest

@@ -15,6 +15,7 @@
 #include "support/ServiceFixture.h"
 #include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
+#include "support/TextModuleStoreProbe.h"
 #include "views/MainWindowModel.h"
 #include "views/textmodules/ChoiceFieldFormModel.h"
 #include "views/textmodules/TextModuleEditorModel.h"
@@ -116,7 +117,8 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     Application app(signedInOptions(server));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));
     TextModuleStore& store = app.textModules();
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return store.isLoaded() && !store.isRefreshing(); }));
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return store.isLoaded() && !test::TextModuleStoreProbe::isRefreshing(store); }));
     app.appearance().choose(1);
     ASSERT_TRUE(app.showMainWindow());
     QQuickWindow* window = app.mainWindow();
@@ -201,7 +203,8 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     grabLightAndDark(app, window, QStringLiteral("module-library"));
     const QString id = saved->id.toString(QUuid::WithoutBraces);
     scheduler().advance(TextModuleStore::kDebounce);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return store.pending().empty() && !store.isSyncing(); }));
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return store.pending().empty() && !test::TextModuleStoreProbe::isSyncing(store); }));
     ASSERT_TRUE(server.service().textModules().module(token, id));
     EXPECT_EQ(
         server.service().textModules().module(token, id)->value(QStringLiteral("body_source")).toString(),
@@ -217,7 +220,8 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     store.refreshLibrary();
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         const auto m = byTitle(store, QStringLiteral("Notiz"));
-        return !store.isRefreshing() && m && m->bodySource == QLatin1String("Vom Telefon");
+        return !test::TextModuleStoreProbe::isRefreshing(store) && m &&
+               m->bodySource == QLatin1String("Vom Telefon");
     }));
     area->forceActiveFocus();
     QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
@@ -236,7 +240,8 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
                       centreOf(item(window, QStringLiteral("saveButton"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !editor.isOpen(); }));
     scheduler().advance(TextModuleStore::kDebounce);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return store.pending().empty() && !store.isSyncing(); }));
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return store.pending().empty() && !test::TextModuleStoreProbe::isSyncing(store); }));
     EXPECT_EQ(
         server.service().textModules().module(token, id)->value(QStringLiteral("body_source")).toString(),
         QStringLiteral("Hallo [[Name]], KM [[ja|*nein]]. Gruss"));
@@ -266,7 +271,8 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !editor.isOpen(); }));
     EXPECT_FALSE(byTitle(store, QStringLiteral("Notiz")));
     scheduler().advance(TextModuleStore::kDebounce);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return store.pending().empty() && !store.isSyncing(); }));
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return store.pending().empty() && !test::TextModuleStoreProbe::isSyncing(store); }));
     const auto gone = server.service().textModules().module(token, id);
     EXPECT_TRUE(!gone || gone->value(QStringLiteral("deleted")).toBool());
     app.stop();
