@@ -106,10 +106,15 @@ void keepFramesOnTheHeap() {
 
 // One measured main window, in a function of its own: a profiler told to collect only inside
 // `measuredMainWindow` (callgrind's --toggle-collect) sees the 20 measured windows and neither the
-// first one, which compiles and loads what the others find ready, nor the bare ones.
+// first one, which compiles and loads what the others find ready, nor the bare ones; told to
+// collect inside `measuredBareWindow`, it sees the 20 bare windows they are measured against.
 [[gnu::noinline]] FirstFrame measuredMainWindow(Application& app, const QUrl& url,
                                                 const QVariantMap& properties) {
     return showToFirstFrame(app, url, {}, properties);
+}
+
+[[gnu::noinline]] FirstFrame measuredBareWindow(Application& app, const QUrl& url, const QByteArray& data) {
+    return showToFirstFrame(app, url, data, {});
 }
 
 void MainWindowAgainstBareWindow(benchmark::State& state) {
@@ -130,7 +135,7 @@ void MainWindowAgainstBareWindow(benchmark::State& state) {
             mainTimes.push_back(main.total);
             mainMade.push_back(main.made);
             mainDrawn.push_back(main.total - main.made);
-            bareTimes.push_back(showToFirstFrame(app, bareUrl, bare, {}).total);
+            bareTimes.push_back(measuredBareWindow(app, bareUrl, bare).total);
             QCoreApplication::processEvents();
         }
         // How many of the measured windows' painted items were put back from kept pictures, and

@@ -900,6 +900,9 @@ bool Application::showAboutPanel() {
         if (!aboutPanel_)
             return false;
     }
+    // A dialog of the main window while that is shown: the window manager keeps it in front of it.
+    QQuickWindow* main = mainWindow();
+    aboutPanel_->setTransientParent(main && main->isVisible() ? main : nullptr);
     aboutPanel_->show();
     aboutPanel_->raise();
     aboutPanel_->requestActivate();

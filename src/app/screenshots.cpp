@@ -76,6 +76,19 @@ void letTheFadeEnd(zv::Application& app) {
     }
 }
 
+// Offscreen the animations hardly move on between pictures, and how far they get depends on how
+// fast the frames are drawn: those of the window (the page's slide, the fades of its parts and
+// of its content) are taken to their ends.
+void settleAnimations(QQuickWindow* window) {
+    for (int i = 0; i < 12; ++i) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        for (QObject* object : window->findChildren<QObject*>())
+            if (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool())
+                QMetaObject::invokeMethod(object, "complete");
+        (void)window->grabWindow();
+    }
+}
+
 // Every visible window as it first shows.
 void shootVisibleWindows(Shots& shots) {
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -187,22 +200,7 @@ void shootModuleSetup(Shots& shots, zv::Application& app) {
         return;
     const QString slug = modules.front().slug;
     app.router().requestModuleSetup(slug, true);
-    // Offscreen the animations hardly move on between pictures: those of the items drawn (the
-    // page's slide, the fades of its parts) are taken to their ends.
-    const auto settle = [mainWindow] {
-        const std::function<void(QQuickItem*)> complete = [&](QQuickItem* item) {
-            for (QObject* child : item->children())
-                if (child->inherits("QQuickAbstractAnimation") && child->property("running").toBool())
-                    QMetaObject::invokeMethod(child, "complete");
-            for (QQuickItem* child : item->childItems())
-                complete(child);
-        };
-        for (int i = 0; i < 12; ++i) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            complete(mainWindow->contentItem());
-            (void)mainWindow->grabWindow();
-        }
-    };
+    const auto settle = [mainWindow] { settleAnimations(mainWindow); };
     settle();
     zv::ModuleSetupCardModel* card = app.moduleSetup().card();
     if (!app.moduleSetup().shown() || !card)
@@ -217,6 +215,20 @@ void shootModuleSetup(Shots& shots, zv::Application& app) {
     }
     card->close();
     settle();
+    // Another module's first step while the mode is fixed to the first one.
+    if (modules.size() < 2)
+        return;
+    const zv::ModuleMode before = app.settings().moduleMode();
+    app.settings().setModuleMode(zv::ModuleModeVertical{slug});
+    const QString other = modules.at(1).slug;
+    app.router().requestModuleSetup(other, false);
+    settle();
+    if (zv::ModuleSetupCardModel* next = app.moduleSetup().card(); next && app.moduleSetup().shown()) {
+        shots.write(mainWindow, QStringLiteral("ModuleSetup-%1-1-fixed-to-%2.png").arg(other, slug), false);
+        next->close();
+        settle();
+    }
+    app.settings().setModuleMode(before);
 }
 
 // The main window at each page that it draws, light and dark, with the tester pages shown.
@@ -236,7 +248,7 @@ void shootMainWindowPages(Shots& shots, zv::Application& app) {
                   zv::MainDestination::veredelung, zv::MainDestination::woerterbuch,
                   zv::MainDestination::uebersetzung, zv::MainDestination::konto}) {
                 app.router().setSelectedTab(page);
-                QCoreApplication::processEvents();
+                settleAnimations(mainWindow);
                 shots.write(
                     mainWindow,
                     QStringLiteral("MainWindow-%1-%2.png")

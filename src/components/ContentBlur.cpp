@@ -1,7 +1,7 @@
 #include "components/ContentBlur.h"
 
-#include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
 
 #include <algorithm>
 #include <array>
@@ -84,7 +84,9 @@ QImage gaussianBlur(const QImage& image, double radius) {
     return work;
 }
 
-ZVContentBlur::ZVContentBlur(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+ZVContentBlur::ZVContentBlur(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
+}
 
 void ZVContentBlur::setSource(QQuickItem* source) {
     if (source_ == source)
@@ -156,11 +158,35 @@ void ZVContentBlur::pictureTaken() {
     setCovering(true);
 }
 
-void ZVContentBlur::paint(QPainter* painter) {
-    if (picture_.isNull())
-        return;
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(QRectF(0, 0, width(), height()), picture_);
+void ZVContentBlur::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+// The picture as an image of the scene graph, drawn over the item's bounds: no node at all while
+// there is none.
+QSGNode* ZVContentBlur::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    auto* node = static_cast<QSGImageNode*>(old);
+    QQuickWindow* shownIn = window();
+    if (!shownIn || picture_.isNull() || width() <= 0 || height() <= 0) {
+        delete node;
+        shownPicture_ = 0;
+        return nullptr;
+    }
+    if (!node) {
+        node = shownIn->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        shownPicture_ = 0;
+    }
+    if (picture_.cacheKey() != shownPicture_) {
+        node->setTexture(shownIn->createTextureFromImage(picture_));
+        shownPicture_ = picture_.cacheKey();
+    }
+    node->setRect(boundingRect());
+    node->setSourceRect(QRectF(0, 0, picture_.width(), picture_.height()));
+    return node;
 }
 
 } // namespace zv

@@ -4,12 +4,13 @@
 // of `source`, blurs it with a Gaussian of `radius` points (edges fading out, not clamped) and
 // draws it in its own bounds; once the picture is there `covering` is true and the source can be
 // hidden under it (a hidden item is still pictured). The picture is a still: a change of the
-// source's size takes a new one, and so does `refresh()` for a change the owner knows of.
+// source's size takes a new one, and so does `refresh()` for a change the owner knows of. While
+// inactive it draws nothing and holds no picture.
 
 #include <QImage>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickItemGrabResult>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace zv {
@@ -18,7 +19,7 @@ namespace zv {
 // its edges transparent. Premultiplied ARGB in, premultiplied ARGB out.
 QImage gaussianBlur(const QImage& image, double radius);
 
-class ZVContentBlur : public QQuickPaintedItem {
+class ZVContentBlur : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickItem* source READ source WRITE setSource NOTIFY sourceChanged)
@@ -41,13 +42,15 @@ public:
     // The source changed: a new picture, while active (the one drawn stays until it is there).
     Q_INVOKABLE void refresh() { takePicture(); }
 
-    void paint(QPainter* painter) override;
-
 Q_SIGNALS:
     void sourceChanged();
     void radiusChanged();
     void activeChanged();
     void coveringChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
     void setCovering(bool covering);
@@ -60,6 +63,8 @@ private:
     bool active_ = false;
     bool covering_ = false;
     QImage picture_;
+    // The picture the node shows (its cache key; none while there is no node).
+    qint64 shownPicture_ = 0;
     QSharedPointer<QQuickItemGrabResult> pending_;
     QMetaObject::Connection sizeWatch_[2];
 };

@@ -11,7 +11,10 @@
 #include <QQuickWindow>
 #include <QRadialGradient>
 #include <QRegion>
+#include <QSGImageNode>
+#include <QSGRectangleNode>
 #include <QSvgRenderer>
+#include <QtMath>
 
 #include <cmath>
 #include <cstring>
@@ -310,12 +313,13 @@ void ZVImage::paint(QPainter* painter) {
     detail_ImageItems::paintShade(painter, bounds, shade_);
 }
 
-ZVWindowField::ZVWindowField(QQuickItem* parent) : QQuickPaintedItem(parent) {
+ZVWindowField::ZVWindowField(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
     connect(this, &ZVWindowField::changed, this, [this] { update(); });
 }
 
 void ZVWindowField::componentComplete() {
-    QQuickPaintedItem::componentComplete();
+    QQuickItem::componentComplete();
     env_ = ZVEnv::of(this);
     connect(env_, &ZVEnv::colorSchemeChanged, this, &ZVWindowField::changed);
     if (env_->dark())
@@ -333,23 +337,38 @@ bool ZVWindowField::warmField() const {
     return usesWarmLight_ || (env_ && env_->dark());
 }
 
-void ZVWindowField::paint(QPainter* painter) {
-    const PaletteColors& p = paletteColors(env_ ? env_->scheme() : ColorScheme::light);
-    const QRectF bounds(0, 0, width(), height());
-    if (!warmField()) {
-        painter->fillRect(bounds, p.zvWindowBackground);
-        return;
-    }
-    painter->fillRect(bounds, p.zvAppBackground);
+void ZVWindowField::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void ZVWindowField::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        update();
+}
+
+QImage ZVWindowField::warmFieldPicture(const QSizeF& size, qreal dpr, ColorScheme scheme) {
+    const QSize pixels(qCeil(size.width() * dpr), qCeil(size.height() * dpr));
+    if (pixels.isEmpty())
+        return {};
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const PaletteColors& p = paletteColors(scheme);
+    const QRectF bounds(QPointF(0, 0), size);
+    painter.fillRect(bounds, p.zvAppBackground);
     // Elliptical glows: a radial gradient in a unit circle, stretched over the bounds.
     auto glow = [&](QPointF centre, double endFraction, std::initializer_list<GradientStop> stops) {
         QRadialGradient g(QPointF(centre.x(), centre.y()), endFraction);
         for (const GradientStop& s : stops)
             g.setColorAt(s.position, s.color);
-        painter->save();
-        painter->scale(bounds.width(), bounds.height());
-        painter->fillRect(QRectF(0, 0, 1, 1), g);
-        painter->restore();
+        painter.save();
+        painter.scale(bounds.width(), bounds.height());
+        painter.fillRect(QRectF(0, 0, 1, 1), g);
+        painter.restore();
     };
     auto faded = [](QColor c, double a) {
         c.setAlphaF(float(a));
@@ -363,6 +382,45 @@ void ZVWindowField::paint(QPainter* painter) {
           {0.625, faded(p.zvFieldApricot, 0.12)},
           {1, faded(p.zvFieldApricot, 0)}});
     glow({0.55, 1.04}, 0.3, {{0, faded(p.zvFieldFoot, 0.7)}, {1, faded(p.zvFieldFoot, 0)}});
+    return picture;
+}
+
+// The plain colour as a rectangle; the warm field as its picture, painted again on each change
+// of what it shows (its size, pixel ratio or scheme).
+QSGNode* ZVWindowField::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    QQuickWindow* shownIn = window();
+    const QRectF bounds = boundingRect();
+    if (!shownIn || bounds.isEmpty()) {
+        delete old;
+        showsPicture_ = false;
+        return nullptr;
+    }
+    const ColorScheme scheme = env_ ? env_->scheme() : ColorScheme::light;
+    if (!warmField()) {
+        auto* node = !showsPicture_ ? static_cast<QSGRectangleNode*>(old) : nullptr;
+        if (!node) {
+            delete old;
+            showsPicture_ = false;
+            node = shownIn->createRectangleNode();
+        }
+        node->setRect(bounds);
+        node->setColor(paletteColors(scheme).zvWindowBackground);
+        return node;
+    }
+    auto* node = showsPicture_ ? static_cast<QSGImageNode*>(old) : nullptr;
+    const qreal dpr = shownIn->effectiveDevicePixelRatio();
+    const QImage picture = warmFieldPicture(bounds.size(), dpr, scheme);
+    if (!node) {
+        delete old;
+        node = shownIn->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+    }
+    node->setTexture(shownIn->createTextureFromImage(picture));
+    showsPicture_ = true;
+    node->setRect(bounds);
+    node->setSourceRect(QRectF(0, 0, picture.width(), picture.height()));
+    return node;
 }
 
 } // namespace zv

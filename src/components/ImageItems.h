@@ -4,6 +4,7 @@
 // side, straight into the window where it can (see ZVWindowPaintedItem); ZVWindowField draws the warm field
 // of soft coloured light behind a window's pages (or its plain colour).
 
+#include "components/Palette.h"
 #include "components/WindowPaintedItem.h"
 
 #include <QColor>
@@ -77,7 +78,9 @@ private:
     QColor shade_ = Qt::transparent;
 };
 
-class ZVWindowField : public QQuickPaintedItem {
+// The plain colour is a rectangle of the scene graph, as cheap as any Rectangle; only the warm
+// field is a picture, painted once for each size and scheme it shows at.
+class ZVWindowField : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool usesWarmLight READ usesWarmLight WRITE setUsesWarmLight NOTIFY changed)
@@ -89,7 +92,9 @@ public:
     bool usesWarmLight() const { return usesWarmLight_; }
     void setUsesWarmLight(bool on);
     bool warmField() const;
-    void paint(QPainter* painter) override;
+
+    // The warm field of `scheme` over `size` points, at `dpr` device pixels per point.
+    static QImage warmFieldPicture(const QSizeF& size, qreal dpr, ColorScheme scheme);
 
 Q_SIGNALS:
     void changed();
@@ -97,10 +102,15 @@ Q_SIGNALS:
 protected:
     // The environment is looked up once the item is complete (see ZVEnv::of).
     void componentComplete() override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     bool usesWarmLight_ = false;
     ZVEnv* env_ = nullptr;
+    // Whether the node is the warm field's picture (else the plain colour's rectangle).
+    bool showsPicture_ = false;
 };
 
 } // namespace zv

@@ -90,6 +90,22 @@ void collectShapes(QQuickItem* item, QRegion& region) {
         collectShapes(child, region);
 }
 
+// Whether `item` or anything below it marks the window's shape, shown or not.
+bool hasShapeItems(const QQuickItem* item) {
+    if (auto* surface = qobject_cast<const ZVMaterial*>(item); surface && surface->formsWindow())
+        return true;
+    if (qobject_cast<const ZVWindowShape*>(item))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [](const QQuickItem* child) { return hasShapeItems(child); });
+}
+
+// A shape of no pixel of the window (an empty region would lift the mask instead).
+QRegion nothingShown() {
+    return QRegion(-1, -1, 1, 1);
+}
+
 } // namespace detail_SchwebePanel
 
 void ZVWindowShape::setRadius(qreal radius) {
@@ -156,25 +172,50 @@ QRegion SchwebePanel::surfaceShape() const {
 void SchwebePanel::followCompositing() {
     const std::optional<bool> forced = detail_SchwebePanel::compositingOverride();
     const bool composited = forced ? *forced : windowSystemComposites();
-    if (composited != composited_) {
-        composited_ = composited;
-        Q_EMIT compositedChanged();
-    }
-    disconnect(shapeWatch_);
+    const bool changed = composited != composited_;
+    composited_ = composited;
+    for (QMetaObject::Connection& watch : shapeWatch_)
+        disconnect(watch);
     if (composited_) {
-        setMask(QRegion());
-        return;
+        // A mask of the panel's own (its input area) stays; a shape cut for the window system
+        // without compositing goes.
+        if (changed)
+            setMask(QRegion());
+    } else {
+        // Shown, the window shows nothing until its first frame is on screen: the window
+        // manager's frame or the server's background would show meanwhile. Each frame: a panel
+        // that grows, or a card that comes or goes, changes the shape.
+        applyMask(detail_SchwebePanel::nothingShown());
+        shapeWatch_[0] = connect(this, &QQuickWindow::afterAnimating, this, &SchwebePanel::narrowShapeMask);
+        shapeWatch_[1] = connect(this, &QQuickWindow::frameSwapped, this, &SchwebePanel::revealShapeMask);
     }
-    // Each frame: a panel that grows, or a card that comes or goes, changes the shape.
-    shapeWatch_ = connect(this, &QQuickWindow::afterAnimating, this, &SchwebePanel::updateShapeMask);
-    updateShapeMask();
+    if (changed)
+        Q_EMIT compositedChanged();
 }
 
-void SchwebePanel::updateShapeMask() {
+QRegion SchwebePanel::shapeToShow() const {
     const QRegion shape = surfaceShape();
-    if (shape.isEmpty() || shape == mask())
-        return;
-    setMask(shape);
+    if (!shape.isEmpty())
+        return shape;
+    return detail_SchwebePanel::hasShapeItems(contentItem()) ? detail_SchwebePanel::nothingShown()
+                                                             : QRegion();
+}
+
+void SchwebePanel::narrowShapeMask() {
+    const QRect whole(0, 0, width(), height());
+    const QRegion shown = mask().isEmpty() ? QRegion(whole) : mask();
+    const QRegion wanted = shapeToShow();
+    const QRegion kept = shown & (wanted.isEmpty() ? QRegion(whole) : wanted);
+    applyMask(kept.isEmpty() ? detail_SchwebePanel::nothingShown() : kept);
+}
+
+void SchwebePanel::revealShapeMask() {
+    applyMask(shapeToShow());
+}
+
+void SchwebePanel::applyMask(const QRegion& region) {
+    if (region != mask())
+        setMask(region);
 }
 
 bool SchwebePanel::event(QEvent* event) {

@@ -12,7 +12,9 @@
 // window shows black where it is clear: the panel is then cut to the pixels its surfaces marked
 // `formsWindow` cover whole (an X shape mask), so no corner, shadow margin or antialiased edge
 // shows black. A panel drawn with plain shapes instead of surfaces marks its shape with
-// `ZVWindowShape` items.
+// `ZVWindowShape` items. No pixel shows before it is drawn: a panel just shown shows nothing
+// until its first frame is on screen, and a shape that grows takes in its new pixels only once
+// the frame that draws them is.
 //
 // Everything else (size, level, content, what a click does) is the creator's.
 
@@ -70,13 +72,20 @@ protected:
 private:
     void setAcceptsFocus(bool accepts);
     void followCompositing();
-    void updateShapeMask();
+    // What the window shows once a frame is drawn: its shape; nothing while every shape item is
+    // hidden or faded out; the whole window when it has no shape items.
+    QRegion shapeToShow() const;
+    // Before a frame is drawn: what showed and still belongs to the shape.
+    void narrowShapeMask();
+    // Once the frame is on screen: the whole shape.
+    void revealShapeMask();
+    void applyMask(const QRegion& region);
 
     bool neverKey_ = false;
     bool acceptsFocus_ = false;
     bool composited_ = true;
     bool allDesktops_ = false;
-    QMetaObject::Connection shapeWatch_;
+    QMetaObject::Connection shapeWatch_[2];
 };
 
 // An invisible rounded rectangle, its item's bounds, that is part of its panel's shape where no

@@ -38,25 +38,48 @@ QFont::Weight mappedWeight(int weight) {
 
 } // namespace detail_TextStyle
 
+std::vector<InterfaceFace> missingInterfaceFaces(const QList<InterfaceFace>& installed) {
+    static const InterfaceFace faces[] = {
+        {300, false, "Light"},      {400, false, "Regular"},     {500, false, "Medium"},
+        {600, false, "SemiBold"},   {700, false, "Bold"},        {400, true, "Italic"},
+        {300, true, "LightItalic"}, {500, true, "MediumItalic"}, {600, true, "SemiBoldItalic"}};
+    std::vector<InterfaceFace> missing;
+    for (const InterfaceFace& face : faces) {
+        const bool present = std::any_of(installed.begin(), installed.end(), [&](const InterfaceFace& i) {
+            return i.weight == face.weight && i.italic == face.italic;
+        });
+        if (!present)
+            missing.push_back(face);
+    }
+    return missing;
+}
+
 namespace detail_TextStyle {
 
 QString loadInterfaceFonts() {
-    QString family = QStringLiteral("Inter");
-    const char* faces[] = {"Light",  "Regular",     "Medium",       "SemiBold",      "Bold",
-                           "Italic", "LightItalic", "MediumItalic", "SemiBoldItalic"};
-    for (const char* face : faces) {
+    const QString family = QStringLiteral("Inter");
+    // The faces the system's fonts hold already (those of the package the program's copies come
+    // from, where it is installed) are not added a second time: each added face is read whole.
+    QList<InterfaceFace> installed;
+    for (const QString& style : QFontDatabase::styles(family))
+        installed.push_back({QFontDatabase::weight(family, style), QFontDatabase::italic(family, style)});
+    const std::vector<InterfaceFace> wanted = missingInterfaceFaces(installed);
+    if (wanted.empty())
+        return family;
+    QString added = family;
+    for (const InterfaceFace& face : wanted) {
         // The faces are stored uncompressed: the database reads them where the program maps
         // them, with no copy of a few megabytes made and paged in first.
-        const QResource resource(QStringLiteral(":/zv/fonts/Inter-%1.otf").arg(QLatin1String(face)));
+        const QResource resource(QStringLiteral(":/zv/fonts/Inter-%1.otf").arg(QLatin1String(face.file)));
         const int id = QFontDatabase::addApplicationFontFromData(resource.uncompressedData());
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (!families.isEmpty())
-            family = families.first();
+            added = families.first();
     }
     // Every added font drops the database's list of families; it is read again here, not by the
     // first text that the window lays out.
     (void)QFontDatabase::families();
-    return family;
+    return added;
 }
 
 // The fonts are loaded once, on a queue of their own when asked for early, else where first needed.

@@ -3,6 +3,7 @@
 // named styles every text of the interface is set in, and how a style becomes a font.
 
 #include <QFont>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -10,11 +11,23 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace zv {
 
-// Loads Inter from the resources once; the family every style uses. Waits for a load that
-// preloadInterfaceFonts started.
+// A face of the interface font: its weight (QFont's scale), whether it is italic, and the name of
+// the program's copy of it ("SemiBoldItalic").
+struct InterfaceFace {
+    int weight = 400;
+    bool italic = false;
+    const char* file = "";
+};
+// The faces of the program's copies of Inter that are not among the `installed` faces of the
+// system's Inter (by weight and slant): those the program adds.
+std::vector<InterfaceFace> missingInterfaceFaces(const QList<InterfaceFace>& installed);
+
+// Loads Inter once, the system's faces and the program's copies of those it lacks; the family
+// every style uses. Waits for a load that preloadInterfaceFonts started.
 QString interfaceFontFamily();
 // Starts loading Inter on a queue of its own, so that it is ready when the first window lays
 // out text.

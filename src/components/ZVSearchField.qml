@@ -63,6 +63,9 @@ Item {
             font: ZVTextStyles.body.withSize(root.fontSize).font
             color: ZVEnv.palette.zvTextPrimary
             placeholderTextColor: ZVEnv.palette.zvTextPlaceholder
+            // The placeholder is drawn by the label below: assistive technology reads it as the
+            // field's name.
+            Accessible.name: root.placeholder
             onAccepted: root.accepted()
 
             ZVText {

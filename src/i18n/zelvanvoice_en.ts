@@ -4236,7 +4236,7 @@ Menu key as the default.</translation>
     </message>
     <message>
         <source>„%1, übersetze das auf Englisch.“</source>
-        <translation>“%1, translate this into English.”</translation>
+        <translation>“%1, translate this into German.”</translation>
     </message>
     <message>
         <source>So kannst du deine Texte auch kürzen oder umformulieren.</source>

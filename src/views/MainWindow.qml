@@ -226,14 +226,14 @@ ApplicationWindow {
 
     // The window's ground, the sidebar and the pages. Under a message or a module's setup card they
     // take no input and stand blurred behind it, out of reach of the keyboard and of assistive
-    // technology.
+    // technology; under the settings layer, which covers them whole, they are not shown at all.
     Item {
         id: windowContent
 
         objectName: "windowContent"
         anchors.fill: parent
         enabled: !window.messages.shown
-        visible: !contentBlur.covering
+        visible: !contentBlur.covering && !(window.model.settingsOpen && window.showsMainWindow)
 
         // The root view's ground: the plain window colour in the light appearance, the warm field
         // in the dark one.

@@ -141,6 +141,33 @@ TEST(TextStyle, FontsAreInterWithMappedWeights) {
     EXPECT_EQ(mono.weight(), QFont::Medium);
 }
 
+// The program adds its own copy of a face of Inter only where the system's Inter lacks that
+// weight and slant.
+TEST(TextStyle, OnlyTheFacesTheSystemLacksAreAddedFromTheProgramsCopies) {
+    const auto files = [](const QList<InterfaceFace>& installed) {
+        QStringList names;
+        for (const InterfaceFace& face : missingInterfaceFaces(installed))
+            names.push_back(QLatin1String(face.file));
+        return names;
+    };
+    EXPECT_EQ(files({}),
+              (QStringList{QStringLiteral("Light"), QStringLiteral("Regular"), QStringLiteral("Medium"),
+                           QStringLiteral("SemiBold"), QStringLiteral("Bold"), QStringLiteral("Italic"),
+                           QStringLiteral("LightItalic"), QStringLiteral("MediumItalic"),
+                           QStringLiteral("SemiBoldItalic")}))
+        << "no system Inter: all nine";
+    QList<InterfaceFace> all;
+    for (const int weight : {100, 300, 400, 500, 600, 700, 900})
+        for (const bool italic : {false, true})
+            all.push_back({weight, italic});
+    EXPECT_TRUE(files(all).isEmpty()) << "the package's faces: none";
+    EXPECT_EQ(files({{400, false}, {700, false}, {400, true}, {700, true}}),
+              (QStringList{QStringLiteral("Light"), QStringLiteral("Medium"), QStringLiteral("SemiBold"),
+                           QStringLiteral("LightItalic"), QStringLiteral("MediumItalic"),
+                           QStringLiteral("SemiBoldItalic")}))
+        << "regular and bold, upright and italic: the other weights";
+}
+
 TEST(TextStyle, StyleFontsLoadOneByOneUntilToldToStop) {
     int asked = 0;
     loadTextStyleFonts([&] { return ++asked < 3; });

@@ -67,8 +67,10 @@ void XInput::click(int x, int y, int button) {
 
 namespace detail_XInput {
 
+std::string title(Display* display, Window window);
+
 // The managed top-level window of this title; 0 when there is none.
-Window client(Display* display, const std::string& title) {
+Window client(Display* display, const std::string& wanted) {
     const Window root = DefaultRootWindow(display);
     const Atom clients = XInternAtom(display, "_NET_CLIENT_LIST", False);
     Atom type = 0;
@@ -82,12 +84,8 @@ Window client(Display* display, const std::string& title) {
     Window found = 0;
     for (unsigned long i = 0; i < count && !found; ++i) {
         const Window window = reinterpret_cast<Window*>(data)[i];
-        char* name = nullptr;
-        if (XFetchName(display, window, &name) && name) {
-            if (title == name)
-                found = window;
-            XFree(name);
-        }
+        if (title(display, window) == wanted)
+            found = window;
     }
     XFree(data);
     return found;
@@ -130,6 +128,33 @@ bool XInput::close(const std::string& title) {
     // _NET_CLOSE_WINDOW: time stamp first, then the source (a pager).
     detail_XInput::askWindowManager(d->display, found, "_NET_CLOSE_WINDOW", CurrentTime, 2);
     return true;
+}
+
+bool XInput::stackedAbove(const std::string& upper, const std::string& lower) const {
+    const Window above = detail_XInput::client(d->display, upper);
+    const Window below = detail_XInput::client(d->display, lower);
+    if (!above || !below)
+        return false;
+    // The managed windows from the bottom of the stack to its top.
+    const Atom stacking = XInternAtom(d->display, "_NET_CLIENT_LIST_STACKING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d->display, DefaultRootWindow(d->display), stacking, 0, 4096, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) != Success ||
+        !data)
+        return false;
+    long abovePlace = -1, belowPlace = -1;
+    for (unsigned long i = 0; i < count; ++i) {
+        const Window window = reinterpret_cast<Window*>(data)[i];
+        if (window == above)
+            abovePlace = long(i);
+        if (window == below)
+            belowPlace = long(i);
+    }
+    XFree(data);
+    return abovePlace >= 0 && belowPlace >= 0 && abovePlace > belowPlace;
 }
 
 bool XInput::windowShown(const std::string& title) const {

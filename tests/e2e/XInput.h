@@ -34,6 +34,9 @@ public:
     // Whether, since watchFocusForGrab(), another client took the keyboard by a grab and still
     // holds it.
     bool keyboardGrabbed();
+    // Whether the window manager stacks the top-level window titled `upper` above the one titled
+    // `lower`; false when either is not managed.
+    bool stackedAbove(const std::string& upper, const std::string& lower) const;
     // Whether a managed top-level window of this title is mapped on screen.
     bool windowShown(const std::string& title) const;
     // Asks the window manager to close the top-level window of this title, as its close button

@@ -181,6 +181,13 @@ TEST_F(Card, PresetOfAModuleWithoutProgramChoiceActsOncePerModule) {
     open(QStringLiteral("legal"));
     EXPECT_TRUE(defaults->boolValue(QStringLiteral("moduleSetupPresetApplied.legal")).value_or(false));
     EXPECT_EQ(settings.moduleMode(), ModuleMode(ModuleModeVertical{QStringLiteral("medical")}));
+    // The mode fixed to another module leaves this one to its recognised programs: the step shows
+    // "Adaptiv" selected, as the medical place choice reads that mode; a mode fixed to this module
+    // shows its own segment.
+    EXPECT_EQ(card.modeSelection(), QStringLiteral("adaptive"));
+    settings.setModuleMode(ModuleModeVertical{QStringLiteral("legal")});
+    EXPECT_EQ(card.modeSelection(), QStringLiteral("vertical:legal"));
+    settings.setModuleMode(ModuleModeVertical{QStringLiteral("medical")});
 
     // Back and forth within one card: the retention flag is stored on every arrival.
     card.continuePressed();

@@ -299,6 +299,7 @@ TEST(RootView, UnderACardTheContentIsBlurredAndOutOfReach) {
     EXPECT_TRUE(announced(QStringLiteral("Home")));
     EXPECT_TRUE(tabReachesContent());
     const QImage sharp = window->grabWindow();
+    EXPECT_TRUE(blur->picture().isNull()) << "no card, no picture of the content";
 
     app->router().requestModuleSetup(QStringLiteral("medical"), false);
     app->messagePresenter().setWindowReady(true);
@@ -334,6 +335,7 @@ TEST(RootView, UnderACardTheContentIsBlurredAndOutOfReach) {
     EXPECT_TRUE(content->isEnabled());
     EXPECT_TRUE(announced(QStringLiteral("Home")));
     EXPECT_TRUE(tabReachesContent());
+    EXPECT_TRUE(blur->picture().isNull()) << "the picture goes with the card";
 
     // The settings layer over the pages is part of the content as well.
     app->router().openSettings(SettingsCategory{});

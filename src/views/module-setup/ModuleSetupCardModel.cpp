@@ -42,6 +42,13 @@ QString trimHorizontal(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
+// Whether `mode` leaves the module `slug` to its recognised programs: adaptive does, and so does a
+// mode fixed to another module; only a mode fixed to this module applies it in every program.
+bool leavesToRecognisedPrograms(const ModuleMode& mode, const QString& slug) {
+    const auto* fixed = std::get_if<ModuleModeVertical>(&mode);
+    return !(fixed && fixed->slug == slug);
+}
+
 } // namespace zv::detail_ModuleSetupCardModel
 
 namespace zv {
@@ -196,6 +203,14 @@ QString ModuleSetupCardModel::welcomeImage() const {
 
 ModuleSettingsModel* ModuleSetupCardModel::pickers() const {
     return moduleViews_ ? moduleViews_->model(module_.slug) : nullptr;
+}
+
+QString ModuleSetupCardModel::modeSelection() const {
+    const ModuleMode shown =
+        detail_ModuleSetupCardModel::leavesToRecognisedPrograms(settings_.moduleMode(), module_.slug)
+            ? ModuleMode(ModuleModeAdaptive{})
+            : settings_.moduleMode();
+    return storageValue(shown);
 }
 
 bool ModuleSetupCardModel::german() const {
@@ -384,11 +399,8 @@ void ModuleSetupCardModel::applyPreset() {
     if (module_.copy.setupRecognizedChoiceTitle) {
         if (placeChoice_ || !defaults.boolValue(kWelcomeShown + module_.slug).value_or(false))
             return;
-        // Always this module is the row "in every program"; adaptive, and a mode fixed to another
-        // module, leave this module to its recognised programs.
-        const ModuleMode& mode = settings_.moduleMode();
-        const auto* fixed = std::get_if<ModuleModeVertical>(&mode);
-        placeChoice_ = !(fixed && fixed->slug == module_.slug);
+        // Always this module is the row "in every program".
+        placeChoice_ = leavesToRecognisedPrograms(settings_.moduleMode(), module_.slug);
         Q_EMIT changed();
         return;
     }

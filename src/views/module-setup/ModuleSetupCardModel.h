@@ -71,6 +71,8 @@ class ModuleSetupCardModel : public QObject {
     // -1 unset, 1 in the recognised programs, 0 in every program.
     Q_PROPERTY(int placeChoice READ placeChoiceValue NOTIFY changed)
     Q_PROPERTY(zv::ModuleSettingsModel* pickers READ pickers NOTIFY changed)
+    // The segment of the mode picker a module without recognised programs shows.
+    Q_PROPERTY(QString modeSelection READ modeSelection NOTIFY changed)
     // Punctuation.
     Q_PROPERTY(bool german READ german NOTIFY changed)
     Q_PROPERTY(QString punctuationBody READ punctuationBody NOTIFY changed)
@@ -155,6 +157,10 @@ public:
     const std::optional<bool>& placeChoice() const { return placeChoice_; }
     int placeChoiceValue() const { return placeChoice_ ? int(*placeChoice_) : -1; }
     ModuleSettingsModel* pickers() const;
+    // The stored mode as this module's step shows it: always this module, or else "Adaptiv" (a
+    // mode fixed to another module leaves this one to its recognised programs, as the place
+    // choice reads it too). Nothing is written.
+    QString modeSelection() const;
 
     bool german() const;
     QString punctuationBody() const { return module_.copy.setupPunctuationBody; }

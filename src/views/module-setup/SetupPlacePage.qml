@@ -40,6 +40,7 @@ SetupStepFrame {
 
         ModuleModePicker {
             pickers: place.card.pickers
+            selection: place.card.modeSelection
         }
     }
 

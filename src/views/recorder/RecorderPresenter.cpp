@@ -1,5 +1,6 @@
 #include "views/recorder/RecorderPresenter.h"
 
+#include "components/SchwebePanel.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "views/Log.h"
@@ -35,16 +36,25 @@ void RecorderPresenter::ensurePanel() {
     if (!panel_)
         return;
     // Only the pill takes clicks: the transparent rest of the panel lets them through to the
-    // window underneath, as a transparent area of a panel does elsewhere.
+    // window underneath, as a transparent area of a panel does elsewhere. Where no compositing
+    // manager draws the clear rest the panel cuts itself to the pill's shape, round corners and
+    // all, and shows nothing while the pill is faded out.
     if (auto* pill = panel_->findChild<QQuickItem*>(QStringLiteral("recorderPill"))) {
-        const auto follow = [window = panel_.get(), pill] {
+        auto* schwebe = qobject_cast<SchwebePanel*>(panel_.get());
+        const auto follow = [window = panel_.get(), schwebe, pill] {
+            if (schwebe && !schwebe->composited())
+                return;
             const QRect area =
                 pill->mapRectToScene(QRectF(0, 0, pill->width(), pill->height())).toAlignedRect();
-            window->setMask(QRegion(area.isEmpty() ? QRect(0, 0, 1, 1) : area));
+            const QRegion mask(area.isEmpty() ? QRect(0, 0, 1, 1) : area);
+            if (mask != window->mask())
+                window->setMask(mask);
         };
         for (auto signal : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged,
                             &QQuickItem::heightChanged})
             connect(pill, signal, panel_.get(), follow);
+        if (schwebe)
+            connect(schwebe, &SchwebePanel::compositedChanged, panel_.get(), follow);
         follow();
     }
 }

@@ -56,6 +56,17 @@ Item {
             color: "black"
         }
 
+        // Without a compositing manager the window shows the pill alone, in the same two shapes.
+        ZVWindowShape {
+            anchors.fill: parent
+            radius: 16
+        }
+
+        ZVWindowShape {
+            width: parent.width
+            height: Math.min(parent.height, 16)
+        }
+
         Column {
             id: column
 

@@ -277,6 +277,10 @@ std::optional<QString> TextModuleEditorModel::callPhrase() const {
     return TextModuleCommandRules::spokenHint(settings_.mainLanguage(), title);
 }
 
+double TextModuleEditorModel::bodyHeight(double room) {
+    return std::clamp(room, kShortestBodyHeight, kBodyHeight);
+}
+
 bool TextModuleEditorModel::canSave() const {
     if (!open_ || !loaded_ || trimmedTitle().isEmpty() || bodyBlank_)
         return false;

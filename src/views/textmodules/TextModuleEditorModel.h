@@ -81,6 +81,12 @@ class TextModuleEditorModel : public QObject, private TextModuleFieldOpener {
 
 public:
     static constexpr Duration kIssueDelay = std::chrono::milliseconds(700);
+    // The body editor's height: 260 where the page has room, less down to 140 in a short window,
+    // so the page fits it with its footer.
+    static constexpr double kBodyHeight = 260;
+    static constexpr double kShortestBodyHeight = 140;
+    // The body editor's height where `room` is left for it between what is above and below it.
+    Q_INVOKABLE static double bodyHeight(double room);
 
     struct Draft {
         QString title;

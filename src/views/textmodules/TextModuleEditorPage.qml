@@ -265,6 +265,8 @@ Item {
 
                     // "Text"
                     Column {
+                        id: textSection
+
                         width: parent.width
 
                         ZVText {
@@ -276,8 +278,16 @@ Item {
                         Item {
                             id: bodyBox
 
+                            // Where the window is short, less high, so the page fits it down to
+                            // its footer (the content ends 26 lower than its padding says: the
+                            // back button is drawn 26 above its place).
+                            readonly property real room: scroll.height - column.y - columns.y - textSection.y
+                                - bodyBox.y - (bodyIssue.visible ? 8 + bodyIssue.height : 0)
+                                - (saveError.visible ? 22 + saveError.height + 12 : 30) - footer.height
+                                - page.bottomPadding - 26
+
                             width: parent.width
-                            height: 260
+                            height: page.model.bodyHeight(bodyBox.room)
 
                             ZVMaterial {
                                 id: bodySurface
@@ -381,10 +391,13 @@ Item {
                             variant: ZVButtonStyle.Neutral
                             size: ZVButtonStyle.Sm
                             text: qsTr("Sprungfeld einfügen")
-                            ToolTip.visible: hovered
-                            ToolTip.delay: 600
-                            ToolTip.text: qsTr("Strg+1")
                             onClicked: page.model.insertJumpField()
+
+                            // Its key, while the pointer rests on it; a click puts it away.
+                            ZVFloatingTooltip {
+                                objectName: "insertJumpFieldTip"
+                                text: qsTr("Strg+1")
+                            }
                         }
 
                         ZVButton {
@@ -394,10 +407,11 @@ Item {
                             variant: ZVButtonStyle.Neutral
                             size: ZVButtonStyle.Sm
                             text: qsTr("Auswahl einfügen")
-                            ToolTip.visible: hovered
-                            ToolTip.delay: 600
-                            ToolTip.text: qsTr("Strg+2")
                             onClicked: page.model.openNewChoice()
+
+                            ZVFloatingTooltip {
+                                text: qsTr("Strg+2")
+                            }
 
                             AdaptivePopover {
                                 objectName: "choicePopover"

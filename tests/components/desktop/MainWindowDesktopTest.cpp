@@ -385,4 +385,38 @@ TEST(MainWindowDesktop, TheMenusOpenAgainAfterEscapeAndAboutComesUpOnTheFirstCli
                                                                           "About ZelvanVoice");
 }
 
+// The about panel opened from the tray while another program is in front is a dialog of the
+// main window all the same: bringing the main window forward keeps the panel in front of it.
+TEST(MainWindowDesktop, TheAboutPanelStaysInFrontOfTheMainWindow) {
+    ZV_REQUIRE_DESKTOP();
+    ServiceFixture server;
+    Application app(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    XInput input;
+    ASSERT_TRUE(input.isOpen());
+    // Another program's window in front.
+    QWindow other;
+    other.setTitle(QStringLiteral("Andere Anwendung"));
+    other.resize(300, 200);
+    other.show();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return input.windowShown("Andere Anwendung"); }));
+    ASSERT_TRUE(input.activate("Andere Anwendung"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return input.hasFocus("Andere Anwendung"); }));
+
+    ASSERT_TRUE(app.showAboutPanel());
+    QQuickWindow* about = app.aboutPanel();
+    const std::string aboutTitle = about->title().toStdString();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return about->isExposed(); }));
+    const std::string mainTitle = window->title().toStdString();
+    ASSERT_TRUE(input.activate(mainTitle));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return input.activeTitle() == mainTitle; }));
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return input.stackedAbove(aboutTitle, mainTitle); }))
+        << "the about panel fell behind the main window";
+    other.hide();
+    app.stop();
+}
+
 } // namespace zv::test

@@ -317,6 +317,49 @@ TEST_F(Panels, RoundedPanelsShowNoDarkFringeWithoutACompositingManager) {
                                 << " dark pixels: " << dark.mid(0, 12).join(u' ').toStdString();
 }
 
+// Without a compositing manager no pixel of a panel shows before it is drawn: shown, the window
+// shows nothing until its first frame is on screen (the window manager's frame or the server's
+// background would show a blank block meanwhile), and a surface that grows takes in its new
+// pixels only once the frame that draws them is on screen.
+TEST_F(Panels, APanelShowsNoPixelBeforeItIsDrawn) {
+    ASSERT_FALSE(windowSystemComposites());
+    gallery->hide();
+    SchwebePanel* panel = makePanel(QStringLiteral(R"(
+        x: 700; y: 420; width: 420; height: 300
+        ZVMaterial { objectName: "surface"; width: 420; height: 128; style: ZVMaterial.Pane; radius: 16; formsWindow: true }
+    )"));
+    ASSERT_TRUE(panel);
+    auto* surface = panel->findChild<QQuickItem*>(QStringLiteral("surface"));
+    ASSERT_TRUE(surface);
+    int frames = 0;
+    QObject::connect(panel, &QQuickWindow::frameSwapped, panel, [&] { ++frames; });
+    panel->show();
+    EXPECT_FALSE(panel->mask().intersects(QRect(QPoint(), panel->size()))) << "shown before it is drawn";
+    ASSERT_TRUE(until([&] { return frames > 0 && panel->mask().contains(QPoint(210, 64)); }));
+    EXPECT_FALSE(panel->mask().contains(QPoint(210, 200)));
+
+    // It grows: the frame that draws the new part is drawn under the old shape.
+    const QPoint grown(210, 200);
+    bool shownWhileDrawn = false;
+    bool drawnOnce = false;
+    QObject::connect(panel, &QQuickWindow::afterAnimating, panel, [&] {
+        if (!drawnOnce && surface->height() > 128) {
+            drawnOnce = true;
+            shownWhileDrawn = panel->mask().contains(grown);
+        }
+    });
+    surface->setHeight(260);
+    ASSERT_TRUE(until([&] { return panel->mask().contains(grown); }));
+    EXPECT_TRUE(drawnOnce);
+    EXPECT_FALSE(shownWhileDrawn) << "the new part showed before it was drawn";
+
+    // Hidden and shown again: nothing of its old picture shows before the new one is drawn.
+    panel->hide();
+    panel->show();
+    EXPECT_FALSE(panel->mask().intersects(QRect(QPoint(), panel->size())));
+    ASSERT_TRUE(until([&] { return panel->mask().contains(grown); }));
+}
+
 // The answer panel's question field takes the keyboard: the dictation counts the panel as one of
 // the program's own, and a return hold open at that moment drops what it held back.
 TEST(AnswerPanelDesktop, TheAnswerPanelWithTheKeyboardIsOneOfTheProgramsOwnPanels) {

@@ -15,10 +15,12 @@
 #include "platform/mail/sim/SimMail.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
+#include "support/AtspiTree.h"
 #include "support/AudioFileStoreProbe.h"
 #include "support/ManualScheduler.h"
 #include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
+#include "views/MainWindowModel.h"
 #include "views/start/HeroModel.h"
 #include "views/start/StartPageModel.h"
 
@@ -276,6 +278,62 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
     app.userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
     scheduler().settle();
     grab(window, QStringLiteral("full-dark"));
+    app.stop();
+}
+
+// What a screen reader reads of the pages, over AT-SPI: the search fields of Home and of the
+// dictionary are named by what they search, and nothing of Home is announced as showing while the
+// settings layer covers it.
+TEST(StartPageDesktop, SearchFieldsAreNamedAndHomeIsNotShownUnderTheSettings) {
+    using namespace detail_StartPageDesktopTest;
+    ZV_REQUIRE_DESKTOP();
+    ServiceFixture server;
+    Application app(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
+    HistoryStore::DictationInput in;
+    in.rawText = QStringLiteral("Termin mit der Ärztin verschoben.");
+    in.finalText = in.rawText;
+    in.durationSeconds = 4.2;
+    in.createdAt = Scheduler::current().clock().wall();
+    app.history().recordDictation(in);
+    scheduler().settle();
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("historySearch")) != nullptr; }));
+    AtspiTree tree;
+    ASSERT_TRUE(tree.isOpen());
+    // The nodes of that name, and whether one of them is announced as showing.
+    const auto shown = [&](const QString& name) {
+        scheduler().settle();
+        QCoreApplication::processEvents();
+        const std::vector<AtspiNode> nodes = tree.readOwnApplication();
+        return std::any_of(nodes.begin(), nodes.end(), [&](const AtspiNode& node) {
+            return node.name == name && node.hasState(AtspiNode::kShowing);
+        });
+    };
+    const QString homeSearch = QStringLiteral("Diktate durchsuchen");
+    EXPECT_TRUE(shown(homeSearch));
+    // The main sidebar's row of a page the settings sidebar does not have.
+    const QString dictionaryRow = QStringLiteral("Wörterbuch");
+    EXPECT_TRUE(shown(dictionaryRow));
+
+    app.mainWindowModel().select(QStringLiteral("woerterbuch"));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("dictionaryField")) != nullptr; }));
+    EXPECT_TRUE(shown(QStringLiteral("Wort suchen oder hinzufügen")));
+
+    app.mainWindowModel().select(QStringLiteral("start"));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("historySearch")) != nullptr; }));
+    app.mainWindowModel().openSettings();
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return item(window, QStringLiteral("settingsPage-allgemein")) != nullptr; }));
+    EXPECT_FALSE(shown(homeSearch)) << "the start page under the settings";
+    EXPECT_FALSE(shown(dictionaryRow)) << "the main sidebar under the settings";
+    app.mainWindowModel().closeSettings();
+    EXPECT_TRUE(shown(homeSearch));
     app.stop();
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/Application.h"
 #include "components/Appearance.h"
+#include "components/FloatingTooltip.h"
 #include "devservice/TextModuleRoutes.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/TextModuleStore.h"
@@ -137,6 +138,36 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     ASSERT_TRUE(
         scheduler().pumpUntil([&] { return (area = item(window, QStringLiteral("bodyArea"))) != nullptr; }));
     grab(window, QStringLiteral("module-editor-new-light"));
+    // The window at its smallest shows the footer's buttons whole without scrolling.
+    ASSERT_EQ(window->height(), window->minimumHeight());
+    for (const char* name : {"cancelButton", "saveButton"}) {
+        QQuickItem* button = item(window, QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        const QRectF shown = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        EXPECT_LE(shown.bottom(), window->height()) << name << " cut at the window's bottom edge";
+    }
+
+    // The key of "Sprungfeld einfügen" shows while the pointer rests on it, and a click puts it
+    // away although the pointer stays.
+    QQuickItem* jump = item(window, QStringLiteral("insertJumpField"));
+    ASSERT_NE(jump, nullptr);
+    FloatingTooltipWindow* tooltip = app.floatingTooltip();
+    ASSERT_NE(tooltip, nullptr);
+    QCursor::setPos(window->mapToGlobal(centreOf(jump)));
+    QTest::mouseMove(window, centreOf(jump));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().advance(FloatingTooltipAnchor::kDelay);
+        return tooltip->isShown();
+    }));
+    EXPECT_EQ(tooltip->text(), QStringLiteral("Strg+1"));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(jump));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !tooltip->isShown(); }));
+    scheduler().advance(FloatingTooltipAnchor::kDelay * 2);
+    EXPECT_FALSE(tooltip->isShown()) << "the tooltip came back after the click";
+    // The click inserted a field; undone, the body is empty again for what follows.
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !editor.body().isEmpty(); }));
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return editor.body().isEmpty(); }));
 
     // The name, then the body with Command-1 at the cursor.
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,

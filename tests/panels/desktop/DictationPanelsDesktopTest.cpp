@@ -119,6 +119,20 @@ TEST_F(DictationPanels, ADictationInTheStandardModeShowsTheRecorderAtTheTopOfThe
     QQuickItem* pill = item(panel, "recorderPill");
     ASSERT_TRUE(pill);
     EXPECT_DOUBLE_EQ(recorder.viewModel().pillWidth(), 186 * 2); // no notch on this screen
+    // Without a compositing manager the window is cut to the pill: square where it meets the top
+    // edge, round at its bottom corners, and nothing of the clear rest shows black.
+    ASSERT_FALSE(windowSystemComposites());
+    rest();
+    {
+        const QRect shape = pill->mapRectToScene(QRectF(0, 0, pill->width(), pill->height())).toRect();
+        const QRegion mask = panel->mask();
+        EXPECT_TRUE(mask.contains(shape.center()));
+        EXPECT_TRUE(mask.contains(shape.topLeft())) << "the square top corner";
+        EXPECT_TRUE(mask.contains(shape.topRight()));
+        EXPECT_FALSE(mask.contains(shape.bottomLeft())) << "the round bottom corner";
+        EXPECT_FALSE(mask.contains(shape.bottomRight()));
+        EXPECT_FALSE(mask.contains(QPoint(shape.center().x(), shape.bottom() + 4))) << "the clear rest";
+    }
     grab(panel, QStringLiteral("recorder-livetext"));
     // Words that keep arriving re-lay the live text without its height feeding back into it.
     for (const QString& more :

@@ -7,12 +7,16 @@
 
 extern "C" {
 #include <flite/flite.h>
-cst_voice* register_cmu_us_slt(const char* voxdir);
 }
 
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
+
+#include <dlfcn.h>
+
+#include <optional>
 
 namespace zv {
 
@@ -30,13 +34,45 @@ const SpeechVoice& slt() {
     return voice;
 }
 
-// The voice, registered once; only ever touched on the synthesis queue.
-cst_voice* fliteVoice() {
-    static cst_voice* voice = [] {
-        flite_init();
-        return register_cmu_us_slt(nullptr);
+Q_LOGGING_CATEGORY(lcSpeech, "at.qelto.zelvan.zodi.Speech")
+
+// The library and its voice. The voice's library (which brings flite's own) is opened with the
+// first text spoken: its tables are large, and a run that never speaks maps none of them.
+struct Flite {
+    decltype(&::flite_text_to_wave) textToWave = nullptr;
+    decltype(&::delete_wave) deleteWave = nullptr;
+    cst_voice* voice = nullptr;
+};
+
+// Opened and registered once; only ever touched on the synthesis queue. None when the library
+// is missing.
+const Flite* flite() {
+    static const std::optional<Flite> opened = []() -> std::optional<Flite> {
+        // The handle stays open for the rest of the run.
+        void* handle = dlopen("libflite_cmu_us_slt.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            qCWarning(lcSpeech).noquote()
+                << QStringLiteral("flite fehlt: %1").arg(QString::fromLocal8Bit(dlerror()));
+            return std::nullopt;
+        }
+        const auto init = reinterpret_cast<decltype(&::flite_init)>(dlsym(handle, "flite_init"));
+        const auto registerVoice =
+            reinterpret_cast<cst_voice* (*)(const char*)>(dlsym(handle, "register_cmu_us_slt"));
+        Flite loaded;
+        loaded.textToWave =
+            reinterpret_cast<decltype(&::flite_text_to_wave)>(dlsym(handle, "flite_text_to_wave"));
+        loaded.deleteWave = reinterpret_cast<decltype(&::delete_wave)>(dlsym(handle, "delete_wave"));
+        if (!init || !registerVoice || !loaded.textToWave || !loaded.deleteWave) {
+            qCWarning(lcSpeech) << "flite ohne seine Funktionen";
+            return std::nullopt;
+        }
+        init();
+        loaded.voice = registerVoice(nullptr);
+        if (!loaded.voice)
+            return std::nullopt;
+        return loaded;
     }();
-    return voice;
+    return opened ? &*opened : nullptr;
 }
 
 } // namespace detail_FliteSpeechSynthesizer
@@ -79,14 +115,14 @@ quint64 FliteSpeechSynthesizer::speak(const QString& text, const std::optional<S
     queue_->post([self, id, utf8 = text.toUtf8()] {
         std::vector<float> samples;
         int rate = 16000;
-        if (cst_voice* voice = detail_FliteSpeechSynthesizer::fliteVoice()) {
-            if (cst_wave* wave = flite_text_to_wave(utf8.constData(), voice)) {
+        if (const auto* flite = detail_FliteSpeechSynthesizer::flite()) {
+            if (cst_wave* wave = flite->textToWave(utf8.constData(), flite->voice)) {
                 rate = wave->sample_rate;
                 samples.resize(std::size_t(std::max(0, wave->num_samples)));
                 for (std::size_t i = 0; i < samples.size(); ++i)
                     samples[i] =
                         float(wave->samples[i * std::size_t(std::max(1, wave->num_channels))]) / 32768.0f;
-                delete_wave(wave);
+                flite->deleteWave(wave);
             }
         }
         MainQueue::instance().post([self, id, samples = std::move(samples), rate]() mutable {
