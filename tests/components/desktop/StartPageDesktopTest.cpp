@@ -275,6 +275,28 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
         return !kept || kept->working;
     }));
 
+    // A recovered text shows as written, cut after its second line, and a drag over it selects it.
+    AudioFileStore::RecoveryCandidate second = candidate;
+    second.url = history.audioStore().makeCaptureURL(std::nullopt);
+    second.createdAt = now + std::chrono::minutes(6);
+    history.recovery().add(second, QStringLiteral("RECOVERY-2"),
+                           QStringLiteral("Wir <treffen> uns am Montag um neun im großen Besprechungsraum, "
+                                          "bringen die Zahlen des dritten Quartals mit und besprechen danach "
+                                          "die Planung für das nächste Jahr in aller Ruhe."),
+                           false);
+    QQuickItem* recovered = nullptr;
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return (recovered = item(window, QStringLiteral("recoveryText-RECOVERY-2"))) != nullptr; }));
+    scheduler().settle();
+    grab(window, QStringLiteral("recovery-text-light"));
+    const QPointF from = recovered->mapToScene(QPointF(2, 6));
+    const QPointF to = recovered->mapToScene(QPointF(recovered->width() / 2, 6));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    QTest::mouseMove(window, to.toPoint());
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to.toPoint());
+    EXPECT_TRUE(recovered->property("selectedText").toString().startsWith(QStringLiteral("Wir <treffen>")))
+        << recovered->property("selectedText").toString().toStdString();
+
     app.userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
     scheduler().settle();
     grab(window, QStringLiteral("full-dark"));
