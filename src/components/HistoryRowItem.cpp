@@ -50,6 +50,7 @@ struct Fonts {
     // font, as the page measures it).
     qreal bodyLineHeight = ZVTextStyle::body().lineSpacing() > 0 ? ZVTextStyle::body().textLineHeight() : 0;
     qreal capHeight = QFontMetricsF(ZVTextStyle::body().font()).capHeight();
+    qreal ellipsisWidth = zv::ellipsisWidth(body);
 };
 
 const Fonts& fonts() {
@@ -676,7 +677,8 @@ namespace detail_HistoryRowItem {
 
 Body shapeBody(const Fonts& f, const QString& source, qreal width, int maxLines) {
     Body body;
-    static_cast<WrappedText&>(body) = wrapPlainText(source, f.body, width, maxLines, f.bodyLineHeight);
+    static_cast<WrappedText&>(body) =
+        wrapPlainText(source, f.body, width, maxLines, f.bodyLineHeight, f.ellipsisWidth);
     return body;
 }
 

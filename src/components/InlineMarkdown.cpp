@@ -555,7 +555,8 @@ QString ZVMarkdown::plainText(const QString& text, const QFont& font, qreal widt
                               qreal lineHeight) const {
     QString shown = text;
     if (maxLines > 0 && width > 0) {
-        shown = wrapPlainText(text, font, width, maxLines, lineHeight).lines.join(QString());
+        shown =
+            wrapPlainText(text, font, width, maxLines, lineHeight, ellipsisWidth(font)).lines.join(QString());
         shown.replace(QChar::LineSeparator, u'\n');
     }
     if (lineHeight <= 0)

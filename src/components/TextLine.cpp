@@ -17,16 +17,6 @@ QTextOption singleLine() {
     return option;
 }
 
-qreal ellipsisWidth(const QFont& font) {
-    QTextLayout ellipsis(QString(QChar(0x2026)), font);
-    ellipsis.setTextOption(singleLine());
-    ellipsis.beginLayout();
-    QTextLine line = ellipsis.createLine();
-    line.setLineWidth(1e6);
-    ellipsis.endLayout();
-    return line.naturalTextWidth();
-}
-
 } // namespace zv::detail_TextLine
 
 namespace zv {
@@ -102,8 +92,19 @@ const TextLine& KeptLines::line(const QString& text, const QFont& font) {
     return lines_.line(text, font);
 }
 
+qreal ellipsisWidth(const QFont& font) {
+    using namespace detail_TextLine;
+    QTextLayout ellipsis(QString(QChar(0x2026)), font);
+    ellipsis.setTextOption(singleLine());
+    ellipsis.beginLayout();
+    QTextLine line = ellipsis.createLine();
+    line.setLineWidth(1e6);
+    ellipsis.endLayout();
+    return line.naturalTextWidth();
+}
+
 WrappedText wrapPlainText(const QString& source, const QFont& font, qreal width, int maxLines,
-                          qreal lineHeight) {
+                          qreal lineHeight, qreal ellipsisWidth) {
     using namespace detail_TextLine;
     WrappedText body;
     // As a Text item shows plain text: line breaks are line separators.
@@ -160,7 +161,7 @@ WrappedText wrapPlainText(const QString& source, const QFont& font, qreal width,
         restLine.setLineWidth(1e6);
         restLayout.endLayout();
         // A line break ends the last line: the ellipsis takes its place where it fits.
-        const qreal available = lineWidth - ellipsisWidth(font);
+        const qreal available = lineWidth - ellipsisWidth;
         const qsizetype lineBreak = rest.indexOf(QChar::LineSeparator);
         const qsizetype end = lineBreak >= 0 ? lineBreak : rest.size();
         QString elided;
