@@ -82,7 +82,7 @@ AgentInboxLoad AgentInboxPersistence::load() const {
     // Opened without following a link; the type is checked again on the open descriptor.
     std::expected<QByteArray, FileError> bytes = std::unexpected(FileError::Unsafe);
     if (wire::agentDateiPruefen(native(file)))
-        bytes = readFileNoFollow(file, kMaxFileBytes);
+        bytes = readRegularFile(file, kMaxFileBytes);
     if (!bytes) {
         // A link, another user's file, one too large or without read permission: it holds items
         // this store does not know. It goes aside as it is, and only then may a new file be written.

@@ -88,7 +88,7 @@ std::expected<bool, AgentDateiFehler> agentHelferKopieren(const QString& ziel, c
     const std::string source = agentNativ(quelle.value_or(agentHelferStandardQuelle()));
     if (!wire::agentVerzeichnisHaerten(agentNativ(verzeichnis)))
         return std::unexpected(AgentDateiFehler::verzeichnis);
-    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat src {};
     if (in.fd < 0 || ::fstat(in.fd, &src) != 0 || !S_ISREG(src.st_mode))
         return std::unexpected(AgentDateiFehler::quelleFehlt);

@@ -111,7 +111,7 @@ std::optional<AgentIntegrationInstaller::Zustand> AgentIntegrationInstaller::zus
     const QString datei = pfad("integration.json");
     if (!wire::agentDateiPruefen(agentNativ(datei)))
         return std::nullopt;
-    const auto bytes = readFileNoFollow(datei, 1 << 20);
+    const auto bytes = readRegularFile(datei, 1 << 20);
     if (!bytes)
         return std::nullopt;
     const auto objekt = json::parseObject(*bytes);

@@ -171,7 +171,7 @@ struct Marker {
 };
 
 std::optional<Marker> readMarker(const QString& root) {
-    const auto bytes = readFileNoFollow(root + QLatin1Char('/') + QLatin1String(kMarker), 1 << 20);
+    const auto bytes = readRegularFile(root + QLatin1Char('/') + QLatin1String(kMarker), 1 << 20);
     if (!bytes)
         return std::nullopt;
     const auto object = json::parseObject(*bytes);

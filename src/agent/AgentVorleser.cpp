@@ -405,7 +405,7 @@ std::optional<QByteArray> AgentVorleser::ansageLaden(const QString& schluessel) 
                                            .count())));
     if (alter >= kAnsageAlter)
         return std::nullopt;
-    auto bytes = readFileNoFollow(pfad, kAnsageDateiGrenze);
+    auto bytes = readRegularFile(pfad, kAnsageDateiGrenze);
     if (!bytes)
         return std::nullopt;
     return *bytes;

@@ -99,7 +99,7 @@ std::optional<QString> utf8Streng(const QByteArray& bytes) {
 constexpr qint64 kConfigGrenze = qint64(4) << 20;
 
 std::optional<QByteArray> dateiLesen(const QString& pfad) {
-    auto bytes = readRegularFile(pfad, kConfigGrenze);
+    auto bytes = readRegularFile(pfad, kConfigGrenze, LinkPolicy::follow);
     if (!bytes)
         return std::nullopt;
     return std::move(*bytes);

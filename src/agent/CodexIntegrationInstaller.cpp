@@ -93,7 +93,7 @@ std::optional<bool> CodexIntegrationInstaller::zustandLesen() const {
     const QString datei = *config_.verzeichnis + QStringLiteral("/codex-integration.json");
     if (!wire::agentDateiPruefen(agentNativ(datei)))
         return std::nullopt;
-    const auto bytes = readFileNoFollow(datei, 1 << 20);
+    const auto bytes = readRegularFile(datei, 1 << 20);
     if (!bytes)
         return std::nullopt;
     const auto objekt = json::parseObject(*bytes);

@@ -106,7 +106,7 @@ std::optional<GrokIntegrationInstaller::Zustand> GrokIntegrationInstaller::zusta
     const QString datei = *config_.verzeichnis + QStringLiteral("/grok-integration.json");
     if (!wire::agentDateiPruefen(agentNativ(datei)))
         return std::nullopt;
-    const auto bytes = readFileNoFollow(datei, 1 << 20);
+    const auto bytes = readRegularFile(datei, 1 << 20);
     const auto objekt = bytes ? json::parseObject(*bytes) : std::nullopt;
     const auto aktiviert = objekt ? json::boolean(*objekt, u"aktiviert") : std::nullopt;
     if (!aktiviert)
@@ -130,7 +130,7 @@ bool GrokIntegrationInstaller::grokGefunden() const {
 bool GrokIntegrationInstaller::hookDateiGehoertUns(const std::optional<Zustand>& zustand,
                                                    const std::optional<QByteArray>& erwartet) const {
     // A link is never read through: it counts as someone else's file.
-    const auto inhalt = readFileNoFollow(hookDatei(), 1 << 20);
+    const auto inhalt = readRegularFile(hookDatei(), 1 << 20);
     if (!inhalt)
         return !detail_GrokIntegrationInstaller::vorhanden(hookDatei());
     if (erwartet && *erwartet == *inhalt)
@@ -234,7 +234,7 @@ Task<void> GrokIntegrationInstaller::startAbgleich() {
     }
     const std::optional<QByteArray> inhalt =
         config_.verzeichnis ? hookDateiInhalt(helferPfad()) : std::optional<QByteArray>();
-    const auto vorhanden = readFileNoFollow(hookDatei(), 1 << 20);
+    const auto vorhanden = readRegularFile(hookDatei(), 1 << 20);
     if (inhalt && vorhanden && *inhalt == *vorhanden) {
         setStatus(Status::installiert());
         co_return;

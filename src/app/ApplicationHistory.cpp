@@ -73,6 +73,9 @@ void Application::startHistory(const ApplicationPaths& paths) {
     if (recordingFiles_)
         recordingFiles_->setCaptureStore(&history_->audioStore());
     started(QStringLiteral("history"), [this, alive] {
+        // What a full disk kept in memory gets its last chance, and otherwise a place the next
+        // start finds, before the history goes.
+        history_->writeHeldAtQuit();
         *alive = false;
         if (recordingFiles_)
             recordingFiles_->setCaptureStore(nullptr);

@@ -17,6 +17,7 @@
 #include "foundation/UserDefaults.h"
 #include "models/Language.h"
 #include "networking/BrowserSignIn.h"
+#include "platform/events/linux/X11Connection.h"
 #include "shell/AppMover.h"
 #include "shell/SingleInstance.h"
 
@@ -54,6 +55,8 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     QCoreApplication* app = QCoreApplication::instance();
     if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")) && app &&
         QThread::currentThread() == app->thread() && !gShutDown) {
+        // The program's own connections to that server are no more use: none is asked again.
+        X11Connection::serverGone();
         QMetaMethod::fromSignal(&QCoreApplication::aboutToQuit).invoke(app, Qt::DirectConnection);
         shutDown();
     }

@@ -9,6 +9,7 @@
 #include "foundation/Latch.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "foundation/WriteRoom.h"
 
 #include <QFile>
 
@@ -61,11 +62,15 @@ struct DictationRecorder::Core {
     // Closes the file. After a failure the recording is handed to the held recordings when
     // `keep`: the file holds less than was recorded, or nothing.
     void release(bool keep) {
+        const bool whole = audioFile && writtenFrames > 0 && !hasFailed();
         audioFile.reset();
         {
             std::lock_guard lock(stateLock);
             state.opened = false;
         }
+        // A recording written whole: a disk that was full may have room again.
+        if (whole)
+            WriteRoom::noteWritten();
         if (keep && hasFailed() && held && !path.isEmpty() && pcm.size() >= 2) {
             qCWarning(lcAudioRecorder).noquote()
                 << QStringLiteral("Aufnahme nicht vollständig geschrieben – %1 s im Speicher gehalten, bis "

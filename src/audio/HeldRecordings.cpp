@@ -5,6 +5,7 @@
 #include "audio/RecordingLog.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <vector>
 
@@ -56,6 +57,36 @@ QStringList HeldRecordings::writeHeld() {
         qCInfo(lcAudioRecorder).noquote()
             << QStringLiteral("%1 im Speicher gehaltene Aufnahmen geschrieben.").arg(written.size());
     return written;
+}
+
+std::map<QString, QString> HeldRecordings::writeHeldInto(const QString& folder) {
+    std::vector<std::pair<QString, QByteArray>> pending;
+    {
+        std::lock_guard lock(lock_);
+        pending.assign(held_.begin(), held_.end());
+    }
+    std::map<QString, QString> moved;
+    for (const auto& [path, pcm] : pending) {
+        const QString target = folder + QLatin1Char('/') + QFileInfo(path).fileName();
+        if (!write(target, pcm)) {
+            QFile::remove(target);
+            continue;
+        }
+        std::lock_guard lock(lock_);
+        if (held_.erase(path) == 0) {
+            QFile::remove(target);
+            continue;
+        }
+        // What an earlier attempt left at the old place is less than the recording.
+        QFile::remove(path);
+        moved.emplace(path, target);
+    }
+    if (!moved.empty())
+        qCInfo(lcAudioRecorder).noquote()
+            << QStringLiteral("%1 im Speicher gehaltene Aufnahmen nach %2 geschrieben.")
+                   .arg(moved.size())
+                   .arg(folder);
+    return moved;
 }
 
 bool HeldRecordings::write(const QString& path, const QByteArray& pcm) const {

@@ -31,6 +31,10 @@ public:
     // Writes every recording held to its path, replacing what an earlier attempt left there;
     // those written whole are let go. Answers the paths written. Recording-file queue.
     QStringList writeHeld();
+    // Writes every recording still held into `folder` under its own file name instead, for those
+    // whose own folder has no room; those written whole there are let go. Answers the new path of
+    // each, by its old one. Recording-file queue.
+    std::map<QString, QString> writeHeldInto(const QString& folder);
 
 private:
     bool write(const QString& path, const QByteArray& pcm) const;

@@ -4,6 +4,7 @@
 #include "agent/wire/BrowserRelayWire.h"
 #include "bridge/BridgeBuildSettings.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/Json.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 
 #include <charconv>
 #include <fstream>
@@ -21,7 +23,12 @@
 
 namespace zv {
 
+Q_LOGGING_CATEGORY(lcHostManifest, "at.qelto.zelvan.zodi.BrowserBridge")
+
 namespace detail_BrowserPeerVerifier {
+
+// A manifest is a few hundred bytes; one far larger is no manifest of ours.
+constexpr qint64 kManifestLimit = qint64(1) << 20;
 
 std::string native(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -169,15 +176,33 @@ QByteArray chromeHostManifest(const QString& appDirectory, const QStringList& or
 
 std::expected<bool, ChromeManifestError>
 installChromeHostManifest(const QString& appDirectory, const QString& directory, const QStringList& origins) {
+    using namespace detail_BrowserPeerVerifier;
     if (origins.isEmpty())
         return false;
     if (!QDir().mkpath(directory))
         return std::unexpected(ChromeManifestError{QStringLiteral("folder not created")});
     const QByteArray bytes = chromeHostManifest(appDirectory, origins);
     const QString path = directory + QStringLiteral("/at.qelto.zelvanvoice.json");
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+    // The browser's folder is the user's: what stands under the manifest's name may be anything. It
+    // is read only when it is a regular file of a manifest's size; anything else is replaced.
+    const auto existing = readRegularFile(path, kManifestLimit);
+    if (existing && *existing == bytes)
         return false;
+    if (existing) {
+        // Another install's manifest of the same name (another copy of the app, the companion
+        // elsewhere): it is replaced, which that copy's browser bridge will notice.
+        const QString ours = QDir::cleanPath(appDirectory) + QStringLiteral("/zelvan-agent");
+        const auto old = json::parseObject(*existing);
+        const std::optional<QString> named = old ? json::string(*old, u"path") : std::nullopt;
+        if (named != ours)
+            qCWarning(lcHostManifest).noquote()
+                << QStringLiteral("Fremdes Host-Manifest %1 ersetzt; es nannte %2.")
+                       .arg(path, named ? *named : QStringLiteral("kein Programm"));
+    } else if (existing.error() != FileError::NotFound) {
+        qCWarning(lcHostManifest).noquote()
+            << QStringLiteral("Host-Manifest %1 ist keine lesbare Datei (%2) – wird ersetzt.")
+                   .arg(path, describe(existing.error()));
+    }
     AtomicWriteOptions options;
     options.ownerOnly = false;
     if (auto written = writeFileAtomically(path, bytes, options); !written)
@@ -199,8 +224,15 @@ std::expected<int, ChromeManifestError> installChromeHostManifests(const QString
         if (!b.bridged || b.family != BrowserFamily::chromium || b.configFolder.isEmpty())
             continue;
         const QString own = configHome + QLatin1Char('/') + b.configFolder;
-        if (!QFileInfo(own).isDir())
+        const QFileInfo folder(own);
+        if (!folder.exists() && !folder.isSymLink())
             continue;
+        if (!folder.isDir()) {
+            // Not the folder the browser keeps: it never finds a manifest in there.
+            qCWarning(lcHostManifest).noquote()
+                << QStringLiteral("%1 ist kein Ordner – der Browser bekommt kein Host-Manifest.").arg(own);
+            continue;
+        }
         const auto installed =
             installChromeHostManifest(appDirectory, own + QStringLiteral("/NativeMessagingHosts"), origins);
         if (!installed && !failed)

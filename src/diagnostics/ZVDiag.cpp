@@ -31,6 +31,9 @@ namespace zv {
 
 namespace detail_ZVDiag {
 
+// The largest log file the export takes.
+constexpr qint64 kMaxLogFileBytes = qint64(1) << 30;
+
 bool isAscii(const QString& s) {
     for (const QChar c : s) {
         if (c.unicode() >= 0x80)
@@ -84,7 +87,7 @@ QByteArray readLogFile(const QString& path) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    return readFileNoFollow(path).value_or(QByteArray());
+    return readRegularFile(path, kMaxLogFileBytes).value_or(QByteArray());
 }
 
 // Hands the report to the log installed when it comes, as the buffer opens on its queue.

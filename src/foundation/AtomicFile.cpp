@@ -1,4 +1,5 @@
 #include "foundation/AtomicFile.h"
+#include "foundation/WriteRoom.h"
 
 #include "base/ReferenceDate.h"
 #include "base/Uuid.h"
@@ -158,6 +159,7 @@ std::expected<void, FileError> writeFileAtomically(const QString& path, const QB
         return std::unexpected(FileError::RenameFailed);
     }
     detail_AtomicFile::syncDirectory(QFile::encodeName(info.absolutePath()));
+    WriteRoom::noteWritten();
     return {};
 }
 
@@ -169,12 +171,8 @@ int removeAtomicWriteLeftovers(const QString& folder, std::chrono::system_clock:
     return detail_AtomicFile::removeLeftovers(fd, 0, now - detail_AtomicFile::kLeftoverMinAge);
 }
 
-std::expected<QByteArray, FileError> readFileNoFollow(const QString& path, qint64 maxBytes) {
-    return detail_AtomicFile::readRegular(path, maxBytes, O_NOFOLLOW);
-}
-
-std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes) {
-    return detail_AtomicFile::readRegular(path, maxBytes, 0);
+std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes, LinkPolicy links) {
+    return detail_AtomicFile::readRegular(path, maxBytes, links == LinkPolicy::refuse ? O_NOFOLLOW : 0);
 }
 
 std::expected<QByteArray, FileError> detail_AtomicFile::readRegular(const QString& path, qint64 maxBytes,

@@ -40,12 +40,17 @@ std::expected<void, FileError> writeFileAtomically(const QString& path, const QB
 // Returns how many were removed.
 int removeAtomicWriteLeftovers(const QString& folder, std::chrono::system_clock::time_point now);
 
-// Reads a whole regular file without following a symlink in the last component. Opened without
-// waiting (a named pipe in the file's place answers Unsafe at once); more than `maxBytes` answers
-// TooLarge.
-std::expected<QByteArray, FileError> readFileNoFollow(const QString& path, qint64 maxBytes = qint64(1) << 30);
-// The same for a file of the user's that may be a link: the link is followed, and what it leads to
-// must be a regular file too (never a device or a pipe).
-std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes);
+// Whether the bounded reader follows a symbolic link in the path's last component.
+enum class LinkPolicy { refuse, follow };
+
+// The one way the program reads a whole file it did not just make itself: every file in the
+// user's home or in another program's folder (configs, manifests, autostart entries, the stores
+// of its own data folder). Only a regular file is read: a named pipe, a device or a socket in the
+// file's place answers Unsafe at once, without waiting for a writer (the open does not block), and
+// more than `maxBytes` answers TooLarge without reading on. A symbolic link in the last component
+// answers Unsafe unless the caller asks to follow it; what a followed link leads to must be a
+// regular file too. A missing file answers NotFound.
+std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes,
+                                                     LinkPolicy links = LinkPolicy::refuse);
 
 } // namespace zv

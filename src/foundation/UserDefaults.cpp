@@ -371,7 +371,7 @@ QByteArray UserDefaults::encode(const QVariantMap& values) {
 void UserDefaults::load() {
     const QString name = QFileInfo(path_).fileName();
     const QByteArray native = QFile::encodeName(path_);
-    auto bytes = readFileNoFollow(path_, detail_UserDefaults::kMaxFileBytes);
+    auto bytes = readRegularFile(path_, detail_UserDefaults::kMaxFileBytes);
     if (!bytes && bytes.error() == FileError::NotFound)
         return;
     if (!bytes && bytes.error() != FileError::TooLarge) {

@@ -28,6 +28,9 @@ namespace zv {
 
 namespace detail_AudioFileStore {
 
+// The largest recording read whole: hours of speech.
+constexpr qint64 kMaxRecordingBytes = qint64(1) << 30;
+
 QByteArray enc(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -128,6 +131,8 @@ AudioFileStore::AudioFileStore(Folders folders, std::shared_ptr<DispatchQueue> i
         temporaryDirectory_ = support.filePath(QStringLiteral("recordings"));
         makePrivateDirectory(*audioDirectory_);
         makePrivateDirectory(temporaryDirectory_);
+        if (!folders.runtimeDirectory.isEmpty())
+            spareDirectory_ = QDir(folders.runtimeDirectory).filePath(bundle + QStringLiteral("-recordings"));
     } else {
         // Never a shared temporary folder: other users could read the dictation or plant files
         // that a later scan would offer for upload.
@@ -174,6 +179,8 @@ void AudioFileStore::removeLegacyCaptures() {
 
 QStringList AudioFileStore::captureDirectories() const {
     QStringList folders{temporaryDirectory_};
+    if (!spareDirectory_.isEmpty() && spareDirectory_ != temporaryDirectory_)
+        folders << spareDirectory_;
     if (legacyTemporaryDirectory_ && *legacyTemporaryDirectory_ != temporaryDirectory_)
         folders << *legacyTemporaryDirectory_;
     return folders;
@@ -261,9 +268,16 @@ bool AudioFileStore::copyInto(const QString& source, const QString& destination,
     const QString temp =
         QDir(QFileInfo(destination).path())
             .filePath(QStringLiteral(".%1.tmp-%2").arg(QFileInfo(destination).fileName(), newUuid()));
-    const int in = ::open(enc(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Only a regular file is copied: a pipe in the recording's place is not waited on.
+    const int in = ::open(enc(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat sourceStat {};
+    if (::fstat(in, &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode)) {
+        *error = QStringLiteral("not a regular file");
+        ::close(in);
         return false;
     }
     const int out = ::open(enc(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -375,7 +389,7 @@ bool AudioFileStore::appendAudioCopy(const QString& captureURL, const QString& d
 std::optional<QByteArray> AudioFileStore::readAudioData(const QString& recordingURL) {
     if (!opensAsAudio(recordingURL))
         return std::nullopt;
-    auto bytes = readFileNoFollow(recordingURL);
+    auto bytes = readRegularFile(recordingURL, detail_AudioFileStore::kMaxRecordingBytes);
     if (!bytes)
         return std::nullopt;
     return *bytes;
@@ -398,6 +412,48 @@ std::optional<QString> AudioFileStore::playableURL(const QString& keptName) {
             return path;
     }
     return std::nullopt;
+}
+
+std::map<QString, QString> AudioFileStore::keepHeldAtQuit() {
+    if (!held_ || held_->count() == 0)
+        return {};
+    held_->writeHeld();
+    if (held_->count() == 0 || spareDirectory_.isEmpty() || !makePrivateDirectory(spareDirectory_))
+        return {};
+    std::map<QString, QString> moved = held_->writeHeldInto(spareDirectory_);
+    for (const auto& [from, to] : moved) {
+        // The rescue context goes along; the old one is for a recording no longer there.
+        if (const auto context = readRescueContext(from))
+            writeFileAtomically(sidecarURL(to), json::compact(encodeRescueContext(*context)));
+        removeSidecar(from);
+    }
+    return moved;
+}
+
+std::optional<QString> AudioFileStore::keepTextForRecovery(const QString& recordingURL, const QString& text) {
+    using namespace detail_AudioFileStore;
+    if (!exists(recordingURL))
+        return std::nullopt;
+    RescueContext context = readRescueContext(recordingURL).value_or(RescueContext{});
+    context.partial = text;
+    const QByteArray bytes = json::compact(encodeRescueContext(context));
+    if (writeFileAtomically(sidecarURL(recordingURL), bytes))
+        return recordingURL;
+    // No room beside the recording: both go to the spare folder, whole, or stay as they are.
+    if (spareDirectory_.isEmpty() || QFileInfo(recordingURL).absolutePath() == spareDirectory_ ||
+        !makePrivateDirectory(spareDirectory_))
+        return std::nullopt;
+    const QString moved = QDir(spareDirectory_).filePath(QFileInfo(recordingURL).fileName());
+    QString error;
+    if (!copyInto(recordingURL, moved, &error))
+        return std::nullopt;
+    if (!writeFileAtomically(sidecarURL(moved), bytes)) {
+        removeQuietly(moved);
+        return std::nullopt;
+    }
+    removeQuietly(recordingURL);
+    removeSidecar(recordingURL);
+    return moved;
 }
 
 bool AudioFileStore::writeHeld(const QString& captureURL) {
@@ -427,7 +483,7 @@ bool AudioFileStore::deleteRecording(const QString& recordingURL) {
 }
 
 std::optional<RescueContext> AudioFileStore::readRescueContext(const QString& recordingURL) {
-    const auto bytes = readFileNoFollow(sidecarURL(recordingURL), 1 << 20);
+    const auto bytes = readRegularFile(sidecarURL(recordingURL), 1 << 20);
     if (!bytes)
         return std::nullopt;
     return decodeRescueContext(*bytes);

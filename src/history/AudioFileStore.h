@@ -24,6 +24,7 @@
 
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -141,6 +142,15 @@ public:
     bool exportRecording(const QString& recordingURL, const QString& destination);
     // True when the file is a regular file that opens as audio with at least one frame.
     bool opensAsAudio(const QString& path);
+    // At quit, for what could not be written in the run: every recording still held in memory is
+    // written to its file, or, where its folder has no room, to the spare folder (in the runtime
+    // folder, on another disk), whose recordings the next start's scan finds like the others. The
+    // new path of each recording moved there, by its old one.
+    std::map<QString, QString> keepHeldAtQuit();
+    // Writes `text` into the recording's sidecar as the text that reached the field, so the
+    // recovery list shows it; a recording whose folder has no room for it goes to the spare
+    // folder with it. The recording's path afterwards, or none when neither could be written.
+    std::optional<QString> keepTextForRecovery(const QString& recordingURL, const QString& text);
 
 Q_SIGNALS:
     // A telemetry counter to count once ("audio_recovery_unreadable"), from the file queue.
@@ -151,6 +161,7 @@ private:
     friend struct test::AudioFileStoreProbe;
     // Writes the recordings held in memory; false when the capture's own audio is still only there.
     bool writeHeld(const QString& captureURL);
+
     QStringList captureFiles(const QSet<QString>& dictationIDs);
     void removeSidecar(const QString& recordingURL);
     void removeLegacyCaptures();
@@ -165,6 +176,10 @@ private:
     std::shared_ptr<HeldRecordings> held_;
     std::optional<QString> audioDirectory_;
     QString temporaryDirectory_;
+    // Beside the support folder's captures: the runtime folder's, where recordings go at quit
+    // that the support folder had no room for. Empty without a support folder (captures are there
+    // already) or without a runtime folder.
+    QString spareDirectory_;
     std::optional<QString> legacyTemporaryDirectory_;
     std::optional<QSet<QString>> startupAudioFilenames_; // file queue only
     QString tempPrefix_;

@@ -4,6 +4,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/WriteRoom.h"
 #include "history/Log.h"
 #include "models/ContentModule.h"
 #include "stores/SessionStore.h"
@@ -31,6 +32,43 @@ std::optional<WallTime> cutoffFor(HistoryRetention retention) {
 void call(const std::function<void()>& done) {
     if (done)
         done();
+}
+
+// One held entry written at quit as its retry in the run writes it: the audio appended to an entry
+// the history holds already, or the entry written with its kept copy. On the recording-file queue;
+// the database's queue is waited for from there. True when the entry is in the history.
+bool storeHeldEntry(AudioFileStore& files, HistoryDatabase* db, const HistoryStore::DictationInput& in,
+                    DictationRecord working, bool keep) {
+    if (!db)
+        return false;
+    const auto& source = in.sourceRecording;
+    if (keep && source) {
+        const auto exists = db->queue()->sync([db, id = working.id] { return db->contains(id); });
+        if (!exists || !*exists)
+            return false;
+        if (**exists) {
+            // In the history: a copy that cannot be made now is made by the next start's scan.
+            files.appendAudioCopy(*source, working.id);
+            return true;
+        }
+    }
+    bool copyFailed = false;
+    if (keep && source) {
+        const auto kept = files.finalize(*source, working.id);
+        if (kept && *kept) {
+            working.audioURL = **kept;
+        } else {
+            working.audioURL = AudioFileStore::keptFileName(*source, working.id);
+            copyFailed = true;
+        }
+    }
+    const auto written = db->queue()->sync([&] {
+        return db->record(working, keep, in.rawAnchored, in.sourceDictationID, in.audioMetrics, true);
+    });
+    const bool inserted = written && *written;
+    if (keep && !copyFailed && source)
+        files.settleCapture(*source, working.audioURL, inserted);
+    return inserted;
 }
 
 } // namespace detail_HistoryStore
@@ -608,6 +646,83 @@ void HistoryStore::holdEntry(RecordState state) {
     if (first)
         Q_EMIT entryHeld();
     scheduleHeldRetry();
+    // Room may come back before the next try: a write that succeeds anywhere tries again at once.
+    QPointer<HistoryStore> self(this);
+    WriteRoom::watch([self] {
+        if (self)
+            self->retryHeldEntries();
+    });
+}
+
+void HistoryStore::writeHeldAtQuit() {
+    using namespace detail_HistoryStore;
+    if (heldRetry_) {
+        heldRetry_->cancel();
+        heldRetry_.reset();
+    }
+    WriteRoom::watch(nullptr);
+    std::vector<RecordState> entries;
+    // An entry held since before a wipe goes with the rest of the history.
+    for (RecordState& state : std::exchange(heldEntries_, {}))
+        if (state.epoch == wipeEpoch_)
+            entries.push_back(std::move(state));
+    if (entries.empty() && (!heldRecordings_ || heldRecordings_->count() == 0))
+        return;
+    struct Outcome {
+        int stored = 0;
+        int offered = 0;
+        int lost = 0;
+        qsizetype recordingsLost = 0;
+    };
+    AudioFileStore* files = audioStore_.get();
+    HistoryDatabase* db = db_.get();
+    const std::shared_ptr<HeldRecordings> held = heldRecordings_;
+    const auto outcome = files->ioQueue()->sync([files, db, held, &entries] {
+        Outcome out;
+        const std::map<QString, QString> moved = files->keepHeldAtQuit();
+        for (RecordState& state : entries) {
+            auto& source = state.input.sourceRecording;
+            if (source)
+                if (const auto it = moved.find(*source); it != moved.end())
+                    source = it->second;
+            if (storeHeldEntry(*files, db, state.input, state.record, state.keep))
+                ++out.stored;
+            else if (source && (!held || !held->holds(*source)) &&
+                     files->keepTextForRecovery(*source, state.record.finalText))
+                ++out.offered;
+            else
+                ++out.lost;
+        }
+        out.recordingsLost = held ? held->count() : 0;
+        return out;
+    });
+    if (!outcome) {
+        qCWarning(lcHistoryStore).noquote()
+            << QStringLiteral(
+                   "%1 Diktate beim Beenden nicht in den Verlauf geschrieben – Speichern gelang nicht.")
+                   .arg(entries.size());
+        return;
+    }
+    if (outcome->stored > 0)
+        qCInfo(lcHistoryStore).noquote()
+            << QStringLiteral("%1 gehaltene Diktate beim Beenden in den Verlauf geschrieben.")
+                   .arg(outcome->stored);
+    if (outcome->offered > 0)
+        qCWarning(lcHistoryStore).noquote()
+            << QStringLiteral(
+                   "%1 Diktate beim Beenden nicht in den Verlauf geschrieben – ihre Aufnahmen stehen "
+                   "beim nächsten Start zur Wiederherstellung bereit.")
+                   .arg(outcome->offered);
+    if (outcome->lost > 0)
+        qCWarning(lcHistoryStore).noquote()
+            << QStringLiteral(
+                   "%1 Diktate beim Beenden nicht in den Verlauf geschrieben – Speichern gelang nicht.")
+                   .arg(outcome->lost);
+    if (outcome->recordingsLost > 0)
+        qCWarning(lcHistoryStore).noquote()
+            << QStringLiteral(
+                   "%1 Aufnahmen beim Beenden nicht geschrieben – kein Platz, auch nicht im Laufzeitordner.")
+                   .arg(outcome->recordingsLost);
 }
 
 void HistoryStore::scheduleHeldRetry() {

@@ -140,6 +140,12 @@ public:
     // Entries the database refused (a full disk) or whose audio is held in memory are kept and
     // written again every kHeldRetryInterval, and after the next entry that is written.
     void retryHeldEntries();
+    // The application quits: one last attempt for every entry and recording held, waited for.
+    // What still cannot be written stays where the next start finds it: the recording, with the
+    // entry's text beside it, in its folder or, without room there, in the runtime folder; the
+    // next start offers it in the recovery list. What could not be kept even so is named in the
+    // log.
+    void writeHeldAtQuit();
     bool hasPendingWork() const;
 
     // The recovery work the clean-up and the wipe ask about the recordings it holds; it detaches

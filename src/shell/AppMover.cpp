@@ -113,7 +113,7 @@ QString AppMover::copyTree(const QString& source, const QString& destination) {
             if (!QDir().mkdir(to))
                 return QCoreApplication::translate("AppMover", "%1 kann nicht angelegt werden.").arg(to);
             QFile::setPermissions(to, info.permissions());
-        } else if (!QFile::copy(from, to)) {
+        } else if (!info.isFile() || !QFile::copy(from, to)) {
             return QCoreApplication::translate("AppMover", "%1 kann nicht kopiert werden.").arg(relative);
         }
     }
@@ -180,7 +180,8 @@ bool AppMover::sameTree(const QString& a, const QString& b) {
             return false;
         if (x.isDir())
             continue;
-        if (x.size() != y.size())
+        // Only regular files are opened: a pipe would hold the comparison until someone writes.
+        if (!x.isFile() || !y.isFile() || x.size() != y.size())
             return false;
         QFile fx(x.filePath());
         QFile fy(y.filePath());

@@ -26,6 +26,9 @@
 
 namespace zv::detail_TextModuleStore {
 
+// The largest snapshot file read: far beyond any library of text modules.
+constexpr qint64 kMaxSnapshotBytes = qint64(1) << 30;
+
 using Store = TextModuleStore;
 
 QString idText(const QUuid& id) {
@@ -440,7 +443,7 @@ void TextModuleStore::migrateLegacySnapshot() {
     if (setup_.directory.isEmpty())
         return;
     const QString legacy = setup_.directory + u'/' + kLegacyFileName;
-    const auto bytes = readFileNoFollow(legacy);
+    const auto bytes = readRegularFile(legacy, kMaxSnapshotBytes);
     if (!bytes)
         return;
     const auto snapshot = decodeSnapshot(*bytes);
@@ -462,7 +465,7 @@ bool TextModuleStore::loadSnapshot(qint64 owner) {
     const auto path = snapshotURL(owner);
     if (!path)
         return false;
-    const auto bytes = readFileNoFollow(*path);
+    const auto bytes = readRegularFile(*path, detail_TextModuleStore::kMaxSnapshotBytes);
     if (!bytes && bytes.error() == FileError::NotFound)
         return false;
     // A file that is there but does not read (a link, a folder, one this user may not read) or

@@ -125,6 +125,13 @@ TEST(GrokIntegration, NeverTouchesAFileItDidNotWrite) {
     const Case cases[] = {
         {"other content", [](const GrokFixture& f) { writeBytes(f.hookDatei, "{\"hooks\":{}}"); }},
         {"a folder", [](const GrokFixture& f) { QDir().mkpath(f.hookDatei); }},
+        // Read without waiting and without end: a pipe and a device are nobody's hook file.
+        {"a named pipe",
+         [](const GrokFixture& f) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(f.hookDatei).constData(), 0600), 0);
+         }},
+        {"a link to /dev/zero",
+         [](const GrokFixture& f) { QFile::link(QStringLiteral("/dev/zero"), f.hookDatei); }},
         {"a link to our own bytes",
          [](const GrokFixture& f) {
              const QString ziel = makeTempDir() + QStringLiteral("/ours.json");

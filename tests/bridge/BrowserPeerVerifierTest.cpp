@@ -10,6 +10,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -275,6 +277,62 @@ TEST(ChromeHostManifest, EveryExistingBrowserFolderGetsOne) {
     block.close();
     EXPECT_FALSE(installChromeHostManifests(QStringLiteral("/opt/zv"), origins, config, table));
     EXPECT_TRUE(QFile::exists(manifest("google-chrome")));
+
+    // A browser folder replaced by a plain file takes no manifest, and the log says so.
+    ASSERT_TRUE(QDir(config + QStringLiteral("/chromium")).removeRecursively());
+    QFile plain(config + QStringLiteral("/chromium"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    test::logs().clear();
+    EXPECT_FALSE(installChromeHostManifests(QStringLiteral("/opt/zv"), origins, config, table));
+    EXPECT_TRUE(test::logs().containsAnywhere(config + QStringLiteral("/chromium ist kein Ordner")));
+}
+
+// What stands under the manifest's name in the browser's folder is the user's: a pipe, a link to a
+// device or another install's manifest. Each is replaced at once by ours; a pipe or device costs
+// a log line, a foreign manifest is named with the program it named.
+TEST(ChromeHostManifest, WhateverStandsInItsPlaceIsReplacedAndTold) {
+    const QString dir = test::makeTempDir() + QStringLiteral("/hosts");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString path = dir + QStringLiteral("/at.qelto.zelvanvoice.json");
+    const QStringList origins = allowedOrigins(QStringLiteral("abc"));
+    const struct {
+        const char* what;
+        std::function<void()> place;
+        const char* told;
+    } cases[] = {
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "keine lesbare Datei"},
+        {"link to /dev/zero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
+         "keine lesbare Datei"},
+        {"another install's manifest",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(chromeHostManifest(QStringLiteral("/home/u/Other Copy"), origins));
+         },
+         "Fremdes Host-Manifest"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        c.place();
+        test::logs().clear();
+        EXPECT_EQ(installChromeHostManifest(QStringLiteral("/opt/zv"), dir, origins), true);
+        EXPECT_TRUE(test::logs().containsAnywhere(QString::fromUtf8(c.told)));
+        const QFileInfo info(path);
+        EXPECT_TRUE(info.isFile() && !info.isSymLink());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), chromeHostManifest(QStringLiteral("/opt/zv"), origins));
+    }
+    EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral("/home/u/Other Copy/zelvan-agent")));
+    // Ours, only with other origins: an update of our own, told nothing.
+    test::logs().clear();
+    EXPECT_EQ(
+        installChromeHostManifest(QStringLiteral("/opt/zv"), dir, allowedOrigins(QStringLiteral("def"))),
+        true);
+    EXPECT_FALSE(test::logs().containsAnywhere(QStringLiteral("Host-Manifest")));
 }
 
 } // namespace zv

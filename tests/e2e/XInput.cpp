@@ -58,6 +58,22 @@ bool XInput::tap(const std::string& keysym) {
     return true;
 }
 
+bool XInput::typeSpaced(const std::vector<std::string>& keysyms, unsigned long intervalMs) {
+    std::vector<KeyCode> codes;
+    for (const std::string& keysym : keysyms) {
+        codes.push_back(detail_XInput::keyCode(d->display, keysym));
+        if (codes.back() == 0)
+            return false;
+    }
+    // XTest's delay: the server holds each press back that long after the request before it.
+    for (const KeyCode code : codes) {
+        XTestFakeKeyEvent(d->display, code, True, intervalMs);
+        XTestFakeKeyEvent(d->display, code, False, CurrentTime);
+    }
+    XFlush(d->display);
+    return true;
+}
+
 void XInput::click(int x, int y, int button) {
     XTestFakeMotionEvent(d->display, -1, x, y, CurrentTime);
     XTestFakeButtonEvent(d->display, unsigned(button), True, CurrentTime);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zv::test {
 
@@ -18,6 +19,11 @@ public:
     // Presses and releases the key in one request: a tap however long this process waits for the
     // processor between the two (a busy machine could otherwise hold a tap past the hold limit).
     bool tap(const std::string& keysym);
+    // Taps the keys of these keysym names one after another, each press `intervalMs` after the
+    // tap before, as a person types at that pace; returns at once. The server keeps the pauses, so
+    // the taps go on while this process does other things; later requests of this object wait for
+    // the last tap. False (and nothing typed) when the keymap lacks one of the keys.
+    bool typeSpaced(const std::vector<std::string>& keysyms, unsigned long intervalMs);
     // Moves the pointer to (x, y) on the screen and clicks `button` there.
     void click(int x, int y, int button = 1);
     // Asks the window manager to bring the top-level window of this title to the front, as a

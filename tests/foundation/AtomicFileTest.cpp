@@ -105,17 +105,39 @@ TEST(AtomicFile, LeftoverTemporaryFilesAreRemovedAtTheNextStart) {
     EXPECT_EQ(removeAtomicWriteLeftovers(dir + QStringLiteral("/missing"), realNow), 0);
 }
 
-TEST(AtomicFile, ReadingRefusesSymlinksAndReportsMissingFiles) {
+// The one reader: a regular file is read, a link only when the caller asks, and a pipe, a device
+// behind a followed link, a huge file or a missing one answer at once.
+TEST(AtomicFile, TheBoundedReaderReadsRegularFilesOnly) {
     const QString dir = test::makeTempDir();
     const QString real = dir + QStringLiteral("/real");
     ASSERT_TRUE(writeFileAtomically(real, "secret"));
-    const QString link = dir + QStringLiteral("/link");
-    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(link).constData()), 0);
+    const auto place = [&](const char* name) { return dir + QLatin1Char('/') + QLatin1String(name); };
+    ASSERT_TRUE(QFile::link(real, place("link")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), place("zero")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(place("pipe")).constData(), 0600), 0);
 
-    EXPECT_EQ(readFileNoFollow(real).value(), "secret");
-    EXPECT_EQ(readFileNoFollow(link).error(), FileError::Unsafe);
-    EXPECT_EQ(readFileNoFollow(dir + QStringLiteral("/none")).error(), FileError::NotFound);
-    EXPECT_EQ(readFileNoFollow(real, 3).error(), FileError::TooLarge);
+    EXPECT_EQ(readRegularFile(real, 100).value(), "secret");
+    EXPECT_EQ(readRegularFile(place("link"), 100, LinkPolicy::follow).value(), "secret");
+    const struct {
+        const char* file;
+        LinkPolicy links;
+        qint64 cap;
+        FileError error;
+    } refused[] = {
+        {"link", LinkPolicy::refuse, 100, FileError::Unsafe},
+        {"zero", LinkPolicy::refuse, 100, FileError::Unsafe},
+        {"zero", LinkPolicy::follow, 100, FileError::Unsafe},
+        {"pipe", LinkPolicy::refuse, 100, FileError::Unsafe},
+        {"pipe", LinkPolicy::follow, 100, FileError::Unsafe},
+        {"none", LinkPolicy::follow, 100, FileError::NotFound},
+        {"real", LinkPolicy::refuse, 3, FileError::TooLarge},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file);
+        const auto read = readRegularFile(place(c.file), c.cap, c.links);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error(), c.error);
+    }
 }
 
 } // namespace zv

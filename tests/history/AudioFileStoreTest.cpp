@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
@@ -379,6 +381,29 @@ TEST(RescueContext, DecodingIsStrictAboutRequiredKeysAndTypes) {
     EXPECT_FALSE(with("recordingIncomplete", QStringLiteral("yes"), false));
     EXPECT_TRUE(with("partial", QJsonValue::Null, false));
     EXPECT_TRUE(with("future", 1, false));
+}
+
+// A recording's sidecar lies in the user's data folder: a pipe or a link to a device in its place
+// reads as no rescue context, at once, and a capture beside it is still offered.
+TEST(AudioFileStore, ASidecarThatIsNoFileReadsAsNone) {
+    using namespace detail_AudioFileStoreTest;
+    Fixture f;
+    const QString capture = f.store->makeCaptureURL(std::nullopt);
+    f.writeM4a(capture, 16000);
+    const QString sidecar = AudioFileStore::sidecarURL(capture);
+    const std::function<void()> places[] = {
+        [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(sidecar).constData(), 0600), 0); },
+        [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), sidecar)); },
+    };
+    for (const auto& place : places) {
+        QFile::remove(sidecar);
+        place();
+        EXPECT_FALSE(f.onQueue([&](AudioFileStore& s) { return s.readRescueContext(capture); }));
+        Fixture::age(capture, std::chrono::minutes(1));
+        const auto scan = f.onQueue([](AudioFileStore& s) { return s.scanForRecovery(std::nullopt); });
+        ASSERT_EQ(scan.candidates.size(), 1u);
+        EXPECT_EQ(scan.candidates[0].url, capture);
+    }
 }
 
 } // namespace zv

@@ -5,6 +5,7 @@
 
 #include "audio/DictationRecorder.h"
 #include "audio/HeldRecordings.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/UserDefaults.h"
 #include "history/HistoryStore.h"
@@ -20,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace zv {
 
@@ -70,6 +73,8 @@ QByteArray tone(double seconds) {
 struct Fixture {
     SmallDisk disk{qint64(4) << 20};
     QString support = disk.root + QStringLiteral("/support");
+    // Another disk: the runtime folder.
+    QString runtime = test::makeTempDir(QStringLiteral("runtime"));
     std::shared_ptr<AudioFiles> files = makeAudioFiles(PlatformChoice::Real);
     std::shared_ptr<DispatchQueue> io =
         DispatchQueue::create(QString::fromLatin1(AudioFileStore::kQueueLabel));
@@ -84,7 +89,7 @@ struct Fixture {
         QDir().mkpath(support);
         HistoryStore::Setup setup;
         setup.databaseFile = support + QStringLiteral("/history.sqlite");
-        setup.folders = {support, QStringLiteral("at.qelto.test"), std::nullopt, test::makeTempDir()};
+        setup.folders = {support, QStringLiteral("at.qelto.test"), std::nullopt, runtime};
         setup.ioQueue = io;
         setup.audioFiles = files;
         setup.defaults = defaults;
@@ -95,18 +100,133 @@ struct Fixture {
         test::scheduler().settle();
     }
     ~Fixture() { store.reset(); }
+
+    // A dictation finished on the full disk: its recording and its entry are held.
+    HistoryStore::DictationInput dictateOnTheFullDisk() {
+        disk.fill();
+        const QString capture = store->audioStore().makeCaptureURL(std::nullopt);
+        DictationRecorder recorder(io, files, held);
+        recorder.open(capture);
+        const QByteArray audio = tone(3);
+        for (qsizetype at = 0; at < audio.size(); at += 3200)
+            recorder.write(audio.mid(at, 3200));
+        std::optional<std::optional<QString>> kept;
+        recorder.closeKeeping(2.0, [&](std::optional<QString> path) { kept = path; });
+        EXPECT_TRUE(test::scheduler().pumpUntil([&] { return kept.has_value(); }));
+        EXPECT_TRUE(held->holds(capture));
+        HistoryStore::DictationInput in;
+        in.rawText = in.finalText = QStringLiteral("Befund ohne Auffälligkeiten");
+        in.durationSeconds = 3;
+        in.sourceRecording = capture;
+        in.createdAt = Scheduler::current().clock().wall();
+        std::optional<bool> stored;
+        store->recordDictation(in, [&](bool ok) { stored = ok; });
+        EXPECT_TRUE(
+            test::scheduler().pumpUntil([&] { return stored.has_value() && store->pendingWrites() == 0; }));
+        EXPECT_EQ(store->heldEntries(), 1);
+        return in;
+    }
+    // The recordings the next start's scan offers, their files aged past the scan's wait.
+    std::vector<AudioFileStore::RecoveryCandidate> offered() {
+        const timespec old[2] = {
+            {0, UTIME_OMIT},
+            {std::chrono::duration_cast<std::chrono::seconds>(
+                 (Scheduler::current().clock().wall() - std::chrono::minutes(1)).time_since_epoch())
+                 .count(),
+             0}};
+        for (const QString& folder : store->audioStore().captureDirectories())
+            for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+                ::utimensat(AT_FDCWD, QFile::encodeName(file.filePath()).constData(), old,
+                            AT_SYMLINK_NOFOLLOW);
+        AudioFileStore* files = &store->audioStore();
+        return io->sync([files] { return files->scanForRecovery(std::nullopt).candidates; })
+            .value_or(std::vector<AudioFileStore::RecoveryCandidate>{});
+    }
 };
 
+#define ZV_REQUIRE_SMALL_DISK(f)                                                                             \
+    do {                                                                                                     \
+        if (!(f).disk.mounted) {                                                                             \
+            if (qgetenv("CI") == "true")                                                                     \
+                FAIL() << "no private tmpfs although CI=true (the tests run as root there)";                 \
+            GTEST_SKIP() << "needs to mount a private tmpfs (root)";                                         \
+        }                                                                                                    \
+    } while (0)
+
 } // namespace detail_FullDiskTest
+
+// The user frees space and quits before the next try: the quit writes what is held, and the next
+// start finds the entry with its audio.
+TEST(FullDisk, AQuitAfterTheRoomCameBackWritesWhatIsHeld) {
+    using namespace detail_FullDiskTest;
+    Fixture f;
+    ZV_REQUIRE_SMALL_DISK(f);
+    f.start();
+    const auto in = f.dictateOnTheFullDisk();
+    const QString id = *f.store->audioStore().dictationID(*in.sourceRecording);
+    f.disk.free();
+
+    f.store->writeHeldAtQuit();
+    EXPECT_EQ(f.held->count(), 0);
+    EXPECT_TRUE(test::logs().containsAnywhere(
+        QStringLiteral("1 gehaltene Diktate beim Beenden in den Verlauf geschrieben")));
+    f.start();
+    EXPECT_FALSE(test::logs().containsAnywhere(QStringLiteral("nicht in den Verlauf geschrieben")));
+    ASSERT_EQ(f.store->recent().size(), 1u);
+    EXPECT_EQ(f.store->recent()[0]->record().id, id);
+    EXPECT_EQ(f.store->recent()[0]->record().finalText, in.finalText);
+    const auto probe =
+        probeAudioFile(*f.files, f.support + QStringLiteral("/audio/") + id + QStringLiteral(".m4a"));
+    ASSERT_TRUE(probe);
+    EXPECT_GE(probe->frames, 3 * DictationRecorder::kSampleRate - 1600);
+    EXPECT_TRUE(f.offered().empty());
+}
+
+// Still no room at quit: the recording goes to the runtime folder with the entry's text beside it,
+// and the next start offers it for recovery with that text.
+TEST(FullDisk, AQuitWithoutRoomLeavesTheRecordingForTheRecoveryList) {
+    using namespace detail_FullDiskTest;
+    Fixture f;
+    ZV_REQUIRE_SMALL_DISK(f);
+    f.start();
+    const auto in = f.dictateOnTheFullDisk();
+
+    f.store->writeHeldAtQuit();
+    EXPECT_EQ(f.held->count(), 0);
+    EXPECT_TRUE(test::logs().containsAnywhere(
+        QStringLiteral("stehen beim nächsten Start zur Wiederherstellung bereit")));
+    f.start();
+    const auto offered = f.offered();
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_TRUE(offered[0].url.startsWith(f.runtime + QLatin1Char('/'))) << offered[0].url.toStdString();
+    EXPECT_EQ(f.store->audioStore().dictationID(offered[0].url),
+              f.store->audioStore().dictationID(*in.sourceRecording));
+    AudioFileStore* files = &f.store->audioStore();
+    const auto context = f.io->sync([files, url = offered[0].url] { return files->readRescueContext(url); });
+    ASSERT_TRUE(context && *context);
+    EXPECT_EQ((*context)->partial, in.finalText);
+    EXPECT_GE(offered[0].estimatedSeconds, 2.9);
+}
+
+// Room is noticed when another write succeeds, not only at the next try.
+TEST(FullDisk, AWriteThatSucceedsElsewhereWritesWhatIsHeld) {
+    using namespace detail_FullDiskTest;
+    Fixture f;
+    ZV_REQUIRE_SMALL_DISK(f);
+    f.start();
+    f.dictateOnTheFullDisk();
+    f.disk.free();
+    ASSERT_TRUE(writeFileAtomically(f.support + QStringLiteral("/state.json"), "{}"));
+    ASSERT_TRUE(test::scheduler().pumpUntil(
+        [&] { return f.store->heldEntries() == 0 && f.store->pendingWrites() == 0; }));
+    EXPECT_EQ(f.held->count(), 0);
+    EXPECT_EQ(f.store->recent().size(), 1u);
+}
 
 TEST(FullDisk, TheDictationsAudioAndEntryAreHeldAndWrittenOnceThereIsRoom) {
     using namespace detail_FullDiskTest;
     Fixture f;
-    if (!f.disk.mounted) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "no private tmpfs although CI=true (the tests run as root there)";
-        GTEST_SKIP() << "needs to mount a private tmpfs (root)";
-    }
+    ZV_REQUIRE_SMALL_DISK(f);
     f.start();
     QSignalSpy heldSignals(f.store.get(), &HistoryStore::entryHeld);
     f.disk.fill();

@@ -13,9 +13,10 @@ if(NOT TARGET zv-collection-app)
     target_link_libraries(zv-collection-app PRIVATE Qt6::DBus)
     target_compile_options(zv-collection-app PRIVATE ${ZV_WARNINGS})
 endif()
-add_dependencies(${target} zv-field-window zv-collection-app)
+# The window of a line and a text area that the end-to-end road dictates into (tests/e2e).
+add_dependencies(${target} zv-field-window zv-collection-app zv-dictation-window)
 zv_path_constants(${target} fieldWindow "$<TARGET_FILE:zv-field-window>"
-    collectionApp "$<TARGET_FILE:zv-collection-app>")
+    collectionApp "$<TARGET_FILE:zv-collection-app>" dictationWindow "$<TARGET_FILE:zv-dictation-window>")
 set(ZV_TEST_LABEL service)
 # The user's keys through XTest, for the test of a correction typed into the window.
 pkg_check_modules(ZV_ATSPI_X11 REQUIRED IMPORTED_TARGET x11 xtst)

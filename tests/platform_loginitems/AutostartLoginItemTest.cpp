@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 namespace zv {
 
 TEST(AutostartLoginItem, WritesAndRemovesTheEntry) {
@@ -32,6 +35,42 @@ TEST(AutostartLoginItem, WritesAndRemovesTheEntry) {
     ASSERT_TRUE(item.setEnabled(false));
     EXPECT_FALSE(QFileInfo::exists(entry));
     EXPECT_TRUE(item.setEnabled(false));
+}
+
+// The entry lies in the user's folder, where anything may stand under its name: a pipe or a link
+// to a device reads as switched off at once, with a log line, and switching on writes a real entry
+// in its place; a link to a real entry is followed, as the desktop does.
+TEST(AutostartLoginItem, AnEntryThatIsNoFileReadsAsOffAndIsReplaced) {
+    const QString dir = test::makeTempDir();
+    const QString entry = dir + QStringLiteral("/zelvan.desktop");
+    const QString real = dir + QStringLiteral("/elsewhere.desktop");
+    const struct {
+        const char* what;
+        std::function<void()> place;
+        bool enabled;
+    } cases[] = {
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0); }, false},
+        {"link to /dev/zero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), entry)); }, false},
+        {"link to an entry",
+         [&] {
+             AutostartLoginItem(real, QStringLiteral("/usr/bin/zelvan"), QStringLiteral("Z"))
+                 .setEnabled(true);
+             ASSERT_TRUE(QFile::link(real, entry));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::logs().clear();
+        QFile::remove(entry);
+        c.place();
+        AutostartLoginItem item(entry, QStringLiteral("/usr/bin/zelvan"), QStringLiteral("ZelvanVoice"));
+        EXPECT_EQ(item.isEnabled(), c.enabled);
+        EXPECT_EQ(test::logs().containsAnywhere(QStringLiteral("Autostart-Eintrag")), !c.enabled);
+        ASSERT_TRUE(item.setEnabled(true));
+        EXPECT_TRUE(QFileInfo(entry).isFile() && !QFileInfo(entry).isSymLink());
+        EXPECT_TRUE(item.isEnabled());
+    }
 }
 
 TEST(AutostartLoginItem, QuotesTheExecutableForTheExecLine) {

@@ -1,4 +1,5 @@
 #include "platform/accessibility/linux/X11FrontWindow.h"
+#include "platform/events/linux/X11Connection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,6 +23,8 @@ bool property(Display* dpy, Window w, Atom name, Atom type, unsigned long& numbe
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
+    if (X11Connection::lost(dpy))
+        return false;
     if (XGetWindowProperty(dpy, w, name, 0, 1024, False, type, &actual, &format, &count, &after, &data) !=
             Success ||
         !data)
@@ -46,7 +49,7 @@ std::optional<X11FrontWindow> x11FrontWindow() {
     std::lock_guard lock(c.mutex);
     if (!c.tried) {
         c.tried = true;
-        c.display = XOpenDisplay(nullptr);
+        c.display = X11Connection::open();
         if (c.display) {
             c.active = XInternAtom(c.display, "_NET_ACTIVE_WINDOW", False);
             c.pid = XInternAtom(c.display, "_NET_WM_PID", False);
@@ -54,7 +57,7 @@ std::optional<X11FrontWindow> x11FrontWindow() {
             c.utf8 = XInternAtom(c.display, "UTF8_STRING", False);
         }
     }
-    if (!c.display)
+    if (X11Connection::lost(c.display))
         return std::nullopt;
     unsigned long window = 0, pid = 0;
     if (!property(c.display, DefaultRootWindow(c.display), c.active, XA_WINDOW, window, nullptr) ||

@@ -14,6 +14,12 @@ namespace zv {
 // Unicode text binds each character's keysym to a spare keycode (one with no symbols) and
 // presses that key; bindings stay and are reused, so repeated characters cause no remapping.
 //
+// Each post is one burst within a grab of the server, its modifiers pressed with their keys and
+// let go before the burst ends: a key another client synthesises meanwhile (the user's, through
+// an input method, a remote desktop or a test) runs before or after the burst, never inside it
+// with our modifier held. A paced post is sent the same way, without the pauses: the server
+// stamps every key with the modifiers held when it runs it, so the target needs none.
+//
 // Own events: XTest events of every client arrive from the one XTEST device. An observed event
 // counts as ours only when it came from that device and matches the oldest entry of the list of
 // keys this process posted and has not seen come back yet.

@@ -145,9 +145,9 @@ public:
         delete notifier_;
         for (const XGrab& grab : grabbed_)
             ungrab(grab);
-        XFlush(display_);
+        flush();
         releaseDisplay(display_);
-        XCloseDisplay(display_);
+        X11Connection::close(display_);
     }
 
     bool isEnabled() const override { return enabled_.load(); }
@@ -175,15 +175,28 @@ public:
         if (!keycode || (event.type != TapEvent::Type::keyDown && event.type != TapEvent::Type::keyUp))
             return false;
         const bool down = event.type == TapEvent::Type::keyDown;
+        if (gone())
+            return false;
         X11OwnKeys::posted(*keycode, down, std::uint64_t(event.sourceUserData));
         XTestFakeKeyEvent(display_, *keycode, down, CurrentTime);
-        XFlush(display_);
+        flush();
         if (!inDrain_)
             drain();
         return true;
     }
 
 private:
+    // Once the server was found gone, no Xlib call touches the connection again.
+    bool gone() const { return X11Connection::lost(display_); }
+    void flush() {
+        if (!gone())
+            XFlush(display_);
+    }
+    void allow(int mode, Time time) {
+        if (!gone())
+            XAllowEvents(display_, mode, time);
+    }
+
     void findSyntheticDevices() {
         int count = 0;
         XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
@@ -197,10 +210,10 @@ private:
     void readModifierMap() {
         modifierBits_.fill(0);
         numLockBit_ = 0;
-        XModifierKeymap* map = XGetModifierMapping(display_);
+        XModifierKeymap* map = gone() ? nullptr : XGetModifierMapping(display_);
         if (!map)
             return;
-        const KeyCode numLock = XKeysymToKeycode(display_, XK_Num_Lock);
+        const KeyCode numLock = gone() ? 0 : XKeysymToKeycode(display_, XK_Num_Lock);
         for (int bit = 0; bit < 8; ++bit)
             for (int i = 0; i < map->max_keypermod; ++i) {
                 const KeyCode keycode = map->modifiermap[bit * map->max_keypermod + i];
@@ -265,7 +278,8 @@ private:
 
     void ungrab(const XGrab& grab) {
         for (unsigned state : variants(grab.second))
-            XUngrabKey(display_, grab.first, state, root_);
+            if (!gone())
+                XUngrabKey(display_, grab.first, state, root_);
     }
 
     // True when the server gave us the grab; a refused one is reported once per key and state.
@@ -273,6 +287,8 @@ private:
         takeRefusedGrab(display_);
         bool granted = true;
         for (unsigned state : variants(wanted.second)) {
+            if (gone())
+                return false;
             XGrabKey(display_, wanted.first, state, root_, False, GrabModeAsync, GrabModeSync);
             XSync(display_, False);
             if (takeRefusedGrab(display_) && state == wanted.second)
@@ -280,7 +296,7 @@ private:
         }
         if (!granted) {
             ungrab(wanted);
-            if (refusedReported_.insert(wanted).second) {
+            if (!gone() && refusedReported_.insert(wanted).second) {
                 const KeySym keysym = XkbKeycodeToKeysym(display_, ::KeyCode(wanted.first), 0, 0);
                 const char* name = keysym != NoSymbol ? XKeysymToString(keysym) : nullptr;
                 qCWarning(lcEventTap).noquote()
@@ -317,6 +333,8 @@ private:
     // which does reach us, ends it.
     void reportHeldModifiers() {
         char down[32] = {};
+        if (gone())
+            return;
         XQueryKeymap(display_, down);
         std::set<int> reported;
         for (const XGrab& grab : grabbed_) {
@@ -370,9 +388,11 @@ private:
         // arrive. A tapped key's grabbed press and its release waited so for a minute, with the
         // keyboard frozen by that grab. The queue is left empty.
         do {
-            while (XPending(display_)) {
+            while (!gone() && XPending(display_)) {
                 XEvent event;
                 XNextEvent(display_, &event);
+                if (gone())
+                    break;
                 if (event.type == KeyPress || event.type == KeyRelease)
                     onGrabbedKey(event.xkey);
                 else if (event.type == MappingNotify && event.xmapping.request == MappingModifier)
@@ -383,9 +403,12 @@ private:
                     XFreeEventData(display_, &event.xcookie);
                 }
             }
-            XFlush(display_);
-        } while (XQLength(display_) > 0);
+            flush();
+        } while (!gone() && XQLength(display_) > 0);
         inDrain_ = false;
+        // A lost connection's socket stays readable for good: nothing more comes from it.
+        if (gone() && notifier_)
+            notifier_->setEnabled(false);
     }
 
     void onRaw(int type, const XIRawEvent& raw) {
@@ -462,9 +485,9 @@ private:
             // application, but the keyboard does not: the grab the press began is given up at
             // once, so keys typed or posted while Fn is held still reach the focused window. Each
             // repeat of the held key begins the grab anew and is given up the same way.
-            if (key.type == KeyPress) {
+            if (key.type == KeyPress && !gone()) {
                 XUngrabKeyboard(display_, key.time);
-                XFlush(display_);
+                flush();
             }
             return;
         }
@@ -478,8 +501,8 @@ private:
             // whose grab froze the keyboard (its release never reached us), the keyboard goes on.
             if (code)
                 deliver(TapEvent::Type::keyDown, *code, true, own, key.time);
-            XAllowEvents(display_, AsyncKeyboard, key.time);
-            XFlush(display_);
+            allow(AsyncKeyboard, key.time);
+            flush();
             return;
         }
         if (!hasGrab(keycode)) {
@@ -487,19 +510,19 @@ private:
             // the press of a key whose grab we gave up after the server had begun it: that froze
             // the keyboard, which stays frozen (every key of the desktop held back) until the
             // press is let through. Letting it through changes nothing when nothing is frozen.
-            XAllowEvents(display_, ReplayKeyboard, key.time);
-            XFlush(display_);
+            allow(ReplayKeyboard, key.time);
+            flush();
             return;
         }
         const TapVerdict verdict =
             code ? deliver(TapEvent::Type::keyDown, *code, false, own, key.time) : TapVerdict::pass;
         if (verdict == TapVerdict::swallow) {
             swallowedDown_.insert(keycode);
-            XAllowEvents(display_, AsyncKeyboard, key.time);
+            allow(AsyncKeyboard, key.time);
         } else {
-            XAllowEvents(display_, ReplayKeyboard, key.time);
+            allow(ReplayKeyboard, key.time);
         }
-        XFlush(display_);
+        flush();
     }
 
     Display* display_;
@@ -533,7 +556,7 @@ bool X11EventTap::isTrusted() const {
     if (!display)
         return false;
     const bool ok = detail_X11EventTap::hasExtensions(display, nullptr);
-    XCloseDisplay(display);
+    X11Connection::close(display);
     return ok;
 }
 
@@ -546,7 +569,7 @@ std::unique_ptr<EventTapSession> X11EventTap::create(const std::shared_ptr<Event
         return nullptr;
     int opcode = 0;
     if (!detail_X11EventTap::hasExtensions(display, &opcode)) {
-        XCloseDisplay(display);
+        X11Connection::close(display);
         return nullptr;
     }
     return std::make_unique<detail_X11EventTap::Session>(display, opcode, counters_, queue, std::move(sink));

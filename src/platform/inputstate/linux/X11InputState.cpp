@@ -35,7 +35,7 @@ X11InputState::X11InputState(std::shared_ptr<Accessibility> accessibility)
     int major = 2, minor = 0;
     if (!XQueryExtension(d->events, "XInputExtension", &d->xiOpcode, &event, &error) ||
         XIQueryVersion(d->events, &major, &minor) != Success) {
-        XCloseDisplay(d->events);
+        X11Connection::close(d->events);
         d->events = nullptr;
         return;
     }
@@ -63,33 +63,34 @@ X11InputState::X11InputState(std::shared_ptr<Accessibility> accessibility)
 
 X11InputState::~X11InputState() {
     d->notifier.reset();
-    if (d->events)
-        XCloseDisplay(d->events);
-    if (d->state)
-        XCloseDisplay(d->state);
+    X11Connection::close(d->events);
+    X11Connection::close(d->state);
 }
 
 void X11InputState::onEvents() {
     std::lock_guard lock(d->eventsMutex);
     takeEvents();
+    // A lost connection's socket stays readable for good: nothing more comes from it.
+    if (X11Connection::lost(d->events))
+        d->notifier->setEnabled(false);
 }
 
 // The counts include every press the server had made before the question: a command started by a
 // key reads a count that holds that key, not one its raw event is still on the way to.
 void X11InputState::catchUp() {
     std::lock_guard lock(d->eventsMutex);
-    if (!d->events)
+    if (X11Connection::lost(d->events))
         return;
     XSync(d->events, False);
     takeEvents();
 }
 
 void X11InputState::takeEvents() {
-    if (!d->events)
-        return;
-    while (XPending(d->events) > 0) {
+    while (!X11Connection::lost(d->events) && XPending(d->events) > 0) {
         XEvent e;
         XNextEvent(d->events, &e);
+        if (X11Connection::lost(d->events))
+            return;
         XGenericEventCookie* cookie = &e.xcookie;
         if (cookie->type != GenericEvent || cookie->extension != d->xiOpcode ||
             !XGetEventData(d->events, cookie))
@@ -122,7 +123,7 @@ std::uint32_t X11InputState::mouseDownCount() {
 
 std::uint32_t X11InputState::modifierFlags() {
     std::lock_guard lock(d->mutex);
-    if (!d->state)
+    if (X11Connection::lost(d->state))
         return 0;
     XkbStateRec s{};
     if (XkbGetState(d->state, XkbUseCoreKbd, &s) != Success)

@@ -8,8 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 namespace zv {
+
+Q_LOGGING_CATEGORY(lcLoginItem, "at.qelto.zelvan.zodi.LoginItem")
+
+namespace detail_AutostartLoginItem {
+// An autostart entry is a few lines; one far larger is no entry of ours.
+constexpr qint64 kEntryLimit = qint64(64) << 10;
+} // namespace detail_AutostartLoginItem
 
 AutostartLoginItem::AutostartLoginItem()
     : AutostartLoginItem(defaultEntryPath(AppInfo::current().bundleIdentifier),
@@ -47,10 +55,18 @@ std::optional<QString> AutostartLoginItem::quotedExecArgument(const QString& pat
 }
 
 bool AutostartLoginItem::isEnabled() const {
-    QFile file(entryPath_);
-    if (!file.open(QIODevice::ReadOnly))
+    // The desktop follows a link to the entry, and so does this; a pipe or a device in the entry's
+    // place starts nothing.
+    const auto bytes =
+        readRegularFile(entryPath_, detail_AutostartLoginItem::kEntryLimit, LinkPolicy::follow);
+    if (!bytes) {
+        if (bytes.error() != FileError::NotFound)
+            qCWarning(lcLoginItem).noquote()
+                << QStringLiteral("Autostart-Eintrag %1 nicht lesbar (%2) – gilt als aus.")
+                       .arg(entryPath_, describe(bytes.error()));
         return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    }
+    const QList<QByteArray> lines = bytes->split('\n');
     for (const QByteArray& raw : lines) {
         const QByteArray line = raw.trimmed();
         if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false")

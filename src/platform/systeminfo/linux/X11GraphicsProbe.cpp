@@ -12,9 +12,10 @@ std::optional<bool> X11DirectRenderingProbe::directRendering() const {
     int opcode = 0;
     int event = 0;
     int error = 0;
-    const bool direct = XQueryExtension(display, "DRI3", &opcode, &event, &error) ||
-                        XQueryExtension(display, "DRI2", &opcode, &event, &error);
-    XCloseDisplay(display);
+    const bool direct =
+        XQueryExtension(display, "DRI3", &opcode, &event, &error) ||
+        (!X11Connection::lost(display) && XQueryExtension(display, "DRI2", &opcode, &event, &error));
+    X11Connection::close(display);
     return direct;
 }
 

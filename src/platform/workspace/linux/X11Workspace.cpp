@@ -34,6 +34,8 @@ inline std::vector<unsigned long> cardinals(Display* dpy, Window w, Atom propert
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::vector<unsigned long> out;
+    if (X11Connection::lost(dpy))
+        return out;
     if (XGetWindowProperty(dpy, w, property, 0, 4096, False, type, &actual, &format, &count, &after, &data) ==
             Success &&
         data) {
@@ -51,6 +53,8 @@ inline QString utf8Property(Display* dpy, Window w, Atom property, Atom type) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     QString out;
+    if (X11Connection::lost(dpy))
+        return out;
     if (XGetWindowProperty(dpy, w, property, 0, 1024, False, type, &actual, &format, &count, &after, &data) ==
             Success &&
         data) {
@@ -63,7 +67,7 @@ inline QString utf8Property(Display* dpy, Window w, Atom property, Atom type) {
 
 inline QString windowClass(Display* dpy, Window w) {
     XClassHint hint{};
-    if (!XGetClassHint(dpy, w, &hint))
+    if (X11Connection::lost(dpy) || !XGetClassHint(dpy, w, &hint))
         return {};
     QString out = hint.res_class ? QString::fromLocal8Bit(hint.res_class) : QString();
     if (hint.res_name)
@@ -215,10 +219,8 @@ void X11Workspace::followSession(QDBusConnection system) {
 X11Workspace::~X11Workspace() {
     watched_.clear();
     d->notifier.reset();
-    if (d->events)
-        XCloseDisplay(d->events);
-    if (d->display)
-        XCloseDisplay(d->display);
+    X11Connection::close(d->events);
+    X11Connection::close(d->display);
 }
 
 std::optional<RunningApplication> X11Workspace::runningApplication(std::int64_t pid) {
@@ -235,7 +237,7 @@ std::optional<RunningApplication> X11Workspace::runningApplication(std::int64_t 
     app.startTime = *start;
     {
         std::lock_guard lock(d->mutex);
-        if (d->display)
+        if (!X11Connection::lost(d->display))
             app.windowClass = d->classOfLocked(pid);
     }
     const QDir folder(app.bundlePath);
@@ -249,7 +251,7 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
     QString title;
     {
         std::lock_guard lock(d->mutex);
-        if (!d->display)
+        if (X11Connection::lost(d->display))
             return std::nullopt;
         const Window w = d->activeLocked();
         if (w == 0)
@@ -271,7 +273,7 @@ std::vector<RunningApplication> X11Workspace::runningApplications() {
     std::vector<std::int64_t> pids;
     {
         std::lock_guard lock(d->mutex);
-        if (!d->display)
+        if (X11Connection::lost(d->display))
             return {};
         for (Window w : d->clientsLocked())
             if (auto pid = d->pidOfLocked(w); pid && std::find(pids.begin(), pids.end(), *pid) == pids.end())
@@ -291,7 +293,7 @@ bool X11Workspace::isTerminated(const RunningApplication& app) {
 
 bool X11Workspace::activate(const RunningApplication& app) {
     std::lock_guard lock(d->mutex);
-    if (!d->display)
+    if (X11Connection::lost(d->display))
         return false;
     // The program's window it had in front last, while it still has it; else its first one.
     std::optional<Window> target;
@@ -302,7 +304,7 @@ bool X11Workspace::activate(const RunningApplication& app) {
         if (!target || (last != d->lastActiveByPid.end() && w == last->second))
             target = w;
     }
-    if (!target)
+    if (!target || X11Connection::lost(d->display))
         return false;
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -313,6 +315,8 @@ bool X11Workspace::activate(const RunningApplication& app) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d->display, DefaultRootWindow(d->display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    if (X11Connection::lost(d->display))
+        return false;
     XFlush(d->display);
     return true;
 }
@@ -361,7 +365,7 @@ void X11Workspace::watchProcesses() {
     std::vector<std::int64_t> pids;
     {
         std::lock_guard lock(d->mutex);
-        if (!d->display)
+        if (X11Connection::lost(d->display))
             return;
         for (Window w : d->clientsLocked())
             if (auto pid = d->pidOfLocked(w))
@@ -400,10 +404,10 @@ void X11Workspace::onXEvents() {
     bool activeChanged = false;
     bool desktopChanged = false;
     bool clientsChanged = false;
-    while (XPending(d->events) > 0) {
+    while (!X11Connection::lost(d->events) && XPending(d->events) > 0) {
         XEvent e;
         XNextEvent(d->events, &e);
-        if (e.type != PropertyNotify)
+        if (X11Connection::lost(d->events) || e.type != PropertyNotify)
             continue;
         if (e.xproperty.atom == d->active)
             activeChanged = true;
@@ -414,6 +418,9 @@ void X11Workspace::onXEvents() {
     }
     if (clientsChanged || activeChanged)
         watchProcesses();
+    // A lost connection's socket stays readable for good: nothing more comes from it.
+    if (X11Connection::lost(d->events))
+        d->notifier->setEnabled(false);
     if (desktopChanged)
         Q_EMIT activeSpaceDidChange();
     if (!activeChanged)
