@@ -123,7 +123,7 @@ struct Fixture {
         store->recordDictation(in, [&](bool ok) { stored = ok; });
         EXPECT_TRUE(
             test::scheduler().pumpUntil([&] { return stored.has_value() && store->pendingWrites() == 0; }));
-        EXPECT_EQ(store->heldEntries(), 1);
+        EXPECT_EQ(test::HistoryStoreProbe::heldEntries(*store), 1);
         return in;
     }
     // The recordings the next start's scan offers, their files aged past the scan's wait.
@@ -217,8 +217,9 @@ TEST(FullDisk, AWriteThatSucceedsElsewhereWritesWhatIsHeld) {
     f.dictateOnTheFullDisk();
     f.disk.free();
     ASSERT_TRUE(writeFileAtomically(f.support + QStringLiteral("/state.json"), "{}"));
-    ASSERT_TRUE(test::scheduler().pumpUntil(
-        [&] { return f.store->heldEntries() == 0 && f.store->pendingWrites() == 0; }));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        return test::HistoryStoreProbe::heldEntries(*f.store) == 0 && f.store->pendingWrites() == 0;
+    }));
     EXPECT_EQ(f.held->count(), 0);
     EXPECT_EQ(f.store->recent().size(), 1u);
 }
