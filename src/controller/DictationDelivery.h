@@ -266,7 +266,6 @@ private:
     bool isRescueStartTargetUsable(const RescueStartTarget& target);
     std::optional<RescueStartTarget> currentRescueStartTarget(std::optional<RescueStartTarget> target,
                                                               const std::optional<QUuid>& dictationID) const;
-    double uptimeSeconds() const;
     int targetGate(const std::optional<RescueStartTarget>& startTarget);
     void emitGateEnd(const DictationEnding& ending, int gate, TelemetryEvent::DictationKind kind);
     std::optional<RunningApplication> noticeApplication(const std::optional<RescueStartTarget>& startTarget);

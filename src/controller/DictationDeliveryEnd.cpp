@@ -65,10 +65,6 @@ void DictationDelivery::cancelRecorderHide() {
     state_.hideWork.reset();
 }
 
-double DictationDelivery::uptimeSeconds() const {
-    return std::chrono::duration<double>(Scheduler::current().clock().uptime()).count();
-}
-
 void DictationDelivery::emptyOwnInsertStack() {
     editExecutor().clearInsertStack();
     seams().editing.clearOwnInsertStack();

@@ -33,10 +33,6 @@ void DictationPipeline::noteRescueStartTarget() {
     delivery().noteRescueStartTarget(std::move(target));
 }
 
-void DictationPipeline::handleUsageRefreshEnded(double startedAt, bool succeeded) {
-    recovery().handleUsageRefreshEnded(startedAt, succeeded);
-}
-
 void DictationPipeline::transcribeKept(KeptTranscription job, RestoreServiceSeam::Transcribed done) {
     recovery().transcribeKept(std::move(job), std::move(done));
 }

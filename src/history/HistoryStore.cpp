@@ -257,10 +257,6 @@ HistoryStore::Row HistoryStore::rowModel(const DictationRecord& record) {
     return row;
 }
 
-HistoryStore::Row HistoryStore::model(const QString& id) const {
-    return modelByID_.value(id);
-}
-
 void HistoryStore::pruneModelCache() {
     QSet<QString> keep;
     for (const Row& row : recent_)

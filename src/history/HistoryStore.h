@@ -174,7 +174,6 @@ public:
 
     // Rows.
     Row rowModel(const DictationRecord& record);
-    Row model(const QString& id) const;
     void pruneModelCache();
     void reloadRecent();
 

@@ -62,12 +62,9 @@ class DictationSession : public QObject, public std::enable_shared_from_this<Dic
     Q_OBJECT
     Q_PROPERTY(Phase phase READ phase WRITE setPhase NOTIFY phaseChanged)
     Q_PROPERTY(QString previewText READ previewText NOTIFY previewTextChanged)
-    Q_PROPERTY(QString lastResult READ lastResultText NOTIFY lastResultChanged)
     // Raised by one with every result, also one equal to the last: what counts results follows
-    // this, not lastResult, which notifies only when the text changes.
+    // this, not the last result, which notifies only when the text changes.
     Q_PROPERTY(int resultCount READ resultCount NOTIFY resultCountChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
-    Q_PROPERTY(QString noticeMessage READ noticeMessageText NOTIFY noticeMessageChanged)
     Q_PROPERTY(bool micLive READ micLive NOTIFY micLiveChanged)
     Q_PROPERTY(bool micSilent READ micSilent NOTIFY micSilentChanged)
     Q_PROPERTY(bool streamDetached READ streamDetached NOTIFY streamDetachedChanged)
@@ -217,15 +214,12 @@ public:
     QString previewText() const { return previewText_; }
     void setPreviewText(const QString& text);
     const std::optional<QString>& lastResult() const { return lastResult_; }
-    QString lastResultText() const { return lastResult_.value_or(QString()); }
     int resultCount() const { return resultCount_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
-    QString errorMessageText() const { return errorMessage_.value_or(QString()); }
     const std::optional<QString>& noticeMessage() const { return noticeMessage_; }
     // The recorder panel's error and notice lines; the controller writes them too.
     void setErrorMessage(std::optional<QString> text);
     void setNoticeMessage(std::optional<QString> text);
-    QString noticeMessageText() const { return noticeMessage_.value_or(QString()); }
     bool micLive() const { return micLive_; }
     bool micSilent() const { return micSilent_; }
     bool streamDetached() const { return streamDetached_; }
@@ -257,7 +251,6 @@ public:
     TailOutcome tailOutcome() const { return tailOutcome_; }
     std::optional<Duration> detachedDeadline() const { return detachedDeadline_; }
     std::optional<double> detachedAudioSeconds() const { return detachedAudioSeconds_; }
-    bool rescueActive() const { return rescueActive_; }
     // When the recognised text grew during this dictation (uptime seconds, in order).
     const std::vector<double>& speechProgressTimes() const { return speechProgressTimes_; }
     std::int64_t emittedAudioBytes() const;

@@ -229,7 +229,6 @@ public:
     void startLearningTaskIfNeeded();
     void reportLearningFailure();
 
-    UserDefaults& defaults() const { return *defaults_; }
     WallTime learningNow() const;
 
     static QString pendingSyncText() {

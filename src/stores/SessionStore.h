@@ -57,7 +57,6 @@ public:
     const std::optional<Session>& session() const { return session_; }
     bool isSignedIn() const { return session_.has_value(); }
     bool isRedeeming() const { return isRedeeming_; }
-    const std::optional<QString>& authError() const { return authError_; }
     QString authErrorText() const { return authError_.value_or(QString()); }
     // The credential store has started keeping secrets in memory only (at start or later, when a
     // write finds it unusable): logs the warning once.

@@ -141,13 +141,6 @@ public:
     // Marks a module used at `when` and saves the library.
     void recordUse(const QUuid& id, WallTime when);
 
-    // State, for the sync cycle, the edits and tests.
-    const std::map<QUuid, TextModule>& confirmed() const { return confirmed_; }
-    const std::map<QUuid, Pending>& pending() const { return pending_; }
-    const std::optional<qint64>& owner() const { return owner_; }
-    quint64 generation() const { return generation_; }
-    const QString& directory() const { return setup_.directory; }
-
     // The owner's file; none without a folder.
     std::optional<QString> snapshotURL(qint64 owner) const;
     void activate(qint64 owner);
@@ -197,7 +190,6 @@ public:
     // The user's settling of a conflict.
     EditResult keepMine(const QUuid& id);
     bool discardConflict(const QUuid& id);
-    bool deleteAnyway(const QUuid& id);
 
 Q_SIGNALS:
     void modulesChanged();

@@ -77,7 +77,7 @@ TEST_F(ControllerLifecycle, SignOutDisablesAndOnboardingBroadcastsDecideAgain) {
     EXPECT_TRUE(test::runs(c).enabled());
 
     // The same session published again is no change.
-    c->disable();
+    test::admission(*c).disable();
     Q_EMIT store->sessionChanged();
     EXPECT_FALSE(test::runs(c).enabled());
     c->enable();
@@ -123,7 +123,7 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     EXPECT_TRUE(test::runs(c).needsAccessibility());
     EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
 
-    c->disable();
+    test::admission(*c).disable();
     EXPECT_FALSE(test::runs(c).needsAccessibility());
     EXPECT_FALSE(test::stateOf(test::watches(c)).permTimer);
     wait(3);
@@ -155,7 +155,7 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedOrSwitchedOffTapOnlyWh
         scheduler().settle();
         ASSERT_FALSE(test::runs(c).needsAccessibility());
         if (!k.enabled)
-            c->disable();
+            test::admission(*c).disable();
         if (k.loss == Loss::dropped)
             monitor->uninstall();
         if (k.loss == Loss::switchedOff)
@@ -169,7 +169,7 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedOrSwitchedOffTapOnlyWh
         EXPECT_EQ(tap->sessionsCreated() - tapsBefore, k.newTaps);
         EXPECT_EQ(test::runs(c).needsAccessibility(), k.needsAfter);
         EXPECT_EQ(bool(test::stateOf(test::watches(c)).permTimer), k.polling);
-        c->disable();
+        test::admission(*c).disable();
     }
 
     // A watch still running when the wish to be enabled is gone stops at its next tick.
@@ -186,7 +186,7 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     c->enable();
     session->setPhase(P::recording);
     takeSeams();
-    c->handleTapDisabled();
+    test::watches(*c).handleTapDisabled();
     EXPECT_EQ(session->phase(), P::finalizing) << "the key dictation was stopped";
     EXPECT_FALSE(test::admissionState(c).stoppedByHoldKey) << "not by the user's key";
     EXPECT_TRUE(test::runs(c).needsAccessibility());
@@ -195,14 +195,14 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     test::admissionWrites(test::runs(c)).setHardwareStartProduct(DictationDeviceProduct{});
     session->setPhase(P::recording);
     takeSeams();
-    c->handleTapDisabled();
+    test::watches(*c).handleTapDisabled();
     EXPECT_EQ(session->phase(), P::recording);
     EXPECT_TRUE(takeSeams().isEmpty());
     session->setPhase(P::idle);
 
-    c->disable();
+    test::admission(*c).disable();
     test::admissionWrites(test::runs(c)).setHardwareStartProduct(std::nullopt);
-    c->handleTapDisabled();
+    test::watches(*c).handleTapDisabled();
     EXPECT_FALSE(test::runs(c).needsAccessibility());
 }
 
@@ -232,7 +232,7 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     test::stateOf(test::recoveryOffers(c)).offers.insert(QStringLiteral("file:///a.m4a"), offer);
     takeSeams();
 
-    c->disable();
+    test::admission(*c).disable();
     EXPECT_EQ(takeSeams(), S({"release warmup", "restore woken", "hide recorder", "hide pill",
                               "cancel assistant", "restore output"}));
     EXPECT_NE(session->phase(), P::recording);

@@ -28,7 +28,7 @@ protected:
         };
 
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
-                         [this](std::int64_t token) { c->handleHoldKeyPress(token); });
+                         [this](std::int64_t token) { test::admission(*c).handleHoldKeyPress(token); });
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released,
                          [this] { c->handleHoldKeyRelease(true); });
         monitor->setShortcuts(DictationShortcut{kKeyD, kCommand, false, QStringLiteral("k")}, std::nullopt,

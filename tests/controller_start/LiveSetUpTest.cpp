@@ -88,6 +88,7 @@ TEST_F(LiveSetUp, TheStartFieldIsRestoredForTheRestAndBothPartsAreConfirmed) {
     EXPECT_EQ(desktop->value(otherField), QString());
     const QString restored = diag.lines(u"insert.start_field_restored"_s).join(u'\n');
     EXPECT_TRUE(restored.contains(u"check=ok"_s)) << restored.toStdString();
+    EXPECT_FALSE(diag.lines(u"insert.start_field_confirmed prefix=1 rest=1"_s).isEmpty());
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].startFieldResult, live::StartFieldResult::delivered);
     EXPECT_TRUE(notices.empty()) << "both parts were confirmed: no notice";

@@ -74,7 +74,7 @@ public:
         monitor = GlobalHotkeyMonitor::create(config, hotkeyPeer);
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed, [this](std::int64_t token) {
             keyCalls << QStringLiteral("press");
-            c->handleHoldKeyPress(token);
+            test::admission(*c).handleHoldKeyPress(token);
         });
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released, [this] {
             keyCalls << QStringLiteral("release");

@@ -52,7 +52,7 @@ struct Fixture {
         store.reset();
         session.reset();
     }
-    HistoryRowModel& row() { return *store->model(id); }
+    HistoryRowModel& row() { return *test::HistoryStoreProbe::row(*store, id); }
     // Lets each request of a comparison come back and moves virtual time over the pauses between
     // its polls, until the row is no longer pending.
     bool runComparison() {

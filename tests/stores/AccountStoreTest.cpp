@@ -246,7 +246,7 @@ TEST_F(AccountStoreTest, DeletionOutcomes) {
         EXPECT_FALSE(account->isDeleting());
         EXPECT_EQ(session->session().has_value(), row.signedIn);
         EXPECT_EQ(readLocalDeletionMarker(defaults).has_value(), row.markerAfter);
-        EXPECT_EQ(account->actionError(), row.actionError);
+        EXPECT_EQ(account->actionErrorText(), row.actionError.value_or(QString()));
         EXPECT_EQ(lastReason, row.cleared);
         EXPECT_EQ(session->deletionRequestsInFlight, 0);
     }
@@ -263,7 +263,7 @@ TEST_F(AccountStoreTest, SignOutDuringDeletionPublishesNothing) {
     server.release(QStringLiteral("account"));
     ASSERT_TRUE(test::scheduler().pumpUntil([this] { return session->deletionRequestsInFlight == 0; }));
     EXPECT_FALSE(account->isDeleting());
-    EXPECT_EQ(account->actionError(), std::nullopt);
+    EXPECT_EQ(account->actionErrorText(), QString());
 }
 
 TEST_F(AccountStoreTest, CompatibilityRecheckRefreshesOrProbes) {

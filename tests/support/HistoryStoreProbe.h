@@ -6,6 +6,8 @@
 namespace zv::test {
 
 struct HistoryStoreProbe {
+    // The row the store keeps for an entry; none when it holds no row for it.
+    static HistoryStore::Row row(const HistoryStore& s, const QString& id) { return s.modelByID_.value(id); }
     static int pendingCleanupRetries(const HistoryStore& s) { return s.pendingCleanupRetries_; }
     static const QSet<QString>& unconfirmedSources(const HistoryStore& s) { return s.unconfirmedSources_; }
     // Entries the database refused or whose audio is held in memory.

@@ -8,6 +8,9 @@ namespace zv::test {
 struct TextModuleStoreProbe {
     using Store = TextModuleStore;
     static const std::optional<qint64>& libraryRevision(const Store& s) { return s.libraryRevision_; }
+    static const std::map<QUuid, TextModule>& confirmed(const Store& s) { return s.confirmed_; }
+    static const std::map<QUuid, Store::Pending>& pending(const Store& s) { return s.pending_; }
+    static const std::optional<qint64>& owner(const Store& s) { return s.owner_; }
     static bool isRefreshing(const Store& s) { return s.isRefreshing_; }
     static bool isSyncing(const Store& s) { return s.isSyncing_; }
     static bool isRetryScheduled(const Store& s) { return s.retryTask_.has_value(); }

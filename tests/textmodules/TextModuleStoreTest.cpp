@@ -96,7 +96,7 @@ using TextModuleStoreTest = Fixture;
 TEST_F(TextModuleStoreTest, StoredFormAndMode) {
     make();
     test::signInTestUser(*session, QStringLiteral("tok-A"), 42);
-    ASSERT_EQ(store->owner(), 42);
+    ASSERT_EQ(test::TextModuleStoreProbe::owner(*store), 42);
     EXPECT_FALSE(store->isLoaded());
     store->recordUse(QUuid::fromString(QString::fromLatin1(kA)),
                      WallTime(std::chrono::milliseconds(1'740'820'500'750)));
@@ -172,7 +172,8 @@ TEST_F(TextModuleStoreTest, LoadsPerOwnerAndSetsAsideWhatItCannotUse) {
 
     // Signed out: nothing.
     session->signOut();
-    ASSERT_TRUE(scheduler().pumpUntil([this] { return !store->owner().has_value(); }));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([this] { return !test::TextModuleStoreProbe::owner(*store).has_value(); }));
     EXPECT_TRUE(store->modules().isEmpty());
 }
 

@@ -61,8 +61,10 @@ TEST(ApplicationTextModules, FollowTheSessionAndReachTheService) {
     ASSERT_EQ(store.validateEdit(created, true), std::nullopt);
     ASSERT_TRUE(store.stageUpsert(created, 0));
     scheduler().advance(TextModuleStore::kDebounce);
-    ASSERT_TRUE(scheduler().pumpUntil(
-        [&] { return store.pending().empty() && !test::TextModuleStoreProbe::isSyncing(store); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return test::TextModuleStoreProbe::pending(store).empty() &&
+               !test::TextModuleStoreProbe::isSyncing(store);
+    }));
     EXPECT_TRUE(server.service().textModules().module(token, created.id.toString(QUuid::WithoutBraces)));
 
     app->stop();

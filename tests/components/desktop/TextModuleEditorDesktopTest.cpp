@@ -225,7 +225,7 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     const auto saved = byTitle(store, QStringLiteral("Notiz"));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->bodySource, QStringLiteral("Hallo [[Name]], KM [[ja|*nein]]."));
-    QFile snapshot(*store.snapshotURL(*store.owner()));
+    QFile snapshot(*store.snapshotURL(*test::TextModuleStoreProbe::owner(store)));
     ASSERT_TRUE(snapshot.open(QIODevice::ReadOnly));
     EXPECT_TRUE(snapshot.readAll().contains("Hallo [[Name]], KM [[ja|*nein]]."));
     // The library with its row, light and dark.
@@ -234,8 +234,10 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     grabLightAndDark(app, window, QStringLiteral("module-library"));
     const QString id = saved->id.toString(QUuid::WithoutBraces);
     scheduler().advance(TextModuleStore::kDebounce);
-    ASSERT_TRUE(scheduler().pumpUntil(
-        [&] { return store.pending().empty() && !test::TextModuleStoreProbe::isSyncing(store); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return test::TextModuleStoreProbe::pending(store).empty() &&
+               !test::TextModuleStoreProbe::isSyncing(store);
+    }));
     ASSERT_TRUE(server.service().textModules().module(token, id));
     EXPECT_EQ(
         server.service().textModules().module(token, id)->value(QStringLiteral("body_source")).toString(),
@@ -271,8 +273,10 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
                       centreOf(item(window, QStringLiteral("saveButton"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !editor.isOpen(); }));
     scheduler().advance(TextModuleStore::kDebounce);
-    ASSERT_TRUE(scheduler().pumpUntil(
-        [&] { return store.pending().empty() && !test::TextModuleStoreProbe::isSyncing(store); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return test::TextModuleStoreProbe::pending(store).empty() &&
+               !test::TextModuleStoreProbe::isSyncing(store);
+    }));
     EXPECT_EQ(
         server.service().textModules().module(token, id)->value(QStringLiteral("body_source")).toString(),
         QStringLiteral("Hallo [[Name]], KM [[ja|*nein]]. Gruss"));
@@ -302,8 +306,10 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !editor.isOpen(); }));
     EXPECT_FALSE(byTitle(store, QStringLiteral("Notiz")));
     scheduler().advance(TextModuleStore::kDebounce);
-    ASSERT_TRUE(scheduler().pumpUntil(
-        [&] { return store.pending().empty() && !test::TextModuleStoreProbe::isSyncing(store); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return test::TextModuleStoreProbe::pending(store).empty() &&
+               !test::TextModuleStoreProbe::isSyncing(store);
+    }));
     const auto gone = server.service().textModules().module(token, id);
     EXPECT_TRUE(!gone || gone->value(QStringLiteral("deleted")).toBool());
     app.stop();
