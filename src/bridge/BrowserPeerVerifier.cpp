@@ -18,6 +18,7 @@
 #include <charconv>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,17 +91,31 @@ std::optional<ProcessIdentity> BrowserPeerVerifier::processIdentity(pid_t pid) {
 }
 
 bool BrowserPeerVerifier::runsTrustedBrowser(pid_t pid) const {
-    const auto running = wire::processImageIdentity(pid);
-    if (!running)
+    // The file the process runs: owned by root and writable by nobody else. A browser updated in
+    // place while it runs runs a file that is no longer at its path (the kernel marks the path
+    // " (deleted)"), so the path it was started from names the browser, not the file there now.
+    if (pid <= 0)
         return false;
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    struct stat running {};
+    if (::stat(exe.c_str(), &running) != 0 || !S_ISREG(running.st_mode) || running.st_uid != 0 ||
+        (running.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    char buffer[4096];
+    const ssize_t length = ::readlink(exe.c_str(), buffer, sizeof buffer);
+    if (length <= 0 || std::size_t(length) >= sizeof buffer)
+        return false;
+    std::string path(buffer, std::size_t(length));
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.ends_with(deleted))
+        path.resize(path.size() - deleted.size());
     for (const QString& image : config_.browserImages) {
-        struct stat st {};
-        const std::string path = detail_BrowserPeerVerifier::native(image);
-        if (image.isEmpty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (image.isEmpty())
             continue;
-        if (st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-            continue;
-        if (wire::FileIdentity{st.st_dev, st.st_ino} == *running)
+        // The table may name a link to the browser's file (as /usr/bin names its programs).
+        const QString resolved = QFileInfo(image).canonicalFilePath();
+        if (path == detail_BrowserPeerVerifier::native(image) ||
+            (!resolved.isEmpty() && path == detail_BrowserPeerVerifier::native(resolved)))
             return true;
     }
     return false;

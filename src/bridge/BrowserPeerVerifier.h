@@ -2,8 +2,10 @@
 // Who may talk to the browser bridge. Linux has no code signature to check, so a peer is
 // recognised by the file it runs: the companion or the Safari handler installed beside the app
 // (same device and inode, so a copy elsewhere fails), and for the companion a parent that runs one
-// of the root-owned browser executables of the desktop's browser table. Process identities (pid, parent,
-// start time) are read again after the checks, so a process that exits or is replaced meanwhile fails.
+// of the root-owned browser executables of the desktop's browser table, or the file that was there
+// when it started (a browser updated in place keeps running its old file until it restarts). Process
+// identities (pid, parent, start time) are read again after the checks, so a process that exits or is
+// replaced meanwhile fails.
 
 #include "bridge/BrowserPeerChecks.h"
 #include "platform/workspace/BrowserTable.h"
@@ -41,8 +43,8 @@ public:
 
     // None for pids below 2, zombies, and processes that cannot be read.
     static std::optional<ProcessIdentity> processIdentity(pid_t pid);
-    // The process runs one of the browser images, and that file is owned by root and writable by
-    // nobody else.
+    // The process was started from one of the browser images, and the file it runs is owned by
+    // root and writable by nobody else.
     bool runsTrustedBrowser(pid_t pid) const;
 
     // (companion pid, browser pid), or none.

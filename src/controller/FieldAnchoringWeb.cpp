@@ -612,12 +612,15 @@ void FieldAnchoring::finishWebFieldStep(std::shared_ptr<AnchorWork> work, WebFie
             releaseFieldAnchor(AnchorReleaseReason::lost, true);
     }
     QString reason;
+    const auto given = json::string(o, u"reason");
     if (!reply)
         reason = QStringLiteral("no_reply");
     else if (secure)
         reason = QStringLiteral("secure");
-    else if (const auto r = json::string(o, u"reason"); r && isKnownReason(*r))
-        reason = *r;
+    else if (given && isKnownReason(*given))
+        reason = *given;
+    else if (!given && (result == QLatin1String("ok") || result == QLatin1String("boundary")))
+        reason = QStringLiteral("none"); // a step that went as asked gives none
     else
         reason = QStringLiteral("unknown");
     const auto ms =

@@ -64,18 +64,19 @@ double uptimeSeconds() {
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
 }
 
-// Runs `program` under a shell that stays its parent. The kernel keeps start times in clock
-// ticks; the program is let go only once the shell's start lies in the past at that resolution,
-// as a browser's does when it starts its host.
+// Runs `program` under a shell (`shellProgram`) that stays its parent. The kernel keeps start times in
+// clock ticks; the program is let go only once the shell's start lies in the past at that
+// resolution, as a browser's does when it starts its host.
 std::unique_ptr<QProcess> startUnderShell(const QString& program, const QString& runtime,
-                                          const std::function<void()>& modifier = {}) {
+                                          const std::function<void()>& modifier = {},
+                                          const QString& shellProgram = QStringLiteral("/bin/sh")) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     p->setProcessEnvironment(env);
     if (modifier)
         p->setChildProcessModifier(modifier);
-    p->start(QStringLiteral("/bin/sh"),
+    p->start(shellProgram,
              {QStringLiteral("-c"), QStringLiteral("read go; \"$0\" </dev/null; true"), program});
     if (!p->waitForStarted(5000))
         return p;
@@ -138,6 +139,43 @@ TEST(BrowserPeerVerifier, RealChildrenAreRecognisedByTheFileTheyRun) {
         ASSERT_GE(fd, 0);
         EXPECT_FALSE(verifier.verifyChromePeer(fd));
         EXPECT_FALSE(verifier.verifySafariRelay(fd, QStringLiteral("at.qelto.zelvan.zodi.safari")));
+        ::close(fd);
+        child->waitForFinished(5000);
+    }
+}
+
+// A browser updated in place while it runs keeps running the file it started from, which is no
+// longer at its path: it may still start the companion while that file is root-owned and writable
+// by nobody else.
+TEST(BrowserPeerVerifier, ABrowserUpdatedWhileItRunsStillStartsTheCompanion) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to own a browser's file";
+    const QString folder = test::makeShortSocketDir();
+    const QString browser = folder + QStringLiteral("/browser");
+    BrowserPeerVerifier::Config config;
+    config.companionPath = handlerBinary();
+    config.browserImages = {browser};
+    const BrowserPeerVerifier verifier(config);
+    const auto install = [&](QFile::Permissions permissions) {
+        const QString fresh = browser + QStringLiteral(".new");
+        QFile::remove(fresh);
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sh"), fresh));
+        ASSERT_TRUE(QFile::setPermissions(fresh, permissions));
+        ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(browser).constData()), 0);
+    };
+    const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::ExeOther;
+    for (const bool writableByOthers : {false, true}) {
+        SCOPED_TRACE(writableByOthers ? "writable by its group" : "root's own");
+        install(writableByOthers ? executable | QFile::WriteGroup : executable);
+        RelayListener listener;
+        auto child = startUnderShell(handlerBinary(), listener.runtime, {}, browser);
+        // The update puts a new file at the browser's path while the old one runs.
+        install(executable);
+        const int fd = listener.accept();
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(verifier.verifyChromePeer(fd).has_value(), !writableByOthers);
         ::close(fd);
         child->waitForFinished(5000);
     }

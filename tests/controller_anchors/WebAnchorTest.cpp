@@ -442,7 +442,7 @@ TEST_F(WebAnchorTest, AStepOntoASecureFieldIsRefused) {
                 test::anchoring(*controller).fieldAnchor()->web);
     EXPECT_EQ(test::anchoring(*controller).fieldAnchor()->web->token, newToken);
     EXPECT_EQ(test::anchoring(*controller).fieldAnchor()->web->state, WebFieldAnchor::State::ready);
-    EXPECT_EQ(linesWith(QStringLiteral("insert.web_next ms=0 reason=unknown result=ok")), 1);
+    EXPECT_EQ(linesWith(QStringLiteral("insert.web_next ms=0 reason=none result=ok")), 1);
 
     oldToken = newToken;
     step(true);
@@ -487,7 +487,7 @@ TEST_F(WebAnchorTest, StepsRunOneAfterTheOtherAndStopAtTheLastField) {
     EXPECT_EQ(anchoringState(*controller).pendingAnchorSteps, 0);
     EXPECT_EQ(counted, (std::vector<TelemetryCounter>{TelemetryCounter::fieldNavOk,
                                                       TelemetryCounter::fieldNavBoundary}));
-    EXPECT_EQ(linesWith(QStringLiteral("insert.web_next ms=0 reason=unknown result=boundary")), 1);
+    EXPECT_EQ(linesWith(QStringLiteral("insert.web_next ms=0 reason=none result=boundary")), 1);
     settle();
     for (const auto& m : peer->drain())
         EXPECT_NE(m.value(u"type").toString(), QStringLiteral("next"));

@@ -3,8 +3,8 @@
 // for the microphone.
 
 #include "support/ManualScheduler.h"
-#include "support/TestEnvironment.h"
 #include "support/PipeMic.h"
+#include "support/TestEnvironment.h"
 
 #include <QProcess>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "XInput.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -55,6 +56,26 @@ bool XInput::tap(const std::string& keysym) {
     XTestFakeKeyEvent(d->display, code, True, CurrentTime);
     XTestFakeKeyEvent(d->display, code, False, CurrentTime);
     XSync(d->display, False);
+    return true;
+}
+
+bool XInput::type(const std::string& text) {
+    const KeyCode shift = detail_XInput::keyCode(d->display, "Shift_L");
+    for (const char c : text) {
+        // A printable ASCII character is its own keysym.
+        const auto sym = KeySym(static_cast<unsigned char>(c));
+        const KeyCode code = XKeysymToKeycode(d->display, sym);
+        if (code == 0 || shift == 0)
+            return false;
+        const bool shifted = XkbKeycodeToKeysym(d->display, code, 0, 0) != sym;
+        if (shifted)
+            XTestFakeKeyEvent(d->display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(d->display, code, True, CurrentTime);
+        XTestFakeKeyEvent(d->display, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(d->display, shift, False, CurrentTime);
+        XSync(d->display, False);
+    }
     return true;
 }
 

@@ -19,6 +19,9 @@ public:
     // Presses and releases the key in one request: a tap however long this process waits for the
     // processor between the two (a busy machine could otherwise hold a tap past the hold limit).
     bool tap(const std::string& keysym);
+    // Types printable ASCII text key by key, with Shift where the keymap puts a character on it;
+    // false when the keymap lacks a character.
+    bool type(const std::string& text);
     // Taps the keys of these keysym names one after another, each press `intervalMs` after the
     // tap before, as a person types at that pace; returns at once. The server keeps the pauses, so
     // the taps go on while this process does other things; later requests of this object wait for

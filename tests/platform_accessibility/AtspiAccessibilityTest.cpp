@@ -273,24 +273,121 @@ TEST_F(AtspiTest, TheFocusIsFoundWithoutAskingThisProgramsOwnApplication) {
     EXPECT_EQ(application.asked, 0) << qPrintable(application.questions.join(QStringLiteral(", ")));
 }
 
+namespace detail_AtspiAccessibilityTest {
+
+// zv-collection-app in a child process, ended by pid when the test ends.
+class CollectionProgram {
+public:
+    CollectionProgram() {
+        process_.start(QString::fromUtf8(paths::collectionApp), QStringList{});
+        scheduler().pumpUntil([&] {
+            output_ += process_.readAllStandardOutput();
+            return output_.contains("ready\n") || process_.state() == QProcess::NotRunning;
+        });
+    }
+    ~CollectionProgram() {
+        process_.kill();
+        scheduler().pumpUntil([&] { return process_.state() == QProcess::NotRunning; });
+    }
+    bool running() const { return process_.state() == QProcess::Running; }
+    std::int64_t pid() const { return process_.processId(); }
+    // Sends a command and waits until the program has carried it out.
+    bool send(const QByteArray& command) {
+        process_.write(command + '\n');
+        return scheduler().pumpUntil([&] {
+            output_ += process_.readAllStandardOutput();
+            return output_.contains(command + '\n');
+        });
+    }
+
+private:
+    QProcess process_;
+    QByteArray output_;
+};
+
+} // namespace detail_AtspiAccessibilityTest
+
 // A program that keeps a collection of its elements, as a browser does, is asked for its focus in
 // one question: a field further into a big window than a walk of the tree goes is found as well.
 TEST_F(AtspiTest, TheFocusOfABigWindowIsAskedOfTheProgramsCollection) {
     ZV_REQUIRE_DESKTOP();
     ASSERT_TRUE(ax->isProcessTrusted());
-    QProcess program;
-    program.start(QString::fromUtf8(paths::collectionApp), QStringList{});
-    const auto end = qScopeGuard([&] {
-        program.kill();
-        scheduler().pumpUntil([&] { return program.state() == QProcess::NotRunning; });
-    });
-    ASSERT_TRUE(scheduler().pumpUntil([&] {
-        return program.readAllStandardOutput().contains("ready") || program.state() == QProcess::NotRunning;
-    }));
-    ASSERT_EQ(program.state(), QProcess::Running);
-    const auto field = waitForFocus(program.processId());
+    XInput keys;
+    detail_AtspiAccessibilityTest::CollectionProgram program;
+    ASSERT_TRUE(program.running());
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return keys.activate("Erste Seite - Browser"); }));
+    const auto field = waitForFocus(program.pid());
     ASSERT_TRUE(field) << "the focused field was not found";
     EXPECT_EQ(field->path, QStringLiteral("/org/a11y/atspi/accessible/field"));
+}
+
+// A browser leaves its focused state on the field of a tab it no longer shows and on the last
+// field of each window in the back, and its active state on its first window: the focus is the
+// one in the window the window manager has in front, in the tab that window shows.
+TEST_F(AtspiTest, TheFocusIsTheFieldOfTheWindowInFrontInTheTabItShows) {
+    ZV_REQUIRE_DESKTOP();
+    XInput keys;
+    ASSERT_TRUE(keys.isOpen());
+    detail_AtspiAccessibilityTest::CollectionProgram program;
+    ASSERT_TRUE(program.running());
+    const QString base = QStringLiteral("/org/a11y/atspi/accessible/");
+    const auto focusNow = [&]() -> QString {
+        const AXResult f = ax->copyAttribute(ax->systemWide(), QStringLiteral("AXFocusedUIElement"));
+        const AXElement* e = f.ok() ? f.value.get<AXElement>() : nullptr;
+        return e && ax->processId(*e).value.number() == program.pid() ? e->path.mid(base.size()) : QString();
+    };
+    const auto focusBecomes = [&](const char* path) {
+        scheduler().pumpUntil([&] { return focusNow() == QLatin1String(path); });
+        return focusNow();
+    };
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return keys.activate("Erste Seite - Browser"); }));
+    EXPECT_EQ(focusBecomes("field"), QStringLiteral("field"));
+
+    ASSERT_TRUE(program.send("tab"));
+    EXPECT_EQ(focusBecomes("field2"), QStringLiteral("field2")) << "the tab in the back has the focus";
+
+    ASSERT_TRUE(keys.activate("Zweites Fenster - Browser"));
+    EXPECT_EQ(focusBecomes("field3"), QStringLiteral("field3")) << "the window in the back has the focus";
+    const AXElement app = ax->application(program.pid());
+    EXPECT_EQ(ax->copyAttribute(app, QStringLiteral("AXFocusedUIElement")).value,
+              AXValue(AXElement{app.service, base + QStringLiteral("field3")}));
+    EXPECT_EQ(ax->copyAttribute(app, QStringLiteral("AXFocusedWindow")).value,
+              AXValue(AXElement{app.service, base + QStringLiteral("window2")}));
+
+    ASSERT_TRUE(keys.activate("Zweite Registerkarte - Browser"));
+    EXPECT_EQ(focusBecomes("field2"), QStringLiteral("field2"));
+
+    // A new window is named for assistive programs a moment after it is shown: it is the one in
+    // front from then on.
+    ASSERT_TRUE(program.send("window"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return keys.activate("Neues Fenster - Browser"); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return keys.hasFocus("Neues Fenster - Browser"); }));
+    focusNow();
+    ASSERT_TRUE(program.send("name"));
+    EXPECT_EQ(focusBecomes("field4"), QStringLiteral("field4")) << "the new window is not the one in front";
+}
+
+// An element that takes the focus and typed text is a text field whatever its role: a browser's
+// editable block ("section") is one; the runs of text inside it, a document and a block that only
+// groups are not.
+TEST_F(AtspiTest, AnEditableElementThatTakesTheFocusIsATextField) {
+    ZV_REQUIRE_DESKTOP();
+    detail_AtspiAccessibilityTest::CollectionProgram program;
+    ASSERT_TRUE(program.running());
+    const QString service = ax->application(program.pid()).service;
+    const std::pair<const char*, const char*> cases[] = {
+        {"block", "AXTextArea"},          {"lineblock", "AXTextField"},
+        {"editablepanel", "AXTextArea"},  {"run", "AXGroup"},
+        {"section", "AXGroup"},           {"field2", "AXTextField"},
+        {"editabledocument", "AXWebArea"}};
+    for (const auto& [path, role] : cases) {
+        const AXElement e{service, QStringLiteral("/org/a11y/atspi/accessible/") + QLatin1String(path)};
+        EXPECT_EQ(ax->copyAttribute(e, QStringLiteral("AXRole")).value, AXValue(QString::fromLatin1(role)))
+            << path;
+        EXPECT_EQ(ax->copyMultipleAttributes(e, {QStringLiteral("AXRole")}).at(0).value,
+                  AXValue(QString::fromLatin1(role)))
+            << path;
+    }
 }
 
 // The focus found last is asked first: once it has moved on, the next question finds where to.

@@ -82,14 +82,20 @@ function write(request) {
   if (isPlain(element)) {
     element.setRangeText(request.text, start, end, "end");
   } else {
-    // The page may be in the background: the text goes in at the remembered caret.
+    // The page may be in the background: the text goes in at the remembered caret, and the caret
+    // after it; so does the page's own while it lies in the field (it would stay before the text).
     const range = editableRange(entry);
+    const selection = getSelection();
+    const pageCaret = selection.rangeCount > 0 && element.contains(selection.getRangeAt(0).startContainer);
     range.deleteContents();
     const text = document.createTextNode(request.text);
     range.insertNode(text);
     range.setStartAfter(text);
     range.collapse(true);
-
+    if (pageCaret) {
+      selection.removeAllRanges();
+      selection.addRange(range.cloneRange());
+    }
   }
   element.dispatchEvent(new InputEvent("input", {bubbles: true, inputType: "insertText", data: request.text}));
   const after = textOf(element).slice(0, selectionOf(entry)[0]);

@@ -64,6 +64,7 @@ enum State : uint {
     StateActive = 1,
     StateDefunct = 6,
     StateEditable = 7,
+    StateFocusable = 11,
     StateFocused = 12,
     StateMultiLine = 17
 };
@@ -437,115 +438,123 @@ struct AtspiAccessibility::Impl {
                         &error);
     }
 
-    // The application whose window is active, and that window. This program's own interface is
-    // on the bus too, once the session's accessibility is on; it is served by the main thread,
-    // which waits on these reads while a dictation starts, so a question to it would only run out
-    // its time. Its windows are never a field to write to: it is left out.
-    // One window is active at a time, and a dictation asks for it many times in a row: the window
-    // found last is asked first, and while it still says it is active the search costs one
-    // question instead of one for every application and two or more for each of them.
-    // Whether a window with these states is the active one. Chromium never marks its windows
-    // active: a window of the process in front whose name is the front window's title counts.
-    bool isActiveWindow(const AXElement& w, std::optional<std::uint64_t> s) {
-        using namespace detail_AtspiAccessibility;
-        if (!s || (*s & (1ull << StateDefunct)))
-            return false;
-        if (*s & (1ull << StateActive))
-            return true;
-        const auto front = x11FrontWindow();
-        if (!front || pidOf(w.service) != front->pid)
-            return false;
-        Reply name = property(w, kAccessible, QStringLiteral("Name"));
-        return name.error == ax::kSuccess && !name.args.isEmpty() && name.args[0].toString() == front->title;
+    // The window in front and its application. This program's own interface is on the bus too,
+    // once the session's accessibility is on; it is served by the main thread, which waits on
+    // these reads while a dictation starts, so a question to it would only run out its time. Its
+    // windows are never a field to write to: it is left out.
+    // On X the window manager names the window in front, by its process and title: the window of
+    // that process with that title is the active one. A window's own "active" state is no proof
+    // there: Chromium leaves it on a window that has long lost the focus to its other window.
+    // Only among windows of the same title does the state choose; without X it is all there is.
+    struct Active {
+        AXElement app, window;
+        unsigned long front = 0; // the X window it was found for; 0 without X
+    };
+    static bool says(std::optional<std::uint64_t> states, detail_AtspiAccessibility::State state) {
+        return states && (*states & (1ull << state));
+    }
+    static bool alive(std::optional<std::uint64_t> states) {
+        return states && !says(states, detail_AtspiAccessibility::StateDefunct);
+    }
+    // The name from the answer to nameQuestion().
+    static std::optional<QString> nameFrom(const Reply& r) {
+        const Reply value = propertyValue(r);
+        if (value.error != ax::kSuccess || value.args.isEmpty())
+            return std::nullopt;
+        return value.args[0].toString();
+    }
+    static Question nameQuestion(const AXElement& e) {
+        return {e.service,
+                e.path,
+                QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("Get"),
+                {detail_AtspiAccessibility::kAccessible, QStringLiteral("Name")}};
     }
 
+    // One window is active at a time, and a dictation asks for it many times in a row: the window
+    // found last is asked first, and while the same window is in front with the same title (or,
+    // without X, still says it is active) that costs one question instead of one for every
+    // application and two for each of its windows. A window found by its state alone is no
+    // match to keep: a browser names a new window only a moment after showing it. The question
+    // for the window's focus is asked along with it (`focusToo`).
     std::mutex activeMutex;
-    std::optional<std::pair<AXElement, AXElement>> lastActive;
-    std::optional<std::pair<AXElement, AXElement>> activeWindow(bool askFocusToo = false) {
-        std::optional<std::pair<AXElement, AXElement>> last;
+    std::optional<Active> lastActive;
+    std::optional<Active> activeWindow(bool focusToo = false) {
+        const std::optional<X11FrontWindow> front = x11FrontWindow();
+        std::optional<Active> last;
         {
             std::lock_guard lock(activeMutex);
             last = lastActive;
         }
-        std::optional<AXElement> focus;
-        if (last && askFocusToo) {
-            std::lock_guard lock(focusMutex);
-            focus = lastFocus;
-        }
-        if (last && focus && focus->service == last->second.service && !(*focus == last->second)) {
-            // The focused element found last is asked with the window: the question for the
-            // application's focus that follows then needs no round trip of its own.
-            const std::vector<Reply> r = callAll({stateQuestion(last->second), stateQuestion(*focus)});
-            const auto window = stateBits(r[0]);
-            const auto field = stateBits(r[1]);
-            using namespace detail_AtspiAccessibility;
-            if (isActiveWindow(last->second, window)) {
-                if (field && (*field & (1ull << StateFocused)))
-                    keepAskedFocus(*focus);
+        if (last && (front ? last->front == front->window : last->front == 0)) {
+            std::vector<Question> questions{stateQuestion(last->window)};
+            if (front)
+                questions.push_back(nameQuestion(last->window));
+            const std::optional<FocusQuestion> focus =
+                focusToo ? focusQuestion(last->window) : std::optional<FocusQuestion>();
+            if (focus)
+                questions.push_back(focus->question);
+            const std::vector<Reply> r = callAll(questions);
+            const auto s = stateBits(r[0]);
+            if (alive(s) &&
+                (front ? nameFrom(r[1]) == front->title : says(s, detail_AtspiAccessibility::StateActive))) {
+                if (focus)
+                    if (auto found = focusFrom(last->window, *focus, r.back()))
+                        keepAskedFocus(*found);
                 return last;
             }
-        } else if (last) {
-            if (isActiveWindow(last->second, states(last->second)))
-                return last;
         }
-        const auto found = searchActiveWindow();
+        auto found = searchActiveWindow(front);
         std::lock_guard lock(activeMutex);
         lastActive = found;
         return found;
     }
-    std::optional<std::pair<AXElement, AXElement>> searchActiveWindow() {
-        const std::int64_t own = ::getpid();
-        for (const AXElement& app : applications()) {
-            if (pidOf(app.service) == own)
-                continue;
-            int error = 0;
-            for (const AXElement& w : children(app, &error)) {
-                auto s = states(w);
-                if (s && (*s & (1ull << detail_AtspiAccessibility::StateActive)))
-                    return std::pair(app, w);
-            }
-        }
-        // No window says it is active: the window of the process in front with its title.
-        const auto front = x11FrontWindow();
-        if (!front || front->pid == own)
-            return std::nullopt;
-        for (const AXElement& app : applications()) {
-            if (pidOf(app.service) != front->pid)
-                continue;
-            int error = 0;
-            for (const AXElement& w : children(app, &error))
-                if (isActiveWindow(w, states(w)))
-                    return std::pair(app, w);
-        }
-        return std::nullopt;
-    }
-    // The focused element of the active window, when the window and the element found last still
-    // say so; both are asked together. Nothing when either has changed: then the searches run.
-    std::optional<AXElement> rememberedFocus() {
-        std::optional<std::pair<AXElement, AXElement>> active;
-        std::optional<AXElement> focus;
-        {
-            std::lock_guard lock(activeMutex);
-            active = lastActive;
-        }
-        {
-            std::lock_guard lock(focusMutex);
-            focus = lastFocus;
-        }
-        if (!active || !focus || focus->service != active->second.service || *focus == active->second)
-            return std::nullopt;
-        const std::vector<Reply> r = callAll({stateQuestion(active->second), stateQuestion(*focus)});
-        const auto window = stateBits(r[0]);
-        const auto field = stateBits(r[1]);
+    std::optional<Active> searchActiveWindow(const std::optional<X11FrontWindow>& front) {
         using namespace detail_AtspiAccessibility;
-        if (isActiveWindow(active->second, window) && field && (*field & (1ull << StateFocused)))
-            return focus;
+        const std::int64_t own = ::getpid();
+        if (front && front->pid == own)
+            return std::nullopt;
+        for (const AXElement& app : applications()) {
+            const auto pid = pidOf(app.service);
+            if (pid == own || (front && pid != front->pid))
+                continue;
+            int error = 0;
+            const std::vector<AXElement> windows = children(app, &error);
+            std::vector<Question> questions;
+            for (const AXElement& w : windows) {
+                questions.push_back(stateQuestion(w));
+                if (front)
+                    questions.push_back(nameQuestion(w));
+            }
+            const std::vector<Reply> r = callAll(questions);
+            const std::size_t per = front ? 2 : 1;
+            std::optional<AXElement> titled, titledActive, active;
+            for (std::size_t i = 0; i < windows.size(); ++i) {
+                const auto s = stateBits(r[per * i]);
+                if (!alive(s))
+                    continue;
+                const bool saysActive = says(s, StateActive);
+                if (front && nameFrom(r[per * i + 1]) == front->title) {
+                    if (!titled)
+                        titled = windows[i];
+                    if (saysActive && !titledActive)
+                        titledActive = windows[i];
+                }
+                if (saysActive && !active)
+                    active = windows[i];
+            }
+            // A toolkit may name its window apart from the title it gives the window manager: then
+            // the state of the front process's windows decides.
+            const std::optional<AXElement> window = titledActive ? titledActive : titled ? titled : active;
+            if (window)
+                return Active{app, *window, front ? front->window : 0};
+        }
         return std::nullopt;
     }
 
     std::optional<AXElement> activeApplication() {
         auto active = activeWindow(true);
-        return active ? std::optional(active->first) : std::nullopt;
+        return active ? std::optional(active->app) : std::nullopt;
     }
 
     // The focus confirmed together with the active window, for the very next question of the
@@ -585,21 +594,81 @@ struct AtspiAccessibility::Impl {
         return std::pair(kept->role, kept->interfaces);
     }
 
-    // The focused element below `root`, searched breadth-first within a visit budget. A program
-    // has one focused element: the one found last is asked first, and while it still says it
-    // has the focus the search costs one question instead of two for each element on the way.
+    // Which programs keep a collection of their elements, by bus name (a unique name stays with
+    // its connection): the interfaces of the first element asked tell, once. Nothing while they
+    // cannot be read.
+    std::mutex collectionMutex;
+    std::map<QString, bool> collections;
+    std::optional<bool> hasCollection(const AXElement& e) {
+        {
+            std::lock_guard lock(collectionMutex);
+            if (const auto it = collections.find(e.service); it != collections.end())
+                return it->second;
+        }
+        const Reply r =
+            call(e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetInterfaces"));
+        if (r.error != ax::kSuccess || r.args.isEmpty())
+            return std::nullopt;
+        const bool has = r.args[0].toStringList().contains(detail_AtspiAccessibility::kCollection);
+        std::lock_guard lock(collectionMutex);
+        collections[e.service] = has;
+        return has;
+    }
+
+    // The one question that finds the focused element below `root`: for a program with a
+    // collection (a browser) its own answer, for one without the element found last, still asked
+    // whether it has the focus. Nothing to ask while the program's interfaces cannot be read, or
+    // when it has no collection and nothing was found in it before (then a walk of the tree
+    // searches).
+    struct FocusQuestion {
+        Question question;
+        bool collected = false;
+        AXElement remembered;
+    };
     std::mutex focusMutex;
     std::optional<AXElement> lastFocus;
-    std::optional<AXElement> focusedBelow(const AXElement& root) {
+    std::optional<FocusQuestion> focusQuestion(const AXElement& root) {
+        const std::optional<bool> collection = hasCollection(root);
+        if (!collection)
+            return std::nullopt;
+        if (*collection)
+            return FocusQuestion{collectionQuestion(root), true, {}};
         std::optional<AXElement> last;
         {
             std::lock_guard lock(focusMutex);
             last = lastFocus;
         }
-        if (last && last->service == root.service && !(*last == root)) {
-            const auto s = states(*last);
-            if (s && (*s & (1ull << detail_AtspiAccessibility::StateFocused)))
-                return last;
+        if (!last || last->service != root.service || *last == root)
+            return std::nullopt;
+        return FocusQuestion{stateQuestion(*last), false, *last};
+    }
+    // The focus the answer to focusQuestion() names; nothing when it names none or the remembered
+    // element lost the focus (then the walk searches).
+    static std::optional<AXElement> focusFrom(const AXElement& root, const FocusQuestion& q, const Reply& r) {
+        if (!q.collected)
+            return says(stateBits(r), detail_AtspiAccessibility::StateFocused) ? std::optional(q.remembered)
+                                                                               : std::nullopt;
+        return collectedFrom(root, r);
+    }
+
+    // The focused element below `root` (the active window, or an application in the back). A
+    // program with a collection names it itself, in one question: a browser's window holds
+    // hundreds of elements, and walking them from here costs a round trip per level of the tree,
+    // more than a dictation's start may take while the browser builds its tree for the first
+    // time. Only its answer counts: a browser leaves its "focused" state on the last field of
+    // every other window, of every tab in the back and of hidden frames, so neither an element
+    // found before nor a walk can tell. A program without a collection is searched breadth-first
+    // within a visit budget; it has one focused element, so the one found last is asked first,
+    // and while it still says it has the focus the search costs one question instead of two for
+    // each element on the way.
+    std::optional<AXElement> focusedBelow(const AXElement& root) {
+        if (!hasCollection(root))
+            return std::nullopt;
+        if (const auto q = focusQuestion(root)) {
+            const Reply r = call(q->question.service, q->question.path, q->question.iface, q->question.method,
+                                 q->question.args);
+            if (auto found = focusFrom(root, *q, r); found || q->collected)
+                return found;
         }
         auto found = searchFocusBelow(root);
         if (found) {
@@ -608,12 +677,7 @@ struct AtspiAccessibility::Impl {
         }
         return found;
     }
-    // A program that keeps a collection of its elements finds its focused one itself, in one
-    // question: a browser's window holds hundreds of elements, and walking them from here costs a
-    // round trip per level of the tree, more than a dictation's start may take while the browser
-    // builds its tree for the first time. Nothing when the program has no collection or it names
-    // no focused element below `root`.
-    std::optional<AXElement> collectedFocusBelow(const AXElement& root) {
+    static Question collectionQuestion(const AXElement& root) {
         using namespace detail_AtspiAccessibility;
         constexpr int kMatchAll = 1, kMatchAny = 2;
         constexpr uint kSortCanonical = 1;
@@ -622,8 +686,14 @@ struct AtspiAccessibility::Impl {
         rule << QList<int>{int(1u << StateFocused), 0} << kMatchAny << QMap<QString, QString>() << kMatchAll
              << QList<int>() << kMatchAll << QStringList() << kMatchAll << false;
         rule.endStructure();
-        const Reply r = call(root.service, root.path, kCollection, QStringLiteral("GetMatches"),
-                             {QVariant::fromValue(rule), kSortCanonical, 1, true});
+        return {root.service,
+                root.path,
+                kCollection,
+                QStringLiteral("GetMatches"),
+                {QVariant::fromValue(rule), kSortCanonical, 1, true}};
+    }
+    static std::optional<AXElement> collectedFrom(const AXElement& root, const Reply& r) {
+        using namespace detail_AtspiAccessibility;
         if (r.error != ax::kSuccess || r.args.isEmpty())
             return std::nullopt;
         for (const auto& ref : readRefs(r.args[0].value<QDBusArgument>())) {
@@ -634,13 +704,9 @@ struct AtspiAccessibility::Impl {
         return std::nullopt;
     }
     // Breadth-first, one level at a time: the states and the children of a whole level are asked
-    // together, so a deep tree (a browser's page lies ten levels below its window) costs a round
-    // trip per level rather than two per element. Asked of programs without a collection, or
-    // whose collection knows of no focus.
+    // together, so a deep tree costs a round trip per level rather than two per element.
     std::optional<AXElement> searchFocusBelow(const AXElement& root) {
         using namespace detail_AtspiAccessibility;
-        if (auto collected = collectedFocusBelow(root))
-            return collected;
         std::vector<AXElement> level{root};
         int visited = 0;
         for (bool first = true; !level.empty() && visited < 600; first = false) {
@@ -747,6 +813,12 @@ struct AtspiAccessibility::Impl {
         case RolePageTabList:
             return QStringLiteral("AXTabGroup");
         default:
+            // An element that takes the focus and typed text is a text field whatever its role: a
+            // browser's editable block is a "section". The runs of text inside it are editable too,
+            // but they never take the focus.
+            if ((states & (1ull << StateEditable)) && (states & (1ull << StateFocusable)))
+                return (states & (1ull << StateMultiLine)) ? QStringLiteral("AXTextArea")
+                                                           : QStringLiteral("AXTextField");
             return QStringLiteral("AXGroup");
         }
     }
@@ -904,13 +976,17 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
             return app ? AXResult{ax::kSuccess, *app} : AXResult{ax::kNoValue, {}};
         }
         if (attribute == QLatin1String("AXFocusedUIElement")) {
-            if (auto remembered = d->rememberedFocus())
-                return {ax::kSuccess, *remembered};
-            // The focus is searched in the active window first, the rest of its application after.
-            auto active = d->activeWindow();
-            auto f = active ? d->focusedBelow(active->second) : std::nullopt;
-            if (active && !f)
-                f = d->focusedBelow(active->first);
+            // The focus of the active window, asked along with the window where it can be.
+            auto active = d->activeWindow(true);
+            if (!active)
+                return {ax::kNoValue, {}};
+            std::optional<AXElement> f = d->takeAskedFocus();
+            if (!f || f->service != active->window.service)
+                f = d->focusedBelow(active->window);
+            // A program without a collection may keep its focus in a window of its own beside the
+            // one in front (a pop-up): the rest of it is searched then.
+            if (!f && d->hasCollection(active->app) == false)
+                f = d->focusedBelow(active->app);
             return f ? AXResult{ax::kSuccess, *f} : AXResult{ax::kNoValue, {}};
         }
         return {ax::kAttributeUnsupported, {}};
@@ -973,21 +1049,24 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
             return {ax::kAttributeUnsupported, {}};
         if (askedFocus && askedFocus->service == e.service)
             return {ax::kSuccess, *askedFocus};
-        // The application's active window first: other windows' documents report a focus too.
+        // The focus of the application's window in front, when one of its windows is; other
+        // windows' documents report a focus too.
         std::optional<AXElement> f;
-        if (auto active = d->activeWindow(); active && active->first.service == e.service)
-            f = d->focusedBelow(active->second);
-        if (!f)
+        const auto active = d->activeWindow();
+        const bool inFront = active && active->app.service == e.service;
+        if (inFront)
+            f = d->focusedBelow(active->window);
+        if (!f && (!inFront || d->hasCollection(e) == false))
             f = d->focusedBelow(e);
         return f ? AXResult{ax::kSuccess, *f} : AXResult{ax::kNoValue, {}};
     }
     if (attribute == QLatin1String("AXFocusedWindow")) {
         if (!appRoot)
             return {ax::kAttributeUnsupported, {}};
-        for (const AXElement& w : d->children(e, &error))
-            if (d->isActiveWindow(w, d->states(w)))
-                return {ax::kSuccess, w};
-        return {error == ax::kSuccess ? ax::kNoValue : error, {}};
+        const auto active = d->activeWindow();
+        if (active && active->app.service == e.service)
+            return {ax::kSuccess, active->window};
+        return {ax::kNoValue, {}};
     }
     if (attribute == QLatin1String("AXFocused")) {
         auto s = d->states(e);

@@ -64,6 +64,7 @@ std::optional<X11FrontWindow> x11FrontWindow() {
         window == 0 || !property(c.display, Window(window), c.pid, XA_CARDINAL, pid, nullptr) || pid == 0)
         return std::nullopt;
     X11FrontWindow front;
+    front.window = window;
     front.pid = std::int64_t(pid);
     unsigned long unused = 0;
     property(c.display, Window(window), c.name, c.utf8, unused, &front.title);
