@@ -21,16 +21,15 @@ ASAN_CTEST_EXCLUDE := $(if $(ASAN_PENDING),-E '^($(ASAN_PENDING))$$')
 # More ctest arguments for the sanitizer run (`-R '^test_models$$'` runs one program).
 ASAN_CTEST_ARGS ?=
 # ASAN_LOW_DISK=1 links, runs and removes the test programs a few at a time instead of keeping them
-# all (about 230 MB each), and removes each benchmark once linked (about 450 MB); CI uses it
-# (tools/sanitizers/run-low-disk.py).
+# all (about 700 MB each); CI uses it (tools/sanitizers/run-low-disk.py).
 ASAN_LOW_DISK ?= 0
-# The low-disk run (CI's) builds the benchmarks too, to keep them compiling; the other keeps every
-# program it links and leaves them out.
+# The low-disk run (CI's) compiles the benchmarks too, to keep them compiling with warnings as errors
+# (a developer's build links them); the other keeps every program it links and leaves them out.
 ASAN_BENCH = $(if $(filter 1,$(ASAN_LOW_DISK)),ON,OFF)
 # With ASAN_LOW_DISK=1, the number of test programs run at once (they wait more than they compute).
 ASAN_TEST_JOBS ?= $(JOBS)
 # With ASAN_LOW_DISK=1, ASAN_PHASE=build only compiles, ASAN_PHASE=test then links and runs the test
-# programs and links the benchmarks (CI times the two apart); empty does both.
+# programs (CI times the two apart); empty does both.
 ASAN_PHASE ?=
 TSAN_ENV = TSAN_OPTIONS=suppressions=$(SANITIZER_DIR)/tsan.supp:halt_on_error=1:second_deadlock_stack=1
 

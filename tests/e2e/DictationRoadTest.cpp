@@ -904,6 +904,48 @@ TEST_F(DictationRoad, AModuleIsSetUpToItsEndAfterADictationIntoAnotherWindow) {
         << "the finished setup was not noted as seen";
 }
 
+// The user goes on typing while the dictation lands: every key reaches the line as typed and in
+// order, none takes the paste's Control, and the dictation stands whole among them. The whole new
+// text of the line is compared.
+TEST_F(DictationRoad, KeysTypedWhileTheDictationLandsReachTheLineAsTyped) {
+    using namespace detail_DictationRoadTest;
+    ASSERT_TRUE(road->signedIn);
+    const QString typed = u"1234567890"_s.repeated(12);
+    std::vector<std::string> keys;
+    for (const QChar c : typed)
+        keys.push_back(QString(c).toStdString());
+    QString before;
+    const auto digits = [](const QString& text) {
+        QString out;
+        for (const QChar c : text)
+            if (c.isDigit())
+                out += c;
+        return out;
+    };
+    dictate(u"Zeile"_s, [&]() -> std::optional<Clock::time_point> {
+        before = focusedValue(u"Zeile"_s).value_or(QString());
+        if (!road->hands->key("Menu", true))
+            return std::nullopt;
+        speak(2.0);
+        road->hands->key("Menu", false);
+        // A key every ten milliseconds from the release on, past the moment the text lands.
+        road->hands->typeSpaced(keys, 10);
+        return Clock::now();
+    });
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return digits(focusedValue(u"Zeile"_s).value_or(QString())).size() >= typed.size(); }, kLimit))
+        << focusedValue(u"Zeile"_s).value_or(QString()).toStdString();
+    const QString value = focusedValue(u"Zeile"_s).value_or(QString());
+    ASSERT_TRUE(value.startsWith(before)) << value.toStdString();
+    const QString added = value.mid(before.size());
+    QString dictation = added;
+    dictation.removeIf([](QChar c) { return c.isDigit(); });
+    std::printf("[ note     ] typed and dictated into the line: %s\n", qPrintable(added));
+    EXPECT_EQ(digits(added), typed) << added.toStdString();
+    EXPECT_EQ(dictation.count(kDictatedWord, Qt::CaseInsensitive), 1) << added.toStdString();
+    EXPECT_TRUE(added.contains(dictation)) << "the dictation does not stand whole: " << added.toStdString();
+}
+
 // The status menu opens on a click of the icon; its first entry starts a dictation and, while one
 // runs, stops it. Down marks the first entry, Return chooses it. The field keeps the focus.
 TEST_F(DictationRoad, StatusMenuStartsAndStops) {
@@ -1020,48 +1062,6 @@ TEST_F(DictationRoad, KilledDictationIsRestoredIntoTheHistory) {
     EXPECT_EQ(road->historyEntry(id), std::optional(QString::fromLatin1(kRestoredText)));
     EXPECT_GT(road->historyRows(), rows);
     EXPECT_TRUE(road->app->running());
-}
-
-// The user goes on typing while the dictation lands: every key reaches the line as typed and in
-// order, none takes the paste's Control, and the dictation stands whole among them. The whole new
-// text of the line is compared.
-TEST_F(DictationRoad, KeysTypedWhileTheDictationLandsReachTheLineAsTyped) {
-    using namespace detail_DictationRoadTest;
-    ASSERT_TRUE(road->signedIn);
-    const QString typed = u"1234567890"_s.repeated(12);
-    std::vector<std::string> keys;
-    for (const QChar c : typed)
-        keys.push_back(QString(c).toStdString());
-    QString before;
-    const auto digits = [](const QString& text) {
-        QString out;
-        for (const QChar c : text)
-            if (c.isDigit())
-                out += c;
-        return out;
-    };
-    dictate(u"Zeile"_s, [&]() -> std::optional<Clock::time_point> {
-        before = focusedValue(u"Zeile"_s).value_or(QString());
-        if (!road->hands->key("Menu", true))
-            return std::nullopt;
-        speak(2.0);
-        road->hands->key("Menu", false);
-        // A key every ten milliseconds from the release on, past the moment the text lands.
-        road->hands->typeSpaced(keys, 10);
-        return Clock::now();
-    });
-    ASSERT_TRUE(scheduler().pumpUntil(
-        [&] { return digits(focusedValue(u"Zeile"_s).value_or(QString())).size() >= typed.size(); }, kLimit))
-        << focusedValue(u"Zeile"_s).value_or(QString()).toStdString();
-    const QString value = focusedValue(u"Zeile"_s).value_or(QString());
-    ASSERT_TRUE(value.startsWith(before)) << value.toStdString();
-    const QString added = value.mid(before.size());
-    QString dictation = added;
-    dictation.removeIf([](QChar c) { return c.isDigit(); });
-    std::printf("[ note     ] typed and dictated into the line: %s\n", qPrintable(added));
-    EXPECT_EQ(digits(added), typed) << added.toStdString();
-    EXPECT_EQ(dictation.count(kDictatedWord, Qt::CaseInsensitive), 1) << added.toStdString();
-    EXPECT_TRUE(added.contains(dictation)) << "the dictation does not stand whole: " << added.toStdString();
 }
 
 } // namespace zv::test

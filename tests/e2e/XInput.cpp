@@ -95,6 +95,11 @@ bool XInput::typeSpaced(const std::vector<std::string>& keysyms, unsigned long i
     return true;
 }
 
+void XInput::moveTo(int x, int y) {
+    XTestFakeMotionEvent(d->display, -1, x, y, CurrentTime);
+    XSync(d->display, False);
+}
+
 void XInput::click(int x, int y, int button) {
     XTestFakeMotionEvent(d->display, -1, x, y, CurrentTime);
     XTestFakeButtonEvent(d->display, unsigned(button), True, CurrentTime);
@@ -143,6 +148,15 @@ void askWindowManager(Display* display, Window window, const char* message, long
 }
 
 } // namespace detail_XInput
+
+std::optional<std::pair<int, int>> XInput::onScreen(unsigned long window, int x, int y) const {
+    int screenX = 0, screenY = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(d->display, window, DefaultRootWindow(d->display), x, y, &screenX, &screenY,
+                               &child))
+        return std::nullopt;
+    return std::pair{screenX, screenY};
+}
 
 bool XInput::activate(const std::string& title) {
     const Window found = detail_XInput::client(d->display, title);

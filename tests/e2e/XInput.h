@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv::test {
@@ -27,6 +28,12 @@ public:
     // the taps go on while this process does other things; later requests of this object wait for
     // the last tap. False (and nothing typed) when the keymap lacks one of the keys.
     bool typeSpaced(const std::vector<std::string>& keysyms, unsigned long intervalMs);
+    // Where the point (x, y) of this X window is on the screen now, as the X server has the
+    // window: what a person sees, whatever its program last heard of its position. Empty when
+    // there is no such window.
+    std::optional<std::pair<int, int>> onScreen(unsigned long window, int x, int y) const;
+    // Moves the pointer to (x, y) on the screen.
+    void moveTo(int x, int y);
     // Moves the pointer to (x, y) on the screen and clicks `button` there.
     void click(int x, int y, int button = 1);
     // Asks the window manager to bring the top-level window of this title to the front, as a

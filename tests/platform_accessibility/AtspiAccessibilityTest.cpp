@@ -144,7 +144,10 @@ using detail_AtspiAccessibilityTest::PatientAccessibility;
 class AtspiTest : public ::testing::Test {
 protected:
     // The window's text field once it has the focus on the accessibility bus.
-    std::optional<AXElement> waitForFocus(std::int64_t pid) {
+    // The focused element once it is one of `pid`'s (and, when `path` is given, that one: the
+    // focus moves a moment after the window manager is asked to bring a window forward); else the
+    // last one of `pid`'s seen, if any.
+    std::optional<AXElement> waitForFocus(std::int64_t pid, const QString& path = {}) {
         std::optional<AXElement> found;
         scheduler().pumpUntil([&] {
             const AXResult f = ax->copyAttribute(ax->systemWide(), QStringLiteral("AXFocusedUIElement"));
@@ -154,7 +157,7 @@ protected:
             if (!p.ok() || p.value.number() != pid)
                 return false;
             found = *f.value.get<AXElement>();
-            return true;
+            return path.isEmpty() || found->path == path;
         });
         return found;
     }
@@ -316,9 +319,10 @@ TEST_F(AtspiTest, TheFocusOfABigWindowIsAskedOfTheProgramsCollection) {
     detail_AtspiAccessibilityTest::CollectionProgram program;
     ASSERT_TRUE(program.running());
     ASSERT_TRUE(scheduler().pumpUntil([&] { return keys.activate("Erste Seite - Browser"); }));
-    const auto field = waitForFocus(program.pid());
+    const QString deep = QStringLiteral("/org/a11y/atspi/accessible/field");
+    const auto field = waitForFocus(program.pid(), deep);
     ASSERT_TRUE(field) << "the focused field was not found";
-    EXPECT_EQ(field->path, QStringLiteral("/org/a11y/atspi/accessible/field"));
+    EXPECT_EQ(field->path, deep);
 }
 
 // A browser leaves its focused state on the field of a tab it no longer shows and on the last

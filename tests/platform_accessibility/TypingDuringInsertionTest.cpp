@@ -46,14 +46,18 @@ public:
     bool waitFocus(const QByteArray& field) {
         return scheduler().pumpUntil([&] { return read(), focus_ == field; });
     }
-    // The screen centre of "line" or "text".
-    std::optional<std::pair<int, int>> centre(const QByteArray& field) {
+    // Until the window has seen the pointer come over `field`.
+    bool waitPointer(const QByteArray& field) {
+        return scheduler().pumpUntil([&] { return read(), pointer_ == field; });
+    }
+    // The window's X window id and the centre of "line" or "text" in the window's own coordinates.
+    std::optional<std::pair<unsigned long, std::pair<int, int>>> centre(const QByteArray& field) {
         centres_.clear();
-        process_.write("where\n");
+        process_.write("inside\n");
         scheduler().pumpUntil([&] { return read(), centres_.contains(field); });
-        if (!centres_.contains(field))
+        if (!centres_.contains(field) || id_ == 0)
             return std::nullopt;
-        return centres_.value(field);
+        return std::pair{id_, centres_.value(field)};
     }
     // The value last reported, line breaks as "\n".
     QString value(const QByteArray& field) {
@@ -73,8 +77,12 @@ private:
                 focus_ = words.value(1);
             else if (words.value(0) == "changed" && words.size() >= 3)
                 values_[words[1]] = QString::fromUtf8(QByteArray::fromBase64(words.value(3)));
-            else if ((words.value(0) == "line" || words.value(0) == "text") && words.size() == 3)
-                centres_[words[0]] = {words[1].toInt(), words[2].toInt()};
+            else if (words.value(0) == "inside" && words.size() == 4)
+                centres_[words[1]] = {words[2].toInt(), words[3].toInt()};
+            else if (words.value(0) == "window" && words.size() == 2)
+                id_ = words[1].toULong();
+            else if (words.value(0) == "pointer")
+                pointer_ = words.value(1);
         }
     }
 
@@ -82,6 +90,8 @@ private:
     QByteArray output_;
     bool ready_ = false;
     QByteArray focus_;
+    QByteArray pointer_;
+    unsigned long id_ = 0;
     QHash<QByteArray, QString> values_;
     QHash<QByteArray, std::pair<int, int>> centres_;
 };
@@ -133,12 +143,18 @@ protected:
         ASSERT_TRUE(window.waitReady()) << "the window did not come up";
         ASSERT_TRUE(scheduler().pumpUntil([&] { return person.hasFocus("Diktierfenster"); }));
     }
-    // Puts the keyboard focus into "line" or "text" as a person does, with a click.
+    // Puts the keyboard focus into "line" or "text" as a person does: the pointer goes to where
+    // the field is on the screen, and once it shows over the field, a click.
     void focusField(const QByteArray& field) {
-        const auto at = window.centre(field);
+        const auto inside = window.centre(field);
+        ASSERT_TRUE(inside);
+        const auto at = person.onScreen(inside->first, inside->second.first, inside->second.second);
         ASSERT_TRUE(at);
+        person.moveTo(at->first, at->second);
+        ASSERT_TRUE(window.waitPointer(field))
+            << "the pointer at " << at->first << ',' << at->second << " is not over the field";
         person.click(at->first, at->second);
-        ASSERT_TRUE(window.waitFocus(field));
+        ASSERT_TRUE(window.waitFocus(field)) << "the click did not focus the field";
     }
     // The person starts typing; returns once the first key has reached `field`.
     void startTyping(const QByteArray& field) {
@@ -170,7 +186,7 @@ TEST_F(TypingDuringInsertion, APasteTakesNoKeyOfThePersons) {
     using namespace detail_TypingDuringInsertionTest;
     const QString dictation = QStringLiteral("Befund ohne Auffälligkeiten. ");
     QGuiApplication::clipboard()->setText(dictation);
-    startTyping("line");
+    ASSERT_NO_FATAL_FAILURE(startTyping("line"));
     pasteboard.postCommandChord(keys::V);
     waitDone("line", dictation);
     EXPECT_TRUE(pastedWhole(window.value("line"), dictation, kTyped));
@@ -181,10 +197,10 @@ TEST_F(TypingDuringInsertion, APasteTakesNoKeyOfThePersons) {
 // and the dictation reads as dictated around them.
 TEST_F(TypingDuringInsertion, TypedOutputLosesNoKeyOfThePersons) {
     using namespace detail_TypingDuringInsertionTest;
-    focusField("text");
+    ASSERT_NO_FATAL_FAILURE(focusField("text"));
     const QString dictation =
         QStringLiteral("Erste Zeile mit Umlauten äöü und etwas mehr Text\nzweite Zeile, ganz ohne Ziffern.");
-    startTyping("text");
+    ASSERT_NO_FATAL_FAILURE(startTyping("text"));
     keys->typeText(dictation);
     waitDone("text", dictation);
     const QString value = window.value("text");
@@ -199,7 +215,7 @@ TEST_F(TypingDuringInsertion, APasteIntoAFieldFocusedOverTheAccessibilityBusTake
     using namespace detail_TypingDuringInsertionTest;
     AtspiAccessibility ax;
     ax.setMessagingTimeout(ax.systemWide(), std::chrono::seconds(5));
-    focusField("text");
+    ASSERT_NO_FATAL_FAILURE(focusField("text"));
     std::optional<AXElement> text;
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         const AXResult f = ax.copyAttribute(ax.systemWide(), QStringLiteral("AXFocusedUIElement"));
@@ -208,11 +224,11 @@ TEST_F(TypingDuringInsertion, APasteIntoAFieldFocusedOverTheAccessibilityBusTake
             text = *f.value.get<AXElement>();
         return text.has_value();
     }));
-    focusField("line");
+    ASSERT_NO_FATAL_FAILURE(focusField("line"));
 
     const QString dictation = QStringLiteral("Kontrolle in sechs Wochen. ");
     QGuiApplication::clipboard()->setText(dictation);
-    startTyping("line");
+    ASSERT_NO_FATAL_FAILURE(startTyping("line"));
     ASSERT_EQ(ax.setAttribute(*text, QStringLiteral("AXFocused"), true), ax::kSuccess);
     ASSERT_TRUE(window.waitFocus("text"));
     pasteboard.postCommandChord(keys::V);

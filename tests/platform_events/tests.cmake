@@ -3,5 +3,6 @@
 pkg_check_modules(ZV_TEST_X11 REQUIRED IMPORTED_TARGET xkbcommon x11 xtst)
 target_link_libraries(${target} PRIVATE PkgConfig::ZV_TEST_X11)
 set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh)
-set_source_files_properties(${dir}/X11KeyEventsTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(${dir}/X11KeyEventsTest.cpp ${dir}/X11ConnectionLossTest.cpp PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION ON)
 set(ZV_TEST_LABEL service)

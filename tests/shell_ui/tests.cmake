@@ -3,5 +3,3 @@ target_link_libraries(${target} PRIVATE zv_app)
 # Its application object is a QGuiApplication: QtTest's key helpers must not take their widgets
 # path, which reaches the application object as a QApplication.
 target_compile_options(${target} PRIVATE -UQT_WIDGETS_LIB)
-# Its menu test draws a window with the software scene graph, whose leak at exit is matched in full stacks.
-list(APPEND ZV_TEST_PROPERTIES ${ZV_FULL_LEAK_STACKS})

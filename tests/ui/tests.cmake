@@ -6,9 +6,7 @@ target_compile_definitions(${target} PRIVATE ZV_TEST_SHOWN_VERSION="${ZV_SHOWN_V
                                              ZV_TEST_SHOWN_BUILD="${ZV_SHOWN_BUILD}")
 # The agent test runs the built companion beside the app's socket.
 add_dependencies(${target} zelvan-agent)
-# Its windows are drawn by the software scene graph, whose leak at exit is matched in full stacks.
-list(APPEND ZV_TEST_PROPERTIES ${ZV_FULL_LEAK_STACKS})
-# Its windows take minutes together under the sanitizers.
+# Its windows take a minute together under the sanitizers.
 set(ZV_TEST_SHARDS 4)
 
 # qmllint over both QML modules, failing on any warning.

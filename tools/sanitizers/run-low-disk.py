@@ -2,10 +2,12 @@
 """Builds the sanitizer build and runs its tests without ever holding every test program at once.
 
 A sanitized test program carries its own copy of the libraries with their sanitizer data, about
-230 MB each: the whole set is more disk than a small CI machine has. So this builds everything
+700 MB each: the whole set is more disk than a small CI machine has. So this builds everything
 except the test programs first (libraries, objects, the programs tests start), then links the
 test programs one after another, runs each one's tests while the next is linked, and removes each
-program once its tests are done. At most `--test-jobs` programs exist at a time.
+program once its tests are done. At most `--test-jobs` programs exist at a time. The benchmarks'
+objects are compiled with the rest; nothing here runs a benchmark, and a developer's build links
+them all, so they are not linked here.
 
     run-low-disk.py BUILD_DIR --jobs N [--test-jobs M] [--phase build|test] [--no-leaks PATTERN]
                     [ctest arguments that choose tests, e.g. -LE e2e]
@@ -18,8 +20,8 @@ RUN_SERIAL: the end-to-end tests, which drive the programs against the wall cloc
 others are done, with nothing beside it.
 
 --phase build only compiles (everything but the links of the test programs and benchmarks);
---phase test then links the benchmarks (removing each at once) and links and runs the test
-programs (what is left to build, the same as without --phase). --no-leaks
+--phase test then links and runs the test programs (what is left to build, the same as without
+--phase). --no-leaks
 names test programs (a regular expression matching the whole name) that run with the leak
 checker off (tools/sanitizers/asan-pending.txt).
 
@@ -27,6 +29,7 @@ ctest runs with the environment this script is given (the sanitizer options). Ex
 when a build step or any test fails.
 """
 import argparse
+import collections
 import json
 import os
 import re
@@ -34,7 +37,6 @@ import subprocess
 import sys
 import threading
 import time
-from concurrent.futures import ThreadPoolExecutor
 
 
 def ninja_targets(build):
@@ -55,6 +57,14 @@ def chosen_tests(build, ctest_args):
     serial = {test["name"] for test in tests
               if any(p.get("name") == "RUN_SERIAL" and p.get("value") for p in test.get("properties", []))}
     return [test["name"] for test in tests], serial
+
+
+def fixture_setups(build, ctest_args):
+    """The names of the chosen tests that set up a fixture for others."""
+    out = subprocess.run(["ctest", "--show-only=json-v1", *ctest_args], cwd=build, check=True,
+                         capture_output=True, text=True).stdout
+    return {test["name"] for test in json.loads(out)["tests"]
+            if any(p.get("name") == "FIXTURES_SETUP" for p in test.get("properties", []))}
 
 
 def test_commands(build):
@@ -136,11 +146,10 @@ def main():
                 found.append(text.lstrip("|").strip())
         return found
 
-    # The benchmarks are built so that they keep compiling and linking, but nothing here runs
-    # them: each is linked later, one at a time, and removed at once (a sanitized benchmark is
-    # about 450 MB).
-    benchmarks = sorted(p for p in linked if p.startswith("bench" + os.sep))
-    later = set(groups) | set(benchmarks)
+    # The benchmarks are compiled so that they keep compiling, but nothing here runs them, and
+    # linking each (about 700 MB) only to remove it would take a tenth of the test phase.
+    benchmarks = {p for p in linked if p.startswith("bench" + os.sep)}
+    later = set(groups) | benchmarks
     first, pending = [], ["all"]
     while pending:
         node = pending.pop()
@@ -149,7 +158,7 @@ def main():
                 pending.append(child)
             elif child not in later and child not in unchosen:
                 first.append(child)
-    # The test programs' and benchmarks' own objects too, so that only their links are left for later.
+    # The test programs' and benchmarks' own objects too, so that only their links are left.
     for program in later:
         first.extend(i for i in inputs(program) if i not in later)
     print(f"run-low-disk: building everything but {len(groups)} test programs", flush=True)
@@ -160,7 +169,12 @@ def main():
     # Programs that list their tests once built (one test per process) are built above and
     # keep their programs; their tests are known only now.
     groups, alone = grouped()
+    setups = fixture_setups(build, ctest_args)
     failed = []
+    began = time.monotonic()
+
+    def report(text):
+        print(f"run-low-disk: [{time.monotonic() - began:5.0f} s] {text}", flush=True)
 
     no_leaks = re.compile(f"^({args.no_leaks})$") if args.no_leaks else None
 
@@ -173,73 +187,111 @@ def main():
         return subprocess.run(["ctest", "--output-on-failure", "--timeout", "300", "-R", pattern,
                                *more], cwd=build, capture_output=True, text=True, env=env)
 
-    # Fixture set-ups are among these, so they run once, before the programs that need them.
-    if alone:
-        result = ctest(alone, f"-j{test_jobs}")
-        print(f"run-low-disk: {len(alone)} test(s) without a program: "
-              f"{'passed' if result.returncode == 0 else 'FAILED'}", flush=True)
+    def check(result, what):
         if result.returncode != 0:
             print(result.stdout, result.stderr, sep="\n", flush=True)
-            failed.append("tests without a program")
+            failed.append(what)
+        return "passed" if result.returncode == 0 else "FAILED"
 
-    # At most `test_jobs` test processes at once: a program whose tests run in several processes
-    # (its shards, or one process per test) takes as many of these places as it runs side by side.
-    places = threading.Condition()
-    free = [test_jobs]
-
-    def take(count):
-        with places:
-            places.wait_for(lambda: free[0] >= count)
-            free[0] -= count
-
-    def give(count):
-        with places:
-            free[0] += count
-            places.notify_all()
-
-    def run(program, names, count):
+    # Fixture set-ups run first, once, before the tests that need them.
+    first_alone = [n for n in alone if n in setups]
+    if first_alone:
         started = time.monotonic()
-        try:
-            result = ctest(names, "--fixture-exclude-setup", ".*", f"-j{count}", program=program)
-        finally:
-            give(count)
-        os.remove(os.path.join(build, program))
-        status = "passed" if result.returncode == 0 else "FAILED"
-        print(f"run-low-disk: {program}: {len(names)} test(s) {status} "
-              f"({time.monotonic() - started:.1f} s)", flush=True)
-        if result.returncode != 0:
-            print(result.stdout, result.stderr, sep="\n", flush=True)
-            failed.append(program)
+        status = check(ctest(first_alone, f"-j{test_jobs}"), "fixture set-ups")
+        report(f"{len(first_alone)} fixture set-up(s) {status} ({time.monotonic() - started:.1f} s)")
+    alone = [n for n in alone if n not in setups]
+
+    # Every test is one ctest process in one of `test_jobs` places. The test programs are linked
+    # one after another (one writer in the build folder), at most `test_jobs` of them on disk at a
+    # time, and each is removed once its tests are done; a program's tests (its shards) start as
+    # soon as it is linked, before any test waiting without a program. Those (the desktop tests'
+    # processes, the scripts) fill the places the programs leave, at most `test_jobs - jobs` of
+    # them at once so that linked programs find a place soon, and so run beside the links rather
+    # than before them.
+    lock = threading.Condition()
+    program_tests = collections.deque()  # (name, program) of linked programs
+    alone_tests = collections.deque(alone)
+    state = {"running_alone": 0, "on_disk": 0, "linking_done": False}
+    left = {}  # program -> its tests not yet done
+    program_failed = set()
+    linked_at = {}
+    alone_limit = max(1, test_jobs - jobs)
+
+    def next_task():
+        with lock:
+            while True:
+                if program_tests:
+                    return program_tests.popleft()
+                if alone_tests and state["running_alone"] < alone_limit:
+                    state["running_alone"] += 1
+                    return alone_tests.popleft(), None
+                if not alone_tests and state["linking_done"]:
+                    return None
+                lock.wait()
+
+    def worker():
+        while (task := next_task()) is not None:
+            name, program = task
+            started = time.monotonic()
+            result = ctest([name], "--fixture-exclude-setup", ".*", program=program)
+            with lock:
+                status = check(result, name)
+                if program is None:
+                    state["running_alone"] -= 1
+                    report(f"{name}: {status} ({time.monotonic() - started:.1f} s)")
+                else:
+                    if status != "passed":
+                        program_failed.add(program)
+                    left[program] -= 1
+                    if left[program] == 0:
+                        os.remove(os.path.join(build, program))
+                        state["on_disk"] -= 1
+                        status = "FAILED" if program in program_failed else "passed"
+                        report(f"{program}: {len(groups[program])} test(s) {status} "
+                               f"({time.monotonic() - linked_at[program]:.1f} s)")
+                lock.notify_all()
 
     # The programs split into shards are the long ones: they start first, so that the short
-    # ones fill the other cores meanwhile rather than leave a long one to end the run alone.
+    # ones fill the other places meanwhile rather than leave a long one to end the run alone.
     order = sorted(((p, n) for p, n in groups.items() if p not in serial), key=lambda item: -len(item[1]))
-    with ThreadPoolExecutor(max_workers=test_jobs) as pool:
-        running = []
+    workers = [threading.Thread(target=worker) for _ in range(test_jobs)]
+    for thread in workers:
+        thread.start()
+    try:
         for program, names in order:
-            count = min(len(names), test_jobs)
-            take(count)
-            # Links run one at a time, so the build folder has one writer; tests run beside them.
+            with lock:
+                lock.wait_for(lambda: state["on_disk"] < test_jobs)
             subprocess.run(["ninja", "-C", build, f"-j{jobs}", program], check=True)
-            running.append(pool.submit(run, program, names, count))
-        # The benchmarks' links, beside the last test programs.
-        for program in benchmarks:
-            subprocess.run(["ninja", "-C", build, f"-j{jobs}", program], check=True)
-            os.remove(os.path.join(build, program))
-        print(f"run-low-disk: {len(benchmarks)} benchmarks linked (and removed)", flush=True)
-        for f in running:
-            f.result()
+            with lock:
+                state["on_disk"] += 1
+                left[program] = len(names)
+                linked_at[program] = time.monotonic()
+                program_tests.extend((name, program) for name in names)
+                lock.notify_all()
+    except BaseException:
+        with lock:  # a link failed: what is running ends, nothing more starts
+            alone_tests.clear()
+        raise
+    finally:
+        with lock:
+            state["linking_done"] = True
+            lock.notify_all()
+        for thread in workers:
+            thread.join()
     # Then those that must run alone, one after another.
     for program, names in groups.items():
         if program in serial:
             subprocess.run(["ninja", "-C", build, f"-j{jobs}", program], check=True)
-            run(program, names, 1)
+            started = time.monotonic()
+            status = check(ctest(names, "--fixture-exclude-setup", ".*", "-j1", program=program), program)
+            os.remove(os.path.join(build, program))
+            report(f"{program}: {len(names)} test(s) {status} ({time.monotonic() - started:.1f} s)")
 
     if failed:
         print("run-low-disk: failed: " + ", ".join(failed), flush=True)
         return 1
-    print(f"run-low-disk: all {len(alone) + sum(len(n) for n in groups.values())} tests passed",
-          flush=True)
+    print(f"run-low-disk: all {len(first_alone) + len(alone) + sum(len(n) for n in groups.values())} "
+          f"tests passed", flush=True)
     return 0
 
 

@@ -1,12 +1,16 @@
 // The program the end-to-end test dictates into: a window with a one-line field and a text area,
 // reachable over the accessibility bus. Prints "ready" once shown; for each line "where" on its
-// standard input it prints the screen centre of both fields ("line X Y", "text X Y"). With
-// --report-changes it also prints every change of a field as it happens, stamped with the
-// monotonic clock in microseconds ("changed line|text MICROSECONDS BASE64-OF-THE-VALUE"), and
-// which field takes the keyboard focus ("focus line|text"); a line "clear" empties both fields.
+// standard input it prints the screen centre of both fields ("line X Y", "text X Y"), for each line
+// "inside" the window's X window id ("window ID") and the same centres in the window's own
+// coordinates ("inside line X Y", "inside text X Y"). With --report-changes it also prints every
+// change of a field as it happens, stamped with the monotonic clock in microseconds ("changed
+// line|text MICROSECONDS BASE64-OF-THE-VALUE"), which field takes the keyboard focus ("focus
+// line|text") and which one the pointer is over ("pointer line|text|none"); a line "clear"
+// empties both fields.
 //   zv-dictation-window [--report-changes]
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
@@ -16,6 +20,23 @@
 
 #include <ctime>
 #include <unistd.h>
+
+// Reports the pointer entering or leaving a field: what a person sees as the pointer's shape.
+class PointerReport : public QObject {
+public:
+    PointerReport(QTextStream& out, QWidget* line) : out_(out), line_(line) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Enter)
+            out_ << "pointer " << (watched == line_ ? "line" : "text") << Qt::endl;
+        else if (event->type() == QEvent::Leave)
+            out_ << "pointer none" << Qt::endl;
+        return false;
+    }
+
+private:
+    QTextStream& out_;
+    QWidget* line_;
+};
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -34,6 +55,7 @@ int main(int argc, char** argv) {
     line->setFocus();
 
     QTextStream out(stdout);
+    PointerReport pointerReport(out, line);
     if (app.arguments().contains(QStringLiteral("--report-changes"))) {
         auto report = [&out](const char* name, const QString& value) {
             timespec now{};
@@ -49,6 +71,8 @@ int main(int argc, char** argv) {
             if (now == line || now == text)
                 out << "focus " << (now == line ? "line" : "text") << Qt::endl;
         });
+        line->installEventFilter(&pointerReport);
+        text->installEventFilter(&pointerReport);
     }
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
@@ -68,10 +92,17 @@ int main(int argc, char** argv) {
                 text->clear();
                 continue;
             }
-            if (command != "where")
+            if (command != "where" && command != "inside")
                 continue;
+            if (command == "inside")
+                out << "window " << window.winId() << Qt::endl;
             for (const auto& [name, widget] :
                  {std::pair<const char*, QWidget*>{"line", line}, {"text", text}}) {
+                if (command == "inside") {
+                    const QPoint centre = widget->mapTo(&window, widget->rect().center());
+                    out << "inside " << name << ' ' << centre.x() << ' ' << centre.y() << Qt::endl;
+                    continue;
+                }
                 const QPoint centre = widget->mapToGlobal(widget->rect().center());
                 out << name << ' ' << centre.x() << ' ' << centre.y() << Qt::endl;
             }
