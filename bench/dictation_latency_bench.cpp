@@ -274,7 +274,7 @@ void DictationLatency(benchmark::State& state) {
             stoppedAt = micros(Steady::now());
     });
     QObject::connect(&session, &DictationSession::lastResultChanged, &session, [&] {
-        if (finalAt == 0 && !session.lastResultText().isEmpty())
+        if (finalAt == 0 && !session.lastResult().value_or(QString()).isEmpty())
             finalAt = micros(Steady::now());
     });
     const QString diagnostics = qEnvironmentVariable("ZV_HOME") + QStringLiteral("/Diagnostics");

@@ -15,6 +15,7 @@
 #include "stores/DictionaryRebase.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SessionStore.h"
+#include "support/DictionaryStoreProbe.h"
 #include "support/RecordingOpener.h"
 
 #include <QCoreApplication>
@@ -267,7 +268,8 @@ void BM_StaleRebase(benchmark::State& state) {
                                QStringLiteral("Fachbegriff%1").arg(i, 3, 10, QLatin1Char('0')), std::nullopt,
                                false});
         world.store->applyLearnedCandidates(candidates, QStringLiteral("de"), 7,
-                                            world.store->learningGeneration(), QStringLiteral("D"), false);
+                                            test::DictionaryStoreProbe::learningGeneration(*world.store),
+                                            QStringLiteral("D"), false);
         state.ResumeTiming();
         const auto begin = std::chrono::steady_clock::now();
         const bool applied = world.store->rebaseOnServerState(second, false);

@@ -11,6 +11,7 @@
 #include "session/DictationSession.h"
 #include "stream/StreamingClient.h"
 #include "support/SessionFakes.h"
+#include "support/SessionProbe.h"
 
 #include <QCoreApplication>
 
@@ -120,7 +121,7 @@ void BM_SessionFramePathToSocket(benchmark::State& state) {
     diagnostics.log = [](DiagCategory, const QString&, const DiagFields&) {};
     diagnostics.count = [](TelemetryCounter) {};
     auto session = DictationSession::create(std::move(deps), test::unavailableSessionPeers());
-    StreamingClient& client = session->client();
+    StreamingClient& client = test::SessionProbe::client(*session);
     client.beginSendEpoch();
     client.connect(QStringLiteral("bench"));
     client.beginAudio(OpusUplinkEncoder::create());

@@ -10,6 +10,7 @@
 #include "support/SilentCaptureDiagnostics.h"
 
 #include "../tests/support/ControllerSeamFakes.h"
+#include "../tests/support/ControllerState.h"
 #include "audio/CaptureEngine.h"
 #include "controller/DictationPipeline.h"
 #include "devservice/DevService.h"
@@ -139,7 +140,7 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
     bool pressed = false;
     QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed, [&](std::int64_t token) {
         const auto t0 = Clock::now();
-        controller.handleHoldKeyPress(token);
+        zv::test::admission(controller).handleHoldKeyPress(token);
         press.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         pressed = true;
     });

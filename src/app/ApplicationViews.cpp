@@ -256,11 +256,11 @@ void Application::startAnswerPanel() {
 }
 
 void Application::startForms() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !controller_ || !forms_)
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !controller_ || !forms_ || !screens_)
         return;
-    forms_->open(FormPanels::Services{engine_.get(), dictionary_.get(), selectionCapture_.get(),
-                                      fields_.get(), client_.get(), session_.get(), uploader_.get(),
-                                      defaults_, appearance_.get()});
+    forms_->open(FormPanels::Services{engine_.get(), screens_.get(), dictionary_.get(),
+                                      selectionCapture_.get(), fields_.get(), client_.get(), session_.get(),
+                                      uploader_.get(), defaults_, appearance_.get()});
     started(QStringLiteral("form panels"), [this] {
         if (forms_)
             forms_->close();

@@ -2,6 +2,7 @@
 
 #include "fields/AppContextMap.h"
 #include "fields/FieldTextAccessor.h"
+#include "fields/FrontmostContext.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 
@@ -99,7 +100,7 @@ void AssistantCursorRequest::startDraft(FieldTextAccessor& fields, std::optional
 
 Task<> AssistantCursorRequest::fetchDraft(FieldTextAccessor* fields, SelectionTarget target,
                                           std::optional<QString> category) {
-    const bool isEmail = category == QLatin1String("email");
+    const bool isEmail = category && FrontmostContextReader::emailCategories().contains(*category);
     std::function<std::optional<AssistantDraftText>()> readText = [fields, target] {
         return currentDraftText(*fields, target);
     };

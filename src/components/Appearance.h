@@ -28,8 +28,6 @@ class Appearance : public QObject {
     // What a window's root requests: ZVEnv.System, ZVEnv.Light or ZVEnv.Dark.
     Q_PROPERTY(int requestedScheme READ requestedScheme NOTIFY modeChanged)
     Q_PROPERTY(bool systemDark READ systemDark NOTIFY systemDarkChanged)
-    // For the default marker: the mode the windows follow differs from system.
-    Q_PROPERTY(bool isModified READ isModified NOTIFY modeChanged)
 
 public:
     Appearance(std::shared_ptr<UserDefaults> defaults, std::shared_ptr<DesktopAppearance> desktop);
@@ -44,7 +42,6 @@ public:
     int modeIndex() const { return int(appearanceMode()); }
     int requestedScheme() const;
     bool systemDark() const { return systemDark_; }
-    bool isModified() const { return appearanceMode() != AppearanceMode::system; }
 
     // The settings control's choice: writes the raw value of the case.
     Q_INVOKABLE void choose(int mode);

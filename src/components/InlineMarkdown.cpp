@@ -1,6 +1,7 @@
 #include "components/InlineMarkdown.h"
 
 #include "components/Links.h"
+#include "components/TextLine.h"
 
 #include <algorithm>
 #include <map>
@@ -548,6 +549,21 @@ QString emphasizedRichText(const QString& body) {
         out += r.strong ? QStringLiteral("<span style=\"font-weight:600;\">%1</span>").arg(text) : text;
     }
     return out;
+}
+
+QString ZVMarkdown::plainText(const QString& text, const QFont& font, qreal width, int maxLines,
+                              qreal lineHeight) const {
+    QString shown = text;
+    if (maxLines > 0 && width > 0) {
+        shown =
+            wrapPlainText(text, font, width, maxLines, lineHeight, ellipsisWidth(font)).lines.join(QString());
+        shown.replace(QChar::LineSeparator, u'\n');
+    }
+    if (lineHeight <= 0)
+        return richTextEscaped(shown);
+    return QStringLiteral("<div style=\"line-height:%1px\">%2</div>")
+        .arg(lineHeight)
+        .arg(richTextEscaped(shown));
 }
 
 } // namespace zv

@@ -5,6 +5,7 @@
 // the small rich text the views show, every run escaped, so text never becomes markup.
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -77,6 +78,11 @@ public:
         return styledMarkdownRichText(markdown, accent);
     }
     Q_INVOKABLE QString emphasized(const QString& body) const { return emphasizedRichText(body); }
+    // Plain text as selectable text shows it: wrapped at `width` in `font` to at most `maxLines`
+    // lines (0: all), the last cut with an ellipsis where the text goes on, every character
+    // escaped, each line `lineHeight` high (0: the font's own).
+    Q_INVOKABLE QString plainText(const QString& text, const QFont& font, qreal width, int maxLines,
+                                  qreal lineHeight) const;
 };
 
 } // namespace zv

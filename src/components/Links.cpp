@@ -15,30 +15,14 @@ ExternalOpener*& opener() {
 
 } // namespace detail_Links
 
-const QStringList& linkActionNames() {
-    static const QStringList names{QStringLiteral("sprache"),     QStringLiteral("befehle"),
-                                   QStringLiteral("datenschutz"), QStringLiteral("copy"),
-                                   QStringLiteral("restore"),     QStringLiteral("register"),
-                                   QStringLiteral("free-fn")};
-    return names;
-}
-
 LinkDecision decideLink(const QString& link) {
-    static const QString actionPrefix = QStringLiteral("zvaction://");
-    if (link.startsWith(actionPrefix)) {
-        QStringView rest = QStringView(link).mid(actionPrefix.size());
-        qsizetype end = rest.size();
-        for (const char16_t stop : {u'/', u'?', u'#'})
-            if (const qsizetype at = rest.indexOf(QChar(stop)); at >= 0)
-                end = std::min(end, at);
-        const QString name = rest.left(end).toString();
-        if (linkActionNames().contains(name))
-            return LinkAction{name};
-        return LinkIgnored{};
-    }
     const QUrl url(link, QUrl::StrictMode);
     if (!url.isValid())
         return LinkIgnored{};
+    // The scheme as written: QUrl keeps schemes in lower case.
+    static const QString actionScheme = QStringLiteral("zvaction:");
+    if (link.startsWith(actionScheme))
+        return LinkAction{url.host()};
     const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
     if ((scheme == u"https" && !url.host().isEmpty()) || (scheme == u"mailto" && !url.path().isEmpty()))
         return LinkOpen{url};
@@ -53,7 +37,7 @@ void ZVLinks::setOpener(ExternalOpener* opener) {
     detail_Links::opener() = opener;
 }
 
-QString ZVLinks::activate(const QString& link) const {
+QVariant ZVLinks::activate(const QString& link) const {
     const LinkDecision decision = decideLink(link);
     if (const auto* action = std::get_if<LinkAction>(&decision))
         return action->name;

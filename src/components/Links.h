@@ -1,8 +1,8 @@
 #pragma once
-// The one handler of clicked links. In-app action links are "zvaction://" followed by one of the
-// fixed action names, the scheme compared on the text as written, letter case included; they go
-// to the owner of the text. Outside, only https and mailto addresses are opened; anything else
-// (another scheme, a file, an unknown action) is ignored.
+// The one handler of clicked links. In-app action links have the scheme "zvaction", compared on
+// the text as written, letter case included; their host names the action ("zvaction://befehle";
+// none is the empty name) and goes to the owner of the text, which decides what it does. Outside,
+// only https and mailto addresses are opened; anything else (another scheme, a file) is ignored.
 
 #include "foundation/ExternalOpener.h"
 
@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <variant>
@@ -29,8 +30,6 @@ struct LinkIgnored {
 };
 using LinkDecision = std::variant<LinkAction, LinkOpen, LinkIgnored>;
 
-// "sprache", "befehle", "datenschutz", "copy", "restore", "register", "free-fn".
-const QStringList& linkActionNames();
 LinkDecision decideLink(const QString& link);
 
 // The desktop's own opener.
@@ -40,7 +39,7 @@ public:
 };
 
 // For QML: ZVLinks.activate(link) opens an outside link and answers the action name of an
-// in-app link ("" for everything else).
+// in-app link (undefined for everything else).
 class ZVLinks : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -53,7 +52,7 @@ public:
     // one nothing is opened.
     static void setOpener(ExternalOpener* opener);
 
-    Q_INVOKABLE QString activate(const QString& link) const;
+    Q_INVOKABLE QVariant activate(const QString& link) const;
     // Markdown text of `text` with every syntax character escaped, for values in link texts.
     Q_INVOKABLE QString escaped(const QString& text) const;
 };

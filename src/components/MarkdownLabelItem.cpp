@@ -440,9 +440,9 @@ void ZVMarkdownLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ZVMarkdownLabel::openLink(const QString& link) {
-    const QString name = ZVLinks().activate(link);
-    if (!name.isEmpty())
-        Q_EMIT action(name);
+    const QVariant name = ZVLinks().activate(link);
+    if (name.isValid())
+        Q_EMIT action(name.toString());
 }
 
 void ZVMarkdownLabel::placeLinkParts() {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace zv {
 
@@ -27,6 +28,23 @@ TextLine layOutLine(const QString& text, const QFont& font);
 // The same with digits of equal width (a clock time, a length): each digit takes the width of the
 // font's widest, centred in it, so times line up in a column whatever their digits.
 TextLine layOutFigures(const QString& text, const QFont& font);
+
+// The width of an ellipsis in `font`, as one line lays it out.
+qreal ellipsisWidth(const QFont& font);
+
+// Plain text wrapped at `width` as a Text item wraps and elides it (line breaks are line
+// separators): at most `maxLines` lines, each `lineHeight` high (0: the font's own), the last cut
+// grapheme by grapheme before an ellipsis `ellipsisWidth` wide where the text goes on. The glyphs
+// that broke the lines are the ones to draw; `lines` holds the text each line shows, `height`
+// their height and `baseline` the first one's ascent. Any thread.
+struct WrappedText {
+    QList<QGlyphRun> glyphs;
+    QStringList lines;
+    qreal height = 0;
+    qreal baseline = 0;
+};
+WrappedText wrapPlainText(const QString& text, const QFont& font, qreal width, int maxLines, qreal lineHeight,
+                          qreal ellipsisWidth);
 
 // Lines of one font for texts that many items show again (cap labels, times, titles): each is
 // laid out once and drawn from its glyphs wherever it goes. Main thread only. A table is kept for

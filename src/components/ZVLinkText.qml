@@ -4,8 +4,8 @@ import ZelvanVoice.Components
 // A short inline-markdown text whose links can be clicked: an in-app action link reports its
 // action name through `action`; https and mailto links open outside; nothing else does anything.
 // The whole text is set in `textStyle`, each line size × line height high (rounded); links differ
-// only by their weight, colour and underline.
-Text {
+// only by their weight, colour and underline. The user can select and copy the text.
+TextEdit {
     id: root
 
     property string markdown
@@ -18,16 +18,18 @@ Text {
 
     signal action(string name)
 
+    readOnly: true
+    selectByMouse: true
     // Our own builder makes this rich text and escapes every run of the markdown.
-    textFormat: Text.RichText
+    textFormat: TextEdit.RichText
     text: "<div style=\"line-height:" + root.textStyle.fixedLineHeight + "px\">" + ZVMarkdown.linkText(
               root.markdown, root.linkWeight, root.linkColor.a > 0 ? root.linkColor : root.styleColor) + "</div>"
     color: root.styleColor
     font: root.textStyle.font
-    wrapMode: Text.Wrap
+    wrapMode: TextEdit.Wrap
     onLinkActivated: link => {
         const name = ZVLinks.activate(link);
-        if (name !== "")
+        if (name !== undefined)
             root.action(name);
     }
 

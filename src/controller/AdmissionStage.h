@@ -313,6 +313,8 @@ private:
     // Stop.
     void readCollectionStopContext(const RunningApplication& app, Duration deadline);
     void settleStyleStopContext(const std::optional<RunningApplication>& app, bool collectionStop);
+    // None for the category of a text group whose style is switched off; else the category.
+    std::optional<QString> withoutSwitchedOffGroup(std::optional<QString> category) const;
     // Maximum duration: stops the dictation that reached its limit and tells the user.
     void endAtLimit(int limitSeconds);
     void warnBeforeLimit();

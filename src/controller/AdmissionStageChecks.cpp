@@ -243,12 +243,16 @@ std::optional<QString> AdmissionStage::resolveContextKey(const std::shared_ptr<F
             return std::nullopt;
         key = seams().frontApp.contextKey(front->bundleId, seams().frontApp.pageHost(*front));
     }
-    if (!key)
+    return withoutSwitchedOffGroup(key);
+}
+
+std::optional<QString> AdmissionStage::withoutSwitchedOffGroup(std::optional<QString> category) const {
+    if (!category)
         return std::nullopt;
-    for (StyleGroup group : {StyleGroup::email, StyleGroup::messaging, StyleGroup::work})
-        if (*key == ::zv::toRaw(group) && !settings().isStyleGroupEnabled(group))
-            return std::nullopt;
-    return key;
+    const std::optional<StyleGroup> group = fromRaw<StyleGroup>(*category);
+    if (group && isTextGroup(*group) && !settings().isStyleGroupEnabled(*group))
+        return std::nullopt;
+    return category;
 }
 
 void AdmissionStage::endRepeatedPressWhileConnecting() {

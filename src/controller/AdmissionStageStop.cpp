@@ -231,20 +231,14 @@ void AdmissionStage::settleStyleStopContext(const std::optional<RunningApplicati
         applyCleanupContext(fallback);
         return;
     }
-    std::optional<QString> wire = settings().wireCategory(category, singleLine);
-    if (wire)
-        for (StyleGroup group : {StyleGroup::email, StyleGroup::messaging, StyleGroup::work})
-            if (*wire == ::zv::toRaw(group) && !settings().isStyleGroupEnabled(group))
-                wire.reset();
+    const std::optional<QString> wire =
+        withoutSwitchedOffGroup(settings().wireCategory(category, singleLine));
     applyCleanupContext(DictationConfig::resolveModuleContext(settings(), wire, std::nullopt));
 }
 
 void AdmissionStage::applyCleanupContext(const std::optional<QString>& key) {
     writes_.record().cleanupContextKey = key;
-    writes_.record().cleanupWireContext = key;
-    if (key && *key == QLatin1String("email") &&
-        !settings().styleOption(StyleOption::letterFormat, StyleGroup::email))
-        writes_.record().cleanupWireContext = QStringLiteral("default");
+    writes_.record().cleanupWireContext = settings().cleanupCategory(key);
 }
 
 bool AdmissionStage::isPlainHoldKeyDictation() const {

@@ -8,6 +8,7 @@
 #include "editing/EditingSeam.h"
 #include "editing/FieldCapability.h"
 #include "fields/FieldTypes.h"
+#include "fields/FrontmostContext.h"
 #include "history/HistoryStore.h"
 #include "paste/DeliveryGuard.h"
 #include "rescue/RescueTypes.h"
@@ -94,7 +95,7 @@ struct PendingPartialCard {
 // The e-mail category of a field's application: its fields are single-line sensitive, and a
 // restyled result goes back only to the application it was dictated in.
 inline bool isEmailCategory(const std::optional<QString>& category) {
-    return category && *category == QLatin1String("email");
+    return category && FrontmostContextReader::emailCategories().contains(*category);
 }
 
 } // namespace zv

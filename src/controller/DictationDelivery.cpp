@@ -327,7 +327,7 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
     const bool continues = caret ? (!caret->after || !chars::isWhitespace(*caret->after))
                                  : spacingSource == QStringLiteral("ledger");
     bool trail = false;
-    if (settings().spaceAfterInsert() && continues &&
+    if (settings().effectiveSpaceAfterInsert() && continues &&
         (plain.isEmpty() || !chars::isWhitespace(chars::last(plain))))
         trail = true;
     else if (TextSeamRules::needsSpaceAfter(plain, view(caret ? caret->after : std::nullopt)))
@@ -375,10 +375,10 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
         TextInserter::Request request;
         request.text = composed;
         request.markup = rich;
-        request.restoreClipboard = settings().restoreClipboardAfterPaste();
+        request.restoreClipboard = settings().effectiveRestoreClipboardAfterPaste();
         if (!result.sourceDictationId.isEmpty())
             request.dictationID = result.sourceDictationId;
-        request.restoreDelay = settings().testerUIActive() ? settings().clipboardRestoreDelay() : 0.5;
+        request.restoreDelay = settings().effectiveClipboardRestoreDelay();
         std::optional<RunningApplication> target;
         if (current().outputMode() == DictationOutputMode::liveCollection)
             target = current().collectionStopApplication();

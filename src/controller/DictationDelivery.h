@@ -196,9 +196,14 @@ public:
                                         std::optional<TargetApplication> app, const PasteTargetCheck* check,
                                         std::function<void()> notFetched) override;
     // Click-to-insert: puts a text into the field in front after the user clicked into it (one of
-    // the app's own floating panels holds the keyboard), into `app` when it still runs; the answer
-    // is none when it gave up before inserting.
-    using ClickInserted = std::function<void(std::optional<TextInserter::Outcome>)>;
+    // the app's own floating panels holds the keyboard), into `app` when it still runs. The answer
+    // holds the insertion's outcome; none when no application could take the text (`refused`) or
+    // when a new dictation or a disable overtook the click.
+    struct ClickInsertion {
+        std::optional<TextInserter::Outcome> outcome;
+        bool refused = false;
+    };
+    using ClickInserted = std::function<void(const ClickInsertion&)>;
     void clickInsert(const QString& text, bool rich, std::optional<TargetApplication> app,
                      ClickInserted done);
     // The live-collection run's stop target drifted: checked once, in the background.
@@ -261,7 +266,6 @@ private:
     bool isRescueStartTargetUsable(const RescueStartTarget& target);
     std::optional<RescueStartTarget> currentRescueStartTarget(std::optional<RescueStartTarget> target,
                                                               const std::optional<QUuid>& dictationID) const;
-    double uptimeSeconds() const;
     int targetGate(const std::optional<RescueStartTarget>& startTarget);
     void emitGateEnd(const DictationEnding& ending, int gate, TelemetryEvent::DictationKind kind);
     std::optional<RunningApplication> noticeApplication(const std::optional<RescueStartTarget>& startTarget);
@@ -270,6 +274,19 @@ private:
     static QString preparedSalvageTail(const DictationResult& result);
     void postNotInsertedLive(const live::Summary& summary, bool anchoredAllowed,
                              const std::optional<QUuid>& dictationID);
+    // A text that did not reach its field, as its notice offers it: the text handed to the
+    // inserter, the text as the user reads it, where "Einfügen" takes it, and its dictation.
+    struct NotInsertedText {
+        QString text;
+        QString shown;
+        bool rich = false;
+        std::optional<TargetApplication> target;
+        std::optional<QUuid> dictationID;
+    };
+    // The "Nicht eingefügt" notice; its "Einfügen" explains itself on the same notice when no
+    // application could take the text.
+    NotificationEvent notInsertedNotice(const NotInsertedText& t, const QString& title,
+                                        const std::optional<QString>& detail);
     bool liveDeliveryRunning() const;
     Task<> runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
                                ClickInserted done);

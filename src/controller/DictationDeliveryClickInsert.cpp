@@ -80,9 +80,8 @@ TextInserter::Outcome DictationDelivery::insertAtFocus(const QString& text, bool
     TextInserter::Request request;
     request.text = text;
     request.markup = markup;
-    const bool tester = settings().testerUIActive();
-    request.restoreClipboard = tester ? settings().restoreClipboardAfterPaste() : true;
-    request.restoreDelay = tester ? settings().clipboardRestoreDelay() : 0.5;
+    request.restoreClipboard = settings().effectiveRestoreClipboardAfterPaste();
+    request.restoreDelay = settings().effectiveClipboardRestoreDelay();
     request.boundApplication = app;
     QPointer<DictationDelivery> self(this);
     const int epoch = runs().insertCallbackEpoch();
@@ -114,9 +113,9 @@ void DictationDelivery::clickInsert(const QString& text, bool rich, std::optiona
 Task<> DictationDelivery::runInsertAfterClick(QString text, bool markup,
                                               std::optional<RunningApplication> stored, ClickInserted done) {
     using namespace detail_DictationDeliveryClickInsert;
-    const auto answer = [&done](std::optional<TextInserter::Outcome> outcome) {
+    const auto answer = [&done](std::optional<TextInserter::Outcome> outcome, bool refused = false) {
         if (done)
-            done(outcome);
+            done(ClickInsertion{outcome, refused});
     };
     FieldTextAccessor* fa = &fields();
     if (context().published().phase() != DictationSession::Phase::idle || liveDeliveryRunning()) {
@@ -129,22 +128,19 @@ Task<> DictationDelivery::runInsertAfterClick(QString text, bool markup,
     const int epoch = runs().insertCallbackEpoch();
     const std::int64_t generation = runs().clickInsertionGeneration();
 
-    const auto usable = [fa](const std::optional<RunningApplication>& app) {
-        return app && !fa->workspace().isTerminated(*app) && app->pid != fa->workspace().ownPid();
-    };
-    std::optional<RunningApplication> target;
-    if ((!focused || !textTarget) && usable(front))
-        target = front;
-    else if (usable(stored))
-        target = stored;
-    else if (!stored && usable(front))
-        target = front; // no failed insertion to go back to (a rescued text): the field in front
+    // The application in front takes the text when no text field there has the focus, the
+    // application of the failed insertion otherwise; where that one is gone or there is none to go
+    // back to (a rescued text, the notice of a dictation that found no field), the field in front
+    // takes it too.
+    const std::optional<RunningApplication> failedIn = chooseApplication(*fa, stored, true, std::nullopt);
+    const std::optional<RunningApplication> target =
+        chooseApplication(*fa, front, !focused || !textTarget || !failedIn, failedIn);
     const auto refuse = [&] {
         logDiag(DiagCategory::insert, QStringLiteral("click_insert_refused target_unrestorable"),
                 {{QStringLiteral("stored"), stored ? QStringLiteral("1") : QStringLiteral("0")},
                  {QStringLiteral("focused"), front ? QStringLiteral("1") : QStringLiteral("0")}});
         seams().telemetry.count(TelemetryCounter::insertRetryRefused);
-        answer(std::nullopt);
+        answer(std::nullopt, true);
     };
     if (!target) {
         refuse();

@@ -65,10 +65,6 @@ void DictationDelivery::cancelRecorderHide() {
     state_.hideWork.reset();
 }
 
-double DictationDelivery::uptimeSeconds() const {
-    return std::chrono::duration<double>(Scheduler::current().clock().uptime()).count();
-}
-
 void DictationDelivery::emptyOwnInsertStack() {
     editExecutor().clearInsertStack();
     seams().editing.clearOwnInsertStack();
@@ -251,28 +247,44 @@ void DictationDelivery::reportNotInserted(const QString& text, const std::option
     // one in front now.
     if (!app)
         app = seams().frontApp.frontmostOther();
-    QPointer<DictationDelivery> self(this);
-    std::optional<TargetApplication> target;
+    NotInsertedText t{text, shown, rich, std::nullopt, dictationID};
     if (app)
-        target = TargetApplication{app->pid};
-    NotificationAction::Perform insert = [self, text, rich, target](std::function<void(bool)> done) {
-        if (!self)
-            return done(false);
-        self->clickInsert(text, rich, target, [done](std::optional<TextInserter::Outcome> outcome) {
-            done(outcome == TextInserter::Outcome::pasted);
-        });
-    };
+        t.target = TargetApplication{app->pid};
+    seams().notices.post(notInsertedNotice(
+        t, title.value_or(QCoreApplication::translate("DictationPipeline", "Nicht eingefügt")), detail));
+}
+
+NotificationEvent DictationDelivery::notInsertedNotice(const NotInsertedText& t, const QString& title,
+                                                       const std::optional<QString>& detail) {
     NotificationEvent e = NotificationEvent::make(
         NotificationRootCause::insertUnconfirmed, NotificationSeverity::warning,
-        NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::cursorText,
-        title.value_or(QCoreApplication::translate("DictationPipeline", "Nicht eingefügt")), detail);
-    e.dictationID = dictationID;
+        NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::cursorText, title, detail);
+    QPointer<DictationDelivery> self(this);
+    NotificationAction::Perform insert = [self, t, title, id = e.id](std::function<void(bool)> done) {
+        if (!self)
+            return done(false);
+        self->clickInsert(t.text, t.rich, t.target, [self, t, title, id, done](const ClickInsertion& click) {
+            // Nothing could take the text: the notice says so and keeps the text for a next try
+            // or a copy.
+            if (click.refused && self) {
+                NotificationEvent again = self->notInsertedNotice(
+                    t, title,
+                    QCoreApplication::translate("DictationPipeline",
+                                                "Kein Ziel für den Text gefunden. Klicke in ein Textfeld "
+                                                "und wähle dann noch einmal „Einfügen“ – oder „Kopieren“."));
+                again.id = id;
+                self->seams().notices.post(again);
+            }
+            done(click.outcome == TextInserter::Outcome::pasted);
+        });
+    };
+    e.dictationID = t.dictationID;
     e.dataAtRisk = true;
-    e.payload = NotificationBodyText{shown.trimmed()};
+    e.payload = NotificationBodyText{t.shown.trimmed()};
     e.actions =
-        NotificationAction::insertAndCopy(shown, std::move(insert), collaborators().pasteboard.weak());
+        NotificationAction::insertAndCopy(t.shown, std::move(insert), collaborators().pasteboard.weak());
     e.historyTarget = NotificationHistoryTarget::selectiveList;
-    seams().notices.post(e);
+    return e;
 }
 
 void DictationDelivery::handlePasteNotConfirmed(const PasteHandlers& h,

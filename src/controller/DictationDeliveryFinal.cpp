@@ -132,7 +132,7 @@ bool DictationDelivery::deliverFinalText(const DictationResult& result,
     }
 
     // 3.
-    const bool appendSpace = (!settings().testerUIActive() || settings().spaceAfterInsert());
+    const bool appendSpace = settings().effectiveSpaceAfterInsert();
     const live::Summary summary = coordinator->finish(appendSpace);
 
     const auto closing = [&] {

@@ -178,8 +178,6 @@ public:
 
     // The stores and collaborators it reaches, as the application object (or a test) built them.
     const PipelineCollaborators& collaborators() const { return context_.collaborators(); }
-    // The signed-in user's id; none while nobody is signed in.
-    std::optional<QString> signedInUserID() const { return context_.signedInUserID(); }
     // The peers it was built with.
     const ControllerSeams& seams() const { return context_.seams(); }
     // The current dictation run (the last one between dictations), read-only.
@@ -214,7 +212,6 @@ public:
     std::shared_ptr<AssistantDictation> makeAssistantDictation();
     std::shared_ptr<AnswerInserter> makeAnswerInserter();
     void connectAssistant(AssistantSessionController& assistant);
-    AnswerInsertResult insertAnswer(const QString& text, std::function<void()> lateFailure);
     // The voice edit commands run through the delivery's held command; their refusal is a notice.
     void runEditCommandsThroughDelivery();
     // One of the program's floating panels took the keyboard: an open return hold drops the
@@ -250,8 +247,6 @@ public:
     bool canStartDictation() const;
     bool isEnabled() const { return state_.runs.enabled(); }
     bool needsAccessibility() const { return state_.runs.needsAccessibility(); }
-    // A start needs selected text in the focused field (the assistant practice).
-    bool demoRequiresSelection() const { return state_.runs.demoRequiresSelection(); }
     bool hasFieldAnchor() const { return anchoring().fieldAnchor() != nullptr; }
     // The anchored field's label; empty while no field is anchored.
     QString anchoredFieldLabel() const;
@@ -307,23 +302,9 @@ public:
     using LiveEndMeasurement = DictationDelivery::LiveEndMeasurement;
     using DeliveryReport = DictationDelivery::DeliveryReport;
     using LiveDeliveryReport = DictationDelivery::LiveDeliveryReport;
-    static QString seamCharacterClass(const std::optional<QString>& character) {
-        return DictationDelivery::seamCharacterClass(character);
-    }
 
     // The pending translation restart is carried out on the main queue, once; its task cancels it.
     void scheduleTranslationRestart();
-    // Runs `method` on the controller if it is still there; true when it was gone.
-    static bool invokeOnWeakSelf(const QPointer<DictationPipeline>& self,
-                                 void (DictationPipeline::*method)());
-    template <class A>
-    static bool invokeOnWeakSelf(const QPointer<DictationPipeline>& self,
-                                 void (DictationPipeline::*method)(A), A argument) {
-        if (!self)
-            return true;
-        (self.data()->*method)(std::move(argument));
-        return false;
-    }
 
 private:
     FieldTextAccessor& fields() const { return context_.fields(); }
@@ -355,8 +336,6 @@ public:
     using CleanupAnswer = zv::CleanupAnswer;
     // The transcription on this controller's rescue service, for the restore service.
     void transcribeKept(KeptTranscription job, RestoreServiceSeam::Transcribed done);
-    // The account's usage refresh ended: it may prove the service for automatic recovery.
-    void handleUsageRefreshEnded(double startedAt, bool succeeded);
     void pasteRecoveredText(const QString& text, RescuePipeline::Pasted done) override;
 
 public:
@@ -366,17 +345,13 @@ public:
     // start-up that the application object chooses. Once: a second call changes nothing. Ends by
     // enabling when enable was asked for before.
     void configure();
-    // Enabled: the key tap is installed and triggers start dictations. Disabled: everything that
-    // could still act on the user's fields is torn down. Both may be called in any order.
+    // Enabled: the key tap is installed and triggers start dictations.
     void enable();
-    void disable();
     // Enabled while someone is signed in and onboarding is complete (or its practice unlocked
     // dictation); otherwise disabled.
     void applyEnableRule();
     // The application became active: the permission watch and the tap health check run.
     void applicationDidBecomeActive() { watches().applicationDidBecomeActive(); }
-    // The system switched the key tap off while the controller was enabled.
-    void handleTapDisabled() { watches().handleTapDisabled(); }
     // The network monitor's report; passed on once the network watch runs.
     void noteNetworkAvailability(bool online) { watches().noteNetworkAvailability(online); }
     void setNeedsAccessibility(bool value);
@@ -402,10 +377,7 @@ public:
     void applyAgentShortcut();
     void handleSignedInSessionChanged();
 
-    // Markers, feedback prompt and field snapshots.
-    static std::optional<QString> stripZodiMarkers(const QString& text, bool beforeCaret, int limit) {
-        return AdmissionStage::stripZodiMarkers(text, beforeCaret, limit);
-    }
+    // Feedback prompt and field snapshots.
     double recordedSeconds() const override;
     // The feedback prompt follows the end of every dictation.
     void noteDictationEndForFeedback(const TelemetryEvent& event);
@@ -427,8 +399,6 @@ public:
     // Commands from the menu and the field keys.
     void insertText(const QString& text, bool markup);
 
-    // The key monitor's press, through the admission.
-    void handleHoldKeyPress(std::optional<std::int64_t> token) { admission().handleHoldKeyPress(token); }
     void setOnboardingDemoUnlocked(bool unlocked);
     // While set, a start needs selected text in the focused field (the assistant practice).
     void setDemoRequiresSelection(bool required);
@@ -445,14 +415,11 @@ public:
     void offerFeedbackPrompt(WallTime now);
     bool openFeedbackFromPrompt();
 
-    // Release and stop, through the stop.
+    // Release, through the stop.
     void handleHoldKeyRelease(bool fromHotkey) { admission().handleHoldKeyRelease(fromHotkey); }
-    void handleDiscardKey(std::int64_t token) { admission().handleDiscardKey(token); }
     // The quick dictionary's panel, asked for by its key or the menu: only while dictation is on
     // and none runs.
     void showQuickDictionary() { admission().showQuickDictionaryFromKey(); }
-    void stop(const std::function<void()>& finalStep) { admission().stop(finalStep); }
-    bool isPlainHoldKeyDictation() const { return admission().isPlainHoldKeyDictation(); }
 
 private:
     double wallSeconds() const;

@@ -18,6 +18,8 @@ std::optional<std::optional<qsizetype>> DictationPipeline::upgradeRunningDictati
     if (current().outputMode() == DictationOutputMode::direct) {
         if (!liveDriver().coordinator() || !liveDriver().coordinator()->beginAssistantCollecting())
             return std::nullopt;
+        // Nothing more goes into a web field: its delivery ends now, not with the dictation.
+        liveDriver().coordinator()->releaseWebForAssistant();
         if (s.epochModeActive()) {
             suffixStart = s.committedText().size();
             s.setEpochAssistantSuffixStart(suffixStart);

@@ -84,10 +84,6 @@ void DictationPipeline::connectAssistant(AssistantSessionController& assistant) 
     results().connectAssistant(assistant);
 }
 
-AnswerInsertResult DictationPipeline::insertAnswer(const QString& text, std::function<void()> lateFailure) {
-    return results().insertAnswer(text, std::move(lateFailure));
-}
-
 void DictationPipeline::runEditCommandsThroughDelivery() {
     QObject::connect(&delivery(), &DictationDelivery::heldCommandRefused, &liveDriver(),
                      &LiveDictationDriver::postCommandRefusalNotice, Qt::UniqueConnection);

@@ -25,10 +25,6 @@ void DictationPipeline::enable() {
     admission().enable();
 }
 
-void DictationPipeline::disable() {
-    admission().disable();
-}
-
 void DictationPipeline::handleWillTerminate() {
     state_.termination->terminate();
 }

@@ -33,10 +33,6 @@ void DictationPipeline::noteRescueStartTarget() {
     delivery().noteRescueStartTarget(std::move(target));
 }
 
-void DictationPipeline::handleUsageRefreshEnded(double startedAt, bool succeeded) {
-    recovery().handleUsageRefreshEnded(startedAt, succeeded);
-}
-
 void DictationPipeline::transcribeKept(KeptTranscription job, RestoreServiceSeam::Transcribed done) {
     recovery().transcribeKept(std::move(job), std::move(done));
 }
@@ -80,8 +76,8 @@ void DictationPipeline::reportTextLeftUnprocessed() {
 
 void DictationPipeline::pasteRecoveredText(const QString& text, RescuePipeline::Pasted done) {
     delivery().clickInsert(text, false, std::nullopt,
-                           [done = std::move(done)](std::optional<TextInserter::Outcome> outcome) {
-                               done(outcome == TextInserter::Outcome::pasted);
+                           [done = std::move(done)](const DictationDelivery::ClickInsertion& click) {
+                               done(click.outcome == TextInserter::Outcome::pasted);
                            });
 }
 

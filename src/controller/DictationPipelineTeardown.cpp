@@ -1,5 +1,5 @@
 // The controller's small reactions around a dictation that outlive the call that set them up: the
-// translation restart, and the weak trampolines they run through. Destroying the controller only
+// translation restart. Destroying the controller only
 // releases its members: disabling it removes observers and timers, and everything handed out holds
 // the controller weakly, so nothing acts on it once it is gone.
 
@@ -9,14 +9,6 @@
 #include "session/DictationSession.h"
 
 namespace zv {
-
-bool DictationPipeline::invokeOnWeakSelf(const QPointer<DictationPipeline>& self,
-                                         void (DictationPipeline::*method)()) {
-    if (!self)
-        return true;
-    (self.data()->*method)();
-    return false;
-}
 
 void DictationPipeline::scheduleTranslationRestart() {
     if (!current().translationRestart() || current().translationRestart()->task)

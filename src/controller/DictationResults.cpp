@@ -167,8 +167,7 @@ void DictationResults::handleSessionResult(const DictationResult& result) {
     // Only a capture that heard a signal backs a text; without one, a blocked microphone is the
     // likely reason.
     const bool backed = backedByAudio(result);
-    const bool captureFailed =
-        result.captureFailure || (!backed && seams().audio.captureBlocker().has_value());
+    const bool captureFailed = result.captureFailure || (!backed && session().captureBlocker().has_value());
     CaptureTiming timing;
     timing.unknown = true;
     if (peers_.starts.isPlainHoldKeyDictation()) {

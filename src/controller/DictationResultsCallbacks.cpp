@@ -239,13 +239,10 @@ TextInserter::Outcome DictationResults::insertForTextModule(const QString& text,
                                                             std::function<bool()> stillValid,
                                                             std::function<void()> lost) {
     const int epoch = runs().insertCallbackEpoch();
-    // The clipboard settings are tester switches; without the tester interface the clipboard
-    // always comes back after half a second.
-    const bool tester = settings().testerUIActive();
     TextInserter::Request request;
     request.text = text;
-    request.restoreClipboard = tester ? settings().restoreClipboardAfterPaste() : true;
-    request.restoreDelay = tester ? settings().clipboardRestoreDelay() : 0.5;
+    request.restoreClipboard = settings().effectiveRestoreClipboardAfterPaste();
+    request.restoreDelay = settings().effectiveClipboardRestoreDelay();
     request.boundApplication = app;
     QPointer<DictationResults> self(this);
     PasteAttempt& paste = inserter().nextPaste();

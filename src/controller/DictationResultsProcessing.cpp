@@ -237,7 +237,7 @@ bool DictationResults::decideProcessing(const DictationResult& result) {
             return true;
     }
 
-    if (settings().testerUIActive() && settings().enhancementLevel() == EnhancementLevel::none)
+    if (settings().effectiveEnhancementLevel() == EnhancementLevel::none)
         return status().moduleForcesEnhancement();
     return true;
 }
@@ -392,7 +392,7 @@ void DictationResults::runCleanup(DictationResult result, QString token,
                 return done(raw);
             }
             QString cleaned = *answer;
-            if (lowercase || (c.settings().testerUIActive() && c.settings().lowercaseOutput()))
+            if (lowercase || c.settings().effectiveLowercaseOutput())
                 cleaned = cleaned.toLower();
             const QString result = framed.lead + cleaned + framed.trail;
             c.outcome().pendingDiagPosthocS4 = posthoc;

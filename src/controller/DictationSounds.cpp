@@ -106,11 +106,6 @@ void DictationSounds::cancelOtherAudioResume() {
     detail_DictationSounds::cancel(state_.resumeOtherAudio);
 }
 
-void DictationSounds::resumeOtherAudio() {
-    cancelOtherAudioResume();
-    seams().audio.resumeOtherAudio();
-}
-
 void DictationSounds::warmUpAudio() {
     if (!seams().audio.isDefaultOutputWireless())
         seams().audio.warmUp();
@@ -121,11 +116,6 @@ void DictationSounds::warmUpAudioOnce() {
         return;
     state_.didWarmAudio = true;
     warmUpAudio();
-}
-
-void DictationSounds::reset() {
-    cancelEndTone();
-    cancelOtherAudioResume();
 }
 
 } // namespace zv

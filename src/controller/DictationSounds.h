@@ -33,8 +33,6 @@ public:
     void scheduleOtherAudioResume();
     void cancelOtherAudioResume();
     bool otherAudioResumePending() const { return state_.resumeOtherAudio.has_value(); }
-    // The other audio comes back at once.
-    void resumeOtherAudio();
 
     // Plays the dictation tones silently, so the first real dictation starts without delay;
     // nothing on a wireless output. The second form does it once per run, whoever asks first.
@@ -45,9 +43,6 @@ public:
     // The agent's capture is a listening round, which ends without the end tone.
     bool listeningRound() const { return state_.listeningRound; }
     void setListeningRound(bool on) { state_.listeningRound = on; }
-
-    // A disable: the pending end tone and audio return are dropped.
-    void reset();
 
 private:
     void playEndTone();

@@ -144,8 +144,6 @@ public:
     static std::optional<QString> webReplyError(const std::optional<QByteArray>& reply);
     // Outside text for a log field: at most `limit` characters of letters, digits and a few marks.
     static QString cleanLogText(const QString& text, int limit = 120);
-    std::pair<std::optional<std::int64_t>, std::optional<AXRange>>
-    readFieldLengthAndSelection(const AXElement& e);
 
     // ---- Browser extensions ----
     // The bridge's listeners run from start-up (or there is no bridge).

@@ -214,15 +214,6 @@ void FieldAnchoring::releaseDeferredWebAnchors() {
         sendWebAnchorRelease(web);
 }
 
-std::pair<std::optional<std::int64_t>, std::optional<AXRange>>
-FieldAnchoring::readFieldLengthAndSelection(const AXElement& e) {
-    const auto value = fx().value(e);
-    std::optional<std::int64_t> length;
-    if (value)
-        length = value->size();
-    return {length, fx().selectedRange(e)};
-}
-
 QString FieldAnchoring::webTagDetailReason(const std::optional<QByteArray>& reply) {
     using namespace detail_FieldAnchoringWeb;
     if (!reply)

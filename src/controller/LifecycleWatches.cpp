@@ -80,9 +80,10 @@ void LifecycleWatches::permissionPollTick() {
 void LifecycleWatches::activationHealthCheck() {
     if (!runs().enabled() || runs().needsAccessibility())
         return;
-    if (hotkey().hasTapThread())
+    if (hotkey().hasLiveTap())
         return;
-    // The system may drop a tap that answered too slowly; a new one is installed.
+    // The system may drop a tap that answered too slowly, or switch it off; a new one is
+    // installed.
     Q_EMIT accessibilityNeeded(!hotkey().install());
     if (runs().needsAccessibility())
         startPermissionWatch();

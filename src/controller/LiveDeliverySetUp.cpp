@@ -139,7 +139,7 @@ void LiveDeliverySetUp::configureStreamMode(DictationConfig& config) {
     bool enhance = false;
     if (live) {
         enhance = true;
-        if (settings().testerUIActive() && settings().enhancementLevel() == EnhancementLevel::none) {
+        if (settings().effectiveEnhancementLevel() == EnhancementLevel::none) {
             const ContentModule* m =
                 current().record().module ? ContentModule::lookup(*current().record().module) : nullptr;
             enhance = m && m->forcesEnhancement;

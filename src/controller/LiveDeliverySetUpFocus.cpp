@@ -176,13 +176,8 @@ live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epo
     request.text = text;
     request.markup = rich;
     request.dictationID = dictationID;
-    if (settings().testerUIActive()) {
-        request.restoreClipboard = settings().restoreClipboardAfterPaste();
-        request.restoreDelay = settings().clipboardRestoreDelay();
-    } else {
-        request.restoreClipboard = true;
-        request.restoreDelay = 0.5;
-    }
+    request.restoreClipboard = settings().effectiveRestoreClipboardAfterPaste();
+    request.restoreDelay = settings().effectiveClipboardRestoreDelay();
     QPointer<LiveDeliverySetUp> self(this);
     std::optional<TargetApplication> target;
     if (coordinator->target())
@@ -235,16 +230,8 @@ void LiveDeliverySetUp::reportLateRescue(int epoch, const QString& text, bool un
         return;
     if (anchor && anchor->invalidation()->latched() && anchoring_.fieldAnchor() == anchor)
         anchoring_.releaseFieldAnchor(AnchorReleaseReason::lost, true);
-    std::optional<QString> title;
-    std::optional<QString> detail;
-    if (unconfirmed) {
-        title = QCoreApplication::translate("DictationPipeline", "Einfügen nicht bestätigt");
-        detail = QCoreApplication::translate("DictationPipeline", "Prüfe, ob der Text im Feld steht.");
-    } else if (anchorInvolved) {
-        title = QCoreApplication::translate("DictationPipeline", "Nicht eingefügt");
-        detail =
-            QCoreApplication::translate("DictationPipeline", "Das verankerte Feld war nicht erreichbar.");
-    }
+    const auto [title, detail] =
+        DictationDelivery::pasteOutcomeNoticeText(unconfirmed, anchorInvolved, false);
     delivery_.reportNotInserted(text, DictationMarkers::replace(text), false, title, detail,
                                 uuidOf(dictationID), std::nullopt);
 }

@@ -74,23 +74,7 @@ public:
     // ---- Voice commands, decided by the live commands ----
     using HeldProbe = LiveDictationCommands::HeldProbe;
     using EpochBarrier = LiveDictationCommands::EpochBarrier;
-    std::optional<HeldProbe> decideCommandProbe(const QString& l1, const QString& raw,
-                                                std::function<void(bool)> answer) {
-        return state_.commands.decideCommandProbe(l1, raw, std::move(answer));
-    }
-    bool queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq) {
-        return state_.commands.queueManifestBarrier(l1, raw, cmdSeq);
-    }
-    bool handleFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw) {
-        return state_.commands.handleFallbackBarrier(cmdSeq, l1, raw);
-    }
     void cancelEpochDecisions() { state_.commands.cancelEpochDecisions(); }
-    std::optional<EditCommandRequest> resolveEditCommand(const QString& l1, const QString& raw, bool direct) {
-        return state_.commands.resolveEditCommand(l1, raw, direct);
-    }
-    bool isLiveEditCommand(const QString& l1, const QString& raw) const {
-        return state_.commands.isLiveEditCommand(l1, raw);
-    }
     std::optional<EditCommandRequest> resolveLiveCommand(std::uint64_t runSerial, const QString& text) {
         return state_.commands.resolveLiveCommand(runSerial, text);
     }

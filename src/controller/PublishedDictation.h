@@ -17,7 +17,6 @@ namespace zv {
 class PublishedDictation final : public QObject {
     Q_OBJECT
     Q_PROPERTY(zv::DictationSession::Phase phase READ phase NOTIFY phaseChanged)
-    Q_PROPERTY(QString lastResult READ lastResultText NOTIFY lastResultChanged)
     Q_PROPERTY(int resultCount READ resultCount NOTIFY resultCountChanged)
 
 public:
@@ -35,7 +34,6 @@ public:
     // The last result (none before the first) and how many there were, one equal to the last
     // included.
     std::optional<QString> lastResult() const;
-    QString lastResultText() const { return lastResult().value_or(QString()); }
     int resultCount() const;
     // Cancels the dictation from `source`: while its text is processed, the processing first
     // (processingCancelled; its end record is the cancel's), then the capture's own cancel.

@@ -207,17 +207,16 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
     const RestoreParameters params = restoreParameters(
         settings(), seams().frontApp.dictationInputs().value_or(DictationConfig::Inputs{}), sidecar);
 
-    // Already in the history: the recording becomes that entry's audio.
-    std::optional<bool> inHistory;
-    if (HistoryDatabase* db = history().database()) {
-        auto count = [db, id] { return db->contains(id); };
-        const auto answer = co_await onQueue(db->queue(), count);
-        if (answer && *answer)
-            inHistory = **answer;
-    }
-    if (!valid())
+    // Already in the history: the recording becomes that entry's audio. A history that cannot
+    // answer is marked unavailable, and the recording is transcribed.
+    HistoryStore* historyStore = &history();
+    auto lookUp = [historyStore, url](std::function<void(std::optional<bool>)> done) {
+        historyStore->hasEntry(url, std::move(done));
+    };
+    const auto inHistory = co_await completion<std::optional<bool>>(lookUp);
+    if (!inHistory || !valid())
         co_return false;
-    if (inHistory == true) {
+    if (*inHistory == true) {
         auto attach = [files, url, id] { return files->appendAudioCopy(url, id); };
         const auto attached = co_await onQueue(files->ioQueue(), attach);
         if (!valid())
@@ -340,7 +339,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
     HistoryStore::DictationInput input;
     input.rawText = raw;
     if (received != raw)
-        input.engineRawText = received;
+        input.rawAnchored = received;
     input.finalText = finalText;
     input.durationSeconds = r.candidate.estimatedSeconds;
     input.enhancement = recorded;
@@ -348,8 +347,7 @@ Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
     input.moduleSlug = params.module ? std::optional(params.module->slug) : std::nullopt;
     input.createdAt = r.candidate.createdAt;
     input.fromRecovery = true;
-    input.dictationIdentifier = correlationID;
-    HistoryStore* historyStore = &history();
+    input.sourceDictationID = correlationID;
     auto write = [historyStore, input](std::function<void(bool)> done) {
         historyStore->recordDictation(input, std::move(done));
     };

@@ -176,15 +176,10 @@ std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(std::shared_ptr<Dictat
     p.punctuationMode = current().record().cleanupPunctuationMode.value_or(QStringLiteral("keep"));
     p.zodiMarkers = current().record().cleanupZodiMarkers.value_or(false);
 
-    // The rescued text is cleaned up like a normal dictation: outside the tester page at the full
-    // level; there at the chosen level, where "none" still cleans up for a module that insists.
-    if (!settings().testerUIActive()) {
-        job->enhancement = EnhancementLevel::full;
-        job->cleanupWanted = true;
-    } else {
-        job->enhancement = settings().enhancementLevel();
-        job->cleanupWanted = job->enhancement != EnhancementLevel::none || status().moduleForcesEnhancement();
-    }
+    // The rescued text is cleaned up like a normal dictation, at the effective level, where "none"
+    // still cleans up for a module that insists.
+    job->enhancement = settings().effectiveEnhancementLevel();
+    job->cleanupWanted = job->enhancement != EnhancementLevel::none || status().moduleForcesEnhancement();
     job->assistantRoute = current().forcedAssistant() || current().assistantUpgrade();
     job->style = settings().styleFlags(p.context);
     job->cleanupCategory = settings().cleanupCategory(p.context);

@@ -109,11 +109,8 @@ std::optional<RescueContext::Processing> RescueFlow::makeRescueProcessing() cons
     p.fillerWords = current().record().rescueFillerWords;
     p.punctuationMode = current().record().cleanupPunctuationMode.value_or(QStringLiteral("keep"));
     p.zodiMarkers = current().record().cleanupZodiMarkers.value_or(false);
-    p.enhancementLevel = settings().testerUIActive() ? settings().enhancementLevel() : EnhancementLevel::full;
-    p.cleanupWireContext = p.context;
-    if (p.context == QLatin1String("email") &&
-        !settings().styleOption(StyleOption::letterFormat, StyleGroup::email))
-        p.cleanupWireContext = QStringLiteral("default");
+    p.enhancementLevel = settings().effectiveEnhancementLevel();
+    p.cleanupWireContext = settings().cleanupCategory(p.context).value_or(p.context);
     const StyleFlags flags = settings().styleFlags(p.context);
     p.dropFinalPeriod = flags.dropFinalPeriod;
     p.fewerCommas = flags.fewerCommas;

@@ -34,7 +34,6 @@ public:
 
     bool isOpen() const { return state_.open; }
     // The dictation had its chance at a window (a later phase change opens none).
-    bool used() const { return state_.used; }
     void markUsed() { state_.used = true; }
     // While set, the end of a rescue keeps an open window (its text went in).
     void setSurvivesRescueRelease(bool survives) { state_.survivesRescueRelease = survives; }

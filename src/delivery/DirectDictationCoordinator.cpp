@@ -32,12 +32,6 @@ QString live::toRaw(EndReason reason) {
     return {};
 }
 
-namespace detail_DirectDictationCoordinator {
-bool hasMarkup(const QString& text) {
-    return text.contains(QLatin1Char('*')) || text.contains(QLatin1String("<u>"));
-}
-} // namespace detail_DirectDictationCoordinator
-
 std::shared_ptr<DirectDictationCoordinator> DirectDictationCoordinator::create(FieldTextAccessor* fields,
                                                                                std::shared_ptr<KeySynth> keys,
                                                                                const PeerMaker& peers,
@@ -123,7 +117,7 @@ void DirectDictationCoordinator::drain() {
             if (endReason == EndReason::normal)
                 deliverBlock(b->text, b->segIdx, b->allowRich);
             else
-                collect(b->text, b->allowRich && detail_DirectDictationCoordinator::hasMarkup(b->text));
+                collect(b->text, b->allowRich && InlineMarkupConverter::containsMarkup(b->text));
         } else if (auto* t = std::get_if<SalvageTailStep>(&step)) {
             if (assistantCollecting)
                 continue;

@@ -39,6 +39,10 @@
 
 namespace zv {
 
+namespace test {
+struct CoordinatorProbe;
+}
+
 class FieldTextAccessor;
 class KeySynth;
 
@@ -97,21 +101,13 @@ public:
 
     // ---- The owner's peers: given at creation, a later one replacing one of them as the owner
     // configures the delivery (the web field decides the path); never none ----
-    void setCommands(std::shared_ptr<DeliveryCommands> peer) { replace(commands_, std::move(peer)); }
-    void setInserts(std::shared_ptr<DeliveryInserts> peer) { replace(inserts_, std::move(peer)); }
     void setWebField(std::shared_ptr<DeliveryWebField> peer) { replace(webField_, std::move(peer)); }
     void setPaste(std::shared_ptr<DeliveryPaste> peer) { replace(paste_, std::move(peer)); }
     void setLearning(std::shared_ptr<DeliveryLearning> peer) { replace(learning_, std::move(peer)); }
     void setGuards(std::shared_ptr<DeliveryGuards> peer) { replace(guards_, std::move(peer)); }
     void setLateRescue(std::shared_ptr<DeliveryLateRescue> peer) { replace(lateRescue_, std::move(peer)); }
-    // The peers as shared objects (one may outlive the coordinator).
-    const std::shared_ptr<DeliveryCommands>& commandsPeer() const { return commands_; }
-    const std::shared_ptr<DeliveryInserts>& insertsPeer() const { return inserts_; }
-    const std::shared_ptr<DeliveryWebField>& webFieldPeer() const { return webField_; }
-    const std::shared_ptr<DeliveryPaste>& pastePeer() const { return paste_; }
-    const std::shared_ptr<DeliveryLearning>& learningPeer() const { return learning_; }
+    // The guards as a shared object (it may outlive the coordinator).
     const std::shared_ptr<DeliveryGuards>& guardsPeer() const { return guards_; }
-    const std::shared_ptr<DeliveryLateRescue>& lateRescuePeer() const { return lateRescue_; }
     DeliveryCommands& commands() const { return *commands_; }
     DeliveryInserts& inserts() const { return *inserts_; }
     DeliveryWebField& webField() const { return *webField_; }
@@ -126,7 +122,6 @@ public:
     void setStartFieldReturn(std::shared_ptr<live::StartFieldHold> hold) {
         startFieldReturn = std::move(hold);
     }
-    const std::shared_ptr<live::StartFieldHold>& startFieldReturnPeer() const { return startFieldReturn; }
     // The field was chosen explicitly (an anchor).
     void setExplicitTarget(bool explicitly) { explicitTarget = explicitly; }
     // The target captured at the start, as given at creation.
@@ -192,6 +187,8 @@ public:
     static constexpr double kBusyRetry = 0.3;
 
 private:
+    // Tests put fakes over the peers and read what the owner gave.
+    friend struct test::CoordinatorProbe;
     // The queue's elements.
     struct BlockRun {
         QStringList parts; // text, or one line-break character

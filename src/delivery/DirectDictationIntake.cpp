@@ -16,9 +16,6 @@
 namespace zv {
 
 namespace detail_DirectDictationIntake {
-bool hasMarkup(const QString& text) {
-    return text.contains(QLatin1Char('*')) || text.contains(QLatin1String("<u>"));
-}
 // The last character that is not white space; a line break met first counts as itself.
 QString casingCharacter(const QString& text) {
     chars::Walk walk(text, chars::Walk::Direction::Backward);
@@ -50,7 +47,7 @@ EpochTakeover DirectDictationCoordinator::submitSegment(const QString& text,
     }
     if (checkAssistantTrigger(text))
         return EpochTakeover::AssistantCaptured;
-    collect(text, allowRich && detail_DirectDictationIntake::hasMarkup(text));
+    collect(text, allowRich && InlineMarkupConverter::containsMarkup(text));
     return EpochTakeover::CollectedForRecovery;
 }
 
@@ -109,7 +106,7 @@ void DirectDictationCoordinator::deliverBlock(QString text, std::optional<std::i
         return;
     }
 
-    const bool marked = allowRich && hasMarkup(text);
+    const bool marked = allowRich && InlineMarkupConverter::containsMarkup(text);
     auto blocked = [this] {
         if (deliveryCancelled)
             return true;
@@ -196,7 +193,7 @@ void DirectDictationCoordinator::deliverBlock(QString text, std::optional<std::i
         block = text.left(start) + rest;
     }
     const QString blockText = needSpace ? QLatin1Char(' ') + block : block;
-    const bool rich = marked && hasMarkup(blockText);
+    const bool rich = marked && InlineMarkupConverter::containsMarkup(blockText);
     const QString plain = rich ? InlineMarkupConverter::plainText(blockText) : blockText;
 
     auto [readback, learning] = prepareReadback(plain);
@@ -268,11 +265,7 @@ void DirectDictationCoordinator::collect(QString text, bool rich) {
     if (collected.isEmpty()) {
         collected = text;
     } else if (!text.isEmpty()) {
-        const QStringView first = chars::first(text);
-        const bool joined = chars::isLineBreak(chars::last(collected)) || chars::isLineBreak(first) ||
-                            TextSeamRules::isClosingPunctuation(first) ||
-                            TextSeamRules::startsWithClosingQuote(text);
-        collected += (joined ? QString() : QStringLiteral(" ")) + text;
+        collected += TextSeamRules::segmentSeparator(collected, text) + text;
     }
     if (rich && !isWeb())
         collectedHasRich = true;

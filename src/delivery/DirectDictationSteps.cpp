@@ -9,6 +9,7 @@
 #include "foundation/Scheduler.h"
 #include "paste/KeySynth.h"
 #include "text/Characters.h"
+#include "text/InlineMarkupConverter.h"
 
 #include <chrono>
 
@@ -317,7 +318,7 @@ bool DirectDictationCoordinator::shouldRestoreStartField() {
     for (const Step& step : steps)
         if (const auto* b = std::get_if<EpochBlockStep>(&step))
             if (b->allowRich &&
-                (b->text.contains(QLatin1Char('*')) || b->text.contains(QLatin1String("<u>"))))
+                InlineMarkupConverter::containsMarkup(b->text))
                 return false;
     if (!collected.isEmpty() || !pendingStepTexts().isEmpty())
         return true;

@@ -1,7 +1,6 @@
 #include "devices/DictationAudio.h"
 
 #include "audio/AudioInputDevices.h"
-#include "audio/CaptureBlocker.h"
 #include "audio/CaptureStartOrderPolicy.h"
 #include "audio/OtherAudioControl.h"
 #include "audio/Tones.h"
@@ -247,10 +246,6 @@ QStringList DictationAudio::connectedInputDeviceUIDs() const {
 DeviceMicMatch DictationAudio::matchDictationMic(const DictationDeviceProduct& product) const {
     return detail_DictationAudio::micMatch(DictationMicMatcher::match(
         product.vendorID, product.productName, product.hasMicrophone, inputs_->inputDevices()));
-}
-
-std::optional<CaptureFailure> DictationAudio::captureBlocker() const {
-    return microphoneCaptureBlocker();
 }
 
 } // namespace zv

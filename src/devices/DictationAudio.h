@@ -69,8 +69,6 @@ public:
                                      std::optional<bool> lidOpen) const override;
     QStringList connectedInputDeviceUIDs() const override;
     DeviceMicMatch matchDictationMic(const DictationDeviceProduct& product) const override;
-    // The program file was replaced on disk.
-    std::optional<CaptureFailure> captureBlocker() const override;
 
 private:
     // What was last heard of the default output: whether it can be muted for a dictation (another

@@ -66,8 +66,6 @@ public:
                                              std::optional<bool> lidOpen) const = 0;
     virtual QStringList connectedInputDeviceUIDs() const = 0;
     virtual DeviceMicMatch matchDictationMic(const DictationDeviceProduct& product) const = 0;
-    // Why the microphone cannot work at all; the platform's own check unless replaced.
-    virtual std::optional<CaptureFailure> captureBlocker() const = 0;
 };
 
 } // namespace zv

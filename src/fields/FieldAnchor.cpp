@@ -1,7 +1,5 @@
 #include "fields/FieldAnchor.h"
 
-#include "fields/Interruption.h"
-
 #include <QTextBoundaryFinder>
 #include <QUrl>
 
@@ -293,66 +291,6 @@ std::optional<FocusConfirmation> FieldAnchor::confirmFocus() {
     return fx_.snapshotRead<FocusConfirmation>(std::chrono::milliseconds(150), [fx, latch, pid, field, page] {
         return detail_FieldAnchor::confirmAndLatch(*fx, pid, field, page, *latch);
     });
-}
-
-std::optional<bool> FieldAnchor::focus() {
-    if (!axCurrent || invalidation_->latched() || !detail_FieldAnchor::isFront(fx_, app_.pid))
-        return false;
-    const Duration deadline = Scheduler::current().uptime() + std::chrono::milliseconds(250);
-    auto interruption = std::make_shared<Interruption>();
-    FieldTextAccessor* fx = &fx_;
-    auto latch = invalidation_;
-    const RunningApplication app = app_;
-    const AXElement field = field_;
-    const StartFieldPage page = page_;
-    auto answer = fx_.snapshotRead<bool>(std::chrono::milliseconds(300), [=] {
-        const auto allowed = [&] {
-            return !interruption->isRaised() && !latch->latched() &&
-                   Scheduler::current().uptime() < deadline && detail_FieldAnchor::isFront(*fx, app.pid);
-        };
-        const auto confirmed = [&] {
-            const FocusConfirmation c =
-                detail_FieldAnchor::confirmAndLatch(*fx, app.pid, field, page, *latch);
-            return c.kind == FocusConfirmation::Kind::focused && !latch->latched();
-        };
-        if (!allowed())
-            return false;
-        if (confirmed())
-            return true;
-        if (!allowed())
-            return false;
-        StartFieldCheck verdict;
-        if (auto latched = latch->latched()) {
-            verdict = *latched;
-        } else {
-            const StrictCheck strict = checkStartFieldStrict(*fx, field, app, page);
-            verdict =
-                strict.definitive ? latch->latch(strict.check) : latch->latched().value_or(strict.check);
-        }
-        if (verdict != StartFieldCheck::ok)
-            return false;
-        if (!allowed() || isTabAttached(*fx, page) != std::optional<bool>(true))
-            return false;
-        if (allowed() && FieldTextAccessor::readPermitted())
-            fx->performAction(page.window, QStringLiteral("AXRaise"));
-        if (allowed() && FieldTextAccessor::readPermitted())
-            fx->setAttribute(page.window, QStringLiteral("AXMain"), AXValue(true));
-        if (allowed() && FieldTextAccessor::readPermitted())
-            fx->setAttribute(field, QStringLiteral("AXFocused"), AXValue(true));
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (confirmed())
-                return true;
-            if (!allowed())
-                return false;
-            if (attempt < 3) {
-                Latch never;
-                Scheduler::current().wait(never, std::chrono::milliseconds(30));
-            }
-        }
-        return false;
-    });
-    interruption->raise();
-    return answer;
 }
 
 std::shared_ptr<FieldAnchor> FieldAnchor::retarget(const AXElement& element) const {

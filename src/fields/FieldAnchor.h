@@ -82,7 +82,6 @@ public:
     QString label() const;
     StartFieldCheck check();
     std::optional<FocusConfirmation> confirmFocus();
-    std::optional<bool> focus();
     std::shared_ptr<FieldAnchor> retarget(const AXElement& element) const;
     InsertionTarget insertionTarget() const;
     std::shared_ptr<const AnchorFocusGuard> focusGuard();

@@ -31,6 +31,10 @@
 
 namespace zv {
 
+namespace test {
+struct AudioFileStoreProbe;
+}
+
 class AudioFiles;
 class HeldRecordings;
 
@@ -94,8 +98,6 @@ public:
     void scheduleLegacyCleanup(bool soleInstance);
 
     const std::shared_ptr<DispatchQueue>& ioQueue() const { return ioQueue_; }
-    const std::optional<QString>& audioDirectory() const { return audioDirectory_; }
-    const QString& temporaryDirectory() const { return temporaryDirectory_; }
     const QString& tempPrefix() const { return tempPrefix_; }
     QStringList captureDirectories() const;
 
@@ -155,6 +157,8 @@ Q_SIGNALS:
     void telemetryCounted(const QString& counter);
 
 private:
+    // Tests read the store's folders.
+    friend struct test::AudioFileStoreProbe;
     // Writes the recordings held in memory; false when the capture's own audio is still only there.
     bool writeHeld(const QString& captureURL);
 

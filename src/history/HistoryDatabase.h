@@ -90,7 +90,6 @@ public:
     HistoryDatabase(const HistoryDatabase&) = delete;
     HistoryDatabase& operator=(const HistoryDatabase&) = delete;
 
-    const QString& fileURL() const { return fileURL_; }
     const std::shared_ptr<DispatchQueue>& queue() const { return queue_; }
 
     // Runs `work` on the database queue and hands its result to `done` on the main queue; `done`

@@ -24,7 +24,7 @@ QString HistoryRowModel::displayText() const {
     if (record_.preferRaw)
         return record_.rawText;
     if (record_.enhancement == EnhancementLevel::full &&
-        (record_.finalText.contains(QLatin1Char('*')) || record_.finalText.contains(QStringLiteral("<u>"))))
+        InlineMarkupConverter::containsMarkup(record_.finalText))
         return InlineMarkupConverter::plainText(record_.finalText);
     return record_.finalText;
 }

@@ -196,10 +196,6 @@ void HistoryStore::markStorageUnavailable(const std::optional<QString>& source) 
     setStorageIssue(StorageIssue::unavailable);
 }
 
-void HistoryStore::revalidateUnconfirmedSources() {
-    scope_.start(runRevalidate());
-}
-
 Task<> HistoryStore::runRevalidate() {
     if (storageIssue_ == StorageIssue::unavailable) {
         if (!unconfirmedSources_.isEmpty()) {
@@ -259,10 +255,6 @@ HistoryStore::Row HistoryStore::rowModel(const DictationRecord& record) {
     row->setSelected(selectedIDs_.contains(record.id));
     modelByID_.insert(record.id, row);
     return row;
-}
-
-HistoryStore::Row HistoryStore::model(const QString& id) const {
-    return modelByID_.value(id);
 }
 
 void HistoryStore::pruneModelCache() {
@@ -647,7 +639,6 @@ void HistoryStore::holdEntry(RecordState state) {
     state.held = true;
     std::erase_if(heldEntries_, [&](const RecordState& held) { return held.record.id == state.record.id; });
     heldEntries_.push_back(std::move(state));
-    Q_EMIT heldEntriesChanged();
     if (first)
         Q_EMIT entryHeld();
     scheduleHeldRetry();
@@ -755,7 +746,6 @@ Task<> HistoryStore::runHeldRetry() {
         heldRetry_.reset();
     }
     std::vector<RecordState> entries = std::exchange(heldEntries_, {});
-    Q_EMIT heldEntriesChanged();
     for (RecordState& state : entries) {
         // A wipe since: the entry goes with the rest of the history.
         if (state.epoch != wipeEpoch_)
@@ -871,7 +861,6 @@ Task<bool> HistoryStore::performWipe() {
     ++wipeEpoch_;
     // Entries waiting to be written go with the history.
     heldEntries_.clear();
-    Q_EMIT heldEntriesChanged();
     recovery_->setClearing(true);
     bool databaseGone = true;
     if (db_) {
@@ -960,10 +949,7 @@ void HistoryStore::scheduleThrottledRetention() {
     const WallTime now = detail_HistoryStore::now();
     if (lastThrottledCleanupAt_ && now - *lastThrottledCleanupAt_ < kThrottledCleanupInterval)
         return;
-    if (lastThrottledCleanupAt_ != now) {
-        lastThrottledCleanupAt_ = now;
-        Q_EMIT lastThrottledCleanupAtChanged();
-    }
+    lastThrottledCleanupAt_ = now;
     applyRetention();
 }
 

@@ -29,6 +29,10 @@
 
 namespace zv {
 
+namespace test {
+struct HistoryStoreProbe;
+}
+
 class APIClient;
 class AudioFiles;
 class HeldRecordings;
@@ -132,14 +136,9 @@ public:
     bool databaseRefusedAsLink() const { return databaseRefusedAsLink_; }
     // The user dismissed the storage notice.
     void dismissStorageNotice();
-    const std::optional<WallTime>& lastThrottledCleanupAt() const { return lastThrottledCleanupAt_; }
     int pendingWrites() const { return pendingWrites_; }
-    int pendingCleanupRetries() const { return pendingCleanupRetries_; }
-    int wipeEpoch() const { return wipeEpoch_; }
-    const QSet<QString>& unconfirmedSources() const { return unconfirmedSources_; }
-    // Entries the database refused (a full disk) or whose audio is held in memory: kept here and
+    // Entries the database refused (a full disk) or whose audio is held in memory are kept and
     // written again every kHeldRetryInterval, and after the next entry that is written.
-    int heldEntries() const { return int(heldEntries_.size()); }
     void retryHeldEntries();
     // The application quits: one last attempt for every entry and recording held, waited for.
     // What still cannot be written stays where the next start finds it: the recording, with the
@@ -161,7 +160,6 @@ public:
     // The fetch of results made under a correlation id (the source outlives the store, or is
     // cleared first). Without one a fetch finds nothing.
     void setComparisonSource(ComparisonSource* source) { comparisonSource_ = source; }
-    ComparisonSource* comparisonSource() const { return comparisonSource_; }
     void startUploadComparison(const QString& id, const std::optional<QByteArray>& audio,
                                const ShadowCompareRequest& request);
     void startFetchComparison(const QString& id, const QString& fanoutCorrId,
@@ -171,13 +169,11 @@ public:
 
     // Storage bookkeeping.
     void markStorageUnavailable(const std::optional<QString>& source);
-    void revalidateUnconfirmedSources();
     // Whether the history holds the recording's dictation: none on a database error.
     void hasEntry(const QString& recordingURL, std::function<void(std::optional<bool>)> done);
 
     // Rows.
     Row rowModel(const DictationRecord& record);
-    Row model(const QString& id) const;
     void pruneModelCache();
     void reloadRecent();
 
@@ -231,14 +227,14 @@ Q_SIGNALS:
     void canLoadMoreChanged();
     void loadingMoreChanged();
     void storageIssueChanged();
-    void lastThrottledCleanupAtChanged();
     void pendingWritesChanged();
     // A dictation could not be written to the history (or its audio not be kept): it is held and
     // written when it can be. Once per dictation.
     void entryHeld();
-    void heldEntriesChanged();
 
 private:
+    // Tests read the store's private state.
+    friend struct test::HistoryStoreProbe;
     struct RecordState {
         DictationInput input;
         DictationRecord record;

@@ -133,8 +133,6 @@ public:
                 });
     }
 
-    const QString& baseURL() const { return baseURL_; }
-
     // The whole comparison job: size check, create, polling, and a withdrawal of the job when
     // the wait failed (sent without waiting for it). `done` runs once on the main queue.
     std::shared_ptr<Job> transcribe(const QByteArray& audio, const Request& request, const QString& token,

@@ -159,9 +159,9 @@ std::int64_t GlobalHotkeyMonitor::tapGeneration() const {
     return tapGeneration_;
 }
 
-bool GlobalHotkeyMonitor::hasTapThread() const {
+bool GlobalHotkeyMonitor::hasLiveTap() const {
     std::lock_guard lock(lock_);
-    return tapThread_ != nullptr;
+    return tapThread_ && (!eventTap_ || eventTap_->isEnabled());
 }
 
 std::int64_t GlobalHotkeyMonitor::recordingToken() const {

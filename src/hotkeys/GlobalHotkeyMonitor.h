@@ -106,9 +106,11 @@ public:
     void noteWillSleep();
     void noteScreenLocked();
 
+    // Main thread: a tap runs and is enabled, or is still being set up on its thread.
+    bool hasLiveTap() const;
+
     // State for tests and diagnostics.
     std::int64_t tapGeneration() const;
-    bool hasTapThread() const;
     std::int64_t recordingToken() const;
 
     struct Snapshot; // all shortcuts and the mode, as one value

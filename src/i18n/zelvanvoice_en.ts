@@ -2225,6 +2225,10 @@ Please briefly describe what didn&apos;t work:
         <source>Keine Internetverbindung</source>
         <translation>No internet connection</translation>
     </message>
+    <message>
+        <source>Kein Ziel für den Text gefunden. Klicke in ein Textfeld und wähle dann noch einmal „Einfügen“ – oder „Kopieren“.</source>
+        <translation>Found nowhere to put the text. Click into a text field, then choose “Paste” again – or “Copy”.</translation>
+    </message>
 </context>
 <context>
     <name>DictationDeviceKeyTable</name>
@@ -4451,10 +4455,6 @@ Menu key as the default.</translation>
 </context>
 <context>
     <name>SessionStore</name>
-    <message>
-        <source>Kein sicherer Schlüsselbund verfügbar. Die Anmeldung gilt nur bis zum Beenden von ZelvanVoice.</source>
-        <translation>No secure keyring available. The sign-in only lasts until ZelvanVoice quits.</translation>
-    </message>
     <message>
         <source>Anmeldung konnte nicht vorbereitet werden. Bitte erneut versuchen.</source>
         <translation>Sign-in couldn&apos;t be prepared. Please try again.</translation>

@@ -90,7 +90,6 @@ public:
         return facts_ == other.facts_ && written_ == other.written_;
     }
 
-    const Facts& facts() const { return facts_; }
     bool rescueActive() const { return facts_.rescueActive; }
     // The dictation's end record was written (or is being written by a paste's confirmation).
     bool isWritten() const { return !written_ || *written_; }

@@ -370,6 +370,10 @@ void DictationSession::askForNextFrame(bool wanted) {
     shared_.naechsterFrameGewuenscht = wanted ? naechsterFrameGeneration_ : 0;
 }
 
+std::optional<CaptureFailure> DictationSession::captureBlocker() const {
+    return deps_.microphone->captureBlocker();
+}
+
 bool DictationSession::hadLiveAudioWithin(double seconds) const {
     if (phase_ != Phase::recording || !engine_)
         return false;

@@ -62,12 +62,9 @@ class DictationSession : public QObject, public std::enable_shared_from_this<Dic
     Q_OBJECT
     Q_PROPERTY(Phase phase READ phase WRITE setPhase NOTIFY phaseChanged)
     Q_PROPERTY(QString previewText READ previewText NOTIFY previewTextChanged)
-    Q_PROPERTY(QString lastResult READ lastResultText NOTIFY lastResultChanged)
     // Raised by one with every result, also one equal to the last: what counts results follows
-    // this, not lastResult, which notifies only when the text changes.
+    // this, not the last result, which notifies only when the text changes.
     Q_PROPERTY(int resultCount READ resultCount NOTIFY resultCountChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
-    Q_PROPERTY(QString noticeMessage READ noticeMessageText NOTIFY noticeMessageChanged)
     Q_PROPERTY(bool micLive READ micLive NOTIFY micLiveChanged)
     Q_PROPERTY(bool micSilent READ micSilent NOTIFY micSilentChanged)
     Q_PROPERTY(bool streamDetached READ streamDetached NOTIFY streamDetachedChanged)
@@ -136,19 +133,12 @@ public:
     void setLiveText(std::shared_ptr<SessionLiveText> peer);
     void setAccount(std::shared_ptr<SessionAccount> peer);
     // The peers as shared objects.
-    const std::shared_ptr<SessionNotices>& noticesPeer() const { return notices_; }
     const std::shared_ptr<SessionResults>& resultsPeer() const { return results_; }
-    const std::shared_ptr<SessionRescue>& rescuePeer() const { return rescue_; }
-    const std::shared_ptr<SessionLiveText>& liveTextPeer() const { return liveText_; }
-    const std::shared_ptr<SessionAccount>& accountPeer() const { return account_; }
     SessionNotices& notices() const { return *notices_; }
     SessionResults& results() const { return *results_; }
     SessionRescue& rescue() const { return *rescue_; }
     SessionLiveText& liveText() const { return *liveText_; }
     SessionAccount& account() const { return *account_; }
-
-    // Where the dictation's recordings go.
-    DictationRecordingFiles& recordingFiles() const { return recordings_; }
 
     // --- set by the owner ---
     void setRawDumpEnabled(bool enabled) { rawDumpEnabled_ = enabled; }
@@ -160,12 +150,10 @@ public:
     const std::optional<QString>& anchorLabel() const { return anchorLabel_; }
     // Capture failures other than a refused permission raise no notice (an agent capture).
     void setAufnahmeFehlerLeise(bool quiet) { aufnahmeFehlerLeise_ = quiet; }
-    bool aufnahmeFehlerLeise() const { return aufnahmeFehlerLeise_; }
     // The dictation is a question to the assistant (its end counts as one).
     void markAssistantQuestion() { assistantQuestion_ = true; }
     // Where the assistant's question starts in the committed text of an epoch dictation.
     void setEpochAssistantSuffixStart(std::optional<qsizetype> start) { epochAssistantSuffixStart_ = start; }
-    const std::optional<qsizetype>& epochAssistantSuffixStart() const { return epochAssistantSuffixStart_; }
     void setErkennungAusgeblendet(bool blanked);
 
     // --- operations ---
@@ -209,13 +197,15 @@ public:
     void markFirstResultSeen() { firstResultSeen_ = true; }
     void setEpochSegmentState(qint64 cmdSeq, LiveEpochLedger::SegmentState state);
     // What the capture engine heard (no data when the capture never started).
-    bool captureStartRequested() const { return captureStartRequested_; }
     CaptureEvidence::Signal captureSignal() const;
     std::optional<double> speechLevelDb() const;
     // The next frame the capture hands on after this call is announced once (`nextFrameArrived`);
     // a new request replaces one whose frame is still on its way, and `false` drops it.
     void askForNextFrame(bool wanted);
     bool hadLiveAudioWithin(double seconds) const;
+    // Why the microphone cannot work at all (a replaced program file, a denied microphone), as
+    // the session's microphone answers it; none when it can.
+    std::optional<CaptureFailure> captureBlocker() const;
 
     // --- queries ---
     Phase phase() const { return phase_; }
@@ -224,15 +214,12 @@ public:
     QString previewText() const { return previewText_; }
     void setPreviewText(const QString& text);
     const std::optional<QString>& lastResult() const { return lastResult_; }
-    QString lastResultText() const { return lastResult_.value_or(QString()); }
     int resultCount() const { return resultCount_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
-    QString errorMessageText() const { return errorMessage_.value_or(QString()); }
     const std::optional<QString>& noticeMessage() const { return noticeMessage_; }
     // The recorder panel's error and notice lines; the controller writes them too.
     void setErrorMessage(std::optional<QString> text);
     void setNoticeMessage(std::optional<QString> text);
-    QString noticeMessageText() const { return noticeMessage_.value_or(QString()); }
     bool micLive() const { return micLive_; }
     bool micSilent() const { return micSilent_; }
     bool streamDetached() const { return streamDetached_; }
@@ -242,27 +229,16 @@ public:
     std::optional<LiveEndAnchors> makeLiveEndAnchors() const;
     bool canRescue(RescueStage stage) const;
     const std::optional<QUuid>& currentDictationID() const { return currentDictationID_; }
-    const std::optional<QUuid>& connectionLostEventID() const { return connectionLostEventID_; }
     // The running or last dictation's capture file; none once it was handed over for an offer.
     std::optional<QString> lastAudioTempURL() const {
         return recording_->handedOver ? std::nullopt : lastAudioTempURL_;
     }
     // The level fields of the last capture (the microphone and its levels); none before one ran.
     std::optional<DiagFields> lastLevelFields() const;
-    const QString& lastSalvageTail() const { return lastSalvageTail_; }
     const QString& rescueSalvageText() const { return rescueSalvageText_; }
-    const std::optional<RescueResult>& completedRescueResult() const { return completedRescueResult_; }
-    const std::optional<CaptureFailure>& captureFailure() const { return captureFailure_; }
-    bool endedAbnormally() const { return endedAbnormally_; }
-    bool resultIsRescued() const { return resultIsRescued_; }
-    bool resultIsPartial() const { return resultIsPartial_; }
     bool translationActive() const { return translationActive_; }
     const std::optional<QString>& translationTargetLanguage() const { return translationTargetLanguage_; }
-    bool directMode() const { return directMode_; }
-    bool firstResultSeen() const { return firstResultSeen_; }
-    bool diagActive() const { return diagActive_; }
     const QString& sourceDictationId() const { return sourceDictationId_; }
-    const std::optional<QString>& diagClientRef() const { return diagClientRef_; }
     bool lastMultilingualDetected() const { return lastMultilingualDetected_; }
     int pendingRecordingClosures() const { return *recordingClosures_; }
     // The tail after a stop still listens for the last words.
@@ -270,28 +246,15 @@ public:
     // The running rescue gave way to a new dictation (it goes on in the background).
     bool rescueDeferredForNewDictation() const { return rescueDeferredForNewDictation_; }
     bool epochModeActive() const { return epochModeActive_; }
-    int epochCleanupPieces() const { return epochCleanupPieces_; }
-    int epochCleanupFallbacks() const { return epochCleanupFallbacks_; }
     const std::optional<LiveEpochLedger>& epochLedger() const { return epochLedger_; }
     const QString& committedText() const { return committed_; }
-    Stage attemptStage() const { return attemptStage_; }
     TailOutcome tailOutcome() const { return tailOutcome_; }
     std::optional<Duration> detachedDeadline() const { return detachedDeadline_; }
     std::optional<double> detachedAudioSeconds() const { return detachedAudioSeconds_; }
-    std::optional<bool> keyupStreamFinal() const { return keyupStreamFinal_; }
-    const std::optional<QString>& keyupCommittedSnapshot() const { return keyupCommittedSnapshot_; }
-    std::optional<bool> keyupTextUnchanged() const { return keyupTextUnchanged_; }
-    bool serviceDisruptionSeen() const { return serviceDisruptionSeen_; }
-    bool rescueActive() const { return rescueActive_; }
-    int connectAttempt() const { return connectAttempt_; }
     // When the recognised text grew during this dictation (uptime seconds, in order).
     const std::vector<double>& speechProgressTimes() const { return speechProgressTimes_; }
-    // Stream messages parked behind an open command probe.
-    std::size_t heldMessageCount() const { return heldMessages_.size(); }
     std::int64_t emittedAudioBytes() const;
-    std::optional<TelemetryEvent::DetachedDelivery> detachedDelivery() const { return detachedDelivery_; }
     void setDetachedDelivery(std::optional<TelemetryEvent::DetachedDelivery> delivery);
-    StreamingClient& client() { return *client_; }
 
     // --- terminal telemetry ---
     void emitTerminalTelemetry(Outcome outcome, std::optional<Reason> reason,

@@ -32,38 +32,6 @@ qsizetype lettersAndDigits(const QString& text) {
     return n;
 }
 
-bool isLineBreak(QChar c) {
-    const char16_t u = c.unicode();
-    return u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
-bool isClosingPunctuation(QChar c) {
-    static const QString set = QStringLiteral(".,!?:;)]}\u2026");
-    return set.contains(c);
-}
-
-bool isQuoteMark(QChar c) {
-    static const QString set = QStringLiteral("\"'\u201C\u201D\u2018\u2019\u00AB\u00BB");
-    return set.contains(c);
-}
-
-// The separator in front of a new segment appended to committed text.
-QString joinSeparator(const QString& committed, const QString& segment) {
-    if (committed.isEmpty())
-        return {};
-    if (isLineBreak(committed.back()))
-        return {};
-    if (!segment.isEmpty()) {
-        const QChar first = segment.front();
-        if (isLineBreak(first) || isClosingPunctuation(first))
-            return {};
-        if (isQuoteMark(first) &&
-            (segment.size() == 1 || segment[1].isSpace() || isClosingPunctuation(segment[1])))
-            return {};
-    }
-    return QStringLiteral(" ");
-}
-
 bool carriesError(const StreamMessage& m) {
     return m.errorType || m.errorMessage || m.errorCode;
 }
@@ -85,7 +53,7 @@ bool carriesText(const StreamMessage& m) {
 } // namespace detail_DictationSessionMessages
 
 void DictationSession::appendCommitted(const QString& text) {
-    committed_ += detail_DictationSessionMessages::joinSeparator(committed_, text) + text;
+    committed_ += TextSeamRules::segmentSeparator(committed_, text) + text;
 }
 
 void DictationSession::markResponded() {

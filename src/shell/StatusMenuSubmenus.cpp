@@ -65,10 +65,7 @@ MenuEntry MenuBarController::translationSourceItem(bool ready, const QString& ma
     item.submenu.push_back(entry(tr("Hauptsprache folgen (%1)").arg(languageName(main)),
                                  QStringLiteral("followMainForTranslation"), ready, followsMain));
     item.submenu.push_back(MenuEntry::separator());
-    const QStringList languages = settings
-                                      ? SettingsStore::uniqueLanguages(QStringList{settings->mainLanguage()} +
-                                                                       settings->additionalLanguages())
-                                      : QStringList{main};
+    const QStringList languages = settings ? settings->sourceLanguageChoices() : QStringList{main};
     for (const QString& code : languages)
         item.submenu.push_back(entry(languageName(code), QStringLiteral("selectTranslationSource"), ready,
                                      !followsMain && code == source, code));

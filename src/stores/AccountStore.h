@@ -46,8 +46,6 @@ public:
     void handleDidBecomeActive();
 
     const std::optional<UsageResponse>& usage() const { return usage_; }
-    const std::optional<QString>& usageError() const { return usageError_; }
-    const std::optional<QString>& actionError() const { return actionError_; }
     QString usageErrorText() const { return usageError_.value_or(QString()); }
     QString actionErrorText() const { return actionError_.value_or(QString()); }
     bool isLoadingUsage() const { return isLoadingUsage_; }

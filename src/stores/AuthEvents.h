@@ -21,14 +21,6 @@ inline QString toRaw(AuthClearReason reason) {
     return {};
 }
 
-inline std::optional<AuthClearReason> authClearReasonFromRaw(const QString& raw) {
-    for (auto r :
-         {AuthClearReason::LoggedOut, AuthClearReason::SessionExpired, AuthClearReason::AccountDeleted})
-        if (toRaw(r) == raw)
-            return r;
-    return std::nullopt;
-}
-
 // Posted after a sign-in has been stored and published; no user info.
 inline const QString kAuthDidEstablish = QStringLiteral("at.qelto.zelvan.zodi.authDidEstablish");
 // Posted after every clear, once the session is absent; user info "reason" = toRaw(reason).

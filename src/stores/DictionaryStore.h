@@ -34,6 +34,10 @@
 
 namespace zv {
 
+namespace test {
+struct DictionaryStoreProbe;
+}
+
 class AccountStore;
 class SessionStore;
 class UserDefaults;
@@ -139,7 +143,6 @@ public:
     // Published state.
     const Words& words() const { return words_; }
     const QList<ReplacementRule>& replacements() const { return replacements_; }
-    const QSet<QString>& learningBlockedWords() const { return blocked_; }
     QStringList sortedBlockedWords() const;
     const std::optional<QString>& learningError() const { return learningError_; }
     const std::optional<QString>& syncError() const { return syncError_; }
@@ -226,37 +229,6 @@ public:
     void startLearningTaskIfNeeded();
     void reportLearningFailure();
 
-    // State, for the views' neighbours and for tests.
-    bool isSyncing() const { return isSyncing_; }
-    bool pendingSync() const { return pendingSync_; }
-    bool supportsLearningSchema() const { return supportsLearningSchema_; }
-    const std::optional<QString>& serverRevision() const { return serverRevision_; }
-    const std::optional<qint64>& hydratedOwner() const { return hydratedOwner_; }
-    const Words& baseWords() const { return baseWords_; }
-    const QList<ReplacementRule>& baseReplacements() const { return baseReplacements_; }
-    const QSet<QString>& baseBlockedWords() const { return baseBlocked_; }
-    const Pairs& pendingEvictions() const { return pendingEvictions_; }
-    const std::map<QString, qint64, CodePointLess>& unlearnedForms() const { return unlearnedForms_; }
-    const DictionaryDates& learningLastNeeded() const { return lastNeeded_; }
-    const QList<LearningJob>& learningQueue() const { return learningQueue_; }
-    const QList<HeldCorrection>& heldCorrections() const { return held_; }
-    const std::map<LearningObservationKey, ProcessedLearning>& processedLearning() const {
-        return processed_;
-    }
-    const std::optional<LearningJob>& activeLearningJob() const { return activeJob_; }
-    const QSet<LearningObservationKey>& activeLearningKeys() const { return activeKeys_; }
-    const QList<QUuid>& learnedBatchOrder() const { return batchOrder_; }
-    const QHash<QUuid, LearnedBatch>& learnedBatches() const { return batches_; }
-    const QHash<QString, Pairs>& appliedPairs() const { return appliedPairs_; }
-    const QStringList& appliedPairsOrder() const { return appliedPairsOrder_; }
-    bool hasLearningTask() const { return learningTask_ != nullptr; }
-    // Started tasks of the store that have not ended (sync, owner binding, learning).
-    std::size_t runningTasks() const;
-    qint64 loadGeneration() const { return loadGeneration_; }
-    qint64 mutationGeneration() const { return mutationGeneration_; }
-    qint64 syncGeneration() const { return syncGeneration_; }
-    qint64 learningGeneration() const { return learningGeneration_; }
-    UserDefaults& defaults() const { return *defaults_; }
     WallTime learningNow() const;
 
     static QString pendingSyncText() {
@@ -279,6 +251,8 @@ Q_SIGNALS:
     void isLoadingChanged();
 
 private:
+    // Tests read the store's private state.
+    friend struct test::DictionaryStoreProbe;
     void setWords(Words words);
     void setReplacements(QList<ReplacementRule> rules);
     void setBlocked(QSet<QString> blocked);

@@ -40,13 +40,6 @@ QString countText(const std::optional<qint64>& value) {
 
 } // namespace detail_DictionaryStoreLearning
 
-std::size_t DictionaryStore::runningTasks() const {
-    std::size_t n = scope_.runningCount() + (learningTask_ ? learningTask_->runningCount() : 0);
-    for (const auto& retired : retiredLearningTasks_)
-        n += retired->runningCount();
-    return n;
-}
-
 void DictionaryStore::retireLearningTask(bool cancel) {
     std::erase_if(retiredLearningTasks_, [](const auto& scope) { return scope->runningCount() == 0; });
     if (!learningTask_)

@@ -299,14 +299,6 @@ bool DictionaryWordList::fitsLimits(const Words& words) {
     return text <= kMaxPairTextTotal;
 }
 
-std::optional<DictionaryWordList::Words>
-DictionaryWordList::attachCorrection(const DictionaryCorrection& pair, const Words& words, WallTime now) {
-    Attacher attacher(words, nullptr, false, now);
-    if (!attacher.attach(pair))
-        return std::nullopt;
-    return attacher.takeWords();
-}
-
 std::optional<DictionaryWordList::Attached>
 DictionaryWordList::attachCorrectionEvicting(const DictionaryCorrection& pair, const Words& words,
                                              const PairAge& pairAge, WallTime now) {

@@ -78,21 +78,19 @@ public:
     static bool fitsLimits(const Words& words);
 
     // Learnt pairs on the list.
-    // The pair on the first word of its target's word key, or on a new automatic word made now;
-    // no result when the list would break a limit.
-    static std::optional<Words> attachCorrection(const DictionaryCorrection& pair, const Words& words,
-                                                 WallTime now);
     struct Attached {
         Words words;
         Pairs evicted; // in eviction order
     };
-    // As attachCorrection, giving up the oldest other pairs (of the same target when that one is
-    // full, else of the whole list) until the pair fits.
+    // The pair on the first word of its target's word key, or on a new automatic word made now,
+    // giving up the oldest other pairs (of the same target when that one is full, else of the
+    // whole list) until the pair fits; no result when the pair alone breaks a limit.
     static std::optional<Attached> attachCorrectionEvicting(const DictionaryCorrection& pair,
                                                             const Words& words, const PairAge& pairAge,
                                                             WallTime now);
-    // Attaches pairs one after another onto one list, as attachCorrection does or, given how old
-    // pairs are, as attachCorrectionEvicting does. The list is changed in place and the pairs'
+    // Attaches pairs one after another onto one list: each on the first word of its target's word
+    // key or on a new automatic word, refused where the list would break a limit or, given how
+    // old pairs are, as attachCorrectionEvicting does. The list is changed in place and the pairs'
     // keys and ages are worked out once for the whole run, not again for every pair.
     class Attacher {
     public:

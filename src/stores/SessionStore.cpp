@@ -61,7 +61,6 @@ void SessionStore::credentialsWentMemoryOnly() {
     memoryOnlyWarned_ = true;
     qCWarning(lcSession).noquote() << QStringLiteral(
         "Kein sicherer Schlüsselbund verfügbar – Anmeldedaten nur im Arbeitsspeicher.");
-    Q_EMIT credentialStoreWarningChanged();
 }
 
 void SessionStore::setWaitsForKeychain(bool waits) {
@@ -69,14 +68,6 @@ void SessionStore::setWaitsForKeychain(bool waits) {
         return;
     waitsForKeychain_ = waits;
     Q_EMIT waitsForKeychainChanged();
-}
-
-QString SessionStore::credentialStoreWarning() const {
-    if (!memoryOnlyWarned_)
-        return {};
-    return QCoreApplication::translate(
-        "SessionStore",
-        "Kein sicherer Schlüsselbund verfügbar. Die Anmeldung gilt nur bis zum Beenden von ZelvanVoice.");
 }
 
 std::optional<Session>

@@ -29,8 +29,6 @@ class SessionStore : public QObject, public AccountSession, public StoredSession
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY sessionChanged)
     Q_PROPERTY(bool isRedeeming READ isRedeeming NOTIFY isRedeemingChanged)
     Q_PROPERTY(QString authError READ authErrorText NOTIFY authErrorChanged)
-    Q_PROPERTY(
-        QString credentialStoreWarning READ credentialStoreWarning NOTIFY credentialStoreWarningChanged)
     // The credential store waits for the user to unlock it (the desktop's keyring dialog).
     Q_PROPERTY(bool waitsForKeychain READ waitsForKeychain NOTIFY waitsForKeychainChanged)
 public:
@@ -59,12 +57,9 @@ public:
     const std::optional<Session>& session() const { return session_; }
     bool isSignedIn() const { return session_.has_value(); }
     bool isRedeeming() const { return isRedeeming_; }
-    const std::optional<QString>& authError() const { return authError_; }
     QString authErrorText() const { return authError_.value_or(QString()); }
-    // A German hint when no secure credential store is available (empty otherwise).
-    QString credentialStoreWarning() const;
     // The credential store has started keeping secrets in memory only (at start or later, when a
-    // write finds it unusable): logs the warning once and publishes the hint for the rest of the run.
+    // write finds it unusable): logs the warning once.
     void credentialsWentMemoryOnly();
     bool waitsForKeychain() const { return waitsForKeychain_; }
     void setWaitsForKeychain(bool waits);
@@ -108,7 +103,6 @@ Q_SIGNALS:
     void sessionChanged();
     void isRedeemingChanged();
     void authErrorChanged();
-    void credentialStoreWarningChanged();
     void waitsForKeychainChanged();
     // A sign-in callback wants the main window shown, where the user signs in.
     void mainWindowRequested();

@@ -1,5 +1,6 @@
 // Writing styles: switches and options per program group, gated by tester access.
 
+#include "fields/FrontmostContext.h"
 #include "models/ContentModule.h"
 #include "stores/SettingsStore.h"
 
@@ -49,7 +50,8 @@ StyleFlags SettingsStore::styleFlags(const std::optional<QString>& category) con
 }
 
 std::optional<QString> SettingsStore::cleanupCategory(const std::optional<QString>& category) const {
-    if (category == QStringLiteral("email") && !styleOption(StyleOption::letterFormat, StyleGroup::email))
+    if (category && FrontmostContextReader::emailCategories().contains(*category) &&
+        !styleOption(StyleOption::letterFormat, StyleGroup::email))
         return QStringLiteral("default");
     return category;
 }
@@ -57,9 +59,9 @@ std::optional<QString> SettingsStore::cleanupCategory(const std::optional<QStrin
 std::optional<QString> SettingsStore::wireCategory(const std::optional<QString>& category, bool flag) const {
     if (!category)
         return std::nullopt;
-    const bool becomesDefault =
-        cleanupCategory(category) == QStringLiteral("default") && *category == u"email";
-    if (!becomesDefault && flag && *category == u"email")
+    const bool email = FrontmostContextReader::emailCategories().contains(*category);
+    const bool becomesDefault = email && cleanupCategory(category) == QStringLiteral("default");
+    if (!becomesDefault && flag && email)
         return std::nullopt;
     return category;
 }

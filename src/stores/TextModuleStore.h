@@ -27,6 +27,10 @@
 
 namespace zv {
 
+namespace test {
+struct TextModuleStoreProbe;
+}
+
 // Why an edit of the library was refused.
 namespace TextModuleEditErrorCase {
 struct Invalid {
@@ -137,14 +141,6 @@ public:
     // Marks a module used at `when` and saves the library.
     void recordUse(const QUuid& id, WallTime when);
 
-    // State, for the sync cycle, the edits and tests.
-    const std::map<QUuid, TextModule>& confirmed() const { return confirmed_; }
-    const std::map<QUuid, Pending>& pending() const { return pending_; }
-    const std::optional<qint64>& libraryRevision() const { return libraryRevision_; }
-    const std::optional<qint64>& owner() const { return owner_; }
-    quint64 generation() const { return generation_; }
-    const QString& directory() const { return setup_.directory; }
-
     // The owner's file; none without a folder.
     std::optional<QString> snapshotURL(qint64 owner) const;
     void activate(qint64 owner);
@@ -173,14 +169,6 @@ public:
     void scheduleRetry();
     void appDidBecomeActive();
     void dropSettledDeletes();
-    bool isRefreshing() const { return isRefreshing_; }
-    bool isSyncing() const { return isSyncing_; }
-    bool isRetryScheduled() const { return retryTask_.has_value(); }
-    bool isSyncScheduled() const { return debounceTask_.has_value(); }
-    Duration retryDelay() const { return retryDelay_; }
-    quint64 confirmEpoch() const { return confirmEpoch_; }
-    // Refreshes and pushes started and not yet finished (also those whose answers will be dropped).
-    std::size_t runningTasks() const { return tasks_.runningCount(); }
 
     // Edits: each is in the snapshot file before it returns, or is taken back whole.
     std::optional<EditError> validateEdit(const TextModule& module, bool isNew) const;
@@ -202,7 +190,6 @@ public:
     // The user's settling of a conflict.
     EditResult keepMine(const QUuid& id);
     bool discardConflict(const QUuid& id);
-    bool deleteAnyway(const QUuid& id);
 
 Q_SIGNALS:
     void modulesChanged();
@@ -211,6 +198,8 @@ Q_SIGNALS:
     void syncErrorChanged();
 
 private:
+    // Tests read the store's sync state.
+    friend struct test::TextModuleStoreProbe;
     enum class PushStep { continues, ends };
     Task<> runRefresh();
     Task<> runPush();

@@ -162,10 +162,4 @@ bool TextModuleStore::discardConflict(const QUuid& id) {
     return true;
 }
 
-bool TextModuleStore::deleteAnyway(const QUuid& id) {
-    if (!discardConflict(id))
-        return false;
-    return deleteModule(id);
-}
-
 } // namespace zv

@@ -99,20 +99,18 @@ DictationConfig DictationConfig::makeForDictation(const SettingsStore& settings,
     }
 
     const bool german = isGermanLanguage(settings.mainLanguage());
-    const EnhancementLevel level = tester ? settings.enhancementLevel() : EnhancementLevel::full;
+    const EnhancementLevel level = settings.effectiveEnhancementLevel();
     const bool open = !in.styleForced || level == EnhancementLevel::compareB || translating || !german;
     c.punctuationMode = open ? QStringLiteral("keep") : QStringLiteral("removeAll");
     c.zodiMarkers = open && (level == EnhancementLevel::light || level == EnhancementLevel::full);
 
-    if (context == u"email" && !settings.styleOption(StyleOption::letterFormat, StyleGroup::email))
-        context = QStringLiteral("default");
-    c.context = context;
+    c.context = settings.cleanupCategory(context).value_or(context);
 
     c.language.additional = settings.additionalLanguages();
     c.multilingual = tester ? settings.multilingual() : true;
     c.removeFillerWords = tester && settings.removeFillerWords();
     c.fillerWords = tester ? settings.fillerWords() : QStringList();
-    c.lowercase = tester && settings.lowercaseOutput();
+    c.lowercase = settings.effectiveLowercaseOutput();
 
     if (translating) {
         c.targetLanguage = target;

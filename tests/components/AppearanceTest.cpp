@@ -32,12 +32,10 @@ TEST(Appearance, StoredValueDecidesTheRequestedScheme) {
         std::optional<const char*> stored;
         int mode;
         int scheme;
-        bool modified;
     };
-    for (const Case& c :
-         {Case{std::nullopt, 0, ZVEnv::System, false}, Case{"system", 0, ZVEnv::System, false},
-          Case{"light", 1, ZVEnv::Light, true}, Case{"dark", 2, ZVEnv::Dark, true},
-          Case{"Dark", 0, ZVEnv::System, false}, Case{"sepia", 0, ZVEnv::System, false}}) {
+    for (const Case& c : {Case{std::nullopt, 0, ZVEnv::System}, Case{"system", 0, ZVEnv::System},
+                          Case{"light", 1, ZVEnv::Light}, Case{"dark", 2, ZVEnv::Dark},
+                          Case{"Dark", 0, ZVEnv::System}, Case{"sepia", 0, ZVEnv::System}}) {
         SCOPED_TRACE(c.stored.value_or("(absent)"));
         if (c.stored)
             defaults->setString(QStringLiteral("appearanceMode"), QString::fromLatin1(*c.stored));
@@ -45,7 +43,6 @@ TEST(Appearance, StoredValueDecidesTheRequestedScheme) {
             defaults->remove(QStringLiteral("appearanceMode"));
         EXPECT_EQ(appearance.modeIndex(), c.mode);
         EXPECT_EQ(appearance.requestedScheme(), c.scheme);
-        EXPECT_EQ(appearance.isModified(), c.modified);
     }
     // An unrecognised value is not rewritten until the user picks.
     EXPECT_EQ(appearance.storedMode(), QStringLiteral("sepia"));

@@ -126,12 +126,14 @@ TEST(HistoryRowItem, TheTextStartsInOneColumnWhateverTheDigitsOfTimeAndLength) {
     auto* row = s.item<ZVHistoryRow>("row");
     ASSERT_TRUE(row);
     const QFont font = textItemFont(ZVTextStyle::label());
-    ASSERT_NE(layOutLine(QStringLiteral("11:11:11"), font).width, layOutLine(QStringLiteral("20:08:00"), font).width);
-    EXPECT_EQ(layOutFigures(QStringLiteral("11:11:11"), font).width, layOutFigures(QStringLiteral("20:08:00"), font).width);
+    ASSERT_NE(layOutLine(QStringLiteral("11:11:11"), font).width,
+              layOutLine(QStringLiteral("20:08:00"), font).width);
+    EXPECT_EQ(layOutFigures(QStringLiteral("11:11:11"), font).width,
+              layOutFigures(QStringLiteral("20:08:00"), font).width);
 
     std::vector<qreal> starts;
-    for (const auto& [time, length] : {std::pair{"11:11:11", "11:11"}, std::pair{"20:08:00", "00:48"},
-                                       std::pair{"17:45:09", "10:01"}}) {
+    for (const auto& [time, length] :
+         {std::pair{"11:11:11", "11:11"}, std::pair{"20:08:00", "00:48"}, std::pair{"17:45:09", "10:01"}}) {
         row->setProperty("timeText", QString::fromLatin1(time));
         row->setProperty("lengthText", QString::fromLatin1(length));
         s.window->grabWindow();
@@ -154,13 +156,14 @@ TEST(HistoryRowItem, ShowsATextLaidOutBeforeAsAtFirst) {
         qreal width;
         bool fullText;
     };
-    for (const Step step : {Step{760, true}, Step{560, true}, Step{560, false}, Step{760, true}, Step{560, false},
-                            Step{560, true}}) {
+    for (const Step step : {Step{760, true}, Step{560, true}, Step{560, false}, Step{760, true},
+                            Step{560, false}, Step{560, true}}) {
         SCOPED_TRACE(testing::Message() << step.width << (step.fullText ? " full" : " two lines"));
         s.root->setProperty("fullText", step.fullText);
         row->setWidth(step.width);
         EXPECT_EQ(row->shownLines().size(), reference->property("lineCount").toInt());
-        EXPECT_EQ(row->shownLines().last().endsWith(QChar(0x2026)), reference->property("truncated").toBool());
+        EXPECT_EQ(row->shownLines().last().endsWith(QChar(0x2026)),
+                  reference->property("truncated").toBool());
         EXPECT_DOUBLE_EQ(row->textRect().height(), reference->height());
         const QImage image = s.window->grabWindow();
         const QRectF drawn = row->textRect();
@@ -187,8 +190,9 @@ TEST(HistoryRowItem, FollowsItsModelAndReportsMarkTextAndActions) {
     // A double click is two clicks, as the window system sends it: press, release, press, double
     // click, release.
     const QPointF markCenter = mark->mapToScene(QPointF(mark->width() / 2, mark->height() / 2));
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
-                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+    for (const QEvent::Type type :
+         {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+          QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
         QMouseEvent event(type, markCenter, markCenter, s.window->mapToGlobal(markCenter), Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(s.window, &event);

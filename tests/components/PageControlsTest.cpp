@@ -6,6 +6,7 @@
 #include "components/ConfirmModalModel.h"
 #include "components/GlossaryRows.h"
 #include "components/SettingMarks.h"
+#include "components/SettingsRowItem.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
@@ -224,15 +225,27 @@ TEST_F(PageControls, TheDefaultMarkerShowsDeviationsToTestersOnly) {
     ZVDefaultMarker { objectName: "forcedOff"; marks: sceneRoot.marks; setting: "dictationStartSound"; deviates: false }
     ZVDefaultMarker { objectName: "forcedOn"; marks: sceneRoot.marks; setting: "primaryShortcut"; deviates: true }
     ZVDefaultMarker { objectName: "nothing"; marks: sceneRoot.marks }
-    ZVMarkedRowTitle { objectName: "title"; title: "Töne"; marks: sceneRoot.marks; setting: "dictationStartSound" })")));
+    ZVSettingsRow { objectName: "row"; width: 600; title: "Töne"; marks: sceneRoot.marks; setting: "dictationStartSound"
+        ZVToggle {} })")));
     SettingsStore& settings = app->settings();
     const auto shown = [&](const char* name) { return item(name)->property("shown").toBool(); };
     const bool initial = settings.dictationStartSound();
     settings.setDictationStartSound(!initial);
-    // The tester interface is off: nothing anywhere, and the row title is the title alone.
+    // The tester interface is off: nothing anywhere, and the settings row's title is the title
+    // alone.
+    auto* row = qobject_cast<ZVSettingsRow*>(item("row"));
+    ASSERT_TRUE(row && row->titleItem());
+    const auto rowMarker = [&] {
+        for (QQuickItem* child : row->childItems())
+            if (child->property("shown").isValid())
+                return child;
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    ASSERT_TRUE(rowMarker());
     EXPECT_FALSE(shown("bySetting"));
     EXPECT_FALSE(shown("forcedOn"));
-    const double titleAlone = number("title", "implicitWidth");
+    EXPECT_FALSE(rowMarker()->property("shown").toBool());
+    const double rowAlone = number("row", "implicitWidth");
 
     settings.setTesterUIActive(true);
     EXPECT_TRUE(shown("bySetting"));
@@ -240,7 +253,13 @@ TEST_F(PageControls, TheDefaultMarkerShowsDeviationsToTestersOnly) {
     EXPECT_TRUE(shown("forcedOn"));
     EXPECT_FALSE(shown("nothing"));
     EXPECT_EQ(number("bySetting", "implicitWidth"), 6);
-    EXPECT_EQ(number("title", "implicitWidth"), titleAlone + 8 + 6);
+    // The row's marker follows its title, 8 apart, centred on the title's line.
+    settleLayout();
+    QQuickItem* title = row->titleItem();
+    EXPECT_TRUE(rowMarker()->property("shown").toBool());
+    EXPECT_EQ(number("row", "implicitWidth"), rowAlone + 8 + 6);
+    EXPECT_DOUBLE_EQ(rowMarker()->x(), title->x() + title->implicitWidth() + 8);
+    EXPECT_DOUBLE_EQ(rowMarker()->y() + 3, title->y() + title->implicitHeight() / 2);
     // Back at its default the marker goes at once.
     settings.setDictationStartSound(initial);
     EXPECT_FALSE(shown("bySetting"));

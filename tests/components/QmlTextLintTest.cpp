@@ -20,9 +20,10 @@ namespace detail_QmlTextLintTest {
 // Problems in one file's lines.
 QStringList problems(const QString& name, const QStringList& lines) {
     static const QStringList formattedAllowed{
-        QStringLiteral("ZVLinkText.qml"), QStringLiteral("ZVMarkdownText.qml"),
-        QStringLiteral("ZVStyledMarkdown.qml"), QStringLiteral("ZVAnnouncementCard.qml"),
-        QStringLiteral("CommandPhraseText.qml"), QStringLiteral("TextModuleRow.qml")};
+        QStringLiteral("ZVLinkText.qml"),        QStringLiteral("ZVMarkdownText.qml"),
+        QStringLiteral("ZVStyledMarkdown.qml"),  QStringLiteral("ZVAnnouncementCard.qml"),
+        QStringLiteral("CommandPhraseText.qml"), QStringLiteral("TextModuleRow.qml"),
+        QStringLiteral("ZVSelectableText.qml"),  QStringLiteral("ZVSelectableMarkdownText.qml")};
     static const QRegularExpression element(QStringLiteral("^( *)(Text|Label|TextEdit|TextArea) *\\{"));
     static const QRegularExpression formatted(
         QStringLiteral("textFormat: *(Text|TextEdit)\\.(RichText|StyledText|AutoText|MarkdownText)"));
@@ -50,8 +51,8 @@ TEST(QmlTextLint, EveryTextSaysHowItIsRead) {
     QStringList all;
     int files = 0;
     for (const char* folder : {"/src/components", "/src/views"}) {
-        QDirIterator it(QString::fromUtf8(paths::sourceDir) + QLatin1String(folder), {QStringLiteral("*.qml")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(QString::fromUtf8(paths::sourceDir) + QLatin1String(folder),
+                        {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));

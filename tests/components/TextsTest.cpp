@@ -10,7 +10,9 @@
 
 namespace zv::test {
 
-TEST(Links, OnlyFixedActionsHttpsAndMailtoReachAnything) {
+// An in-app action goes to the owner of the text under its host, whatever the name (none is the
+// empty name); outside, only https and mailto addresses are opened.
+TEST(Links, ActionsGoToTheirOwnerAndOnlyHttpsAndMailtoOpenOutside) {
     struct Case {
         const char* link;
         LinkDecision expected;
@@ -20,8 +22,9 @@ TEST(Links, OnlyFixedActionsHttpsAndMailtoReachAnything) {
              Case{"zvaction://free-fn", LinkAction{QStringLiteral("free-fn")}},
              Case{"zvaction://restore/42", LinkAction{QStringLiteral("restore")}},
              Case{"ZVACTION://datenschutz", LinkIgnored{}},
-             Case{"zvaction://format-disk", LinkIgnored{}},
-             Case{"zvaction:", LinkIgnored{}},
+             Case{"zvaction://unbekannt", LinkAction{QStringLiteral("unbekannt")}},
+             Case{"zvaction:", LinkAction{QString()}},
+             Case{"zvaction:ohne-host", LinkAction{QString()}},
              Case{"https://zelvan.at/hilfe", LinkOpen{QUrl(QStringLiteral("https://zelvan.at/hilfe"))}},
              Case{"HTTPS://zelvan.at/", LinkOpen{QUrl(QStringLiteral("https://zelvan.at/"))}},
              Case{"mailto:hilfe@zelvan.at", LinkOpen{QUrl(QStringLiteral("mailto:hilfe@zelvan.at"))}},
@@ -39,10 +42,11 @@ TEST(Links, ActivationOpensOnlyOutsideLinksThroughTheInstalledOpener) {
     QList<QUrl>& opened = opener.opened;
     ZVLinks::setOpener(&opener);
     ZVLinks links;
-    EXPECT_EQ(links.activate(QStringLiteral("zvaction://befehle")), QStringLiteral("befehle"));
-    EXPECT_EQ(links.activate(QStringLiteral("https://zelvan.at/")), QString());
-    EXPECT_EQ(links.activate(QStringLiteral("file:///tmp/x")), QString());
-    EXPECT_EQ(links.activate(QStringLiteral("ZVACTION://datenschutz")), QString());
+    EXPECT_EQ(links.activate(QStringLiteral("zvaction://befehle")), QVariant(QStringLiteral("befehle")));
+    EXPECT_EQ(links.activate(QStringLiteral("zvaction:")), QVariant(QString())) << "the empty action";
+    EXPECT_FALSE(links.activate(QStringLiteral("https://zelvan.at/")).isValid());
+    EXPECT_FALSE(links.activate(QStringLiteral("file:///tmp/x")).isValid());
+    EXPECT_FALSE(links.activate(QStringLiteral("ZVACTION://datenschutz")).isValid());
     ZVLinks::setOpener(nullptr);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://zelvan.at/"))});
 }

@@ -60,7 +60,7 @@ protected:
         fakes.panels.on.showLivePill = note("show pill");
     }
     void TearDown() override {
-        c->disable();
+        test::admission(*c).disable();
         c.reset();
         rig.reset();
         HotkeyFixture::TearDown();

@@ -18,12 +18,12 @@ TEST_F(ControllerLifecycle, EnableBeforeConfigureOnlyRecordsTheWish_ConfigureThe
 
     c->enable();
     EXPECT_TRUE(test::runs(c).enabled());
-    EXPECT_FALSE(monitor->hasTapThread());
+    EXPECT_FALSE(monitor->hasLiveTap());
     EXPECT_TRUE(takeSeams().isEmpty());
 
     configure();
     EXPECT_TRUE(c->isConfigured());
-    EXPECT_TRUE(monitor->hasTapThread());
+    EXPECT_TRUE(monitor->hasLiveTap());
     EXPECT_EQ(takeSeams(), S({"prewarm", "resolve permissionMissing/accessibility", "warm audio"}));
 
     // A second configure registers nothing: what was set since stays.
@@ -61,7 +61,7 @@ TEST_F(ControllerLifecycle, EnableRuleFollowsSignInOnboardingAndPractice) {
         c->applyEnableRule();
         scheduler().settle();
         EXPECT_EQ(test::runs(c).enabled(), k.enabled);
-        EXPECT_EQ(monitor->hasTapThread(), k.enabled);
+        EXPECT_EQ(monitor->hasLiveTap(), k.enabled);
     }
 }
 
@@ -77,7 +77,7 @@ TEST_F(ControllerLifecycle, SignOutDisablesAndOnboardingBroadcastsDecideAgain) {
     EXPECT_TRUE(test::runs(c).enabled());
 
     // The same session published again is no change.
-    c->disable();
+    test::admission(*c).disable();
     Q_EMIT store->sessionChanged();
     EXPECT_FALSE(test::runs(c).enabled());
     c->enable();
@@ -123,41 +123,53 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     EXPECT_TRUE(test::runs(c).needsAccessibility());
     EXPECT_TRUE(test::stateOf(test::watches(c)).permTimer);
 
-    c->disable();
+    test::admission(*c).disable();
     EXPECT_FALSE(test::runs(c).needsAccessibility());
     EXPECT_FALSE(test::stateOf(test::watches(c)).permTimer);
     wait(3);
     EXPECT_FALSE(test::runs(c).needsAccessibility());
 }
 
-TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
+TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedOrSwitchedOffTapOnlyWhileEnabled) {
+    enum class Loss { none, dropped, switchedOff };
     struct Case {
         const char* name;
-        bool enabled, dropTap, trusted;
+        bool enabled;
+        Loss loss;
+        bool trusted;
         bool tapAfter, needsAfter, polling;
+        int newTaps;
     };
     const Case cases[] = {
-        {"tap alive", true, false, true, true, false, false},
-        {"tap dropped, reinstalled", true, true, true, true, false, false},
-        {"tap dropped, no access", true, true, false, false, true, true},
-        {"not enabled", false, true, true, false, false, false},
+        {"tap alive", true, Loss::none, true, true, false, false, 0},
+        {"tap dropped, reinstalled", true, Loss::dropped, true, true, false, false, 1},
+        {"tap switched off unnoticed, reinstalled", true, Loss::switchedOff, true, true, false, false, 1},
+        {"tap dropped, no access", true, Loss::dropped, false, false, true, true, 0},
+        {"not enabled", false, Loss::dropped, true, false, false, false, 0},
     };
     configure();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         tap->setTrusted(true);
         c->enable();
+        scheduler().settle();
         ASSERT_FALSE(test::runs(c).needsAccessibility());
         if (!k.enabled)
-            c->disable();
-        if (k.dropTap)
+            test::admission(*c).disable();
+        if (k.loss == Loss::dropped)
             monitor->uninstall();
+        if (k.loss == Loss::switchedOff)
+            tap->disableTap(std::nullopt);
         tap->setTrusted(k.trusted);
+        const int tapsBefore = tap->sessionsCreated();
         c->applicationDidBecomeActive();
-        EXPECT_EQ(monitor->hasTapThread(), k.tapAfter);
+        scheduler().settle();
+        EXPECT_EQ(monitor->hasLiveTap(), k.tapAfter);
+        EXPECT_EQ(tap->hasLiveSession(), k.tapAfter);
+        EXPECT_EQ(tap->sessionsCreated() - tapsBefore, k.newTaps);
         EXPECT_EQ(test::runs(c).needsAccessibility(), k.needsAfter);
         EXPECT_EQ(bool(test::stateOf(test::watches(c)).permTimer), k.polling);
-        c->disable();
+        test::admission(*c).disable();
     }
 
     // A watch still running when the wish to be enabled is gone stops at its next tick.
@@ -174,7 +186,7 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     c->enable();
     session->setPhase(P::recording);
     takeSeams();
-    c->handleTapDisabled();
+    test::watches(*c).handleTapDisabled();
     EXPECT_EQ(session->phase(), P::finalizing) << "the key dictation was stopped";
     EXPECT_FALSE(test::admissionState(c).stoppedByHoldKey) << "not by the user's key";
     EXPECT_TRUE(test::runs(c).needsAccessibility());
@@ -183,14 +195,14 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     test::admissionWrites(test::runs(c)).setHardwareStartProduct(DictationDeviceProduct{});
     session->setPhase(P::recording);
     takeSeams();
-    c->handleTapDisabled();
+    test::watches(*c).handleTapDisabled();
     EXPECT_EQ(session->phase(), P::recording);
     EXPECT_TRUE(takeSeams().isEmpty());
     session->setPhase(P::idle);
 
-    c->disable();
+    test::admission(*c).disable();
     test::admissionWrites(test::runs(c)).setHardwareStartProduct(std::nullopt);
-    c->handleTapDisabled();
+    test::watches(*c).handleTapDisabled();
     EXPECT_FALSE(test::runs(c).needsAccessibility());
 }
 
@@ -220,7 +232,7 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     test::stateOf(test::recoveryOffers(c)).offers.insert(QStringLiteral("file:///a.m4a"), offer);
     takeSeams();
 
-    c->disable();
+    test::admission(*c).disable();
     EXPECT_EQ(takeSeams(), S({"release warmup", "restore woken", "hide recorder", "hide pill",
                               "cancel assistant", "restore output"}));
     EXPECT_NE(session->phase(), P::recording);
@@ -234,7 +246,7 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     EXPECT_TRUE(test::stateOf(*c).lifecycle.feedbackPrompt.streak.empty());
     EXPECT_EQ(test::runs(c).insertCallbackEpoch(), epoch + 1);
     scheduler().settle();
-    EXPECT_FALSE(monitor->hasTapThread());
+    EXPECT_FALSE(monitor->hasLiveTap());
 }
 
 } // namespace zv::test

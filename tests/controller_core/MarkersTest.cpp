@@ -37,7 +37,7 @@ TEST(ControllerMarkers, FieldContextLosesMarkersTagsAndSurplusWhitespace) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(DictationPipeline::stripZodiMarkers(k.text, k.before, k.limit), k.expected);
+        EXPECT_EQ(AdmissionStage::stripZodiMarkers(k.text, k.before, k.limit), k.expected);
     }
 }
 

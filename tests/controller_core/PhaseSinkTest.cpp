@@ -92,7 +92,7 @@ TEST_F(ControllerPhaseSink, TranslationRestartSurvivesCancellingAndStartsOnceAtI
 }
 
 TEST_F(ControllerPhaseSink, ADisabledControllerOnlyWithdrawsTheProof) {
-    c->disable();
+    test::admission(*c).disable();
     takeSeams();
     test::stateOf(test::recoveryOffers(c)).autoRecovery.proven = true;
     session->setPhase(P::recording);

@@ -49,7 +49,7 @@ TEST_F(ControllerBusy, IdleNeedsAnEnabledControllerAndNothingOutstanding) {
     coordinator.reset();
     EXPECT_TRUE(c->isIdle()) << "a coordinator that is gone counts for nothing";
 
-    c->disable();
+    test::admission(*c).disable();
     EXPECT_FALSE(c->isIdle());
 }
 

@@ -65,7 +65,7 @@ TEST_F(ControllerPublished, PhaseStartabilityAndEnabledNotifyAsTheyMove) {
     session->setPhase(P::idle);
     EXPECT_TRUE(takeNotes().isEmpty()) << "an unchanged phase notifies nothing";
 
-    c->disable();
+    test::admission(*c).disable();
     EXPECT_EQ(takeNotes(), S({"canStart", "enabled"}));
     EXPECT_FALSE(c->property("canStartDictation").toBool());
     EXPECT_FALSE(c->property("rescueInProgress").toBool());

@@ -25,7 +25,7 @@ protected:
         signIn();
         setOnboarded(true);
         c->applyEnableRule();
-        ASSERT_TRUE(monitor->hasTapThread());
+        ASSERT_TRUE(monitor->hasLiveTap());
         takeSeams();
     }
     void tapKey(std::uint16_t code, std::uint64_t modifiers) {

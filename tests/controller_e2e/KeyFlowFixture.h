@@ -10,6 +10,7 @@
 #include "platform/eventtap/sim/SimEventTap.h"
 #include "platform/microphone/sim/SimMicrophonePermission.h"
 #include "support/HotkeyPeerFakes.h"
+#include "support/SessionProbe.h"
 #include "support/TapKeys.h"
 
 namespace zv::test {
@@ -27,7 +28,7 @@ protected:
         };
 
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
-                         [this](std::int64_t token) { c->handleHoldKeyPress(token); });
+                         [this](std::int64_t token) { test::admission(*c).handleHoldKeyPress(token); });
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released,
                          [this] { c->handleHoldKeyRelease(true); });
         monitor->setShortcuts(DictationShortcut{kKeyD, kCommand, false, QStringLiteral("k")}, std::nullopt,
@@ -67,7 +68,9 @@ protected:
         for (int i = 0; i < 300 && session->phase() == DictationSession::Phase::connecting; ++i)
             advance(std::chrono::milliseconds(10));
         ASSERT_EQ(session->phase(), DictationSession::Phase::recording);
-        ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
+        ASSERT_TRUE(pump([&] {
+            return test::SessionProbe::attemptStage(*session) >= TelemetryEvent::DictationStage::wsReady;
+        }));
         advance(speech);
         ASSERT_TRUE(pump([&] { return latest().audioMessages >= messages; }));
         key(false);

@@ -10,6 +10,7 @@
 
 #include "diagnostics/TelemetryCodes.h"
 #include "rescue/RescueTranscribeService.h"
+#include "support/SessionProbe.h"
 
 namespace zv {
 
@@ -88,7 +89,7 @@ TEST_F(RescueFlow, ARescueInTimeIsCleanedUpAndPastedIntoTheWaitingField) {
     EXPECT_EQ(bodies[0].value(QStringLiteral("prompt_id")).toString(), QStringLiteral("full"));
     const auto row = historyRow(QStringLiteral("Gerettet aus der Aufnahme."));
     ASSERT_TRUE(row);
-    EXPECT_TRUE(session->resultIsRescued());
+    EXPECT_TRUE(test::SessionProbe::resultIsRescued(*session));
     test::scheduler().advance(2s);
     EXPECT_EQ(dictationEndRows(), 1);
     EXPECT_TRUE(test::rescueState(c).rescueJobs.empty());

@@ -7,6 +7,7 @@
 #include "support/ControllerState.h"
 
 #include "../delivery/LiveFixture.h"
+#include "support/SessionProbe.h"
 
 #include <QJsonArray>
 
@@ -58,7 +59,9 @@ protected:
     void holdDictationKey() {
         modifiers(kFnKey, true, false);
         ASSERT_NO_FATAL_FAILURE(untilPhase(Phase::recording));
-        ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
+        ASSERT_TRUE(pump([&] {
+            return test::SessionProbe::attemptStage(*session) >= TelemetryEvent::DictationStage::wsReady;
+        }));
         advance(400ms);
         ASSERT_FALSE(test::admissionState(c).forcedTranslation);
     }
@@ -119,7 +122,9 @@ TEST_F(TranslationRestartFlow, TheHeldPressGoesOnAsATranslationThatStopsWhenTheK
             return service().streamConnections().size() == first + 2 && session->phase() == Phase::recording;
         });
         EXPECT_FALSE(connection(first).finalized) << "the young dictation was cancelled, not stopped";
-        ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
+        ASSERT_TRUE(pump([&] {
+            return test::SessionProbe::attemptStage(*session) >= TelemetryEvent::DictationStage::wsReady;
+        }));
         EXPECT_TRUE(translating(first + 1));
         ASSERT_NO_FATAL_FAILURE(speak(first + 1));
 

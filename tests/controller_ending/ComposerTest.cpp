@@ -71,6 +71,8 @@ using detail_ComposerTest::kExamples;
 using test::ControllerFixture;
 
 TEST_F(ControllerFixture, ComposerFitsTheTextToTheCaretAndLogsItsDecision) {
+    // The space after an insert is a tester switch: the table's cases are a tester's.
+    settings->setTesterUIActive(true);
     for (const auto& e : kExamples) {
         SCOPED_TRACE(e.name);
         if (e.web)
@@ -97,22 +99,33 @@ TEST_F(ControllerFixture, ComposerFitsTheTextToTheCaretAndLogsItsDecision) {
     EXPECT_TRUE(test::deliveryState(c).openPasteOutcomes.empty()) << "every latch resolved and forgotten";
 }
 
-TEST_F(ControllerFixture, ComposerOutsideTesterModeRestoresTheClipboardAfterHalfASecond) {
-    // English: its continuation words, no German comma or period rule; restore delay 0.5 s
-    // whatever the tester setting says.
+TEST_F(ControllerFixture, ComposerOutsideTesterModeIgnoresTheStoredTesterSwitches) {
+    // A former tester's stored switches (no space after an insert, no clipboard restore, a
+    // 3 s delay) no longer apply: the space follows and the clipboard comes back after 0.5 s.
+    // English: its continuation words, no German comma or period rule.
     settings->setMainLanguage(QStringLiteral("en"));
     settings->setSpaceAfterInsert(false);
+    settings->setRestoreClipboardAfterPaste(false);
     settings->setClipboardRestoreDelay(3.0);
     setField(QStringLiteral("see you,"));
     test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("And then."), std::nullopt,
                                        false, std::nullopt, false);
-    EXPECT_EQ(fetchPaste(), QStringLiteral(" and then."));
+    EXPECT_EQ(fetchPaste(), QStringLiteral(" and then. "));
     ASSERT_TRUE(paste.inserter->pendingPromise());
     test::scheduler().advance(std::chrono::milliseconds(499));
     EXPECT_TRUE(paste.inserter->pendingPromise());
     test::scheduler().advance(std::chrono::milliseconds(2));
     EXPECT_FALSE(paste.inserter->pendingPromise()) << "clipboard restored after 0.5 s";
-    EXPECT_EQ(ownInserts, QStringList{QStringLiteral(" and then.")});
+    EXPECT_EQ(ownInserts, QStringList{QStringLiteral(" and then. ")});
+
+    // The same switches take effect again once the tester interface is back.
+    settings->setTesterUIActive(true);
+    setField(QStringLiteral("see you,"));
+    test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("And then."), std::nullopt,
+                                       false, std::nullopt, false);
+    EXPECT_EQ(fetchPaste(), QStringLiteral(" and then."));
+    test::scheduler().advance(std::chrono::seconds(4));
+    EXPECT_TRUE(paste.inserter->pendingPromise()) << "no clipboard restore for the tester";
 }
 
 TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {

@@ -16,6 +16,7 @@
 #include "networking/KeychainStore.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "stores/SessionStore.h"
+#include "support/SessionProbe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,7 +60,7 @@ protected:
         send(diagnostics ? QStringLiteral(
                                R"({"type":"ready","ready":true,"diag":true,"client_reference_id":"REF-1"})")
                          : QStringLiteral(R"({"type":"ready","ready":true})"));
-        ASSERT_TRUE(pump([&] { return session->diagActive() == diagnostics; }));
+        ASSERT_TRUE(pump([&] { return test::SessionProbe::diagActive(*session) == diagnostics; }));
     }
     int dictationEndRows() {
         int n = 0;

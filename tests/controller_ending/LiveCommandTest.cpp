@@ -77,20 +77,21 @@ TEST_F(LiveCommands, EditCommandsAreJudgedAgainstTheFocusedField) {
         if (k.overrideRaw)
             test::admissionWrites(test::runs(c))
                 .setEditOverride(EditOverrideRule{u"org.example.Mail"_s, {}, k.overrideRaw, {}, {}});
-        const auto request = test::liveDriver(c).resolveEditCommand(k.spoken, k.spoken.toLower(), true);
+        const auto request =
+            test::liveState(c).commands.resolveEditCommand(k.spoken, k.spoken.toLower(), true);
         EXPECT_EQ(request ? std::optional(request->action) : std::nullopt, k.expected);
     }
 
     // Outside direct mode no segment is a live command.
-    EXPECT_TRUE(test::liveDriver(c).isLiveEditCommand(u"rückgängig"_s, QString()));
+    EXPECT_TRUE(test::liveState(c).commands.isLiveEditCommand(u"rückgängig"_s, QString()));
     test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::standard);
-    EXPECT_FALSE(test::liveDriver(c).isLiveEditCommand(u"rückgängig"_s, QString()));
+    EXPECT_FALSE(test::liveState(c).commands.isLiveEditCommand(u"rückgängig"_s, QString()));
 }
 
 TEST_F(LiveCommands, ManifestQueuesOnlyCommandsAndAFallbackBarrierActsOncePerSequence) {
-    EXPECT_FALSE(test::liveDriver(c).queueManifestBarrier(u"Hallo Welt"_s, u"hallo welt"_s, 1));
+    EXPECT_FALSE(test::liveState(c).commands.queueManifestBarrier(u"Hallo Welt"_s, u"hallo welt"_s, 1));
     EXPECT_TRUE(test::liveCommandsState(c).epochBarrierQueue.empty());
-    EXPECT_TRUE(test::liveDriver(c).queueManifestBarrier(u"rückgängig"_s, u"rückgängig"_s, 2));
+    EXPECT_TRUE(test::liveState(c).commands.queueManifestBarrier(u"rückgängig"_s, u"rückgängig"_s, 2));
     ASSERT_EQ(test::liveCommandsState(c).epochBarrierQueue.size(), 1u);
     test::liveCommandsState(c).epochBarrierQueue.clear();
 
@@ -99,16 +100,16 @@ TEST_F(LiveCommands, ManifestQueuesOnlyCommandsAndAFallbackBarrierActsOncePerSeq
     test::liveCommandsState(c).epochBarrierQueue.push_back(barrier(6, TextModuleCommandCase::Unsure{}));
     test::liveCommandsState(c).epochBarrierQueue.push_back(
         barrier(5, TextModuleCommandCase::NotFound{u"Zweiter"_s}));
-    EXPECT_TRUE(test::liveDriver(c).handleFallbackBarrier(5, u"Baustein Gruß"_s, QString()));
+    EXPECT_TRUE(test::liveState(c).commands.handleFallbackBarrier(5, u"Baustein Gruß"_s, QString()));
     EXPECT_EQ(refusals, QStringList{u"Textbaustein „Gruß“ nicht gefunden"_s}) << "only the first is acted on";
     ASSERT_EQ(test::liveCommandsState(c).epochBarrierQueue.size(), 1u);
     EXPECT_EQ(test::liveCommandsState(c).epochBarrierQueue.front().cmdSeq, 6);
-    EXPECT_TRUE(test::liveDriver(c).handleFallbackBarrier(5, u"Baustein Gruß"_s, QString()))
+    EXPECT_TRUE(test::liveState(c).commands.handleFallbackBarrier(5, u"Baustein Gruß"_s, QString()))
         << "already handled";
     EXPECT_EQ(refusals.size(), 1);
 
     // No barrier, no pending decision, no live coordinator: the segment stays text.
-    EXPECT_FALSE(test::liveDriver(c).handleFallbackBarrier(7, u"rückgängig"_s, QString()));
+    EXPECT_FALSE(test::liveState(c).commands.handleFallbackBarrier(7, u"rückgängig"_s, QString()));
 }
 
 TEST_F(LiveCommands, TextModuleNoticesNameWhatWentWrong) {

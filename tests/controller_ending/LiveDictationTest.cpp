@@ -15,6 +15,7 @@
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/SessionProbe.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,7 +70,9 @@ protected:
         auto r = request(config);
         r.direct = true;
         ASSERT_NO_FATAL_FAILURE(startRecording(r));
-        ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
+        ASSERT_TRUE(pump([&] {
+            return test::SessionProbe::attemptStage(*session) >= TelemetryEvent::DictationStage::wsReady;
+        }));
         advance(std::chrono::milliseconds(300));
         send(u"{\"epoch_mode_active\":true,\"epoch_proto\":1}"_s);
         ASSERT_TRUE(pump([&] { return session->epochModeActive(); }));

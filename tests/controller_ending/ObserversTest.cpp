@@ -10,6 +10,7 @@
 #include "support/ControllerState.h"
 #include "support/PipelineCollaboratorSet.h"
 #include "support/SessionFakes.h"
+#include "support/SessionProbe.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRec
 
     test::agentCapture(c).reset();
     EXPECT_EQ(test::stateOf(test::agentCapture(c)).generation, first + 1);
-    EXPECT_FALSE(session->aufnahmeFehlerLeise());
+    EXPECT_FALSE(test::SessionProbe::aufnahmeFehlerLeise(*session));
     EXPECT_FALSE(test::stateOf(test::agentCapture(c)).failureWait);
     EXPECT_FALSE(test::stateOf(test::agentCapture(c)).promptLiftedMute);
     reveal(first, [&] { ++activity; });
@@ -62,13 +63,9 @@ TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
     test::admissionWrites(test::runs(*c)).setTranslationRestart(TranslationRestart{0, 1, std::nullopt});
     c->scheduleTranslationRestart();
     EXPECT_TRUE(test::current(*c).translationRestart()->task) << "the restart's task is posted";
-    const bool gone =
-        DictationPipeline::invokeOnWeakSelf(c.get(), &DictationPipeline::scheduleTranslationRestart);
-    EXPECT_FALSE(gone);
     c.reset();
     test::scheduler().advance(std::chrono::seconds(1));
     EXPECT_EQ(played, 0);
-    EXPECT_TRUE(DictationPipeline::invokeOnWeakSelf(nullptr, &DictationPipeline::scheduleTranslationRestart));
 }
 
 } // namespace zv

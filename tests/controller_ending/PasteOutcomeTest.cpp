@@ -79,6 +79,7 @@ TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) 
     const DictationPipeline::PendingPartialCard card{QStringLiteral("/tmp/a.m4a"), false,
                                                      std::make_shared<test::RecordingCompletenessFake>(true)};
     settings->setMainLanguage(QStringLiteral("de"));
+    settings->setTesterUIActive(true); // a tester's paste, without a space after it
     settings->setSpaceAfterInsert(false);
     setField(QStringLiteral("Gruß"));
     test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Und dann"), std::nullopt,
@@ -99,6 +100,7 @@ TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) 
 
 TEST_F(ControllerFixture, LostPasteOffersTheTextAndALateFetchChangesNothing) {
     settings->setMainLanguage(QStringLiteral("de"));
+    settings->setTesterUIActive(true); // a tester's paste, without a space after it
     settings->setSpaceAfterInsert(false);
     setField(QStringLiteral("Gruß"));
     test::delivery(c).composeInsertion(test::sessionResult(c), QStringLiteral("Und dann"), std::nullopt,

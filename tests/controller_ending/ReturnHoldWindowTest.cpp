@@ -121,7 +121,7 @@ TEST_F(ReturnHoldWindow, EveryCloseReasonReleasesOrDropsAsItShould) {
          [](ReturnHoldWindow& f) {
              f.session->setPhase(P::connecting);
              f.c.updateForPhase(P::connecting);
-             EXPECT_FALSE(f.c.used()) << "the new dictation may open its own window";
+             EXPECT_FALSE(test::stateOf(f.c).used) << "the new dictation may open its own window";
          },
          "released next_dictation"},
         {"stale heartbeat",
@@ -184,7 +184,7 @@ TEST_F(ReturnHoldWindow, OpensOncePerDictationAndNotWhereNoForeignReturnIsWaitin
         k.setup(*this);
         c.updateForPhase(P::finalizing);
         EXPECT_FALSE(c.isOpen());
-        EXPECT_TRUE(c.used() || runs.current().agentCapture()) << "the dictation had its chance";
+        EXPECT_TRUE(test::stateOf(c).used || runs.current().agentCapture()) << "the dictation had its chance";
         test::admissionWrites(runs).setOutputMode(DictationOutputMode::standard);
         test::admissionWrites(runs).setAnchorTransport(AnchorTransport::unavailable);
         test::agentCaptureWrites(runs).setAgentCapture(false);
@@ -192,7 +192,7 @@ TEST_F(ReturnHoldWindow, OpensOncePerDictationAndNotWhereNoForeignReturnIsWaitin
         desktop->setFrontmost(100);
         // The next dictation starts with a fresh chance.
         c.updateForPhase(P::recording);
-        EXPECT_FALSE(c.used());
+        EXPECT_FALSE(test::stateOf(c).used);
     }
     EXPECT_EQ(test::stateOf(c).generation, 0);
 }

@@ -36,10 +36,20 @@ protected:
     }
 };
 
+// The same whisper into a microphone the user denied.
+class DeniedQuietFlow : public QuietFlow {
+protected:
+    void SetUp() override {
+        microphoneBlocker = CaptureFailure::permissionDenied;
+        QuietFlow::SetUp();
+    }
+};
+
 } // namespace detail_EndToEndFlowTest
 
 using Flow = detail_EndToEndFlowTest::Flow;
 using QuietFlow = detail_EndToEndFlowTest::QuietFlow;
+using DeniedQuietFlow = detail_EndToEndFlowTest::DeniedQuietFlow;
 
 TEST_F(Flow, FinalTextIsCleanedOverHttpPastedIntoTheFieldAndKept) {
     answerCleanup(QStringLiteral("Hallo Welt, wie geht's?"));
@@ -152,6 +162,20 @@ TEST_F(QuietFlow, TextWithoutSignalIsDroppedAndTheMissingSoundExplained) {
     EXPECT_EQ(paste.pastes(), 0);
     EXPECT_TRUE(cleanupBodies().empty());
     EXPECT_EQ(dictationEndRows(), 1) << "one end record per dictation";
+}
+
+// Without a signal, the microphone the session's own check calls denied is the reason: no notice
+// says the microphone gave no sound, and nothing is pasted.
+TEST_F(DeniedQuietFlow, TextWithoutSignalFromADeniedMicrophoneIsACaptureFailure) {
+    test::admissionState(c).stoppedByHoldKey = true;
+    ASSERT_NO_FATAL_FAILURE(dictate(QStringLiteral("Geisterwort"), 3s));
+    ASSERT_TRUE(pump([&] { return session->phase() == DictationSession::Phase::idle; }));
+    test::scheduler().settle();
+    for (const NotificationEvent& e : posted)
+        EXPECT_NE(e.rootCause, NotificationRootCause::audioSignalMissing)
+            << e.title.value_or(QString()).toStdString();
+    EXPECT_EQ(test::stateOf(test::results(c)).captureNoticePolicy.consecutiveMissingAudio, 1);
+    EXPECT_EQ(paste.pastes(), 0);
 }
 
 } // namespace zv

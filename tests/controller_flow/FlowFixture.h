@@ -30,9 +30,13 @@ namespace zv::test {
 
 class FlowFixture : public SessionFixture {
 protected:
+    // Why the session's microphone cannot work at all, set before SetUp; none: it can.
+    std::optional<CaptureFailure> microphoneBlocker;
+
     void SetUp() override {
         SessionFixture::SetUp();
         makeSession([this](DictationSession::Dependencies& deps) {
+            deps.microphone = std::make_shared<test::FakeSessionMicrophone>(microphoneBlocker);
             test::diagnosticsOf(deps).record = [this](const TelemetryEvent& e,
                                                       const std::optional<TelemetryEnvelope>& env) {
                 diag.diag.record(e, env);
@@ -88,7 +92,6 @@ protected:
         c.build(fakes.seams(), rig->collaborators());
         spies.install(c);
         test::admissionWrites(test::runs(c)).setEnabled(true);
-        fakes.audio.on.microphoneCaptureBlocker = [] { return std::optional<CaptureFailure>(); };
         fakes.notices.on.postNotice = [this](const NotificationEvent& e) { posted.push_back(e); };
         // A failed clean-up is only recorded here, in place of the controller's handling.
         QObject::disconnect(&test::results(c), &DictationResults::processingFailed, &*c, nullptr);

@@ -33,7 +33,7 @@ TEST(ControllerHelpers, SeamCharacterClasses) {
         {QStringLiteral("😀"), "other"},
     };
     for (const auto& [c, word] : cases)
-        EXPECT_EQ(DictationPipeline::seamCharacterClass(c), QLatin1String(word))
+        EXPECT_EQ(DictationDelivery::seamCharacterClass(c), QLatin1String(word))
             << c.value_or(QStringLiteral("nil")).toStdString();
 }
 
@@ -74,21 +74,22 @@ TEST(ControllerHelpers, CommandProbesAreDecidedOnlyForDirectOutput) {
     matched = notFound;
     for (const auto mode : {DictationOutputMode::standard, DictationOutputMode::liveCollection}) {
         test::admissionWrites(test::runs(c)).setOutputMode(mode);
-        EXPECT_FALSE(
-            test::liveDriver(c).decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
+        EXPECT_FALSE(test::liveState(c).commands.decideCommandProbe(QStringLiteral("Brief"),
+                                                                    QStringLiteral("brief"), answer));
     }
     test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
-    EXPECT_FALSE(
-        test::liveDriver(c).decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
+    EXPECT_FALSE(test::liveState(c).commands.decideCommandProbe(QStringLiteral("Brief"),
+                                                                QStringLiteral("brief"), answer));
     matched = literal;
-    EXPECT_FALSE(test::liveDriver(c).decideCommandProbe(QStringLiteral("rückgängig"),
-                                                        QStringLiteral("rückgängig"), answer));
+    EXPECT_FALSE(test::liveState(c).commands.decideCommandProbe(QStringLiteral("rückgängig"),
+                                                                QStringLiteral("rückgängig"), answer));
     EXPECT_EQ(answers, (std::vector<bool>{false, false, true, true}));
     EXPECT_EQ(notices, QStringList{QStringLiteral("Textbaustein „Brif“ nicht gefunden")});
 
     // No module command and no live coordinator: not a command.
     matched.reset();
-    EXPECT_FALSE(test::liveDriver(c).decideCommandProbe(QStringLiteral("rückgängig"), QString(), answer));
+    EXPECT_FALSE(
+        test::liveState(c).commands.decideCommandProbe(QStringLiteral("rückgängig"), QString(), answer));
     EXPECT_EQ(answers.back(), false);
 }
 

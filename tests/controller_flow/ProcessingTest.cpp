@@ -169,7 +169,7 @@ TEST(ProcessingDecision, TheStopKeepsTheTextModuleBaselineForASpokenModule) {
 
     // Taken before the session's stop; the target and gate are recorded after it.
     bool stopped = false;
-    d.c.stop([&] {
+    test::admission(d.c).stop([&] {
         stopped = true;
         EXPECT_FALSE(test::current(d.c).textModuleStop());
     });
@@ -185,12 +185,12 @@ TEST(ProcessingDecision, TheStopKeepsTheTextModuleBaselineForASpokenModule) {
 
     // Modules not ready: the stop clears the last baseline; so does switching dictation off.
     ready = false;
-    d.c.stop({});
+    test::admission(d.c).stop({});
     EXPECT_FALSE(test::current(d.c).textModuleStop());
     ready = true;
-    d.c.stop({});
+    test::admission(d.c).stop({});
     ASSERT_TRUE(test::current(d.c).textModuleStop());
-    d.c.disable();
+    test::admission(d.c).disable();
     EXPECT_FALSE(test::current(d.c).textModuleStop());
 }
 

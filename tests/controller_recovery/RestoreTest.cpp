@@ -59,7 +59,8 @@ QString restoreOneCapture(test::RecoveryFixture& f) {
 } // namespace detail_RestoreTest
 
 // A restored recording becomes a history entry with its text and audio; its settled item leaves
-// the list.
+// the list. The row keeps the text as received (its markers unreplaced) as its anchored raw text
+// and the restore's correlation id as its source dictation, which a re-refinement sends on.
 TEST(Restore, ARestoredRecordingBecomesTextAndAHistoryEntry) {
     using namespace detail_RestoreTest;
     test::RecoveryFixture f;
@@ -80,6 +81,21 @@ TEST(Restore, ARestoredRecordingBecomesTextAndAHistoryEntry) {
     EXPECT_TRUE(QFile::exists(f.keptCopy(url)));
     EXPECT_FALSE(QFile::exists(url));
     EXPECT_FALSE(f.recovery().restoreRecording(f.id(url)));
+
+    HistoryDatabase* db = f.history->database();
+    ASSERT_TRUE(db);
+    const auto read = db->queue()->sync([&] {
+        return std::tuple(db->anchoredRawText(entry.id), db->sourceDictationID(entry.id),
+                          db->comparisonStages(entry.id));
+    });
+    ASSERT_TRUE(read);
+    const auto& [anchored, source, stages] = *read;
+    EXPECT_EQ(anchored, std::optional(QStringLiteral("Gerettet[[ZV-ZODI-COMMA-0001]] endlich")));
+    ASSERT_TRUE(source);
+    EXPECT_FALSE(QUuid::fromString(*source).isNull()) << source->toStdString();
+    EXPECT_NE(*source, entry.id) << "the restore's own correlation id, not the dictation's";
+    ASSERT_TRUE(stages);
+    EXPECT_FALSE(stages->engineRaw) << "a restore has no engine text of its own";
 }
 
 // A restore hears the user's dictionary as a dictation does: its words and the spoken side of its

@@ -428,7 +428,7 @@ TEST_F(RescueFlowTest, AServerFailureWaitsForAProofAndIsThenRestoredAutomaticall
     QObject::connect(&account, &AccountStore::usageRefreshEnded,
                      [this, &refreshes](double startedAt, bool ok) {
                          refreshes.push_back(ok);
-                         controller.handleUsageRefreshEnded(startedAt, ok);
+                         test::recoveryOffers(controller).handleUsageRefreshEnded(startedAt, ok);
                      });
     fakes.restore.on.autoRecoveryStartDelay = [] { return Duration(5s); };
     fakes.restore.on.transcribe = [this](DictationPipeline::KeptTranscription job,

@@ -74,7 +74,7 @@ TEST_F(LiveSetUp, SegmentsOfALiveDictationReachTheFieldThroughTheCreatedCoordina
 TEST_F(LiveSetUp, TheStartFieldIsRestoredForTheRestAndBothPartsAreConfirmed) {
     setField(u"Liebe Anna,"_s);
     startLive();
-    ASSERT_TRUE(coordinator->startFieldReturnPeer());
+    ASSERT_TRUE(test::CoordinatorProbe::startFieldReturn(*coordinator));
     coordinator->submitSegment(u"danke"_s, 0, false);
     advance(3.0);
     EXPECT_EQ(value(), u"Liebe Anna, danke"_s);
@@ -88,6 +88,7 @@ TEST_F(LiveSetUp, TheStartFieldIsRestoredForTheRestAndBothPartsAreConfirmed) {
     EXPECT_EQ(desktop->value(otherField), QString());
     const QString restored = diag.lines(u"insert.start_field_restored"_s).join(u'\n');
     EXPECT_TRUE(restored.contains(u"check=ok"_s)) << restored.toStdString();
+    EXPECT_FALSE(diag.lines(u"insert.start_field_confirmed prefix=1 rest=1"_s).isEmpty());
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].startFieldResult, live::StartFieldResult::delivered);
     EXPECT_TRUE(notices.empty()) << "both parts were confirmed: no notice";
@@ -96,7 +97,7 @@ TEST_F(LiveSetUp, TheStartFieldIsRestoredForTheRestAndBothPartsAreConfirmed) {
 TEST_F(LiveSetUp, ARestoreThatEndsAfterTheNextDictationBeganCountsAsFailed) {
     setField(u"Text"_s);
     startLive();
-    const auto hold = coordinator->startFieldReturnPeer();
+    const auto hold = test::CoordinatorProbe::startFieldReturn(*coordinator);
     ASSERT_TRUE(hold);
     desktop->focus(otherField);
     std::optional<bool> restored;
@@ -117,7 +118,7 @@ TEST_F(LiveSetUp, ARestoreThatEndsAfterTheNextDictationBeganCountsAsFailed) {
 TEST_F(LiveSetUp, ARestoreWhoseCompletionLetsGoOfTheReturnEndsCleanly) {
     setField(u"Text"_s);
     startLive();
-    auto hold = coordinator->startFieldReturnPeer();
+    auto hold = test::CoordinatorProbe::startFieldReturn(*coordinator);
     ASSERT_TRUE(hold);
     // The delivery is gone: the hold is all that keeps the return alive.
     coordinator.reset();
@@ -376,7 +377,7 @@ TEST_F(WebDelivery, AWebOrderHasNoPasteAndAClosedAnchorGuard) {
     coordinator = startWeb(order);
     EXPECT_TRUE(coordinator->webField().available());
     EXPECT_FALSE(coordinator->paste().available());
-    EXPECT_FALSE(coordinator->startFieldReturnPeer());
+    EXPECT_FALSE(test::CoordinatorProbe::startFieldReturn(*coordinator));
     ASSERT_TRUE(coordinator->guards().anchored());
     EXPECT_FALSE(coordinator->guards().anchorHolds());
     EXPECT_EQ(test::anchoringState(c).webDeliveryTargets.at(test::liveDriver(c).coordinatorSerial()).token,

@@ -74,7 +74,7 @@ TEST_F(AdmissionTest, EachStartIsANewRunAndTheSwitchAndCountersGoOn) {
 }
 
 TEST_F(AdmissionTest, ReleaseWhileStillConnectingCancelsTheStart) {
-    c->handleHoldKeyPress(1);
+    test::admission(*c).handleHoldKeyPress(1);
     ASSERT_EQ(session->phase(), Phase::connecting);
     recorderHides = 0; // the start's own indicator set-up
     c->handleHoldKeyRelease(true);

@@ -12,13 +12,13 @@ using Phase = DictationSession::Phase;
 using ReleaseAndChordTest = TriggerFixture;
 
 TEST_F(ReleaseAndChordTest, DiscardKeyCancelsOnlyTheDictationOfItsPress) {
-    c->handleHoldKeyPress(42);
+    test::admission(*c).handleHoldKeyPress(42);
     ASSERT_EQ(session->phase(), Phase::connecting);
     ASSERT_EQ(test::admissionState(c).keyboardToken, std::optional<std::int64_t>(42));
     recorderHides = 0; // the start's own indicator set-up
-    c->handleDiscardKey(*test::admissionState(c).keyboardToken + 1);
+    test::admission(*c).handleDiscardKey(*test::admissionState(c).keyboardToken + 1);
     EXPECT_EQ(session->phase(), Phase::connecting);
-    c->handleDiscardKey(*test::admissionState(c).keyboardToken);
+    test::admission(*c).handleDiscardKey(*test::admissionState(c).keyboardToken);
     EXPECT_NE(session->phase(), Phase::connecting);
     EXPECT_EQ(recorderHides, 1);
 }
@@ -28,7 +28,7 @@ TEST_F(ReleaseAndChordTest, DiscardAfterLiveTextStopsInsteadOfCancelling) {
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
     recorderHides = 0;
     test::liveDriverWrites(test::runs(c)).setPanelLiveDelivered(true);
-    c->handleDiscardKey(*test::admissionState(c).keyboardToken);
+    test::admission(*c).handleDiscardKey(*test::admissionState(c).keyboardToken);
     EXPECT_EQ(session->phase(), Phase::finalizing);
     EXPECT_EQ(recorderHides, 0);
 }
@@ -39,7 +39,7 @@ TEST_F(ReleaseAndChordTest, DiscardAfterTextTypedLiveIntoTheFieldStopsInsteadOfC
     recorderHides = 0;
     test::admissionWrites(test::runs(c)).setOutputMode(DictationOutputMode::direct);
     test::liveState(c).coordinator = test::writingCoordinator(QStringLiteral("Hallo"));
-    c->handleDiscardKey(*test::admissionState(c).keyboardToken);
+    test::admission(*c).handleDiscardKey(*test::admissionState(c).keyboardToken);
     EXPECT_EQ(session->phase(), Phase::finalizing);
     EXPECT_EQ(recorderHides, 0);
 }
@@ -78,14 +78,14 @@ TEST_F(ReleaseAndChordTest, QuickDictionaryKeyOpensThePanelOnlyWhileEnabledAndId
         scheduler().settle();
         return shown;
     };
-    c->disable();
+    test::admission(*c).disable();
     scheduler().settle();
     EXPECT_EQ(quickKey(), 0) << "switched off";
     c->enable();
     scheduler().settle();
     ASSERT_TRUE(c->isEnabled());
     EXPECT_EQ(quickKey(), 1);
-    c->handleHoldKeyPress(42);
+    test::admission(*c).handleHoldKeyPress(42);
     ASSERT_EQ(session->phase(), Phase::connecting);
     EXPECT_EQ(quickKey(), 1) << "while a dictation runs";
 }

@@ -30,6 +30,7 @@
 #include "support/RecordingOpener.h"
 #include "support/ServiceFixture.h"
 #include "support/SessionFakes.h"
+#include "support/SessionProbe.h"
 #include "support/SilentCaptureDiagnostics.h"
 #include "support/TapKeys.h"
 #include "support/TestEnvironment.h"
@@ -73,7 +74,7 @@ public:
         monitor = GlobalHotkeyMonitor::create(config, hotkeyPeer);
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed, [this](std::int64_t token) {
             keyCalls << QStringLiteral("press");
-            c->handleHoldKeyPress(token);
+            test::admission(*c).handleHoldKeyPress(token);
         });
         QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released, [this] {
             keyCalls << QStringLiteral("release");
@@ -129,8 +130,9 @@ public:
         for (int i = 0; i < 300 && session->phase() == DictationSession::Phase::connecting; ++i)
             scheduler().advance(std::chrono::milliseconds(10));
         ASSERT_EQ(session->phase(), DictationSession::Phase::recording);
-        ASSERT_TRUE(scheduler().pumpUntil(
-            [&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
+        ASSERT_TRUE(scheduler().pumpUntil([&] {
+            return test::SessionProbe::attemptStage(*session) >= TelemetryEvent::DictationStage::wsReady;
+        }));
     }
     DictationPipeline::RejectCallback recordRejection() {
         return [this](std::optional<TelemetryEvent::DeviceRejection> why) { rejections.push_back(why); };

@@ -5,7 +5,6 @@
 #include "support/StartFieldHoldFake.h"
 
 #include "delivery/LiveAcceptanceProbe.h"
-#include "delivery/StartFieldReturnBinding.h"
 #include "fields/StartField.h"
 #include "fields/StartFieldReturn.h"
 
@@ -313,40 +312,6 @@ TEST_F(LiveNative, AssistantTriggerSwallowsTheDictation) {
     EXPECT_EQ(coordinator->submitSegment(u"mir"_s, 1, false), EpochTakeover::AssistantCaptured);
     runOut();
     EXPECT_EQ(value(), QString());
-}
-
-TEST_F(LiveNative, StartFieldIsRestoredDeliveredAndConfirmed) {
-    desktop->setValue(field, u"Liebe Anna,"_s);
-    desktop->setSelection(field, 11, 0);
-    coordinator = makeCoordinator();
-    auto binding = captureStartFieldBinding(*fx, *coordinator->target());
-    ASSERT_TRUE(binding);
-    auto startField =
-        StartFieldReturnBinding::create(StartFieldReturn::fromTarget(*fx, *coordinator->target(), *binding));
-    coordinator->setStartFieldReturn(startField->action());
-
-    coordinator->submitSegment(u"danke"_s, 0, false);
-    runOut();
-    EXPECT_EQ(value(), u"Liebe Anna, danke"_s);
-    focusOtherApplication();
-    coordinator->submitSegment(u"für alles"_s, 1, false);
-
-    const auto summary = coordinator->finish(false);
-    EXPECT_EQ(summary.endReason, EndReason::focusLost);
-    EXPECT_TRUE(summary.startFieldPending);
-    EXPECT_TRUE(summary.collected.isEmpty());
-    EXPECT_TRUE(logged(u"start_field_restore"_s));
-    for (int i = 0; i < 40 && outcomes.empty(); ++i)
-        advance(0.1);
-    EXPECT_EQ(desktop->frontmostPid(), 100);
-    EXPECT_EQ(value(), u"Liebe Anna, danke für alles"_s);
-    EXPECT_EQ(desktop->value(other), QString());
-    EXPECT_TRUE(logged(u"start_field_confirmed prefix=1 rest=1"_s));
-    EXPECT_TRUE(rescues.isEmpty()) << "both parts were confirmed: no spurious rescue";
-    ASSERT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
-    EXPECT_EQ(ends.back().startFieldResult, live::StartFieldResult::delivered);
-    EXPECT_FALSE(ends.back().detail.card);
-    EXPECT_EQ(ends.back().detail.proof, TelemetryEvent::DeliveryProof::valueChanged);
 }
 
 TEST_F(LiveNative, StartFieldConfirmationHandsUnconfirmedTextToTheRescue) {

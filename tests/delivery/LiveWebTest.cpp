@@ -202,6 +202,24 @@ TEST_F(LiveWeb, CancelDuringAWriteWaitsForItsAnswer) {
     EXPECT_EQ(outcomes.size(), 1U);
 }
 
+// The assistant takes the dictation over before anything was typed: the web field's delivery ends
+// at once, and only once, while the coordinator goes on collecting for the assistant.
+TEST_F(LiveWeb, AnAssistantTakingOverEndsTheWebDeliveryAtOnce) {
+    int ended = 0;
+    fakeOf<FakeDeliveryWebField>(*coordinator).on.deliveryEnded = [&] { ++ended; };
+    coordinator->releaseWebForAssistant();
+    EXPECT_EQ(ended, 0) << "not while it delivers for the field";
+    ASSERT_TRUE(coordinator->beginAssistantCollecting());
+    coordinator->releaseWebForAssistant();
+    EXPECT_EQ(ended, 1);
+    coordinator->submitSegment(u"Was heißt das"_s, 0, false);
+    scheduler().settle();
+    EXPECT_TRUE(page.writes.isEmpty());
+    coordinator->finish(false);
+    scheduler().settle();
+    EXPECT_EQ(ended, 1);
+}
+
 TEST(LiveWebTypes, ResultsCompareByCaseAndValuesAndOptionalWritesOweNothing) {
     const WebWriteResult a{WebWriteResult::Confirmed{u"x"_s, WebWritePath::execCommand}};
     EXPECT_EQ(a, (WebWriteResult{WebWriteResult::Confirmed{u"x"_s, WebWritePath::execCommand}}));

@@ -172,7 +172,6 @@ TEST_F(FieldAnchorTest, AFinalVerdictIsLatchedForGood) {
     desktop->clearCalls();
     EXPECT_EQ(a->check(), C::windowChanged);
     EXPECT_EQ(a->confirmFocus(), (FocusConfirmation{FocusKind::invalid, C::windowChanged}));
-    EXPECT_EQ(a->focus(), false);
     EXPECT_TRUE(desktop->calls().isEmpty());
 }
 
@@ -207,30 +206,11 @@ TEST_F(FieldAnchorTest, ASwitchingWebAnchorIsNotConfirmedAndAGoneAnchorNotGuarde
     auto guard = a->focusGuard();
     a->axCurrent = false;
     EXPECT_EQ(a->confirmFocus(), (FocusConfirmation{FocusKind::undetermined, std::nullopt}));
-    EXPECT_EQ(a->focus(), false);
     EXPECT_FALSE(guard->holds());
     a->axCurrent = true;
     EXPECT_TRUE(guard->holds());
     a.reset();
     EXPECT_FALSE(guard->holds());
-}
-
-TEST_F(FieldAnchorTest, FocusPutsTheFocusBackOnlyWhenTheApplicationIsInFront) {
-    auto a = anchor();
-    ASSERT_TRUE(a);
-    const auto sibling = desktop->addTextField(window);
-    desktop->focus(sibling);
-    EXPECT_EQ(a->focus(), true);
-    EXPECT_EQ(fx->focusedElementInApp(100), el(field));
-
-    desktop->addApplication(200, QStringLiteral("org.example.Notes"));
-    desktop->focus(desktop->addTextField(desktop->addWindow(200)));
-    const int requests = desktop->activationRequests();
-    desktop->clearCalls();
-    EXPECT_EQ(a->focus(), false);
-    EXPECT_EQ(desktop->activationRequests(), requests);
-    EXPECT_TRUE(desktop->calls().isEmpty());
-    EXPECT_EQ(desktop->frontmostPid(), 200);
 }
 
 TEST_F(FieldAnchorTest, RetargetStaysOnThePage) {

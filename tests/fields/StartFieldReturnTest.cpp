@@ -110,6 +110,22 @@ TEST_F(StartFieldReturnTest, ALockedScreenInterrupts) {
     EXPECT_EQ(calls, 2);
 }
 
+// The return to an anchored field brings its application forward and puts the focus back into
+// the field, though another field of the application had it.
+TEST_F(StartFieldReturnTest, AnAnchoredReturnPutsTheFocusBackIntoTheField) {
+    auto anchored = StartFieldReturn::fromAnchor(*fx, running(), el(field), *capturePage(*fx, el(field)),
+                                                 std::make_shared<AnchorInvalidation>(), std::nullopt, {});
+    desktop->setFocusedElement(100, desktop->addTextField(window));
+    std::optional<bool> done;
+    scope.start(detail_StartFieldReturnTest::perform(anchored.get(), false, &done));
+    for (int i = 0; i < 60 && !done; ++i)
+        scheduler().advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(done, true);
+    EXPECT_EQ(anchored->lastCheck(), StartFieldCheck::ok);
+    EXPECT_EQ(desktop->frontmostPid(), 100);
+    EXPECT_EQ(fx->focusedElementInApp(100), el(field));
+}
+
 TEST_F(StartFieldReturnTest, ALatchedAnchorAnswersAtOnce) {
     auto latch = std::make_shared<AnchorInvalidation>();
     latch->latch(StartFieldCheck::windowChanged);

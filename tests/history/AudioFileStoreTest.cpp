@@ -1,6 +1,7 @@
 #include "history/AudioFileStore.h"
 
 #include "platform/audiofile/AudioFile.h"
+#include "support/AudioFileStoreProbe.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -124,10 +125,13 @@ TEST(AudioFileStore, FinalizeCopiesARealRecordingAndSettleReleasesTheCapture) {
     const auto kept = f.onQueue([&](AudioFileStore& s) { return s.finalize(capture, id); });
     ASSERT_TRUE(kept && *kept);
     EXPECT_EQ(**kept, id + QStringLiteral(".m4a"));
-    const QString keptPath = *f.store->audioDirectory() + QLatin1Char('/') + **kept;
+    const QString keptPath = *test::AudioFileStoreProbe::audioDirectory(*f.store) + QLatin1Char('/') + **kept;
     EXPECT_EQ(QFileInfo(keptPath).permissions() & (QFile::ReadGroup | QFile::ReadOther),
               QFile::Permissions());
-    EXPECT_EQ(QDir(*f.store->audioDirectory()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(QDir(*test::AudioFileStoreProbe::audioDirectory(*f.store))
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .size(),
+              1);
     const auto probe = probeAudioFile(*f.files, keptPath);
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->sampleRate, 16000);
@@ -163,12 +167,14 @@ TEST(AudioFileStore, UnconfirmedEntryKeepsTheCaptureAndAppendCopiesItLater) {
     const auto kept = f.onQueue([&](AudioFileStore& s) { return s.finalize(capture, id); });
     f.onQueue([&](AudioFileStore& s) { return s.settleCapture(capture, *kept, false), 0; });
     EXPECT_TRUE(QFile::exists(capture));
-    EXPECT_FALSE(QFile::exists(*f.store->audioDirectory() + QLatin1Char('/') + **kept));
+    EXPECT_FALSE(
+        QFile::exists(*test::AudioFileStoreProbe::audioDirectory(*f.store) + QLatin1Char('/') + **kept));
     // The entry plays from its capture meanwhile.
     EXPECT_EQ(f.onQueue([&](AudioFileStore& s) { return s.playableURL(**kept); }), capture);
     EXPECT_TRUE(f.onQueue([&](AudioFileStore& s) { return s.appendAudioCopy(capture, id); }));
     EXPECT_FALSE(QFile::exists(capture));
-    EXPECT_TRUE(QFile::exists(*f.store->audioDirectory() + QLatin1Char('/') + **kept));
+    EXPECT_TRUE(
+        QFile::exists(*test::AudioFileStoreProbe::audioDirectory(*f.store) + QLatin1Char('/') + **kept));
     EXPECT_TRUE(f.onQueue([&](AudioFileStore& s) { return s.appendAudioCopy(capture, id); }));
 }
 
@@ -179,7 +185,7 @@ TEST(AudioFileStore, RecoveryScanSortsOutWhatCanBeTranscribedAgain) {
     using namespace detail_AudioFileStoreTest;
     Fixture f;
     auto& s = *f.store;
-    const QString dir = s.temporaryDirectory();
+    const QString dir = test::AudioFileStoreProbe::temporaryDirectory(s);
     const QString legacyGood =
         f.legacy + QLatin1Char('/') + QFileInfo(s.makeCaptureURL(std::nullopt)).fileName();
     f.writeM4a(legacyGood, 16000);
@@ -299,7 +305,7 @@ TEST(AudioFileStore, WipeReportsCaptureStillBeingWrittenAndUnlistableFolders) {
     const QString fresh = s.makeCaptureURL(std::nullopt);
     Fixture::writeBytes(fresh, 10);
     Fixture::age(fresh, 2000ms);
-    const QString kept = *s.audioDirectory() + QStringLiteral("/A.m4a");
+    const QString kept = *test::AudioFileStoreProbe::audioDirectory(s) + QStringLiteral("/A.m4a");
     Fixture::writeBytes(kept, 10);
     const QString raw = f.support + QStringLiteral("/audio-raw");
     ASSERT_TRUE(QDir().mkpath(raw));
@@ -314,8 +320,8 @@ TEST(AudioFileStore, WipeReportsCaptureStillBeingWrittenAndUnlistableFolders) {
     EXPECT_FALSE(QFile::exists(fresh));
 
     // A kept-file folder that cannot be listed (a file where the folder should be).
-    ASSERT_TRUE(QDir(*s.audioDirectory()).removeRecursively());
-    Fixture::writeBytes(*s.audioDirectory(), 1);
+    ASSERT_TRUE(QDir(*test::AudioFileStoreProbe::audioDirectory(s)).removeRecursively());
+    Fixture::writeBytes(*test::AudioFileStoreProbe::audioDirectory(s), 1);
     EXPECT_FALSE(f.onQueue([](AudioFileStore& st) { return st.wipeAllRecordings(); }));
 }
 
@@ -326,7 +332,7 @@ TEST(AudioFileStore, ExportRefusesTheRecordingItselfAndReplacesAnExistingFile) {
     const QString id = *f.store->dictationID(capture);
     f.writeM4a(capture, 8000);
     const QString name = **f.onQueue([&](AudioFileStore& s) { return s.finalize(capture, id); });
-    const QString keptPath = *f.store->audioDirectory() + QLatin1Char('/') + name;
+    const QString keptPath = *test::AudioFileStoreProbe::audioDirectory(*f.store) + QLatin1Char('/') + name;
     const QString out = test::makeTempDir();
     const QString link = out + QStringLiteral("/link.m4a");
     const QString hard = out + QStringLiteral("/hard.m4a");
@@ -342,7 +348,7 @@ TEST(AudioFileStore, ExportRefusesTheRecordingItselfAndReplacesAnExistingFile) {
     Fixture::writeBytes(existing, 3);
     EXPECT_TRUE(f.onQueue([&](AudioFileStore& s) { return s.exportCopy(name, existing); }));
     EXPECT_EQ(QFileInfo(existing).size(), QFileInfo(keptPath).size());
-    EXPECT_TRUE(QDir(*f.store->audioDirectory())
+    EXPECT_TRUE(QDir(*test::AudioFileStoreProbe::audioDirectory(*f.store))
                     .entryList({QStringLiteral(".export-*")}, QDir::Hidden | QDir::Files)
                     .isEmpty());
     EXPECT_FALSE(

@@ -11,6 +11,7 @@
 #include "history/HistoryStore.h"
 #include "platform/audiofile/AudioFile.h"
 #include "stores/SettingsStore.h"
+#include "support/HistoryStoreProbe.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -122,7 +123,7 @@ struct Fixture {
         store->recordDictation(in, [&](bool ok) { stored = ok; });
         EXPECT_TRUE(
             test::scheduler().pumpUntil([&] { return stored.has_value() && store->pendingWrites() == 0; }));
-        EXPECT_EQ(store->heldEntries(), 1);
+        EXPECT_EQ(test::HistoryStoreProbe::heldEntries(*store), 1);
         return in;
     }
     // The recordings the next start's scan offers, their files aged past the scan's wait.
@@ -216,8 +217,9 @@ TEST(FullDisk, AWriteThatSucceedsElsewhereWritesWhatIsHeld) {
     f.dictateOnTheFullDisk();
     f.disk.free();
     ASSERT_TRUE(writeFileAtomically(f.support + QStringLiteral("/state.json"), "{}"));
-    ASSERT_TRUE(test::scheduler().pumpUntil(
-        [&] { return f.store->heldEntries() == 0 && f.store->pendingWrites() == 0; }));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        return test::HistoryStoreProbe::heldEntries(*f.store) == 0 && f.store->pendingWrites() == 0;
+    }));
     EXPECT_EQ(f.held->count(), 0);
     EXPECT_EQ(f.store->recent().size(), 1u);
 }
@@ -256,7 +258,7 @@ TEST(FullDisk, TheDictationsAudioAndEntryAreHeldAndWrittenOnceThereIsRoom) {
     f.store->recordDictation(in, [&](bool ok) { stored = ok; });
     ASSERT_TRUE(
         test::scheduler().pumpUntil([&] { return stored.has_value() && f.store->pendingWrites() == 0; }));
-    EXPECT_EQ(f.store->heldEntries(), 1);
+    EXPECT_EQ(test::HistoryStoreProbe::heldEntries(*f.store), 1);
     EXPECT_EQ(heldSignals.count(), 1);
     EXPECT_TRUE(f.store->hasPendingWork());
     EXPECT_FALSE(test::logs().containsAnywhere(QStringLiteral("Wiederherstellungsquelle bleibt erhalten")));
@@ -264,15 +266,16 @@ TEST(FullDisk, TheDictationsAudioAndEntryAreHeldAndWrittenOnceThereIsRoom) {
     // Still no room at the next try: both stay held, nothing is told twice.
     test::scheduler().advance(HistoryStore::kHeldRetryInterval);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return f.store->pendingWrites() == 0; }));
-    EXPECT_EQ(f.store->heldEntries(), 1);
+    EXPECT_EQ(test::HistoryStoreProbe::heldEntries(*f.store), 1);
     EXPECT_TRUE(f.held->holds(capture));
     EXPECT_EQ(heldSignals.count(), 1);
 
     // Room again: the next try writes the audio and the entry with its kept copy.
     f.disk.free();
     test::scheduler().advance(HistoryStore::kHeldRetryInterval);
-    ASSERT_TRUE(test::scheduler().pumpUntil(
-        [&] { return f.store->pendingWrites() == 0 && f.store->heldEntries() == 0; }));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        return f.store->pendingWrites() == 0 && test::HistoryStoreProbe::heldEntries(*f.store) == 0;
+    }));
     EXPECT_EQ(f.held->count(), 0);
     EXPECT_FALSE(f.store->hasPendingWork());
     ASSERT_EQ(f.store->recent().size(), 1u);

@@ -8,6 +8,7 @@
 #include "platform/keychain/sim/SimKeychain.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "support/HistoryStoreProbe.h"
 #include "support/ServiceFixture.h"
 #include "support/TestSessionStore.h"
 
@@ -51,7 +52,7 @@ struct Fixture {
         store.reset();
         session.reset();
     }
-    HistoryRowModel& row() { return *store->model(id); }
+    HistoryRowModel& row() { return *test::HistoryStoreProbe::row(*store, id); }
     // Lets each request of a comparison come back and moves virtual time over the pauses between
     // its polls, until the row is no longer pending.
     bool runComparison() {
@@ -71,7 +72,8 @@ struct Fixture {
         store->retryCleanup(id);
         store->retryCleanup(id); // ignored while the first runs
         EXPECT_TRUE(store->hasPendingWork());
-        EXPECT_TRUE(test::scheduler().pumpUntil([&] { return store->pendingCleanupRetries() == 0; }));
+        EXPECT_TRUE(test::scheduler().pumpUntil(
+            [&] { return test::HistoryStoreProbe::pendingCleanupRetries(*store) == 0; }));
         test::scheduler().settle();
     }
 
@@ -179,7 +181,7 @@ TEST(HistoryRefine, ComparisonRebuildStoresBothFreshResults) {
     test::scheduler().settle();
     ASSERT_TRUE(off);
     EXPECT_FALSE(*off);
-    EXPECT_EQ(f.store->pendingCleanupRetries(), 0);
+    EXPECT_EQ(test::HistoryStoreProbe::pendingCleanupRetries(*f.store), 0);
 
     f.settings->setTesterUIActive(true);
     std::optional<Stages> rebuilt;
@@ -189,7 +191,7 @@ TEST(HistoryRefine, ComparisonRebuildStoresBothFreshResults) {
     EXPECT_EQ((*rebuilt)->freshMain, QStringLiteral("Frisch."));
     EXPECT_FALSE((*rebuilt)->freshShadow);
     EXPECT_EQ(f.server.count("llm"), 1);
-    EXPECT_EQ(f.store->pendingCleanupRetries(), 0);
+    EXPECT_EQ(test::HistoryStoreProbe::pendingCleanupRetries(*f.store), 0);
     HistoryDatabase* db = f.store->database();
     const auto stored = db->queue()->sync([&] { return db->comparisonStages(f.id); });
     EXPECT_EQ((*stored)->freshMain, QStringLiteral("Frisch."));

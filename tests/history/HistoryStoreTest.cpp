@@ -3,6 +3,7 @@
 #include "foundation/UserDefaults.h"
 #include "platform/audiofile/AudioFile.h"
 #include "stores/SettingsStore.h"
+#include "support/HistoryStoreProbe.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -160,12 +161,12 @@ TEST(HistoryStore, WithoutADatabaseTheCaptureStaysAsTheRecoverySource) {
     const QString source = f.capture();
     EXPECT_FALSE(f.record(QStringLiteral("Text"), source));
     EXPECT_TRUE(QFile::exists(source));
-    EXPECT_TRUE(f.store->unconfirmedSources().contains(source));
+    EXPECT_TRUE(test::HistoryStoreProbe::unconfirmedSources(*f.store).contains(source));
     EXPECT_TRUE(QDir(f.support + QStringLiteral("/audio")).isEmpty()); // the kept copy went again
     EXPECT_EQ(f.store->pendingWrites(), 0);
     // Once the source is gone the notice clears.
     QFile::remove(source);
-    f.store->revalidateUnconfirmedSources();
+    test::HistoryStoreProbe::revalidateUnconfirmedSources(*f.store);
     test::scheduler().settle();
     EXPECT_FALSE(f.store->storageIssue());
     sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
@@ -192,7 +193,7 @@ TEST(HistoryStore, ADatabaseThatIsALinkIsRefusedAndDictationsKeepTheirCapture) {
     const QString source = f.capture();
     EXPECT_FALSE(f.record(QStringLiteral("Text"), source));
     EXPECT_TRUE(QFile::exists(source));
-    EXPECT_TRUE(f.store->unconfirmedSources().contains(source));
+    EXPECT_TRUE(test::HistoryStoreProbe::unconfirmedSources(*f.store).contains(source));
     EXPECT_TRUE(QFileInfo(path).isSymLink());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);

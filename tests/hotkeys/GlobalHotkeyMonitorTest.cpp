@@ -18,7 +18,7 @@ TEST_F(TapLifecycle, MissingAccessRefusesEveryInstallAndReportsOncePerTrustedIns
         lines += line.message.contains(QStringLiteral("kein Tap installiert"));
     EXPECT_EQ(lines, 3);
     EXPECT_EQ(telemetryCount<TelemetryEvent::AxMissing>(), 1);
-    EXPECT_FALSE(monitor->hasTapThread());
+    EXPECT_FALSE(monitor->hasLiveTap());
 
     tap->setTrusted(true);
     EXPECT_TRUE(monitor->install());
@@ -45,7 +45,7 @@ TEST_F(TapLifecycle, InstallKeepsAnEnabledTapAndReplacesADeadOne) {
     EXPECT_EQ(telemetryCount<TelemetryEvent::HotkeyTapDead>(), 1);
     EXPECT_EQ(std::get<TelemetryEvent::HotkeyTapDead>(telemetry.back().payload).site,
               TelemetryEvent::HotkeyDeadSite::reenable);
-    EXPECT_FALSE(monitor->hasTapThread());
+    EXPECT_FALSE(monitor->hasLiveTap());
     EXPECT_FALSE(tapActive);
 
     tap->setReenableFails(false);
@@ -66,7 +66,7 @@ TEST_F(TapLifecycle, FailedCreationReportsAndLeavesNoThread) {
     ASSERT_EQ(telemetryCount<TelemetryEvent::HotkeyTapDead>(), 1);
     EXPECT_EQ(std::get<TelemetryEvent::HotkeyTapDead>(telemetry.back().payload).site,
               TelemetryEvent::HotkeyDeadSite::create);
-    EXPECT_FALSE(monitor->hasTapThread());
+    EXPECT_FALSE(monitor->hasLiveTap());
 }
 
 // A creation that fails on a thread a later install has already replaced gives up only that
@@ -105,7 +105,7 @@ TEST_F(TapLifecycle, AFailureOnAReplacedThreadLeavesTheNewThreadInPlace) {
     EXPECT_TRUE(m->install()) << "no tap is up yet: the thread is replaced";
     slow->failNow.countDown();
     scheduler().settle();
-    EXPECT_TRUE(m->hasTapThread()) << "the replacing thread is still the monitor's";
+    EXPECT_TRUE(m->hasLiveTap()) << "the replacing thread is still the monitor's";
     EXPECT_TRUE(tap->hasLiveSession());
     EXPECT_TRUE(m->install());
     scheduler().settle();

@@ -23,6 +23,7 @@
 #include "stores/DictionaryStore.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "support/DictionaryStoreProbe.h"
 #include "support/ServiceFixture.h"
 #include "support/TestDictionaryLearning.h"
 #include "support/TestEnvironment.h"
@@ -791,7 +792,8 @@ TEST_F(AtspiTest, ACorrectionTypedIntoTheFieldReachesTheLearningCheck) {
         AutoDictionaryObserver::Setup{.defaults = defaults, .fields = &fx, .ownPID = 1});
     SettingsStore settings(*defaults);
     observer.configure(&dictionary, session.get(), &settings);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return dictionary.runningTasks() == 0; }));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return test::DictionaryStoreProbe::runningTasks(dictionary) == 0; }));
 
     // The delivery, as the paste left it: the text with the caret at its end.
     ASSERT_EQ(ax->setAttribute(*field, QStringLiteral("AXValue"), delivered), ax::kSuccess);
@@ -828,7 +830,8 @@ TEST_F(AtspiTest, ACorrectionTypedIntoTheFieldReachesTheLearningCheck) {
         pairs << c.toObject().value(QStringLiteral("from")).toString() + u'>' +
                      c.toObject().value(QStringLiteral("to")).toString();
     EXPECT_TRUE(pairs.contains(QStringLiteral("Neustad>Neustadt"))) << pairs.join(u',').toStdString();
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return dictionary.runningTasks() == 0; }));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return test::DictionaryStoreProbe::runningTasks(dictionary) == 0; }));
 }
 
 // The assistant's selection read through the field layer: the window's selected words come over

@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "support/SessionProbe.h"
 
 namespace zv {
 
@@ -11,7 +12,9 @@ TEST_F(DictationSessionCaptureTest, UnpluggingTheMicrophoneWhileRecordingFinalis
     auto r = request();
     r.inputDevice = microphone.uid;
     ASSERT_NO_FATAL_FAILURE(startRecording(r));
-    ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
+    ASSERT_TRUE(pump([&] {
+        return test::SessionProbe::attemptStage(*session) >= TelemetryEvent::DictationStage::wsReady;
+    }));
     advance(500ms);
     sim->removeDevice(microphone.uid);
     sim->notifyDeviceChange();
@@ -22,7 +25,7 @@ TEST_F(DictationSessionCaptureTest, UnpluggingTheMicrophoneWhileRecordingFinalis
     EXPECT_EQ(notices[0].severity, NotificationSeverity::warning);
     EXPECT_EQ(notices[0].rootCause, NotificationRootCause::micUnavailable);
     EXPECT_EQ(notices[0].iconName, ZVIcon::mic);
-    EXPECT_EQ(session->captureFailure(), CaptureFailure::deviceDisconnected);
+    EXPECT_EQ(test::SessionProbe::captureFailure(*session), CaptureFailure::deviceDisconnected);
     ASSERT_EQ(endRecords().size(), 1u);
     EXPECT_EQ(endRecords()[0].reason, TelemetryEvent::TerminalReason::deviceLost);
     ASSERT_TRUE(pump([&] { return connection(0).finalized; }));

@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "support/SessionProbe.h"
 
 namespace zv {
 
@@ -141,8 +142,8 @@ TEST_F(DictationSessionFailureTest, ALostStreamGoesOnAsADetachedRecordingThatIsR
         std::nullopt);
     EXPECT_EQ(results, std::vector<QString>{QStringLiteral("Erster Teil und der Rest.")});
     EXPECT_EQ(session->phase(), Phase::idle);
-    EXPECT_TRUE(session->resultIsRescued());
-    EXPECT_EQ(session->detachedDelivery(), TelemetryEvent::DetachedDelivery::full);
+    EXPECT_TRUE(test::SessionProbe::resultIsRescued(*session));
+    EXPECT_EQ(test::SessionProbe::detachedDelivery(*session), TelemetryEvent::DetachedDelivery::full);
     const auto detachedEnd = linesOf(QStringLiteral("detached_end"));
     ASSERT_EQ(detachedEnd.size(), 1u);
     EXPECT_EQ(detachedEnd[0].fields.at(QStringLiteral("outcome")), QStringLiteral("rescued"));
@@ -161,7 +162,7 @@ TEST_F(DictationSessionFailureTest, ALossAfterTheStopHandsTheRecordingToRescueWh
     ASSERT_TRUE(pump([&] { return session->phase() == Phase::rescuing; }));
     EXPECT_EQ(session->noticeMessage(),
               QStringLiteral("Verbindung verloren – Aufnahme beendet, Diktat wird wiederhergestellt …"));
-    EXPECT_TRUE(session->connectionLostEventID());
+    EXPECT_TRUE(test::SessionProbe::connectionLostEventID(*session));
     ASSERT_TRUE(rescueRecorder);
     EXPECT_TRUE(endRecords().empty());
 
@@ -195,7 +196,9 @@ TEST_F(DictationSessionFailureTest, EpochModeCommitsThroughTheLedgerAndAbortsWhe
     auto r = request(config);
     r.direct = true;
     ASSERT_NO_FATAL_FAILURE(startRecording(r));
-    ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
+    ASSERT_TRUE(pump([&] {
+        return test::SessionProbe::attemptStage(*session) >= TelemetryEvent::DictationStage::wsReady;
+    }));
     advance(300ms);
     send(QStringLiteral(R"({"epoch_mode_active":true,"epoch_proto":1})"));
     send(QStringLiteral(R"({"command_probe":true,"cmd_seq":1,"l1":"Hallo Welt","raw":"hallo welt"})"));

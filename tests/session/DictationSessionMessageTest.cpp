@@ -3,6 +3,7 @@
 #include "diagnostics/ZVDiag.h"
 #include "foundation/SharedInstance.h"
 #include "session/DictationRunRecord.h"
+#include "support/SessionProbe.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,14 +73,17 @@ TEST_F(DictationSessionMessageTest, AConsumedProbeSuppressesItsSegmentAndAnUnans
     auto r = request();
     r.direct = true;
     ASSERT_NO_FATAL_FAILURE(startRecording(r));
-    ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
+    ASSERT_TRUE(pump([&] {
+        return test::SessionProbe::attemptStage(*session) >= TelemetryEvent::DictationStage::wsReady;
+    }));
     advance(300ms);
 
     // The first probe is consumed: its final text, parked behind the hold, never reaches the owner.
     send(QStringLiteral(
         R"({"command_probe":true,"seg_idx":0,"cmd_seq":1,"l1":"lösche das","raw":"lösche das"})"));
     send(QStringLiteral(R"({"final_text":"Lösche das.","cmd_seq":1,"seg_idx":0})"));
-    ASSERT_TRUE(pump([&] { return bool(pendingDecision) && session->heldMessageCount() == 1; }));
+    ASSERT_TRUE(
+        pump([&] { return bool(pendingDecision) && test::SessionProbe::heldMessageCount(*session) == 1; }));
     std::exchange(pendingDecision, {})(true);
     ASSERT_TRUE(pump([&] {
         for (const auto& m : connection(0).received)
@@ -93,7 +97,8 @@ TEST_F(DictationSessionMessageTest, AConsumedProbeSuppressesItsSegmentAndAnUnans
     send(QStringLiteral(
         R"({"command_probe":true,"seg_idx":1,"cmd_seq":2,"l1":"neue Zeile","raw":"neue zeile"})"));
     send(QStringLiteral(R"({"final_text":"neue Zeile","cmd_seq":2,"seg_idx":1})"));
-    ASSERT_TRUE(pump([&] { return bool(pendingDecision) && session->heldMessageCount() == 1; }));
+    ASSERT_TRUE(
+        pump([&] { return bool(pendingDecision) && test::SessionProbe::heldMessageCount(*session) == 1; }));
     advance(4900ms);
     EXPECT_TRUE(segments.empty());
     advance(100ms);

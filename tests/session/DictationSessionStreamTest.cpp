@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "support/SessionProbe.h"
 
 #include <QFile>
 
@@ -182,7 +183,7 @@ TEST_F(DictationSessionStreamTest, TransportErrorsBeforeTheConfigurationAreRetri
         service().refuseStream({.status = 503});
     session->start(request()); // virtual time stands still until the first refusal is handled
     ASSERT_TRUE(pump([&] { return linesOf(QStringLiteral("connect_retry")).size() == 1; }));
-    EXPECT_EQ(session->connectAttempt(), 2);
+    EXPECT_EQ(test::SessionProbe::connectAttempt(*session), 2);
     advance(399ms);
     EXPECT_EQ(service().streamConnections().size(), 1u) << "the retry waits 400 ms";
     advance(1ms);
@@ -228,7 +229,7 @@ TEST_F(DictationSessionStreamTest, FinalizeWatchWaitsForTheBudgetThatAFinalizeAc
     advance(2s);
     send(QStringLiteral(R"({"type":"ack","finalize":true})"));
     send(QStringLiteral(R"({"ready":true,"diag":true})")); // handled after the ack
-    ASSERT_TRUE(pump([&] { return session->diagActive(); }));
+    ASSERT_TRUE(pump([&] { return test::SessionProbe::diagActive(*session); }));
     advance(7750ms);
     EXPECT_EQ(session->phase(), Phase::finalizing);
     advance(500ms);

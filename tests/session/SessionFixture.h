@@ -83,8 +83,12 @@ protected:
     }
 
     // The session's peers, for a test's hooks.
-    FakeSessionRescue& rescuePeer() { return static_cast<FakeSessionRescue&>(*session->rescuePeer()); }
-    FakeSessionLiveText& livePeer() { return static_cast<FakeSessionLiveText&>(*session->liveTextPeer()); }
+    FakeSessionRescue& rescuePeer() {
+        return static_cast<FakeSessionRescue&>(*test::SessionProbe::rescuePeer(*session));
+    }
+    FakeSessionLiveText& livePeer() {
+        return static_cast<FakeSessionLiveText&>(*test::SessionProbe::liveTextPeer(*session));
+    }
 
     void TearDown() override {
         if (session->phase() != DictationSession::Phase::idle)
@@ -113,7 +117,9 @@ protected:
     // Starts, records and waits until the configuration is out.
     void startConnected(DictationConfig config = {}) {
         ASSERT_NO_FATAL_FAILURE(startRecording(request(std::move(config))));
-        ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
+        ASSERT_TRUE(pump([&] {
+            return test::SessionProbe::attemptStage(*session) >= TelemetryEvent::DictationStage::wsReady;
+        }));
     }
 
     bool pump(const std::function<bool()>& until) { return scheduler().pumpUntil(until); }

@@ -34,6 +34,7 @@
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/DelegateFakes.h"
+#include "support/SessionProbe.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 #include "views/MainMenuModel.h"
@@ -111,7 +112,7 @@ TEST(ShellApplication, BootstrapRunsOnceInItsOrderAfterTheLaunchSteps) {
     // The session's expiry drops the session through the session store; the controller's
     // configuration, which comes after, leaves that to the wiring.
     detail_ShellApplicationTest::signIn(*app);
-    ASSERT_TRUE(app->dictationSession()->accountPeer());
+    ASSERT_TRUE(test::SessionProbe::accountPeer(*app->dictationSession()));
     app->dictationSession()->account().authExpired();
     EXPECT_FALSE(app->session().isSignedIn());
     EXPECT_TRUE(app->lifecycle().contains(QStringLiteral("start shell")));

@@ -115,7 +115,7 @@ TEST_F(AccountStoreTest, UplinkCodecAndErrors) {
         server.on("usage", test::HttpReply::json(row.status, row.body));
         ASSERT_TRUE(refreshAndWait());
         EXPECT_EQ(account->usesOpusUplink(), row.opus); // a failed refresh keeps the last usage
-        EXPECT_EQ(account->usageError(), row.error);
+        EXPECT_EQ(account->usageErrorText(), row.error.value_or(QString()));
     }
     EXPECT_TRUE(test::logs().contains(QStringLiteral("API"), QStringLiteral("Decoding usage:")));
 }
@@ -124,7 +124,7 @@ TEST_F(AccountStoreTest, UnauthorizedGoesToTheSessionStore) {
     server.on("usage", test::HttpReply::json(401, R"({"success":false,"error":"x"})"));
     attachAndSettle();
     EXPECT_FALSE(session->session());
-    EXPECT_EQ(account->usageError(), std::nullopt);
+    EXPECT_EQ(account->usageErrorText(), QString());
 }
 
 TEST_F(AccountStoreTest, NothingWithoutSession) {
@@ -164,7 +164,7 @@ TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
     test::scheduler().settle();
     EXPECT_EQ(account->usageRequestStartedAt(), newerStart);
     EXPECT_TRUE(account->isLoadingUsage());
-    EXPECT_EQ(account->usageError(), std::nullopt);
+    EXPECT_EQ(account->usageErrorText(), QString());
     EXPECT_TRUE(ended.isEmpty());
 
     server.release(QStringLiteral("new"));
@@ -246,7 +246,7 @@ TEST_F(AccountStoreTest, DeletionOutcomes) {
         EXPECT_FALSE(account->isDeleting());
         EXPECT_EQ(session->session().has_value(), row.signedIn);
         EXPECT_EQ(readLocalDeletionMarker(defaults).has_value(), row.markerAfter);
-        EXPECT_EQ(account->actionError(), row.actionError);
+        EXPECT_EQ(account->actionErrorText(), row.actionError.value_or(QString()));
         EXPECT_EQ(lastReason, row.cleared);
         EXPECT_EQ(session->deletionRequestsInFlight, 0);
     }
@@ -263,7 +263,7 @@ TEST_F(AccountStoreTest, SignOutDuringDeletionPublishesNothing) {
     server.release(QStringLiteral("account"));
     ASSERT_TRUE(test::scheduler().pumpUntil([this] { return session->deletionRequestsInFlight == 0; }));
     EXPECT_FALSE(account->isDeleting());
-    EXPECT_EQ(account->actionError(), std::nullopt);
+    EXPECT_EQ(account->actionErrorText(), QString());
 }
 
 TEST_F(AccountStoreTest, CompatibilityRecheckRefreshesOrProbes) {

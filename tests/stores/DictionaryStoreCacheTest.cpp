@@ -5,6 +5,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "stores/AuthEvents.h"
+#include "support/DictionaryStoreProbe.h"
 
 #include <functional>
 
@@ -29,8 +30,8 @@ TEST_F(DictionaryCacheTest, SignedInUserKeepsTheCacheAcrossARestart) {
     signIn();
     makeStore();
     EXPECT_EQ(words(), QStringList{QStringLiteral("Kubernetes")});
-    EXPECT_EQ(store->hydratedOwner(), 7);
-    EXPECT_EQ(store->serverRevision(), QStringLiteral("2"));
+    EXPECT_EQ(test::DictionaryStoreProbe::hydratedOwner(*store), 7);
+    EXPECT_EQ(test::DictionaryStoreProbe::serverRevision(*store), QStringLiteral("2"));
     EXPECT_EQ(defaults->integerValue(DictionaryStore::kOwnerKey), 7);
     EXPECT_EQ(defaults->dataValue(DictionaryStore::kBlockedKey), QByteArray(R"(["alpha","zeta"])"));
 
@@ -44,7 +45,7 @@ TEST_F(DictionaryCacheTest, SignedInUserKeepsTheCacheAcrossARestart) {
     makeStore(false);
     store->configure(session.get(), nullptr);
     EXPECT_EQ(words(), QStringList{QStringLiteral("Kubernetes")});
-    EXPECT_EQ(store->hydratedOwner(), 7);
+    EXPECT_EQ(test::DictionaryStoreProbe::hydratedOwner(*store), 7);
     EXPECT_TRUE(store->isLoading());
     // A second binding while the session store lives changes nothing.
     store->configure(session.get(), nullptr);
@@ -111,7 +112,7 @@ TEST_F(DictionaryCacheTest, DamagedCacheAndBase) {
                               QStringLiteral("Wörterbuch-Cache nicht decodierbar – Dirty-Push gesperrt")));
     EXPECT_EQ(defaults->boolValue(DictionaryStore::kNeedsSyncKey), false);
     EXPECT_TRUE(store->words().isEmpty());
-    EXPECT_EQ(store->hydratedOwner(), std::nullopt);
+    EXPECT_EQ(test::DictionaryStoreProbe::hydratedOwner(*store), std::nullopt);
 
     // The legacy word form loads as manual words; a damaged base drops the base and the revision.
     seed();
@@ -123,10 +124,10 @@ TEST_F(DictionaryCacheTest, DamagedCacheAndBase) {
     EXPECT_TRUE(test::logs().contains(
         QStringLiteral("Dictionary"),
         QStringLiteral("Drei-Wege-Basis nicht decodierbar – nächster PUT ohne Vorbedingung")));
-    EXPECT_EQ(store->serverRevision(), std::nullopt);
-    EXPECT_EQ(store->hydratedOwner(), std::nullopt);
+    EXPECT_EQ(test::DictionaryStoreProbe::serverRevision(*store), std::nullopt);
+    EXPECT_EQ(test::DictionaryStoreProbe::hydratedOwner(*store), std::nullopt);
     EXPECT_FALSE(defaults->contains(DictionaryStore::kRevisionKey));
-    EXPECT_EQ(store->unlearnedForms().size(), 1u);
+    EXPECT_EQ(test::DictionaryStoreProbe::unlearnedForms(*store).size(), 1u);
 }
 
 // An entry of the word cache that does not read costs only itself: the word not yet pushed
@@ -184,7 +185,7 @@ TEST_P(DictionaryDamagedEntryTest, KeepsTheServiceStateAndPushesTheWordNotYetPus
     for (const char* word : {"Kubernetes", "Pankreatitis", "Zelvan"})
         EXPECT_TRUE(words().contains(QString::fromLatin1(word))) << word;
     EXPECT_EQ(defaults->boolValue(DictionaryStore::kNeedsSyncKey), false);
-    EXPECT_EQ(store->hydratedOwner(), 7);
+    EXPECT_EQ(test::DictionaryStoreProbe::hydratedOwner(*store), 7);
     EXPECT_FALSE(test::logs().containsAnywhere(QStringLiteral("Wörterbuch-Cache nicht decodierbar")));
     if (GetParam().dropped) {
         EXPECT_TRUE(test::logs().containsAnywhere(
@@ -334,8 +335,8 @@ TEST_F(DictionaryCacheTest, UnlearnedStampsAreNotStored) {
     store->recordUnlearnedForms({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("de")}});
     store->persist();
     store->load(7);
-    ASSERT_EQ(store->unlearnedForms().size(), 1u);
-    EXPECT_EQ(store->unlearnedForms().begin()->second, 0);
+    ASSERT_EQ(test::DictionaryStoreProbe::unlearnedForms(*store).size(), 1u);
+    EXPECT_EQ(test::DictionaryStoreProbe::unlearnedForms(*store).begin()->second, 0);
 }
 
 } // namespace detail_DictionaryStoreCacheTest

@@ -3,6 +3,7 @@
 // removal by exact text, and that a refused edit neither counts as a change nor syncs.
 
 #include "DictionaryStoreFixture.h"
+#include "support/DictionaryStoreProbe.h"
 
 namespace zv {
 
@@ -43,9 +44,10 @@ TEST_F(DictionaryEditsTest, AddingTermsOneByOne) {
         {QStringLiteral("strasse"), O::duplicate},
     };
     for (const Case& c : cases) {
-        const qint64 before = store->mutationGeneration();
+        const qint64 before = test::DictionaryStoreProbe::mutationGeneration(*store);
         EXPECT_EQ(store->addWord(c.term), c.outcome) << c.term.toStdString();
-        EXPECT_EQ(store->mutationGeneration() != before, c.outcome == O::added) << c.term.toStdString();
+        EXPECT_EQ(test::DictionaryStoreProbe::mutationGeneration(*store) != before, c.outcome == O::added)
+            << c.term.toStdString();
     }
     idle();
     EXPECT_EQ(words(),
@@ -85,11 +87,11 @@ TEST_F(DictionaryEditsTest, AddingSeveralTermsReportsTheHighestRankedRefusal) {
         {{}, {}, std::nullopt},
     };
     for (const Case& c : cases) {
-        const qint64 before = store->mutationGeneration();
+        const qint64 before = test::DictionaryStoreProbe::mutationGeneration(*store);
         const auto result = store->addWords(c.terms);
         EXPECT_EQ(result.added, c.added) << c.terms.join(u'|').toStdString();
         EXPECT_EQ(result.rejection, c.rejection) << c.terms.join(u'|').toStdString();
-        EXPECT_EQ(store->mutationGeneration() != before, !c.added.isEmpty());
+        EXPECT_EQ(test::DictionaryStoreProbe::mutationGeneration(*store) != before, !c.added.isEmpty());
     }
     idle();
     EXPECT_EQ(words(),
@@ -102,10 +104,10 @@ TEST_F(DictionaryEditsTest, RemovingTakesTheExactManualText) {
     makeStore();
     ASSERT_EQ(store->addWord(QStringLiteral("Café")), O::added);
     idle();
-    const qint64 before = store->mutationGeneration();
+    const qint64 before = test::DictionaryStoreProbe::mutationGeneration(*store);
     store->removeWord(QStringLiteral("café")); // case counts
     store->removeWord(QStringLiteral("Unbekannt"));
-    EXPECT_EQ(store->mutationGeneration(), before);
+    EXPECT_EQ(test::DictionaryStoreProbe::mutationGeneration(*store), before);
     EXPECT_EQ(words(), QStringList{QStringLiteral("Café")});
     // The decomposed form is the same text.
     store->removeWord(QStringLiteral("Cafe\u0301"));

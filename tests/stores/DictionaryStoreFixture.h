@@ -14,6 +14,7 @@
 #include "platform/keychain/sim/SimKeychain.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SessionStore.h"
+#include "support/DictionaryStoreProbe.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
@@ -92,8 +93,10 @@ struct DictionaryStoreFixture : ::testing::Test, DictionaryLearningEnvironment {
     }
     // Everything started has ended: no task of the store runs, nothing waits on the main queue.
     void idle() {
-        ASSERT_TRUE(scheduler().pumpUntil(
-            [this] { return (!store || store->runningTasks() == 0) && MainQueue::instance().isIdle(); }));
+        ASSERT_TRUE(scheduler().pumpUntil([this] {
+            return (!store || test::DictionaryStoreProbe::runningTasks(*store) == 0) &&
+                   MainQueue::instance().isIdle();
+        }));
     }
     void restart() {
         store.reset();

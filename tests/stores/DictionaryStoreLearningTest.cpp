@@ -3,6 +3,7 @@
 // (retargeting, holding, eviction), undo, a reset during a request, and the "autodict_" lines.
 
 #include "DictionaryStoreFixture.h"
+#include "support/DictionaryStoreProbe.h"
 
 namespace zv {
 
@@ -61,7 +62,7 @@ TEST_F(DictionaryLearningTest, AcceptedCorrectionIsLearntPushedAndUndone) {
         book().document(QStringLiteral("tok-A")).value(QStringLiteral("dictionary")).toArray();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].toObject().value(QStringLiteral("corrections")).toArray().size(), 1);
-    EXPECT_FALSE(store->hasLearningTask());
+    EXPECT_FALSE(test::DictionaryStoreProbe::hasLearningTask(*store));
 
     // The same observation again is not sent again.
     submit("ich habe das gemacht", "ich habe dass gemacht", {candidate("c1", "das", "dass")});
@@ -70,12 +71,12 @@ TEST_F(DictionaryLearningTest, AcceptedCorrectionIsLearntPushedAndUndone) {
 
     store->undoLearnedBatch(learned[0].id);
     EXPECT_TRUE(store->words().isEmpty());
-    EXPECT_EQ(store->unlearnedForms().count(
+    EXPECT_EQ(test::DictionaryStoreProbe::unlearnedForms(*store).count(
                   correctionKey(QStringLiteral("das"), QStringLiteral("dass"), QStringLiteral("de"))),
               1u);
     idle();
     // Confirmed by the service, the taken-back form is no longer needed.
-    EXPECT_TRUE(store->unlearnedForms().empty());
+    EXPECT_TRUE(test::DictionaryStoreProbe::unlearnedForms(*store).empty());
     EXPECT_TRUE(
         book().document(QStringLiteral("tok-A")).value(QStringLiteral("dictionary")).toArray().isEmpty());
     const int putsAfterUndo = puts();
@@ -154,7 +155,7 @@ TEST_F(DictionaryLearningTest, AResetDuringTheRequestLearnsNothing) {
     submit("das Wort", "dass Wort", {candidate("c1", "das", "dass")});
     waitForPosts(1);
     store->resetLearning();
-    EXPECT_FALSE(store->hasLearningTask());
+    EXPECT_FALSE(test::DictionaryStoreProbe::hasLearningTask(*store));
     server.release(QStringLiteral("learn"));
     idle();
     EXPECT_TRUE(store->words().isEmpty());
@@ -207,13 +208,13 @@ TEST_F(DictionaryLearningTest, AHeldCorrectionIsReleasedWithItsOwnDictationOnly)
     submit("Herr Meyer ging", "Herr Meier ging", {candidate("c2", "Meyer", "Meier")}, "D2");
     submit("Frau Meyer kam", "Frau Meier kam", {candidate("c2", "Meyer", "Meier")}, "D3");
     idle();
-    ASSERT_EQ(store->heldCorrections().size(), 2);
+    ASSERT_EQ(test::DictionaryStoreProbe::heldCorrections(*store).size(), 2);
     store->noteRecordedDictation(QStringLiteral("Herr mayer ging"), QStringLiteral("Herr Meyer ging"),
                                  QStringLiteral("D2"));
     idle();
     EXPECT_EQ(pairsOf("Meier"), QStringList{QStringLiteral("mayer→Meier")});
-    ASSERT_EQ(store->heldCorrections().size(), 1);
-    EXPECT_EQ(store->heldCorrections()[0].dictationID, QStringLiteral("D3"));
+    ASSERT_EQ(test::DictionaryStoreProbe::heldCorrections(*store).size(), 1);
+    EXPECT_EQ(test::DictionaryStoreProbe::heldCorrections(*store)[0].dictationID, QStringLiteral("D3"));
 }
 
 TEST_F(DictionaryLearningTest, LearningAtTheLimitEvictsTheOldestPair) {
@@ -237,7 +238,7 @@ TEST_F(DictionaryLearningTest, LearningAtTheLimitEvictsTheOldestPair) {
     // The service took the list with the eviction; nothing waits any more.
     EXPECT_EQ(book().document(QStringLiteral("tok-A")).value(QStringLiteral("dictionary")).toArray().size(),
               400);
-    EXPECT_TRUE(store->pendingEvictions().isEmpty());
+    EXPECT_TRUE(test::DictionaryStoreProbe::pendingEvictions(*store).isEmpty());
 }
 
 TEST_F(DictionaryLearningTest, IntakeLimits) {
@@ -258,11 +259,11 @@ TEST_F(DictionaryLearningTest, IntakeLimits) {
     for (const Case& c : cases) {
         store->submitCorrections(c.before, c.after, c.language, {candidate("c1", "das", "dass")},
                                  c.dictation);
-        EXPECT_TRUE(store->learningQueue().isEmpty()) << c.name;
+        EXPECT_TRUE(test::DictionaryStoreProbe::learningQueue(*store).isEmpty()) << c.name;
     }
     learning = false;
     submit("das", "dass", {candidate("c1", "das", "dass")});
-    EXPECT_TRUE(store->learningQueue().isEmpty());
+    EXPECT_TRUE(test::DictionaryStoreProbe::learningQueue(*store).isEmpty());
     EXPECT_TRUE(diag.lines(QStringLiteral("autodict_queued")).isEmpty());
 }
 

@@ -3,6 +3,7 @@
 // learning-schema gate, 401 and answers orphaned by a session change.
 
 #include "DictionaryStoreFixture.h"
+#include "support/DictionaryStoreProbe.h"
 
 namespace zv {
 
@@ -20,7 +21,7 @@ struct Fixture : test::DictionaryStoreFixture {
     void expectSavedAsInMemory() {
         EXPECT_EQ(defaults->dataValue(DictionaryStore::kWordsKey), encodeDictionaryWords(store->words()));
         EXPECT_EQ(defaults->dataValue(DictionaryStore::kBaseWordsKey),
-                  encodeDictionaryWords(store->baseWords()));
+                  encodeDictionaryWords(test::DictionaryStoreProbe::baseWords(*store)));
     }
     void waitForPuts(int n) {
         ASSERT_TRUE(test::scheduler().pumpUntil([this, n] { return puts() >= n; }));
@@ -53,8 +54,8 @@ TEST_F(DictionarySyncTest, PullThenPushWithTheExpectedRevision) {
     EXPECT_EQ(put.value(QStringLiteral("expected_revision")), QStringLiteral("2"));
     EXPECT_EQ(put.value(QStringLiteral("learning_schema")), 1);
     EXPECT_EQ(serverWords(put), (QStringList{QStringLiteral("Kubernetes"), QStringLiteral("Pankreas")}));
-    EXPECT_EQ(store->serverRevision(), QStringLiteral("3"));
-    EXPECT_EQ(store->baseWords(), store->words());
+    EXPECT_EQ(test::DictionaryStoreProbe::serverRevision(*store), QStringLiteral("3"));
+    EXPECT_EQ(test::DictionaryStoreProbe::baseWords(*store), store->words());
     EXPECT_EQ(defaults->boolValue(DictionaryStore::kNeedsSyncKey), false);
     // A pull of the same rules keeps their ids.
     store->requestSync();
@@ -75,14 +76,14 @@ TEST_F(DictionarySyncTest, APullOlderThanTheAcknowledgedPushKeepsThePushedWords)
     server.queue("dictionary", test::HttpReply::json(200, R"({"success":true,"revision":"999"})"));
     store->addWord(QStringLiteral("Zelvan"));
     idle();
-    ASSERT_EQ(store->serverRevision(), QStringLiteral("999"));
+    ASSERT_EQ(test::DictionaryStoreProbe::serverRevision(*store), QStringLiteral("999"));
 
     server.queue("dictionary",
                  test::HttpReply::json(200, QJsonDocument(older).toJson(QJsonDocument::Compact)));
     store->requestSync();
     idle();
     EXPECT_EQ(words(), (QStringList{QStringLiteral("Kubernetes"), QStringLiteral("Zelvan")}));
-    EXPECT_EQ(store->serverRevision(), QStringLiteral("999"));
+    EXPECT_EQ(test::DictionaryStoreProbe::serverRevision(*store), QStringLiteral("999"));
     EXPECT_TRUE(QString::fromUtf8(defaults->dataValue(DictionaryStore::kWordsKey).value_or(QByteArray()))
                     .contains(u"Zelvan"));
     EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral("Revision 2 älter als die bestätigte 999")));
@@ -105,7 +106,7 @@ TEST_F(DictionarySyncTest, EditsDuringAPutBecomeOneFurtherPut) {
     waitForPuts(1);
     store->addWord(QStringLiteral("Zwei"));
     store->addReplacement(QStringLiteral("lg"), QStringLiteral("Liebe Grüße"));
-    EXPECT_TRUE(store->pendingSync());
+    EXPECT_TRUE(test::DictionaryStoreProbe::pendingSync(*store));
     server.release(QStringLiteral("put"));
     idle();
     EXPECT_EQ(puts(), 2);
@@ -115,7 +116,7 @@ TEST_F(DictionarySyncTest, EditsDuringAPutBecomeOneFurtherPut) {
     EXPECT_EQ(
         book().document(QStringLiteral("tok-A")).value(QStringLiteral("word_replacements")).toArray().size(),
         1);
-    EXPECT_FALSE(store->isSyncing());
+    EXPECT_FALSE(test::DictionaryStoreProbe::isSyncing(*store));
     EXPECT_EQ(defaults->boolValue(DictionaryStore::kNeedsSyncKey), false);
 }
 
@@ -188,7 +189,7 @@ TEST_F(DictionarySyncTest, LearningDataWaitsForTheLearningSchema) {
     book().setLearningSchema(QStringLiteral("tok-A"), 0);
     signIn();
     makeStore();
-    EXPECT_FALSE(store->supportsLearningSchema());
+    EXPECT_FALSE(test::DictionaryStoreProbe::supportsLearningSchema(*store));
     store->unlearnWord(QStringLiteral("Blockiert"));
     idle();
     EXPECT_EQ(puts(), 0);
@@ -204,7 +205,7 @@ TEST_F(DictionarySyncTest, LearningDataWaitsForTheLearningSchema) {
     EXPECT_EQ(puts(), 1);
     EXPECT_EQ(lastPut().value(QStringLiteral("learning_blocked_words")),
               (QJsonArray{QStringLiteral("blockiert")}));
-    EXPECT_TRUE(store->supportsLearningSchema());
+    EXPECT_TRUE(test::DictionaryStoreProbe::supportsLearningSchema(*store));
 
     // A service that no longer reports it is refused.
     book().setLearningSchema(QStringLiteral("tok-A"), 0);
@@ -235,13 +236,13 @@ TEST_F(DictionarySyncTest, AnswersOrphanedBySessionChangeLeaveTheState) {
     store->addWord(QStringLiteral("Wort"));
     waitForPuts(1);
     session->signOut();
-    EXPECT_FALSE(store->isSyncing());
+    EXPECT_FALSE(test::DictionaryStoreProbe::isSyncing(*store));
     server.release(QStringLiteral("put"));
     ASSERT_TRUE(test::scheduler().pumpUntil([this] { return client.completedCalls() >= 3; }));
     idle();
-    EXPECT_EQ(store->serverRevision(), std::nullopt);
-    EXPECT_TRUE(store->baseWords().isEmpty());
-    EXPECT_FALSE(store->isSyncing());
+    EXPECT_EQ(test::DictionaryStoreProbe::serverRevision(*store), std::nullopt);
+    EXPECT_TRUE(test::DictionaryStoreProbe::baseWords(*store).isEmpty());
+    EXPECT_FALSE(test::DictionaryStoreProbe::isSyncing(*store));
 
     // A pull that started before an edit is dropped.
     signIn();

@@ -43,6 +43,14 @@ WL::Words learntWords(int n, int firstDay = 1) {
     }
     return out;
 }
+// One pair attached without evictions, as a rebase without pair ages attaches it; none when the
+// list would break a limit.
+std::optional<WL::Words> attachAlone(const DictionaryCorrection& pair, const WL::Words& words, WallTime now) {
+    WL::Attacher attacher(words, nullptr, false, now);
+    if (!attacher.attach(pair))
+        return std::nullopt;
+    return attacher.takeWords();
+}
 // Age: the day in the `from` text after a '@', else the distant past.
 PairAgeOf ageFromText() {
     return PairAgeOf([](const DictionaryCorrection& c) {
@@ -121,7 +129,7 @@ TEST(DictionaryWordListTest, NormalForms) {
 
 TEST(DictionaryWordListTest, LimitsAndEviction) {
     // Attaching to a manual word keeps it manual and makes no learnt word.
-    const auto attached = WL::attachCorrection(p("pankreas", "Pankreas"), {w("Pankreas")}, may(9));
+    const auto attached = attachAlone(p("pankreas", "Pankreas"), {w("Pankreas")}, may(9));
     ASSERT_TRUE(attached);
     EXPECT_EQ(*attached, (WL::Words{w("Pankreas", kManual, 1, {p("pankreas", "Pankreas")})}));
 
@@ -130,7 +138,7 @@ TEST(DictionaryWordListTest, LimitsAndEviction) {
         eight.append(p(qPrintable(QStringLiteral("t%1@%2").arg(i).arg(10 - i)), "Ziel"));
     const WL::Words full{w("Ziel", kAuto, 1, eight), w("Andere", kAuto, 1, {p("alt@1", "Andere")})};
     EXPECT_TRUE(WL::fitsLimits(full));
-    EXPECT_FALSE(WL::attachCorrection(p("neu@20", "ziel"), full, may(20)));
+    EXPECT_FALSE(attachAlone(p("neu@20", "ziel"), full, may(20)));
     // The 9th pair of a word evicts the oldest pair of that word, not the older one elsewhere.
     const auto ninth = WL::attachCorrectionEvicting(p("neu@20", "ziel"), full, ageFromText(), may(20));
     ASSERT_TRUE(ninth);
@@ -139,7 +147,7 @@ TEST(DictionaryWordListTest, LimitsAndEviction) {
 
     // The 401st pair and the 501st word evict the oldest pair anywhere (its learnt word goes).
     const WL::Words fourHundred = learntWords(400);
-    EXPECT_FALSE(WL::attachCorrection(p("neu", "Neu"), fourHundred, may(20)));
+    EXPECT_FALSE(attachAlone(p("neu", "Neu"), fourHundred, may(20)));
     auto room = WL::attachCorrectionEvicting(p("neu", "Neu"), fourHundred, ageFromText(), may(20));
     ASSERT_TRUE(room);
     EXPECT_EQ(room->evicted.size(), 1);
@@ -147,13 +155,13 @@ TEST(DictionaryWordListTest, LimitsAndEviction) {
     WL::Words fiveHundred = learntWords(300);
     for (int i = 0; i < 200; ++i)
         fiveHundred.append(w(qPrintable(QStringLiteral("m%1").arg(i))));
-    EXPECT_FALSE(WL::attachCorrection(p("neu", "Neu"), fiveHundred, may(20)));
+    EXPECT_FALSE(attachAlone(p("neu", "Neu"), fiveHundred, may(20)));
     EXPECT_TRUE(WL::attachCorrectionEvicting(p("neu", "Neu"), fiveHundred, ageFromText(), may(20)));
 
     // A list already past a limit takes no pair, whether attached alone or in a run.
     WL::Words overlong = learntWords(3);
     overlong[1].corrections[0].from = QString(101, u'x');
-    EXPECT_FALSE(WL::attachCorrection(p("neu", "Neu"), overlong, may(20)));
+    EXPECT_FALSE(attachAlone(p("neu", "Neu"), overlong, may(20)));
     const PairAgeOf age = ageFromText();
     WL::Attacher run(overlong, &age, false, may(20));
     EXPECT_FALSE(run.attach(p("neu", "Neu")));

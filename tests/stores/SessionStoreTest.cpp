@@ -154,7 +154,7 @@ TEST_F(SessionStoreTest, RedeemFailuresKeepTheAttempt) {
         QStringLiteral("Anmeldung konnte nicht übernommen werden. Bitte erneut versuchen.");
 
     store->redeemHandoff(kCode, state.toUpper());
-    EXPECT_EQ(store->authError(), notTaken);
+    EXPECT_EQ(store->authErrorText(), notTaken);
     store->redeemHandoff(kCode, std::nullopt);
     EXPECT_TRUE(
         test::logs().contains(QStringLiteral("Session"), QStringLiteral("state stimmt nicht überein")));
@@ -162,7 +162,7 @@ TEST_F(SessionStoreTest, RedeemFailuresKeepTheAttempt) {
     server.on("auth/handoff", test::HttpReply::json(401, R"({"success":false,"error":"invalid_code"})"));
     store->redeemHandoff(kCode, state);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !store->isRedeeming(); }));
-    EXPECT_EQ(store->authError(), QStringLiteral("Der Anmelde-Link ist ungültig."));
+    EXPECT_EQ(store->authErrorText(), QStringLiteral("Der Anmelde-Link ist ungültig."));
     EXPECT_TRUE(storedVerifier());
 
     keychain.failUpdates = KeychainStatus::Failure;
@@ -170,7 +170,7 @@ TEST_F(SessionStoreTest, RedeemFailuresKeepTheAttempt) {
     server.on("auth/handoff", test::HttpReply::json(200, kHandoffReply));
     store->redeemHandoff(kCode, state);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !store->isRedeeming(); }));
-    EXPECT_EQ(store->authError(),
+    EXPECT_EQ(store->authErrorText(),
               QStringLiteral("Anmeldung konnte nicht gesichert werden. Bitte erneut versuchen."));
     EXPECT_FALSE(store->session());
     EXPECT_TRUE(
@@ -181,7 +181,7 @@ TEST_F(SessionStoreTest, RedeemFailuresKeepTheAttempt) {
     store->redeemHandoff(kCode, state); // the same callback works once the store can be written
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !store->isRedeeming(); }));
     EXPECT_TRUE(store->session());
-    EXPECT_EQ(store->authError(), std::nullopt);
+    EXPECT_EQ(store->authErrorText(), QString());
 
     defaults->setString(SessionStore::kPendingStateKey, state);
     store->clearSession(AuthClearReason::LoggedOut);
@@ -199,7 +199,7 @@ TEST_F(SessionStoreTest, StartFailsVisiblyWhenNothingCanBeOpened) {
     keychain.failAdds = KeychainStatus::Failure;
     store->startBrowserLogin(false);
     test::scheduler().settle();
-    EXPECT_EQ(store->authError(), notPrepared);
+    EXPECT_EQ(store->authErrorText(), notPrepared);
     EXPECT_TRUE(opened.isEmpty());
     keychain.failAdds.reset();
 
@@ -207,7 +207,7 @@ TEST_F(SessionStoreTest, StartFailsVisiblyWhenNothingCanBeOpened) {
     store->startBrowserLogin(false);
     test::scheduler().settle();
     EXPECT_EQ(opened.size(), 1);
-    EXPECT_EQ(store->authError(), notPrepared);
+    EXPECT_EQ(store->authErrorText(), notPrepared);
 
     // The page is never opened over plain http to another machine.
     openSucceeds = true;
@@ -216,7 +216,7 @@ TEST_F(SessionStoreTest, StartFailsVisiblyWhenNothingCanBeOpened) {
     insecure->startBrowserLogin(false);
     test::scheduler().settle();
     EXPECT_EQ(opened.size(), 1);
-    EXPECT_EQ(insecure->authError(), notPrepared);
+    EXPECT_EQ(insecure->authErrorText(), notPrepared);
 }
 
 TEST_F(SessionStoreTest, RestoreAndOrphanRules) {

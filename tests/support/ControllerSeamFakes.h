@@ -638,7 +638,6 @@ struct FakeAudio : UnavailableAudio {
         std::function<ClamshellAnswer(const std::optional<QString>&, std::optional<bool>)> resolveClamshell;
         std::function<QStringList()> connectedInputDeviceUIDs;
         std::function<DeviceMicMatch(const DictationDeviceProduct&)> matchDictationMic;
-        std::function<std::optional<CaptureFailure>()> microphoneCaptureBlocker;
     };
     // The hooks; each one unset answers as the unavailable peer.
     Hooks on;
@@ -743,10 +742,6 @@ struct FakeAudio : UnavailableAudio {
     DeviceMicMatch matchDictationMic(const DictationDeviceProduct& product) const override {
         return on.matchDictationMic ? on.matchDictationMic(product)
                                     : UnavailableAudio::matchDictationMic(product);
-    }
-    std::optional<CaptureFailure> captureBlocker() const override {
-        return on.microphoneCaptureBlocker ? on.microphoneCaptureBlocker()
-                                           : UnavailableAudio::captureBlocker();
     }
 };
 

@@ -287,63 +287,52 @@ inline std::shared_ptr<live::CommandDecision> decision(std::function<live::Comma
     });
 }
 
-namespace detail_CoordinatorFakes {
-
-// The coordinator's current peer of a fake's kind, and the installation of the fake.
-inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryCommands*) {
-    return c.commandsPeer();
-}
-inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryInserts*) {
-    return c.insertsPeer();
-}
-inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryWebField*) {
-    return c.webFieldPeer();
-}
-inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryPaste*) {
-    return c.pastePeer();
-}
-inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryLearning*) {
-    return c.learningPeer();
-}
-inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryGuards*) {
-    return c.guardsPeer();
-}
-inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryLateRescue*) {
-    return c.lateRescuePeer();
-}
-inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryCommands> f) {
-    c.setCommands(f);
-}
-inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryInserts> f) {
-    c.setInserts(f);
-}
-inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryWebField> f) {
-    c.setWebField(f);
-}
-inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryPaste> f) {
-    c.setPaste(f);
-}
-inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryLearning> f) {
-    c.setLearning(f);
-}
-inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryGuards> f) {
-    c.setGuards(f);
-}
-inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryLateRescue> f) {
-    c.setLateRescue(f);
-}
-
-} // namespace detail_CoordinatorFakes
+// The coordinator's peers as the owner gave them, and the fakes put over them.
+struct CoordinatorProbe {
+    using C = DirectDictationCoordinator;
+    static auto peerFor(C& c, FakeDeliveryCommands*) { return c.commands_; }
+    static auto peerFor(C& c, FakeDeliveryInserts*) { return c.inserts_; }
+    static auto peerFor(C& c, FakeDeliveryWebField*) { return c.webField_; }
+    static auto peerFor(C& c, FakeDeliveryPaste*) { return c.paste_; }
+    static auto peerFor(C& c, FakeDeliveryLearning*) { return c.learning_; }
+    static auto peerFor(C& c, FakeDeliveryGuards*) { return c.guards_; }
+    static auto peerFor(C& c, FakeDeliveryLateRescue*) { return c.lateRescue_; }
+    static void install(C& c, std::shared_ptr<FakeDeliveryCommands> f) {
+        C::replace<DeliveryCommands>(c.commands_, f);
+    }
+    static void install(C& c, std::shared_ptr<FakeDeliveryInserts> f) {
+        C::replace<DeliveryInserts>(c.inserts_, f);
+    }
+    static void install(C& c, std::shared_ptr<FakeDeliveryWebField> f) {
+        C::replace<DeliveryWebField>(c.webField_, f);
+    }
+    static void install(C& c, std::shared_ptr<FakeDeliveryPaste> f) {
+        C::replace<DeliveryPaste>(c.paste_, f);
+    }
+    static void install(C& c, std::shared_ptr<FakeDeliveryLearning> f) {
+        C::replace<DeliveryLearning>(c.learning_, f);
+    }
+    static void install(C& c, std::shared_ptr<FakeDeliveryGuards> f) {
+        C::replace<DeliveryGuards>(c.guards_, f);
+    }
+    static void install(C& c, std::shared_ptr<FakeDeliveryLateRescue> f) {
+        C::replace<DeliveryLateRescue>(c.lateRescue_, f);
+    }
+    // The owner's hold on the start field; none without one.
+    static const std::shared_ptr<live::StartFieldHold>& startFieldReturn(const C& c) {
+        return c.startFieldReturn;
+    }
+};
 
 // The coordinator's fake of this kind for its hooks: the one installed already, or a new one put
 // over the current peer (unset hooks answer as that peer did).
 template <typename Fake> Fake& fakeOf(DirectDictationCoordinator& coordinator) {
-    auto current = detail_CoordinatorFakes::peerFor(coordinator, static_cast<Fake*>(nullptr));
+    auto current = CoordinatorProbe::peerFor(coordinator, static_cast<Fake*>(nullptr));
     if (auto* fake = dynamic_cast<Fake*>(current.get()))
         return *fake;
     auto fake = std::make_shared<Fake>();
     fake->inner = std::move(current);
-    detail_CoordinatorFakes::install(coordinator, fake);
+    CoordinatorProbe::install(coordinator, fake);
     return *fake;
 }
 

@@ -6,6 +6,7 @@
 
 #include "session/DictationSession.h"
 #include "session/DictationSessionPeers.h"
+#include "support/SessionProbe.h"
 
 #include <functional>
 #include <memory>
@@ -267,7 +268,7 @@ struct FakeSessionAccount : SessionAccount {
 // Puts a fake over the session's current peer of its kind (unset hooks answer as that peer did)
 // and returns it for its hooks.
 inline FakeSessionNotices& installOver(DictationSession& session, std::shared_ptr<FakeSessionNotices> fake) {
-    fake->inner = session.noticesPeer();
+    fake->inner = test::SessionProbe::noticesPeer(session);
     session.setNotices(fake);
     return *fake;
 }
@@ -277,13 +278,13 @@ inline FakeSessionResults& installOver(DictationSession& session, std::shared_pt
     return *fake;
 }
 inline FakeSessionRescue& installOver(DictationSession& session, std::shared_ptr<FakeSessionRescue> fake) {
-    fake->inner = session.rescuePeer();
+    fake->inner = test::SessionProbe::rescuePeer(session);
     session.setRescue(fake);
     return *fake;
 }
 inline FakeSessionLiveText& installOver(DictationSession& session,
                                         std::shared_ptr<FakeSessionLiveText> fake) {
-    fake->inner = session.liveTextPeer();
+    fake->inner = test::SessionProbe::liveTextPeer(session);
     session.setLiveText(fake);
     return *fake;
 }

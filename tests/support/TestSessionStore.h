@@ -16,7 +16,8 @@ class UserDefaults;
 namespace zv::test {
 
 // No browser is opened, the device label is fixed and no telemetry user is set.
-std::unique_ptr<SessionStore> makeTestSessionStore(KeychainStore& keys, UserDefaults& defaults, APIClient& client);
+std::unique_ptr<SessionStore> makeTestSessionStore(KeychainStore& keys, UserDefaults& defaults,
+                                                   APIClient& client);
 
 // Stores a session for `user` with `token` and waits until it is kept.
 void signInTestUser(SessionStore& store, const QString& token = QStringLiteral("tok-1"), qint64 user = 7);

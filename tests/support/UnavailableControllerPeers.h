@@ -3,7 +3,6 @@
 // as each comment says. The fakes start from these; a test that builds a controller
 // without caring for a peer leaves its hooks unset.
 
-#include "audio/CaptureBlocker.h"
 #include "controller/ControllerSeams.h"
 
 namespace zv::test {
@@ -230,8 +229,6 @@ struct UnavailableAudio : AudioSeam {
     }
     QStringList connectedInputDeviceUIDs() const override { return {}; }
     DeviceMicMatch matchDictationMic(const DictationDeviceProduct& product) const override { return {}; }
-    // Why the microphone cannot work at all; the platform's own check unless replaced.
-    std::optional<CaptureFailure> captureBlocker() const override { return microphoneCaptureBlocker(); }
 };
 
 // The shared diagnostics and device telemetry take the records.

@@ -14,6 +14,7 @@
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
+#include "support/TextModuleStoreProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,7 @@ using TextModuleStoreTest = Fixture;
 TEST_F(TextModuleStoreTest, StoredFormAndMode) {
     make();
     test::signInTestUser(*session, QStringLiteral("tok-A"), 42);
-    ASSERT_EQ(store->owner(), 42);
+    ASSERT_EQ(test::TextModuleStoreProbe::owner(*store), 42);
     EXPECT_FALSE(store->isLoaded());
     store->recordUse(QUuid::fromString(QString::fromLatin1(kA)),
                      WallTime(std::chrono::milliseconds(1'740'820'500'750)));
@@ -153,7 +154,7 @@ TEST_F(TextModuleStoreTest, LoadsPerOwnerAndSetsAsideWhatItCannotUse) {
     for (const TextModule& m : store->modules())
         titles << m.title;
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Anrede"), QStringLiteral("Brief 10")}));
-    EXPECT_EQ(store->libraryRevision(), std::nullopt);
+    EXPECT_EQ(test::TextModuleStoreProbe::libraryRevision(*store), std::nullopt);
 
     // A file of user 7 found as the file of user 43: set aside, library empty and not loaded.
     write(file(43), Store::encodeSnapshot(snapshot(7)));
@@ -171,7 +172,8 @@ TEST_F(TextModuleStoreTest, LoadsPerOwnerAndSetsAsideWhatItCannotUse) {
 
     // Signed out: nothing.
     session->signOut();
-    ASSERT_TRUE(scheduler().pumpUntil([this] { return !store->owner().has_value(); }));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([this] { return !test::TextModuleStoreProbe::owner(*store).has_value(); }));
     EXPECT_TRUE(store->modules().isEmpty());
 }
 

@@ -18,6 +18,7 @@
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
+#include "support/TextModuleStoreProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,8 @@ struct Fixture : ::testing::Test {
     void idle() {
         ASSERT_TRUE(scheduler().pumpUntil([&] {
             scheduler().settle();
-            return !store->isRefreshing() && !store->isSyncing();
+            return !test::TextModuleStoreProbe::isRefreshing(*store) &&
+                   !test::TextModuleStoreProbe::isSyncing(*store);
         }));
     }
     // Signs in and waits for the first refresh.
@@ -144,7 +146,7 @@ TEST_F(TextModuleSyncTest, RefreshFetchesByRevisionAndDropsSettledDeletes) {
     const QUuid gruss = onService(QStringLiteral("Gruß"));
     start();
     EXPECT_EQ(store->modules().size(), 2);
-    EXPECT_EQ(store->libraryRevision(), library().libraryRevision(token));
+    EXPECT_EQ(test::TextModuleStoreProbe::libraryRevision(*store), library().libraryRevision(token));
     ASSERT_EQ(requests("GET").size(), 1u);
     EXPECT_EQ(requests("GET")[0].queryItem(QStringLiteral("if_library_revision")), QString());
     EXPECT_EQ(file()->confirmed.size(), 2);
@@ -154,15 +156,15 @@ TEST_F(TextModuleSyncTest, RefreshFetchesByRevisionAndDropsSettledDeletes) {
     idle();
     ASSERT_EQ(requests("GET").size(), 2u);
     EXPECT_EQ(requests("GET")[1].queryItem(QStringLiteral("if_library_revision")),
-              QString::number(*store->libraryRevision()));
-    EXPECT_EQ(store->libraryRevision(), library().libraryRevision(token));
+              QString::number(*test::TextModuleStoreProbe::libraryRevision(*store)));
+    EXPECT_EQ(test::TextModuleStoreProbe::libraryRevision(*store), library().libraryRevision(token));
 
     // Deleted here while another device deleted it too: the next fetch settles it without a request.
     ASSERT_TRUE(store->deleteModule(brief));
     library().remove(token, wireID(brief));
     store->refreshLibrary();
     idle();
-    EXPECT_TRUE(store->pending().empty());
+    EXPECT_TRUE(test::TextModuleStoreProbe::pending(*store).empty());
     EXPECT_FALSE(isShown(brief));
     EXPECT_TRUE(isShown(gruss));
     push();
@@ -302,11 +304,12 @@ TEST_F(TextModuleSyncTest, EditsArePushedOnceAfterTheDebounce) {
     const bool aFirst = a.id.toString().toUpper() < b.id.toString().toUpper();
     EXPECT_EQ(body(requests("PUT")[0]).value(QStringLiteral("id")).toString(), wireID(aFirst ? a.id : b.id));
     EXPECT_EQ(body(requests("PUT")[0]).value(QStringLiteral("expected_revision")).toInt(), 0);
-    EXPECT_TRUE(store->pending().empty());
-    EXPECT_EQ(store->confirmed().at(a.id).revision, 1);
-    EXPECT_EQ(store->libraryRevision(), std::nullopt); // the next refresh fetches everything
+    EXPECT_TRUE(test::TextModuleStoreProbe::pending(*store).empty());
+    EXPECT_EQ(test::TextModuleStoreProbe::confirmed(*store).at(a.id).revision, 1);
+    EXPECT_EQ(test::TextModuleStoreProbe::libraryRevision(*store),
+              std::nullopt); // the next refresh fetches everything
     EXPECT_EQ(store->syncError(), std::nullopt);
-    EXPECT_EQ(store->confirmEpoch(), 2u);
+    EXPECT_EQ(test::TextModuleStoreProbe::confirmEpoch(*store), 2u);
     EXPECT_TRUE(file()->pending.empty());
 
     // A delete goes out against the confirmed revision.
@@ -314,7 +317,7 @@ TEST_F(TextModuleSyncTest, EditsArePushedOnceAfterTheDebounce) {
     push();
     ASSERT_EQ(requests("DELETE").size(), 1u);
     EXPECT_EQ(body(requests("DELETE")[0]).value(QStringLiteral("expected_revision")).toInt(), 1);
-    EXPECT_FALSE(store->confirmed().contains(a.id));
+    EXPECT_FALSE(test::TextModuleStoreProbe::confirmed(*store).contains(a.id));
     EXPECT_TRUE(library().module(token, wireID(a.id))->value(QStringLiteral("deleted")).toBool());
 }
 
@@ -334,27 +337,27 @@ TEST_F(TextModuleSyncTest, ChangesWhileInFlightGoNextAndPassesAreBounded) {
                   pass == 1 ? QStringLiteral("Brief") : QStringLiteral("Brief %1").arg(pass - 1));
         retitled(m.id, QStringLiteral("Brief %1").arg(pass));
         // The newer version waits with the copy in flight and the base it had.
-        EXPECT_EQ(store->pending().at(m.id).sent->module.title,
+        EXPECT_EQ(test::TextModuleStoreProbe::pending(*store).at(m.id).sent->module.title,
                   sent.value(QStringLiteral("title")).toString());
-        EXPECT_EQ(store->pending().at(m.id).baseRevision, pass - 1);
+        EXPECT_EQ(test::TextModuleStoreProbe::pending(*store).at(m.id).baseRevision, pass - 1);
         // Its own debounce only asks the running push for one more pass.
         scheduler().advance(Store::kDebounce);
-        EXPECT_TRUE(store->isSyncing());
+        EXPECT_TRUE(test::TextModuleStoreProbe::isSyncing(*store));
         server.service().release(hold);
     }
     idle();
     // Five passes, each leaving a newer version behind: the rest waits for the retry.
     EXPECT_EQ(requests("PUT").size(), std::size_t(Store::kMaxPasses));
-    EXPECT_TRUE(store->isRetryScheduled());
-    EXPECT_EQ(store->pending().at(m.id).module.title, QStringLiteral("Brief 5"));
-    EXPECT_EQ(store->pending().at(m.id).baseRevision, 5);
-    EXPECT_FALSE(store->pending().at(m.id).sent);
+    EXPECT_TRUE(test::TextModuleStoreProbe::isRetryScheduled(*store));
+    EXPECT_EQ(test::TextModuleStoreProbe::pending(*store).at(m.id).module.title, QStringLiteral("Brief 5"));
+    EXPECT_EQ(test::TextModuleStoreProbe::pending(*store).at(m.id).baseRevision, 5);
+    EXPECT_FALSE(test::TextModuleStoreProbe::pending(*store).at(m.id).sent);
     scheduler().advance(Store::kFirstRetryDelay);
     idle();
     EXPECT_EQ(requests("PUT").size(), std::size_t(Store::kMaxPasses + 1));
-    EXPECT_TRUE(store->pending().empty());
-    EXPECT_EQ(store->confirmed().at(m.id).title, QStringLiteral("Brief 5"));
-    EXPECT_EQ(store->retryDelay(), Store::kFirstRetryDelay);
+    EXPECT_TRUE(test::TextModuleStoreProbe::pending(*store).empty());
+    EXPECT_EQ(test::TextModuleStoreProbe::confirmed(*store).at(m.id).title, QStringLiteral("Brief 5"));
+    EXPECT_EQ(test::TextModuleStoreProbe::retryDelay(*store), Store::kFirstRetryDelay);
 }
 
 TEST_F(TextModuleSyncTest, AFetchOvertakenByAFoldedAnswerIsFetchedAgainWhole) {
@@ -370,15 +373,15 @@ TEST_F(TextModuleSyncTest, AFetchOvertakenByAFoldedAnswerIsFetchedAgainWhole) {
     store->refreshLibrary();
     ASSERT_TRUE(scheduler().pumpUntil([&] { return requests("GET").size() == 2; }));
     server.service().release(QStringLiteral("put"));
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return !store->isSyncing(); }));
-    EXPECT_EQ(store->confirmEpoch(), 1u);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !test::TextModuleStoreProbe::isSyncing(*store); }));
+    EXPECT_EQ(test::TextModuleStoreProbe::confirmEpoch(*store), 1u);
     server.service().release(QStringLiteral("get"));
     idle();
     ASSERT_EQ(requests("GET").size(), 3u);
     EXPECT_EQ(requests("GET")[2].queryItem(QStringLiteral("if_library_revision")), QString());
-    EXPECT_EQ(store->confirmed().at(m.id).revision, 1);
+    EXPECT_EQ(test::TextModuleStoreProbe::confirmed(*store).at(m.id).revision, 1);
     EXPECT_TRUE(isShown(m.id));
-    EXPECT_EQ(store->libraryRevision(), library().libraryRevision(token));
+    EXPECT_EQ(test::TextModuleStoreProbe::libraryRevision(*store), library().libraryRevision(token));
 }
 
 TEST_F(TextModuleSyncTest, FailuresKeepTheSentCopyAndBackOff) {
@@ -387,10 +390,10 @@ TEST_F(TextModuleSyncTest, FailuresKeepTheSentCopyAndBackOff) {
     server.service().script(QStringLiteral("text_modules"), {}, dev::Response{.status = 503, .body = "{}"});
     push();
     ASSERT_EQ(store->syncError(), Store::pushFailedText());
-    ASSERT_TRUE(store->pending().at(m.id).sent);
-    const Store::Sent sent = *store->pending().at(m.id).sent;
+    ASSERT_TRUE(test::TextModuleStoreProbe::pending(*store).at(m.id).sent);
+    const Store::Sent sent = *test::TextModuleStoreProbe::pending(*store).at(m.id).sent;
     EXPECT_EQ(file()->pending.at(m.id).sent, sent);
-    EXPECT_TRUE(store->isRetryScheduled());
+    EXPECT_TRUE(test::TextModuleStoreProbe::isRetryScheduled(*store));
 
     // The waits grow 15, 30, 60, 120, 240, 300, 300 seconds; every retry fetches first.
     const std::vector<int> waits{15, 30, 60, 120, 240, 300, 300};
@@ -407,17 +410,17 @@ TEST_F(TextModuleSyncTest, FailuresKeepTheSentCopyAndBackOff) {
             << wait;
         EXPECT_EQ(store->syncError(), Store::fetchFailedText());
     }
-    EXPECT_EQ(store->retryDelay(), Store::kMaxRetryDelay);
+    EXPECT_EQ(test::TextModuleStoreProbe::retryDelay(*store), Store::kMaxRetryDelay);
 
     // The next retry fetches and sends the same copy; a clean push resets the delay.
     scheduler().advance(Store::kMaxRetryDelay);
     idle();
     ASSERT_EQ(requests("PUT").size(), 2u);
     EXPECT_EQ(body(requests("PUT")[1]), body(requests("PUT")[0]));
-    EXPECT_TRUE(store->pending().empty());
+    EXPECT_TRUE(test::TextModuleStoreProbe::pending(*store).empty());
     EXPECT_EQ(store->syncError(), std::nullopt);
-    EXPECT_EQ(store->retryDelay(), Store::kFirstRetryDelay);
-    EXPECT_FALSE(store->isRetryScheduled());
+    EXPECT_EQ(test::TextModuleStoreProbe::retryDelay(*store), Store::kFirstRetryDelay);
+    EXPECT_FALSE(test::TextModuleStoreProbe::isRetryScheduled(*store));
 }
 
 TEST_F(TextModuleSyncTest, StaleAnswersBecomeConflictsTheUserSettles) {
@@ -445,26 +448,27 @@ TEST_F(TextModuleSyncTest, StaleAnswersBecomeConflictsTheUserSettles) {
     EXPECT_FALSE(isShown(gruss));
     EXPECT_EQ(store->conflicts().at(notiz).reason, Reason::notDeletedChanged);
     EXPECT_EQ(shown(notiz).title, QStringLiteral("Neue Notiz"));
-    EXPECT_TRUE(store->pending().empty());
+    EXPECT_TRUE(test::TextModuleStoreProbe::pending(*store).empty());
     EXPECT_EQ(file()->conflicts, store->conflicts());
 
     // Keep mine over the service's version; keep mine of a deleted module re-creates it.
     auto mine = store->keepMine(brief);
     ASSERT_TRUE(mine);
-    EXPECT_EQ(store->pending().at(brief).baseRevision, 2);
+    EXPECT_EQ(test::TextModuleStoreProbe::pending(*store).at(brief).baseRevision, 2);
     auto again = store->keepMine(gruss);
     ASSERT_TRUE(again);
     EXPECT_NE(again->id, gruss);
     EXPECT_EQ(again->title, QStringLiteral("Mein Gruß"));
-    EXPECT_EQ(store->pending().at(again->id).baseRevision, 0);
+    EXPECT_EQ(test::TextModuleStoreProbe::pending(*store).at(again->id).baseRevision, 0);
     // Delete anyway: queued against the service's revision.
-    ASSERT_TRUE(store->deleteAnyway(notiz));
-    EXPECT_EQ(store->pending().at(notiz).kind, Kind::remove);
-    EXPECT_EQ(store->pending().at(notiz).baseRevision, 2);
+    ASSERT_TRUE(store->discardConflict(notiz));
+    ASSERT_TRUE(store->deleteModule(notiz));
+    EXPECT_EQ(test::TextModuleStoreProbe::pending(*store).at(notiz).kind, Kind::remove);
+    EXPECT_EQ(test::TextModuleStoreProbe::pending(*store).at(notiz).baseRevision, 2);
     EXPECT_TRUE(store->conflicts().empty());
     EXPECT_EQ(store->keepMine(brief), std::unexpected(Store::EditError(E::NotLoaded{})));
     push();
-    EXPECT_TRUE(store->pending().empty());
+    EXPECT_TRUE(test::TextModuleStoreProbe::pending(*store).empty());
     EXPECT_TRUE(store->conflicts().empty());
     EXPECT_EQ(library().module(token, wireID(brief))->value(QStringLiteral("title")).toString(),
               QStringLiteral("Mein Brief"));
@@ -482,7 +486,7 @@ TEST_F(TextModuleSyncTest, RefusedOperationsAreRecordedNotRetried) {
     push();
     EXPECT_EQ(store->conflicts().at(clash.id).reason, Reason::nameTaken);
     EXPECT_FALSE(isShown(clash.id));
-    EXPECT_TRUE(store->pending().empty());
+    EXPECT_TRUE(test::TextModuleStoreProbe::pending(*store).empty());
 
     // Any other code: rejected, the last confirmed version shows.
     retitled(kept, QStringLiteral("Vorlage neu"));
@@ -499,10 +503,10 @@ TEST_F(TextModuleSyncTest, RefusedOperationsAreRecordedNotRetried) {
     EXPECT_FALSE(isShown(kept));
     library().refuseNext(token, 403, QStringLiteral("text_module_locked"));
     push();
-    EXPECT_TRUE(store->pending().empty());
+    EXPECT_TRUE(test::TextModuleStoreProbe::pending(*store).empty());
     EXPECT_EQ(store->conflicts().at(kept).reason, Reason::rejected);
     EXPECT_TRUE(isShown(kept));
-    EXPECT_FALSE(store->isRetryScheduled());
+    EXPECT_FALSE(test::TextModuleStoreProbe::isRetryScheduled(*store));
     const std::size_t sent = requests("DELETE").size();
     push();
     EXPECT_EQ(requests("DELETE").size(), sent);
@@ -521,20 +525,21 @@ TEST_F(TextModuleSyncTest, AnswersAfterTheOwnerChangedAreDropped) {
     ASSERT_TRUE(scheduler().pumpUntil([&] { return requests("PUT").size() == 1; }));
     session->signOut();
     scheduler().settle();
-    EXPECT_EQ(store->owner(), std::nullopt);
+    EXPECT_EQ(test::TextModuleStoreProbe::owner(*store), std::nullopt);
     server.service().release(QStringLiteral("late"));
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return store->runningTasks() == 0; })); // dropped
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return test::TextModuleStoreProbe::runningTasks(*store) == 0; })); // dropped
     EXPECT_TRUE(store->modules().isEmpty());
     EXPECT_EQ(store->syncError(), std::nullopt);
-    EXPECT_FALSE(store->isRetryScheduled());
+    EXPECT_FALSE(test::TextModuleStoreProbe::isRetryScheduled(*store));
     // The account's file still holds the operation as sent; the next sign-in sends it again and
     // its stale answer settles it.
     ASSERT_TRUE(file()->pending.at(m.id).sent);
     test::signInTestUser(*session, token, 42);
     idle();
     EXPECT_EQ(requests("PUT").size(), 2u);
-    EXPECT_TRUE(store->pending().empty());
-    EXPECT_EQ(store->confirmed().at(m.id).revision, 1);
+    EXPECT_TRUE(test::TextModuleStoreProbe::pending(*store).empty());
+    EXPECT_EQ(test::TextModuleStoreProbe::confirmed(*store).at(m.id).revision, 1);
 }
 
 TEST_F(TextModuleSyncTest, UnauthorizedEndsThePushWithoutMessage) {
@@ -545,9 +550,9 @@ TEST_F(TextModuleSyncTest, UnauthorizedEndsThePushWithoutMessage) {
         dev::Response{.status = 401, .body = R"({"success":false,"error":"unauthorized"})"});
     push();
     EXPECT_EQ(session->session(), std::nullopt);
-    EXPECT_EQ(store->owner(), std::nullopt);
+    EXPECT_EQ(test::TextModuleStoreProbe::owner(*store), std::nullopt);
     EXPECT_EQ(store->syncError(), std::nullopt);
-    EXPECT_FALSE(store->isRetryScheduled());
+    EXPECT_FALSE(test::TextModuleStoreProbe::isRetryScheduled(*store));
     EXPECT_EQ(file()->pending.size(), 1u);
 }
 
@@ -575,7 +580,7 @@ TEST_F(TextModuleSyncTest, EditChecksCapsAndRollback) {
     edited = opened;
     edited.bodySource = QStringLiteral("Neu");
     ASSERT_TRUE(store->saveModule(edited, opened));
-    EXPECT_EQ(store->pending().at(arzt).baseRevision, 2);
+    EXPECT_EQ(test::TextModuleStoreProbe::pending(*store).at(arzt).baseRevision, 2);
 
     // Duplicates take the next free title, also past aliases.
     TextModule brief = create(QStringLiteral("Brief"));
@@ -598,7 +603,7 @@ TEST_F(TextModuleSyncTest, EditChecksCapsAndRollback) {
     // A module created here and never sent is deleted without a request.
     const TextModule fresh = create(QStringLiteral("Entwurf"));
     ASSERT_TRUE(store->deleteModule(fresh.id));
-    EXPECT_FALSE(store->pending().contains(fresh.id));
+    EXPECT_FALSE(test::TextModuleStoreProbe::pending(*store).contains(fresh.id));
     EXPECT_FALSE(store->deleteModule(fresh.id));
 }
 
@@ -641,11 +646,11 @@ TEST_F(TextModuleSyncTest, LibraryCapsAndRollback) {
     off.isEnabled = false;
     ASSERT_TRUE(store->saveModule(off));
     push();
-    EXPECT_TRUE(store->pending().empty());
+    EXPECT_TRUE(test::TextModuleStoreProbe::pending(*store).empty());
 
     // A folder that cannot be written takes every edit back whole; nothing is pushed.
     store->recordUse(grow, WallTime(std::chrono::seconds(1'700'000'000)));
-    const auto pendingBefore = store->pending();
+    const auto pendingBefore = test::TextModuleStoreProbe::pending(*store);
     const auto modulesBefore = store->modules();
     ASSERT_TRUE(QDir(libFolder()).removeRecursively());
     {
@@ -656,10 +661,10 @@ TEST_F(TextModuleSyncTest, LibraryCapsAndRollback) {
     changed.title = QStringLiteral("Anders");
     EXPECT_EQ(store->saveModule(changed), std::unexpected(Store::EditError(E::Storage{})));
     EXPECT_FALSE(store->deleteModule(grow));
-    EXPECT_EQ(store->pending(), pendingBefore);
+    EXPECT_EQ(test::TextModuleStoreProbe::pending(*store), pendingBefore);
     EXPECT_EQ(store->modules(), modulesBefore);
     EXPECT_TRUE(store->lastUsed(grow));
-    EXPECT_FALSE(store->isSyncScheduled());
+    EXPECT_FALSE(test::TextModuleStoreProbe::isSyncScheduled(*store));
 }
 
 } // namespace detail_TextModuleSyncTest

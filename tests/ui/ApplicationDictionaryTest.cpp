@@ -13,6 +13,7 @@
 #include "stores/DictionaryStore.h"
 #include "stores/SessionStore.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/DictionaryStoreProbe.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -54,8 +55,9 @@ TEST(ApplicationDictionary, FollowsTheSessionAndJoinsTheDictation) {
         R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
     ASSERT_TRUE(reply);
     app->session().persistSession(*reply);
-    ASSERT_TRUE(
-        scheduler().pumpUntil([&] { return dictionary.hydratedOwner() == 7 && !dictionary.isLoading(); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return test::DictionaryStoreProbe::hydratedOwner(dictionary) == 7 && !dictionary.isLoading();
+    }));
 
     const std::optional<DictationConfig::Inputs> taken = controller.seams().frontApp.dictationInputs();
     ASSERT_TRUE(taken);
@@ -88,11 +90,11 @@ TEST(ApplicationDictionary, FollowsTheSessionAndJoinsTheDictation) {
     // Every dictation the history records reaches the learning: the pairs it applied are known.
     Q_EMIT app->history().recorded(QStringLiteral("das ist gut"), QStringLiteral("dass ist gut"),
                                    QStringLiteral("D2"));
-    EXPECT_TRUE(dictionary.appliedPairs().contains(QStringLiteral("D2")));
+    EXPECT_TRUE(test::DictionaryStoreProbe::appliedPairs(dictionary).contains(QStringLiteral("D2")));
 
     // Switching dictation off takes the learning state back.
     controller.seams().dictionary.resetLearning();
-    EXPECT_TRUE(dictionary.appliedPairs().isEmpty());
+    EXPECT_TRUE(test::DictionaryStoreProbe::appliedPairs(dictionary).isEmpty());
     app->stop();
     scheduler().settle();
 }

@@ -14,6 +14,7 @@
 #include "support/DeliveryGuardFake.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
+#include "support/TextModuleStoreProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ TEST(ApplicationTextModules, FollowTheSessionAndReachTheService) {
         R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
     ASSERT_TRUE(reply);
     app->session().persistSession(*reply);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return store.isLoaded() && !store.isRefreshing(); }));
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return store.isLoaded() && !test::TextModuleStoreProbe::isRefreshing(store); }));
     ASSERT_EQ(store.modules().size(), 1);
     EXPECT_TRUE(controller.seams().textModules.ready());
     const auto inputs = controller.seams().frontApp.dictationInputs();
@@ -59,7 +61,10 @@ TEST(ApplicationTextModules, FollowTheSessionAndReachTheService) {
     ASSERT_EQ(store.validateEdit(created, true), std::nullopt);
     ASSERT_TRUE(store.stageUpsert(created, 0));
     scheduler().advance(TextModuleStore::kDebounce);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return store.pending().empty() && !store.isSyncing(); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return test::TextModuleStoreProbe::pending(store).empty() &&
+               !test::TextModuleStoreProbe::isSyncing(store);
+    }));
     EXPECT_TRUE(server.service().textModules().module(token, created.id.toString(QUuid::WithoutBraces)));
 
     app->stop();

@@ -49,7 +49,9 @@
 #include "support/AgentLoopState.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/HistoryStoreProbe.h"
 #include "support/ServiceFixture.h"
+#include "support/SessionProbe.h"
 #include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
@@ -219,7 +221,7 @@ TEST(ApplicationWiring, DictationPhaseReachesTheDevicesAndCapturesComeFromTheRec
     session.setPhase(DictationSession::Phase::idle);
     EXPECT_EQ(app->dictationPhase()->phase(), DictationPhaseFeed::Phase::idle);
 
-    const std::optional<QString> captureFile = session.recordingFiles().newCaptureFile(7);
+    const std::optional<QString> captureFile = test::SessionProbe::recordingFiles(session).newCaptureFile(7);
     ASSERT_TRUE(captureFile);
     const QString url = *captureFile;
     EXPECT_FALSE(url.isEmpty());
@@ -273,7 +275,7 @@ TEST(ApplicationWiring, HistoryFetchesComparisonsThroughTheRescueClient) {
     ServiceFixture server;
     auto app = detail_ApplicationWiringTest::simulatedApp(server);
     HistoryStore& history = app->history();
-    ASSERT_TRUE(history.comparisonSource());
+    ASSERT_TRUE(test::HistoryStoreProbe::comparisonSource(history));
 
     struct Answer {
         std::vector<HistoryStore::ShadowFetchEntry> entries;
@@ -281,7 +283,7 @@ TEST(ApplicationWiring, HistoryFetchesComparisonsThroughTheRescueClient) {
     };
     const auto fetch = [&history](Answer& answer) {
         bool done = false;
-        history.comparisonSource()->fetchComparison(
+        test::HistoryStoreProbe::comparisonSource(history)->fetchComparison(
             QStringLiteral("CORR-1"), QStringLiteral("tok-1"),
             [&](std::vector<HistoryStore::ShadowFetchEntry> entries, bool refused) {
                 answer = {std::move(entries), refused};

@@ -5,12 +5,14 @@
 #include "app/Application.h"
 #include "components/Appearance.h"
 #include "components/SchwebePanel.h"
+#include "components/ScreenGeometry.h"
 #include "controller/DictationPipeline.h"
 #include "devservice/DictionaryRoutes.h"
 #include "foundation/UserDefaults.h"
 #include "networking/AccountTypes.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SessionStore.h"
+#include "support/DictionaryStoreProbe.h"
 #include "support/FrontSelectionFakes.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
@@ -68,8 +70,10 @@ protected:
         scheduler().settle();
         ASSERT_TRUE(app->forms());
         signInAs(QStringLiteral("tok-A"));
-        ASSERT_TRUE(scheduler().pumpUntil(
-            [&] { return app->dictionary().hydratedOwner() == 7 && !app->dictionary().isLoading(); }));
+        ASSERT_TRUE(scheduler().pumpUntil([&] {
+            return test::DictionaryStoreProbe::hydratedOwner(app->dictionary()) == 7 &&
+                   !app->dictionary().isLoading();
+        }));
     }
 
     void signInAs(const QString& token) {
@@ -116,6 +120,27 @@ TEST(FormPanelGeometry, CentresAboveTheMiddleOfTheVisibleArea) {
     // A 1440 × 875 visible area above a 25 pt dock; the 468 × 236 form.
     EXPECT_EQ(formPanelOrigin(QRectF(0, 25, 1440, 875), QSizeF(468, 236)), QPointF(486, 449.5));
     EXPECT_EQ(formPanelOrigin(QRectF(1440, 0, 1000, 500), QSizeF(400, 100)), QPointF(1740, 260));
+
+    // A form opens on the display under the pointer (else the main one), as every floating panel
+    // chooses it; its window goes where the rule puts it, in the windows' own coordinates.
+    struct Screens final : ScreenSource {
+        ScreenLayout layout() const override { return current; }
+        double primaryTop() const override { return 0; }
+        double primaryHeight() const override { return 900; }
+        ScreenLayout current;
+    } screens;
+    screens.current.screens = {
+        {QStringLiteral("main"), QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 875)},
+        {QStringLiteral("side"), QRectF(1440, 0, 1000, 500), QRectF(1440, 0, 1000, 500)}};
+    screens.current.mainIndex = 0;
+    SchwebePanel panel;
+    panel.resize(400, 100);
+    for (const auto& [mouse, origin] : {std::pair{QPointF(1500, 100), QPointF(1740, 260)},
+                                        std::pair{QPointF(5000, 5000), QPointF(520, 517.5)}}) {
+        screens.current.mouse = mouse;
+        placeFormPanel(panel, screens);
+        EXPECT_EQ(panel.position(), QPoint(qRound(origin.x()), qRound(900 - origin.y() - 100)));
+    }
 }
 
 TEST_F(FormPanels, QuickDictionaryAddsToTheStoreAndAnswersEachOutcome) {

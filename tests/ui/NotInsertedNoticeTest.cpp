@@ -137,4 +137,47 @@ TEST(NotInsertedNotice, APasteNobodyFetchedIsOfferedForItsProgram) {
     EXPECT_EQ(run.pasteChords(), 2);
 }
 
+// A notice whose program has quit: "Einfügen" with nothing to take the text says why and what to
+// do on the same notice, which keeps the text for "Kopieren"; once the user clicked into another
+// program's field, "Einfügen" puts the text there.
+TEST(NotInsertedNotice, AnInsertWithNowhereToGoSaysSoAndWorksOnceAFieldHasTheFocus) {
+    NoticeRun run;
+    ASSERT_TRUE(run.desktop && run.keys);
+    DictationPipeline& c = run.app->dictationPipeline();
+    run.desktop->addApplication(100, QStringLiteral("org.example.Mail"));
+    run.desktop->focus(run.desktop->addTextField(run.desktop->addWindow(100, QStringLiteral("Inbox")), {},
+                                                 QStringLiteral("AXSecureTextField")));
+    c.insertText(QStringLiteral("Ohne Ziel"), false);
+    scheduler().settle();
+    run.desktop->terminate(100);
+    ASSERT_EQ(run.posted.size(), 1u);
+    const NotificationEvent notice = run.posted[0];
+    EXPECT_EQ(notice.title, QStringLiteral("Nicht eingefügt"));
+    EXPECT_FALSE(notice.detail);
+    ASSERT_EQ(notice.actions.size(), 2u);
+
+    EXPECT_EQ(run.perform(notice.actions[0]), false); // "Einfügen"
+    ASSERT_EQ(run.posted.size(), 2u);
+    const NotificationEvent explained = run.posted[1];
+    EXPECT_EQ(explained.id, notice.id) << "the same notice, told why";
+    EXPECT_EQ(explained.title, QStringLiteral("Nicht eingefügt"));
+    EXPECT_EQ(explained.detail,
+              std::optional(QStringLiteral(
+                  "Kein Ziel für den Text gefunden. Klicke in ein Textfeld und wähle dann noch "
+                  "einmal „Einfügen“ – oder „Kopieren“.")));
+    EXPECT_EQ(body(explained), QStringLiteral("Ohne Ziel"));
+    EXPECT_EQ(explained.dataAtRisk, true);
+    ASSERT_EQ(explained.actions.size(), 2u);
+    EXPECT_EQ(run.perform(explained.actions[1]), true); // "Kopieren"
+    EXPECT_EQ(run.app->platform().pasteboard->string(), QStringLiteral("Ohne Ziel"));
+    EXPECT_EQ(run.pasteChords(), 0);
+
+    run.desktop->addApplication(200, QStringLiteral("org.example.Notes"));
+    run.desktop->focus(
+        run.desktop->addTextField(run.desktop->addWindow(200, QStringLiteral("Notes")), QString()));
+    EXPECT_EQ(run.perform(explained.actions[0]), true); // "Einfügen"
+    EXPECT_EQ(run.pasteChords(), 1);
+    EXPECT_EQ(run.posted.size(), 2u);
+}
+
 } // namespace zv::test

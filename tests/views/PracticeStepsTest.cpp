@@ -2,11 +2,12 @@
 // text too), the assistant lesson's hints for a missing selection or wake word and its success,
 // and the lesson's texts with the wake word as a literal run.
 
-#include "support/SessionProbe.h"
 #include "OnboardingStepFixture.h"
 #include "components/InlineMarkdown.h"
 #include "foundation/NotificationCenter.h"
 #include "shell/AppNotifications.h"
+#include "support/ControllerState.h"
+#include "support/SessionProbe.h"
 #include "views/onboarding/DemoAssistantStepModel.h"
 #include "views/onboarding/DemoDictationStepModel.h"
 
@@ -164,13 +165,13 @@ TEST_F(DemoAssistantStep, TheFirstAssistantResultSucceedsOnceAndEndsTheSelection
     controller->setDemoRequiresSelection(true);
     controller->incrementAssistantResultTick();
     EXPECT_TRUE(page().done());
-    EXPECT_FALSE(controller->demoRequiresSelection());
+    EXPECT_FALSE(test::runs(*controller).demoRequiresSelection());
     EXPECT_EQ(page().sentence(), QStringLiteral("So kannst du deine Texte auch kürzen oder umformulieren."));
 
     // Nothing changes it any more: no hints, and a later result writes nothing.
     controller->setDemoRequiresSelection(true);
     controller->incrementAssistantResultTick();
-    EXPECT_TRUE(controller->demoRequiresSelection());
+    EXPECT_TRUE(test::runs(*controller).demoRequiresSelection());
     phases({P::connecting, P::recording, P::idle});
     NotificationCenter::defaultCenter().post(AppNotifications::kDemoSelectionMissing);
     EXPECT_EQ(page().hint(), std::nullopt);

@@ -335,9 +335,9 @@ TEST_F(SettingsPagesTest, GeneralPageWritesTheStoreAndTheAppearance) {
     EXPECT_EQ(settings.diktatKlang(), DiktatKlang::trommel);
     page.setAppearance(QStringLiteral("dark"));
     EXPECT_EQ(defaults.stringValue(QStringLiteral("appearanceMode")), QStringLiteral("dark"));
-    EXPECT_TRUE(page.appearanceModified());
+    EXPECT_EQ(page.appearance(), QStringLiteral("dark"));
     page.setAppearance(QStringLiteral("system"));
-    EXPECT_FALSE(page.appearanceModified());
+    EXPECT_EQ(page.appearance(), QStringLiteral("system"));
 
     page.setUiLanguage(settings.uiLanguage() == AppUILanguage::de ? QStringLiteral("en")
                                                                   : QStringLiteral("de"));

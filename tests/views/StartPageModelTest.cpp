@@ -12,6 +12,7 @@
 #include "platform/pasteboard/sim/SimPasteboard.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
+#include "support/HistoryStoreProbe.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 
@@ -225,7 +226,7 @@ TEST(StartPageModel, ExportsThroughTheSavePanelAndReportsWhatCannotBeExported) {
     EXPECT_TRUE(f.page->menuOffersUndo()); // refined and different from the raw text
     f.page->toggleMenu(ids[1]);
     EXPECT_EQ(f.page->menuRowID(), ids[1]);
-    EXPECT_FALSE(f.history->model(ids[0])->isMenuOpen());
+    EXPECT_FALSE(test::HistoryStoreProbe::row(*f.history, ids[0])->isMenuOpen());
     EXPECT_FALSE(f.page->menuOffersExport());
     f.page->toggleMenu(ids[1]);
     EXPECT_EQ(f.page->menuRowID(), QString());

@@ -260,14 +260,12 @@ SchwebePanel {
                                 width: stack.width
                                 spacing: 5
 
-                                ZVMarkdownText {
+                                // Our own builder: every run escaped, no images, links only to
+                                // https and mailto.
+                                ZVSelectableMarkdownText {
                                     objectName: "AnswerText"
                                     width: stack.width
-                                    // Our own builder: every run escaped, no images, links only to
-                                    // https and mailto.
-                                    fromOutside: true
                                     markdown: pairBlock.modelData.answer
-                                    onLinkActivated: link => ZVLinks.activate(link)
                                 }
 
                                 AnswerActionRow {

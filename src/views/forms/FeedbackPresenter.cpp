@@ -7,8 +7,9 @@
 
 namespace zv {
 
-FeedbackPresenter::FeedbackPresenter(QQmlEngine& engine, FeedbackModel::Services services)
-    : engine_(engine), model_(std::make_unique<FeedbackModel>(std::move(services))) {
+FeedbackPresenter::FeedbackPresenter(QQmlEngine& engine, const ScreenSource& screens,
+                                     FeedbackModel::Services services)
+    : engine_(engine), screens_(screens), model_(std::make_unique<FeedbackModel>(std::move(services))) {
     connect(model_.get(), &FeedbackModel::sent, this, [this] {
         Q_EMIT sent();
         closeAfterSend();
@@ -34,7 +35,7 @@ void FeedbackPresenter::show(FeedbackContext context) {
     build();
     if (!panel_)
         return;
-    placeFormPanel(*panel_);
+    placeFormPanel(*panel_, screens_);
     presentFormPanel(*panel_);
 }
 

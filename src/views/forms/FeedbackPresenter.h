@@ -19,13 +19,15 @@ class QQmlEngine;
 namespace zv {
 
 class SchwebePanel;
+class ScreenSource;
 
 class FeedbackPresenter : public QObject {
     Q_OBJECT
 public:
     static constexpr Duration kConfirmationHold = std::chrono::milliseconds(1500);
 
-    FeedbackPresenter(QQmlEngine& engine, FeedbackModel::Services services);
+    // `screens` outlives the presenter.
+    FeedbackPresenter(QQmlEngine& engine, const ScreenSource& screens, FeedbackModel::Services services);
     ~FeedbackPresenter() override;
 
     void show(FeedbackContext context);
@@ -49,6 +51,7 @@ private:
     void closeAfterSend();
 
     QQmlEngine& engine_;
+    const ScreenSource& screens_;
     std::unique_ptr<FeedbackModel> model_;
     std::unique_ptr<SchwebePanel> panel_;
     Cancellable closeWork_;

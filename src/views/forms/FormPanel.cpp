@@ -1,13 +1,11 @@
 #include "views/forms/FormPanel.h"
 
 #include "components/SchwebePanel.h"
+#include "components/ScreenGeometry.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QScreen>
 
 namespace zv {
 
@@ -35,20 +33,13 @@ std::unique_ptr<SchwebePanel> makeFormPanel(QQmlEngine& engine, const QString& f
     return std::unique_ptr<SchwebePanel>(panel);
 }
 
-void placeFormPanel(SchwebePanel& panel) {
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+void placeFormPanel(SchwebePanel& panel, const ScreenSource& screens) {
+    const std::optional<ScreenInfo> screen = screenUnderMouse(screens.layout());
     if (!screen)
         return;
-    // Qt's global coordinates grow downward; the rule's grow upward from the screen's bottom edge.
-    const QRect full = screen->geometry();
-    const QRect area = screen->availableGeometry();
-    const double bottom = full.y() + full.height();
-    const QRectF visible(area.x(), bottom - area.y() - area.height(), area.width(), area.height());
     const QSizeF size(panel.width(), panel.height());
-    const QPointF origin = formPanelOrigin(visible, size);
-    panel.setPosition(qRound(origin.x()), qRound(bottom - origin.y() - size.height()));
+    const QPointF topLeft = screens.windowTopLeft(formPanelOrigin(screen->visibleFrame, size), size);
+    panel.setPosition(qRound(topLeft.x()), qRound(topLeft.y()));
 }
 
 void presentFormPanel(SchwebePanel& panel) {

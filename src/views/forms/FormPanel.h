@@ -14,6 +14,7 @@ class QQmlEngine;
 namespace zv {
 
 class SchwebePanel;
+class ScreenSource;
 
 // The form's origin in the screen's own coordinates (origin bottom left, y growing upward):
 // centred horizontally and 12 % of the visible height above the vertical centre of `visible`.
@@ -25,7 +26,7 @@ std::unique_ptr<SchwebePanel> makeFormPanel(QQmlEngine& engine, const QString& f
                                             const QVariantMap& properties);
 
 // Moves the panel to its place on the screen under the mouse; without a screen it stays.
-void placeFormPanel(SchwebePanel& panel);
+void placeFormPanel(SchwebePanel& panel, const ScreenSource& screens);
 
 // Shows the panel in front without activating the application, holding the keyboard.
 void presentFormPanel(SchwebePanel& panel);

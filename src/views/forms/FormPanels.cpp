@@ -75,7 +75,8 @@ FormPanels::FormPanels() = default;
 void FormPanels::open(Services services) {
     dictionary_ = services.dictionary;
     appearance_ = services.appearance;
-    quick_ = std::make_unique<QuickDictionaryPresenter>(*services.engine, services.dictionary);
+    quick_ =
+        std::make_unique<QuickDictionaryPresenter>(*services.engine, *services.screens, services.dictionary);
     quick_->appearance = services.appearance;
     if (services.selection && services.fields) {
         frontSelection_ = std::make_unique<CapturedFrontSelection>(*services.selection, *services.fields);
@@ -86,8 +87,9 @@ void FormPanels::open(Services services) {
     std::weak_ptr<UserDefaults> defaults = services.defaults;
     TelemetryUploader* uploader = services.uploader;
     feedbackSending_ = std::make_unique<SessionFeedbackSending>(session, defaults, uploader);
-    feedback_ = std::make_unique<FeedbackPresenter>(
-        *services.engine, FeedbackModel::Services{services.client, feedbackSending_.get()});
+    feedback_ =
+        std::make_unique<FeedbackPresenter>(*services.engine, *services.screens,
+                                            FeedbackModel::Services{services.client, feedbackSending_.get()});
     QObject::connect(feedback_.get(), &FeedbackPresenter::sent, feedback_.get(), [defaults] {
         if (const auto d = defaults.lock())
             FeedbackPromptPolicy::pauseFeedbackPrompt(*d, Scheduler::current().wallNow());

@@ -24,6 +24,7 @@ class FeedbackPresenter;
 class FieldTextAccessor;
 class QuickDictionaryModel;
 class QuickDictionaryPresenter;
+class ScreenSource;
 class SelectionCapture;
 class SessionStore;
 class TelemetryUploader;
@@ -49,6 +50,8 @@ class FormPanels final : public FormPanelSeam {
 public:
     struct Services {
         QQmlEngine* engine = nullptr;
+        // Where the forms open; outlives them.
+        const ScreenSource* screens = nullptr;
         DictionaryStore* dictionary = nullptr;
         SelectionCapture* selection = nullptr;
         FieldTextAccessor* fields = nullptr;

@@ -8,8 +8,9 @@
 
 namespace zv {
 
-QuickDictionaryPresenter::QuickDictionaryPresenter(QQmlEngine& engine, DictionaryStore* store)
-    : engine_(engine), store_(store) {}
+QuickDictionaryPresenter::QuickDictionaryPresenter(QQmlEngine& engine, const ScreenSource& screens,
+                                                   DictionaryStore* store)
+    : engine_(engine), screens_(screens), store_(store) {}
 
 QuickDictionaryPresenter::~QuickDictionaryPresenter() {
     closeWork_.cancel();
@@ -67,7 +68,7 @@ void QuickDictionaryPresenter::open(const QString& prefill) {
         if (wasKey_ && panel->isVisible())
             cancel();
     });
-    placeFormPanel(*panel_);
+    placeFormPanel(*panel_, screens_);
     presentFormPanel(*panel_);
     if (!prefill.isEmpty())
         selectAllWork_ =

@@ -20,6 +20,7 @@ class QQmlEngine;
 namespace zv {
 
 class DictionaryStore;
+class ScreenSource;
 class QuickDictionaryModel;
 class SchwebePanel;
 
@@ -39,7 +40,8 @@ public:
     static constexpr Duration kConfirmationHold = std::chrono::milliseconds(900);
     static constexpr Duration kSelectAllDelay = std::chrono::milliseconds(80);
 
-    QuickDictionaryPresenter(QQmlEngine& engine, DictionaryStore* store);
+    // `screens` outlives the presenter.
+    QuickDictionaryPresenter(QQmlEngine& engine, const ScreenSource& screens, DictionaryStore* store);
     ~QuickDictionaryPresenter() override;
 
     // Where the field's prefill comes from; unset: no prefill. It outlives this presenter or is
@@ -66,6 +68,7 @@ private:
     void teardown();
 
     QQmlEngine& engine_;
+    const ScreenSource& screens_;
     QPointer<DictionaryStore> store_;
     std::unique_ptr<SchwebePanel> panel_;
     QPointer<QuickDictionaryModel> model_;

@@ -124,10 +124,6 @@ QVariantList GeneralPageModel::appearanceOptions() const {
             option(QStringLiteral("dark"), tr("Dunkel"))};
 }
 
-bool GeneralPageModel::appearanceModified() const {
-    return appearance_.isModified();
-}
-
 void GeneralPageModel::setStartSound(bool on) {
     settings_.setDictationStartSound(on);
 }

@@ -45,7 +45,6 @@ class GeneralPageModel : public QObject, public ShortcutConflictSource {
     // "system", "light" or "dark": what the windows follow.
     Q_PROPERTY(QString appearance READ appearance NOTIFY appearanceChanged)
     Q_PROPERTY(QVariantList appearanceOptions READ appearanceOptions CONSTANT)
-    Q_PROPERTY(bool appearanceModified READ appearanceModified NOTIFY appearanceChanged)
 
 public:
     GeneralPageModel(SettingsStore& settings, Appearance& appearance, KeyCaptureSource* keys = nullptr);
@@ -66,7 +65,6 @@ public:
     QVariantList uiLanguageOptions() const;
     QString appearance() const;
     QVariantList appearanceOptions() const;
-    bool appearanceModified() const;
 
     Q_INVOKABLE void setStartSound(bool on);
     Q_INVOKABLE void setSound(const QString& raw);

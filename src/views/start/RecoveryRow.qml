@@ -88,20 +88,15 @@ Item {
         width: Math.min(640, row.width - x - 14 - 98 - 12)
         spacing: 6
 
-        ZVText {
+        ZVSelectableText {
             id: bodyText
 
             objectName: "recoveryText-" + row.entryID
             visible: row.text !== ""
             width: parent.width
             textStyle: ZVTextStyles.body
-            text: row.text
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            elide: Text.ElideRight
+            plainText: row.text
             maximumLineCount: row.showsFullText ? 15 : 2
-            Accessible.role: Accessible.StaticText
-            Accessible.name: row.text
         }
 
         Row {

@@ -2,8 +2,11 @@
 // the screen without taking the focus, and it is grabbed to PNG in light and dark.
 
 #include "app/Application.h"
+#include "controller/DictationPipeline.h"
 #include "foundation/UserDefaults.h"
 #include "notices/NotificationReporter.h"
+#include "platform/accessibility/sim/SimDesktop.h"
+#include "platform/pasteboard/Pasteboard.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 #include "views/notices/NotificationManagerPresenter.h"
@@ -197,6 +200,76 @@ TEST(NoticePanelDesktop, RowsCloseButtonsAndTheOverflowMenuAnswerClicks) {
     EXPECT_EQ(cardTitle(), QStringLiteral("Hinweis 0"));
     EXPECT_TRUE(items(QStringLiteral("noticeOverflow")).empty());
     grab("NoticeStack-after-clicks.png");
+    app.stop();
+}
+
+// A text whose program quit meanwhile: "Einfügen" on the real panel finds nowhere to put it, and
+// the same notice says so and what to do, keeping its text and "Kopieren"; grabbed to PNG.
+TEST(NoticePanelDesktop, AnInsertWithNowhereToGoExplainsItselfOnTheNotice) {
+    using namespace detail_NoticePanelDesktopTest;
+    ZV_REQUIRE_DESKTOP();
+    Application app(Application::Options{ServiceConfig{}, PlatformResolver::all(PlatformChoice::Sim)});
+    scheduler().advance(std::chrono::seconds(5));
+    auto* desktop = dynamic_cast<sim::SimDesktop*>(app.platform().workspace.get());
+    ASSERT_TRUE(desktop);
+    desktop->addApplication(100, QStringLiteral("org.example.Mail"));
+    desktop->focus(desktop->addTextField(desktop->addWindow(100, QStringLiteral("Inbox")), {},
+                                         QStringLiteral("AXSecureTextField")));
+    app.dictationPipeline().insertText(QStringLiteral("Bis morgen um neun"), false);
+    scheduler().settle();
+    desktop->terminate(100);
+    scheduler().advance(std::chrono::seconds(1));
+
+    auto shown = [&]() -> QQuickWindow* {
+        QQuickWindow* window = nullptr;
+        const bool ready = scheduler().pumpUntil([&] {
+            window = app.noticePresenter().panel();
+            if (!window || !window->isExposed())
+                return false;
+            const auto cards = visibleItems(window->contentItem(), QStringLiteral("noticeCard"));
+            return !cards.empty() && cards[0]->height() > 0 && window->height() + 1 > cards[0]->height();
+        });
+        return ready ? window : nullptr;
+    };
+    auto actions = [&] { return visibleItems(shown()->contentItem(), QStringLiteral("noticeAction")); };
+    auto shows = [&](const QString& text) {
+        std::function<bool(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (i->isVisible() && i->property("text").toString() == text)
+                return true;
+            for (QQuickItem* c : i->childItems())
+                if (walk(c))
+                    return true;
+            return false;
+        };
+        return walk(shown()->contentItem());
+    };
+    ASSERT_TRUE(shown());
+    ASSERT_EQ(actions().size(), 2u);
+    EXPECT_EQ(actions()[0]->property("text").toString(), QStringLiteral("Einfügen"));
+    QQuickItem* insert = actions()[0];
+    sendClick(insert->window(), insert->mapToScene(QPointF(insert->width() / 2, insert->height() / 2)));
+    const QString why =
+        QStringLiteral("Kein Ziel für den Text gefunden. Klicke in ein Textfeld und wähle dann "
+                       "noch einmal „Einfügen“ – oder „Kopieren“.");
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().advance(std::chrono::milliseconds(100));
+        return shown() && shows(why);
+    }));
+    EXPECT_TRUE(shows(QStringLiteral("Nicht eingefügt")));
+    EXPECT_TRUE(shows(QStringLiteral("Bis morgen um neun")));
+    EXPECT_EQ(app.noticeReporter().events().size(), 1u) << "the same notice, told why";
+    const QString dir = QDir(binaryDir()).filePath(QStringLiteral("notice-panels"));
+    QDir().mkpath(dir);
+    EXPECT_TRUE(
+        shown()->grabWindow().save(QDir(dir).filePath(QStringLiteral("NoticeStack-insert-refused.png"))));
+
+    // "Kopieren" still takes the text along.
+    QQuickItem* copy = actions().at(1);
+    sendClick(copy->window(), copy->mapToScene(QPointF(copy->width() / 2, copy->height() / 2)));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return app.platform().pasteboard->string() == QStringLiteral("Bis morgen um neun");
+    }));
     app.stop();
 }
 

@@ -16,6 +16,7 @@
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
 #include "support/AtspiTree.h"
+#include "support/AudioFileStoreProbe.h"
 #include "support/ManualScheduler.h"
 #include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
@@ -225,8 +226,8 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(exportEntry));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return QFile::exists(target); }))
         << panel->suggestedNames.size() << " " << page.menuRowID().toStdString();
-    QFile kept(app.history().audioStore().audioDirectory().value() + QLatin1Char('/') + ids[0] +
-               QStringLiteral(".m4a"));
+    QFile kept(test::AudioFileStoreProbe::audioDirectory(app.history().audioStore()).value() +
+               QLatin1Char('/') + ids[0] + QStringLiteral(".m4a"));
     QFile exported(target);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly) && exported.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), exported.readAll());
@@ -273,6 +274,28 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
         const auto* kept = history.recovery().item(QStringLiteral("RECOVERY-1"));
         return !kept || kept->working;
     }));
+
+    // A recovered text shows as written, cut after its second line, and a drag over it selects it.
+    AudioFileStore::RecoveryCandidate second = candidate;
+    second.url = history.audioStore().makeCaptureURL(std::nullopt);
+    second.createdAt = now + std::chrono::minutes(6);
+    history.recovery().add(second, QStringLiteral("RECOVERY-2"),
+                           QStringLiteral("Wir <treffen> uns am Montag um neun im großen Besprechungsraum, "
+                                          "bringen die Zahlen des dritten Quartals mit und besprechen danach "
+                                          "die Planung für das nächste Jahr in aller Ruhe."),
+                           false);
+    QQuickItem* recovered = nullptr;
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return (recovered = item(window, QStringLiteral("recoveryText-RECOVERY-2"))) != nullptr; }));
+    scheduler().settle();
+    grab(window, QStringLiteral("recovery-text-light"));
+    const QPointF from = recovered->mapToScene(QPointF(2, 6));
+    const QPointF to = recovered->mapToScene(QPointF(recovered->width() / 2, 6));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    QTest::mouseMove(window, to.toPoint());
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to.toPoint());
+    EXPECT_TRUE(recovered->property("selectedText").toString().startsWith(QStringLiteral("Wir <treffen>")))
+        << recovered->property("selectedText").toString().toStdString();
 
     app.userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
     scheduler().settle();

@@ -16,6 +16,7 @@
 #include "support/ServiceFixture.h"
 #include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
+#include "support/TextModuleStoreProbe.h"
 #include "views/MainWindowModel.h"
 #include "views/textmodules/ChoiceFieldFormModel.h"
 #include "views/textmodules/TextModuleEditorModel.h"
@@ -117,7 +118,8 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     Application app(signedInOptions(server));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));
     TextModuleStore& store = app.textModules();
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return store.isLoaded() && !store.isRefreshing(); }));
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return store.isLoaded() && !test::TextModuleStoreProbe::isRefreshing(store); }));
     app.appearance().choose(1);
     ASSERT_TRUE(app.showMainWindow());
     QQuickWindow* window = app.mainWindow();
@@ -223,7 +225,7 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     const auto saved = byTitle(store, QStringLiteral("Notiz"));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->bodySource, QStringLiteral("Hallo [[Name]], KM [[ja|*nein]]."));
-    QFile snapshot(*store.snapshotURL(*store.owner()));
+    QFile snapshot(*store.snapshotURL(*test::TextModuleStoreProbe::owner(store)));
     ASSERT_TRUE(snapshot.open(QIODevice::ReadOnly));
     EXPECT_TRUE(snapshot.readAll().contains("Hallo [[Name]], KM [[ja|*nein]]."));
     // The library with its row, light and dark.
@@ -232,7 +234,10 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     grabLightAndDark(app, window, QStringLiteral("module-library"));
     const QString id = saved->id.toString(QUuid::WithoutBraces);
     scheduler().advance(TextModuleStore::kDebounce);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return store.pending().empty() && !store.isSyncing(); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return test::TextModuleStoreProbe::pending(store).empty() &&
+               !test::TextModuleStoreProbe::isSyncing(store);
+    }));
     ASSERT_TRUE(server.service().textModules().module(token, id));
     EXPECT_EQ(
         server.service().textModules().module(token, id)->value(QStringLiteral("body_source")).toString(),
@@ -248,7 +253,8 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     store.refreshLibrary();
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         const auto m = byTitle(store, QStringLiteral("Notiz"));
-        return !store.isRefreshing() && m && m->bodySource == QLatin1String("Vom Telefon");
+        return !test::TextModuleStoreProbe::isRefreshing(store) && m &&
+               m->bodySource == QLatin1String("Vom Telefon");
     }));
     area->forceActiveFocus();
     QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
@@ -267,7 +273,10 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
                       centreOf(item(window, QStringLiteral("saveButton"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !editor.isOpen(); }));
     scheduler().advance(TextModuleStore::kDebounce);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return store.pending().empty() && !store.isSyncing(); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return test::TextModuleStoreProbe::pending(store).empty() &&
+               !test::TextModuleStoreProbe::isSyncing(store);
+    }));
     EXPECT_EQ(
         server.service().textModules().module(token, id)->value(QStringLiteral("body_source")).toString(),
         QStringLiteral("Hallo [[Name]], KM [[ja|*nein]]. Gruss"));
@@ -297,7 +306,10 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !editor.isOpen(); }));
     EXPECT_FALSE(byTitle(store, QStringLiteral("Notiz")));
     scheduler().advance(TextModuleStore::kDebounce);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return store.pending().empty() && !store.isSyncing(); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return test::TextModuleStoreProbe::pending(store).empty() &&
+               !test::TextModuleStoreProbe::isSyncing(store);
+    }));
     const auto gone = server.service().textModules().module(token, id);
     EXPECT_TRUE(!gone || gone->value(QStringLiteral("deleted")).toBool());
     app.stop();

@@ -180,7 +180,7 @@ void SimEventTap::scroll() {
     lastScrollUptime_ = now;
 }
 
-void SimEventTap::disableTap(TapEvent::Type notice) {
+void SimEventTap::disableTap(std::optional<TapEvent::Type> notice) {
     std::shared_ptr<EventLoopQueue> queue;
     {
         std::lock_guard lock(mutex_);
@@ -189,10 +189,10 @@ void SimEventTap::disableTap(TapEvent::Type notice) {
         session_->enabled_ = false;
         queue = session_->queue_.lock();
     }
-    if (!queue)
+    if (!queue || !notice)
         return;
     auto self = shared_from_this();
-    queue->post([self, notice] {
+    queue->post([self, notice = *notice] {
         std::shared_ptr<EventTapSink> sink;
         {
             std::lock_guard lock(self->mutex_);

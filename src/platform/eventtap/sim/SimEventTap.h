@@ -41,8 +41,9 @@ public:
     void typeHidden();
     void click();
     void scroll();
-    // The system switches the running tap off and tells it so.
-    void disableTap(TapEvent::Type notice = TapEvent::Type::tapDisabledByTimeout);
+    // The system switches the running tap off and tells it so; without a notice it only switches
+    // it off (a notice that never arrived).
+    void disableTap(std::optional<TapEvent::Type> notice = TapEvent::Type::tapDisabledByTimeout);
 
     // Observation.
     std::vector<TapEvent> delivered() const;
