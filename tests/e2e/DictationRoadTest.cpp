@@ -355,7 +355,9 @@ void dictate(const QString& field, const std::function<std::optional<Clock::time
             std::printf("[ note     ] the capture stalled and restarted; the dictation once more\n");
             continue;
         }
-        ASSERT_GT(after, before) << "no dictation arrived in the field \"" << field.toStdString() << '"';
+        // Where the keys went instead: a window that took the focus meanwhile shows here.
+        ASSERT_GT(after, before) << "no dictation arrived in the field \"" << field.toStdString()
+                                 << "\"; the focus is on " << describeFocus();
         road->latencies.push_back(std::chrono::duration<double>(Clock::now() - *ended).count());
         EXPECT_EQ(after, before + 1);
         EXPECT_TRUE(scheduler().pumpUntil(
@@ -934,7 +936,8 @@ TEST_F(DictationRoad, KeysTypedWhileTheDictationLandsReachTheLineAsTyped) {
     });
     ASSERT_TRUE(scheduler().pumpUntil(
         [&] { return digits(focusedValue(u"Zeile"_s).value_or(QString())).size() >= typed.size(); }, kLimit))
-        << focusedValue(u"Zeile"_s).value_or(QString()).toStdString();
+        << focusedValue(u"Zeile"_s).value_or(QString()).toStdString() << "; the focus is on "
+        << describeFocus();
     const QString value = focusedValue(u"Zeile"_s).value_or(QString());
     ASSERT_TRUE(value.startsWith(before)) << value.toStdString();
     const QString added = value.mid(before.size());
