@@ -63,7 +63,6 @@
 #include "agent/AgentLoopManager.h"
 #include "agent/AgentRundenStille.h"
 #include "agent/AgentSocketServer.h"
-#include "app/AgentRundenSteuerung.h"
 #include "app/Log.h"
 #include "app/QmlEngineSetup.h"
 #include "assistant/AssistantSessionController.h"

@@ -169,7 +169,6 @@ class OtherAudioControl;
 class OtherAudioSilencer;
 class AgentRundenStilleAnschluss;
 class AgentRundenStilleWaechter;
-struct AgentRundenSteuerung;
 class PasteboardSync;
 class SessionStore;
 class SettingsShortcutKeys;
@@ -292,8 +291,6 @@ public:
     // Keeps other programs' audio silent while an agent voice round runs; the agent loop starts it
     // whenever its reader-aloud begins an output.
     AgentRundenStilleWaechter& agentRundenStille() { return *agentRundenStille_; }
-    // The dictation pipeline's answers the voice round's environment reads.
-    const AgentRundenSteuerung& agentRundenSteuerung() const { return *agentRundenSteuerung_; }
     MicrophoneOccupancy& microphoneOccupancy() { return *microphoneOccupancy_; }
     MicLevelProbe& levelProbe() { return *levelProbe_; }
     const std::shared_ptr<DispatchQueue>& audioFileQueue() const { return audioFileQueue_; }
@@ -547,7 +544,6 @@ private:
     std::unique_ptr<OtherAudioSilencer> otherAudioSilencer_;
     std::unique_ptr<AgentRundenStilleAnschluss> agentRundenStilleAnschluss_;
     std::unique_ptr<AgentRundenStilleWaechter> agentRundenStille_;
-    std::unique_ptr<AgentRundenSteuerung> agentRundenSteuerung_;
     std::unique_ptr<MicrophoneOccupancy> microphoneOccupancy_;
     std::unique_ptr<MicLevelProbe> levelProbe_;
     std::shared_ptr<DictationPhaseFeed> dictationPhase_;

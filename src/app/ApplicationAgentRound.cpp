@@ -2,7 +2,6 @@
 // over: the inbox's draft and closing-question rules, the language of the spoken texts, and the
 // keeper that holds other programs' audio silent while a round runs.
 
-#include "app/AgentRundenSteuerung.h"
 #include "app/Application.h"
 #include "app/ApplicationSeams.h"
 
@@ -36,14 +35,6 @@
 
 namespace zv {
 
-bool AgentRundenSteuerung::captureHoerrunde() const {
-    return controller && controller->agentCaptureListeningRound();
-}
-
-bool AgentRundenSteuerung::funkAusgabeOffen() const {
-    return controller && controller->agentCaptureWirelessOutputOpen();
-}
-
 void Application::startReadAloud(const ApplicationPaths& paths) {
     vorleserNetwork_ = std::make_shared<QNetworkAccessManager>();
     AgentVorleser::Umgebung umgebung;
@@ -73,11 +64,7 @@ void Application::startAgentRound() {
     // The spoken texts follow the interface language, the in-app choice included.
     agentAppSpracheQuelleSetzen(std::make_shared<AgentAppSpracheAusEinstellungen>(defaults_));
     agentLoop_->store().setSchlussfragenBilden(true);
-    agentRundenSteuerung_ = std::make_unique<AgentRundenSteuerung>(AgentRundenSteuerung{controller_.get()});
-    started(QStringLiteral("agent round wiring"), [this] {
-        agentRundenSteuerung_.reset();
-        agentAppSpracheQuelleSetzen(nullptr);
-    });
+    started(QStringLiteral("agent round wiring"), [] { agentAppSpracheQuelleSetzen(nullptr); });
 
     // The loop's voice round hears through the controller, speaks through the reader-aloud and
     // pauses itself while another program holds the microphone.

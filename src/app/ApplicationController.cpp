@@ -2,7 +2,6 @@
 // it goes before them at the end) and the confirmation dialog's centre.
 
 #include "agent/AgentLoopManager.h"
-#include "app/AgentRundenSteuerung.h"
 #include "app/Application.h"
 
 #include "app/ApplicationSeams.h"

@@ -187,16 +187,6 @@ void AgentVoiceCapture::reset() {
     state_.promptLiftedMute = false;
 }
 
-bool AgentVoiceCapture::reveal(std::int64_t generation) {
-    if (!current().agentCapture() || state_.generation != generation)
-        return false;
-    DictationSession& s = session();
-    if (s.phase() != DictationSession::Phase::recording)
-        return false;
-    s.setErkennungAusgeblendet(false);
-    return true;
-}
-
 void AgentVoiceCapture::deliverText(const QString& text) const {
     if (state_.listener)
         state_.listener->text(text);

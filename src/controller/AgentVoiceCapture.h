@@ -61,9 +61,6 @@ public:
     void onFailure(std::function<void()> callback);
     // A new generation: the session's hooks of the old capture are dropped.
     void reset();
-    // Shows the recognition again while the capture of `generation` records: true when it did,
-    // which counts as the capture's activity.
-    bool reveal(std::int64_t generation);
 
     // What the running capture heard, and that it heard something.
     void deliverText(const QString& text) const;

@@ -233,8 +233,6 @@ public:
     void onAgentCaptureFirstFrame(std::function<void()> callback);
     void onAgentCaptureFailure(std::function<void()> callback);
     bool agentCaptureDisplaced() const;
-    bool agentCaptureListeningRound() const;
-    bool agentCaptureWirelessOutputOpen() const;
 
     // ---- Published state ----
     // The session's phase (idle without a session).

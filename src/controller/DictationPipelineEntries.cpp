@@ -143,12 +143,4 @@ bool DictationPipeline::agentCaptureDisplaced() const {
     return agentCapture().wasDisplaced();
 }
 
-bool DictationPipeline::agentCaptureListeningRound() const {
-    return sounds().listeningRound();
-}
-
-bool DictationPipeline::agentCaptureWirelessOutputOpen() const {
-    return agentCapture().wirelessOutputOpen();
-}
-
 } // namespace zv

@@ -41,7 +41,6 @@ public:
     bool audioWarmed() const { return state_.didWarmAudio; }
 
     // The agent's capture is a listening round, which ends without the end tone.
-    bool listeningRound() const { return state_.listeningRound; }
     void setListeningRound(bool on) { state_.listeningRound = on; }
 
 private:

@@ -19,7 +19,7 @@ namespace zv {
 
 using namespace Qt::StringLiterals;
 
-TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRecording) {
+TEST(ControllerObservers, AnAgentCaptureResetDropsTheOldCapturesHooks) {
     test::PipelineCollaboratorSet rig;
     DictationSession* session = &rig.session();
     test::SeamFakes fakes; // the controller's peers, each as if absent; they outlive it
@@ -29,26 +29,14 @@ TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRec
     test::agentCapture(c).onFailure([] {});
     ASSERT_TRUE(test::stateOf(test::agentCapture(c)).failureWait);
     test::stateOf(test::agentCapture(c)).promptLiftedMute = true;
-    int activity = 0;
-    const auto reveal = [&](std::int64_t generation, auto onActivity) {
-        if (test::agentCapture(c).reveal(generation))
-            onActivity();
-    };
-
     const std::int64_t first = test::stateOf(test::agentCapture(c)).generation;
-    reveal(first, [&] { ++activity; });
-    EXPECT_EQ(activity, 0) << "not recording yet";
     session->setPhase(DictationSession::Phase::recording);
-    reveal(first, [&] { ++activity; });
-    EXPECT_EQ(activity, 1);
 
     test::agentCapture(c).reset();
     EXPECT_EQ(test::stateOf(test::agentCapture(c)).generation, first + 1);
     EXPECT_FALSE(test::SessionProbe::aufnahmeFehlerLeise(*session));
     EXPECT_FALSE(test::stateOf(test::agentCapture(c)).failureWait);
     EXPECT_FALSE(test::stateOf(test::agentCapture(c)).promptLiftedMute);
-    reveal(first, [&] { ++activity; });
-    EXPECT_EQ(activity, 1) << "a reveal of the previous capture does nothing";
     session->setPhase(DictationSession::Phase::idle);
 }
 
