@@ -246,18 +246,12 @@ void AgentReplyDelivery::nachrichtSenden(const QUuid& itemId, const QString& tex
                                                     replyLanguage(*item, text, p_.later.vorleser.data()));
     const Zustellung zustellung{itemId, text, zustellungBeginnen(*item, zaehlen),
                                 TelemetryEvent::AgentReplyPath::socket};
-    zustellQueue().async([pfad = session->messagingSocketPath, bytes, sessionId = item->sessionId,
-                          home = home_, self = QPointer<AgentReplyDelivery>(this), zustellung,
-                          fertig = std::move(fertig)] {
-        const bool ok = AgentReplyDelivery::sessionSocketSenden(pfad, bytes, sessionId, home);
-        MainQueue::instance().async([self, zustellung, fertig, ok] {
-            if (!self)
-                return;
-            self->zustellungErgebnis(zustellung, ok);
-            if (fertig)
-                fertig(ok);
-        });
-    });
+    sendOffMain(
+        zustellung,
+        [pfad = session->messagingSocketPath, bytes, sessionId = item->sessionId, home = home_] {
+            return AgentReplyDelivery::sessionSocketSenden(pfad, bytes, sessionId, home);
+        },
+        std::move(fertig));
 }
 
 bool AgentReplyDelivery::sessionSocketSenden(const std::optional<QString>& pfad, const QByteArray& bytes,
@@ -287,17 +281,12 @@ void AgentReplyDelivery::codexNachrichtSenden(const QUuid& itemId, const QString
         agentAntwortText(text, zitat(*item, ausRunde), replyLanguage(*item, text, p_.later.vorleser.data()));
     const Zustellung zustellung{itemId, text, zustellungBeginnen(*item, zaehlen),
                                 TelemetryEvent::AgentReplyPath::codexQueue};
-    zustellQueue().async([warteschlange = p_.codex.warteschlange(), thread = item->sessionId, nachricht,
-                          self = QPointer<AgentReplyDelivery>(this), zustellung, fertig = std::move(fertig)] {
-        const bool ok = warteschlange.senden(thread, nachricht);
-        MainQueue::instance().async([self, zustellung, fertig, ok] {
-            if (!self)
-                return;
-            self->zustellungErgebnis(zustellung, ok);
-            if (fertig)
-                fertig(ok);
-        });
-    });
+    sendOffMain(
+        zustellung,
+        [warteschlange = p_.codex.warteschlange(), thread = item->sessionId, nachricht] {
+            return warteschlange.senden(thread, nachricht);
+        },
+        std::move(fertig));
 }
 
 std::optional<QString> AgentReplyDelivery::zustellungBeginnen(const AgentInboxItem& item, bool zaehlen) {
@@ -315,6 +304,21 @@ DispatchQueue& AgentReplyDelivery::zustellQueue() {
     if (!zustellQueue_)
         zustellQueue_ = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-reply"));
     return *zustellQueue_;
+}
+
+void AgentReplyDelivery::sendOffMain(const Zustellung& zustellung, std::function<bool()> send,
+                                     std::function<void(bool)> fertig) {
+    zustellQueue().async([send = std::move(send), self = QPointer<AgentReplyDelivery>(this), zustellung,
+                          fertig = std::move(fertig)] {
+        const bool ok = send();
+        MainQueue::instance().async([self, zustellung, fertig, ok] {
+            if (!self)
+                return;
+            self->zustellungErgebnis(zustellung, ok);
+            if (fertig)
+                fertig(ok);
+        });
+    });
 }
 
 void AgentReplyDelivery::zustellungErgebnis(const Zustellung& zustellung, bool ok) {

@@ -96,6 +96,10 @@ private:
     std::optional<QString> zustellungBeginnen(const AgentInboxItem& item, bool zaehlen);
     // The queue that writes replies into sessions (made on first use).
     DispatchQueue& zustellQueue();
+    // Runs `send` on the reply queue and takes its result on the main thread: the item's state,
+    // its counts, then `fertig`.
+    void sendOffMain(const Zustellung& zustellung, std::function<bool()> send,
+                     std::function<void(bool)> fertig);
     void zustellungErgebnis(const Zustellung& zustellung, bool ok);
     void setSending(const QUuid& id, bool laufend);
     void setFailed(const QUuid& id, bool failed);
