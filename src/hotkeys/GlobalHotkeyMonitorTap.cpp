@@ -124,7 +124,6 @@ void GlobalHotkeyMonitor::runTap(std::int64_t generation, const std::shared_ptr<
         std::lock_guard lock(lock_);
         if (tapGeneration_ != generation)
             return; // replaced meanwhile: the session ends with `run`
-        eventTap_ = run->session.get();
         runLoop_ = queue;
         tapRun_ = run;
     }
@@ -132,6 +131,14 @@ void GlobalHotkeyMonitor::runTap(std::int64_t generation, const std::shared_ptr<
     master_->grabsQueued = false;
     applyGrabs(*master_, *run);
     run->session->setEnabled(true);
+    // The session is the monitor's to ask only once it is switched on: until then the main
+    // thread sees a tap still being set up, not one that was switched off, and an activation's
+    // health check leaves it to finish.
+    {
+        std::lock_guard lock(lock_);
+        if (tapGeneration_ == generation)
+            eventTap_ = run->session.get();
+    }
     Q_EMIT tapStateChanged(run->session->isEnabled());
 }
 

@@ -69,14 +69,30 @@ TEST_F(TapLifecycle, FailedCreationReportsAndLeavesNoThread) {
     EXPECT_FALSE(monitor->hasLiveTap());
 }
 
+// The scripted tap behind a test's own creation step.
+struct ForwardingTap : EventTap {
+    explicit ForwardingTap(std::shared_ptr<sim::SimEventTap> tap) : inner(std::move(tap)) {}
+    bool isTrusted() const override { return inner->isTrusted(); }
+    std::unique_ptr<EventTapSession> create(const std::shared_ptr<EventLoopQueue>& queue,
+                                            std::shared_ptr<EventTapSink> sink) override {
+        return inner->create(queue, std::move(sink));
+    }
+    std::uint32_t counter(InputCounter c) const override { return inner->counter(c); }
+    bool anyMouseButtonDown() const override { return inner->anyMouseButtonDown(); }
+    double secondsSinceLastScroll() const override { return inner->secondsSinceLastScroll(); }
+    bool secureInputEnabled() const override { return inner->secureInputEnabled(); }
+    std::optional<QString> processName(std::int32_t pid) const override { return inner->processName(pid); }
+
+    std::shared_ptr<sim::SimEventTap> inner;
+};
+
 // A creation that fails on a thread a later install has already replaced gives up only that
 // thread: the replacing install's thread stays the monitor's, so the next install starts no second
 // tap beside it.
 TEST_F(TapLifecycle, AFailureOnAReplacedThreadLeavesTheNewThreadInPlace) {
     // The first creation takes its time and fails; later ones make the scripted tap.
-    struct SlowFirstTap final : EventTap {
-        explicit SlowFirstTap(std::shared_ptr<sim::SimEventTap> tap) : inner(std::move(tap)) {}
-        bool isTrusted() const override { return inner->isTrusted(); }
+    struct SlowFirstTap final : ForwardingTap {
+        using ForwardingTap::ForwardingTap;
         std::unique_ptr<EventTapSession> create(const std::shared_ptr<EventLoopQueue>& queue,
                                                 std::shared_ptr<EventTapSink> sink) override {
             if (creations++ > 0)
@@ -84,15 +100,6 @@ TEST_F(TapLifecycle, AFailureOnAReplacedThreadLeavesTheNewThreadInPlace) {
             Scheduler::current().wait(failNow, std::chrono::seconds(30));
             return nullptr;
         }
-        std::uint32_t counter(InputCounter c) const override { return inner->counter(c); }
-        bool anyMouseButtonDown() const override { return inner->anyMouseButtonDown(); }
-        double secondsSinceLastScroll() const override { return inner->secondsSinceLastScroll(); }
-        bool secureInputEnabled() const override { return inner->secureInputEnabled(); }
-        std::optional<QString> processName(std::int32_t pid) const override {
-            return inner->processName(pid);
-        }
-
-        std::shared_ptr<sim::SimEventTap> inner;
         Latch failNow;
         std::atomic<int> creations = 0;
     };
@@ -110,6 +117,48 @@ TEST_F(TapLifecycle, AFailureOnAReplacedThreadLeavesTheNewThreadInPlace) {
     EXPECT_TRUE(m->install());
     scheduler().settle();
     EXPECT_EQ(tap->sessionsCreated(), 1) << "no second tap beside the first";
+    m->uninstall();
+    scheduler().settle();
+}
+
+// A tap that is made but not yet switched on is one being set up, not one the system switched
+// off: the main thread sees it live, so an activation's health check leaves it to finish.
+TEST_F(TapLifecycle, ATapStillBeingSetUpCountsAsLive) {
+    // The session takes its time over its first grabs, between its making and its switching on.
+    struct SlowGrabsTap final : ForwardingTap {
+        using ForwardingTap::ForwardingTap;
+        struct Session final : EventTapSession {
+            Session(std::unique_ptr<EventTapSession> s, SlowGrabsTap& t) : inner(std::move(s)), tap(t) {}
+            bool isEnabled() const override { return inner->isEnabled(); }
+            void setEnabled(bool enabled) override { inner->setEnabled(enabled); }
+            void setKeyGrabs(const std::vector<KeyGrab>& grabs) override {
+                if (!tap.grabsGoOn.isReleased())
+                    Scheduler::current().wait(tap.grabsGoOn, std::chrono::seconds(30));
+                inner->setKeyGrabs(grabs);
+            }
+            void setReturnGrab(bool grabbed) override { inner->setReturnGrab(grabbed); }
+            bool post(const TapEvent& event, bool fromCallback) override { return inner->post(event, fromCallback); }
+            std::unique_ptr<EventTapSession> inner;
+            SlowGrabsTap& tap;
+        };
+        std::unique_ptr<EventTapSession> create(const std::shared_ptr<EventLoopQueue>& queue,
+                                                std::shared_ptr<EventTapSink> sink) override {
+            return std::make_unique<Session>(inner->create(queue, std::move(sink)), *this);
+        }
+        Latch grabsGoOn;
+    };
+    auto slow = std::make_shared<SlowGrabsTap>(tap);
+    GlobalHotkeyMonitor::Config config;
+    config.tap = slow;
+    const auto m = GlobalHotkeyMonitor::create(config, peer);
+    EXPECT_TRUE(m->install());
+    scheduler().settle(); // the session is made and waits inside its first grabs
+    EXPECT_EQ(tap->sessionsCreated(), 1);
+    EXPECT_TRUE(m->hasLiveTap()) << "being set up, not switched off";
+    slow->grabsGoOn.countDown();
+    scheduler().settle();
+    EXPECT_TRUE(m->hasLiveTap());
+    EXPECT_TRUE(tap->hasLiveSession());
     m->uninstall();
     scheduler().settle();
 }
