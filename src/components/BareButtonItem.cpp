@@ -1,5 +1,7 @@
 #include "components/BareButtonItem.h"
 
+#include "components/NearestEnvironment.h"
+
 namespace zv {
 
 ZVBareButton::ZVBareButton(QQuickItem* parent) : ZVPaintedControl(parent, 0.55) {
@@ -37,6 +39,8 @@ void ZVBareButton::setAccessibleDescription(const QString& description) {
 }
 
 void ZVBareButton::componentComplete() {
+    // It stays in the line that made it.
+    shareEnvironment(nearestEnvironment(this));
     ZVPaintedControl::componentComplete();
     accessibility_.attachWhenActive(this, QAccessible::Button);
     if (!name_.isEmpty())

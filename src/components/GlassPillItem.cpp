@@ -2,6 +2,7 @@
 
 #include "components/IconView.h"
 #include "components/MaterialItem.h"
+#include "components/NearestEnvironment.h"
 #include "components/Materials.h"
 #include "components/TextLine.h"
 #include "components/TextStyle.h"
@@ -165,6 +166,8 @@ void ZVGlassPill::classBegin() {
 }
 
 void ZVGlassPill::componentComplete() {
+    // A pill stays in the hero that made it.
+    shareEnvironment(nearestEnvironment(this));
     ZVPaintedControl::componentComplete();
     accessibility_.attachWhenActive(this, QAccessible::Button);
     accessibility_.setName(caption_);

@@ -3,6 +3,7 @@
 #include "components/AnnouncementCardModel.h"
 #include "components/ComposedItem.h"
 #include "components/Env.h"
+#include "components/NearestEnvironment.h"
 #include "components/ImageItems.h"
 #include "components/Palette.h"
 
@@ -62,7 +63,8 @@ void ZVHomeHeroCard::componentComplete() {
         const QColor navy = paletteColors(env ? env->scheme() : ColorScheme::light).zvHeroNavy;
         picture_->setShade(QColor::fromRgbF(navy.redF(), navy.greenF(), navy.blueF(), kShadeAlpha));
     };
-    ZVEnv* env = ZVEnv::of(this);
+    // The card stays where the page made it and sets nothing of its own.
+    ZVEnv* env = nearestEnvironment(this);
     if (env)
         connect(env, &ZVEnv::colorSchemeChanged, this, [follow, env] { follow(env); });
     follow(env);

@@ -1,6 +1,7 @@
 #include "components/KeycapRowItem.h"
 
 #include "components/Env.h"
+#include "components/NearestEnvironment.h"
 #include "components/IconView.h"
 #include "components/MainShortcutFieldModel.h"
 #include "components/MaterialItem.h"
@@ -305,7 +306,8 @@ void ZVKeycapRow::setAccessibleIgnored(bool on) {
 
 void ZVKeycapRow::componentComplete() {
     QQuickItem::componentComplete();
-    env_ = ZVEnv::of(this);
+    // A row of caps stays in the control or line that shows it.
+    env_ = nearestEnvironment(this);
     connect(env_, &ZVEnv::changed, this, &ZVKeycapRow::relayout);
     accessibility_.attachWhenActive(this, QAccessible::StaticText);
     nameForAssistiveTechnology();

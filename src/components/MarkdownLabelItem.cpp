@@ -3,6 +3,7 @@
 #include "components/Env.h"
 #include "components/InlineMarkdown.h"
 #include "components/Links.h"
+#include "components/NearestEnvironment.h"
 #include "components/Palette.h"
 #include "components/TextLine.h"
 #include "components/WindowPaintedItem.h"
@@ -305,7 +306,8 @@ void ZVMarkdownLabel::setLinkColor(const QColor& color) {
 
 void ZVMarkdownLabel::componentComplete() {
     QQuickItem::componentComplete();
-    env_ = ZVEnv::of(this);
+    // A label stays where it is made.
+    env_ = nearestEnvironment(this);
     if (env_)
         connect(env_, &ZVEnv::changed, this, &ZVMarkdownLabel::relayout);
     accessibility_.attachWhenActive(this, QAccessible::StaticText);

@@ -8,6 +8,7 @@
 #include "components/MarkdownLabelItem.h"
 #include "components/MaterialItem.h"
 #include "components/Materials.h"
+#include "components/NearestEnvironment.h"
 #include "components/Palette.h"
 #include "components/TextStyle.h"
 #include "components/WindowPaintedItem.h"
@@ -246,9 +247,9 @@ void ZVNotice::makeParts() {
     // A hidden notice (hidden itself or under a hidden item) makes its parts once it shows.
     if (!isComponentComplete() || !isVisible())
         return;
-    // Its look follows the environment from then on.
+    // Its look follows the environment from then on; a notice stays where it is made.
     if (!env_) {
-        env_ = ZVEnv::of(this);
+        env_ = nearestEnvironment(this);
         if (env_)
             connect(env_, &ZVEnv::changed, this, &ZVNotice::restyle);
     }

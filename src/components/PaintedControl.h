@@ -29,7 +29,8 @@ public:
     bool pressed() const { return pressed_; }
 
     // Before it completes: the environment of the control it is a part of, instead of one of its
-    // own, for a control that another control makes in C++ (it has no settings of its own).
+    // own, for a control that another control makes in C++ or one that stays where it is made
+    // (nearestEnvironment); it has no settings of its own.
     void shareEnvironment(ZVEnv* env) { env_ = env; }
 
 Q_SIGNALS:

@@ -1,6 +1,7 @@
 #include "components/PlainLabelItem.h"
 
 #include "components/Env.h"
+#include "components/NearestEnvironment.h"
 #include "components/Palette.h"
 #include "components/WindowPaintedItem.h"
 
@@ -95,7 +96,8 @@ QColor ZVPlainLabel::ink() const {
 
 void ZVPlainLabel::componentComplete() {
     QQuickItem::componentComplete();
-    env_ = ZVEnv::of(this);
+    // A label stays where it is made.
+    env_ = nearestEnvironment(this);
     if (env_)
         connect(env_, &ZVEnv::changed, painting_, [this] { painting_->update(); });
     accessibility_.attachWhenActive(this, QAccessible::StaticText);

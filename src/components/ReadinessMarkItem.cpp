@@ -2,6 +2,7 @@
 
 #include "components/ComposedItem.h"
 #include "components/Env.h"
+#include "components/NearestEnvironment.h"
 #include "components/Palette.h"
 #include "components/TextStyle.h"
 
@@ -92,7 +93,8 @@ QColor ZVReadinessMark::dotColor() const {
 
 void ZVReadinessMark::componentComplete() {
     ZVWindowPaintedItem::componentComplete();
-    env_ = ZVEnv::of(this);
+    // The mark stays where the hero made it.
+    env_ = nearestEnvironment(this);
     if (env_)
         connect(env_, &ZVEnv::changed, this, [this] { update(); });
     accessibility_.attachWhenActive(this, QAccessible::StaticText);
