@@ -17,9 +17,10 @@ std::shared_ptr<GlobalHotkeyMonitor> GlobalHotkeyMonitor::create(Config config, 
 }
 
 GlobalHotkeyMonitor::GlobalHotkeyMonitor(Config config, HotkeyMonitorPeer& peer)
-    : config_(std::move(config)), peer_(peer),
-      tapTable_(std::make_unique<SnapshotMailbox<Snapshot>>(Snapshot{})),
-      tapKeys_(std::make_unique<KeyIndex>()), master_(std::make_shared<ShortcutMaster>()) {}
+    : config_(std::move(config)), peer_(peer), master_(std::make_shared<ShortcutMaster>()) {
+    tapTable_ = &master_->mailbox;
+    tapKeys_ = &master_->keys;
+}
 
 GlobalHotkeyMonitor::~GlobalHotkeyMonitor() {
     std::shared_ptr<EventLoopQueue> thread;
@@ -98,16 +99,9 @@ template <class Change> void GlobalHotkeyMonitor::publishShortcuts(const Change&
     {
         std::lock_guard writer(master.lock);
         change(master.table);
-        Snapshot next = master.table.snapshot();
-        const detail_GlobalHotkeyMonitor::KeyCodeBits keys = next.keyBits;
-        detail_GlobalHotkeyMonitor::KeyCodeBits widened = master.indexed;
-        for (std::size_t w = 0; w < keys.words.size(); ++w)
-            widened.words[w] |= keys.words[w];
-        tapKeys_->store(master.indexed, widened);
-        tapTable_->publish(std::move(next));
-        tapKeys_->store(master.indexed, keys);
     }
-    // The keys to hold back follow the shortcuts; one queued update covers a burst of changes. The
+    // The key path takes the change from the tap thread, together with the keys it holds back; one
+    // queued update covers a burst of changes. Without a tap the next one's start publishes it. The
     // update holds the master rather than the monitor: every key's callback moves the monitor's
     // shared_ptr counts, and a writer touching them would take their line from the key path.
     if (!master.grabsQueued.exchange(true) && !postToTap([master = master_](TapRun& run) {
@@ -115,6 +109,18 @@ template <class Change> void GlobalHotkeyMonitor::publishShortcuts(const Change&
             applyGrabs(*master, run);
         }))
         master.grabsQueued = false;
+}
+
+// Under the master's lock: the index is widened by the new copy's keys before its publish and
+// narrowed to them after (see KeyIndex).
+void GlobalHotkeyMonitor::publish(ShortcutMaster& master, Snapshot next) {
+    const detail_GlobalHotkeyMonitor::KeyCodeBits keys = next.keyBits;
+    detail_GlobalHotkeyMonitor::KeyCodeBits widened = master.indexed;
+    for (std::size_t w = 0; w < keys.words.size(); ++w)
+        widened.words[w] |= keys.words[w];
+    master.keys.store(master.indexed, widened);
+    master.mailbox.publish(std::move(next));
+    master.keys.store(master.indexed, keys);
 }
 
 void GlobalHotkeyMonitor::setShortcuts(std::optional<DictationShortcut> primary,

@@ -71,7 +71,9 @@ public:
     bool install();
     void uninstall();
 
-    // Any thread; each event works on one consistent copy of all shortcuts.
+    // Any thread; each event works on one consistent copy of all shortcuts. A shortcut decides the
+    // keys that come once the tap holds its key back: a press before that reaches the focused
+    // program, and does not trigger it as well.
     void setShortcuts(std::optional<DictationShortcut> primary, std::optional<DictationShortcut> secondary,
                       TriggerMode mode);
     void setQuickShortcut(std::optional<DictationShortcut> shortcut);
@@ -200,7 +202,7 @@ private:
     template <class F> void fire(F member);
     void telemetry(const TelemetryEvent& event);
 
-    // Applies `change` to the shortcut table and publishes the result to the key path.
+    // Applies `change` to the shortcut table; the tap thread publishes the result to the key path.
     template <class Change> void publishShortcuts(const Change& change);
     // performOnTapThread for a job that needs no monitor: it runs even after the monitor is gone.
     bool postToTap(std::function<void(TapRun&)> job);
@@ -216,7 +218,10 @@ private:
     void endTap(const std::shared_ptr<TapRun>& run);
     TapVerdict handleTapEvent(TapRun& run, const TapEvent& event);
     bool isOwnEvent(TapRun& run, const TapEvent& event);
+    // Holds back the keys the shortcuts need and makes the shortcuts the key path's, in that order
+    // where a key is added and the other way round where one goes.
     static void applyGrabs(ShortcutMaster& master, TapRun& run);
+    static void publish(ShortcutMaster& master, Snapshot next);
     void resetTriggers();
 
     // Trigger state machine and chords (GlobalHotkeyMonitorChords.cpp).
@@ -266,10 +271,11 @@ private:
     HotkeyMonitorPeer& peer_;
     // The happenedAt of the event the tap thread is handling; 0 between events.
     double eventAt_ = 0;
-    // Shortcut writers change the master copy under its lock and publish an immutable copy to
-    // the key path, which reads it without any lock (see SnapshotMailbox).
-    std::unique_ptr<SnapshotMailbox<Snapshot>> tapTable_;
-    std::unique_ptr<KeyIndex> tapKeys_;
+    // Shortcut writers change the master copy under its lock; the tap thread publishes immutable
+    // copies of it to the key path, which reads them without any lock (see SnapshotMailbox). Both
+    // live in the master; these name them for the key path.
+    SnapshotMailbox<Snapshot>* tapTable_ = nullptr;
+    KeyIndex* tapKeys_ = nullptr;
 
     // What writers lock and write sits on cache lines apart from what every key reads (above, and
     // the generation below), so a settings change does not take those lines from the key path.

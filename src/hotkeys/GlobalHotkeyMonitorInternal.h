@@ -7,6 +7,8 @@
 
 #include "foundation/EventLoopQueue.h"
 #include "foundation/MainQueue.h"
+#include "foundation/SnapshotMailbox.h"
+#include "platform/events/KeyCodes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -148,24 +150,59 @@ struct alignas(64) GlobalHotkeyMonitor::Snapshot {
     }
 };
 
-// The shortcuts as the settings set them; writers change it under their lock and publish it.
+// The shortcuts as the settings set them; writers change it under their lock, and the tap thread
+// makes copies of it for the key path.
 struct GlobalHotkeyMonitor::ShortcutTable {
     std::array<std::optional<DictationShortcut>, 9> shortcuts;
     TriggerMode mode = TriggerMode::hybrid;
     bool paused = false; // the shortcuts are kept but none is in force
 
-    Snapshot snapshot() const {
+    // The key a shortcut needs held back, if any: its key with only the modifiers it uses, so that
+    // other programs keep theirs, or the Fn key of an Fn chord where the platform has such a key.
+    static std::optional<KeyGrab> grabFor(const DictationShortcut& shortcut) {
+        using namespace detail_GlobalHotkeyMonitor;
+        if (shortcut.keyCode && !shortcut.soloKey())
+            return KeyGrab{*shortcut.keyCode, shortcut.modifiers & (kShiftCtrlOpt | kCommand | kFn), false};
+        if (!shortcut.keyCode && shortcut.isFnKey)
+            return KeyGrab{keys::Function, 0, true};
+        return std::nullopt;
+    }
+
+    // The keys the shortcuts in force need held back, sorted, each once.
+    std::vector<KeyGrab> grabs() const {
+        std::vector<KeyGrab> out;
+        if (paused)
+            return out;
+        for (const auto& shortcut : shortcuts)
+            if (shortcut)
+                if (const auto grab = grabFor(*shortcut))
+                    out.push_back(*grab);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+    // The copy for the key path, with the shortcuts whose keys `held` (sorted) holds back: a
+    // shortcut whose key is not held back yet, or no longer, is left out, as a press of that key
+    // reaches the focused program and must not trigger as well.
+    Snapshot snapshot(const std::vector<KeyGrab>& held) const {
         Snapshot out;
         out.mode = mode;
         if (paused)
             return out;
-        for (std::size_t k = 0; k < shortcuts.size(); ++k) {
+        std::array<std::optional<DictationShortcut>, 9> inForce = shortcuts;
+        for (auto& shortcut : inForce)
+            if (shortcut)
+                if (const auto grab = grabFor(*shortcut);
+                    grab && !std::binary_search(held.begin(), held.end(), *grab))
+                    shortcut.reset();
+        for (std::size_t k = 0; k < inForce.size(); ++k) {
             Snapshot::Key& key = out.keys[k];
             key.active = true;
             for (std::size_t h = 0; h < k; ++h)
-                if (detail_GlobalHotkeyMonitor::sameTrigger(shortcuts[k], shortcuts[h]))
+                if (detail_GlobalHotkeyMonitor::sameTrigger(inForce[k], inForce[h]))
                     key.active = false;
-            const auto& shortcut = shortcuts[k];
+            const auto& shortcut = inForce[k];
             if (!shortcut)
                 continue;
             key.set = true;
@@ -188,15 +225,16 @@ struct GlobalHotkeyMonitor::ShortcutTable {
 // The key codes the newest shortcuts use, kept beside the mailbox for keys that no shortcut wants:
 // a key outside it and outside the reader's own copy is decided by that copy without a look at the
 // mailbox's word, which every publish writes (see tapShortcutsFor). Each word sits on a cache line
-// of its own and a writer stores it only when its value changes, so while the settings change
-// other keys, the lines of the keys typed stay clean in the reader's cache.
+// of its own and is stored only when its value changes, so while the settings change other keys,
+// the lines of the keys typed stay clean in the reader's cache.
 //
-// Writers, under their lock, widen the index by the new copy's keys before its publish and narrow
-// it to them after; the publish's exchange (acq_rel) keeps the first store before it and the second
-// after it. So the index covers every copy from the moment the mailbox can hand it out, and drops a
-// key only once the newest copy lacks it. The reader loads with acquire: when it finds a key gone,
-// the publish that dropped it happened before, so no later read of the mailbox gives the reader a
-// copy older than that one, and its keys are decided in one order of the shortcuts.
+// The publisher, under the master's lock, widens the index by the new copy's keys before its
+// publish and narrows it to them after; the publish's exchange (acq_rel) keeps the first store
+// before it and the second after it. So the index covers every copy from the moment the mailbox
+// can hand it out, and drops a key only once the newest copy lacks it. The reader loads with
+// acquire: when it finds a key gone, the publish that dropped it happened before, so no later read
+// of the mailbox gives the reader a copy older than that one, and its keys are decided in one order
+// of the shortcuts.
 struct GlobalHotkeyMonitor::KeyIndex {
     using KeyCodeBits = detail_GlobalHotkeyMonitor::KeyCodeBits;
     struct alignas(64) Word {
@@ -208,7 +246,7 @@ struct GlobalHotkeyMonitor::KeyIndex {
         return (words[KeyCodeBits::word(code)].bits.load(std::memory_order_acquire) &
                 KeyCodeBits::bit(code)) != 0;
     }
-    // Writers, under their lock; `stored` is their copy of what the words hold.
+    // The publisher, under the master's lock; `stored` is its copy of what the words hold.
     void store(KeyCodeBits& stored, const KeyCodeBits& next) {
         for (std::size_t w = 0; w < KeyCodeBits::kWords; ++w)
             if (stored.words[w] != next.words[w]) {
@@ -218,13 +256,20 @@ struct GlobalHotkeyMonitor::KeyIndex {
     }
 };
 
+// The shortcuts as set, and the copy of them the key path reads with its index. Only the tap thread
+// of the newest run publishes copies, each once the keys it needs are held back (see applyGrabs).
+// The tap's jobs hold this rather than the monitor, so it outlives the monitor while they run.
 struct GlobalHotkeyMonitor::ShortcutMaster {
     std::mutex lock;
     ShortcutTable table;
-    // What the key index holds; only writers read it.
+    // What the key index holds; only publishers read it.
     detail_GlobalHotkeyMonitor::KeyCodeBits indexed;
+    // The generation of the run whose thread publishes; a thread a later install replaced does not.
+    std::int64_t publisher = 0;
     // A grab update is queued for the tap thread and will see the table as it is by then.
     std::atomic<bool> grabsQueued{false};
+    SnapshotMailbox<Snapshot> mailbox{Snapshot{}};
+    KeyIndex keys;
 };
 
 // One run of the tap on its thread: its session, the Return keys it holds back and the keys it
@@ -239,6 +284,8 @@ struct alignas(64) GlobalHotkeyMonitor::TapRun : std::enable_shared_from_this<Ta
     // Held keys we posted again and have not seen come back yet: only these pass as ours.
     std::deque<std::pair<TapEvent::Type, std::uint16_t>> reposted;
     bool inCallback = false;
+    // The keys the session was last asked to hold back, sorted.
+    std::vector<KeyGrab> grabs;
 };
 
 template <class Job> void GlobalHotkeyMonitor::postMain(Job job) {

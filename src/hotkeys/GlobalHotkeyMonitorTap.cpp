@@ -7,6 +7,8 @@
 #include "hotkeys/Log.h"
 #include "platform/events/KeyCodes.h"
 
+#include <iterator>
+
 namespace zv {
 
 // ---- install, uninstall, the tap thread -----------------------------------------------------
@@ -129,6 +131,10 @@ void GlobalHotkeyMonitor::runTap(std::int64_t generation, const std::shared_ptr<
     }
     resetTriggers();
     master_->grabsQueued = false;
+    {
+        std::lock_guard writer(master_->lock);
+        master_->publisher = std::max(master_->publisher, generation);
+    }
     applyGrabs(*master_, *run);
     run->session->setEnabled(true);
     // The session is the monitor's to ask only once it is switched on: until then the main
@@ -162,28 +168,35 @@ void GlobalHotkeyMonitor::endTap(const std::shared_ptr<TapRun>& run) {
         resetTriggers();
 }
 
+// A key's press reaches the focused program unless it is held back when it happens. So a shortcut
+// decides keys only while its key is held back: the key path's copy leaves out a new shortcut until
+// its key is, and a shortcut that goes before its key is let go. The keys that came meanwhile are
+// read while the grabs change and are decided by the copy between. A grab another program refused
+// still counts as asked for: such a shortcut works from what the tap observes.
 void GlobalHotkeyMonitor::applyGrabs(ShortcutMaster& master, TapRun& run) {
     if (!run.session)
         return;
-    using namespace detail_GlobalHotkeyMonitor;
-    std::vector<KeyGrab> grabs;
+    std::vector<KeyGrab> wanted;
     {
         std::lock_guard writer(master.lock);
-        for (const auto& shortcut : master.table.shortcuts) {
-            if (!shortcut || master.table.paused)
-                continue;
-            // Each key with only the modifiers its shortcut uses, so other programs keep theirs.
-            if (shortcut->keyCode && !shortcut->soloKey())
-                grabs.push_back(
-                    {*shortcut->keyCode, shortcut->modifiers & (kShiftCtrlOpt | kCommand | kFn), false});
-            // The Fn key of an Fn chord is held back too, where the platform has such a key.
-            if (!shortcut->keyCode && shortcut->isFnKey)
-                grabs.push_back({keys::Function, 0, true});
+        if (run.generation != master.publisher)
+            return;
+        wanted = master.table.grabs();
+        if (wanted == run.grabs) {
+            publish(master, master.table.snapshot(run.grabs));
+            return;
         }
+        std::vector<KeyGrab> kept;
+        std::set_intersection(run.grabs.begin(), run.grabs.end(), wanted.begin(), wanted.end(),
+                              std::back_inserter(kept));
+        publish(master, master.table.snapshot(kept));
     }
-    std::sort(grabs.begin(), grabs.end());
-    grabs.erase(std::unique(grabs.begin(), grabs.end()), grabs.end());
-    run.session->setKeyGrabs(grabs);
+    run.session->setKeyGrabs(wanted);
+    run.grabs = std::move(wanted);
+    // A change since is in the table already and has its own update queued.
+    std::lock_guard writer(master.lock);
+    if (run.generation == master.publisher)
+        publish(master, master.table.snapshot(run.grabs));
 }
 
 void GlobalHotkeyMonitor::scheduleTriggerReset(const QString& reason) {

@@ -524,11 +524,22 @@ void onboard() {
         kLimit))
         << "the key page did not take the Menu key: " << storedStep().toStdString();
 
-    // The first dictation, held on the key, lands in the practice field and lets on.
+    // The first dictation, held on the key, lands in the practice field and lets on. The key tap
+    // starts as this page comes up: a press before it holds the key back reaches the window and
+    // starts nothing, so the key is pressed anew until the dictation starts, as a person would.
     ASSERT_TRUE(scheduler().pumpUntil([] { return road->hands->hasFocus(kAppWindow); }, kLimit));
     bool arrived = false;
     for (int attempt = 0; attempt < 2 && !arrived; ++attempt) {
-        ASSERT_TRUE(road->hands->key("Menu", true));
+        const int tones = road->diagEvents(" audio.start_tone ");
+        bool started = false;
+        for (const auto until = Clock::now() + kLimit; !started && Clock::now() < until;) {
+            ASSERT_TRUE(road->hands->key("Menu", true));
+            started =
+                scheduler().pumpUntil([&] { return road->diagEvents(" audio.start_tone ") > tones; }, 15s);
+            if (!started)
+                road->hands->key("Menu", false);
+        }
+        ASSERT_TRUE(started) << "the dictation key started no dictation on the practice page";
         speak(2.0);
         road->hands->key("Menu", false);
         arrived = scheduler().pumpUntil(

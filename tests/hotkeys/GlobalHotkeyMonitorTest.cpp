@@ -137,7 +137,9 @@ TEST_F(TapLifecycle, ATapStillBeingSetUpCountsAsLive) {
                 inner->setKeyGrabs(grabs);
             }
             void setReturnGrab(bool grabbed) override { inner->setReturnGrab(grabbed); }
-            bool post(const TapEvent& event, bool fromCallback) override { return inner->post(event, fromCallback); }
+            bool post(const TapEvent& event, bool fromCallback) override {
+                return inner->post(event, fromCallback);
+            }
             std::unique_ptr<EventTapSession> inner;
             SlowGrabsTap& tap;
         };
@@ -238,6 +240,59 @@ TEST_F(TapLifecycle, WorkQueuedWhenTheMonitorGoesEndsWithTheTap) {
     GlobalHotkeyMonitor::Config config;
     config.tap = tap;
     monitor = GlobalHotkeyMonitor::create(config, peer); // for the fixture's tear-down
+}
+
+// A key typed before a new shortcut's key is held back has reached the focused program and must not
+// trigger the shortcut as well, though the shortcut was set before the tap thread got to the key;
+// the first press once the key is held back triggers, and is held back.
+TEST_F(TapLifecycle, ANewShortcutTriggersOnlyOnKeysTypedOnceItsKeyIsHeldBack) {
+    struct Case {
+        const char* name;
+        DictationShortcut shortcut;
+        TapEvent::Type type;
+        std::uint16_t code;
+        std::uint64_t flags;
+    };
+    const std::vector<Case> cases{
+        {"Fn", fnChord(), TapEvent::Type::flagsChanged, 63, key::fn},
+        {"a key with a modifier", keyShortcut(key::d, key::command), TapEvent::Type::keyDown, key::d,
+         key::command},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        install(TriggerMode::hold, std::nullopt);
+        TapEvent press;
+        press.type = c.type;
+        press.keyCode = c.code;
+        press.flags = c.flags;
+        std::atomic<bool> busy{false};
+        std::atomic<bool> goOn{false};
+        monitor->performOnTapThread([&](GlobalHotkeyMonitor::TapRun&) {
+            busy = true;
+            busy.notify_one();
+            goOn.wait(false);
+        });
+        busy.wait(false);
+        tap->inject(press); // waits for the tap thread behind the busy job
+        monitor->setShortcuts(c.shortcut, std::nullopt, TriggerMode::hold);
+        goOn = true;
+        goOn.notify_one();
+        scheduler().settle();
+        EXPECT_EQ(take(), S({}));
+        EXPECT_EQ(delivered(), std::vector<TapEvent>{press});
+        ASSERT_EQ(tap->grabs().size(), 1u);
+
+        send(press);
+        TapEvent release = press;
+        release.type = c.type == TapEvent::Type::keyDown ? TapEvent::Type::keyUp : c.type;
+        release.flags = c.type == TapEvent::Type::keyDown ? c.flags : 0;
+        send(release);
+        EXPECT_EQ(take(), (QStringList{QStringLiteral("press %1").arg(monitor->recordingToken()),
+                                       QStringLiteral("release")}));
+        EXPECT_EQ(delivered().empty(), c.type == TapEvent::Type::keyDown);
+        monitor->uninstall();
+        scheduler().settle();
+    }
 }
 
 using TapStages = HotkeyFixture;

@@ -3,6 +3,7 @@
 // Beside it another client holds key combinations as a window manager does, and this process posts
 // keys of its own.
 
+#include "XInput.h"
 #include "foundation/EventLoopQueue.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "paste/KeySynth.h"
@@ -25,10 +26,17 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+namespace zv::paths {
+extern const char* const dictationWindow;
+} // namespace zv::paths
 
 namespace zv::test {
 
@@ -209,6 +217,93 @@ void countUserKeys(GlobalHotkeyMonitor& monitor, std::atomic<int>& keys) {
         &monitor, &GlobalHotkeyMonitor::userKeyDown, &monitor, [&keys] { ++keys; }, Qt::DirectConnection);
 }
 
+// The real tap, with a moment of the test's own between a session's first grabs and its switching
+// on: a key the user presses then finds its grab made and the tap not yet listening.
+class TapWithAMomentBeforeItListens final : public EventTap {
+public:
+    explicit TapWithAMomentBeforeItListens(std::shared_ptr<EventTap> inner) : inner_(std::move(inner)) {}
+    // Runs once, on the tap thread, after the first grabs of a key.
+    std::function<void()> moment;
+
+    bool isTrusted() const override { return inner_->isTrusted(); }
+    std::unique_ptr<EventTapSession> create(const std::shared_ptr<EventLoopQueue>& queue,
+                                            std::shared_ptr<EventTapSink> sink) override {
+        auto session = inner_->create(queue, std::move(sink));
+        return session ? std::make_unique<Session>(std::move(session), *this) : nullptr;
+    }
+    std::uint32_t counter(InputCounter c) const override { return inner_->counter(c); }
+    bool anyMouseButtonDown() const override { return inner_->anyMouseButtonDown(); }
+    double secondsSinceLastScroll() const override { return inner_->secondsSinceLastScroll(); }
+    bool secureInputEnabled() const override { return inner_->secureInputEnabled(); }
+    std::optional<QString> processName(std::int32_t pid) const override { return inner_->processName(pid); }
+
+private:
+    struct Session final : EventTapSession {
+        Session(std::unique_ptr<EventTapSession> s, TapWithAMomentBeforeItListens& t)
+            : inner(std::move(s)), tap(t) {}
+        bool isEnabled() const override { return inner->isEnabled(); }
+        void setEnabled(bool enabled) override { inner->setEnabled(enabled); }
+        void setKeyGrabs(const std::vector<KeyGrab>& grabs) override {
+            inner->setKeyGrabs(grabs);
+            if (grabs.empty() || !tap.moment)
+                return;
+            std::exchange(tap.moment, {})();
+            // A change of the grabs reads what the server sent meanwhile, as the first grabs did.
+            inner->setReturnGrab(false);
+        }
+        void setReturnGrab(bool grabbed) override { inner->setReturnGrab(grabbed); }
+        bool post(const TapEvent& event, bool fromCallback) override {
+            return inner->post(event, fromCallback);
+        }
+        std::unique_ptr<EventTapSession> inner;
+        TapWithAMomentBeforeItListens& tap;
+    };
+    std::shared_ptr<EventTap> inner_;
+};
+
+// The line field of the window the end-to-end road dictates into, in a program of its own that
+// reports every change of its text and where its keyboard focus goes.
+class LineWindow {
+public:
+    LineWindow() {
+        process_.setProgram(QString::fromUtf8(paths::dictationWindow));
+        process_.setArguments({QStringLiteral("--report-changes")});
+        process_.start();
+    }
+    ~LineWindow() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            scheduler().pumpUntil([this] { return process_.state() == QProcess::NotRunning; });
+        }
+    }
+    bool waitReady() {
+        return scheduler().pumpUntil([this] { return read(), ready_ && focus_ == "line"; },
+                                     std::chrono::seconds(60));
+    }
+    QString text() { return read(), text_; }
+
+private:
+    void read() {
+        output_ += process_.readAllStandardOutput();
+        for (qsizetype end = output_.indexOf('\n'); end >= 0; end = output_.indexOf('\n')) {
+            const QList<QByteArray> words = output_.left(end).split(' ');
+            output_.remove(0, end + 1);
+            if (words.value(0) == "ready")
+                ready_ = true;
+            else if (words.value(0) == "focus")
+                focus_ = words.value(1);
+            else if (words.value(0) == "changed" && words.value(1) == "line")
+                text_ = QString::fromUtf8(QByteArray::fromBase64(words.value(3)));
+        }
+    }
+
+    QProcess process_;
+    QByteArray output_;
+    bool ready_ = false;
+    QByteArray focus_;
+    QString text_;
+};
+
 int logLinesWith(const QString& fragment) {
     int n = 0;
     for (const LogLine& line : LogCapture::instance().lines())
@@ -368,44 +463,129 @@ TEST(X11EventTap, AHeldShortcutIsOnePressAndOneRelease) {
     }
 }
 
-// The dictation key already held when the tap starts (the page asking for it came up a moment
-// before the tap listened): the server saw it go down, the tap did not. It is pressed from the
-// tap's start, and its release ends the hold.
-TEST(X11EventTap, AKeyHeldBeforeTheTapStartsIsPressedFromItsStart) {
+// The Menu key (the default dictation key) pressed in a line field of another program as the tap
+// starts: the press either starts a dictation and never reaches the line, whose text then takes
+// what is typed next, or it reaches the line, whose context menu opens and takes the next key, and
+// starts nothing. A key held down before its grab is made has reached the line; a press that comes
+// while the tap thread is still busy before the grab of a shortcut set just now reaches it too.
+TEST(X11EventTap, TheDictationKeyEitherStartsADictationOrReachesTheFocusedLine) {
     ZV_REQUIRE_DESKTOP();
+    using Monitor = std::shared_ptr<GlobalHotkeyMonitor>;
+    XInput hands;
+    ASSERT_TRUE(hands.isOpen());
+    // Without the server's key repeat a held key is one press: a repeat before the grab would open
+    // the line's context menu again.
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    const KeyCode menu = XKeysymToKeycode(display, XK_Menu);
-    const auto menuDown = [&] {
-        char keys[32] = {};
-        XQueryKeymap(display, keys);
-        return (keys[menu / 8] & (1 << (menu % 8))) != 0;
-    };
-    detail_X11EventTapTest::MenuHolder user;
-    ASSERT_TRUE(scheduler().pumpUntil(menuDown));
-
-    auto tap = makeEventTap(PlatformChoice::Real);
+    XAutoRepeatOff(display);
+    XSync(display, False);
+    auto tap = std::make_shared<detail_X11EventTapTest::TapWithAMomentBeforeItListens>(
+        makeEventTap(PlatformChoice::Real));
     ASSERT_TRUE(tap->isTrusted());
-    std::atomic<bool> live{false};
-    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap);
-    auto monitor = detail_X11EventTapTest::realTapMonitor(config, live);
-    QStringList calls;
-    QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed,
-                     [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); });
-    QObject::connect(monitor.get(), &GlobalHotkeyMonitor::released,
-                     [&] { calls << QStringLiteral("release"); });
-    monitor->setShortcuts(SettingsDefault::primaryShortcut(), std::nullopt, TriggerMode::hold);
-    ASSERT_TRUE(monitor->install());
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
-    EXPECT_TRUE(scheduler().pumpUntil([&] { return !calls.isEmpty(); })) << "the held key was not pressed";
-    user.typeAndRelease({});
-    EXPECT_TRUE(scheduler().pumpUntil([&] { return calls.contains(QStringLiteral("release")); }));
-    scheduler().settle();
-    EXPECT_EQ(calls.join(QStringLiteral(", ")).toStdString(), "press 1, release");
-    EXPECT_FALSE(menuDown());
+    struct Case {
+        const char* name;
+        // Starts the tap and presses the Menu key; the key is up when it returns.
+        std::function<void(const Monitor&, XInput&, std::atomic<bool>& live)> press;
+        std::optional<bool> starts; // whether it starts a dictation, where that is certain
+    };
+    const DictationShortcut menu = SettingsDefault::primaryShortcut();
+    std::atomic<bool> busy{false}; // the tap thread, kept busy
+    std::atomic<bool> goOn{false};
+    const auto start = [](const Monitor& monitor, std::atomic<bool>& live) {
+        ASSERT_TRUE(monitor->install());
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
+    };
+    const std::vector<Case> cases{
+        {"once the tap is up",
+         [&](const Monitor& monitor, XInput& hands, std::atomic<bool>& live) {
+             monitor->setShortcuts(menu, std::nullopt, TriggerMode::hold);
+             start(monitor, live);
+             hands.tap("Menu");
+         },
+         true},
+        {"at once after the shortcut is set on a running tap, as the program starts",
+         [&](const Monitor& monitor, XInput& hands, std::atomic<bool>& live) {
+             start(monitor, live);
+             monitor->setShortcuts(menu, std::nullopt, TriggerMode::hold);
+             hands.tap("Menu");
+         },
+         std::nullopt},
+        {"while the tap thread is busy before the grab of the shortcut just set",
+         [&](const Monitor& monitor, XInput& hands, std::atomic<bool>& live) {
+             start(monitor, live);
+             monitor->performOnTapThread([&](GlobalHotkeyMonitor::TapRun&) {
+                 busy = true;
+                 busy.notify_one();
+                 goOn.wait(false);
+             });
+             busy.wait(false);
+             monitor->setShortcuts(menu, std::nullopt, TriggerMode::hold);
+             hands.tap("Menu"); // the server has the press and the release when it returns
+             goOn = true;
+             goOn.notify_one();
+         },
+         false},
+        {"pressed once its grab is made, before the tap is switched on",
+         [&](const Monitor& monitor, XInput& hands, std::atomic<bool>& live) {
+             tap->moment = [display] {
+                 XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Menu), True, CurrentTime);
+                 XSync(display, False);
+             };
+             monitor->setShortcuts(menu, std::nullopt, TriggerMode::hold);
+             start(monitor, live);
+             hands.key("Menu", false);
+         },
+         true},
+        {"held down before the tap starts",
+         [&](const Monitor& monitor, XInput& hands, std::atomic<bool>& live) {
+             hands.key("Menu", true);
+             monitor->setShortcuts(menu, std::nullopt, TriggerMode::hold);
+             start(monitor, live);
+             hands.key("Menu", false);
+         },
+         false},
+    };
 
-    monitor->uninstall();
-    scheduler().settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A window of its own for each: a program's second context menu opened on a held key can
+        // keep the keys after an Escape.
+        detail_X11EventTapTest::LineWindow line;
+        ASSERT_TRUE(line.waitReady());
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return hands.hasFocus("Diktierfenster"); },
+                                          std::chrono::seconds(60)));
+        std::atomic<bool> live{false};
+        std::atomic<int> userKeys{0};
+        auto monitor =
+            detail_X11EventTapTest::realTapMonitor(detail_X11EventTapTest::realTapConfig(tap), live);
+        detail_X11EventTapTest::countUserKeys(*monitor, userKeys);
+        int presses = 0;
+        QObject::connect(monitor.get(), &GlobalHotkeyMonitor::pressed, [&](std::int64_t) { ++presses; });
+        c.press(monitor, hands, live);
+
+        // An open context menu takes the "a" and goes with the Escape; the "b" reaches the line.
+        ASSERT_TRUE(hands.type("a"));
+        ASSERT_TRUE(hands.tap("Escape"));
+        ASSERT_TRUE(hands.type("b"));
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return line.text().endsWith(u'b'); }))
+            << "the line holds \"" << line.text().toStdString() << '"';
+        // The tap has decided the Menu key once it has seen the keys after it.
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return userKeys.load() >= 3; }));
+        scheduler().settle();
+        const bool started = presses > 0;
+        const bool reachedTheLine = line.text() == QStringLiteral("b");
+        EXPECT_NE(started, reachedTheLine)
+            << "started: " << started << ", the line holds \"" << line.text().toStdString() << '"';
+        if (c.starts) {
+            EXPECT_EQ(started, *c.starts);
+        }
+        if (started) {
+            EXPECT_EQ(line.text(), QStringLiteral("ab"));
+        }
+        monitor->uninstall();
+        scheduler().settle();
+    }
+    XAutoRepeatOn(display);
     XCloseDisplay(display);
 }
 

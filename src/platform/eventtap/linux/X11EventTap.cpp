@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -327,30 +328,15 @@ private:
         drain(); // replies may have brought events into Xlib's queue without waking the notifier
     }
 
-    // A grabbed modifier (the Menu key playing Fn) that went down before this tap listened is held
-    // all the same: the server knows it is down, though no press reached us. It is pressed from
-    // now, so the user who holds the key when the tap starts holds a dictation, and its release,
-    // which does reach us, ends it.
+    // A grabbed modifier (the Menu key playing Fn) whose press our grab took before the session was
+    // switched on is held all the same: it reached nobody else, and the user who holds it when the
+    // tap starts holds a dictation from now; its release, which does reach us, ends it. A key that
+    // went down before its grab was made reached the focused window, and stays unpressed for us.
     void reportHeldModifiers() {
-        char down[32] = {};
-        if (gone())
-            return;
-        XQueryKeymap(display_, down);
-        std::set<int> reported;
-        for (const XGrab& grab : grabbed_) {
-            const int keycode = grab.first;
-            const auto code = keyCodeForXKeycode(std::uint8_t(keycode));
-            // A press that reached us before we were enabled was not delivered either.
-            if (!(down[keycode / 8] & (1 << (keycode % 8))) || !code || modifierFlagForKey(*code) == 0)
-                continue;
-            if (!reported.insert(keycode).second)
-                continue;
-            modifiersDown_.insert(*code);
-            if (modifierBits_[std::size_t(keycode)])
-                xModifiersDown_.insert(keycode);
-            deliver(TapEvent::Type::flagsChanged, *code, false, std::nullopt, CurrentTime);
-        }
-        drain(); // the reply may have brought events into Xlib's queue without waking the notifier
+        const std::set<int> taken = std::exchange(takenUnreported_, {});
+        for (int keycode : taken)
+            if (const auto code = keyCodeForXKeycode(std::uint8_t(keycode)))
+                deliver(TapEvent::Type::flagsChanged, *code, false, std::nullopt, CurrentTime);
     }
 
     EventFlags flags() const {
@@ -435,13 +421,23 @@ private:
         if (!code)
             return;
         if (modifierFlagForKey(*code) != 0) {
-            // A held modifier repeats on some keymaps (the Menu key): its flags change once.
-            if (down && (raw.flags & XIKeyRepeat))
+            // A held modifier repeats on some keymaps (the Menu key): its flags change once. A
+            // press the session was not switched on for was not taken by our grab if a repeat
+            // comes before the grab's own event.
+            if (down && (raw.flags & XIKeyRepeat)) {
+                unreported_.erase(keycode);
                 return;
+            }
             if (down)
                 modifiersDown_.insert(*code);
             else
                 modifiersDown_.erase(*code);
+            if (down && !enabled_)
+                unreported_.insert(keycode);
+            if (!down) {
+                unreported_.erase(keycode);
+                takenUnreported_.erase(keycode);
+            }
             deliver(TapEvent::Type::flagsChanged, *code, false, own, raw.time);
             return;
         }
@@ -488,6 +484,14 @@ private:
             if (key.type == KeyPress && !gone()) {
                 XUngrabKeyboard(display_, key.time);
                 flush();
+            }
+            // The grab took a press the session was not switched on for when it went down: it is
+            // reported now, or once the session is.
+            if (key.type == KeyPress && unreported_.erase(keycode)) {
+                if (enabled_)
+                    deliver(TapEvent::Type::flagsChanged, *code, false, std::nullopt, key.time);
+                else
+                    takenUnreported_.insert(keycode);
             }
             return;
         }
@@ -544,6 +548,11 @@ private:
     std::array<std::optional<std::uint64_t>, 256> lastOwn_{};
     std::set<KeyCode> modifiersDown_;
     std::set<int> xModifiersDown_;
+    // Modifiers that went down while the session was not switched on, not yet reported: all such
+    // presses until the grab's own event or a repeat shows whether our grab took them, and those
+    // it took, until the session is switched on.
+    std::set<int> unreported_;
+    std::set<int> takenUnreported_;
     bool inDrain_ = false;
 };
 
