@@ -303,13 +303,13 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
     // 11. Leading space.
     std::optional<QString> spacingReference;
     QString spacingSource = QStringLiteral("none");
-    const std::optional<RunningApplication> front = fx->workspace().frontmostApplication();
+    const std::optional<std::int64_t> front = fx->workspace().frontmostPid();
     if (caret) {
         spacingReference = caret->before;
         spacingSource = QStringLiteral("ax");
         ZVDiag::shared().count(TelemetryCounter::spacingAxOk);
     } else if (own && ((own->element && read.focused && *own->element == *read.focused) ||
-                       (!own->element && !read.focused && front && own->pid == front->pid))) {
+                       (!own->element && !read.focused && front && own->pid == *front))) {
         spacingReference = lastCharacter(own->text);
         spacingSource = QStringLiteral("ledger");
         ZVDiag::shared().count(TelemetryCounter::spacingLedgerFallback);
@@ -462,7 +462,7 @@ void DictationDelivery::composeInsertion(const DictationResult& result, const QS
     if (settings().autoDictionaryLearning() && !current().record().translationActive &&
         !current().agentCapture() && !current().outcome().wasAssistant &&
         !current().outcome().wasFieldDictation && !resultIsPartial && dictationID && front)
-        seams().dictionary.beginAutoDictionary(plain, front->pid, uuidText(*dictationID),
+        seams().dictionary.beginAutoDictionary(plain, *front, uuidText(*dictationID),
                                                current().record().editLangMain);
 }
 

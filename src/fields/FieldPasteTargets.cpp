@@ -34,22 +34,21 @@ std::optional<TextTargetVerdict> FieldPasteTargets::focusedTarget() const {
 }
 
 std::optional<TargetApplication> FieldPasteTargets::frontmostApplication() const {
-    if (const auto front = fields_.workspace().frontmostApplication())
-        return TargetApplication{front->pid};
+    if (const auto front = fields_.workspace().frontmostPid())
+        return TargetApplication{*front};
     return std::nullopt;
 }
 
 bool FieldPasteTargets::isTerminated(const TargetApplication& target) const {
-    const auto app = fields_.workspace().runningApplication(target.pid);
-    return !app || fields_.workspace().isTerminated(*app);
+    return !fields_.workspace().isRunning(target.pid);
 }
 
 std::optional<TargetApplication> FieldPasteTargets::frontmostOtherApplication() const {
     Workspace& workspace = fields_.workspace();
-    const auto front = workspace.frontmostApplication();
-    if (!front || front->pid == workspace.ownPid() || workspace.isTerminated(*front))
+    const auto front = workspace.frontmostPid();
+    if (!front || *front == workspace.ownPid() || !workspace.isRunning(*front))
         return std::nullopt;
-    return TargetApplication{front->pid};
+    return TargetApplication{*front};
 }
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "text/Characters.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -126,6 +127,23 @@ std::optional<TriggerMatch> trySuffix(const Candidate& candidate, const QString&
     return TriggerMatch{candidate.kind, candidate.phrase, capitalizeFirst(trimTrailingEdge(rest))};
 }
 
+// The expression of a pattern, compiled once per thread: every dictation's end asks the same
+// phrases again, and compiling them costs more than matching.
+QRegularExpression compiled(const QString& pattern) {
+    constexpr qsizetype kMostKept = 256;
+    thread_local QHash<QString, QRegularExpression> kept;
+    if (const auto it = kept.constFind(pattern); it != kept.constEnd())
+        return *it;
+    if (kept.size() >= kMostKept)
+        kept.clear();
+    QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption |
+                                       QRegularExpression::UseUnicodePropertiesOption |
+                                       QRegularExpression::DontCaptureOption);
+    // Compiled here, where it is kept, not at its first match.
+    re.optimize();
+    return *kept.insert(pattern, std::move(re));
+}
+
 } // namespace detail_TriggerMatcher
 
 std::optional<TriggerMatch> match(const QString& text, const QStringList& quick, const QStringList& dialog,
@@ -197,9 +215,7 @@ std::optional<std::pair<qsizetype, qsizetype>> phraseRange(const QString& phrase
     const QString pattern = position == Position::prefix
                                 ? QStringLiteral("^(?:") + joined + QLatin1Char(')')
                                 : QStringLiteral("(?:") + joined + QStringLiteral(")$");
-    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption |
-                                             QRegularExpression::UseUnicodePropertiesOption |
-                                             QRegularExpression::DontCaptureOption);
+    const QRegularExpression re = detail_TriggerMatcher::compiled(pattern);
     if (!re.isValid())
         return std::nullopt;
     const QRegularExpressionMatch m = re.match(text);

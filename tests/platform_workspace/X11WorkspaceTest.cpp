@@ -19,7 +19,7 @@ namespace zv {
 using namespace std::chrono_literals;
 
 // A program with a window is named with its window's class; when its process ends, the workspace
-// announces that application's end once, and only that one.
+// announces that application's end once, and only that one, and no longer finds it running.
 TEST(X11Workspace, AnApplicationThatEndsIsAnnounced) {
     ZV_REQUIRE_DESKTOP();
     X11Workspace workspace;
@@ -39,10 +39,28 @@ TEST(X11Workspace, AnApplicationThatEndsIsAnnounced) {
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return shown(window) && shown(other); }, 20s))
         << "the windows did not come up";
 
+    // The short answer names the window in front as the full one does (the window manager may
+    // hand the front to the window mapped last a moment after it was asked for the first one).
     const std::int64_t first = window.processId(), second = other.processId();
+    const auto app = workspace.runningApplication(first);
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(test::scheduler().pumpUntil(
+        [&] {
+            const auto front = workspace.frontmostApplication();
+            if (front && front->pid == first && workspace.frontmostPid() == first)
+                return true;
+            workspace.activate(*app);
+            return false;
+        },
+        20s))
+        << "the window in front is not the one asked for, or the two answers differ";
+    EXPECT_TRUE(workspace.isRunning(first));
+
     ::kill(pid_t(first), SIGKILL);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !ended.empty(); }, 20s)) << "no end was announced";
     EXPECT_EQ(ended, std::vector<std::int64_t>{first});
+    EXPECT_FALSE(workspace.isRunning(first));
+    EXPECT_TRUE(workspace.isRunning(second));
 
     ::kill(pid_t(second), SIGKILL);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return ended.size() == 2; }, 20s));

@@ -6,6 +6,17 @@
 
 namespace zv {
 
+std::optional<std::int64_t> Workspace::frontmostPid() {
+    if (const auto front = frontmostApplication())
+        return front->pid;
+    return std::nullopt;
+}
+
+bool Workspace::isRunning(std::int64_t pid) {
+    const auto app = runningApplication(pid);
+    return app && !isTerminated(*app);
+}
+
 std::shared_ptr<Workspace> makeWorkspace(PlatformChoice choice) {
     switch (choice) {
     case PlatformChoice::Sim:

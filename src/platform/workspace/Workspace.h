@@ -36,6 +36,10 @@ public:
     virtual std::vector<RunningApplication> runningApplications() = 0;
     // True once that process (the same start, not a later one with its pid) has ended.
     virtual bool isTerminated(const RunningApplication& app) = 0;
+    // The pid of frontmostApplication(), and whether runningApplication(pid) finds a process that
+    // has not ended, without the rest of what they tell (which may take the window system longer).
+    virtual std::optional<std::int64_t> frontmostPid();
+    virtual bool isRunning(std::int64_t pid);
     // Asks for the application's window to come to the front; true when the request was made.
     virtual bool activate(const RunningApplication& app) = 0;
     virtual std::int64_t ownPid() const = 0;

@@ -269,6 +269,33 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
     return app;
 }
 
+// The front window's process as frontmostApplication() finds it, without its title and the
+// class of its windows (a walk through every client window).
+std::optional<std::int64_t> X11Workspace::frontmostPid() {
+    std::optional<std::int64_t> pid;
+    {
+        std::lock_guard lock(d->mutex);
+        if (X11Connection::lost(d->display))
+            return std::nullopt;
+        const Window w = d->activeLocked();
+        if (w == 0)
+            return std::nullopt;
+        pid = d->pidOfLocked(w);
+        if (pid)
+            d->lastActiveByPid[*pid] = w;
+    }
+    if (!pid || !processes_.startTime(*pid) || !processes_.executablePath(*pid))
+        return std::nullopt;
+    return pid;
+}
+
+bool X11Workspace::isRunning(std::int64_t pid) {
+    const auto start = processes_.startTime(pid);
+    if (!start || !processes_.executablePath(pid))
+        return false;
+    return processes_.startTime(pid) == start;
+}
+
 std::vector<RunningApplication> X11Workspace::runningApplications() {
     std::vector<std::int64_t> pids;
     {

@@ -29,6 +29,8 @@ public:
     std::optional<RunningApplication> runningApplication(std::int64_t pid) override;
     std::vector<RunningApplication> runningApplications() override;
     bool isTerminated(const RunningApplication& app) override;
+    std::optional<std::int64_t> frontmostPid() override;
+    bool isRunning(std::int64_t pid) override;
     bool activate(const RunningApplication& app) override;
     std::int64_t ownPid() const override;
     std::optional<bool> isOnActiveDesktop(std::uint64_t window) override;
