@@ -11,6 +11,8 @@
 #include "views/forms/QuickDictionaryModel.h"
 #include "views/forms/QuickDictionaryPresenter.h"
 
+#include "XInput.h"
+
 #include <QQuickWindow>
 #include <QTest>
 
@@ -35,12 +37,20 @@ TEST(FormDesktop, QuickDictionaryTakesTheKeyboardForItsField) {
     app->forms()->showQuickDictionary();
     SchwebePanel* panel = quick.panel();
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return panel->isExposed() && panel->isActive(); }))
-        << "the form holds the keyboard";
+    // Active once the window manager has settled on it too: a focus the panel took before the
+    // window manager handled its mapping could still go back to the gallery.
+    const XInput desktop;
+    const auto holdsTheKeyboard = [&] {
+        return panel->isExposed() && panel->isActive() && desktop.hasFocus(panel->title().toStdString());
+    };
+    ASSERT_TRUE(scheduler().pumpUntil(holdsTheKeyboard))
+        << "the form holds the keyboard; active: " << desktop.activeTitle();
     EXPECT_TRUE(anyOwnPanelIsKey(app->dictationPipeline().seams())) << "the dictation knows it";
     for (const char c : {'O', 'm', 'e', 'g', 'a'})
         QTest::keyClick(panel, c);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return quick.model()->draft() == QStringLiteral("Omega"); }));
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return quick.model() && quick.model()->draft() == QStringLiteral("Omega"); }))
+        << (quick.model() ? "the typed term did not arrive" : "the form closed; active: " + desktop.activeTitle());
     QTest::keyClick(panel, Qt::Key_Return);
     EXPECT_EQ(quick.model()->confirmation(), QStringLiteral("Hinzugefügt: Omega"));
     app->forms()->closeQuickDictionary();
@@ -49,7 +59,7 @@ TEST(FormDesktop, QuickDictionaryTakesTheKeyboardForItsField) {
     app->forms()->showQuickDictionary();
     panel = quick.panel();
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return panel->isActive(); }));
+    ASSERT_TRUE(scheduler().pumpUntil(holdsTheKeyboard)) << "active: " << desktop.activeTitle();
     for (const char c : {'P', 's', 'i'})
         QTest::keyClick(panel, c);
     QTest::keyClick(panel, Qt::Key_Escape);
