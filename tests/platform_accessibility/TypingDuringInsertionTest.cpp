@@ -8,6 +8,7 @@
 #include "paste/PasteboardSync.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/events/linux/X11KeyEvents.h"
+#include "support/DictationWindowProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <QClipboard>
@@ -16,85 +17,10 @@
 
 #include <gtest/gtest.h>
 
-namespace zv::paths {
-extern const char* const dictationWindow;
-} // namespace zv::paths
 
 namespace zv::test {
 
 namespace detail_TypingDuringInsertionTest {
-
-// The window with a line and a text area that the end-to-end road dictates into; it reports every
-// change of either field's value and where the keyboard focus goes.
-class Window {
-public:
-    Window() {
-        process_.setProgram(QString::fromUtf8(paths::dictationWindow));
-        process_.setArguments({QStringLiteral("--report-changes")});
-        process_.start();
-    }
-    ~Window() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            scheduler().pumpUntil([this] { return process_.state() == QProcess::NotRunning; });
-        }
-    }
-    std::int64_t pid() const { return process_.processId(); }
-    bool waitReady() {
-        return scheduler().pumpUntil([this] { return read(), ready_ && focus_ == "line"; });
-    }
-    bool waitFocus(const QByteArray& field) {
-        return scheduler().pumpUntil([&] { return read(), focus_ == field; });
-    }
-    // Until the window has seen the pointer come over `field`.
-    bool waitPointer(const QByteArray& field) {
-        return scheduler().pumpUntil([&] { return read(), pointer_ == field; });
-    }
-    // The window's X window id and the centre of "line" or "text" in the window's own coordinates.
-    std::optional<std::pair<unsigned long, std::pair<int, int>>> centre(const QByteArray& field) {
-        centres_.clear();
-        process_.write("inside\n");
-        scheduler().pumpUntil([&] { return read(), centres_.contains(field); });
-        if (!centres_.contains(field) || id_ == 0)
-            return std::nullopt;
-        return std::pair{id_, centres_.value(field)};
-    }
-    // The value last reported, line breaks as "\n".
-    QString value(const QByteArray& field) {
-        read();
-        return QString(values_.value(field)).replace(QChar(0x2028), QLatin1Char('\n'));
-    }
-
-private:
-    void read() {
-        output_ += process_.readAllStandardOutput();
-        for (qsizetype end = output_.indexOf('\n'); end >= 0; end = output_.indexOf('\n')) {
-            const QList<QByteArray> words = output_.left(end).split(' ');
-            output_.remove(0, end + 1);
-            if (words.value(0) == "ready")
-                ready_ = true;
-            else if (words.value(0) == "focus")
-                focus_ = words.value(1);
-            else if (words.value(0) == "changed" && words.size() >= 3)
-                values_[words[1]] = QString::fromUtf8(QByteArray::fromBase64(words.value(3)));
-            else if (words.value(0) == "inside" && words.size() == 4)
-                centres_[words[1]] = {words[2].toInt(), words[3].toInt()};
-            else if (words.value(0) == "window" && words.size() == 2)
-                id_ = words[1].toULong();
-            else if (words.value(0) == "pointer")
-                pointer_ = words.value(1);
-        }
-    }
-
-    QProcess process_;
-    QByteArray output_;
-    bool ready_ = false;
-    QByteArray focus_;
-    QByteArray pointer_;
-    unsigned long id_ = 0;
-    QHash<QByteArray, QString> values_;
-    QHash<QByteArray, std::pair<int, int>> centres_;
-};
 
 // What the person types: forty digits, four milliseconds apart. No dictation holds a digit, so
 // the person's keys are told apart from the program's in the fields.
@@ -177,7 +103,7 @@ protected:
     std::shared_ptr<X11KeyEvents> events = X11KeyEvents::open();
     std::shared_ptr<KeySynth> keys = std::make_shared<KeySynth>(events, nullptr);
     PasteboardSync pasteboard{keys};
-    detail_TypingDuringInsertionTest::Window window;
+    DictationWindowProcess window;
 };
 
 // The program's paste (the clipboard holds the dictation, then its paste keys) while the person

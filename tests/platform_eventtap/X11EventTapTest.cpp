@@ -11,6 +11,7 @@
 #include "platform/eventtap/EventTap.h"
 #include "platform/inputstate/linux/X11InputState.h"
 #include "stores/SettingsKeys.h"
+#include "support/DictationWindowProcess.h"
 #include "support/HotkeyPeerFakes.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
@@ -34,9 +35,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-namespace zv::paths {
-extern const char* const dictationWindow;
-} // namespace zv::paths
 
 namespace zv::test {
 
@@ -259,49 +257,6 @@ private:
         TapWithAMomentBeforeItListens& tap;
     };
     std::shared_ptr<EventTap> inner_;
-};
-
-// The line field of the window the end-to-end road dictates into, in a program of its own that
-// reports every change of its text and where its keyboard focus goes.
-class LineWindow {
-public:
-    LineWindow() {
-        process_.setProgram(QString::fromUtf8(paths::dictationWindow));
-        process_.setArguments({QStringLiteral("--report-changes")});
-        process_.start();
-    }
-    ~LineWindow() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            scheduler().pumpUntil([this] { return process_.state() == QProcess::NotRunning; });
-        }
-    }
-    bool waitReady() {
-        return scheduler().pumpUntil([this] { return read(), ready_ && focus_ == "line"; },
-                                     std::chrono::seconds(60));
-    }
-    QString text() { return read(), text_; }
-
-private:
-    void read() {
-        output_ += process_.readAllStandardOutput();
-        for (qsizetype end = output_.indexOf('\n'); end >= 0; end = output_.indexOf('\n')) {
-            const QList<QByteArray> words = output_.left(end).split(' ');
-            output_.remove(0, end + 1);
-            if (words.value(0) == "ready")
-                ready_ = true;
-            else if (words.value(0) == "focus")
-                focus_ = words.value(1);
-            else if (words.value(0) == "changed" && words.value(1) == "line")
-                text_ = QString::fromUtf8(QByteArray::fromBase64(words.value(3)));
-        }
-    }
-
-    QProcess process_;
-    QByteArray output_;
-    bool ready_ = false;
-    QByteArray focus_;
-    QString text_;
 };
 
 int logLinesWith(const QString& fragment) {
@@ -550,8 +505,8 @@ TEST(X11EventTap, TheDictationKeyEitherStartsADictationOrReachesTheFocusedLine) 
         SCOPED_TRACE(c.name);
         // A window of its own for each: a program's second context menu opened on a held key can
         // keep the keys after an Escape.
-        detail_X11EventTapTest::LineWindow line;
-        ASSERT_TRUE(line.waitReady());
+        DictationWindowProcess line;
+        ASSERT_TRUE(line.waitReady(std::chrono::seconds(60)));
         ASSERT_TRUE(scheduler().pumpUntil([&] { return hands.hasFocus("Diktierfenster"); },
                                           std::chrono::seconds(60)));
         std::atomic<bool> live{false};
@@ -567,20 +522,20 @@ TEST(X11EventTap, TheDictationKeyEitherStartsADictationOrReachesTheFocusedLine) 
         ASSERT_TRUE(hands.type("a"));
         ASSERT_TRUE(hands.tap("Escape"));
         ASSERT_TRUE(hands.type("b"));
-        ASSERT_TRUE(scheduler().pumpUntil([&] { return line.text().endsWith(u'b'); }))
-            << "the line holds \"" << line.text().toStdString() << '"';
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return line.value("line").endsWith(u'b'); }))
+            << "the line holds \"" << line.value("line").toStdString() << '"';
         // The tap has decided the Menu key once it has seen the keys after it.
         ASSERT_TRUE(scheduler().pumpUntil([&] { return userKeys.load() >= 3; }));
         scheduler().settle();
         const bool started = presses > 0;
-        const bool reachedTheLine = line.text() == QStringLiteral("b");
+        const bool reachedTheLine = line.value("line") == QStringLiteral("b");
         EXPECT_NE(started, reachedTheLine)
-            << "started: " << started << ", the line holds \"" << line.text().toStdString() << '"';
+            << "started: " << started << ", the line holds \"" << line.value("line").toStdString() << '"';
         if (c.starts) {
             EXPECT_EQ(started, *c.starts);
         }
         if (started) {
-            EXPECT_EQ(line.text(), QStringLiteral("ab"));
+            EXPECT_EQ(line.value("line"), QStringLiteral("ab"));
         }
         monitor->uninstall();
         scheduler().settle();

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -126,6 +127,20 @@ struct X11Workspace::Impl {
     Window activeLocked() {
         auto v = detail_X11Workspace::cardinals(display, DefaultRootWindow(display), active, XA_WINDOW);
         return v.empty() ? 0 : Window(v[0]);
+    }
+    // The active window and its process, kept as that process's last active window; nothing
+    // when the server is gone or the window names no process.
+    std::optional<std::pair<Window, std::int64_t>> frontLocked() {
+        if (X11Connection::lost(display))
+            return std::nullopt;
+        const Window w = activeLocked();
+        if (w == 0)
+            return std::nullopt;
+        const std::optional<std::int64_t> pid = pidOfLocked(w);
+        if (!pid)
+            return std::nullopt;
+        lastActiveByPid[*pid] = w;
+        return std::pair{w, *pid};
     }
     std::vector<Window> clientsLocked() {
         auto v = detail_X11Workspace::cardinals(display, DefaultRootWindow(display), clientList, XA_WINDOW);
@@ -247,23 +262,17 @@ std::optional<RunningApplication> X11Workspace::runningApplication(std::int64_t 
 }
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() {
-    std::optional<std::int64_t> pid;
+    std::int64_t pid = 0;
     QString title;
     {
         std::lock_guard lock(d->mutex);
-        if (X11Connection::lost(d->display))
+        const auto front = d->frontLocked();
+        if (!front)
             return std::nullopt;
-        const Window w = d->activeLocked();
-        if (w == 0)
-            return std::nullopt;
-        pid = d->pidOfLocked(w);
-        title = detail_X11Workspace::utf8Property(d->display, w, d->wmName, d->utf8);
-        if (pid)
-            d->lastActiveByPid[*pid] = w;
+        pid = front->second;
+        title = detail_X11Workspace::utf8Property(d->display, front->first, d->wmName, d->utf8);
     }
-    if (!pid)
-        return std::nullopt;
-    auto app = runningApplication(*pid);
+    auto app = runningApplication(pid);
     if (app && !title.isEmpty())
         app->name = title;
     return app;
@@ -272,19 +281,15 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
 // The front window's process as frontmostApplication() finds it, without its title and the
 // class of its windows (a walk through every client window).
 std::optional<std::int64_t> X11Workspace::frontmostPid() {
-    std::optional<std::int64_t> pid;
+    std::int64_t pid = 0;
     {
         std::lock_guard lock(d->mutex);
-        if (X11Connection::lost(d->display))
+        const auto front = d->frontLocked();
+        if (!front)
             return std::nullopt;
-        const Window w = d->activeLocked();
-        if (w == 0)
-            return std::nullopt;
-        pid = d->pidOfLocked(w);
-        if (pid)
-            d->lastActiveByPid[*pid] = w;
+        pid = front->second;
     }
-    if (!pid || !processes_.startTime(*pid) || !processes_.executablePath(*pid))
+    if (!processes_.startTime(pid) || !processes_.executablePath(pid))
         return std::nullopt;
     return pid;
 }
