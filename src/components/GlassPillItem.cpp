@@ -2,8 +2,8 @@
 
 #include "components/IconView.h"
 #include "components/MaterialItem.h"
-#include "components/NearestEnvironment.h"
 #include "components/Materials.h"
+#include "components/NearestEnvironment.h"
 #include "components/TextLine.h"
 #include "components/TextStyle.h"
 
@@ -133,6 +133,65 @@ void ZVGlassPill::placeLeadingItem() {
         QPointF(detail_GlassPillItem::inset, anchoredCentre(height(), leadingItem_->height())));
 }
 
+void ZVGlassPill::setField(MainShortcutFieldModel* field) {
+    if (field_ == field)
+        return;
+    if (field_)
+        disconnect(field_, nullptr, this, nullptr);
+    field_ = field;
+    if (field_)
+        connect(field_, &MainShortcutFieldModel::shortcutChanged, this, &ZVGlassPill::layOutKeys);
+    layOutKeys();
+    Q_EMIT fieldChanged();
+}
+
+void ZVGlassPill::setKeysPlaceholder(const QString& text) {
+    if (keysPlaceholder_ == text)
+        return;
+    keysPlaceholder_ = text;
+    layOutKeys();
+    Q_EMIT fieldChanged();
+}
+
+// The keys as a compact row of caps on the picture lays them out, in the leading item's room:
+// 10 in from the leading end, centred vertically as a centre anchor centres them.
+void ZVGlassPill::layOutKeys() {
+    if (!isComponentComplete())
+        return;
+    const QVariantMap shortcut = field_ ? field_->shortcutMap() : QVariantMap();
+    ZVKeycapRow::Layout keys = ZVKeycapRow::layOut(shortcut, keysPlaceholder_, true, 0, 4, true, false);
+    keysLook_ = ZVKeycapRow::lookOf(true, false, true, false, dark(), keys.size.height(), env());
+    const QPointF at(detail_GlassPillItem::inset, anchoredCentre(height(), keys.size.height()));
+    keyCaps_ = std::move(keys.caps);
+    const qreal margin = keysLook_.margin;
+    keysRect_ =
+        keyCaps_.empty() ? QRectF() : QRectF(at, keys.size).adjusted(-margin, -margin, margin, margin);
+    nameKeys();
+    setLeadingWidth(keys.size.width());
+    update();
+}
+
+// Assistive technology reads the keys as the row of caps they stand for; their part is made
+// when it is active, as most windows are never read.
+void ZVGlassPill::nameKeys() {
+    if (keyCaps_.empty() && !keysPart_)
+        return;
+    if (!keysPart_ && !ControlAccessibility::assistiveTechnologyActive()) {
+        keysWanted_.whenActive([this] { nameKeys(); });
+        return;
+    }
+    if (!keysPart_) {
+        keysPart_ = new QQuickItem(this);
+        keysAccessibility_.attachWhenActive(keysPart_, QAccessible::StaticText);
+    }
+    const QString label =
+        shortcutAccessibilityLabel(ZVKeyCaps::shortcutFrom(field_ ? field_->shortcutMap() : QVariantMap()));
+    keysAccessibility_.setName(label.isEmpty() ? keysPlaceholder_ : label);
+    const qreal margin = keysLook_.margin;
+    keysPart_->setPosition(keysRect_.topLeft() + QPointF(margin, margin));
+    keysPart_->setSize(keysRect_.size() - QSizeF(2 * margin, 2 * margin));
+}
+
 void ZVGlassPill::setCaptionCap(qreal cap) {
     if (qFuzzyCompare(captionCap_, cap))
         return;
@@ -174,6 +233,8 @@ void ZVGlassPill::componentComplete() {
     if (!description_.isEmpty())
         accessibility_.setDescription(description_);
     accessibility_.connectAction(SIGNAL(pressAction()), this, SLOT(click()));
+    if (field_ || !keysPlaceholder_.isEmpty())
+        layOutKeys();
     relayout();
 }
 
@@ -182,6 +243,8 @@ void ZVGlassPill::geometryChange(const QRectF& newGeometry, const QRectF& oldGeo
     if (newGeometry.height() != oldGeometry.height()) {
         relayout();
         placeLeadingItem();
+        if (!keyCaps_.empty())
+            layOutKeys();
     }
 }
 
@@ -237,6 +300,8 @@ void ZVGlassPill::hoverChange() {
 }
 
 void ZVGlassPill::envChange() {
+    if (!keyCaps_.empty())
+        layOutKeys();
     update();
 }
 
@@ -266,6 +331,9 @@ QByteArray ZVGlassPill::pictureKey() const {
         key.add(-1);
     key.add(lit_).add(iconName_).add(captionWidth_).add(captionShown_).add(captionFont_);
     key.add(captionAt_.x()).add(captionAt_.y()).add(chevron_).add(chevronX_);
+    // The keys' picture: kept pictures are never changed, and each has a number of its own.
+    if (!keyCaps_.empty())
+        key.add(keysPicture().cacheKey()).add(keysRect_.x()).add(keysRect_.y());
     return key.take();
 }
 
@@ -297,6 +365,18 @@ void ZVGlassPill::paint(QPainter* painter) {
                   QPointF(chevronX_, std::round(anchoredCentre(height(), chevronSize))), chevronSize, dpr);
         painter->restore();
     }
+    // The keys last, over the glass, as the row of caps they stand for would lie on the pill.
+    if (!keyCaps_.empty()) {
+        const QImage keys = keysPicture();
+        if (!keys.isNull())
+            painter->drawImage(keysRect_.topLeft(), keys);
+    }
+}
+
+// The keys' caps as a row of them draws them, on a picture of their own.
+QImage ZVGlassPill::keysPicture() const {
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    return ZVKeycapRow::picture(keyCaps_, keysLook_, keysRect_.size(), dpr);
 }
 
 } // namespace zv

@@ -1,11 +1,11 @@
 #include "components/KeycapRowItem.h"
 
 #include "components/Env.h"
-#include "components/NearestEnvironment.h"
 #include "components/IconView.h"
 #include "components/MainShortcutFieldModel.h"
 #include "components/MaterialItem.h"
 #include "components/Materials.h"
+#include "components/NearestEnvironment.h"
 #include "components/Palette.h"
 #include "components/TextLine.h"
 #include "components/TextStyle.h"
@@ -70,24 +70,18 @@ bool sameCaps(const std::vector<ZVKeycapRow::Cap>& a, const std::vector<ZVKeycap
 }
 
 // The caps' surfaces, texts and globes, drawn over the row and the room its shadows need around
-// it. The row hands it what to draw whenever that changes. They are drawn on a clear picture of
-// their own, as Qt Quick draws a painted item, and put on the window at whole pixels; rows show
-// the same few shortcuts again each time their page is made, so a picture drawn once is kept for
-// the next row that shows the same (the latest few).
+// it. The row hands it what to draw whenever that changes, and it draws the row's picture (see
+// ZVKeycapRow::picture), put on the window at whole pixels.
 class Painting : public ZVWindowPaintedItem {
 public:
     explicit Painting(QQuickItem* row) : ZVWindowPaintedItem(row) { setAntialiasing(true); }
 
     std::vector<ZVKeycapRow::Cap> caps;
-    MaterialPlan plan;
-    qreal radius = capRadius;
-    QColor ink;
-    QColor globeInk;
-    qreal margin = 0;
+    ZVKeycapRow::Look look;
 
     void paint(QPainter* painter) override {
         const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-        const QImage image = picture(dpr);
+        const QImage image = ZVKeycapRow::picture(caps, look, size(), dpr);
         if (!image.isNull())
             painter->drawImage(QPointF(0, 0), image);
     }
@@ -95,95 +89,97 @@ public:
     // of its own for the whole run.
     QByteArray pictureKey() const override {
         const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-        const QImage image = picture(dpr);
+        const QImage image = ZVKeycapRow::picture(caps, look, size(), dpr);
         return image.isNull() ? QByteArray() : PictureKey().add(image.cacheKey()).take();
-    }
-
-private:
-    struct Kept {
-        std::vector<ZVKeycapRow::Cap> caps;
-        MaterialPlan plan;
-        qreal radius;
-        QRgb ink, globeInk;
-        qreal margin;
-        QSize size;
-        qreal dpr;
-        QImage image;
-    };
-
-    // Painted items may paint on several render threads.
-    struct Pictures {
-        QMutex mutex;
-        std::vector<Kept> kept;
-    };
-
-    static Pictures& pictures() {
-        static auto* const made = [] {
-            auto* p = new Pictures;
-            // Another font draws the texts anew.
-            if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-                QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [p] {
-                    const QMutexLocker lock(&p->mutex);
-                    p->kept.clear();
-                });
-            return p;
-        }();
-        return *made;
-    }
-
-    QImage picture(qreal dpr) const {
-        // As Qt Quick sizes a painted item's picture: its size in whole pixels.
-        const QSize size(int(std::lround(width() * dpr)), int(std::lround(height() * dpr)));
-        Pictures& all = pictures();
-        {
-            const QMutexLocker lock(&all.mutex);
-            for (const Kept& k : all.kept)
-                if (k.size == size && k.dpr == dpr && k.radius == radius && k.margin == margin &&
-                    k.ink == ink.rgba() && k.globeInk == globeInk.rgba() && k.plan == plan &&
-                    sameCaps(k.caps, caps))
-                    return k.image;
-        }
-        QImage image;
-        if (!size.isEmpty()) {
-            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(dpr);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                                   QPainter::SmoothPixmapTransform);
-            paintCaps(&painter, dpr);
-        }
-        const QMutexLocker lock(&all.mutex);
-        if (all.kept.size() >= 32)
-            all.kept.erase(all.kept.begin());
-        all.kept.push_back({caps, plan, radius, ink.rgba(), globeInk.rgba(), margin, size, dpr, image});
-        return image;
-    }
-
-    void paintCaps(QPainter* painter, qreal dpr) const {
-        painter->setPen(ink);
-        // Consecutive caps of one size share one surface.
-        QImage surface;
-        QSizeF surfaceSize;
-        const QPointF shift(margin, margin);
-        for (const ZVKeycapRow::Cap& cap : caps) {
-            if (surface.isNull() || cap.rect.size() != surfaceSize) {
-                surfaceSize = cap.rect.size();
-                surface = materialSurface(plan, surfaceSize, radius, dpr);
-            }
-            painter->drawImage(cap.rect.topLeft(), surface);
-            for (const QGlyphRun& glyphs : laidOut(cap.text, cap.font).glyphs)
-                painter->drawGlyphRun(cap.textOrigin + shift, glyphs);
-            if (!cap.globe.isEmpty()) {
-                const QImage globe =
-                    renderIcon(ZVIcon::menuKey, int(std::lround(cap.globe.width() * dpr)), globeInk);
-                painter->drawImage(cap.globe.translated(shift), globe);
-            }
-        }
     }
 };
 
+struct Kept {
+    std::vector<ZVKeycapRow::Cap> caps;
+    MaterialPlan plan;
+    qreal radius;
+    QRgb ink, globeInk;
+    qreal margin;
+    QSize size;
+    qreal dpr;
+    QImage image;
+};
+
+// Painted items may paint on several render threads.
+struct Pictures {
+    QMutex mutex;
+    std::vector<Kept> kept;
+};
+
+Pictures& pictures() {
+    static auto* const made = [] {
+        auto* p = new Pictures;
+        // Another font draws the texts anew.
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [p] {
+                const QMutexLocker lock(&p->mutex);
+                p->kept.clear();
+            });
+        return p;
+    }();
+    return *made;
+}
+
+void paintCaps(QPainter* painter, const std::vector<ZVKeycapRow::Cap>& caps, const ZVKeycapRow::Look& look,
+               qreal dpr) {
+    painter->setPen(look.ink);
+    // Consecutive caps of one size share one surface.
+    QImage surface;
+    QSizeF surfaceSize;
+    const QPointF shift(look.margin, look.margin);
+    for (const ZVKeycapRow::Cap& cap : caps) {
+        if (surface.isNull() || cap.rect.size() != surfaceSize) {
+            surfaceSize = cap.rect.size();
+            surface = materialSurface(look.plan, surfaceSize, look.radius, dpr);
+        }
+        painter->drawImage(cap.rect.topLeft(), surface);
+        for (const QGlyphRun& glyphs : laidOut(cap.text, cap.font).glyphs)
+            painter->drawGlyphRun(cap.textOrigin + shift, glyphs);
+        if (!cap.globe.isEmpty()) {
+            const QImage globe =
+                renderIcon(ZVIcon::menuKey, int(std::lround(cap.globe.width() * dpr)), look.globeInk);
+            painter->drawImage(cap.globe.translated(shift), globe);
+        }
+    }
+}
+
 } // namespace detail_KeycapRowItem
+
+QImage ZVKeycapRow::picture(const std::vector<Cap>& caps, const Look& look, QSizeF points, qreal dpr) {
+    using namespace detail_KeycapRowItem;
+    // As Qt Quick sizes a painted item's picture: its size in whole pixels.
+    const QSize size(int(std::lround(points.width() * dpr)), int(std::lround(points.height() * dpr)));
+    Pictures& all = pictures();
+    {
+        const QMutexLocker lock(&all.mutex);
+        for (const Kept& k : all.kept)
+            if (k.size == size && k.dpr == dpr && k.radius == look.radius && k.margin == look.margin &&
+                k.ink == look.ink.rgba() && k.globeInk == look.globeInk.rgba() && k.plan == look.plan &&
+                sameCaps(k.caps, caps))
+                return k.image;
+    }
+    QImage image;
+    if (!size.isEmpty()) {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                               QPainter::SmoothPixmapTransform);
+        paintCaps(&painter, caps, look, dpr);
+    }
+    const QMutexLocker lock(&all.mutex);
+    if (all.kept.size() >= 32)
+        all.kept.erase(all.kept.begin());
+    all.kept.push_back(
+        {caps, look.plan, look.radius, look.ink.rgba(), look.globeInk.rgba(), look.margin, size, dpr, image});
+    return image;
+}
 
 ZVKeycapRow::ZVKeycapRow(QQuickItem* parent) : QQuickItem(parent) {
     painting_ = new detail_KeycapRowItem::Painting(this);
@@ -322,28 +318,24 @@ void ZVKeycapRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeo
         relayout();
 }
 
-void ZVKeycapRow::relayout() {
+ZVKeycapRow::Layout ZVKeycapRow::layOut(const QVariantMap& shortcut, const QString& placeholder, bool compact,
+                                        qreal capHeight, qreal spacing, bool imageGround, bool largeCapFont) {
     using namespace detail_KeycapRowItem;
-    // The row's own new size reaches it while it lays out; the caps are placed in it below.
-    if (!isComponentComplete() || layingOut_)
-        return;
-    const QScopedValueRollback<bool> laying(layingOut_, true);
-    std::vector<Keycap> keycaps = keycapKinds(ZVKeyCaps::shortcutFrom(shortcut_));
-    if (keycaps.empty() && !placeholder_.isEmpty())
-        keycaps.push_back(Keycap{KeycapKind::label, placeholder_});
-    const qreal h = compact_ ? compactHeight : capHeight_;
-    // The caps side by side, at the row's top until it is known how high the row is; a cap
-    // centres its text on whole pixels.
-    std::vector<Cap> caps;
+    std::vector<Keycap> keycaps = keycapKinds(ZVKeyCaps::shortcutFrom(shortcut));
+    if (keycaps.empty() && !placeholder.isEmpty())
+        keycaps.push_back(Keycap{KeycapKind::label, placeholder});
+    const qreal h = compact ? compactHeight : capHeight;
+    // The caps side by side; a cap centres its text on whole pixels.
+    Layout layout;
     qreal x = 0;
     for (const Keycap& keycap : keycaps) {
         Cap cap;
         qreal width = 0;
-        if (compact_) {
-            cap.text = compactKeycapText(keycap, imageGround_);
-            cap.font = largeCapFont() ? neutralCompactFont : compactFont;
+        if (compact) {
+            cap.text = compactKeycapText(keycap, imageGround);
+            cap.font = largeCapFont ? neutralCompactFont : compactFont;
             const TextLine& box = laidOut(cap.text, cap.font);
-            width = std::max(keycap.kind == KeycapKind::space && imageGround_ ? 46.0 : compactHeight,
+            width = std::max(keycap.kind == KeycapKind::space && imageGround ? 46.0 : compactHeight,
                              box.width + 14);
             cap.textOrigin =
                 QPointF(x + std::round((width - box.width) / 2), std::round((h - box.height) / 2));
@@ -364,31 +356,54 @@ void ZVKeycapRow::relayout() {
             }
         }
         cap.rect = QRectF(x, 0, width, h);
-        caps.push_back(cap);
-        x += width + spacing_;
+        layout.caps.push_back(cap);
+        x += width + spacing;
     }
-    setImplicitSize(caps.empty() ? 0 : x - spacing_, caps.empty() ? 0 : h);
+    layout.size = layout.caps.empty() ? QSizeF(0, 0) : QSizeF(x - spacing, h);
+    return layout;
+}
+
+ZVKeycapRow::Look ZVKeycapRow::lookOf(bool imageGround, bool neutral, bool compact, bool lit, bool dark,
+                                      qreal capHeight, const ZVEnv* env) {
+    using namespace detail_KeycapRowItem;
+    Look look;
+    look.plan = capPlan(imageGround, neutral, compact, lit, env);
+    look.radius = compact ? capRadius : largeKeycapMetrics(KeycapKind::label, capHeight).radius;
+    const PaletteColors& colors = paletteColors(dark ? ColorScheme::dark : ColorScheme::light);
+    look.ink = imageGround ? QColor(Qt::white) : colors.zvTextPrimary;
+    look.globeInk = imageGround ? QColor(Qt::white) : colors.zvTextSecondary;
+    look.margin = shadowExtent(look.plan.shadows);
+    return look;
+}
+
+void ZVKeycapRow::relayout() {
+    using namespace detail_KeycapRowItem;
+    // The row's own new size reaches it while it lays out; the caps are placed in it below.
+    if (!isComponentComplete() || layingOut_)
+        return;
+    const QScopedValueRollback<bool> laying(layingOut_, true);
+    // The caps at the row's top until it is known how high the row is.
+    Layout layout =
+        layOut(shortcut_, placeholder_, compact_, capHeight_, spacing_, imageGround_, largeCapFont());
+    const qreal h = compact_ ? compactHeight : capHeight_;
+    setImplicitSize(layout.size.width(), layout.size.height());
     // A row centres its caps vertically, on a whole pixel, in the height it has now.
     const qreal down = std::round((std::max(height(), h) - h) / 2);
-    for (Cap& cap : caps) {
+    for (Cap& cap : layout.caps) {
         cap.rect.translate(0, down);
         cap.textOrigin.ry() += down;
         if (!cap.globe.isEmpty())
             cap.globe.translate(0, down);
     }
-    caps_ = caps;
+    caps_ = layout.caps;
 
     auto* painting = static_cast<Painting*>(painting_);
-    painting->caps = std::move(caps);
-    painting->plan = capPlan(imageGround_, neutral(), compact_, lit_, env_);
-    painting->radius = compact_ ? capRadius : largeKeycapMetrics(KeycapKind::label, h).radius;
-    const PaletteColors& colors = paletteColors(dark() ? ColorScheme::dark : ColorScheme::light);
-    painting->ink = imageGround_ ? QColor(Qt::white) : colors.zvTextPrimary;
-    painting->globeInk = imageGround_ ? QColor(Qt::white) : colors.zvTextSecondary;
-    painting->margin = shadowExtent(painting->plan.shadows);
-    painting->setPosition(QPointF(-painting->margin, -painting->margin));
-    painting->setSize(QSizeF(std::max(width(), implicitWidth()) + 2 * painting->margin,
-                             std::max(height(), implicitHeight()) + 2 * painting->margin));
+    painting->caps = std::move(layout.caps);
+    painting->look = lookOf(imageGround_, neutral(), compact_, lit_, dark(), h, env_);
+    const qreal margin = painting->look.margin;
+    painting->setPosition(QPointF(-margin, -margin));
+    painting->setSize(QSizeF(std::max(width(), implicitWidth()) + 2 * margin,
+                             std::max(height(), implicitHeight()) + 2 * margin));
     painting->update();
     Q_EMIT layoutChanged();
 }

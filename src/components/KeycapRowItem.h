@@ -10,8 +10,11 @@
 #include "components/ControlAccessibility.h"
 #include "components/KeyCaps.h"
 #include "components/MainShortcutFieldModel.h"
+#include "components/Materials.h"
 
+#include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPointer>
 #include <QQuickItem>
 #include <QVariantMap>
@@ -77,6 +80,31 @@ public:
         QRectF globe; // a large fn cap's globe, in the row; empty for none
     };
     const std::vector<Cap>& caps() const { return caps_; }
+
+    // How a row lays out `shortcut` (the `placeholder` cap without keys): its caps side by side at
+    // its top, and its size (empty without caps). `largeCapFont`: the larger compact font.
+    struct Layout {
+        std::vector<Cap> caps;
+        QSizeF size;
+    };
+    static Layout layOut(const QVariantMap& shortcut, const QString& placeholder, bool compact,
+                         qreal capHeight, qreal spacing, bool imageGround, bool largeCapFont);
+
+    // What a row draws: its caps on their material, with their texts and globes, over the caps
+    // and the room the material's shadows need (`margin` on each side).
+    struct Look {
+        MaterialPlan plan;
+        qreal radius = 0;
+        QColor ink;
+        QColor globeInk;
+        qreal margin = 0;
+    };
+    static Look lookOf(bool imageGround, bool neutral, bool compact, bool lit, bool dark, qreal capHeight,
+                       const ZVEnv* env);
+    // `caps` drawn in `look` on a clear picture `size` points large (the row and its margins), as
+    // Qt Quick draws a painted item; rows show the same few shortcuts again each time their page
+    // is made, so a picture drawn once is kept for the next that shows the same (the latest few).
+    static QImage picture(const std::vector<Cap>& caps, const Look& look, QSizeF size, qreal dpr);
     // The font of the caps' texts and the material they sit on, for the current surface.
     QFont capFont() const;
     bool neutral() const;

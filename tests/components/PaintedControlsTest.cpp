@@ -503,6 +503,33 @@ TEST(PaintedControls, AGlassPillPlacesTheItemPutInItAndMakesRoomForIt) {
     EXPECT_EQ(keys->y(), 6) << "an odd height counts half a point more";
 }
 
+// A pill of a shortcut draws its keys itself: the same pixels, room and reading as the row of caps
+// put in it, at whole and fractional places.
+TEST(PaintedControls, AGlassPillDrawsItsKeysAsTheRowOfCapsPutInItWould) {
+    AssistiveTechnologyOn screenReader;
+    auto s = controlScene(QStringLiteral("width: 300; height: 100; color: \"#335577\""), QStringLiteral(R"(
+    ZVGlassPill { objectName: "drawn"; x: 10.4; y: 5; caption: "Assistent"; chevron: false; keysPlaceholder: "Aufnehmen" }
+    ZVGlassPill { objectName: "put"; x: 10.4; y: 55; caption: "Assistent"; chevron: false; leadingItem: keys
+        ZVShortcutKeys { id: keys; placeholder: "Aufnehmen"; imageGround: true } }
+)"));
+    ASSERT_TRUE(s.root);
+    auto* drawn = s.item<ZVGlassPill>("drawn");
+    auto* put = s.item<ZVGlassPill>("put");
+    ASSERT_TRUE(drawn && put);
+    EXPECT_GT(drawn->leadingWidth(), 0);
+    EXPECT_EQ(drawn->leadingWidth(), put->leadingWidth());
+    EXPECT_EQ(drawn->implicitWidth(), put->implicitWidth());
+    const QImage frame = s.window->grabWindow();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(frame.copy(0, 0, 300, 50), frame.copy(0, 50, 300, 50));
+    QStringList read;
+    for (QQuickItem* part : drawn->childItems())
+        if (QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(part);
+            a11y && a11y->role() == QAccessible::StaticText)
+            read << a11y->text(QAccessible::Name);
+    EXPECT_EQ(read, QStringList{QStringLiteral("Aufnehmen")});
+}
+
 // A painted label takes the place of a one-line text item: it has to look and measure exactly the
 // same, on whole and on fractional positions, in styles with and without a fixed line height.
 TEST(PaintedControls, APlainLabelDrawsAndMeasuresAsTheTextItemItReplaces) {

@@ -57,18 +57,17 @@ ZVHomeHeroCard {
             });
     }
 
-    // The glass, the keys and the name of a shortcut in one painted pill; the keys lie on it.
+    // The glass, the keys and the name of a shortcut in one painted pill, which draws the keys
+    // too: without a key, one cap that asks for one.
     component ShortcutPill: ZVGlassPill {
         id: pill
 
-        // Which of the shortcuts it shows and changes.
-        required property MainShortcutFieldModel field
         property bool editing: false
         property QtObject tip: null
         property QtObject editor: null
 
         chevron: false
-        leadingItem: pillKeys
+        keysPlaceholder: qsTr("Aufnehmen")
         open: pill.editing
         accessibleDescription: qsTr("Kürzel ändern")
         onClicked: pill.editing = true
@@ -79,15 +78,6 @@ ZVHomeHeroCard {
         onEditingChanged: {
             if (pill.editing)
                 hero.furnishEditor(pill);
-        }
-
-        // Without a key: one cap that asks for one. The pill places it.
-        ZVShortcutKeys {
-            id: pillKeys
-
-            field: pill.field
-            placeholder: qsTr("Aufnehmen")
-            imageGround: true
         }
     }
 
