@@ -288,6 +288,14 @@ void ZVMarkdownLabel::setStrongColor(const QColor& color) {
     relayout();
 }
 
+void ZVMarkdownLabel::setStrongColorName(const QString& name) {
+    if (strongColorName_ == name)
+        return;
+    strongColorName_ = name;
+    Q_EMIT styleChanged();
+    relayout();
+}
+
 void ZVMarkdownLabel::setLinkWeight(int weight) {
     if (linkWeight_ == weight)
         return;
@@ -333,9 +341,12 @@ void ZVMarkdownLabel::relayout() {
     const qreal lineWidth = ownWidth ? std::max<qreal>(0, width()) : 1e6;
 
     const QFont font = textItemFont(style_);
-    const QColor ink =
-        paletteColors(env_ && env_->dark() ? ColorScheme::dark : ColorScheme::light).byName(style_.color());
-    const QColor strongInk = strongColor_.alpha() > 0 ? strongColor_ : ink;
+    const PaletteColors& colors =
+        paletteColors(env_ && env_->dark() ? ColorScheme::dark : ColorScheme::light);
+    const QColor ink = colors.byName(style_.color());
+    const QColor strongInk = strongColor_.alpha() > 0      ? strongColor_
+                             : !strongColorName_.isEmpty() ? colors.byName(strongColorName_)
+                                                           : ink;
     const QColor linkInk = linkColor_.alpha() > 0 ? linkColor_ : ink;
 
     const LabelKey key{markdown_,     font,        lineWidth,  lineHeight_,      weight_,

@@ -42,8 +42,10 @@ class ZVMarkdownLabel : public QQuickItem {
     Q_PROPERTY(int weight READ weight WRITE setWeight NOTIFY styleChanged)
     // -1: strong runs keep the text's weight.
     Q_PROPERTY(int strongWeight READ strongWeight WRITE setStrongWeight NOTIFY styleChanged)
-    // Transparent: the text's colour.
+    // Transparent: the text's colour, or the palette colour `strongColorName` names in the label's
+    // environment (it follows the light or dark scheme, as the text's own colour does).
     Q_PROPERTY(QColor strongColor READ strongColor WRITE setStrongColor NOTIFY styleChanged)
+    Q_PROPERTY(QString strongColorName READ strongColorName WRITE setStrongColorName NOTIFY styleChanged)
     Q_PROPERTY(int linkWeight READ linkWeight WRITE setLinkWeight NOTIFY styleChanged)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY styleChanged)
     // The text without its markup, as assistive technology reads it.
@@ -67,6 +69,8 @@ public:
     void setStrongWeight(int weight);
     QColor strongColor() const { return strongColor_; }
     void setStrongColor(const QColor& color);
+    QString strongColorName() const { return strongColorName_; }
+    void setStrongColorName(const QString& name);
     int linkWeight() const { return linkWeight_; }
     void setLinkWeight(int weight);
     QColor linkColor() const { return linkColor_; }
@@ -131,6 +135,7 @@ private:
     int weight_ = -1;
     int strongWeight_ = -1;
     QColor strongColor_ = Qt::transparent;
+    QString strongColorName_;
     int linkWeight_ = -1;
     QColor linkColor_ = Qt::transparent;
     std::vector<Piece> pieces_;
