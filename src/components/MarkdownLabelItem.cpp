@@ -228,9 +228,7 @@ QString keptPlainText(const QString& markdown) {
 
 } // namespace detail_MarkdownLabelItem
 
-ZVMarkdownLabel::ZVMarkdownLabel(QQuickItem* parent) : QQuickItem(parent) {
-    painting_ = new detail_MarkdownLabelItem::Painting(this);
-}
+ZVMarkdownLabel::ZVMarkdownLabel(QQuickItem* parent) : QQuickItem(parent) {}
 
 ZVMarkdownLabel::~ZVMarkdownLabel() {
     if (env_)
@@ -314,6 +312,8 @@ void ZVMarkdownLabel::setLinkColor(const QColor& color) {
 
 void ZVMarkdownLabel::componentComplete() {
     QQuickItem::componentComplete();
+    if (!ownerPaints_)
+        painting_ = new detail_MarkdownLabelItem::Painting(this);
     // A label stays where it is made.
     env_ = nearestEnvironment(this);
     if (env_)
@@ -385,15 +385,32 @@ void ZVMarkdownLabel::relayout() {
     if (!hasLinks_)
         setHoveredLink({});
     placePainting();
-    painting_->update();
+    if (painting_)
+        painting_->update();
     Q_EMIT layoutChanged();
 }
 
 void ZVMarkdownLabel::placePainting() {
     using detail_MarkdownLabelItem::kMargin;
+    if (!painting_)
+        return;
     painting_->setPosition(QPointF(-kMargin, -kMargin));
     painting_->setSize(QSizeF(std::max(width(), implicitWidth()) + 2 * kMargin,
                               std::max(height(), implicitHeight()) + 2 * kMargin));
+}
+
+// As the painting draws: clipped to where it reaches, with its hints.
+void ZVMarkdownLabel::paintAt(QPainter* painter, QPointF at) const {
+    using detail_MarkdownLabelItem::kMargin;
+    painter->save();
+    painter->setRenderHints(
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform, true);
+    painter->translate(at - QPointF(kMargin, kMargin));
+    painter->setClipRect(QRectF(0, 0, std::max(width(), implicitWidth()) + 2 * kMargin,
+                                std::max(height(), implicitHeight()) + 2 * kMargin),
+                         Qt::IntersectClip);
+    paintPieces(painter, QPointF(kMargin, kMargin));
+    painter->restore();
 }
 
 void ZVMarkdownLabel::paintPieces(QPainter* painter, QPointF origin) const {

@@ -94,6 +94,12 @@ public:
 
     // Draws the pieces, the label's top left at `origin`.
     void paintPieces(QPainter* painter, QPointF origin) const;
+    // Leaves the drawing to the item it is part of (before it completes): the label makes no
+    // painting of its own, and its owner draws it with `paintAt` whenever its layout changes.
+    void leavePaintingToOwner() { ownerPaints_ = true; }
+    // Draws the label as its own painting would, its top left at `at` in the painter's
+    // coordinates (which it leaves as they were).
+    void paintAt(QPainter* painter, QPointF at) const;
     // What the pieces show: the key of the laid-out label they come from.
     const QString& piecesKey() const { return piecesKey_; }
 
@@ -146,6 +152,7 @@ private:
     QString pressedLink_;
     QPointer<ZVEnv> env_;
     QQuickItem* painting_ = nullptr;
+    bool ownerPaints_ = false;
     ControlAccessibility accessibility_;
     struct LinkPart {
         QString link;
