@@ -228,9 +228,7 @@ QString keptPlainText(const QString& markdown) {
 
 } // namespace detail_MarkdownLabelItem
 
-ZVMarkdownLabel::ZVMarkdownLabel(QQuickItem* parent) : QQuickItem(parent) {
-    painting_ = new detail_MarkdownLabelItem::Painting(this);
-}
+ZVMarkdownLabel::ZVMarkdownLabel(QQuickItem* parent) : QQuickItem(parent) {}
 
 ZVMarkdownLabel::~ZVMarkdownLabel() {
     if (env_)
@@ -288,6 +286,14 @@ void ZVMarkdownLabel::setStrongColor(const QColor& color) {
     relayout();
 }
 
+void ZVMarkdownLabel::setStrongColorName(const QString& name) {
+    if (strongColorName_ == name)
+        return;
+    strongColorName_ = name;
+    Q_EMIT styleChanged();
+    relayout();
+}
+
 void ZVMarkdownLabel::setLinkWeight(int weight) {
     if (linkWeight_ == weight)
         return;
@@ -306,6 +312,8 @@ void ZVMarkdownLabel::setLinkColor(const QColor& color) {
 
 void ZVMarkdownLabel::componentComplete() {
     QQuickItem::componentComplete();
+    if (!ownerPaints_)
+        painting_ = new detail_MarkdownLabelItem::Painting(this);
     // A label stays where it is made.
     env_ = nearestEnvironment(this);
     if (env_)
@@ -333,9 +341,12 @@ void ZVMarkdownLabel::relayout() {
     const qreal lineWidth = ownWidth ? std::max<qreal>(0, width()) : 1e6;
 
     const QFont font = textItemFont(style_);
-    const QColor ink =
-        paletteColors(env_ && env_->dark() ? ColorScheme::dark : ColorScheme::light).byName(style_.color());
-    const QColor strongInk = strongColor_.alpha() > 0 ? strongColor_ : ink;
+    const PaletteColors& colors =
+        paletteColors(env_ && env_->dark() ? ColorScheme::dark : ColorScheme::light);
+    const QColor ink = colors.byName(style_.color());
+    const QColor strongInk = strongColor_.alpha() > 0      ? strongColor_
+                             : !strongColorName_.isEmpty() ? colors.byName(strongColorName_)
+                                                           : ink;
     const QColor linkInk = linkColor_.alpha() > 0 ? linkColor_ : ink;
 
     const LabelKey key{markdown_,     font,        lineWidth,  lineHeight_,      weight_,
@@ -374,15 +385,32 @@ void ZVMarkdownLabel::relayout() {
     if (!hasLinks_)
         setHoveredLink({});
     placePainting();
-    painting_->update();
+    if (painting_)
+        painting_->update();
     Q_EMIT layoutChanged();
 }
 
 void ZVMarkdownLabel::placePainting() {
     using detail_MarkdownLabelItem::kMargin;
+    if (!painting_)
+        return;
     painting_->setPosition(QPointF(-kMargin, -kMargin));
     painting_->setSize(QSizeF(std::max(width(), implicitWidth()) + 2 * kMargin,
                               std::max(height(), implicitHeight()) + 2 * kMargin));
+}
+
+// As the painting draws: clipped to where it reaches, with its hints.
+void ZVMarkdownLabel::paintAt(QPainter* painter, QPointF at) const {
+    using detail_MarkdownLabelItem::kMargin;
+    painter->save();
+    painter->setRenderHints(
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform, true);
+    painter->translate(at - QPointF(kMargin, kMargin));
+    painter->setClipRect(QRectF(0, 0, std::max(width(), implicitWidth()) + 2 * kMargin,
+                                std::max(height(), implicitHeight()) + 2 * kMargin),
+                         Qt::IntersectClip);
+    paintPieces(painter, QPointF(kMargin, kMargin));
+    painter->restore();
 }
 
 void ZVMarkdownLabel::paintPieces(QPainter* painter, QPointF origin) const {

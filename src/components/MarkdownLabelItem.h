@@ -42,8 +42,10 @@ class ZVMarkdownLabel : public QQuickItem {
     Q_PROPERTY(int weight READ weight WRITE setWeight NOTIFY styleChanged)
     // -1: strong runs keep the text's weight.
     Q_PROPERTY(int strongWeight READ strongWeight WRITE setStrongWeight NOTIFY styleChanged)
-    // Transparent: the text's colour.
+    // Transparent: the text's colour, or the palette colour `strongColorName` names in the label's
+    // environment (it follows the light or dark scheme, as the text's own colour does).
     Q_PROPERTY(QColor strongColor READ strongColor WRITE setStrongColor NOTIFY styleChanged)
+    Q_PROPERTY(QString strongColorName READ strongColorName WRITE setStrongColorName NOTIFY styleChanged)
     Q_PROPERTY(int linkWeight READ linkWeight WRITE setLinkWeight NOTIFY styleChanged)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY styleChanged)
     // The text without its markup, as assistive technology reads it.
@@ -67,6 +69,8 @@ public:
     void setStrongWeight(int weight);
     QColor strongColor() const { return strongColor_; }
     void setStrongColor(const QColor& color);
+    QString strongColorName() const { return strongColorName_; }
+    void setStrongColorName(const QString& name);
     int linkWeight() const { return linkWeight_; }
     void setLinkWeight(int weight);
     QColor linkColor() const { return linkColor_; }
@@ -90,6 +94,12 @@ public:
 
     // Draws the pieces, the label's top left at `origin`.
     void paintPieces(QPainter* painter, QPointF origin) const;
+    // Leaves the drawing to the item it is part of (before it completes): the label makes no
+    // painting of its own, and its owner draws it with `paintAt` whenever its layout changes.
+    void leavePaintingToOwner() { ownerPaints_ = true; }
+    // Draws the label as its own painting would, its top left at `at` in the painter's
+    // coordinates (which it leaves as they were).
+    void paintAt(QPainter* painter, QPointF at) const;
     // What the pieces show: the key of the laid-out label they come from.
     const QString& piecesKey() const { return piecesKey_; }
 
@@ -131,6 +141,7 @@ private:
     int weight_ = -1;
     int strongWeight_ = -1;
     QColor strongColor_ = Qt::transparent;
+    QString strongColorName_;
     int linkWeight_ = -1;
     QColor linkColor_ = Qt::transparent;
     std::vector<Piece> pieces_;
@@ -141,6 +152,7 @@ private:
     QString pressedLink_;
     QPointer<ZVEnv> env_;
     QQuickItem* painting_ = nullptr;
+    bool ownerPaints_ = false;
     ControlAccessibility accessibility_;
     struct LinkPart {
         QString link;

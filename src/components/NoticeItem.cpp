@@ -55,8 +55,9 @@ qreal messageWidth(qreal width, bool dismissible, qreal buttonsWidth) {
 // The notice's card and its tone icon, painted as one picture: the control material's finished
 // surface with its shadows around the notice, and the icon over it. Both are drawn as the
 // scene graph draws an image it is given (scaled smoothly, edges not antialiased), so the
-// pixels are those of a surface item and an icon item in their places; drawn again over the
-// same page, the picture is put back.
+// pixels are those of a surface item and an icon item in their places; a link message is
+// drawn over them as its own painting would draw it. Drawn again over the same page, the
+// picture is put back.
 class Face : public ZVWindowPaintedItem {
 public:
     explicit Face(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
@@ -94,7 +95,19 @@ public:
         update();
     }
 
-    // What the painting depends on: the surface's look and size, the icon and where it is.
+    // The link message drawn over the card, its top left at `at` in the picture (none: null).
+    void showMessage(const ZVMarkdownLabel* message, const QPointF& at) {
+        const QString key = message ? message->piecesKey() : QString();
+        if (message == message_ && key == messageKey_ && at == messageAt_)
+            return;
+        message_ = message;
+        messageKey_ = key;
+        messageAt_ = at;
+        update();
+    }
+
+    // What the painting depends on: the surface's look and size, the icon and where it is, and
+    // the message's layout and place.
     QByteArray pictureKey() const override {
         return PictureKey()
             .add(int(context_.theme))
@@ -109,6 +122,9 @@ public:
             .add(color_)
             .add(iconAt_.x())
             .add(iconAt_.y())
+            .add(messageKey_)
+            .add(messageAt_.x())
+            .add(messageAt_.y())
             .take();
     }
 
@@ -123,6 +139,8 @@ public:
             painter->drawImage(QRectF(iconAt_.x() + margin_, iconAt_.y() + margin_, glyph_.width() / dpr_,
                                       glyph_.height() / dpr_),
                                glyph_, QRectF(0, 0, glyph_.width(), glyph_.height()));
+        if (message_)
+            message_->paintAt(painter, messageAt_);
     }
 
 private:
@@ -150,6 +168,9 @@ private:
     qreal dpr_ = 1;
     QImage surface_;
     QImage glyph_;
+    QPointer<const ZVMarkdownLabel> message_;
+    QString messageKey_;
+    QPointF messageAt_;
 };
 
 } // namespace detail_NoticeItem
@@ -268,9 +289,11 @@ void ZVNotice::makeParts() {
         if (plainText_)
             connect(plainText_, &QQuickItem::heightChanged, this, &ZVNotice::relayout);
     }
-    // A link message is a label of its own: it lays its text out once per width.
+    // A link message is a label of its own: it lays its text out once per width, and the face
+    // draws it with the card (one picture fewer to put back).
     if (linkMessage() && !linkText_) {
         auto* label = makeCompletedChild<ZVMarkdownLabel>(this, [&](ZVMarkdownLabel* label) {
+            label->leavePaintingToOwner();
             label->setTextStyle(messageStyle());
             label->setLineHeight(messageStyle().fixedLineHeight());
             label->setLinkWeight(ZVTextStyle::Medium);
@@ -278,7 +301,8 @@ void ZVNotice::makeParts() {
             label->setWidth(room);
         });
         connect(label, &ZVMarkdownLabel::action, this, &ZVNotice::link);
-        connect(label, &QQuickItem::heightChanged, this, &ZVNotice::relayout);
+        // Laid out anew (a new height, text or colour), it is placed and drawn anew.
+        connect(label, &ZVMarkdownLabel::layoutChanged, this, &ZVNotice::relayout);
         linkText_ = label;
     }
     if (showsAction() && !actionButton_) {
@@ -396,6 +420,8 @@ void ZVNotice::layOutOnce() {
                 QPointF(14, messageY + anchoredCentre(iconFrameHeight, iconSize)));
     if (message)
         message->setPosition(QPointF(messageX, messageY));
+    face_->showMessage(linkMessage() ? static_cast<const ZVMarkdownLabel*>(linkText_.data()) : nullptr,
+                       QPointF(messageX + margin, messageY + margin));
     if (actionButton_) {
         actionButton_->setVisible(showsAction());
         const qreal right = dismiss ? width() - trailingInset - dismissSize - 12 : width() - trailingInset;

@@ -64,6 +64,7 @@ Item {
     }
 
     Component.onCompleted: {
+        list.furnishRows();
         list.noteTop();
         list.furnishScrollBar();
         startPage.model.revealRow.connect(startPage.reveal);
@@ -87,7 +88,6 @@ Item {
         leftMargin: startPage.leftPadding
         rightMargin: startPage.rightPadding
         clip: true
-        model: startPage.model
         spacing: 8
         boundsBehavior: Flickable.StopAtBounds
         // No row is the list's current one: a list gives its current row the keyboard, which
@@ -110,6 +110,20 @@ Item {
             if (Math.abs(list.contentY - list.topContentY) < 1)
                 list.contentY = list.originY - list.topMargin;
         }
+        // The list takes its model and its rows once the history first has rows, and keeps them:
+        // a list given a model ties itself to it by the names of its signals, which an empty
+        // history has no use for. The model comes first: given before it, the rows would make the
+        // list a model of its own, whose ties it would undo by their names, and whose first row
+        // it would make its current one (which takes the keyboard from the search field).
+        readonly property bool hasRows: !startPage.model.isEmpty
+        onHasRowsChanged: list.furnishRows()
+        function furnishRows() {
+            if (!list.hasRows || list.delegate)
+                return;
+            list.model = startPage.model;
+            list.delegate = historyRow;
+        }
+
         // The scroll bar is made once the list is longer than the page: a list that fits would
         // never show it.
         readonly property bool scrolls: list.height > 0
@@ -387,7 +401,7 @@ Item {
                     markdown: startPage.model.emptyMarkdown
                     weight: ZVTextStyles.Light
                     strongWeight: ZVTextStyles.Semibold
-                    strongColor: ZVEnv.palette.zvTextPrimary
+                    strongColorName: "zvTextPrimary"
                 }
             }
         }
@@ -425,7 +439,6 @@ Item {
         // Rows are pooled and handed new data as the list scrolls; a row draws a dictation itself
         // and only builds its hover actions while the pointer is over it.
         reuseItems: true
-        delegate: historyRow
 
         // "Mehr laden", while there is more to load.
         footer: startPage.model.canLoadMore && !startPage.model.isEmpty ? loadMoreFooter : null
@@ -451,10 +464,7 @@ Item {
         }
     }
 
-    // The list's rows, handed to it by a binding like its model, so that the list has its model
-    // first: rows given to it as the page is made come before the model, and the list would then
-    // undo, one by one and by their names, ties to the model it had just made for the rows, which
-    // costs more than making the page's heading.
+    // The list's rows, handed to it after its model (see furnishRows).
     Component {
         id: historyRow
 

@@ -2,6 +2,7 @@
 
 #include "components/HistoryRowItem.h"
 #include "components/InlineMarkdown.h"
+#include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 #include "networking/AppCompatibilityGate.h"
@@ -487,8 +488,15 @@ void StartPageModel::pageShown() {
     followExpandedRow();
     Q_EMIT menuChanged();
     pageVisible_ = true;
-    if (s_.account)
-        s_.account->refreshUsage();
+    // The usage is asked for after the page is made, not while it is: the request has no part in
+    // what the page first shows.
+    if (s_.account) {
+        QPointer<AccountStore> account(s_.account);
+        MainQueue::instance().post([account] {
+            if (account)
+                account->refreshUsage();
+        });
+    }
     handleReveal();
 }
 
