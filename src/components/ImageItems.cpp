@@ -2,6 +2,7 @@
 
 #include "components/AnnouncementCardModel.h"
 #include "components/Env.h"
+#include "components/NearestEnvironment.h"
 
 #include <QHash>
 #include <QLinearGradient>
@@ -320,7 +321,9 @@ ZVWindowField::ZVWindowField(QQuickItem* parent) : QQuickItem(parent) {
 
 void ZVWindowField::componentComplete() {
     QQuickItem::componentComplete();
-    env_ = ZVEnv::of(this);
+    // A field stays where it is declared, under the window or layer whose ground it is: it takes
+    // the environment found nearest, with no settings of its own.
+    env_ = nearestEnvironment(this);
     connect(env_, &ZVEnv::colorSchemeChanged, this, &ZVWindowField::changed);
     if (env_->dark())
         Q_EMIT changed();
