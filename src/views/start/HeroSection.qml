@@ -109,12 +109,18 @@ ZVHomeHeroCard {
             }
         }
 
-        ZVGlassPill {
-            objectName: "heroDevice"
-            visible: hero.model.deviceConnected
-            enabled: false
-            chevron: false
-            caption: hero.model.deviceLabel
+        // The connected dictation device, made only while one is connected: most never connect
+        // one, and the hero is made with every main window.
+        Loader {
+            active: hero.model.deviceConnected
+            visible: active
+
+            sourceComponent: ZVGlassPill {
+                objectName: "heroDevice"
+                enabled: false
+                chevron: false
+                caption: hero.model.deviceLabel
+            }
         }
 
         ZVGlassPill {
