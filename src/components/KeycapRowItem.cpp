@@ -69,31 +69,6 @@ bool sameCaps(const std::vector<ZVKeycapRow::Cap>& a, const std::vector<ZVKeycap
                       });
 }
 
-// The caps' surfaces, texts and globes, drawn over the row and the room its shadows need around
-// it. The row hands it what to draw whenever that changes, and it draws the row's picture (see
-// ZVKeycapRow::picture), put on the window at whole pixels.
-class Painting : public ZVWindowPaintedItem {
-public:
-    explicit Painting(QQuickItem* row) : ZVWindowPaintedItem(row) { setAntialiasing(true); }
-
-    std::vector<ZVKeycapRow::Cap> caps;
-    ZVKeycapRow::Look look;
-
-    void paint(QPainter* painter) override {
-        const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-        const QImage image = ZVKeycapRow::picture(caps, look, size(), dpr);
-        if (!image.isNull())
-            painter->drawImage(QPointF(0, 0), image);
-    }
-    // All `paint` reads is its picture: kept pictures are never changed, and each has a number
-    // of its own for the whole run.
-    QByteArray pictureKey() const override {
-        const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-        const QImage image = ZVKeycapRow::picture(caps, look, size(), dpr);
-        return image.isNull() ? QByteArray() : PictureKey().add(image.cacheKey()).take();
-    }
-};
-
 struct Kept {
     std::vector<ZVKeycapRow::Cap> caps;
     MaterialPlan plan;
@@ -181,8 +156,46 @@ QImage ZVKeycapRow::picture(const std::vector<Cap>& caps, const Look& look, QSiz
     return image;
 }
 
-ZVKeycapRow::ZVKeycapRow(QQuickItem* parent) : QQuickItem(parent) {
-    painting_ = new detail_KeycapRowItem::Painting(this);
+namespace detail_KeycapRowItem {
+
+qreal pixelRatio(const QQuickWindow* window) {
+    return window ? window->effectiveDevicePixelRatio() : 1.0;
+}
+
+void paintPicture(QPainter* painter, const std::vector<ZVKeycapRow::Cap>& caps, const ZVKeycapRow::Look& look,
+                  QSizeF size, const QQuickWindow* window) {
+    const QImage image = ZVKeycapRow::picture(caps, look, size, pixelRatio(window));
+    if (!image.isNull())
+        painter->drawImage(QPointF(0, 0), image);
+}
+
+// All a painting reads is its picture: kept pictures are never changed, and each has a number of
+// its own for the whole run.
+QByteArray keyOfPicture(const std::vector<ZVKeycapRow::Cap>& caps, const ZVKeycapRow::Look& look, QSizeF size,
+                        const QQuickWindow* window) {
+    const QImage image = ZVKeycapRow::picture(caps, look, size, pixelRatio(window));
+    return image.isNull() ? QByteArray() : PictureKey().add(image.cacheKey()).take();
+}
+
+// The caps' surfaces, texts and globes, drawn over the row and the room its shadows need around
+// it, for a row whose caps cast shadows or do not fit it. The row hands it what to draw whenever
+// that changes, and it draws the row's picture (see ZVKeycapRow::picture), put on the window at
+// whole pixels.
+class Painting : public ZVWindowPaintedItem {
+public:
+    explicit Painting(QQuickItem* row) : ZVWindowPaintedItem(row) { setAntialiasing(true); }
+
+    std::vector<ZVKeycapRow::Cap> caps;
+    ZVKeycapRow::Look look;
+
+    void paint(QPainter* painter) override { paintPicture(painter, caps, look, size(), window()); }
+    QByteArray pictureKey() const override { return keyOfPicture(caps, look, size(), window()); }
+};
+
+} // namespace detail_KeycapRowItem
+
+ZVKeycapRow::ZVKeycapRow(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
+    setAntialiasing(true);
 }
 
 ZVKeycapRow::~ZVKeycapRow() = default;
@@ -300,8 +313,16 @@ void ZVKeycapRow::setAccessibleIgnored(bool on) {
     Q_EMIT accessibleIgnoredChanged();
 }
 
+void ZVKeycapRow::paint(QPainter* painter) {
+    detail_KeycapRowItem::paintPicture(painter, caps_, look_, size(), window());
+}
+
+QByteArray ZVKeycapRow::pictureKey() const {
+    return detail_KeycapRowItem::keyOfPicture(caps_, look_, size(), window());
+}
+
 void ZVKeycapRow::componentComplete() {
-    QQuickItem::componentComplete();
+    ZVWindowPaintedItem::componentComplete();
     // A row of caps stays in the control or line that shows it.
     env_ = nearestEnvironment(this);
     connect(env_, &ZVEnv::changed, this, &ZVKeycapRow::relayout);
@@ -313,7 +334,7 @@ void ZVKeycapRow::componentComplete() {
 }
 
 void ZVKeycapRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    ZVWindowPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         relayout();
 }
@@ -395,16 +416,30 @@ void ZVKeycapRow::relayout() {
         if (!cap.globe.isEmpty())
             cap.globe.translate(0, down);
     }
-    caps_ = layout.caps;
+    caps_ = std::move(layout.caps);
+    look_ = lookOf(imageGround_, neutral(), compact_, lit_, dark(), h, env_);
 
-    auto* painting = static_cast<Painting*>(painting_);
-    painting->caps = std::move(layout.caps);
-    painting->look = lookOf(imageGround_, neutral(), compact_, lit_, dark(), h, env_);
-    const qreal margin = painting->look.margin;
-    painting->setPosition(QPointF(-margin, -margin));
-    painting->setSize(QSizeF(std::max(width(), implicitWidth()) + 2 * margin,
-                             std::max(height(), implicitHeight()) + 2 * margin));
-    painting->update();
+    // Caps without shadows that fit the row are the row's own painting; others paint in a child
+    // that reaches past the row.
+    const qreal margin = look_.margin;
+    const QSizeF painted(std::max(width(), implicitWidth()), std::max(height(), implicitHeight()));
+    const bool paintsItself = margin == 0 && painted == size();
+    setFlag(ItemHasContents, paintsItself);
+    if (paintsItself) {
+        if (painting_)
+            painting_->setVisible(false);
+        update();
+    } else {
+        if (!painting_)
+            painting_ = new Painting(this);
+        auto* painting = static_cast<Painting*>(painting_);
+        painting->caps = caps_;
+        painting->look = look_;
+        painting->setPosition(QPointF(-margin, -margin));
+        painting->setSize(painted + QSizeF(2 * margin, 2 * margin));
+        painting->setVisible(true);
+        painting->update();
+    }
     Q_EMIT layoutChanged();
 }
 

@@ -5,18 +5,20 @@
 // surface; inset glass on a picture) and its text, centred. Not compact, each looks like a large
 // ZVKeycap `capHeight` high: the key cap material, or on a picture glass that is lit while `lit`.
 // Without keys it shows one cap with the `placeholder` text, if there is one. Assistive technology
-// reads the row as one static text, the shortcut's spoken label. ZVShortcutKeys in QML.
+// reads the row as one static text, the shortcut's spoken label. ZVShortcutKeys in QML. A row whose
+// material casts no shadow (glass on a picture) paints itself; one with shadows paints in a child
+// as large as the row and the room its shadows need.
 
 #include "components/ControlAccessibility.h"
 #include "components/KeyCaps.h"
 #include "components/MainShortcutFieldModel.h"
 #include "components/Materials.h"
+#include "components/WindowPaintedItem.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPointer>
-#include <QQuickItem>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -26,7 +28,8 @@ namespace zv {
 
 class ZVEnv;
 
-class ZVKeycapRow : public QQuickItem {
+// The base named in full: the QML type registry reads the name as written.
+class ZVKeycapRow : public zv::ZVWindowPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(ZVShortcutKeys)
     // {keyCode (absent or < 0: none), modifiers, isFnKey, display}
@@ -110,6 +113,9 @@ public:
     bool neutral() const;
     bool dark() const;
 
+    void paint(QPainter* painter) override;
+    QByteArray pictureKey() const override;
+
 Q_SIGNALS:
     void shortcutChanged();
     void fieldChanged();
@@ -143,7 +149,9 @@ private:
     bool accessibleIgnored_ = false;
     bool layingOut_ = false;
     std::vector<Cap> caps_;
+    Look look_;
     QPointer<ZVEnv> env_;
+    // Made only for a row with shadows, or smaller than its caps.
     QQuickItem* painting_ = nullptr;
     ControlAccessibility accessibility_;
     ControlAccessibility labelWanted_;
