@@ -1,5 +1,7 @@
 #include "components/Env.h"
 
+#include "components/NearestEnvironment.h"
+
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QVarLengthArray>
@@ -70,7 +72,7 @@ QObject* ZVEnv::enclosingObject() const {
         if (QQuickItem* parentItem = item->parentItem()) {
             // A popup's content lies under the window's overlay; it takes the popup's own
             // environment, which follows where the popup was declared.
-            if (parentItem->inherits("QQuickPopupItem") && parentItem->parent())
+            if (isPopupItem(parentItem) && parentItem->parent())
                 return parentItem->parent();
             return parentItem;
         }

@@ -14,4 +14,7 @@ class ZVEnv;
 
 ZVEnv* nearestEnvironment(QQuickItem* item);
 
+// Whether `item` is a popup's own item, the one its content lies in under the window's overlay.
+bool isPopupItem(const QQuickItem* item);
+
 } // namespace zv
