@@ -14,16 +14,21 @@
 
 namespace zv::test {
 
+// Both tests draw a notice in each appearance, at a whole and at a half pixel, on one ground.
+QString noticeGround() {
+    return QStringLiteral("width: 600; height: 420; color: \"#f4f1ec\"; "
+                          "id: scene; ZVEnv.requestedScheme: scene.dark ? ZVEnv.Dark : ZVEnv.Light");
+}
+
+QString noticeCase(bool dark, qreal top) {
+    return QStringLiteral("%1, at %2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light")).arg(top);
+}
+
 TEST(NoticeItem, ItsCardAndIconDrawAsASurfaceItemAndAnIconItem) {
     for (const bool dark : {false, true}) {
         for (const qreal top : {20.0, 20.5}) {
-            const QString what = QStringLiteral("%1, at %2")
-                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                                     .arg(top);
-            auto s = controlScene(
-                QStringLiteral("width: 600; height: 420; color: \"#f4f1ec\"; "
-                               "id: scene; ZVEnv.requestedScheme: scene.dark ? ZVEnv.Dark : ZVEnv.Light"),
-                QStringLiteral(R"(
+            const QString what = noticeCase(dark, top);
+            auto s = controlScene(noticeGround(), QStringLiteral(R"(
     property bool dark
     property real top
     property real margin
@@ -37,7 +42,7 @@ TEST(NoticeItem, ItsCardAndIconDrawAsASurfaceItemAndAnIconItem) {
                      color: ZVEnv.palette.zvTextSecondary }
     }
 )"),
-                {{QStringLiteral("dark"), dark}, {QStringLiteral("top"), top}});
+                                  {{QStringLiteral("dark"), dark}, {QStringLiteral("top"), top}});
             ASSERT_TRUE(s.root) << what.toStdString();
             auto* notice = s.item<ZVNotice>("notice");
             auto* surface = s.item("surface");
@@ -64,13 +69,8 @@ TEST(NoticeItem, ItsCardAndIconDrawAsASurfaceItemAndAnIconItem) {
 TEST(NoticeItem, ItsLinkMessageDrawsAsALabelOverTheCard) {
     for (const bool dark : {false, true}) {
         for (const qreal top : {20.0, 20.5}) {
-            const QString what = QStringLiteral("%1, at %2")
-                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                                     .arg(top);
-            auto s = controlScene(
-                QStringLiteral("width: 600; height: 420; color: \"#f4f1ec\"; "
-                               "id: scene; ZVEnv.requestedScheme: scene.dark ? ZVEnv.Dark : ZVEnv.Light"),
-                QStringLiteral(R"(
+            const QString what = noticeCase(dark, top);
+            auto s = controlScene(noticeGround(), QStringLiteral(R"(
     property bool dark
     property real top
     property real margin
@@ -92,7 +92,7 @@ TEST(NoticeItem, ItsLinkMessageDrawsAsALabelOverTheCard) {
                           linkWeight: ZVTextStyles.Medium; markdown: scene.markdown }
     }
 )"),
-                {{QStringLiteral("dark"), dark}, {QStringLiteral("top"), top}});
+                                  {{QStringLiteral("dark"), dark}, {QStringLiteral("top"), top}});
             ASSERT_TRUE(s.root) << what.toStdString();
             auto* notice = s.item<ZVNotice>("notice");
             auto* surface = s.item("surface");
