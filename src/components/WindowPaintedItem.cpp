@@ -515,7 +515,17 @@ public:
         painter->drawImage(QPointF(0, 0), layer);
     }
     StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering; }
+    // An item that fills all of itself with opaque paint (`opaquePainting`) hides what lies
+    // below it while it shows in full: the renderer then leaves that out, as it does below an
+    // opaque rectangle.
+    RenderingFlags flags() const override {
+        if (!item_->opaquePainting())
+            return BoundedRectRendering;
+        for (const QQuickItem* at = item_; at; at = at->parentItem())
+            if (at->opacity() < 1)
+                return BoundedRectRendering;
+        return BoundedRectRendering | OpaqueRendering;
+    }
     QRectF rect() const override { return QRectF(0, 0, item_->width(), item_->height()); }
 
 private:

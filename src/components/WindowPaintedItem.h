@@ -17,6 +17,8 @@
 // that cuts one is part of its picture. Everything else paints as before. The pixels are the same
 // either way: text blends with what lies below, so a picture is only ever put back over what it
 // was painted on. The pictures of every window share 16 MB, the least recently used going first.
+// An item that paints every pixel of itself opaque says so (`opaquePainting`): while it shows in
+// full, the window draws nothing below it, as below an opaque rectangle.
 
 #include <QByteArray>
 #include <QList>

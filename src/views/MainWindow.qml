@@ -249,7 +249,8 @@ ApplicationWindow {
             objectName: "sidebar"
             visible: window.showsMainWindow
             opacity: window.contentFade
-            width: 232
+            // The column and its edge over the pages' field.
+            width: 232.5
             height: parent.height
             model: window.model
         }

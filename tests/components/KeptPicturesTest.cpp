@@ -356,7 +356,7 @@ TEST(KeptPictures, TheDrawnControlsShowEachStateAsPaintingItAfreshWould) {
         x: 320; y: 60; width: 390; height: 200; color: "#39475a"
         ZVHeroHeadline { objectName: "hero"; x: 10; width: 370; leading: "Halte"; trailing: "und sprich."; note: "Du diktierst in jedes Textfeld." }
     }
-    ZVWordmark { objectName: "wordmark"; x: 10; y: 300; text: "ZelvanVoice" }
+    ZVSidebarColumn { objectName: "column"; x: 10; y: 300; width: 180; height: 100; text: "ZelvanVoice" }
     ZVPlainLabel { objectName: "plain"; x: 200; y: 300.5; text: "Verlauf" }
     ZVShortcutKeys { objectName: "keys"; x: 400; y: 300; placeholder: "Aufnehmen" }
 )qml"));
@@ -406,7 +406,10 @@ TEST(KeptPictures, TheDrawnControlsShowEachStateAsPaintingItAfreshWould) {
         {"hero led anew", set("hero", "leading", QStringLiteral("Drücke"))},
         {"hero noted anew", set("hero", "note", QStringLiteral("Eine andere Zeile darunter."))},
         {"hero narrower", set("hero", "width", 150)},
-        {"wordmark texted anew", set("wordmark", "text", QStringLiteral("Zelvan"))},
+        {"column's wordmark texted anew", set("column", "text", QStringLiteral("Zelvan"))},
+        {"column narrower", set("column", "width", 150)},
+        {"column fading", set("column", "opacity", 0.5)},
+        {"column shown in full", set("column", "opacity", 1.0)},
         {"plain texted anew", set("plain", "text", QStringLiteral("Wörterbuch"))},
         {"keys with a shortcut",
          set("keys", "shortcut",
@@ -429,7 +432,8 @@ TEST(KeptPictures, TheDrawnControlsShowEachStateAsPaintingItAfreshWould) {
     }
     const qint64 before = reused();
     everyItemRedrawn(s.window);
-    EXPECT_GE(reused() - before, 8) << "every control's picture is put back when nothing changed";
+    // The sidebar's column paints afresh: its fill is cheaper to paint than to compare.
+    EXPECT_GE(reused() - before, 7) << "every control's picture is put back when nothing changed";
 }
 
 } // namespace zv::test

@@ -11,7 +11,7 @@
 #include "components/ImageItems.h"
 #include "components/MaterialItem.h"
 #include "components/Palette.h"
-#include "components/SidebarEdgeItem.h"
+#include "components/SidebarColumnItem.h"
 #include "components/TextLine.h"
 #include "components/ToggleItem.h"
 #include "support/AssistiveTechnology.h"
@@ -744,56 +744,57 @@ TEST(PaintedControls, ANavListMakesItsLeadWhenFirstShownAndKeepsIt) {
     EXPECT_EQ(konto->y(), 62);
 }
 
-// A sidebar's edge stands on its column's trailing edge, as tall as the column, following it; under
-// the software renderer it is the opaque colour its wash gives over the pages' field while the
-// column shows in full, the wash itself while the column fades; each scheme its own.
-TEST(PaintedControls, ASidebarEdgeFollowsItsColumnInTheColourTheRendererFillsAtOnce) {
+// A sidebar's column draws its fill with the edge on its last half point beyond it, as tall as
+// the column and following it; under the software renderer the edge is the opaque colour its wash
+// gives over the pages' field while the column shows in full, the wash itself while the column
+// fades; each scheme its own.
+TEST(PaintedControls, ASidebarColumnDrawsItsEdgeInTheColourTheRendererFillsAtOnce) {
     auto s = detail_PaintedControlsTest::scene(QStringLiteral(R"(
-    Rectangle { objectName: "light"; width: 232; height: 150; color: "white"
-        ZVSidebarEdge { objectName: "lightEdge" } }
-    Rectangle { objectName: "dark"; x: 250; width: 40; height: 50; ZVEnv.requestedScheme: ZVEnv.Dark
-        ZVSidebarEdge { objectName: "darkEdge" } }
+    ZVSidebarColumn { objectName: "light"; width: 232.5; height: 150 }
+    ZVSidebarColumn { objectName: "dark"; x: 250; width: 40.5; height: 50; ZVEnv.requestedScheme: ZVEnv.Dark }
 )"));
     ASSERT_TRUE(s.root);
-    auto* column = s.item("light");
-    auto* edge = s.item<ZVSidebarEdge>("lightEdge");
-    auto* darkEdge = s.item<ZVSidebarEdge>("darkEdge");
-    ASSERT_TRUE(column && edge && darkEdge);
-    EXPECT_EQ(edge->x(), 231.5);
-    EXPECT_EQ(edge->width(), 0.5);
-    EXPECT_EQ(edge->height(), 150);
-    column->setWidth(200);
-    column->setHeight(100);
-    EXPECT_EQ(edge->x(), 199.5);
-    EXPECT_EQ(edge->height(), 100);
+    auto* light = s.item<ZVSidebarColumn>("light");
+    auto* dark = s.item<ZVSidebarColumn>("dark");
+    ASSERT_TRUE(light && dark);
+    const auto pixel = [&](QPoint at) { return s.window->grabWindow().pixelColor(at); };
+    const QColor fill = paletteColors(ColorScheme::light).zvSidebarColumn;
+    EXPECT_EQ(pixel({232, 140}), light->edgeColor());
+    EXPECT_EQ(pixel({231, 140}), fill);
+    light->setWidth(200.5);
+    light->setHeight(100);
+    EXPECT_EQ(pixel({200, 90}), light->edgeColor());
+    EXPECT_EQ(pixel({199, 90}), fill);
+    EXPECT_EQ(pixel({232, 90}), pixel({232, 120})) << "nothing is left where the column was";
+    // Fading, it shows what lies below it.
+    light->setOpacity(0.5);
+    EXPECT_NE(pixel({100, 50}), fill);
+    light->setOpacity(1);
+    EXPECT_EQ(pixel({100, 50}), fill);
 
     for (const auto& [item, scheme] :
-         {std::pair{edge, ColorScheme::light}, std::pair{darkEdge, ColorScheme::dark}}) {
+         {std::pair{light, ColorScheme::light}, std::pair{dark, ColorScheme::dark}}) {
         const ZVPalette* palette = ZVPalette::forScheme(scheme);
         const QColor wash = palette->withAlpha(QStringLiteral("zvInkWash"), 0.11);
-        EXPECT_EQ(item->color(), palette->over(wash, palette->zvNeutralBackground()));
-        EXPECT_EQ(item->color().alpha(), 255);
-        item->parentItem()->setOpacity(0.5);
-        EXPECT_EQ(item->color(), wash);
-        const QList<QQuickItem*> line = item->childItems();
-        ASSERT_EQ(line.size(), 1);
-        EXPECT_EQ(line.front()->property("color").value<QColor>(), wash);
-        EXPECT_EQ(line.front()->height(), item->height());
-        item->parentItem()->setOpacity(1);
-        EXPECT_EQ(line.front()->property("color").value<QColor>().alpha(), 255);
+        EXPECT_EQ(item->edgeColor(), palette->over(wash, palette->zvNeutralBackground()));
+        EXPECT_EQ(item->edgeColor().alpha(), 255);
+        item->setOpacity(0.5);
+        EXPECT_EQ(item->edgeColor(), wash);
+        item->setOpacity(1);
     }
-    EXPECT_NE(edge->color(), darkEdge->color());
+    EXPECT_NE(light->edgeColor(), dark->edgeColor());
+    EXPECT_EQ(pixel({260, 20}), paletteColors(ColorScheme::dark).zvSidebarColumn);
 }
 
 // The labels drawn as one item take the width of their text and read as their text: a menu bar
-// title with its padding, at least 40 points square; the wordmark with its 24-point symbol and
-// the 8 points after it.
+// title with its padding, at least 40 points square; a sidebar's wordmark with its 24-point
+// symbol and the 8 points after it, read through its part.
 TEST(PaintedControls, DrawnLabelsTakeTheirTextsWidthAndName) {
     AssistiveTechnologyOn screenReader;
     auto s = detail_PaintedControlsTest::scene(QStringLiteral(R"(
     ZVMenuBarTitle { objectName: "short"; text: "A" }
     ZVMenuBarTitle { objectName: "long"; y: 50; text: "Bearbeiten und mehr" }
-    ZVWordmark { objectName: "wordmark"; y: 100; text: "ZelvanVoice" }
+    ZVSidebarColumn { objectName: "column"; y: 100; width: 232; height: 200; text: "ZelvanVoice" }
 )"));
     ASSERT_TRUE(s.root);
     QQuickItem* shortTitle = s.item("short");
@@ -812,6 +813,8 @@ TEST(PaintedControls, DrawnLabelsTakeTheirTextsWidthAndName) {
     };
     for (const auto& label : labels) {
         QQuickItem* item = s.item(label.name);
+        if (QLatin1String(label.name) == QLatin1String("wordmark"))
+            item = s.item("sidebarWordmark");
         ASSERT_TRUE(item) << label.name;
         EXPECT_NEAR(item->implicitWidth(),
                     label.around + QFontMetricsF(label.font).horizontalAdvance(label.text), 1)

@@ -3,28 +3,16 @@ import ZelvanVoice.Components
 import ZelvanVoice.Views
 
 // The main window's left column: the wordmark, the main pages, and at the foot the update row,
-// the account and the settings entry. Selecting a row only changes the router.
-Rectangle {
+// the account and the settings entry. Selecting a row only changes the router. The column draws
+// its fill, the wordmark and the separator on its trailing edge itself.
+ZVSidebarColumn {
     id: sidebar
 
     required property MainWindowModel model
 
-    implicitWidth: 232
-    color: ZVEnv.palette.zvSidebarColumn
-
-    // The separator on the trailing edge, over the pages' field beside the column.
-    ZVSidebarEdge {
-    }
-
-    ZVWordmark {
-        id: wordmark
-
-        objectName: "sidebarWordmark"
-        x: 16
-        y: 62
-        height: 24
-        text: sidebar.model.appDisplayName
-    }
+    // The column's 232 points and its edge beyond them.
+    implicitWidth: 232.5
+    text: sidebar.model.appDisplayName
 
     // Scrolls its rows where the window is too short for them, 16 points above the foot.
     Flickable {
@@ -34,7 +22,7 @@ Rectangle {
         x: 10
         // 47.2 points below the wordmark (62 points down, 24 high).
         y: 133.2
-        width: sidebar.width - 20
+        width: 212
         height: Math.max(0, footer.y - 16 - y)
         contentHeight: mainColumn.height
         boundsBehavior: mainList.contentHeight > mainList.height ? Flickable.DragAndOvershootBounds
@@ -44,7 +32,7 @@ Rectangle {
         ZVNavList {
             id: mainColumn
 
-            width: mainList.width
+            width: 212
             rows: sidebar.model.mainRows
             current: sidebar.model.page
             onSelected: destination => sidebar.model.select(destination)
@@ -58,7 +46,7 @@ Rectangle {
 
         x: 10
         y: sidebar.height - 12 - height
-        width: sidebar.width - 20
+        width: 212
         rows: sidebar.model.footerRows
         current: sidebar.model.page
         actionName: "settings"

@@ -1,0 +1,187 @@
+#include "components/SidebarColumnItem.h"
+
+#include "components/ComposedItem.h"
+#include "components/Env.h"
+#include "components/IconView.h"
+#include "components/NearestEnvironment.h"
+#include "components/Palette.h"
+#include "components/TextStyle.h"
+
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace zv {
+
+namespace detail_SidebarColumnItem {
+
+// The name is the same in every window: shaped once and its glyphs kept (main thread only),
+// laid out anew in another font or once the application's fonts change.
+const TextLine& laidOutName(const QString& name, const QFont& font) {
+    static auto* const names = new KeptLines(8);
+    return names->line(name, font);
+}
+
+} // namespace detail_SidebarColumnItem
+
+ZVSidebarColumn::ZVSidebarColumn(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
+    // The name stands where a label of its own would: drawn from its exact place.
+    setWholePixelPlacement(false);
+    // Its fill covers all of it: the window draws nothing below it.
+    setOpaquePainting(true);
+}
+
+void ZVSidebarColumn::setText(const QString& text) {
+    if (text_ == text)
+        return;
+    text_ = text;
+    if (isComponentComplete())
+        layOut();
+    Q_EMIT textChanged();
+}
+
+void ZVSidebarColumn::componentComplete() {
+    ZVWindowPaintedItem::componentComplete();
+    env_ = nearestEnvironment(this);
+    if (env_)
+        connect(env_, &ZVEnv::changed, this, &ZVSidebarColumn::restyle);
+    restyle();
+    layOut();
+}
+
+void ZVSidebarColumn::itemChange(ItemChange change, const ItemChangeData& value) {
+    ZVWindowPaintedItem::itemChange(change, value);
+    // The edge's colour follows the window's renderer and the column's opacity.
+    if (change == ItemSceneChange || change == ItemOpacityHasChanged)
+        update();
+}
+
+void ZVSidebarColumn::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    ZVWindowPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void ZVSidebarColumn::restyle() {
+    dark_ = env_ && env_->dark();
+    const ZVPalette* palette = ZVPalette::forScheme(dark_ ? ColorScheme::dark : ColorScheme::light);
+    wash_ = palette->withAlpha(QStringLiteral("zvInkWash"), kEdgeAlpha);
+    washedOver_ = palette->over(wash_, palette->zvNeutralBackground());
+    update();
+}
+
+void ZVSidebarColumn::layOut() {
+    lineFont_ = textItemFont(ZVTextStyle::heading());
+    line_ = detail_SidebarColumnItem::laidOutName(text_, lineFont_);
+    placeWordmarkPart();
+    update();
+}
+
+QRectF ZVSidebarColumn::wordmarkBox() const {
+    return QRectF(kWordmarkAt, QSizeF(kSymbol + kSpacing + line_.width, kSymbol));
+}
+
+// Most windows are never read: the wordmark's part is made once assistive technology is active.
+void ZVSidebarColumn::placeWordmarkPart() {
+    if (!wordmarkPart_ && !ControlAccessibility::assistiveTechnologyActive()) {
+        wordmarkWanted_.whenActive([this] { placeWordmarkPart(); });
+        return;
+    }
+    if (!wordmarkPart_) {
+        wordmarkPart_ = new QQuickItem(this);
+        wordmarkPart_->setObjectName(QStringLiteral("sidebarWordmark"));
+        wordmarkAccessibility_.attachWhenActive(wordmarkPart_, QAccessible::StaticText);
+    }
+    wordmarkAccessibility_.setName(text_);
+    const QRectF box = wordmarkBox();
+    wordmarkPart_->setPosition(box.topLeft());
+    wordmarkPart_->setImplicitWidth(box.width());
+    wordmarkPart_->setImplicitHeight(box.height());
+}
+
+QColor ZVSidebarColumn::edgeColor() const {
+    const QQuickWindow* shownIn = window();
+    const bool software =
+        shownIn && shownIn->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    return software && opacity() >= 1 && washedOver_.isValid() ? washedOver_ : wash_;
+}
+
+void ZVSidebarColumn::drawWordmark(QPainter* painter, QPointF at) const {
+    const ColorScheme scheme = dark_ ? ColorScheme::dark : ColorScheme::light;
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    QImage symbol = renderTemplate(QStringLiteral(":/zv/artwork/BrandSymbol.svg"),
+                                   int(std::lround(kSymbol * dpr)), paletteColors(scheme).zvTextPrimary);
+    if (!symbol.isNull()) {
+        symbol.setDevicePixelRatio(dpr);
+        painter->drawImage(at, symbol);
+    }
+    if (line_.glyphs.isEmpty())
+        return;
+    painter->setPen(ZVPalette::forScheme(scheme)->color(ZVTextStyle::heading().color()));
+    const QPointF origin = at + QPointF(kSymbol + kSpacing, anchoredCentre(kSymbol, line_.height));
+    for (const QGlyphRun& glyphs : line_.glyphs)
+        painter->drawGlyphRun(origin, glyphs);
+}
+
+void ZVSidebarColumn::paint(QPainter* painter) {
+    const QColor fill = paletteColors(dark_ ? ColorScheme::dark : ColorScheme::light).zvSidebarColumn;
+    const qreal fillWidth = std::max(0.0, width() - kEdgeWidth);
+    painter->fillRect(QRectF(0, 0, fillWidth, height()), fill);
+
+    // The wordmark on the fill is the same in every window: drawn once into a picture of the
+    // window's pixels, in their format and from the same place in a pixel, it is put in place
+    // whole. Drawn straight onto the fill where the window's pixels are not an image moved and
+    // scaled only.
+    const QTransform device = painter->deviceTransform();
+    QPaintDevice* target = painter->device();
+    if (target && target->devType() == QInternal::Image && device.type() <= QTransform::TxScale &&
+        device.m11() == device.m22() && device.m11() > 0) {
+        const QPointF at = device.map(kWordmarkAt);
+        const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
+        const QPointF within = at - QPointF(pixel);
+        const qreal scale = device.m11();
+        const QImage::Format format = static_cast<QImage*>(target)->format();
+        const QSize size(int(std::ceil(wordmarkBox().width() * scale + within.x())),
+                         int(std::ceil(kSymbol * scale + within.y())));
+        const QByteArray key = PictureKey()
+                                   .add(dark_)
+                                   .add(scale)
+                                   .add(within.x())
+                                   .add(within.y())
+                                   .add(int(format))
+                                   .add(int(painter->renderHints().toInt()))
+                                   .add(text_)
+                                   .add(lineFont_)
+                                   .take();
+        static auto* const kept = new std::pair<QByteArray, QImage>;
+        if (kept->first != key) {
+            QImage picture(size, format);
+            picture.setDevicePixelRatio(target->devicePixelRatioF());
+            picture.fill(fill);
+            QPainter drawing(&picture);
+            drawing.setRenderHints(painter->renderHints());
+            // From the picture's pixels, as the window's painter maps the column to its own.
+            const qreal own = target->devicePixelRatioF();
+            drawing.setTransform(QTransform::fromTranslate(within.x() / own, within.y() / own)
+                                     .scale(scale / own, scale / own));
+            drawWordmark(&drawing, QPointF(0, 0));
+            drawing.end();
+            *kept = {key, std::move(picture)};
+        }
+        painter->save();
+        painter->resetTransform();
+        painter->drawImage(QPointF(pixel) / target->devicePixelRatioF(), kept->second);
+        painter->restore();
+    } else {
+        drawWordmark(painter, kWordmarkAt);
+    }
+
+    // The edge beyond the fill.
+    painter->fillRect(QRectF(fillWidth, 0, width() - fillWidth, height()), edgeColor());
+}
+
+} // namespace zv
