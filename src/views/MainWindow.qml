@@ -70,8 +70,13 @@ ApplicationWindow {
     property bool menuBarTinted: false
     // The bar keeps the style's light colours; in the dark appearance it takes the window's dark
     // ones, as its menus do, and hands them on to what its menus hold (their separators). A bar
-    // that was never tinted has nothing to give back.
+    // that was never tinted has nothing to give back. Set as the appearance changes, not bound:
+    // bound, the bar's colours would be worked out again on every change of the window's palette.
     function tintMenuBar() {
+        const dark = window.darkAppearance;
+        appMenuBar.fill = dark ? ZVEnv.palette.zvSidebarColumn : window.palette.button;
+        appMenuBar.textColor = dark ? ZVEnv.palette.zvTextPrimary : window.palette.buttonText;
+        appMenuBar.highlight = dark ? Qt.lighter(ZVEnv.palette.zvSidebarColumn, 1.8) : window.palette.mid;
         if (!window.darkAppearance && !window.menuBarTinted)
             return;
         const colours = appMenuBar.palette;
@@ -218,9 +223,6 @@ ApplicationWindow {
 
         objectName: "MainMenuBar"
         font: window.font
-        fill: window.darkAppearance ? ZVEnv.palette.zvSidebarColumn : window.palette.button
-        textColor: window.darkAppearance ? ZVEnv.palette.zvTextPrimary : window.palette.buttonText
-        highlight: window.darkAppearance ? Qt.lighter(ZVEnv.palette.zvSidebarColumn, 1.8) : window.palette.mid
         menu: menuComponent
     }
 
