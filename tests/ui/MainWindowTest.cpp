@@ -497,6 +497,42 @@ TEST(MainWindowView, TheUpdateRowAppearsAboveTheAccountOnceAnUpdateIsReady) {
     EXPECT_EQ(box.bottom() + 24 + 2, kontoBelow);
 }
 
+// The sidebar's rows scroll where its column is too short for them, in a view made when they
+// first do not fit, before the foot (for assistive technology too) and kept from then on; at the
+// window's heights they all fit and no view is made.
+TEST(MainWindowView, TheSidebarsRowsScrollWhereTheColumnIsTooShortForThem) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    QQuickWindow* window = signedInMainWindow(app);
+    ASSERT_TRUE(window);
+    window->resize(window->minimumSize());
+    window->grabWindow();
+    QQuickItem* sidebar = findItem(window, QStringLiteral("sidebar"));
+    QQuickItem* start = findItem(window, QStringLiteral("nav-start"));
+    QQuickItem* konto = findItem(window, QStringLiteral("nav-konto"));
+    ASSERT_TRUE(sidebar && start && konto);
+    EXPECT_EQ(findItem(window, QStringLiteral("sidebarMainList")), nullptr);
+    const QPointF startAt = start->mapToItem(sidebar, QPointF(0, 0));
+
+    const qreal height = sidebar->height();
+    sidebar->setHeight(300);
+    QQuickItem* view = findItem(window, QStringLiteral("sidebarMainList"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isAncestorOf(start));
+    EXPECT_EQ(start->mapToItem(sidebar, QPointF(0, 0)), startAt) << "the rows stay where they were";
+    EXPECT_EQ(view->y() + view->height(), konto->mapToItem(sidebar, QPointF(0, 0)).y() - 16);
+    EXPECT_GT(view->property("contentHeight").toReal(), view->height());
+    EXPECT_NE(view->property("boundsBehavior").toInt(), 0) << "it can be dragged";
+    const QList<QQuickItem*> parts = sidebar->childItems();
+    const auto foot =
+        std::find_if(parts.begin(), parts.end(), [&](QQuickItem* p) { return p->isAncestorOf(konto); });
+    EXPECT_LT(parts.indexOf(view), foot - parts.begin());
+
+    sidebar->setHeight(height);
+    EXPECT_EQ(findItem(window, QStringLiteral("sidebarMainList")), view);
+    EXPECT_EQ(view->property("boundsBehavior").toInt(), 0) << "with room for the rows it stands still";
+}
+
 // The agent-mode page at the window's smallest width, with the longest texts its rows and its
 // receiver note give: every status line is whole (wrapped where long, never cut) and stays
 // beside its row's title, inside the row.

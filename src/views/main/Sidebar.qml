@@ -14,29 +14,61 @@ ZVSidebarColumn {
     implicitWidth: 232.5
     text: sidebar.model.appDisplayName
 
-    // Scrolls its rows where the window is too short for them, 16 points above the foot.
-    Flickable {
-        id: mainList
+    // The view the rows scroll in, once they did not fit.
+    property Flickable mainList: null
+    // Whether the rows take more than their room, which ends 16 points above the foot (while the
+    // column has no height yet, they fit).
+    readonly property bool rowsOverflow: sidebar.height > 0 && mainColumn.height > footer.y - 16 - 133.2
 
-        objectName: "sidebarMainList"
+    // Where the window is too short for the rows, they scroll, in a view made when they first do
+    // not fit and kept from then on: a window of the usual heights has room for them all and
+    // makes none. The foot stays after the rows, for assistive technology too.
+    function scrollRows() {
+        if (sidebar.mainList || !sidebar.rowsOverflow)
+            return;
+        const view = scroller.createObject(sidebar) as Flickable;
+        mainColumn.parent = view.contentItem;
+        mainColumn.x = 0;
+        mainColumn.y = 0;
+        footer.parent = null;
+        footer.parent = sidebar;
+        sidebar.mainList = view;
+    }
+
+    onRowsOverflowChanged: sidebar.scrollRows()
+
+    // The linter of this Qt version does not see the file's ids inside an inline component; they
+    // resolve at run time.
+    // qmllint disable unqualified
+    Component {
+        id: scroller
+
+        Flickable {
+            id: view
+
+            objectName: "sidebarMainList"
+            x: 10
+            y: 133.2
+            width: 212
+            height: Math.max(0, footer.y - 16 - view.y)
+            contentHeight: mainColumn.height
+            boundsBehavior: view.contentHeight > view.height ? Flickable.DragAndOvershootBounds
+                                                             : Flickable.StopAtBounds
+        }
+    }
+    // qmllint enable unqualified
+
+    // A destination's row follows the router and selects its destination; the rows start 47.2
+    // points below the wordmark (62 points down, 24 high).
+    ZVNavList {
+        id: mainColumn
+
         x: 10
-        // 47.2 points below the wordmark (62 points down, 24 high).
         y: 133.2
         width: 212
-        height: Math.max(0, footer.y - 16 - y)
-        contentHeight: mainColumn.height
-        boundsBehavior: mainList.contentHeight > mainList.height ? Flickable.DragAndOvershootBounds
-                                                                 : Flickable.StopAtBounds
-
-        // A destination's row follows the router and selects its destination.
-        ZVNavList {
-            id: mainColumn
-
-            width: 212
-            rows: sidebar.model.mainRows
-            current: sidebar.model.page
-            onSelected: destination => sidebar.model.select(destination)
-        }
+        rows: sidebar.model.mainRows
+        current: sidebar.model.page
+        onSelected: destination => sidebar.model.select(destination)
     }
 
     // The account, then the settings entry, never shown as active, 12 points above the bottom;
