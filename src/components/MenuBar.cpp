@@ -5,19 +5,21 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QSGRectangleNode>
 #include <QStyleHints>
 
 #include <utility>
 
 namespace zv {
 
-ZVMenuBar::ZVMenuBar(QQuickItem* parent) : QQuickItem(parent) {
-    setFlag(ItemHasContents);
+ZVMenuBar::ZVMenuBar(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
+    // Titles follow each other at the text's natural widths: drawn from where they stand, as
+    // labels are.
+    setWholePixelPlacement(false);
     // A scope for its titles' keyboard focus, as the style's bar is.
     setFlag(ItemIsFocusScope);
     // The pointer lights titles where the desktop shows hover effects, as the style's controls do.
@@ -37,7 +39,7 @@ ZVMenuBar::~ZVMenuBar() {
 }
 
 void ZVMenuBar::componentComplete() {
-    QQuickItem::componentComplete();
+    ZVWindowPaintedItem::componentComplete();
     accessibility_.attachWhenActive(this, QAccessible::MenuBar);
     layOut();
 }
@@ -67,7 +69,6 @@ void ZVMenuBar::setTitles(const QStringList& titles) {
         if (std::size_t(i) >= entries_.size()) {
             auto* title = new ZVMenuBarTitle(this);
             title->setFont(font_);
-            title->setColor(textColor_);
             title->setText(titles_.at(i));
             // Read as the style reads its bar's titles.
             title->setAccessibleRole(QAccessible::MenuBar);
@@ -96,6 +97,8 @@ void ZVMenuBar::setFill(const QColor& fill) {
     if (fill_ == fill)
         return;
     fill_ = fill;
+    // An opaque bar hides what lies below it.
+    setOpaquePainting(fill_.alpha() == 255);
     update();
     Q_EMIT fillChanged();
 }
@@ -104,8 +107,7 @@ void ZVMenuBar::setTextColor(const QColor& color) {
     if (textColor_ == color)
         return;
     textColor_ = color;
-    for (const Entry& entry : entries_)
-        entry.title->setColor(textColor_);
+    update();
     Q_EMIT textColorChanged();
 }
 
@@ -113,8 +115,7 @@ void ZVMenuBar::setHighlight(const QColor& highlight) {
     if (highlight_ == highlight)
         return;
     highlight_ = highlight;
-    for (int i = 0; i < int(entries_.size()); ++i)
-        updateTitle(i);
+    update();
     Q_EMIT highlightChanged();
 }
 
@@ -201,14 +202,12 @@ void ZVMenuBar::layOut() {
             entry.menu->setProperty("y", height);
     }
     setImplicitHeight(height);
+    update();
 }
 
-void ZVMenuBar::updateTitle(int index) {
-    if (index < 0 || std::size_t(index) >= entries_.size())
-        return;
+bool ZVMenuBar::lit(int index) const {
     // A title shows the highlight while it is the current one and while it is held down.
-    const bool lit = index == lit_ || (index == pressed_ && pressedInside_);
-    entries_[std::size_t(index)].title->setHighlight(lit ? highlight_ : QColor(Qt::transparent));
+    return index == lit_ || (index == pressed_ && pressedInside_);
 }
 
 int ZVMenuBar::titleAt(QPointF position) const {
@@ -220,17 +219,43 @@ int ZVMenuBar::titleAt(QPointF position) const {
     return -1;
 }
 
-QSGNode* ZVMenuBar::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    auto* node = static_cast<QSGRectangleNode*>(old);
-    if (!node)
-        node = window()->createRectangleNode();
-    node->setRect(boundingRect());
-    node->setColor(fill_);
-    return node;
+void ZVMenuBar::drawTitles(QPainter* painter) const {
+    painter->setPen(textColor_);
+    for (int i = 0; i < int(entries_.size()); ++i) {
+        const ZVMenuBarTitle* title = entries_[std::size_t(i)].title;
+        if (lit(i) && highlight_.alpha() > 0)
+            painter->fillRect(QRectF(title->position(), title->size()), highlight_);
+        const QPointF origin = title->position() + title->lineOrigin();
+        for (const QGlyphRun& glyphs : title->line().glyphs)
+            painter->drawGlyphRun(origin, glyphs);
+    }
+}
+
+void ZVMenuBar::paint(QPainter* painter) {
+    painter->fillRect(QRectF(0, 0, width(), height()), fill_);
+    if (entries_.empty())
+        return;
+    // Every window's bar shows the same titles: put in place from the picture drawn once, unless
+    // the fill lets what lies below show through.
+    const ZVMenuBarTitle* last = entries_.back().title;
+    const QRectF titles(0, 0, last->x() + last->width(), height());
+    if (fill_.alpha() < 255) {
+        drawTitles(painter);
+        return;
+    }
+    PictureKey key;
+    key.add(font_).add(textColor_).add(highlight_);
+    for (int i = 0; i < int(entries_.size()); ++i) {
+        const ZVMenuBarTitle* title = entries_[std::size_t(i)].title;
+        key.add(title->text()).add(title->x()).add(title->width()).add(lit(i));
+    }
+    static auto* const kept = new FillPicture;
+    paintOverFill(painter, titles, fill_, key.take(), *kept,
+                  [this](QPainter* drawing) { drawTitles(drawing); });
 }
 
 void ZVMenuBar::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    ZVWindowPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         update();
 }
@@ -321,11 +346,11 @@ void ZVMenuBar::watchWindowKeys(bool on) {
 
 bool ZVMenuBar::eventFilter(QObject* watched, QEvent* event) {
     if (forwarding_ || watched != watchedWindow_ || event->type() != QEvent::KeyPress)
-        return QQuickItem::eventFilter(watched, event);
+        return ZVWindowPaintedItem::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const int open = current_ >= 0 && menuOpen(current_) ? current_ : -1;
     if (open < 0 || (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right && key->key() != Qt::Key_Up))
-        return QQuickItem::eventFilter(watched, event);
+        return ZVWindowPaintedItem::eventFilter(watched, event);
     // The open menu has the key first; what it leaves, the bar takes: Left and Right, which a
     // menu without submenus does not use, and Up on the menu's first item.
     QObject* menu = menuAt(open);
@@ -372,7 +397,7 @@ void ZVMenuBar::setLit(int index, bool lit) {
         lit_ = index;
     else if (lit_ == index)
         lit_ = -1;
-    updateTitle(index);
+    update();
 }
 
 void ZVMenuBar::toggleCurrentMenu(bool visible, bool selectFirst, bool fromKeys) {
@@ -447,7 +472,7 @@ void ZVMenuBar::mousePressEvent(QMouseEvent* event) {
     }
     pressed_ = index;
     pressedInside_ = true;
-    updateTitle(index);
+    update();
 }
 
 void ZVMenuBar::mouseMoveEvent(QMouseEvent* event) {
@@ -457,7 +482,7 @@ void ZVMenuBar::mouseMoveEvent(QMouseEvent* event) {
     const bool inside = title->contains(title->mapFromItem(this, event->position()));
     if (inside != pressedInside_) {
         pressedInside_ = inside;
-        updateTitle(pressed_);
+        update();
     }
 }
 
@@ -469,7 +494,7 @@ void ZVMenuBar::mouseReleaseEvent(QMouseEvent* event) {
     const bool clicked = pressedInside_;
     pressed_ = -1;
     pressedInside_ = false;
-    updateTitle(index);
+    update();
     // A title opens or closes its menu when it is clicked, as a button is.
     if (clicked)
         triggered(index);
@@ -479,7 +504,7 @@ void ZVMenuBar::mouseUngrabEvent() {
     const int index = pressed_;
     pressed_ = -1;
     pressedInside_ = false;
-    updateTitle(index);
+    update();
 }
 
 void ZVMenuBar::keyPressEvent(QKeyEvent* event) {

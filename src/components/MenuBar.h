@@ -1,6 +1,7 @@
 #pragma once
 // ZVMenuBar: the main window's menu bar as one item — its titles side by side on the bar's `fill`,
-// each drawn by a ZVMenuBarTitle, and one menu per title, made from `menu` when it first opens and
+// each laid out by a ZVMenuBarTitle and all drawn by the bar in one picture, a title's highlight
+// behind it filling the title, and one menu per title, made from `menu` when it first opens and
 // kept until the bar drops its menus: a window whose menus are never opened makes none. It acts as
 // the style's menu bar does. The pointer: a title under it is highlighted; a click opens the
 // title's menu and a second click closes it again (the title keeps the keyboard focus); while a
@@ -16,11 +17,12 @@
 // text, as a menu bar, as it reads the style's bar.
 
 #include "components/ControlAccessibility.h"
+#include "components/FillPicture.h"
+#include "components/WindowPaintedItem.h"
 
 #include <QColor>
 #include <QFont>
 #include <QPointer>
-#include <QQuickItem>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -32,7 +34,8 @@ namespace zv {
 
 class ZVMenuBarTitle;
 
-class ZVMenuBar : public QQuickItem {
+// The base named in full: the QML type registry reads the name as written.
+class ZVMenuBar : public zv::ZVWindowPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QStringList titles READ titles WRITE setTitles NOTIFY titlesChanged)
@@ -81,6 +84,8 @@ public:
     // bar or one of its menus holds it, the item that had it before; null for none.
     Q_INVOKABLE QQuickItem* editTarget() const;
 
+    void paint(QPainter* painter) override;
+
 Q_SIGNALS:
     void titlesChanged();
     void fontChanged();
@@ -92,7 +97,6 @@ Q_SIGNALS:
 
 protected:
     void componentComplete() override;
-    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
     void hoverEnterEvent(QHoverEvent* event) override;
     void hoverMoveEvent(QHoverEvent* event) override;
     void hoverLeaveEvent(QHoverEvent* event) override;
@@ -118,7 +122,10 @@ private:
     };
 
     void layOut();
-    void updateTitle(int index);
+    // Whether the title at `index` shows the highlight.
+    bool lit(int index) const;
+    // Draws the titles (and the highlight) over the fill.
+    void drawTitles(QPainter* painter) const;
     int titleAt(QPointF position) const;
     void hoverTo(int index);
     QObject* madeMenu(int index);

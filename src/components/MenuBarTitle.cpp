@@ -1,10 +1,6 @@
 #include "components/MenuBarTitle.h"
 
-#include <QPainter>
-#include <QQuickWindow>
-
 #include <algorithm>
-#include <cmath>
 
 namespace zv {
 
@@ -20,10 +16,7 @@ const TextLine& laidOutTitle(const QString& title, const QFont& font) {
 
 } // namespace detail_MenuBarTitle
 
-ZVMenuBarTitle::ZVMenuBarTitle(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
-    // Titles follow each other at the text's natural widths: drawn from where they stand, as
-    // labels are.
-    setWholePixelPlacement(false);
+ZVMenuBarTitle::ZVMenuBarTitle(QQuickItem* parent) : QQuickItem(parent) {
     setImplicitSize(kMinimum, kMinimum);
 }
 
@@ -45,24 +38,8 @@ void ZVMenuBarTitle::setFont(const QFont& font) {
     Q_EMIT fontChanged();
 }
 
-void ZVMenuBarTitle::setColor(const QColor& color) {
-    if (color_ == color)
-        return;
-    color_ = color;
-    update();
-    Q_EMIT colorChanged();
-}
-
-void ZVMenuBarTitle::setHighlight(const QColor& highlight) {
-    if (highlight_ == highlight)
-        return;
-    highlight_ = highlight;
-    update();
-    Q_EMIT highlightChanged();
-}
-
 void ZVMenuBarTitle::componentComplete() {
-    ZVWindowPaintedItem::componentComplete();
+    QQuickItem::componentComplete();
     setAccessibleRole(role_);
     layOut();
 }
@@ -79,30 +56,11 @@ void ZVMenuBarTitle::layOut() {
     setImplicitSize(std::max(kMinimum, kLeading + line_.width + kTrailing),
                     std::max(kMinimum, line_.height + 2 * kVertical));
     accessibility_.setName(text_);
-    update();
 }
 
-// Everything `paint` below reads.
-QByteArray ZVMenuBarTitle::pictureKey() const {
-    return PictureKey()
-        .add(window() ? window()->effectiveDevicePixelRatio() : 1.0)
-        .add(text_)
-        .add(font_)
-        .add(color_)
-        .add(highlight_)
-        .take();
-}
-
-void ZVMenuBarTitle::paint(QPainter* painter) {
-    if (highlight_.alpha() > 0)
-        painter->fillRect(QRectF(0, 0, width(), height()), highlight_);
-    if (line_.glyphs.isEmpty())
-        return;
-    painter->setPen(color_);
+QPointF ZVMenuBarTitle::lineOrigin() const {
     const qreal inner = height() - 2 * kVertical;
-    const QPointF origin(kLeading, kVertical + (inner - line_.height) / 2);
-    for (const QGlyphRun& glyphs : line_.glyphs)
-        painter->drawGlyphRun(origin, glyphs);
+    return QPointF(kLeading, kVertical + (inner - line_.height) / 2);
 }
 
 } // namespace zv

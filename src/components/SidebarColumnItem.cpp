@@ -2,6 +2,7 @@
 
 #include "components/ComposedItem.h"
 #include "components/Env.h"
+#include "components/FillPicture.h"
 #include "components/IconView.h"
 #include "components/NearestEnvironment.h"
 #include "components/Palette.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace zv {
 
@@ -132,53 +132,10 @@ void ZVSidebarColumn::paint(QPainter* painter) {
     const qreal fillWidth = std::max(0.0, width() - kEdgeWidth);
     painter->fillRect(QRectF(0, 0, fillWidth, height()), fill);
 
-    // The wordmark on the fill is the same in every window: drawn once into a picture of the
-    // window's pixels, in their format and from the same place in a pixel, it is put in place
-    // whole. Drawn straight onto the fill where the window's pixels are not an image moved and
-    // scaled only.
-    const QTransform device = painter->deviceTransform();
-    QPaintDevice* target = painter->device();
-    if (target && target->devType() == QInternal::Image && device.type() <= QTransform::TxScale &&
-        device.m11() == device.m22() && device.m11() > 0) {
-        const QPointF at = device.map(kWordmarkAt);
-        const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
-        const QPointF within = at - QPointF(pixel);
-        const qreal scale = device.m11();
-        const QImage::Format format = static_cast<QImage*>(target)->format();
-        const QSize size(int(std::ceil(wordmarkBox().width() * scale + within.x())),
-                         int(std::ceil(kSymbol * scale + within.y())));
-        const QByteArray key = PictureKey()
-                                   .add(dark_)
-                                   .add(scale)
-                                   .add(within.x())
-                                   .add(within.y())
-                                   .add(int(format))
-                                   .add(int(painter->renderHints().toInt()))
-                                   .add(text_)
-                                   .add(lineFont_)
-                                   .take();
-        static auto* const kept = new std::pair<QByteArray, QImage>;
-        if (kept->first != key) {
-            QImage picture(size, format);
-            picture.setDevicePixelRatio(target->devicePixelRatioF());
-            picture.fill(fill);
-            QPainter drawing(&picture);
-            drawing.setRenderHints(painter->renderHints());
-            // From the picture's pixels, as the window's painter maps the column to its own.
-            const qreal own = target->devicePixelRatioF();
-            drawing.setTransform(QTransform::fromTranslate(within.x() / own, within.y() / own)
-                                     .scale(scale / own, scale / own));
-            drawWordmark(&drawing, QPointF(0, 0));
-            drawing.end();
-            *kept = {key, std::move(picture)};
-        }
-        painter->save();
-        painter->resetTransform();
-        painter->drawImage(QPointF(pixel) / target->devicePixelRatioF(), kept->second);
-        painter->restore();
-    } else {
-        drawWordmark(painter, kWordmarkAt);
-    }
+    // The wordmark is the same in every window: put in place from the picture drawn once.
+    static auto* const kept = new FillPicture;
+    paintOverFill(painter, wordmarkBox(), fill, PictureKey().add(dark_).add(text_).add(lineFont_).take(),
+                  *kept, [this](QPainter* drawing) { drawWordmark(drawing, kWordmarkAt); });
 
     // The edge beyond the fill.
     painter->fillRect(QRectF(fillWidth, 0, width() - fillWidth, height()), edgeColor());

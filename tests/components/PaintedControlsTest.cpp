@@ -786,7 +786,7 @@ TEST(PaintedControls, ASidebarColumnDrawsItsEdgeInTheColourTheRendererFillsAtOnc
     EXPECT_EQ(pixel({260, 20}), paletteColors(ColorScheme::dark).zvSidebarColumn);
 }
 
-// The labels drawn as one item take the width of their text and read as their text: a menu bar
+// The labels that one item lays out take the width of their text and read as their text: a menu bar
 // title with its padding, at least 40 points square; a sidebar's wordmark with its 24-point
 // symbol and the 8 points after it, read through its part.
 TEST(PaintedControls, DrawnLabelsTakeTheirTextsWidthAndName) {
