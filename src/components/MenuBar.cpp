@@ -98,7 +98,7 @@ void ZVMenuBar::setFill(const QColor& fill) {
         return;
     fill_ = fill;
     // An opaque bar hides what lies below it.
-    setOpaquePainting(fill_.alpha() == 255);
+    setOpaquePainting(fill_.isValid() && fill_.alpha() == 255);
     update();
     Q_EMIT fillChanged();
 }
@@ -232,14 +232,15 @@ void ZVMenuBar::drawTitles(QPainter* painter) const {
 }
 
 void ZVMenuBar::paint(QPainter* painter) {
-    painter->fillRect(QRectF(0, 0, width(), height()), fill_);
+    if (fill_.isValid())
+        painter->fillRect(QRectF(0, 0, width(), height()), fill_);
     if (entries_.empty())
         return;
     // Every window's bar shows the same titles: put in place from the picture drawn once, unless
     // the fill lets what lies below show through.
     const ZVMenuBarTitle* last = entries_.back().title;
     const QRectF titles(0, 0, last->x() + last->width(), height());
-    if (fill_.alpha() < 255) {
+    if (!opaquePainting()) {
         drawTitles(painter);
         return;
     }

@@ -594,6 +594,37 @@ TEST(MainWindowView, TheAgentPagesStatusLinesAreWholeAtThePagesWidth) {
 
 // The window's "Bearbeiten" menu opens with the editing commands, and a command chosen in it acts
 // on the text field that had the focus when the menu opened (the open menu holds the focus).
+// The bar draws the highlight behind the title whose menu is open, the whole title high, and
+// its fill behind the others; the highlight goes with the pointer once the menu is closed.
+TEST(MainWindowView, TheMenuBarHighlightsTheTitleOfTheOpenMenu) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    FocusedField f(app);
+    ASSERT_TRUE(f.field);
+    const QColor fill = f.bar->property("fill").value<QColor>();
+    const QColor highlight = f.bar->property("highlight").value<QColor>();
+    ASSERT_NE(fill, highlight);
+    QQuickItem* titles[2] = {};
+    for (int i = 0; i < 2; ++i)
+        QMetaObject::invokeMethod(f.bar, "titleAt", Q_RETURN_ARG(QQuickItem*, titles[i]), Q_ARG(int, i));
+    ASSERT_TRUE(titles[0] && titles[1]);
+    // Near a title's top and bottom corners, clear of its text.
+    const auto shown = [&](QQuickItem* title, qreal y) {
+        const QPointF at = title->mapToScene(QPointF(3, y));
+        return f.window->grabWindow().pixelColor(at.toPoint());
+    };
+    EXPECT_EQ(shown(titles[1], 2), fill);
+    ASSERT_TRUE(f.open(titles[1]->property("text").toString()));
+    EXPECT_EQ(shown(titles[1], 2), highlight);
+    EXPECT_EQ(shown(titles[1], titles[1]->height() - 2), highlight);
+    EXPECT_EQ(shown(titles[0], 2), fill);
+    sendKey(f.window, Qt::Key_Escape);
+    sendMove(f.window, QPointF(600, 400));
+    scheduler().settle();
+    EXPECT_EQ(shown(titles[1], 2), fill);
+    app.stop();
+}
+
 TEST(MainWindowView, TheEditMenuActsOnTheFocusedTextField) {
     using namespace detail_MainWindowTest;
     Application app(simOptions());
