@@ -4,7 +4,7 @@ import ZelvanVoice.Views
 
 // The main window's left column: the wordmark, the main pages, and at the foot the update row,
 // the account and the settings entry. Selecting a row only changes the router. The column draws
-// its fill, the wordmark and the separator on its trailing edge itself.
+// its fill, the wordmark and the separator beside it itself.
 ZVSidebarColumn {
     id: sidebar
 
@@ -26,7 +26,11 @@ ZVSidebarColumn {
     function scrollRows() {
         if (sidebar.mainList || !sidebar.rowsOverflow)
             return;
-        const view = scroller.createObject(sidebar) as Flickable;
+        // By its file, so the window neither loads it nor makes a component for it before then.
+        const view = Qt.createComponent("SidebarScroller.qml").createObject(sidebar, {
+            "rows": mainColumn,
+            "foot": footer
+        }) as Flickable;
         mainColumn.parent = view.contentItem;
         mainColumn.x = 0;
         mainColumn.y = 0;
@@ -36,27 +40,6 @@ ZVSidebarColumn {
     }
 
     onRowsOverflowChanged: sidebar.scrollRows()
-
-    // The linter of this Qt version does not see the file's ids inside an inline component; they
-    // resolve at run time.
-    // qmllint disable unqualified
-    Component {
-        id: scroller
-
-        Flickable {
-            id: view
-
-            objectName: "sidebarMainList"
-            x: 10
-            y: 133.2
-            width: 212
-            height: Math.max(0, footer.y - 16 - view.y)
-            contentHeight: mainColumn.height
-            boundsBehavior: view.contentHeight > view.height ? Flickable.DragAndOvershootBounds
-                                                             : Flickable.StopAtBounds
-        }
-    }
-    // qmllint enable unqualified
 
     // A destination's row follows the router and selects its destination; the rows start 47.2
     // points below the wordmark (62 points down, 24 high).
