@@ -265,8 +265,10 @@ void ZVNotice::componentComplete() {
 // The parts a notice shows are made the first time it shows them, and kept.
 void ZVNotice::makeParts() {
     using namespace detail_NoticeItem;
-    // A hidden notice (hidden itself or under a hidden item) makes its parts once it shows.
-    if (!isComponentComplete() || !isVisible())
+    // A hidden notice (hidden itself or under a hidden item) makes its parts once it shows, and
+    // one outside a window once it is in one: a window that closes lets go of its items, which
+    // then show outside it, with nothing to lay out for.
+    if (!isComponentComplete() || !isVisible() || !window())
         return;
     // Its look follows the environment from then on; a notice stays where it is made.
     if (!env_) {
@@ -363,12 +365,11 @@ void ZVNotice::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     if (change == ItemParentHasChanged && isComponentComplete())
         followParentWidth();
-    if (change == ItemVisibleHasChanged && value.boolValue && isComponentComplete()) {
+    const bool shown = change == ItemVisibleHasChanged && value.boolValue;
+    if (shown || (change == ItemSceneChange && value.window))
         makeParts();
-        relayout();
-    }
     // The card is as large as its surface's whole pixels in the window it shows in.
-    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+    if (shown || change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
         relayout();
 }
 
