@@ -151,6 +151,16 @@ Item {
             readonly property int wanted: (headerRoot.bannerWanted ? 1 : 0) | (startPage.model.hasContent ? 2 : 0)
                                           | (startPage.model.statsShown ? 4 : 0)
                                           | (startPage.model.storageNotice !== "" ? 8 : 0)
+            property Item search: null
+            property Item figures: null
+            property Item storageNotice: null
+            // Below the hero, each part at the foot of the one above it, placed by its own position
+            // (a column and the slots it would need cost more than the parts): the lifetime
+            // statistics (or an empty 36-point area), "Verlauf" and the search in their top 36
+            // points, 28 above what follows, the storage warning with 20 points below it, the
+            // privacy notice with 20 below it, and the empty history's text with 8 below it.
+            readonly property real statsHeight: startPage.model.statsShown && headerRoot.figures
+                                                ? headerRoot.figures.height + 18 + 28 : 36
 
             function furnish() {
                 if (headerRoot.bannerWanted && !headerRoot.banner) {
@@ -164,16 +174,16 @@ Item {
                     banner.parent = null;
                     banner.destroy();
                 }
-                if (startPage.model.hasContent && !historyHeading.search)
-                    historyHeading.search = searchComponent.createObject(historyHeading);
-                if (startPage.model.statsShown && !statsLine.figures)
-                    statsLine.figures = statsComponent.createObject(statsLine);
+                if (startPage.model.hasContent && !headerRoot.search)
+                    headerRoot.search = searchComponent.createObject(headerRoot);
+                if (startPage.model.statsShown && !headerRoot.figures)
+                    headerRoot.figures = statsComponent.createObject(headerRoot);
                 const storageWanted = startPage.model.storageNotice !== "";
-                if (storageWanted && !storageSlot.notice) {
-                    storageSlot.notice = storageComponent.createObject(storageSlot);
-                } else if (!storageWanted && storageSlot.notice) {
-                    const notice = storageSlot.notice;
-                    storageSlot.notice = null;
+                if (storageWanted && !headerRoot.storageNotice) {
+                    headerRoot.storageNotice = storageComponent.createObject(headerRoot);
+                } else if (!storageWanted && headerRoot.storageNotice) {
+                    const notice = headerRoot.storageNotice;
+                    headerRoot.storageNotice = null;
                     notice.visible = false;
                     notice.parent = null;
                     notice.destroy();
@@ -181,7 +191,8 @@ Item {
             }
 
             width: startPage.columnWidth
-            height: headerRoot.bannerHeight + headerColumn.height - (startPage.model.isEmpty ? 0 : 22)
+            height: startPage.model.isEmpty ? emptyText.y + emptyText.height + 8
+                                            : emptyText.y - 22
             onWantedChanged: headerRoot.furnish()
             Component.onCompleted: headerRoot.furnish()
 
@@ -200,209 +211,176 @@ Item {
                 }
             }
 
-            Column {
-                id: headerColumn
+            HeroSection {
+                id: hero
 
+                objectName: "hero"
                 y: headerRoot.bannerHeight
-                width: startPage.columnWidth
-                spacing: 0
-                bottomPadding: startPage.model.isEmpty ? 8 : 0
+                width: headerRoot.width
+                model: startPage.hero
+                shortcuts: startPage.shortcuts
+            }
 
-                HeroSection {
-                    objectName: "hero"
-                    width: parent.width
-                    model: startPage.hero
-                    shortcuts: startPage.shortcuts
-                }
+            // The lifetime statistics, made when they first show.
+            Component {
+                id: statsComponent
 
-                // The lifetime statistics, or an empty 36-point area.
-                Item {
-                    id: statsLine
-
-                    property Item figures: null
-
+                ZVFlowLayout {
                     objectName: "statsLine"
-                    width: parent.width
-                    height: startPage.model.statsShown && statsLine.figures ? statsLine.figures.height + 18 + 28 : 36
+                    y: hero.y + hero.height + 18
+                    width: headerRoot.width
+                    visible: startPage.model.statsShown
+                    spacing: 28
+                    lineSpacing: 8
 
-                    Component {
-                        id: statsComponent
+                    // The figures are made only while they show.
+                    Repeater {
+                        model: !startPage.model.statsShown ? [] : [
+                            {
+                                "icon": "zv-clock",
+                                "value": startPage.model.savedText,
+                                //: Startseite, Kennzahl unter der Kachel: steht nach der gesparten Zeit („18 Std. 17 Min. gespart“).
+                                "label": qsTr("gespart"),
+                                "help": ""
+                            },
+                            {
+                                "icon": "zv-document",
+                                "value": startPage.model.wordsText,
+                                "label": qsTr("Wörter"),
+                                "help": ""
+                            },
+                            {
+                                "icon": "zv-bolt",
+                                "value": startPage.model.wordsPerMinuteText,
+                                "label": qsTr("WPM"),
+                                "help": qsTr("Wörter pro Minute")
+                            }
+                        ]
 
-                        ZVFlowLayout {
-                            y: 18
-                            width: parent.width
-                            visible: startPage.model.statsShown
-                            spacing: 28
-                            lineSpacing: 8
+                        delegate: Row {
+                            id: figure
 
-                            // The figures are made only while they show.
-                            Repeater {
-                                model: !startPage.model.statsShown ? [] : [
-                                    {
-                                        "icon": "zv-clock",
-                                        "value": startPage.model.savedText,
-                                        //: Startseite, Kennzahl unter der Kachel: steht nach der gesparten Zeit („18 Std. 17 Min. gespart“).
-                                        "label": qsTr("gespart"),
-                                        "help": ""
-                                    },
-                                    {
-                                        "icon": "zv-document",
-                                        "value": startPage.model.wordsText,
-                                        "label": qsTr("Wörter"),
-                                        "help": ""
-                                    },
-                                    {
-                                        "icon": "zv-bolt",
-                                        "value": startPage.model.wordsPerMinuteText,
-                                        "label": qsTr("WPM"),
-                                        "help": qsTr("Wörter pro Minute")
-                                    }
-                                ]
+                            required property var modelData
 
-                                delegate: Row {
-                                    id: figure
+                            spacing: 6
+                            ToolTip.visible: figure.modelData.help !== "" && figureHover.hovered
+                            ToolTip.text: figure.modelData.help
 
-                                    required property var modelData
+                            HoverHandler {
+                                id: figureHover
+                            }
 
-                                    spacing: 6
-                                    ToolTip.visible: figure.modelData.help !== "" && figureHover.hovered
-                                    ToolTip.text: figure.modelData.help
+                            ZVIconView {
+                                anchors.verticalCenter: parent.verticalCenter
+                                icon: figure.modelData.icon
+                                size: 15
+                                color: ZVEnv.palette.zvTextSecondary
+                            }
 
-                                    HoverHandler {
-                                        id: figureHover
-                                    }
+                            // The value and its label share their first baseline.
+                            Item {
+                                anchors.verticalCenter: parent.verticalCenter
+                                implicitWidth: figureLabel.x + figureLabel.implicitWidth
+                                implicitHeight: Math.max(figureValue.implicitHeight, figureLabel.y
+                                                         + figureLabel.implicitHeight)
 
-                                    ZVIconView {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        icon: figure.modelData.icon
-                                        size: 15
-                                        color: ZVEnv.palette.zvTextSecondary
-                                    }
+                                ZVText {
+                                    id: figureValue
 
-                                    // The value and its label share their first baseline.
-                                    Item {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        implicitWidth: figureLabel.x + figureLabel.implicitWidth
-                                        implicitHeight: Math.max(figureValue.implicitHeight, figureLabel.y
-                                                                 + figureLabel.implicitHeight)
+                                    textStyle: ZVTextStyles.bodyMedium
+                                    text: figure.modelData.value
+                                    textFormat: Text.PlainText
+                                }
 
-                                        ZVText {
-                                            id: figureValue
+                                ZVText {
+                                    id: figureLabel
 
-                                            textStyle: ZVTextStyles.bodyMedium
-                                            text: figure.modelData.value
-                                            textFormat: Text.PlainText
-                                        }
-
-                                        ZVText {
-                                            id: figureLabel
-
-                                            x: figureValue.implicitWidth + 4
-                                            y: figureValue.baselineOffset - figureLabel.baselineOffset
-                                            textStyle: ZVTextStyles.caption
-                                            text: figure.modelData.label
-                                        }
-                                    }
+                                    x: figureValue.implicitWidth + 4
+                                    y: figureValue.baselineOffset - figureLabel.baselineOffset
+                                    textStyle: ZVTextStyles.caption
+                                    text: figure.modelData.label
                                 }
                             }
                         }
                     }
                 }
+            }
 
-                // "Verlauf" and the search in its top 36 points, 28 above what follows.
-                Item {
-                    id: historyHeading
+            // Centred in the top 36 points of its place, as a centre anchor sets it (an odd height
+            // half a point lower).
+            ZVPlainLabel {
+                y: hero.y + hero.height + headerRoot.statsHeight + 18
+                   - (Math.trunc(height) % 2 ? (height + 1) / 2 : height / 2)
+                textStyle: ZVTextStyles.heading
+                text: qsTr("Verlauf")
+            }
 
-                    property Item search: null
+            // The search, made when the history first has content; it stays.
+            Component {
+                id: searchComponent
 
-                    width: parent.width
-                    height: 36 + 28
-
-                    ZVPlainLabel {
-                        anchors.verticalCenter: parent.verticalCenter
-                        anchors.verticalCenterOffset: -14
-                        textStyle: ZVTextStyles.heading
-                        text: qsTr("Verlauf")
-                    }
-
-                    // The search, made when the history first has content; it stays.
-                    Component {
-                        id: searchComponent
-
-                        ZVSearchField {
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            anchors.verticalCenterOffset: -14
-                            objectName: "historySearch"
-                            visible: startPage.model.hasContent
-                            fixedWidth: 280
-                            fieldHeight: 36
-                            placeholder: qsTr("Diktate durchsuchen")
-                            text: startPage.model.searchText
-                            onTextChanged: {
-                                if (text !== startPage.model.searchText)
-                                    startPage.model.searchText = text;
-                            }
-                        }
+                ZVSearchField {
+                    x: headerRoot.width - width
+                    y: hero.y + hero.height + headerRoot.statsHeight
+                    objectName: "historySearch"
+                    visible: startPage.model.hasContent
+                    fixedWidth: 280
+                    fieldHeight: 36
+                    placeholder: qsTr("Diktate durchsuchen")
+                    text: startPage.model.searchText
+                    onTextChanged: {
+                        if (text !== startPage.model.searchText)
+                            startPage.model.searchText = text;
                     }
                 }
+            }
 
-                // The storage warning with 20 points below it, made while there is one.
-                Item {
-                    id: storageSlot
-
-                    property Item notice: null
-
-                    width: parent.width
-                    height: storageSlot.notice ? storageSlot.notice.height + 20 : 0
-
-                    Component {
-                        id: storageComponent
-
-                        ZVNotice {
-                            objectName: "storageNotice"
-                            width: storageSlot.width
-                            tone: ZVNotice.Warning
-                            text: startPage.model.storageNotice
-                            dismissible: true
-                            onDismissClicked: startPage.model.dismissStorageNotice()
-                        }
-                    }
-                }
+            // The storage warning, made while there is one.
+            Component {
+                id: storageComponent
 
                 ZVNotice {
-                    objectName: "privacyNotice"
-                    visible: startPage.model.privacyNoticeShown
-                    width: parent.width
-                    tone: ZVNotice.Info
-                    markdown: startPage.model.privacyMarkdown
+                    objectName: "storageNotice"
+                    y: hero.y + hero.height + headerRoot.statsHeight + 36 + 28
+                    width: headerRoot.width
+                    tone: ZVNotice.Warning
+                    text: startPage.model.storageNotice
                     dismissible: true
-                    onDismissClicked: startPage.model.dismissPrivacyNotice()
-                    onLink: name => startPage.model.privacyLink(name)
+                    onDismissClicked: startPage.model.dismissStorageNotice()
                 }
+            }
 
-                Item {
-                    visible: startPage.model.privacyNoticeShown
-                    width: 1
-                    height: 20
-                }
+            ZVNotice {
+                id: privacyNotice
 
-                // An empty history says so below the header, where its first day would start.
-                // The key name stands out in semibold in the primary colour.
-                ZVMarkdownLabel {
-                    id: emptyText
+                objectName: "privacyNotice"
+                visible: startPage.model.privacyNoticeShown
+                y: hero.y + hero.height + headerRoot.statsHeight + 36 + 28
+                   + (headerRoot.storageNotice ? headerRoot.storageNotice.height + 20 : 0)
+                width: headerRoot.width
+                tone: ZVNotice.Info
+                markdown: startPage.model.privacyMarkdown
+                dismissible: true
+                onDismissClicked: startPage.model.dismissPrivacyNotice()
+                onLink: name => startPage.model.privacyLink(name)
+            }
 
-                    objectName: "historyEmpty"
-                    visible: startPage.model.isEmpty
-                    x: 12
-                    width: Math.min(520, parent.width - 12)
-                    textStyle: ZVTextStyles.body.withColor("zvTextSecondary")
-                    lineHeight: emptyText.textStyle.fixedLineHeight
-                    markdown: startPage.model.emptyMarkdown
-                    weight: ZVTextStyles.Light
-                    strongWeight: ZVTextStyles.Semibold
-                    strongColorName: "zvTextPrimary"
-                }
+            // An empty history says so below the header, where its first day would start.
+            // The key name stands out in semibold in the primary colour.
+            ZVMarkdownLabel {
+                id: emptyText
+
+                objectName: "historyEmpty"
+                visible: startPage.model.isEmpty
+                x: 12
+                y: privacyNotice.y + (startPage.model.privacyNoticeShown ? privacyNotice.height + 20 : 0)
+                width: Math.min(520, headerRoot.width - 12)
+                textStyle: ZVTextStyles.body.withColor("zvTextSecondary")
+                lineHeight: emptyText.textStyle.fixedLineHeight
+                markdown: startPage.model.emptyMarkdown
+                weight: ZVTextStyles.Light
+                strongWeight: ZVTextStyles.Semibold
+                strongColorName: "zvTextPrimary"
             }
         }
 
