@@ -27,6 +27,23 @@ Item {
     // The button's bottom-trailing corner in the list's content.
     property point menuCorner
 
+    // The components of what the page and its header make only when it is first wanted, made
+    // together as the first of it is (see furnishParts).
+    component PageParts: QtObject {
+        property Component loadMoreFooter
+        property Component historyRow
+        property Component scrollBarComponent
+        property Component rowMenuComponent
+        property Component bulkDeleteComponent
+        property Component escapeComponent
+    }
+    component HeaderParts: QtObject {
+        property Component bannerComponent
+        property Component statsComponent
+        property Component searchComponent
+        property Component storageComponent
+    }
+
     function reveal(index: int) {
         list.positionViewAtIndex(index, ListView.Beginning);
     }
@@ -44,9 +61,21 @@ Item {
     onMenuWantedChanged: startPage.placeRowMenu()
     onSelectingChanged: startPage.furnishSelection()
 
+    // What only a history with rows, a long page or the selection mode uses, made when first
+    // wanted and kept: the rows, "Mehr laden", the scroll bar, the row menu, the bulk delete and
+    // its Escape. A component costs about as much to make as a small item, and an empty history
+    // that fits the page wants none of them.
+    property PageParts parts: null
+
+    function furnishParts(): PageParts {
+        if (!startPage.parts)
+            startPage.parts = partsComponent.createObject(startPage);
+        return startPage.parts;
+    }
+
     function placeRowMenu() {
         if (startPage.menuWanted && !startPage.rowMenu) {
-            startPage.rowMenu = rowMenuComponent.createObject(startPage);
+            startPage.rowMenu = startPage.furnishParts().rowMenuComponent.createObject(startPage);
         } else if (!startPage.menuWanted && startPage.rowMenu) {
             const menu = startPage.rowMenu;
             startPage.rowMenu = null;
@@ -59,8 +88,8 @@ Item {
     function furnishSelection() {
         if (!startPage.selecting || startPage.bulkDeleteButton)
             return;
-        startPage.bulkDeleteButton = bulkDeleteComponent.createObject(startPage);
-        escapeComponent.createObject(startPage);
+        startPage.bulkDeleteButton = startPage.furnishParts().bulkDeleteComponent.createObject(startPage);
+        startPage.parts.escapeComponent.createObject(startPage);
     }
 
     Component.onCompleted: {
@@ -120,8 +149,9 @@ Item {
         function furnishRows() {
             if (!list.hasRows || list.delegate)
                 return;
+            const parts = startPage.furnishParts();
             list.model = startPage.model;
-            list.delegate = historyRow;
+            list.delegate = parts.historyRow;
         }
 
         // The scroll bar is made once the list is longer than the page: a list that fits would
@@ -131,7 +161,7 @@ Item {
         onScrollsChanged: list.furnishScrollBar()
         function furnishScrollBar() {
             if (list.scrolls && !list.ScrollBar.vertical)
-                list.ScrollBar.vertical = scrollBarComponent.createObject(list);
+                list.ScrollBar.vertical = startPage.furnishParts().scrollBarComponent.createObject(list);
         }
 
         // The first day's heading brings 22 points of its own above it; the header gives them
@@ -162,9 +192,19 @@ Item {
             readonly property real statsHeight: startPage.model.statsShown && headerRoot.figures
                                                 ? headerRoot.figures.height + 18 + 28 : 36
 
+            // The components of the header's parts, made when the first of them is wanted (see the
+            // page's parts).
+            property HeaderParts parts: null
+
+            function furnishParts(): HeaderParts {
+                if (!headerRoot.parts)
+                    headerRoot.parts = headerPartsComponent.createObject(headerRoot);
+                return headerRoot.parts;
+            }
+
             function furnish() {
                 if (headerRoot.bannerWanted && !headerRoot.banner) {
-                    headerRoot.banner = bannerComponent.createObject(headerRoot);
+                    headerRoot.banner = headerRoot.furnishParts().bannerComponent.createObject(headerRoot);
                     headerRoot.bannerHeight = Qt.binding(() => headerRoot.banner ? headerRoot.banner.height : 0);
                 } else if (!headerRoot.bannerWanted && headerRoot.banner) {
                     const banner = headerRoot.banner;
@@ -175,12 +215,12 @@ Item {
                     banner.destroy();
                 }
                 if (startPage.model.hasContent && !headerRoot.search)
-                    headerRoot.search = searchComponent.createObject(headerRoot);
+                    headerRoot.search = headerRoot.furnishParts().searchComponent.createObject(headerRoot);
                 if (startPage.model.statsShown && !headerRoot.figures)
-                    headerRoot.figures = statsComponent.createObject(headerRoot);
+                    headerRoot.figures = headerRoot.furnishParts().statsComponent.createObject(headerRoot);
                 const storageWanted = startPage.model.storageNotice !== "";
                 if (storageWanted && !headerRoot.storageNotice) {
-                    headerRoot.storageNotice = storageComponent.createObject(headerRoot);
+                    headerRoot.storageNotice = headerRoot.furnishParts().storageComponent.createObject(headerRoot);
                 } else if (!storageWanted && headerRoot.storageNotice) {
                     const notice = headerRoot.storageNotice;
                     headerRoot.storageNotice = null;
@@ -197,16 +237,134 @@ Item {
             Component.onCompleted: headerRoot.furnish()
 
             Component {
-                id: bannerComponent
+                id: headerPartsComponent
 
-                Column {
-                    objectName: "announcementBanner"
-                    width: startPage.columnWidth
-                    bottomPadding: 24
+                HeaderParts {
+                    bannerComponent: Component {
+                        Column {
+                            objectName: "announcementBanner"
+                            width: startPage.columnWidth
+                            bottomPadding: 24
 
-                    AnnouncementBannerView {
-                        width: startPage.columnWidth
-                        model: startPage.banner
+                            AnnouncementBannerView {
+                                width: startPage.columnWidth
+                                model: startPage.banner
+                            }
+                        }
+                    }
+
+                    // The lifetime statistics, made when they first show.
+                    statsComponent: Component {
+                        ZVFlowLayout {
+                            objectName: "statsLine"
+                            y: hero.y + hero.height + 18
+                            width: headerRoot.width
+                            visible: startPage.model.statsShown
+                            spacing: 28
+                            lineSpacing: 8
+
+                            // The figures are made only while they show.
+                            Repeater {
+                                model: !startPage.model.statsShown ? [] : [
+                                    {
+                                        "icon": "zv-clock",
+                                        "value": startPage.model.savedText,
+                                        //: Startseite, Kennzahl unter der Kachel: steht nach der gesparten Zeit („18 Std. 17 Min. gespart“).
+                                        "label": qsTr("gespart"),
+                                        "help": ""
+                                    },
+                                    {
+                                        "icon": "zv-document",
+                                        "value": startPage.model.wordsText,
+                                        "label": qsTr("Wörter"),
+                                        "help": ""
+                                    },
+                                    {
+                                        "icon": "zv-bolt",
+                                        "value": startPage.model.wordsPerMinuteText,
+                                        "label": qsTr("WPM"),
+                                        "help": qsTr("Wörter pro Minute")
+                                    }
+                                ]
+
+                                delegate: Row {
+                                    id: figure
+
+                                    required property var modelData
+
+                                    spacing: 6
+                                    ToolTip.visible: figure.modelData.help !== "" && figureHover.hovered
+                                    ToolTip.text: figure.modelData.help
+
+                                    HoverHandler {
+                                        id: figureHover
+                                    }
+
+                                    ZVIconView {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        icon: figure.modelData.icon
+                                        size: 15
+                                        color: ZVEnv.palette.zvTextSecondary
+                                    }
+
+                                    // The value and its label share their first baseline.
+                                    Item {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        implicitWidth: figureLabel.x + figureLabel.implicitWidth
+                                        implicitHeight: Math.max(figureValue.implicitHeight, figureLabel.y
+                                                                 + figureLabel.implicitHeight)
+
+                                        ZVText {
+                                            id: figureValue
+
+                                            textStyle: ZVTextStyles.bodyMedium
+                                            text: figure.modelData.value
+                                            textFormat: Text.PlainText
+                                        }
+
+                                        ZVText {
+                                            id: figureLabel
+
+                                            x: figureValue.implicitWidth + 4
+                                            y: figureValue.baselineOffset - figureLabel.baselineOffset
+                                            textStyle: ZVTextStyles.caption
+                                            text: figure.modelData.label
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    // The search, made when the history first has content; it stays.
+                    searchComponent: Component {
+                        ZVSearchField {
+                            x: headerRoot.width - width
+                            y: hero.y + hero.height + headerRoot.statsHeight
+                            objectName: "historySearch"
+                            visible: startPage.model.hasContent
+                            fixedWidth: 280
+                            fieldHeight: 36
+                            placeholder: qsTr("Diktate durchsuchen")
+                            text: startPage.model.searchText
+                            onTextChanged: {
+                                if (text !== startPage.model.searchText)
+                                    startPage.model.searchText = text;
+                            }
+                        }
+                    }
+
+                    // The storage warning, made while there is one.
+                    storageComponent: Component {
+                        ZVNotice {
+                            objectName: "storageNotice"
+                            y: hero.y + hero.height + headerRoot.statsHeight + 36 + 28
+                            width: headerRoot.width
+                            tone: ZVNotice.Warning
+                            text: startPage.model.storageNotice
+                            dismissible: true
+                            onDismissClicked: startPage.model.dismissStorageNotice()
+                        }
                     }
                 }
             }
@@ -221,91 +379,6 @@ Item {
                 shortcuts: startPage.shortcuts
             }
 
-            // The lifetime statistics, made when they first show.
-            Component {
-                id: statsComponent
-
-                ZVFlowLayout {
-                    objectName: "statsLine"
-                    y: hero.y + hero.height + 18
-                    width: headerRoot.width
-                    visible: startPage.model.statsShown
-                    spacing: 28
-                    lineSpacing: 8
-
-                    // The figures are made only while they show.
-                    Repeater {
-                        model: !startPage.model.statsShown ? [] : [
-                            {
-                                "icon": "zv-clock",
-                                "value": startPage.model.savedText,
-                                //: Startseite, Kennzahl unter der Kachel: steht nach der gesparten Zeit („18 Std. 17 Min. gespart“).
-                                "label": qsTr("gespart"),
-                                "help": ""
-                            },
-                            {
-                                "icon": "zv-document",
-                                "value": startPage.model.wordsText,
-                                "label": qsTr("Wörter"),
-                                "help": ""
-                            },
-                            {
-                                "icon": "zv-bolt",
-                                "value": startPage.model.wordsPerMinuteText,
-                                "label": qsTr("WPM"),
-                                "help": qsTr("Wörter pro Minute")
-                            }
-                        ]
-
-                        delegate: Row {
-                            id: figure
-
-                            required property var modelData
-
-                            spacing: 6
-                            ToolTip.visible: figure.modelData.help !== "" && figureHover.hovered
-                            ToolTip.text: figure.modelData.help
-
-                            HoverHandler {
-                                id: figureHover
-                            }
-
-                            ZVIconView {
-                                anchors.verticalCenter: parent.verticalCenter
-                                icon: figure.modelData.icon
-                                size: 15
-                                color: ZVEnv.palette.zvTextSecondary
-                            }
-
-                            // The value and its label share their first baseline.
-                            Item {
-                                anchors.verticalCenter: parent.verticalCenter
-                                implicitWidth: figureLabel.x + figureLabel.implicitWidth
-                                implicitHeight: Math.max(figureValue.implicitHeight, figureLabel.y
-                                                         + figureLabel.implicitHeight)
-
-                                ZVText {
-                                    id: figureValue
-
-                                    textStyle: ZVTextStyles.bodyMedium
-                                    text: figure.modelData.value
-                                    textFormat: Text.PlainText
-                                }
-
-                                ZVText {
-                                    id: figureLabel
-
-                                    x: figureValue.implicitWidth + 4
-                                    y: figureValue.baselineOffset - figureLabel.baselineOffset
-                                    textStyle: ZVTextStyles.caption
-                                    text: figure.modelData.label
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-
             // Centred in the top 36 points of its place, as a centre anchor sets it (an odd height
             // half a point lower).
             ZVPlainLabel {
@@ -313,41 +386,6 @@ Item {
                    - (Math.trunc(height) % 2 ? (height + 1) / 2 : height / 2)
                 textStyle: ZVTextStyles.heading
                 text: qsTr("Verlauf")
-            }
-
-            // The search, made when the history first has content; it stays.
-            Component {
-                id: searchComponent
-
-                ZVSearchField {
-                    x: headerRoot.width - width
-                    y: hero.y + hero.height + headerRoot.statsHeight
-                    objectName: "historySearch"
-                    visible: startPage.model.hasContent
-                    fixedWidth: 280
-                    fieldHeight: 36
-                    placeholder: qsTr("Diktate durchsuchen")
-                    text: startPage.model.searchText
-                    onTextChanged: {
-                        if (text !== startPage.model.searchText)
-                            startPage.model.searchText = text;
-                    }
-                }
-            }
-
-            // The storage warning, made while there is one.
-            Component {
-                id: storageComponent
-
-                ZVNotice {
-                    objectName: "storageNotice"
-                    y: hero.y + hero.height + headerRoot.statsHeight + 36 + 28
-                    width: headerRoot.width
-                    tone: ZVNotice.Warning
-                    text: startPage.model.storageNotice
-                    dismissible: true
-                    onDismissClicked: startPage.model.dismissStorageNotice()
-                }
             }
 
             ZVNotice {
@@ -419,229 +457,225 @@ Item {
         reuseItems: true
 
         // "Mehr laden", while there is more to load.
-        footer: startPage.model.canLoadMore && !startPage.model.isEmpty ? loadMoreFooter : null
+        footer: startPage.parts && startPage.model.canLoadMore && !startPage.model.isEmpty
+                ? startPage.parts.loadMoreFooter : null
     }
 
     Component {
-        id: loadMoreFooter
+        id: partsComponent
 
-        Item {
-            width: startPage.columnWidth
-            height: 30 + 28
+        PageParts {
+            loadMoreFooter: Component {
+                Item {
+                    width: startPage.columnWidth
+                    height: 30 + 28
 
-            ZVButton {
-                objectName: "loadMore"
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 28
-                size: ZVButtonStyle.Sm
-                busy: startPage.model.loadingMore
-                enabled: !startPage.model.loadingMore
-                text: qsTr("Mehr laden")
-                onClicked: startPage.model.loadMore()
+                    ZVButton {
+                        objectName: "loadMore"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 28
+                        size: ZVButtonStyle.Sm
+                        busy: startPage.model.loadingMore
+                        enabled: !startPage.model.loadingMore
+                        text: qsTr("Mehr laden")
+                        onClicked: startPage.model.loadMore()
+                    }
+                }
             }
-        }
-    }
 
-    // The list's rows, handed to it after its model (see furnishRows).
-    Component {
-        id: historyRow
+            // The list's rows, handed to it after its model (see furnishRows).
+            historyRow: Component {
+                HistoryRow {
+                    id: entry
 
-        HistoryRow {
-            id: entry
+                    required rowData
 
-            required rowData
-
-            width: startPage.columnWidth
-            page: startPage.model
-            selectionMode: startPage.model.selectionMode
-            onMenuAnchor: button => {
-                startPage.menuButton = button;
-                startPage.menuButtonRow = entry.entryID;
-                startPage.menuCorner = button.mapToItem(list.contentItem, button.width, button.height);
+                    width: startPage.columnWidth
+                    page: startPage.model
+                    selectionMode: startPage.model.selectionMode
+                    onMenuAnchor: button => {
+                        startPage.menuButton = button;
+                        startPage.menuButtonRow = entry.entryID;
+                        startPage.menuCorner = button.mapToItem(list.contentItem, button.width, button.height);
+                    }
+                }
             }
-        }
-    }
 
-    Component {
-        id: scrollBarComponent
+            scrollBarComponent: Component {
+                ScrollBar {
+                }
+            }
 
-        ScrollBar {
-        }
-    }
-
-    // The row menu over the list: a click beside it closes it.
-    Component {
-        id: rowMenuComponent
-
-        MouseArea {
-            anchors.fill: parent
-            z: 1
-            objectName: "menuCatcher"
-            onClicked: startPage.model.closeMenu()
-
-            Rectangle {
-                id: menu
-
-                objectName: "rowMenu"
-                // Under the button's trailing edge; it moves with the list.
-                readonly property point origin: startPage.model.menuOrigin(startPage.menuCorner.x - list.contentX,
-                                                                           startPage.menuCorner.y - list.contentY)
-
-                x: menu.origin.x
-                y: menu.origin.y
-                width: 232
-                height: menuColumn.height + 8
-                radius: 12
-                color: Qt.rgba(ZVEnv.palette.zvAppBackground.r, ZVEnv.palette.zvAppBackground.g,
-                               ZVEnv.palette.zvAppBackground.b, 0.96)
-                border.color: ZVEnv.palette.zvGlassRing
-
+            // The row menu over the list: a click beside it closes it.
+            rowMenuComponent: Component {
                 MouseArea {
                     anchors.fill: parent
-                }
+                    z: 1
+                    objectName: "menuCatcher"
+                    onClicked: startPage.model.closeMenu()
 
-                Column {
-                    id: menuColumn
+                    Rectangle {
+                        id: menu
 
-                    x: 4
-                    y: 4
-                    width: parent.width - 8
+                        objectName: "rowMenu"
+                        // Under the button's trailing edge; it moves with the list.
+                        readonly property point origin: startPage.model.menuOrigin(
+                                                            startPage.menuCorner.x - list.contentX,
+                                                            startPage.menuCorner.y - list.contentY)
 
-                    Repeater {
-                        model: [
-                            {
-                                "key": "undo",
-                                "icon": "zv-undo",
-                                "title": qsTr("Verfeinern rückgängig"),
-                                "shown": startPage.model.menuOffersUndo,
-                                "disabled": false
-                            },
-                            {
-                                "key": "retry",
-                                "icon": "zv-refresh",
-                                "title": qsTr("Verfeinern anwenden"),
-                                "shown": !startPage.model.menuOffersUndo,
-                                "disabled": startPage.model.menuRetryDisabled
-                            },
-                            {
-                                "key": "export",
-                                "icon": "zv-export",
-                                "title": qsTr("Audio exportieren"),
-                                "shown": startPage.model.menuOffersExport,
-                                "disabled": false
-                            }
-                        ]
+                        x: menu.origin.x
+                        y: menu.origin.y
+                        width: 232
+                        height: menuColumn.height + 8
+                        radius: 12
+                        color: Qt.rgba(ZVEnv.palette.zvAppBackground.r, ZVEnv.palette.zvAppBackground.g,
+                                       ZVEnv.palette.zvAppBackground.b, 0.96)
+                        border.color: ZVEnv.palette.zvGlassRing
 
-                        delegate: ZVPlainButton {
-                            id: entryButton
+                        MouseArea {
+                            anchors.fill: parent
+                        }
 
-                            required property var modelData
+                        Column {
+                            id: menuColumn
 
-                            objectName: "menu-" + entryButton.modelData.key
-                            visible: entryButton.modelData.shown
-                            enabled: !entryButton.modelData.disabled
-                            width: menuColumn.width
-                            height: visible ? entryLabel.height + 16 : 0
-                            onClicked: {
-                                if (entryButton.modelData.key === "undo")
-                                    startPage.model.revertRefinement();
-                                else if (entryButton.modelData.key === "retry")
-                                    startPage.model.retryRefinement();
-                                else
-                                    startPage.model.exportMenuRow();
-                            }
+                            x: 4
+                            y: 4
+                            width: parent.width - 8
 
-                            Rectangle {
-                                anchors.fill: parent
-                                radius: 8
-                                color: entryButton.hovered && entryButton.enabled ? Qt.rgba(ZVEnv.palette.zvInkWash.r,
-                                                                                             ZVEnv.palette.zvInkWash.g,
-                                                                                             ZVEnv.palette.zvInkWash.b,
-                                                                                             0.06) : "transparent"
-                            }
+                            Repeater {
+                                model: [
+                                    {
+                                        "key": "undo",
+                                        "icon": "zv-undo",
+                                        "title": qsTr("Verfeinern rückgängig"),
+                                        "shown": startPage.model.menuOffersUndo,
+                                        "disabled": false
+                                    },
+                                    {
+                                        "key": "retry",
+                                        "icon": "zv-refresh",
+                                        "title": qsTr("Verfeinern anwenden"),
+                                        "shown": !startPage.model.menuOffersUndo,
+                                        "disabled": startPage.model.menuRetryDisabled
+                                    },
+                                    {
+                                        "key": "export",
+                                        "icon": "zv-export",
+                                        "title": qsTr("Audio exportieren"),
+                                        "shown": startPage.model.menuOffersExport,
+                                        "disabled": false
+                                    }
+                                ]
 
-                            Row {
-                                x: 8
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 10
+                                delegate: ZVPlainButton {
+                                    id: entryButton
 
-                                ZVIconView {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 18
-                                    icon: entryButton.modelData.icon
-                                    size: 15
-                                    color: ZVEnv.palette.zvTextSecondary
-                                }
+                                    required property var modelData
 
-                                ZVText {
-                                    id: entryLabel
+                                    objectName: "menu-" + entryButton.modelData.key
+                                    visible: entryButton.modelData.shown
+                                    enabled: !entryButton.modelData.disabled
+                                    width: menuColumn.width
+                                    height: visible ? entryLabel.height + 16 : 0
+                                    onClicked: {
+                                        if (entryButton.modelData.key === "undo")
+                                            startPage.model.revertRefinement();
+                                        else if (entryButton.modelData.key === "retry")
+                                            startPage.model.retryRefinement();
+                                        else
+                                            startPage.model.exportMenuRow();
+                                    }
 
-                                    textStyle: ZVTextStyles.body
-                                    text: entryButton.modelData.title
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: 8
+                                        color: entryButton.hovered && entryButton.enabled
+                                               ? Qt.rgba(ZVEnv.palette.zvInkWash.r, ZVEnv.palette.zvInkWash.g,
+                                                         ZVEnv.palette.zvInkWash.b, 0.06)
+                                               : "transparent"
+                                    }
+
+                                    Row {
+                                        x: 8
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 10
+
+                                        ZVIconView {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: 18
+                                            icon: entryButton.modelData.icon
+                                            size: 15
+                                            color: ZVEnv.palette.zvTextSecondary
+                                        }
+
+                                        ZVText {
+                                            id: entryLabel
+
+                                            textStyle: ZVTextStyles.body
+                                            text: entryButton.modelData.title
+                                        }
+                                    }
                                 }
                             }
                         }
                     }
                 }
             }
-        }
-    }
 
-    // The bulk delete at the bottom-trailing corner, over the list and its menu.
-    Component {
-        id: bulkDeleteComponent
+            // The bulk delete at the bottom-trailing corner, over the list and its menu.
+            bulkDeleteComponent: Component {
+                ZVButton {
+                    id: bulkDelete
 
-        ZVButton {
-            id: bulkDelete
+                    objectName: "bulkDelete"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.rightMargin: 56
+                    anchors.bottomMargin: 32
+                    z: 2
+                    // Comes and goes with the selection mode, fading and growing from 0.9; made as it
+                    // starts to show, so it comes from clear and small as before.
+                    opacity: 0
+                    scale: 0.9
+                    visible: opacity > 0
+                    enabled: startPage.model.selectionMode
+                    text: startPage.model.bulkDeleteLabel
+                    leadingIcon: "zv-trash"
+                    leadingIconSize: 15
+                    labelSpacing: 8
+                    Component.onCompleted: {
+                        bulkDelete.opacity = Qt.binding(() => startPage.model.selectionMode ? 1 : 0);
+                        bulkDelete.scale = Qt.binding(() => startPage.model.selectionMode ? 1 : 0.9);
+                    }
 
-            objectName: "bulkDelete"
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.rightMargin: 56
-            anchors.bottomMargin: 32
-            z: 2
-            // Comes and goes with the selection mode, fading and growing from 0.9; made as it
-            // starts to show, so it comes from clear and small as before.
-            opacity: 0
-            scale: 0.9
-            visible: opacity > 0
-            enabled: startPage.model.selectionMode
-            text: startPage.model.bulkDeleteLabel
-            leadingIcon: "zv-trash"
-            leadingIconSize: 15
-            labelSpacing: 8
-            Component.onCompleted: {
-                bulkDelete.opacity = Qt.binding(() => startPage.model.selectionMode ? 1 : 0);
-                bulkDelete.scale = Qt.binding(() => startPage.model.selectionMode ? 1 : 0.9);
-            }
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 300
+                            easing.type: Easing.OutQuad
+                        }
+                    }
 
-            Behavior on opacity {
-                NumberAnimation {
-                    duration: 300
-                    easing.type: Easing.OutQuad
+                    Behavior on scale {
+                        NumberAnimation {
+                            duration: 300
+                            easing.type: Easing.OutBack
+                            easing.overshoot: 0.6
+                        }
+                    }
+                    onClicked: startPage.model.requestBulkDelete()
                 }
             }
 
-            Behavior on scale {
-                NumberAnimation {
-                    duration: 300
-                    easing.type: Easing.OutBack
-                    easing.overshoot: 0.6
+            // Escape, as the standard cancel key: a sequence given by its name is parsed against every
+            // key's translated name each time it is made. It acts only in the selection mode.
+            escapeComponent: Component {
+                Shortcut {
+                    sequence: StandardKey.Cancel
+                    enabled: startPage.model.escapeActive
+                    onActivated: startPage.model.escape()
                 }
             }
-            onClicked: startPage.model.requestBulkDelete()
-        }
-    }
-
-    // Escape, as the standard cancel key: a sequence given by its name is parsed against every
-    // key's translated name each time it is made. It acts only in the selection mode.
-    Component {
-        id: escapeComponent
-
-        Shortcut {
-            sequence: StandardKey.Cancel
-            enabled: startPage.model.escapeActive
-            onActivated: startPage.model.escape()
         }
     }
 }
