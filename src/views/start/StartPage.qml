@@ -92,15 +92,22 @@ Item {
         startPage.parts.escapeComponent.createObject(startPage);
     }
 
+    // What the state the page opens in wants is made as it completes; a call into a function that
+    // makes parts is made only where there is something to make, as the call alone costs more
+    // than the test.
     Component.onCompleted: {
-        list.furnishRows();
+        if (list.hasRows)
+            list.furnishRows();
         list.noteTop();
-        list.furnishScrollBar();
+        if (list.scrolls)
+            list.furnishScrollBar();
         startPage.model.revealRow.connect(startPage.reveal);
         startPage.model.pageShown();
         startPage.hero.shown();
-        startPage.placeRowMenu();
-        startPage.furnishSelection();
+        if (startPage.menuWanted)
+            startPage.placeRowMenu();
+        if (startPage.selecting)
+            startPage.furnishSelection();
     }
     Component.onDestruction: {
         startPage.model.revealRow.disconnect(startPage.reveal);
@@ -234,7 +241,11 @@ Item {
             height: startPage.model.isEmpty ? emptyText.y + emptyText.height + 8
                                             : emptyText.y - 22
             onWantedChanged: headerRoot.furnish()
-            Component.onCompleted: headerRoot.furnish()
+            // As the page's (see there).
+            Component.onCompleted: {
+                if (headerRoot.wanted)
+                    headerRoot.furnish();
+            }
 
             Component {
                 id: headerPartsComponent
