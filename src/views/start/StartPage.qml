@@ -123,7 +123,6 @@ Item {
         bottomMargin: startPage.bottomPadding + (startPage.model.selectionMode ? 94 : 0)
         leftMargin: startPage.leftPadding
         rightMargin: startPage.rightPadding
-        clip: true
         spacing: 8
         boundsBehavior: Flickable.StopAtBounds
         // No row is the list's current one: a list gives its current row the keyboard, which
@@ -161,14 +160,18 @@ Item {
             list.delegate = parts.historyRow;
         }
 
-        // The scroll bar is made once the list is longer than the page: a list that fits would
-        // never show it.
+        // The scroll bar and the clip come once the list is longer than the page, and stay: a
+        // list that fits would never show the bar, and its content never reaches past its edges
+        // (a clip costs each item below it as every frame is drawn). A list that shrinks, once it
+        // was longer, moves its content back within the clip.
         readonly property bool scrolls: list.height > 0
                                         && list.contentHeight + list.topMargin + list.bottomMargin > list.height
         onScrollsChanged: list.furnishScrollBar()
         function furnishScrollBar() {
-            if (list.scrolls && !list.ScrollBar.vertical)
-                list.ScrollBar.vertical = startPage.furnishParts().scrollBarComponent.createObject(list);
+            if (!list.scrolls || list.ScrollBar.vertical)
+                return;
+            list.clip = true;
+            list.ScrollBar.vertical = startPage.furnishParts().scrollBarComponent.createObject(list);
         }
 
         // The first day's heading brings 22 points of its own above it; the header gives them
