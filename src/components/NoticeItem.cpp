@@ -31,14 +31,14 @@ ZVTextStyle messageStyle() {
     return ZVTextStyle::body().withSize(14);
 }
 
-QString toneIcon(int tone) {
+ZVIcon toneIcon(int tone) {
     switch (tone) {
     case ZVNotice::Warning:
-        return QStringLiteral("zv-warn");
+        return ZVIcon::warn;
     case ZVNotice::Success:
-        return QStringLiteral("zv-check");
+        return ZVIcon::check;
     default:
-        return QStringLiteral("zv-info");
+        return ZVIcon::info;
     }
 }
 
@@ -83,12 +83,11 @@ public:
     }
 
     // The card's size, and the icon, its colour and its place in the card.
-    void show(const QSizeF& card, const QString& icon, const QColor& color, const QPointF& iconAt) {
-        const std::optional<ZVIcon> parsed = fromRaw<ZVIcon>(icon);
-        if (card == card_ && parsed == icon_ && color == color_ && iconAt == iconAt_)
+    void show(const QSizeF& card, ZVIcon icon, const QColor& color, const QPointF& iconAt) {
+        if (card == card_ && icon == icon_ && color == color_ && iconAt == iconAt_)
             return;
         card_ = card;
-        icon_ = parsed;
+        icon_ = icon;
         color_ = color;
         iconAt_ = iconAt;
         rendered_ = false;
