@@ -475,7 +475,13 @@ void ZVMarkdownLabel::openLink(const QString& link) {
         Q_EMIT action(name.toString());
 }
 
+// Made while assistive technology is active, as most windows are never read.
 void ZVMarkdownLabel::placeLinkParts() {
+    if (linkParts_.empty() && !ControlAccessibility::assistiveTechnologyActive()) {
+        if (hasLinks_)
+            linkPartsWanted_.whenActive([this] { placeLinkParts(); });
+        return;
+    }
     // One part per link, over the words of its first line (a link may wrap).
     struct Wanted {
         QString link, words;

@@ -128,7 +128,7 @@ private Q_SLOTS:
 
 private:
     void relayout();
-    // The links' own items for assistive technology, over their words.
+    // The links' own items for assistive technology, over their words, made once it is active.
     void placeLinkParts();
     void openLink(const QString& link);
     void placePainting();
@@ -163,6 +163,7 @@ private:
         std::unique_ptr<ControlAccessibility> accessible;
     };
     std::vector<LinkPart> linkParts_;
+    ControlAccessibility linkPartsWanted_;
 };
 
 } // namespace zv

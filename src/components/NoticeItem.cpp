@@ -31,14 +31,14 @@ ZVTextStyle messageStyle() {
     return ZVTextStyle::body().withSize(14);
 }
 
-QString toneIcon(int tone) {
+ZVIcon toneIcon(int tone) {
     switch (tone) {
     case ZVNotice::Warning:
-        return QStringLiteral("zv-warn");
+        return ZVIcon::warn;
     case ZVNotice::Success:
-        return QStringLiteral("zv-check");
+        return ZVIcon::check;
     default:
-        return QStringLiteral("zv-info");
+        return ZVIcon::info;
     }
 }
 
@@ -83,12 +83,11 @@ public:
     }
 
     // The card's size, and the icon, its colour and its place in the card.
-    void show(const QSizeF& card, const QString& icon, const QColor& color, const QPointF& iconAt) {
-        const std::optional<ZVIcon> parsed = fromRaw<ZVIcon>(icon);
-        if (card == card_ && parsed == icon_ && color == color_ && iconAt == iconAt_)
+    void show(const QSizeF& card, ZVIcon icon, const QColor& color, const QPointF& iconAt) {
+        if (card == card_ && icon == icon_ && color == color_ && iconAt == iconAt_)
             return;
         card_ = card;
-        icon_ = parsed;
+        icon_ = icon;
         color_ = color;
         iconAt_ = iconAt;
         rendered_ = false;
@@ -265,8 +264,10 @@ void ZVNotice::componentComplete() {
 // The parts a notice shows are made the first time it shows them, and kept.
 void ZVNotice::makeParts() {
     using namespace detail_NoticeItem;
-    // A hidden notice (hidden itself or under a hidden item) makes its parts once it shows.
-    if (!isComponentComplete() || !isVisible())
+    // A hidden notice (hidden itself or under a hidden item) makes its parts once it shows, and
+    // one outside a window once it is in one: a window that closes lets go of its items, which
+    // then show outside it, with nothing to lay out for.
+    if (!isComponentComplete() || !isVisible() || !window())
         return;
     // Its look follows the environment from then on; a notice stays where it is made.
     if (!env_) {
@@ -363,12 +364,11 @@ void ZVNotice::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     if (change == ItemParentHasChanged && isComponentComplete())
         followParentWidth();
-    if (change == ItemVisibleHasChanged && value.boolValue && isComponentComplete()) {
+    const bool shown = change == ItemVisibleHasChanged && value.boolValue;
+    if (shown || (change == ItemSceneChange && value.window))
         makeParts();
-        relayout();
-    }
     // The card is as large as its surface's whole pixels in the window it shows in.
-    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+    if (shown || change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
         relayout();
 }
 

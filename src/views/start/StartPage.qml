@@ -27,6 +27,23 @@ Item {
     // The button's bottom-trailing corner in the list's content.
     property point menuCorner
 
+    // The components of what the page and its header make only when it is first wanted, made
+    // together as the first of it is (see furnishParts).
+    component PageParts: QtObject {
+        property Component loadMoreFooter
+        property Component historyRow
+        property Component scrollBarComponent
+        property Component rowMenuComponent
+        property Component bulkDeleteComponent
+        property Component escapeComponent
+    }
+    component HeaderParts: QtObject {
+        property Component bannerComponent
+        property Component statsComponent
+        property Component searchComponent
+        property Component storageComponent
+    }
+
     function reveal(index: int) {
         list.positionViewAtIndex(index, ListView.Beginning);
     }
@@ -44,9 +61,21 @@ Item {
     onMenuWantedChanged: startPage.placeRowMenu()
     onSelectingChanged: startPage.furnishSelection()
 
+    // What only a history with rows, a long page or the selection mode uses, made when first
+    // wanted and kept: the rows, "Mehr laden", the scroll bar, the row menu, the bulk delete and
+    // its Escape. A component costs about as much to make as a small item, and an empty history
+    // that fits the page wants none of them.
+    property PageParts parts: null
+
+    function furnishParts(): PageParts {
+        if (!startPage.parts)
+            startPage.parts = partsComponent.createObject(startPage);
+        return startPage.parts;
+    }
+
     function placeRowMenu() {
         if (startPage.menuWanted && !startPage.rowMenu) {
-            startPage.rowMenu = rowMenuComponent.createObject(startPage);
+            startPage.rowMenu = startPage.furnishParts().rowMenuComponent.createObject(startPage);
         } else if (!startPage.menuWanted && startPage.rowMenu) {
             const menu = startPage.rowMenu;
             startPage.rowMenu = null;
@@ -59,19 +88,26 @@ Item {
     function furnishSelection() {
         if (!startPage.selecting || startPage.bulkDeleteButton)
             return;
-        startPage.bulkDeleteButton = bulkDeleteComponent.createObject(startPage);
-        escapeComponent.createObject(startPage);
+        startPage.bulkDeleteButton = startPage.furnishParts().bulkDeleteComponent.createObject(startPage);
+        startPage.parts.escapeComponent.createObject(startPage);
     }
 
+    // What the state the page opens in wants is made as it completes; a call into a function that
+    // makes parts is made only where there is something to make, as the call alone costs more
+    // than the test.
     Component.onCompleted: {
-        list.furnishRows();
+        if (list.hasRows)
+            list.furnishRows();
         list.noteTop();
-        list.furnishScrollBar();
+        if (list.scrolls)
+            list.furnishScrollBar();
         startPage.model.revealRow.connect(startPage.reveal);
         startPage.model.pageShown();
         startPage.hero.shown();
-        startPage.placeRowMenu();
-        startPage.furnishSelection();
+        if (startPage.menuWanted)
+            startPage.placeRowMenu();
+        if (startPage.selecting)
+            startPage.furnishSelection();
     }
     Component.onDestruction: {
         startPage.model.revealRow.disconnect(startPage.reveal);
@@ -87,7 +123,6 @@ Item {
         bottomMargin: startPage.bottomPadding + (startPage.model.selectionMode ? 94 : 0)
         leftMargin: startPage.leftPadding
         rightMargin: startPage.rightPadding
-        clip: true
         spacing: 8
         boundsBehavior: Flickable.StopAtBounds
         // No row is the list's current one: a list gives its current row the keyboard, which
@@ -120,18 +155,23 @@ Item {
         function furnishRows() {
             if (!list.hasRows || list.delegate)
                 return;
+            const parts = startPage.furnishParts();
             list.model = startPage.model;
-            list.delegate = historyRow;
+            list.delegate = parts.historyRow;
         }
 
-        // The scroll bar is made once the list is longer than the page: a list that fits would
-        // never show it.
+        // The scroll bar and the clip come once the list is longer than the page, and stay: a
+        // list that fits would never show the bar, and its content never reaches past its edges
+        // (a clip costs each item below it as every frame is drawn). A list that shrinks, once it
+        // was longer, moves its content back within the clip.
         readonly property bool scrolls: list.height > 0
                                         && list.contentHeight + list.topMargin + list.bottomMargin > list.height
         onScrollsChanged: list.furnishScrollBar()
         function furnishScrollBar() {
-            if (list.scrolls && !list.ScrollBar.vertical)
-                list.ScrollBar.vertical = scrollBarComponent.createObject(list);
+            if (!list.scrolls || list.ScrollBar.vertical)
+                return;
+            list.clip = true;
+            list.ScrollBar.vertical = startPage.furnishParts().scrollBarComponent.createObject(list);
         }
 
         // The first day's heading brings 22 points of its own above it; the header gives them
@@ -151,10 +191,30 @@ Item {
             readonly property int wanted: (headerRoot.bannerWanted ? 1 : 0) | (startPage.model.hasContent ? 2 : 0)
                                           | (startPage.model.statsShown ? 4 : 0)
                                           | (startPage.model.storageNotice !== "" ? 8 : 0)
+            property Item search: null
+            property Item figures: null
+            property Item storageNotice: null
+            // Below the hero, each part at the foot of the one above it, placed by its own position
+            // (a column and the slots it would need cost more than the parts): the lifetime
+            // statistics (or an empty 36-point area), "Verlauf" and the search in their top 36
+            // points, 28 above what follows, the storage warning with 20 points below it, the
+            // privacy notice with 20 below it, and the empty history's text with 8 below it.
+            readonly property real statsHeight: startPage.model.statsShown && headerRoot.figures
+                                                ? headerRoot.figures.height + 18 + 28 : 36
+
+            // The components of the header's parts, made when the first of them is wanted (see the
+            // page's parts).
+            property HeaderParts parts: null
+
+            function furnishParts(): HeaderParts {
+                if (!headerRoot.parts)
+                    headerRoot.parts = headerPartsComponent.createObject(headerRoot);
+                return headerRoot.parts;
+            }
 
             function furnish() {
                 if (headerRoot.bannerWanted && !headerRoot.banner) {
-                    headerRoot.banner = bannerComponent.createObject(headerRoot);
+                    headerRoot.banner = headerRoot.furnishParts().bannerComponent.createObject(headerRoot);
                     headerRoot.bannerHeight = Qt.binding(() => headerRoot.banner ? headerRoot.banner.height : 0);
                 } else if (!headerRoot.bannerWanted && headerRoot.banner) {
                     const banner = headerRoot.banner;
@@ -164,16 +224,16 @@ Item {
                     banner.parent = null;
                     banner.destroy();
                 }
-                if (startPage.model.hasContent && !historyHeading.search)
-                    historyHeading.search = searchComponent.createObject(historyHeading);
-                if (startPage.model.statsShown && !statsLine.figures)
-                    statsLine.figures = statsComponent.createObject(statsLine);
+                if (startPage.model.hasContent && !headerRoot.search)
+                    headerRoot.search = headerRoot.furnishParts().searchComponent.createObject(headerRoot);
+                if (startPage.model.statsShown && !headerRoot.figures)
+                    headerRoot.figures = headerRoot.furnishParts().statsComponent.createObject(headerRoot);
                 const storageWanted = startPage.model.storageNotice !== "";
-                if (storageWanted && !storageSlot.notice) {
-                    storageSlot.notice = storageComponent.createObject(storageSlot);
-                } else if (!storageWanted && storageSlot.notice) {
-                    const notice = storageSlot.notice;
-                    storageSlot.notice = null;
+                if (storageWanted && !headerRoot.storageNotice) {
+                    headerRoot.storageNotice = headerRoot.furnishParts().storageComponent.createObject(headerRoot);
+                } else if (!storageWanted && headerRoot.storageNotice) {
+                    const notice = headerRoot.storageNotice;
+                    headerRoot.storageNotice = null;
                     notice.visible = false;
                     notice.parent = null;
                     notice.destroy();
@@ -181,56 +241,38 @@ Item {
             }
 
             width: startPage.columnWidth
-            height: headerRoot.bannerHeight + headerColumn.height - (startPage.model.isEmpty ? 0 : 22)
+            height: startPage.model.isEmpty ? emptyText.y + emptyText.height + 8
+                                            : emptyText.y - 22
             onWantedChanged: headerRoot.furnish()
-            Component.onCompleted: headerRoot.furnish()
-
-            Component {
-                id: bannerComponent
-
-                Column {
-                    objectName: "announcementBanner"
-                    width: startPage.columnWidth
-                    bottomPadding: 24
-
-                    AnnouncementBannerView {
-                        width: startPage.columnWidth
-                        model: startPage.banner
-                    }
-                }
+            // As the page's (see there).
+            Component.onCompleted: {
+                if (headerRoot.wanted)
+                    headerRoot.furnish();
             }
 
-            Column {
-                id: headerColumn
+            Component {
+                id: headerPartsComponent
 
-                y: headerRoot.bannerHeight
-                width: startPage.columnWidth
-                spacing: 0
-                bottomPadding: startPage.model.isEmpty ? 8 : 0
+                HeaderParts {
+                    bannerComponent: Component {
+                        Column {
+                            objectName: "announcementBanner"
+                            width: startPage.columnWidth
+                            bottomPadding: 24
 
-                HeroSection {
-                    objectName: "hero"
-                    width: parent.width
-                    model: startPage.hero
-                    shortcuts: startPage.shortcuts
-                }
+                            AnnouncementBannerView {
+                                width: startPage.columnWidth
+                                model: startPage.banner
+                            }
+                        }
+                    }
 
-                // The lifetime statistics, or an empty 36-point area.
-                Item {
-                    id: statsLine
-
-                    property Item figures: null
-
-                    objectName: "statsLine"
-                    width: parent.width
-                    height: startPage.model.statsShown && statsLine.figures ? statsLine.figures.height + 18 + 28 : 36
-
-                    Component {
-                        id: statsComponent
-
+                    // The lifetime statistics, made when they first show.
+                    statsComponent: Component {
                         ZVFlowLayout {
-                            y: 18
-                            width: parent.width
+                            objectName: "statsLine"
+                            y: hero.y + hero.height + 18
+                            width: headerRoot.width
                             visible: startPage.model.statsShown
                             spacing: 28
                             lineSpacing: 8
@@ -307,32 +349,12 @@ Item {
                             }
                         }
                     }
-                }
-
-                // "Verlauf" and the search in its top 36 points, 28 above what follows.
-                Item {
-                    id: historyHeading
-
-                    property Item search: null
-
-                    width: parent.width
-                    height: 36 + 28
-
-                    ZVPlainLabel {
-                        anchors.verticalCenter: parent.verticalCenter
-                        anchors.verticalCenterOffset: -14
-                        textStyle: ZVTextStyles.heading
-                        text: qsTr("Verlauf")
-                    }
 
                     // The search, made when the history first has content; it stays.
-                    Component {
-                        id: searchComponent
-
+                    searchComponent: Component {
                         ZVSearchField {
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            anchors.verticalCenterOffset: -14
+                            x: headerRoot.width - width
+                            y: hero.y + hero.height + headerRoot.statsHeight
                             objectName: "historySearch"
                             visible: startPage.model.hasContent
                             fixedWidth: 280
@@ -345,23 +367,13 @@ Item {
                             }
                         }
                     }
-                }
 
-                // The storage warning with 20 points below it, made while there is one.
-                Item {
-                    id: storageSlot
-
-                    property Item notice: null
-
-                    width: parent.width
-                    height: storageSlot.notice ? storageSlot.notice.height + 20 : 0
-
-                    Component {
-                        id: storageComponent
-
+                    // The storage warning, made while there is one.
+                    storageComponent: Component {
                         ZVNotice {
                             objectName: "storageNotice"
-                            width: storageSlot.width
+                            y: hero.y + hero.height + headerRoot.statsHeight + 36 + 28
+                            width: headerRoot.width
                             tone: ZVNotice.Warning
                             text: startPage.model.storageNotice
                             dismissible: true
@@ -369,40 +381,58 @@ Item {
                         }
                     }
                 }
+            }
 
-                ZVNotice {
-                    objectName: "privacyNotice"
-                    visible: startPage.model.privacyNoticeShown
-                    width: parent.width
-                    tone: ZVNotice.Info
-                    markdown: startPage.model.privacyMarkdown
-                    dismissible: true
-                    onDismissClicked: startPage.model.dismissPrivacyNotice()
-                    onLink: name => startPage.model.privacyLink(name)
-                }
+            HeroSection {
+                id: hero
 
-                Item {
-                    visible: startPage.model.privacyNoticeShown
-                    width: 1
-                    height: 20
-                }
+                objectName: "hero"
+                y: headerRoot.bannerHeight
+                width: headerRoot.width
+                model: startPage.hero
+                shortcuts: startPage.shortcuts
+            }
 
-                // An empty history says so below the header, where its first day would start.
-                // The key name stands out in semibold in the primary colour.
-                ZVMarkdownLabel {
-                    id: emptyText
+            // Centred in the top 36 points of its place, as a centre anchor sets it (an odd height
+            // half a point lower).
+            ZVPlainLabel {
+                y: hero.y + hero.height + headerRoot.statsHeight + 18
+                   - (Math.trunc(height) % 2 ? (height + 1) / 2 : height / 2)
+                textStyle: ZVTextStyles.heading
+                text: qsTr("Verlauf")
+            }
 
-                    objectName: "historyEmpty"
-                    visible: startPage.model.isEmpty
-                    x: 12
-                    width: Math.min(520, parent.width - 12)
-                    textStyle: ZVTextStyles.body.withColor("zvTextSecondary")
-                    lineHeight: emptyText.textStyle.fixedLineHeight
-                    markdown: startPage.model.emptyMarkdown
-                    weight: ZVTextStyles.Light
-                    strongWeight: ZVTextStyles.Semibold
-                    strongColorName: "zvTextPrimary"
-                }
+            ZVNotice {
+                id: privacyNotice
+
+                objectName: "privacyNotice"
+                visible: startPage.model.privacyNoticeShown
+                y: hero.y + hero.height + headerRoot.statsHeight + 36 + 28
+                   + (headerRoot.storageNotice ? headerRoot.storageNotice.height + 20 : 0)
+                width: headerRoot.width
+                tone: ZVNotice.Info
+                markdown: startPage.model.privacyMarkdown
+                dismissible: true
+                onDismissClicked: startPage.model.dismissPrivacyNotice()
+                onLink: name => startPage.model.privacyLink(name)
+            }
+
+            // An empty history says so below the header, where its first day would start.
+            // The key name stands out in semibold in the primary colour.
+            ZVMarkdownLabel {
+                id: emptyText
+
+                objectName: "historyEmpty"
+                visible: startPage.model.isEmpty
+                x: 12
+                y: privacyNotice.y + (startPage.model.privacyNoticeShown ? privacyNotice.height + 20 : 0)
+                width: Math.min(520, headerRoot.width - 12)
+                textStyle: ZVTextStyles.body.withColor("zvTextSecondary")
+                lineHeight: emptyText.textStyle.fixedLineHeight
+                markdown: startPage.model.emptyMarkdown
+                weight: ZVTextStyles.Light
+                strongWeight: ZVTextStyles.Semibold
+                strongColorName: "zvTextPrimary"
             }
         }
 
@@ -441,229 +471,225 @@ Item {
         reuseItems: true
 
         // "Mehr laden", while there is more to load.
-        footer: startPage.model.canLoadMore && !startPage.model.isEmpty ? loadMoreFooter : null
+        footer: startPage.parts && startPage.model.canLoadMore && !startPage.model.isEmpty
+                ? startPage.parts.loadMoreFooter : null
     }
 
     Component {
-        id: loadMoreFooter
+        id: partsComponent
 
-        Item {
-            width: startPage.columnWidth
-            height: 30 + 28
+        PageParts {
+            loadMoreFooter: Component {
+                Item {
+                    width: startPage.columnWidth
+                    height: 30 + 28
 
-            ZVButton {
-                objectName: "loadMore"
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 28
-                size: ZVButtonStyle.Sm
-                busy: startPage.model.loadingMore
-                enabled: !startPage.model.loadingMore
-                text: qsTr("Mehr laden")
-                onClicked: startPage.model.loadMore()
+                    ZVButton {
+                        objectName: "loadMore"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 28
+                        size: ZVButtonStyle.Sm
+                        busy: startPage.model.loadingMore
+                        enabled: !startPage.model.loadingMore
+                        text: qsTr("Mehr laden")
+                        onClicked: startPage.model.loadMore()
+                    }
+                }
             }
-        }
-    }
 
-    // The list's rows, handed to it after its model (see furnishRows).
-    Component {
-        id: historyRow
+            // The list's rows, handed to it after its model (see furnishRows).
+            historyRow: Component {
+                HistoryRow {
+                    id: entry
 
-        HistoryRow {
-            id: entry
+                    required rowData
 
-            required rowData
-
-            width: startPage.columnWidth
-            page: startPage.model
-            selectionMode: startPage.model.selectionMode
-            onMenuAnchor: button => {
-                startPage.menuButton = button;
-                startPage.menuButtonRow = entry.entryID;
-                startPage.menuCorner = button.mapToItem(list.contentItem, button.width, button.height);
+                    width: startPage.columnWidth
+                    page: startPage.model
+                    selectionMode: startPage.model.selectionMode
+                    onMenuAnchor: button => {
+                        startPage.menuButton = button;
+                        startPage.menuButtonRow = entry.entryID;
+                        startPage.menuCorner = button.mapToItem(list.contentItem, button.width, button.height);
+                    }
+                }
             }
-        }
-    }
 
-    Component {
-        id: scrollBarComponent
+            scrollBarComponent: Component {
+                ScrollBar {
+                }
+            }
 
-        ScrollBar {
-        }
-    }
-
-    // The row menu over the list: a click beside it closes it.
-    Component {
-        id: rowMenuComponent
-
-        MouseArea {
-            anchors.fill: parent
-            z: 1
-            objectName: "menuCatcher"
-            onClicked: startPage.model.closeMenu()
-
-            Rectangle {
-                id: menu
-
-                objectName: "rowMenu"
-                // Under the button's trailing edge; it moves with the list.
-                readonly property point origin: startPage.model.menuOrigin(startPage.menuCorner.x - list.contentX,
-                                                                           startPage.menuCorner.y - list.contentY)
-
-                x: menu.origin.x
-                y: menu.origin.y
-                width: 232
-                height: menuColumn.height + 8
-                radius: 12
-                color: Qt.rgba(ZVEnv.palette.zvAppBackground.r, ZVEnv.palette.zvAppBackground.g,
-                               ZVEnv.palette.zvAppBackground.b, 0.96)
-                border.color: ZVEnv.palette.zvGlassRing
-
+            // The row menu over the list: a click beside it closes it.
+            rowMenuComponent: Component {
                 MouseArea {
                     anchors.fill: parent
-                }
+                    z: 1
+                    objectName: "menuCatcher"
+                    onClicked: startPage.model.closeMenu()
 
-                Column {
-                    id: menuColumn
+                    Rectangle {
+                        id: menu
 
-                    x: 4
-                    y: 4
-                    width: parent.width - 8
+                        objectName: "rowMenu"
+                        // Under the button's trailing edge; it moves with the list.
+                        readonly property point origin: startPage.model.menuOrigin(
+                                                            startPage.menuCorner.x - list.contentX,
+                                                            startPage.menuCorner.y - list.contentY)
 
-                    Repeater {
-                        model: [
-                            {
-                                "key": "undo",
-                                "icon": "zv-undo",
-                                "title": qsTr("Verfeinern rückgängig"),
-                                "shown": startPage.model.menuOffersUndo,
-                                "disabled": false
-                            },
-                            {
-                                "key": "retry",
-                                "icon": "zv-refresh",
-                                "title": qsTr("Verfeinern anwenden"),
-                                "shown": !startPage.model.menuOffersUndo,
-                                "disabled": startPage.model.menuRetryDisabled
-                            },
-                            {
-                                "key": "export",
-                                "icon": "zv-export",
-                                "title": qsTr("Audio exportieren"),
-                                "shown": startPage.model.menuOffersExport,
-                                "disabled": false
-                            }
-                        ]
+                        x: menu.origin.x
+                        y: menu.origin.y
+                        width: 232
+                        height: menuColumn.height + 8
+                        radius: 12
+                        color: Qt.rgba(ZVEnv.palette.zvAppBackground.r, ZVEnv.palette.zvAppBackground.g,
+                                       ZVEnv.palette.zvAppBackground.b, 0.96)
+                        border.color: ZVEnv.palette.zvGlassRing
 
-                        delegate: ZVPlainButton {
-                            id: entryButton
+                        MouseArea {
+                            anchors.fill: parent
+                        }
 
-                            required property var modelData
+                        Column {
+                            id: menuColumn
 
-                            objectName: "menu-" + entryButton.modelData.key
-                            visible: entryButton.modelData.shown
-                            enabled: !entryButton.modelData.disabled
-                            width: menuColumn.width
-                            height: visible ? entryLabel.height + 16 : 0
-                            onClicked: {
-                                if (entryButton.modelData.key === "undo")
-                                    startPage.model.revertRefinement();
-                                else if (entryButton.modelData.key === "retry")
-                                    startPage.model.retryRefinement();
-                                else
-                                    startPage.model.exportMenuRow();
-                            }
+                            x: 4
+                            y: 4
+                            width: parent.width - 8
 
-                            Rectangle {
-                                anchors.fill: parent
-                                radius: 8
-                                color: entryButton.hovered && entryButton.enabled ? Qt.rgba(ZVEnv.palette.zvInkWash.r,
-                                                                                             ZVEnv.palette.zvInkWash.g,
-                                                                                             ZVEnv.palette.zvInkWash.b,
-                                                                                             0.06) : "transparent"
-                            }
+                            Repeater {
+                                model: [
+                                    {
+                                        "key": "undo",
+                                        "icon": "zv-undo",
+                                        "title": qsTr("Verfeinern rückgängig"),
+                                        "shown": startPage.model.menuOffersUndo,
+                                        "disabled": false
+                                    },
+                                    {
+                                        "key": "retry",
+                                        "icon": "zv-refresh",
+                                        "title": qsTr("Verfeinern anwenden"),
+                                        "shown": !startPage.model.menuOffersUndo,
+                                        "disabled": startPage.model.menuRetryDisabled
+                                    },
+                                    {
+                                        "key": "export",
+                                        "icon": "zv-export",
+                                        "title": qsTr("Audio exportieren"),
+                                        "shown": startPage.model.menuOffersExport,
+                                        "disabled": false
+                                    }
+                                ]
 
-                            Row {
-                                x: 8
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 10
+                                delegate: ZVPlainButton {
+                                    id: entryButton
 
-                                ZVIconView {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 18
-                                    icon: entryButton.modelData.icon
-                                    size: 15
-                                    color: ZVEnv.palette.zvTextSecondary
-                                }
+                                    required property var modelData
 
-                                ZVText {
-                                    id: entryLabel
+                                    objectName: "menu-" + entryButton.modelData.key
+                                    visible: entryButton.modelData.shown
+                                    enabled: !entryButton.modelData.disabled
+                                    width: menuColumn.width
+                                    height: visible ? entryLabel.height + 16 : 0
+                                    onClicked: {
+                                        if (entryButton.modelData.key === "undo")
+                                            startPage.model.revertRefinement();
+                                        else if (entryButton.modelData.key === "retry")
+                                            startPage.model.retryRefinement();
+                                        else
+                                            startPage.model.exportMenuRow();
+                                    }
 
-                                    textStyle: ZVTextStyles.body
-                                    text: entryButton.modelData.title
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: 8
+                                        color: entryButton.hovered && entryButton.enabled
+                                               ? Qt.rgba(ZVEnv.palette.zvInkWash.r, ZVEnv.palette.zvInkWash.g,
+                                                         ZVEnv.palette.zvInkWash.b, 0.06)
+                                               : "transparent"
+                                    }
+
+                                    Row {
+                                        x: 8
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 10
+
+                                        ZVIconView {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: 18
+                                            icon: entryButton.modelData.icon
+                                            size: 15
+                                            color: ZVEnv.palette.zvTextSecondary
+                                        }
+
+                                        ZVText {
+                                            id: entryLabel
+
+                                            textStyle: ZVTextStyles.body
+                                            text: entryButton.modelData.title
+                                        }
+                                    }
                                 }
                             }
                         }
                     }
                 }
             }
-        }
-    }
 
-    // The bulk delete at the bottom-trailing corner, over the list and its menu.
-    Component {
-        id: bulkDeleteComponent
+            // The bulk delete at the bottom-trailing corner, over the list and its menu.
+            bulkDeleteComponent: Component {
+                ZVButton {
+                    id: bulkDelete
 
-        ZVButton {
-            id: bulkDelete
+                    objectName: "bulkDelete"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.rightMargin: 56
+                    anchors.bottomMargin: 32
+                    z: 2
+                    // Comes and goes with the selection mode, fading and growing from 0.9; made as it
+                    // starts to show, so it comes from clear and small as before.
+                    opacity: 0
+                    scale: 0.9
+                    visible: opacity > 0
+                    enabled: startPage.model.selectionMode
+                    text: startPage.model.bulkDeleteLabel
+                    leadingIcon: "zv-trash"
+                    leadingIconSize: 15
+                    labelSpacing: 8
+                    Component.onCompleted: {
+                        bulkDelete.opacity = Qt.binding(() => startPage.model.selectionMode ? 1 : 0);
+                        bulkDelete.scale = Qt.binding(() => startPage.model.selectionMode ? 1 : 0.9);
+                    }
 
-            objectName: "bulkDelete"
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.rightMargin: 56
-            anchors.bottomMargin: 32
-            z: 2
-            // Comes and goes with the selection mode, fading and growing from 0.9; made as it
-            // starts to show, so it comes from clear and small as before.
-            opacity: 0
-            scale: 0.9
-            visible: opacity > 0
-            enabled: startPage.model.selectionMode
-            text: startPage.model.bulkDeleteLabel
-            leadingIcon: "zv-trash"
-            leadingIconSize: 15
-            labelSpacing: 8
-            Component.onCompleted: {
-                bulkDelete.opacity = Qt.binding(() => startPage.model.selectionMode ? 1 : 0);
-                bulkDelete.scale = Qt.binding(() => startPage.model.selectionMode ? 1 : 0.9);
-            }
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 300
+                            easing.type: Easing.OutQuad
+                        }
+                    }
 
-            Behavior on opacity {
-                NumberAnimation {
-                    duration: 300
-                    easing.type: Easing.OutQuad
+                    Behavior on scale {
+                        NumberAnimation {
+                            duration: 300
+                            easing.type: Easing.OutBack
+                            easing.overshoot: 0.6
+                        }
+                    }
+                    onClicked: startPage.model.requestBulkDelete()
                 }
             }
 
-            Behavior on scale {
-                NumberAnimation {
-                    duration: 300
-                    easing.type: Easing.OutBack
-                    easing.overshoot: 0.6
+            // Escape, as the standard cancel key: a sequence given by its name is parsed against every
+            // key's translated name each time it is made. It acts only in the selection mode.
+            escapeComponent: Component {
+                Shortcut {
+                    sequence: StandardKey.Cancel
+                    enabled: startPage.model.escapeActive
+                    onActivated: startPage.model.escape()
                 }
             }
-            onClicked: startPage.model.requestBulkDelete()
-        }
-    }
-
-    // Escape, as the standard cancel key: a sequence given by its name is parsed against every
-    // key's translated name each time it is made. It acts only in the selection mode.
-    Component {
-        id: escapeComponent
-
-        Shortcut {
-            sequence: StandardKey.Cancel
-            enabled: startPage.model.escapeActive
-            onActivated: startPage.model.escape()
         }
     }
 }
