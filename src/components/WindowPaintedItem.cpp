@@ -159,29 +159,50 @@ struct Changes {
     template <int Size, bool Solid> static Changes between(const char* below, const Place& place) {
         const int pixelBytes = Size > 0 ? Size : place.pixelBytes;
         Changes changes;
+        // Gathered at full size (a large painting changes most of its pixels), then cut to what it holds.
+        changes.bytes.reserve(place.bytes());
         place.forEachLine([&](const uchar* now, int row, int lineFrom, int length) {
             const int pixels = length / pixelBytes;
-            int start = -1, last = -1;
-            for (int x = 0; x < pixels; ++x) {
-                if (std::memcmp(now + x * pixelBytes, below + (Solid ? 0 : x * pixelBytes),
-                                size_t(pixelBytes)) == 0)
-                    continue;
-                if (start >= 0 && x - last > kGap) {
-                    changes.add(row, lineFrom + start * pixelBytes, (last + 1 - start) * pixelBytes,
-                                now + start * pixelBytes);
-                    start = -1;
+            const auto same = [&](int x) {
+                return samePixel<Size>(now + x * pixelBytes, below + (Solid ? 0 : x * pixelBytes),
+                                       pixelBytes);
+            };
+            int x = 0;
+            while (x < pixels) {
+                while (x < pixels && same(x))
+                    ++x;
+                if (x == pixels)
+                    break;
+                // A run goes on over the changed pixels and over gaps of at most kGap same ones.
+                const int start = x;
+                int last = x++;
+                while (x < pixels) {
+                    if (!same(x))
+                        last = x;
+                    else if (x - last > kGap)
+                        break;
+                    ++x;
                 }
-                if (start < 0)
-                    start = x;
-                last = x;
-            }
-            if (start >= 0)
                 changes.add(row, lineFrom + start * pixelBytes, (last + 1 - start) * pixelBytes,
                             now + start * pixelBytes);
+            }
             if (!Solid)
                 below += length;
         });
+        changes.bytes.squeeze();
         return changes;
+    }
+
+    // Whether two pixels of `Size` bytes (0: `bytes`) are the same: a word compared at once.
+    template <int Size> static bool samePixel(const uchar* a, const char* b, int bytes) {
+        if constexpr (Size == 4) {
+            quint32 x, y;
+            std::memcpy(&x, a, 4);
+            std::memcpy(&y, b, 4);
+            return x == y;
+        } else {
+            return std::memcmp(a, b, size_t(bytes)) == 0;
+        }
     }
 
     void put(const Place& place) const {

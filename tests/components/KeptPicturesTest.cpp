@@ -3,6 +3,7 @@
 // that are turned or see-through painted as ever.
 
 #include "ControlScene.h"
+#include "components/HomeHeroItem.h"
 #include "components/WindowPaintedItem.h"
 #include "support/TestEnvironment.h"
 
@@ -106,7 +107,7 @@ using detail_KeptPicturesTest::reused;
 
 // An item that names where it draws keeps only those pixels: a change of the backdrop beside them
 // leaves its picture in use, one below them paints it anew, and either way it shows what painting
-// it whole gives. The headline's parts hold all its texts draw, umlauts and descenders included.
+// it whole gives.
 TEST(KeptPictures, AnItemThatNamesWhereItDrawsIsComparedThereOnly) {
     class LeftHalf : public Probe {
     public:
@@ -136,32 +137,6 @@ TEST(KeptPictures, AnItemThatNamesWhereItDrawsIsComparedThereOnly) {
     EXPECT_EQ(probe->paints(), paints + 1) << "a change below them paints anew";
     ZVWindowPaintedItem::forgetKeptPictures();
     EXPECT_EQ(s.frame(), below);
-
-    auto hero = controlScene(QStringLiteral("width: 420; height: 220"), QStringLiteral(R"qml(
-    ZVHeroHeadline { objectName: "hero"; x: 10; width: 400; leading: "Übjg"; trailing: "fäjpqy Ÿ."
-                     note: "Äußerst genau: ÖÜ gjpqy, Wörter jeder Länge wrappen über mehrere Zeilen hinweg." }
-)qml"));
-    ASSERT_TRUE(hero.root);
-    auto* headline = hero.item<ZVWindowPaintedItem>("hero");
-    ASSERT_TRUE(headline);
-    QImage whole(headline->size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    whole.fill(Qt::transparent);
-    {
-        QPainter p(&whole);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        headline->paint(&p);
-    }
-    QRegion parts;
-    for (const QRectF& part : headline->paintedParts())
-        parts += part.toAlignedRect();
-    int drawn = 0;
-    for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x)
-            if (qAlpha(whole.pixel(x, y)) != 0) {
-                ++drawn;
-                ASSERT_TRUE(parts.contains(QPoint(x, y))) << x << "," << y;
-            }
-    EXPECT_GT(drawn, 0);
 }
 
 // A kept picture is what painting gives (a twin that keeps none shows the same pixels), is put
@@ -349,13 +324,11 @@ TEST(KeptPictures, TheDrawnControlsShowEachStateAsPaintingItAfreshWould) {
     Rectangle {
         x: 240; y: 4; width: 470; height: 48; color: "#5a6f86"
         ZVGlassPill { objectName: "pill"; x: 6.4; y: 7; iconName: "zv-mic"; caption: "Mikrofon" }
-        ZVReadinessMark { objectName: "mark"; x: 250; y: 7; text: "Bereit"; ready: true }
     }
     ZVMarkdownLabel { objectName: "label"; x: 10.3; y: 60; width: 300; markdown: "Ein **kurzer** Text mit [Link](https://example.org)" }
-    Rectangle {
-        x: 320; y: 60; width: 390; height: 200; color: "#39475a"
-        ZVHeroHeadline { objectName: "hero"; x: 10; width: 370; leading: "Halte"; trailing: "und sprich."; note: "Du diktierst in jedes Textfeld." }
-    }
+    ZVHomeHero { objectName: "hero"; x: 250.4; y: 60; width: 460; readinessText: "Bereit"; ready: true
+                 microphoneCaption: "Mikrofon"; languageCaption: "Deutsch"; leading: "Halte"; trailing: "und sprich."
+                 note: "Du diktierst in jedes Textfeld."; keysPlaceholder: "Aufnehmen"; assistantCaption: "Assistent" }
     ZVWordmark { objectName: "wordmark"; x: 10; y: 300; text: "ZelvanVoice" }
     ZVPlainLabel { objectName: "plain"; x: 200; y: 300.5; text: "Verlauf" }
     ZVShortcutKeys { objectName: "keys"; x: 400; y: 300; placeholder: "Aufnehmen" }
@@ -363,7 +336,7 @@ TEST(KeptPictures, TheDrawnControlsShowEachStateAsPaintingItAfreshWould) {
     ASSERT_TRUE(s.root);
     QQuickItem* row = s.item("row");
     QQuickItem* pill = s.item("pill");
-    ASSERT_TRUE(row && pill && s.item("label") && s.item("hero") && s.item("mark") && s.item("keys"));
+    ASSERT_TRUE(row && pill && s.item("label") && s.item("hero") && s.item("keys"));
     const auto set = [&](const char* name, const char* property, const QVariant& value) {
         return [&s, name, property, value] { s.item(name)->setProperty(property, value); };
     };
@@ -398,14 +371,28 @@ TEST(KeptPictures, TheDrawnControlsShowEachStateAsPaintingItAfreshWould) {
         {"pill captioned anew", set("pill", "caption", QStringLiteral("Mikrofon des Headsets"))},
         {"pill caption cut", set("pill", "captionCap", 60)},
         {"pill without chevron", set("pill", "chevron", false)},
-        {"mark not ready", set("mark", "ready", false)},
-        {"mark texted anew", set("mark", "text", QStringLiteral("Kein Mikrofon"))},
+
         {"label texted anew", set("label", "markdown", QStringLiteral("Ein *anderer* Text"))},
         {"label narrower", set("label", "width", 90)},
         {"label with a link colour", set("label", "linkColor", QColor(Qt::red))},
+        {"hero not ready", set("hero", "ready", false)},
+        {"hero's readiness texted anew", set("hero", "readinessText", QStringLiteral("Kein Mikrofon"))},
+        {"hero's microphone open", set("hero", "microphoneOpen", true)},
+        {"hero's microphone captioned anew", set("hero", "microphoneCaption", QStringLiteral("Headset"))},
+        {"hero with a device", set("hero", "deviceCaption", QStringLiteral("Diktiergerät"))},
+        {"hero's keys lit",
+         [&] {
+             s.item("hero")->findChild<ZVHomeHeroPart*>(QStringLiteral("heroHeadlineKeys"))->setEditing(true);
+         }},
+        {"hero's assistant editing",
+         [&] {
+             s.item("hero")
+                 ->findChild<ZVHomeHeroPart*>(QStringLiteral("heroShortcut-assistant"))
+                 ->setEditing(true);
+         }},
         {"hero led anew", set("hero", "leading", QStringLiteral("Drücke"))},
         {"hero noted anew", set("hero", "note", QStringLiteral("Eine andere Zeile darunter."))},
-        {"hero narrower", set("hero", "width", 150)},
+        {"hero narrower", set("hero", "width", 300)},
         {"wordmark texted anew", set("wordmark", "text", QStringLiteral("Zelvan"))},
         {"plain texted anew", set("plain", "text", QStringLiteral("Wörterbuch"))},
         {"keys with a shortcut",
@@ -429,7 +416,7 @@ TEST(KeptPictures, TheDrawnControlsShowEachStateAsPaintingItAfreshWould) {
     }
     const qint64 before = reused();
     everyItemRedrawn(s.window);
-    EXPECT_GE(reused() - before, 8) << "every control's picture is put back when nothing changed";
+    EXPECT_GE(reused() - before, 7) << "every control's picture is put back when nothing changed";
 }
 
 } // namespace zv::test

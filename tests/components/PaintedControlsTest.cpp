@@ -449,31 +449,42 @@ TEST(PaintedControls, AGlassPillIsAsWideAsItsPartsAndLitWhileOpen) {
     EXPECT_EQ(s.root->property("clicks").toInt(), 2);
 }
 
-// The hero's headline has assistive technology read its three texts as static texts over their
-// words, whether it was active as the headline was made or became active later; until then the
-// headline makes nothing for it.
-TEST(PaintedControls, TheHeadlinesTextsAreReadOnceAssistiveTechnologyListens) {
+// The hero has assistive technology read its readiness line and its headline's three texts as
+// static texts over their words, whether it was active as the hero was made or became active
+// later; until then the hero makes nothing for them.
+TEST(PaintedControls, TheHerosTextsAreReadOnceAssistiveTechnologyListens) {
     for (const bool activeFirst : {true, false}) {
         std::optional<AssistiveTechnologyOn> screenReader;
         if (activeFirst)
             screenReader.emplace();
         auto s = scene(QStringLiteral(R"(
-    ZVHeroHeadline { objectName: "headline"; width: 280; leading: "Halte"; trailing: "und sprich."
-                     note: "Du diktierst in jedes Textfeld." }
+    ZVHomeHero { objectName: "hero"; width: 460; readinessText: "Bereit"; leading: "Halte"; trailing: "und sprich."
+                 note: "Du diktierst in jedes Textfeld." }
 )"));
         ASSERT_TRUE(s.root);
-        QQuickItem* headline = s.item("headline");
-        ASSERT_TRUE(headline);
+        QQuickItem* hero = s.item("hero");
+        ASSERT_TRUE(hero);
+        const auto part = [hero](const char* name) {
+            return hero->findChild<QQuickItem*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        };
         if (!activeFirst) {
-            EXPECT_TRUE(headline->childItems().isEmpty()) << "nothing made while none listens";
+            EXPECT_FALSE(part("heroHeadline")) << "nothing made while none listens";
+            EXPECT_FALSE(part("heroReadiness"));
             screenReader.emplace();
         }
+        QQuickItem* headline = part("heroHeadline");
+        QQuickItem* readiness = part("heroReadiness");
+        ASSERT_TRUE(headline && readiness) << activeFirst;
+        QAccessibleInterface* line = QAccessible::queryAccessibleInterface(readiness);
+        ASSERT_TRUE(line) << activeFirst;
+        EXPECT_EQ(line->role(), QAccessible::StaticText) << activeFirst;
+        EXPECT_EQ(line->text(QAccessible::Name), QStringLiteral("Bereit")) << activeFirst;
         QStringList texts;
-        for (QQuickItem* part : headline->childItems()) {
-            QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(part);
+        for (QQuickItem* text : headline->childItems()) {
+            QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(text);
             ASSERT_TRUE(a11y) << activeFirst;
             EXPECT_EQ(a11y->role(), QAccessible::StaticText) << activeFirst;
-            EXPECT_GT(part->width(), 0) << activeFirst;
+            EXPECT_GT(text->width(), 0) << activeFirst;
             texts << a11y->text(QAccessible::Name);
         }
         EXPECT_EQ(texts, (QStringList{QStringLiteral("Halte"), QStringLiteral("und sprich."),
