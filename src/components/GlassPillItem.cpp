@@ -34,6 +34,12 @@ void paintIcon(QPainter* painter, const QString& name, QPointF origin, qreal sid
     painter->drawImage(origin, image);
 }
 
+// The captions' font, made once.
+const QFont& captionFont() {
+    static const QFont* const made = new QFont(textItemFont(ZVTextStyle::label()));
+    return *made;
+}
+
 // The pills' captions are a few words in one font, laid out again whenever the hero is made
 // afresh (each time the main window opens): each is shaped once and its glyphs kept (main thread
 // only). Another font, or a change of the application's fonts, lays them out anew.
@@ -108,7 +114,7 @@ qreal GlassPillFace::layOut(qreal height) {
     else
         place(leadingWidth);
     // The caption in white on one line, cut with an ellipsis beyond its cap.
-    const QFont font = textItemFont(ZVTextStyle::label());
+    const QFont& font = captionFont();
     // Taken out before another caption is looked up, which may move the kept ones.
     const TextLine& line = laidOutCaption(caption, font);
     const qreal naturalWidth = line.width;
@@ -247,61 +253,6 @@ void ZVGlassPill::placeLeadingItem() {
         QPointF(detail_GlassPillItem::inset, anchoredCentre(height(), leadingItem_->height())));
 }
 
-void ZVGlassPill::setField(MainShortcutFieldModel* field) {
-    if (field_ == field)
-        return;
-    if (field_)
-        disconnect(field_, nullptr, this, nullptr);
-    field_ = field;
-    if (field_)
-        connect(field_, &MainShortcutFieldModel::shortcutChanged, this, &ZVGlassPill::layOutKeys);
-    layOutKeys();
-    Q_EMIT fieldChanged();
-}
-
-void ZVGlassPill::setKeysPlaceholder(const QString& text) {
-    if (keysPlaceholder_ == text)
-        return;
-    keysPlaceholder_ = text;
-    layOutKeys();
-    Q_EMIT fieldChanged();
-}
-
-void ZVGlassPill::layOutKeys() {
-    if (!isComponentComplete())
-        return;
-    const qreal before = face_.leadingWidth;
-    face_.layOutKeys(field_ ? field_->shortcutMap() : QVariantMap(), keysPlaceholder_, height(), dark(),
-                     env());
-    nameKeys();
-    if (!qFuzzyCompare(before, face_.leadingWidth))
-        Q_EMIT leadingWidthChanged();
-    relayout();
-    update();
-}
-
-// Assistive technology reads the keys as the row of caps they stand for; their part is made
-// when it is active, as most windows are never read.
-void ZVGlassPill::nameKeys() {
-    if (face_.keyCaps().empty() && !keysPart_)
-        return;
-    if (!keysPart_ && !ControlAccessibility::assistiveTechnologyActive()) {
-        keysWanted_.whenActive([this] { nameKeys(); });
-        return;
-    }
-    if (!keysPart_) {
-        keysPart_ = new QQuickItem(this);
-        keysAccessibility_.attachWhenActive(keysPart_, QAccessible::StaticText);
-    }
-    const QString label =
-        shortcutAccessibilityLabel(ZVKeyCaps::shortcutFrom(field_ ? field_->shortcutMap() : QVariantMap()));
-    keysAccessibility_.setName(label.isEmpty() ? keysPlaceholder_ : label);
-    const qreal margin = face_.keysMargin();
-    const QRectF rect = face_.keysRect();
-    keysPart_->setPosition(rect.topLeft() + QPointF(margin, margin));
-    keysPart_->setSize(rect.size() - QSizeF(2 * margin, 2 * margin));
-}
-
 void ZVGlassPill::setCaptionCap(qreal cap) {
     if (qFuzzyCompare(face_.captionCap, cap))
         return;
@@ -343,8 +294,6 @@ void ZVGlassPill::componentComplete() {
     if (!description_.isEmpty())
         accessibility_.setDescription(description_);
     accessibility_.connectAction(SIGNAL(pressAction()), this, SLOT(click()));
-    if (field_ || !keysPlaceholder_.isEmpty())
-        layOutKeys();
     relayout();
 }
 
@@ -353,8 +302,6 @@ void ZVGlassPill::geometryChange(const QRectF& newGeometry, const QRectF& oldGeo
     if (newGeometry.height() != oldGeometry.height()) {
         relayout();
         placeLeadingItem();
-        if (!face_.keyCaps().empty())
-            layOutKeys();
     }
 }
 
@@ -372,8 +319,6 @@ void ZVGlassPill::hoverChange() {
 }
 
 void ZVGlassPill::envChange() {
-    if (!face_.keyCaps().empty())
-        layOutKeys();
     update();
 }
 

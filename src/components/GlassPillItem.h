@@ -1,12 +1,11 @@
 #pragma once
-// ZVGlassPill: a glass pill on a picture (the start page's hero) — a white icon (or an item put in
-// the pill, such as a shortcut's keys), a white caption cut at `captionCap` with an ellipsis, and a
-// chevron, on the picture's glass, lit while hovered
-// or while `open` (its popover shows). 34 high, 10 inside each end. Disabled it shows as it is and
-// takes no pointer. Assistive technology reads it as a button named by its caption. Drawn by the
-// item itself, its caption as glyphs: a pill of nested QML items costs several times what its few
-// visible parts cost, and the hero shows several. A pill of a shortcut draws its keys itself too,
-// as compact caps on the picture's glass (a ZVShortcutKeys there, without an item of its own).
+// ZVGlassPill: a glass pill on a picture — a white icon (or an item put in the pill, such as a
+// shortcut's keys), a white caption cut at `captionCap` with an ellipsis, and a chevron, on the
+// picture's glass, lit while hovered or while `open` (its popover shows). 34 high, 10 inside each
+// end. Disabled it shows as it is and takes no pointer. Assistive technology reads it as a button
+// named by its caption. Drawn by the item itself, its caption as glyphs. Its face (GlassPillFace)
+// is what the start page's hero draws for each of its pills, a shortcut's keys included, as
+// compact caps on the picture's glass.
 
 #include "components/ComposedItem.h"
 #include "components/ControlAccessibility.h"
@@ -89,11 +88,6 @@ class ZVGlassPill : public zv::ZVPaintedControl {
     // The item put in the pill at its leading end, placed by the pill: 10 in from that end and
     // centred vertically as a centre anchor centres it, its room as wide as the item would be.
     Q_PROPERTY(QQuickItem* leadingItem READ leadingItem WRITE setLeadingItem NOTIFY leadingItemChanged)
-    // A shortcut field whose keys the pill shows at its leading end, followed as it changes; and
-    // the one cap shown without a key (none when empty). Assistive technology reads the keys as a
-    // static text in the pill, the shortcut's spoken label.
-    Q_PROPERTY(zv::MainShortcutFieldModel* field READ field WRITE setField NOTIFY fieldChanged)
-    Q_PROPERTY(QString keysPlaceholder READ keysPlaceholder WRITE setKeysPlaceholder NOTIFY fieldChanged)
     Q_PROPERTY(qreal captionCap READ captionCap WRITE setCaptionCap NOTIFY captionCapChanged)
     Q_PROPERTY(bool open READ open WRITE setOpen NOTIFY openChanged)
     Q_PROPERTY(bool chevron READ chevron WRITE setChevron NOTIFY chevronChanged)
@@ -118,12 +112,6 @@ public:
     void setLeadingWidth(qreal width);
     QQuickItem* leadingItem() const { return leadingItem_; }
     void setLeadingItem(QQuickItem* item);
-    MainShortcutFieldModel* field() const { return field_; }
-    void setField(MainShortcutFieldModel* field);
-    QString keysPlaceholder() const { return keysPlaceholder_; }
-    void setKeysPlaceholder(const QString& text);
-    // The keys' caps as drawn, in the row of caps they make (its top-left corner at the room's).
-    const std::vector<ZVKeycapRow::Cap>& keyCaps() const { return face_.keyCaps(); }
     qreal captionCap() const { return face_.captionCap; }
     void setCaptionCap(qreal cap);
     bool open() const { return open_; }
@@ -150,7 +138,6 @@ Q_SIGNALS:
     void captionChanged();
     void leadingWidthChanged();
     void leadingItemChanged();
-    void fieldChanged();
     void captionCapChanged();
     void openChanged();
     void chevronChanged();
@@ -169,18 +156,11 @@ protected:
 private:
     void relayout();
     void placeLeadingItem();
-    void layOutKeys();
-    void nameKeys();
     void updateLit();
 
     QString description_;
     QPointer<QQuickItem> leadingItem_;
-    QPointer<MainShortcutFieldModel> field_;
-    QString keysPlaceholder_;
     GlassPillFace face_;
-    QQuickItem* keysPart_ = nullptr; // for assistive technology, made once it is active
-    ControlAccessibility keysAccessibility_;
-    ControlAccessibility keysWanted_;
     bool open_ = false;
     bool lit_ = false;
     SettlingLayout layout_;
