@@ -211,6 +211,13 @@ void ZVHomeHeroPart::setEditing(bool on) {
     editing_ = on;
     Q_EMIT editingChanged();
     updateLit();
+    if (editing_ && shortcut_ && !editor_)
+        Q_EMIT hero()->editorWanted(this);
+}
+
+// The hero that made it, which shows it.
+ZVHomeHero* ZVHomeHeroPart::hero() const {
+    return static_cast<ZVHomeHero*>(parentItem());
 }
 
 void ZVHomeHeroPart::setTip(QObject* tip) {
@@ -243,6 +250,8 @@ void ZVHomeHeroPart::setField(MainShortcutFieldModel* field) {
 
 void ZVHomeHeroPart::hoverChange() {
     updateLit();
+    if (hovered() && shortcut_ && !tip_)
+        Q_EMIT hero()->tipWanted(this);
 }
 
 void ZVHomeHeroPart::updateLit() {
@@ -251,6 +260,7 @@ void ZVHomeHeroPart::updateLit() {
         return;
     lit_ = lit;
     Q_EMIT litChanged();
+    hero()->partLit(this);
 }
 
 void ZVHomeHeroPart::nameKeys(const QString& label) {
@@ -429,7 +439,6 @@ ZVHomeHeroPart* ZVHomeHero::makePart(const QString& name, const QString& icon, Q
     });
     if (after)
         part->stackAfter(after);
-    connect(part, &ZVHomeHeroPart::litChanged, this, &QQuickItem::update);
     return part;
 }
 
@@ -440,23 +449,23 @@ ZVHomeHeroPart* ZVHomeHero::makeShortcutPart(const QString& name, MainShortcutFi
     auto* part = makeCompletedChild<ZVHomeHeroPart>(this, [&](ZVHomeHeroPart* made) {
         made->setObjectName(name);
         made->field_ = field;
+        made->shortcut_ = true;
         made->face_.chevron = false;
         made->setAccessibleDescription(changeDescription_);
     });
     if (after)
         part->stackAfter(after);
-    connect(part, &ZVHomeHeroPart::litChanged, this, &QQuickItem::update);
     connect(part, &ZVBareButton::clicked, part, [part] { part->setEditing(true); });
-    connect(part, &ZVPaintedControl::hoveredChanged, this, [this, part] {
-        if (part->hovered() && !part->tip())
-            Q_EMIT tipWanted(part);
-    });
-    connect(part, &ZVHomeHeroPart::editingChanged, this, [this, part] {
-        if (part->editing() && !part->editor())
-            Q_EMIT editorWanted(part);
-    });
     followField(field);
     return part;
+}
+
+// The headline's caps' glass is lit with its keys; the others show their glass lit.
+void ZVHomeHero::partLit(ZVHomeHeroPart* part) {
+    if (part == keys_)
+        relayout();
+    else
+        update();
 }
 
 void ZVHomeHero::followField(MainShortcutFieldModel* field) {
@@ -497,8 +506,6 @@ void ZVHomeHero::componentComplete() {
     keys_ = makeShortcutPart(QStringLiteral("heroHeadlineKeys"), fields ? fields->dictation() : nullptr,
                              language_);
     keys_->setTakesFocus(false);
-    // Their caps' glass is lit with them.
-    connect(keys_, &ZVHomeHeroPart::litChanged, this, &ZVHomeHero::relayout);
     assistant_ = makeShortcutPart(QStringLiteral("heroShortcut-assistant"),
                                   fields ? fields->assistant() : nullptr, keys_);
     assistant_->setTakesFocus(true);

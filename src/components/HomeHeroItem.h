@@ -82,6 +82,7 @@ protected:
 private:
     friend class ZVHomeHero;
 
+    ZVHomeHero* hero() const;
     void setOpen(bool open);
     void setField(MainShortcutFieldModel* field);
     void updateLit();
@@ -89,6 +90,7 @@ private:
     // is active).
     void nameKeys(const QString& label);
 
+    bool shortcut_ = false; // a shortcut's: it has a tip and an editor
     bool open_ = false;
     bool editing_ = false;
     bool lit_ = false;
@@ -205,11 +207,15 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    friend class ZVHomeHeroPart;
+
     // A part in the child order of the focus chain and of assistive technology, after `after`
     // (first when null).
     ZVHomeHeroPart* makePart(const QString& name, const QString& icon, QQuickItem* after);
     ZVHomeHeroPart* makeShortcutPart(const QString& name, MainShortcutFieldModel* field, QQuickItem* after);
     void updateDevice();
+    // A part became lit or went dark.
+    void partLit(ZVHomeHeroPart* part);
     void followField(MainShortcutFieldModel* field);
     void relayout();
     void layOutOnce();

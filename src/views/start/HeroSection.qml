@@ -41,22 +41,20 @@ ZVHomeHero {
 
     onMicrophoneClicked: {
         hero.model.refreshMicrophones();
-        hero.microphoneOpen = true;
-    }
-    onLanguageClicked: hero.languageOpen = true
-    onMicrophoneOpenChanged: {
-        if (hero.microphoneOpen && !hero.microphonePopover)
+        if (!hero.microphonePopover)
             hero.microphonePopover = hero.make("HeroMicrophonePopover.qml", hero.microphoneItem, {
                 "hero": hero,
                 "anchorItem": hero.microphoneItem
             });
+        hero.microphoneOpen = true;
     }
-    onLanguageOpenChanged: {
-        if (hero.languageOpen && !hero.languagePopover)
+    onLanguageClicked: {
+        if (!hero.languagePopover)
             hero.languagePopover = hero.make("HeroLanguagePopover.qml", hero.languageItem, {
                 "hero": hero,
                 "anchorItem": hero.languageItem
             });
+        hero.languageOpen = true;
     }
 
     // A shortcut that can be changed shows a tip when the pointer rests on it and an editor when
