@@ -712,6 +712,12 @@ QByteArray ZVHomeHero::pictureKey() const {
     return key.take();
 }
 
+// The banner hides what lies below it, all but its rounded corners: it is painted first.
+QList<QRectF> ZVHomeHero::opaqueParts() const {
+    return ZVImage::artworkOpaqueParts(ZVHomeHeroCard::kBanner, size(), detail_HomeHeroItem::pixelRatio(this),
+                                       ZVHomeHeroCard::kRadius, Qt::AlignRight, ZVHomeHeroCard::shade(env_));
+}
+
 void ZVHomeHero::paint(QPainter* painter) {
     using namespace detail_HomeHeroItem;
     const qreal dpr = pixelRatio(this);

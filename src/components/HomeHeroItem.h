@@ -187,6 +187,7 @@ public:
 
     void paint(QPainter* painter) override;
     QByteArray pictureKey() const override;
+    QList<QRectF> opaqueParts() const override;
 
 Q_SIGNALS:
     void contentChanged();

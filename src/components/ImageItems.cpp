@@ -303,6 +303,17 @@ void ZVImage::drawArtwork(QPainter* painter, const QString& source, const QSizeF
     painter->drawImage(bounds, artwork.image);
 }
 
+QList<QRectF> ZVImage::artworkOpaqueParts(const QString& source, const QSizeF& size, qreal dpr, qreal radius,
+                                          int alignment, const QColor& shade) {
+    const detail_ImageItems::Artwork artwork =
+        detail_ImageItems::artworkImage(source, size, dpr, radius, alignment, shade);
+    QList<QRectF> parts;
+    parts.reserve(artwork.cover.opaque.size());
+    for (const QRect& part : artwork.cover.opaque)
+        parts.push_back(QRectF(QPointF(part.topLeft()) / dpr, QSizeF(part.size()) / dpr));
+    return parts;
+}
+
 void ZVImage::paint(QPainter* painter) {
     const QRectF bounds(0, 0, width(), height());
     if (bounds.isEmpty())

@@ -67,6 +67,10 @@ public:
     // painter's origin: for an item that draws the artwork among parts of its own.
     static void drawArtwork(QPainter* painter, const QString& source, const QSizeF& size, qreal radius,
                             int alignment, const QColor& shade);
+    // Where drawArtwork() lays pixels without see-through ones, in the painted size's
+    // coordinates.
+    static QList<QRectF> artworkOpaqueParts(const QString& source, const QSizeF& size, qreal dpr,
+                                            qreal radius, int alignment, const QColor& shade);
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:

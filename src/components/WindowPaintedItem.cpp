@@ -45,6 +45,8 @@ struct Place {
     qsizetype stride = 0;
     int pixelBytes = 4;
     QList<QRect> parts; // what the clip lets through, in pixels from the origin
+    // What of that the painting hides with pixels of its own: no part of its backdrop.
+    QList<QRect> hidden;
 
     // Calls `line(pixels, row, from, length)` for each row of each part, `from` and `length` in
     // bytes into the rectangle's row.
@@ -54,9 +56,10 @@ struct Place {
                 line(origin + row * stride + part.x() * pixelBytes, row, part.x() * pixelBytes,
                      part.width() * pixelBytes);
     }
-    qsizetype bytes() const {
+    qsizetype bytes() const { return bytesOf(parts); }
+    qsizetype bytesOf(const QList<QRect>& rects) const {
         qsizetype total = 0;
-        for (const QRect& part : parts)
+        for (const QRect& part : rects)
             total += qsizetype(part.width()) * part.height() * pixelBytes;
         return total;
     }
@@ -205,6 +208,14 @@ struct Changes {
         }
     }
 
+    // Takes every pixel of `rects` (in the place) as changed.
+    void addWhole(const Place& place, const QList<QRect>& rects) {
+        for (const QRect& part : rects)
+            for (int row = part.top(); row <= part.bottom(); ++row)
+                add(row, part.x() * place.pixelBytes, part.width() * place.pixelBytes,
+                    place.origin + row * place.stride + part.x() * place.pixelBytes);
+    }
+
     void put(const Place& place) const {
         const char* from = bytes.constData();
         for (const Run& run : runs) {
@@ -278,9 +289,10 @@ public:
 
     // Keeps what `place` shows now, painted over `backdrop`.
     void keep(const QByteArray& key, Backdrop backdrop, const Place& place) {
-        if (backdrop.bytes > kLargest)
+        if (backdrop.bytes + place.bytesOf(place.hidden) > kLargest)
             return;
         Changes changes = Changes::between(backdrop, place);
+        changes.addWhole(place, place.hidden);
         const qsizetype size = backdrop.size() + changes.size();
         // The key's least recently used backdrop goes first.
         int held = 0;
@@ -349,8 +361,8 @@ bool wholeScale(qreal scale) {
 // image's pixels (null: no clip); `key` gets what the painting depends on besides the item: where it is cut
 // by that clip among it.
 std::optional<Place> keptPlace(QPainter* painter, const QTransform& transform, const QRectF& rect,
-                               const QList<QRectF>& parts, const std::optional<QRegion>& entryClip,
-                               KeyWords& key) {
+                               const QList<QRectF>& parts, const QList<QRectF>& opaque,
+                               const std::optional<QRegion>& entryClip, KeyWords& key) {
     QPaintDevice* device = painter->device();
     if (!device || device->devType() != QInternal::Image)
         return std::nullopt;
@@ -387,14 +399,33 @@ std::optional<Place> keptPlace(QPainter* painter, const QTransform& transform, c
     append(key, int(parts.size()));
     for (const QRectF& part : parts)
         append(key, part);
+    // The whole pixels the painting hides, of those it paints.
+    QRegion hidden;
+    for (const QRectF& part : opaque) {
+        const QRectF mapped = transform.mapRect(part);
+        const QPoint from(int(std::ceil(mapped.left())), int(std::ceil(mapped.top())));
+        const QPoint to(int(std::floor(mapped.right())) - 1, int(std::floor(mapped.bottom())) - 1);
+        if (to.x() >= from.x() && to.y() >= from.y())
+            hidden += QRect(from, to);
+    }
+    hidden &= inside;
+    append(key, int(opaque.size()));
+    for (const QRectF& part : opaque)
+        append(key, part);
     Place place;
-    for (const QRect& part : inside)
+    for (const QRect& part : inside.subtracted(hidden))
         place.parts.push_back(part.translated(-covered.topLeft()));
-    if (place.parts.size() == 1 && place.parts.front() == QRect(QPoint(0, 0), covered.size())) {
+    for (const QRect& part : hidden)
+        place.hidden.push_back(part.translated(-covered.topLeft()));
+    if (place.hidden.isEmpty() && place.parts.size() == 1 &&
+        place.parts.front() == QRect(QPoint(0, 0), covered.size())) {
         append(key, 0);
     } else {
         append(key, int(place.parts.size()));
         for (const QRect& part : std::as_const(place.parts))
+            append(key, part);
+        append(key, int(place.hidden.size()));
+        for (const QRect& part : std::as_const(place.hidden))
             append(key, part);
     }
     // Glyphs and shapes land on the same pixels where the item moves by whole pixels; placed off
@@ -499,7 +530,8 @@ public:
             append(words, rect().height());
             append(words, smooth);
             const std::optional<Place> place =
-                keepable ? keptPlace(painter, device, rect(), parts, entryClip, words) : std::nullopt;
+                keepable ? keptPlace(painter, device, rect(), parts, item_->opaqueParts(), entryClip, words)
+                         : std::nullopt;
             if (!place) {
                 if (plain)
                     setUp();

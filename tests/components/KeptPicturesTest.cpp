@@ -139,6 +139,46 @@ TEST(KeptPictures, AnItemThatNamesWhereItDrawsIsComparedThereOnly) {
     EXPECT_EQ(s.frame(), below);
 }
 
+// What an item hides with pixels of its own is no part of its backdrop: a change below there
+// leaves its picture in use, a change below the rest (and below the edge it covers only in part)
+// paints it anew, and either way it shows what painting it afresh gives.
+TEST(KeptPictures, WhatAnItemHidesIsNoPartOfItsBackdrop) {
+    class LeftCovered : public Probe {
+    public:
+        // Painted from its exact place: off whole pixels, the covered half's edges are covered in part.
+        LeftCovered(QQuickItem* parent, QRectF place) : Probe(parent, true, place) {
+            setWholePixelPlacement(false);
+        }
+        QList<QRectF> opaqueParts() const override { return {QRectF(0, 0, width() / 2, height())}; }
+        void paint(QPainter* painter) override {
+            painter->fillRect(QRectF(0, 0, width() / 2, height()), QColor(40, 60, 90));
+            Probe::paint(painter);
+        }
+    };
+    ProbeScene s(QStringLiteral("Rectangle { objectName: \"below\"; x: 20; y: 14; width: 60; height: 30; "
+                                "color: \"white\" }\n"
+                                "Rectangle { objectName: \"edge\"; x: 90; y: 14; width: 1; height: 30; "
+                                "color: \"white\" }"));
+    ASSERT_TRUE(s.scene.root);
+    auto* probe = new LeftCovered(s.scene.window->contentItem(), QRectF(10.4, 10, 160, 40));
+    ZVWindowPaintedItem::forgetKeptPictures();
+    s.frame();
+    qint64 before = reused();
+    s.scene.item("below")->setProperty("color", QColor(Qt::yellow));
+    const QImage hidden = s.frame();
+    EXPECT_EQ(reused(), before + 1) << "a change below what it hides keeps the picture";
+    ZVWindowPaintedItem::forgetKeptPictures();
+    EXPECT_EQ(pixelsOf(s.frame(), probe), pixelsOf(hidden, probe));
+    for (const char* name : {"edge", "ground"}) {
+        const int paints = probe->paints();
+        s.scene.item(name)->setProperty("color", QColor(Qt::lightGray));
+        const QImage shown = s.frame();
+        EXPECT_EQ(probe->paints(), paints + 1) << name << ": a change below the rest paints anew";
+        ZVWindowPaintedItem::forgetKeptPictures();
+        EXPECT_EQ(pixelsOf(s.frame(), probe), pixelsOf(shown, probe)) << name;
+    }
+}
+
 // A kept picture is what painting gives (a twin that keeps none shows the same pixels), is put
 // back over the very backdrop it was painted on, and painted anew over any other.
 TEST(KeptPictures, APictureIsPutBackOnlyOverTheBackdropItWasPaintedOn) {
