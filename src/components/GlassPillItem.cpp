@@ -17,7 +17,7 @@ namespace zv {
 
 namespace detail_GlassPillItem {
 
-constexpr qreal inset = 10;
+constexpr qreal inset = GlassPillFace::kInset;
 constexpr qreal spacing = 8;
 constexpr qreal iconSize = 15;
 constexpr qreal chevronSize = 11;
@@ -32,6 +32,12 @@ void paintIcon(QPainter* painter, const QString& name, QPointF origin, qreal sid
         return;
     image.setDevicePixelRatio(dpr);
     painter->drawImage(origin, image);
+}
+
+// The captions' font, made once.
+const QFont& captionFont() {
+    static const QFont* const made = new QFont(textItemFont(ZVTextStyle::label()));
+    return *made;
 }
 
 // The pills' captions are a few words in one font, laid out again whenever the hero is made
@@ -72,24 +78,138 @@ QString elidedRight(const QString& text, const QFont& font, qreal width) {
 
 } // namespace detail_GlassPillItem
 
+// The keys as a compact row of caps on the picture lays them out, in the leading room: 10 in
+// from the leading end, centred vertically as a centre anchor centres them.
+void GlassPillFace::layOutKeys(const QVariantMap& shortcut, const QString& placeholder, qreal height,
+                               bool dark, const ZVEnv* env) {
+    ZVKeycapRow::Layout keys = ZVKeycapRow::layOut(shortcut, placeholder, true, 0, 4, true, false);
+    keysLook_ = ZVKeycapRow::lookOf(true, false, true, false, dark, keys.size.height(), env);
+    const QPointF at(kInset, anchoredCentre(height, keys.size.height()));
+    keyCaps_ = std::move(keys.caps);
+    const qreal margin = keysLook_.margin;
+    keysRect_ =
+        keyCaps_.empty() ? QRectF() : QRectF(at, keys.size).adjusted(-margin, -margin, margin, margin);
+    leadingWidth = keys.size.width();
+}
+
+// Icon (or the leading room), caption and chevron in a row 8 apart, 10 in from the leading end,
+// each centred vertically; the pill is the row and 21 more wide.
+qreal GlassPillFace::layOut(qreal height) {
+    using namespace detail_GlassPillItem;
+    // As a row places them: a part without width takes no place and no spacing.
+    qreal x = inset;
+    bool first = true;
+    const auto place = [&](qreal partWidth) {
+        if (partWidth <= 0)
+            return x;
+        if (!first)
+            x += spacing;
+        first = false;
+        const qreal at = x;
+        x += partWidth;
+        return at;
+    };
+    if (!iconName.isEmpty())
+        place(iconSize);
+    else
+        place(leadingWidth);
+    // The caption in white on one line, cut with an ellipsis beyond its cap.
+    const QFont& font = captionFont();
+    // Taken out before another caption is looked up, which may move the kept ones.
+    const TextLine& line = laidOutCaption(caption, font);
+    const qreal naturalWidth = line.width;
+    captionHeight_ = line.height;
+    captionGlyphs_ = line.glyphs;
+    captionShown_ = caption;
+    captionFont_ = font;
+    captionWidth_ = std::min(naturalWidth, captionCap);
+    captionElided_ = naturalWidth > captionCap;
+    if (captionElided_) {
+        captionShown_ = elidedRight(caption, font, captionCap);
+        captionGlyphs_ = laidOutCaption(captionShown_, font).glyphs;
+    }
+    captionAt_ = QPointF(place(captionWidth_), anchoredCentre(height, captionHeight_));
+    if (chevron)
+        chevronX_ = place(chevronSize);
+    width_ = x - inset + 21;
+    return width_;
+}
+
+void GlassPillFace::addTo(PictureKey& key, bool lit, const ZVEnv* env, qreal dpr) const {
+    key.add(dpr);
+    if (env)
+        key.add(int(env->surfaceTheme()))
+            .add(int(env->glassLayer()))
+            .add(int(env->scheme()))
+            .add(env->reduceTransparency());
+    else
+        key.add(-1);
+    key.add(lit).add(iconName).add(captionWidth_).add(captionShown_).add(captionFont_);
+    key.add(captionAt_.x()).add(captionAt_.y()).add(chevron).add(chevronX_);
+    // The keys' picture: kept pictures are never changed, and each has a number of its own.
+    if (!keyCaps_.empty())
+        key.add(keysPicture(dpr).cacheKey()).add(keysRect_.x()).add(keysRect_.y());
+}
+
+void GlassPillFace::paint(QPainter* painter, QSizeF size, bool lit, const ZVEnv* env, qreal dpr) const {
+    using namespace detail_GlassPillItem;
+    // The glass filling the pill, its shadows inside the pill's bounds.
+    const MaterialContext context = materialContext(env);
+    const MaterialPlan plan =
+        materialPlan(lit ? MaterialStyle::imageGlassHover : MaterialStyle::imageGlass, std::nullopt, context);
+    const qreal margin = shadowExtent(plan.shadows);
+    const QSizeF shape(size.width() - 2 * margin, size.height() - 2 * margin);
+    if (shape.width() > 0 && shape.height() > 0) {
+        const QImage surface = materialSurface(plan, shape, ZVGlassPill::kRadius, dpr);
+        painter->drawImage(QRectF(0, 0, surface.width() / dpr, surface.height() / dpr), surface);
+    }
+    if (!iconName.isEmpty())
+        paintIcon(painter, iconName, QPointF(inset, std::round(anchoredCentre(size.height(), iconSize))),
+                  iconSize, dpr);
+    if (captionWidth_ > 0) {
+        painter->setPen(Qt::white);
+        for (const QGlyphRun& glyphs : captionGlyphs_)
+            painter->drawGlyphRun(captionAt_, glyphs);
+    }
+    if (chevron) {
+        painter->save();
+        painter->setOpacity(chevronOpacity);
+        paintIcon(painter, QStringLiteral("zv-chevron-down"),
+                  QPointF(chevronX_, std::round(anchoredCentre(size.height(), chevronSize))), chevronSize,
+                  dpr);
+        painter->restore();
+    }
+    // The keys last, over the glass, as the row of caps they stand for would lie on the pill.
+    if (!keyCaps_.empty()) {
+        const QImage keys = keysPicture(dpr);
+        if (!keys.isNull())
+            painter->drawImage(keysRect_.topLeft(), keys);
+    }
+}
+
+// The keys' caps as a row of them draws them, on a picture of their own.
+QImage GlassPillFace::keysPicture(qreal dpr) const {
+    return ZVKeycapRow::picture(keyCaps_, keysLook_, keysRect_.size(), dpr);
+}
+
 ZVGlassPill::ZVGlassPill(QQuickItem* parent) : ZVPaintedControl(parent, 1.0) {}
 
 ZVGlassPill::~ZVGlassPill() = default;
 
 void ZVGlassPill::setIconName(const QString& name) {
-    if (iconName_ == name)
+    if (face_.iconName == name)
         return;
-    iconName_ = name;
+    face_.iconName = name;
     Q_EMIT iconNameChanged();
     relayout();
     update();
 }
 
 void ZVGlassPill::setCaption(const QString& caption) {
-    if (caption_ == caption)
+    if (face_.caption == caption)
         return;
-    caption_ = caption;
-    accessibility_.setName(caption_);
+    face_.caption = caption;
+    accessibility_.setName(caption);
     Q_EMIT captionChanged();
     relayout();
 }
@@ -104,9 +224,9 @@ void ZVGlassPill::setAccessibleDescription(const QString& description) {
 }
 
 void ZVGlassPill::setLeadingWidth(qreal width) {
-    if (qFuzzyCompare(leadingWidth_, width))
+    if (qFuzzyCompare(face_.leadingWidth, width))
         return;
-    leadingWidth_ = width;
+    face_.leadingWidth = width;
     Q_EMIT leadingWidthChanged();
     relayout();
 }
@@ -133,69 +253,10 @@ void ZVGlassPill::placeLeadingItem() {
         QPointF(detail_GlassPillItem::inset, anchoredCentre(height(), leadingItem_->height())));
 }
 
-void ZVGlassPill::setField(MainShortcutFieldModel* field) {
-    if (field_ == field)
-        return;
-    if (field_)
-        disconnect(field_, nullptr, this, nullptr);
-    field_ = field;
-    if (field_)
-        connect(field_, &MainShortcutFieldModel::shortcutChanged, this, &ZVGlassPill::layOutKeys);
-    layOutKeys();
-    Q_EMIT fieldChanged();
-}
-
-void ZVGlassPill::setKeysPlaceholder(const QString& text) {
-    if (keysPlaceholder_ == text)
-        return;
-    keysPlaceholder_ = text;
-    layOutKeys();
-    Q_EMIT fieldChanged();
-}
-
-// The keys as a compact row of caps on the picture lays them out, in the leading item's room:
-// 10 in from the leading end, centred vertically as a centre anchor centres them.
-void ZVGlassPill::layOutKeys() {
-    if (!isComponentComplete())
-        return;
-    const QVariantMap shortcut = field_ ? field_->shortcutMap() : QVariantMap();
-    ZVKeycapRow::Layout keys = ZVKeycapRow::layOut(shortcut, keysPlaceholder_, true, 0, 4, true, false);
-    keysLook_ = ZVKeycapRow::lookOf(true, false, true, false, dark(), keys.size.height(), env());
-    const QPointF at(detail_GlassPillItem::inset, anchoredCentre(height(), keys.size.height()));
-    keyCaps_ = std::move(keys.caps);
-    const qreal margin = keysLook_.margin;
-    keysRect_ =
-        keyCaps_.empty() ? QRectF() : QRectF(at, keys.size).adjusted(-margin, -margin, margin, margin);
-    nameKeys();
-    setLeadingWidth(keys.size.width());
-    update();
-}
-
-// Assistive technology reads the keys as the row of caps they stand for; their part is made
-// when it is active, as most windows are never read.
-void ZVGlassPill::nameKeys() {
-    if (keyCaps_.empty() && !keysPart_)
-        return;
-    if (!keysPart_ && !ControlAccessibility::assistiveTechnologyActive()) {
-        keysWanted_.whenActive([this] { nameKeys(); });
-        return;
-    }
-    if (!keysPart_) {
-        keysPart_ = new QQuickItem(this);
-        keysAccessibility_.attachWhenActive(keysPart_, QAccessible::StaticText);
-    }
-    const QString label =
-        shortcutAccessibilityLabel(ZVKeyCaps::shortcutFrom(field_ ? field_->shortcutMap() : QVariantMap()));
-    keysAccessibility_.setName(label.isEmpty() ? keysPlaceholder_ : label);
-    const qreal margin = keysLook_.margin;
-    keysPart_->setPosition(keysRect_.topLeft() + QPointF(margin, margin));
-    keysPart_->setSize(keysRect_.size() - QSizeF(2 * margin, 2 * margin));
-}
-
 void ZVGlassPill::setCaptionCap(qreal cap) {
-    if (qFuzzyCompare(captionCap_, cap))
+    if (qFuzzyCompare(face_.captionCap, cap))
         return;
-    captionCap_ = cap;
+    face_.captionCap = cap;
     Q_EMIT captionCapChanged();
     relayout();
 }
@@ -209,9 +270,9 @@ void ZVGlassPill::setOpen(bool open) {
 }
 
 void ZVGlassPill::setChevron(bool on) {
-    if (chevron_ == on)
+    if (face_.chevron == on)
         return;
-    chevron_ = on;
+    face_.chevron = on;
     Q_EMIT chevronChanged();
     relayout();
     update();
@@ -229,12 +290,10 @@ void ZVGlassPill::componentComplete() {
     shareEnvironment(nearestEnvironment(this));
     ZVPaintedControl::componentComplete();
     accessibility_.attachWhenActive(this, QAccessible::Button);
-    accessibility_.setName(caption_);
+    accessibility_.setName(face_.caption);
     if (!description_.isEmpty())
         accessibility_.setDescription(description_);
     accessibility_.connectAction(SIGNAL(pressAction()), this, SLOT(click()));
-    if (field_ || !keysPlaceholder_.isEmpty())
-        layOutKeys();
     relayout();
 }
 
@@ -243,54 +302,14 @@ void ZVGlassPill::geometryChange(const QRectF& newGeometry, const QRectF& oldGeo
     if (newGeometry.height() != oldGeometry.height()) {
         relayout();
         placeLeadingItem();
-        if (!keyCaps_.empty())
-            layOutKeys();
     }
 }
 
-// Icon (or the leading item's room), caption and chevron in a row 8 apart, 10 in from the
-// leading end, each centred vertically; the pill is the row and 21 more wide.
 void ZVGlassPill::relayout() {
-    using namespace detail_GlassPillItem;
     if (!isComponentComplete())
         return;
     layout_.run([this] {
-        // As a row places them: a part without width takes no place and no spacing.
-        qreal x = inset;
-        bool first = true;
-        const auto place = [&](qreal partWidth) {
-            if (partWidth <= 0)
-                return x;
-            if (!first)
-                x += spacing;
-            first = false;
-            const qreal at = x;
-            x += partWidth;
-            return at;
-        };
-        if (!iconName_.isEmpty())
-            place(iconSize);
-        else
-            place(leadingWidth_);
-        // The caption in white on one line, cut with an ellipsis beyond its cap.
-        const QFont font = textItemFont(ZVTextStyle::label());
-        // Taken out before another caption is looked up, which may move the kept ones.
-        const TextLine& caption = laidOutCaption(caption_, font);
-        const qreal naturalWidth = caption.width;
-        captionHeight_ = caption.height;
-        captionGlyphs_ = caption.glyphs;
-        captionShown_ = caption_;
-        captionFont_ = font;
-        captionWidth_ = std::min(naturalWidth, captionCap_);
-        captionElided_ = naturalWidth > captionCap_;
-        if (captionElided_) {
-            captionShown_ = elidedRight(caption_, font, captionCap_);
-            captionGlyphs_ = laidOutCaption(captionShown_, font).glyphs;
-        }
-        captionAt_ = QPointF(place(captionWidth_), anchoredCentre(height(), captionHeight_));
-        if (chevron_)
-            chevronX_ = place(chevronSize);
-        setImplicitWidth(x - inset + 21);
+        setImplicitWidth(face_.layOut(height()));
         update();
     });
 }
@@ -300,8 +319,6 @@ void ZVGlassPill::hoverChange() {
 }
 
 void ZVGlassPill::envChange() {
-    if (!keyCaps_.empty())
-        layOutKeys();
     update();
 }
 
@@ -321,62 +338,12 @@ void ZVGlassPill::click() {
 // Everything `paint` below reads.
 QByteArray ZVGlassPill::pictureKey() const {
     PictureKey key;
-    key.add(window() ? window()->effectiveDevicePixelRatio() : 1.0);
-    if (ZVEnv* environment = env())
-        key.add(int(environment->surfaceTheme()))
-            .add(int(environment->glassLayer()))
-            .add(int(environment->scheme()))
-            .add(environment->reduceTransparency());
-    else
-        key.add(-1);
-    key.add(lit_).add(iconName_).add(captionWidth_).add(captionShown_).add(captionFont_);
-    key.add(captionAt_.x()).add(captionAt_.y()).add(chevron_).add(chevronX_);
-    // The keys' picture: kept pictures are never changed, and each has a number of its own.
-    if (!keyCaps_.empty())
-        key.add(keysPicture().cacheKey()).add(keysRect_.x()).add(keysRect_.y());
+    face_.addTo(key, lit_, env(), window() ? window()->effectiveDevicePixelRatio() : 1.0);
     return key.take();
 }
 
 void ZVGlassPill::paint(QPainter* painter) {
-    using namespace detail_GlassPillItem;
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    // The glass filling the pill, its shadows inside the pill's bounds.
-    const MaterialContext context = materialContext(env());
-    const MaterialPlan plan = materialPlan(lit_ ? MaterialStyle::imageGlassHover : MaterialStyle::imageGlass,
-                                           std::nullopt, context);
-    const qreal margin = shadowExtent(plan.shadows);
-    const QSizeF shape(width() - 2 * margin, height() - 2 * margin);
-    if (shape.width() > 0 && shape.height() > 0) {
-        const QImage surface = materialSurface(plan, shape, kRadius, dpr);
-        painter->drawImage(QRectF(0, 0, surface.width() / dpr, surface.height() / dpr), surface);
-    }
-    if (!iconName_.isEmpty())
-        paintIcon(painter, iconName_, QPointF(inset, std::round(anchoredCentre(height(), iconSize))),
-                  iconSize, dpr);
-    if (captionWidth_ > 0) {
-        painter->setPen(Qt::white);
-        for (const QGlyphRun& glyphs : captionGlyphs_)
-            painter->drawGlyphRun(captionAt_, glyphs);
-    }
-    if (chevron_) {
-        painter->save();
-        painter->setOpacity(chevronOpacity);
-        paintIcon(painter, QStringLiteral("zv-chevron-down"),
-                  QPointF(chevronX_, std::round(anchoredCentre(height(), chevronSize))), chevronSize, dpr);
-        painter->restore();
-    }
-    // The keys last, over the glass, as the row of caps they stand for would lie on the pill.
-    if (!keyCaps_.empty()) {
-        const QImage keys = keysPicture();
-        if (!keys.isNull())
-            painter->drawImage(keysRect_.topLeft(), keys);
-    }
-}
-
-// The keys' caps as a row of them draws them, on a picture of their own.
-QImage ZVGlassPill::keysPicture() const {
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    return ZVKeycapRow::picture(keyCaps_, keysLook_, keysRect_.size(), dpr);
+    face_.paint(painter, size(), lit_, env(), window() ? window()->effectiveDevicePixelRatio() : 1.0);
 }
 
 } // namespace zv

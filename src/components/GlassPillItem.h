@@ -1,12 +1,11 @@
 #pragma once
-// ZVGlassPill: a glass pill on a picture (the start page's hero) — a white icon (or an item put in
-// the pill, such as a shortcut's keys), a white caption cut at `captionCap` with an ellipsis, and a
-// chevron, on the picture's glass, lit while hovered
-// or while `open` (its popover shows). 34 high, 10 inside each end. Disabled it shows as it is and
-// takes no pointer. Assistive technology reads it as a button named by its caption. Drawn by the
-// item itself, its caption as glyphs: a pill of nested QML items costs several times what its few
-// visible parts cost, and the hero shows several. A pill of a shortcut draws its keys itself too,
-// as compact caps on the picture's glass (a ZVShortcutKeys there, without an item of its own).
+// ZVGlassPill: a glass pill on a picture — a white icon (or an item put in the pill, such as a
+// shortcut's keys), a white caption cut at `captionCap` with an ellipsis, and a chevron, on the
+// picture's glass, lit while hovered or while `open` (its popover shows). 34 high, 10 inside each
+// end. Disabled it shows as it is and takes no pointer. Assistive technology reads it as a button
+// named by its caption. Drawn by the item itself, its caption as glyphs. Its face (GlassPillFace)
+// is what the start page's hero draws for each of its pills, a shortcut's keys included, as
+// compact caps on the picture's glass.
 
 #include "components/ComposedItem.h"
 #include "components/ControlAccessibility.h"
@@ -21,6 +20,61 @@
 
 namespace zv {
 
+class PictureKey;
+
+// What a glass pill shows, laid out in a pill of a given height and painted from the pill's
+// top-left corner: the ZVGlassPill item draws one, the start page's hero draws its pills as
+// parts of its own picture.
+class GlassPillFace {
+public:
+    static constexpr qreal kInset = 10;
+
+    // None when empty.
+    QString iconName;
+    QString caption;
+    qreal captionCap = 240;
+    bool chevron = true;
+    // Room at the leading end for the keys or an item put in the pill, in place of the icon.
+    qreal leadingWidth = 0;
+
+    // Lays the parts out in a pill `height` high; returns the pill's width.
+    qreal layOut(qreal height);
+    // Lays out the keys of `shortcut` (the `placeholder` cap without keys; none when that is empty
+    // too) as compact caps on the picture's glass, 10 in from the leading end and centred
+    // vertically, and makes room for them. Call before layOut().
+    void layOutKeys(const QVariantMap& shortcut, const QString& placeholder, qreal height, bool dark,
+                    const ZVEnv* env);
+    // Everything paint() reads besides the pill's size, in `key`.
+    void addTo(PictureKey& key, bool lit, const ZVEnv* env, qreal dpr) const;
+    void paint(QPainter* painter, QSizeF size, bool lit, const ZVEnv* env, qreal dpr) const;
+
+    qreal width() const { return width_; }
+    qreal captionWidth() const { return captionWidth_; }
+    bool captionElided() const { return captionElided_; }
+    // The keys' caps as drawn, in the row of caps they make (its top-left corner at keysRect's,
+    // inside its margins), and where the keys' picture lies in the pill (with the margins).
+    const std::vector<ZVKeycapRow::Cap>& keyCaps() const { return keyCaps_; }
+    QRectF keysRect() const { return keysRect_; }
+    qreal keysMargin() const { return keysLook_.margin; }
+
+private:
+    QImage keysPicture(qreal dpr) const;
+
+    std::vector<ZVKeycapRow::Cap> keyCaps_; // in their row
+    ZVKeycapRow::Look keysLook_;
+    QRectF keysRect_;
+    qreal chevronX_ = 0;
+    // The caption as drawn: its glyphs, from its line's top-left corner at `captionAt_`.
+    QList<QGlyphRun> captionGlyphs_;
+    QString captionShown_; // the text they are of, in `captionFont_`
+    QFont captionFont_;
+    QPointF captionAt_;
+    qreal captionWidth_ = 0;
+    qreal captionHeight_ = 0;
+    bool captionElided_ = false;
+    qreal width_ = 0;
+};
+
 // The base named in full: the QML type registry reads the name as written.
 class ZVGlassPill : public zv::ZVPaintedControl {
     Q_OBJECT
@@ -34,11 +88,6 @@ class ZVGlassPill : public zv::ZVPaintedControl {
     // The item put in the pill at its leading end, placed by the pill: 10 in from that end and
     // centred vertically as a centre anchor centres it, its room as wide as the item would be.
     Q_PROPERTY(QQuickItem* leadingItem READ leadingItem WRITE setLeadingItem NOTIFY leadingItemChanged)
-    // A shortcut field whose keys the pill shows at its leading end, followed as it changes; and
-    // the one cap shown without a key (none when empty). Assistive technology reads the keys as a
-    // static text in the pill, the shortcut's spoken label.
-    Q_PROPERTY(zv::MainShortcutFieldModel* field READ field WRITE setField NOTIFY fieldChanged)
-    Q_PROPERTY(QString keysPlaceholder READ keysPlaceholder WRITE setKeysPlaceholder NOTIFY fieldChanged)
     Q_PROPERTY(qreal captionCap READ captionCap WRITE setCaptionCap NOTIFY captionCapChanged)
     Q_PROPERTY(bool open READ open WRITE setOpen NOTIFY openChanged)
     Q_PROPERTY(bool chevron READ chevron WRITE setChevron NOTIFY chevronChanged)
@@ -55,33 +104,27 @@ public:
     explicit ZVGlassPill(QQuickItem* parent = nullptr);
     ~ZVGlassPill() override;
 
-    QString iconName() const { return iconName_; }
+    QString iconName() const { return face_.iconName; }
     void setIconName(const QString& name);
-    QString caption() const { return caption_; }
+    QString caption() const { return face_.caption; }
     void setCaption(const QString& caption);
-    qreal leadingWidth() const { return leadingWidth_; }
+    qreal leadingWidth() const { return face_.leadingWidth; }
     void setLeadingWidth(qreal width);
     QQuickItem* leadingItem() const { return leadingItem_; }
     void setLeadingItem(QQuickItem* item);
-    MainShortcutFieldModel* field() const { return field_; }
-    void setField(MainShortcutFieldModel* field);
-    QString keysPlaceholder() const { return keysPlaceholder_; }
-    void setKeysPlaceholder(const QString& text);
-    // The keys' caps as drawn, in the row of caps they make (its top-left corner at the room's).
-    const std::vector<ZVKeycapRow::Cap>& keyCaps() const { return keyCaps_; }
-    qreal captionCap() const { return captionCap_; }
+    qreal captionCap() const { return face_.captionCap; }
     void setCaptionCap(qreal cap);
     bool open() const { return open_; }
     void setOpen(bool open);
-    bool chevron() const { return chevron_; }
+    bool chevron() const { return face_.chevron; }
     void setChevron(bool on);
     bool lit() const { return lit_; }
     QString accessibleDescription() const { return description_; }
     void setAccessibleDescription(const QString& description);
 
     // The caption's room in the pill, and whether it is cut short with an ellipsis.
-    qreal captionWidth() const { return captionWidth_; }
-    bool captionElided() const { return captionElided_; }
+    qreal captionWidth() const { return face_.captionWidth(); }
+    bool captionElided() const { return face_.captionElided(); }
 
     void paint(QPainter* painter) override;
     QByteArray pictureKey() const override;
@@ -95,7 +138,6 @@ Q_SIGNALS:
     void captionChanged();
     void leadingWidthChanged();
     void leadingItemChanged();
-    void fieldChanged();
     void captionCapChanged();
     void openChanged();
     void chevronChanged();
@@ -114,37 +156,13 @@ protected:
 private:
     void relayout();
     void placeLeadingItem();
-    void layOutKeys();
-    void nameKeys();
-    QImage keysPicture() const;
     void updateLit();
 
-    QString iconName_;
-    QString caption_;
     QString description_;
-    qreal leadingWidth_ = 0;
     QPointer<QQuickItem> leadingItem_;
-    QPointer<MainShortcutFieldModel> field_;
-    QString keysPlaceholder_;
-    std::vector<ZVKeycapRow::Cap> keyCaps_; // in their row
-    ZVKeycapRow::Look keysLook_;
-    QRectF keysRect_;                // the keys and their material's margins, in the pill
-    QQuickItem* keysPart_ = nullptr; // for assistive technology, made once it is active
-    ControlAccessibility keysAccessibility_;
-    ControlAccessibility keysWanted_;
-    qreal captionCap_ = 240;
+    GlassPillFace face_;
     bool open_ = false;
-    bool chevron_ = true;
     bool lit_ = false;
-    qreal chevronX_ = 0;
-    // The caption as drawn: its glyphs, from its line's top-left corner at `captionAt_`.
-    QList<QGlyphRun> captionGlyphs_;
-    QString captionShown_; // the text they are of, in `captionFont_`
-    QFont captionFont_;
-    QPointF captionAt_;
-    qreal captionWidth_ = 0;
-    qreal captionHeight_ = 0;
-    bool captionElided_ = false;
     SettlingLayout layout_;
     ControlAccessibility accessibility_;
 };

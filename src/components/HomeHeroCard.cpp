@@ -3,8 +3,8 @@
 #include "components/AnnouncementCardModel.h"
 #include "components/ComposedItem.h"
 #include "components/Env.h"
-#include "components/NearestEnvironment.h"
 #include "components/ImageItems.h"
+#include "components/NearestEnvironment.h"
 #include "components/Palette.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ private:
 // The picture below the content's room, as they are drawn.
 ZVHomeHeroCard::ZVHomeHeroCard(QQuickItem* parent) : QQuickItem(parent) {
     picture_ = makeCompletedChild<ZVImage>(this, [](ZVImage* picture) {
-        picture->setSource(QStringLiteral(":/zv/artwork/HomeHeroBanner.svg"));
+        picture->setSource(kBanner);
         picture->setHorizontalAlignment(Qt::AlignRight);
         picture->setRadius(kRadius);
     });
@@ -52,17 +52,18 @@ ZVHomeHeroCard::ZVHomeHeroCard(QQuickItem* parent) : QQuickItem(parent) {
 
 ZVHomeHeroCard::~ZVHomeHeroCard() = default;
 
+QColor ZVHomeHeroCard::shade(const ZVEnv* env) {
+    const QColor navy = paletteColors(env ? env->scheme() : ColorScheme::light).zvHeroNavy;
+    return QColor::fromRgbF(navy.redF(), navy.greenF(), navy.blueF(), kShadeAlpha);
+}
+
 QQmlListProperty<QObject> ZVHomeHeroCard::content() {
     return slot_->property("data").value<QQmlListProperty<QObject>>();
 }
 
 void ZVHomeHeroCard::componentComplete() {
     QQuickItem::componentComplete();
-    // The shade is the palette's navy in either scheme.
-    const auto follow = [this](ZVEnv* env) {
-        const QColor navy = paletteColors(env ? env->scheme() : ColorScheme::light).zvHeroNavy;
-        picture_->setShade(QColor::fromRgbF(navy.redF(), navy.greenF(), navy.blueF(), kShadeAlpha));
-    };
+    const auto follow = [this](ZVEnv* env) { picture_->setShade(shade(env)); };
     // The card stays where the page made it and sets nothing of its own.
     ZVEnv* env = nearestEnvironment(this);
     if (env)

@@ -11,6 +11,7 @@
 
 namespace zv {
 
+class ZVEnv;
 class ZVImage;
 
 class ZVHomeHeroCard : public QQuickItem {
@@ -31,6 +32,10 @@ public:
 
     explicit ZVHomeHeroCard(QQuickItem* parent = nullptr);
     ~ZVHomeHeroCard() override;
+
+    // The banner's shade over its leading side: the palette's navy in either scheme.
+    static QColor shade(const ZVEnv* env);
+    static inline const QString kBanner = QStringLiteral(":/zv/artwork/HomeHeroBanner.svg");
 
     QQmlListProperty<QObject> content();
     ZVImage* picture() const { return picture_; }

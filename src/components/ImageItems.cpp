@@ -276,33 +276,50 @@ bool copyOpaque(QPainter* painter, const QImage& picture, const QList<QRect>& pa
 
 } // namespace detail_ImageItems
 
+void ZVImage::drawArtwork(QPainter* painter, const QString& source, const QSizeF& size, qreal radius,
+                          int alignment, const QColor& shade) {
+    const QRectF bounds(QPointF(0, 0), size);
+    if (bounds.isEmpty() || source.isEmpty())
+        return;
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const detail_ImageItems::Artwork artwork =
+        detail_ImageItems::artworkImage(source, bounds.size(), dpr, radius, alignment, shade);
+    if (artwork.image.isNull())
+        return;
+    // Placed pixel for pixel, the finished picture is only laid over what is there: without
+    // the smooth-scaling hint the raster engine blends it row by row at once, where it would
+    // otherwise sample every pixel in its general path, for the very same pixels. Where it
+    // has no see-through pixel, laying it over leaves its own pixels, so those are copied.
+    const QTransform placed = painter->deviceTransform();
+    if (placed.type() <= QTransform::TxTranslate && placed.dx() == std::floor(placed.dx()) &&
+        placed.dy() == std::floor(placed.dy()) && QSizeF(artwork.image.size()) == bounds.size()) {
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        if (detail_ImageItems::copyOpaque(painter, artwork.image, artwork.cover.opaque)) {
+            for (const QRect& part : artwork.cover.blended)
+                painter->drawImage(QRectF(part), artwork.image, QRectF(part));
+            return;
+        }
+    }
+    painter->drawImage(bounds, artwork.image);
+}
+
+QList<QRectF> ZVImage::artworkOpaqueParts(const QString& source, const QSizeF& size, qreal dpr, qreal radius,
+                                          int alignment, const QColor& shade) {
+    const detail_ImageItems::Artwork artwork =
+        detail_ImageItems::artworkImage(source, size, dpr, radius, alignment, shade);
+    QList<QRectF> parts;
+    parts.reserve(artwork.cover.opaque.size());
+    for (const QRect& part : artwork.cover.opaque)
+        parts.push_back(QRectF(QPointF(part.topLeft()) / dpr, QSizeF(part.size()) / dpr));
+    return parts;
+}
+
 void ZVImage::paint(QPainter* painter) {
     const QRectF bounds(0, 0, width(), height());
     if (bounds.isEmpty())
         return;
     if (image_.isNull()) {
-        if (source_.isEmpty())
-            return;
-        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const detail_ImageItems::Artwork artwork =
-            detail_ImageItems::artworkImage(source_, bounds.size(), dpr, radius_, alignment_, shade_);
-        if (artwork.image.isNull())
-            return;
-        // Placed pixel for pixel, the finished picture is only laid over what is there: without
-        // the smooth-scaling hint the raster engine blends it row by row at once, where it would
-        // otherwise sample every pixel in its general path, for the very same pixels. Where it
-        // has no see-through pixel, laying it over leaves its own pixels, so those are copied.
-        const QTransform placed = painter->deviceTransform();
-        if (placed.type() <= QTransform::TxTranslate && placed.dx() == std::floor(placed.dx()) &&
-            placed.dy() == std::floor(placed.dy()) && QSizeF(artwork.image.size()) == bounds.size()) {
-            painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-            if (detail_ImageItems::copyOpaque(painter, artwork.image, artwork.cover.opaque)) {
-                for (const QRect& part : artwork.cover.blended)
-                    painter->drawImage(QRectF(part), artwork.image, QRectF(part));
-                return;
-            }
-        }
-        painter->drawImage(bounds, artwork.image);
+        drawArtwork(painter, source_, bounds.size(), radius_, alignment_, shade_);
         return;
     }
     painter->setRenderHint(QPainter::Antialiasing);

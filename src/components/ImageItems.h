@@ -63,6 +63,14 @@ public:
 
     // The rectangle an image of `imageSize` fills `bounds` with (scaled to fill, aspect kept).
     static QRectF fillRect(const QSizeF& imageSize, const QRectF& bounds, int alignment);
+    // Paints the artwork resource `source` as an item of `size` showing it paints it, from the
+    // painter's origin: for an item that draws the artwork among parts of its own.
+    static void drawArtwork(QPainter* painter, const QString& source, const QSizeF& size, qreal radius,
+                            int alignment, const QColor& shade);
+    // Where drawArtwork() lays pixels without see-through ones, in the painted size's
+    // coordinates.
+    static QList<QRectF> artworkOpaqueParts(const QString& source, const QSizeF& size, qreal dpr,
+                                            qreal radius, int alignment, const QColor& shade);
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:

@@ -45,6 +45,8 @@ struct Place {
     qsizetype stride = 0;
     int pixelBytes = 4;
     QList<QRect> parts; // what the clip lets through, in pixels from the origin
+    // What of that the painting hides with pixels of its own: no part of its backdrop.
+    QList<QRect> hidden;
 
     // Calls `line(pixels, row, from, length)` for each row of each part, `from` and `length` in
     // bytes into the rectangle's row.
@@ -54,9 +56,10 @@ struct Place {
                 line(origin + row * stride + part.x() * pixelBytes, row, part.x() * pixelBytes,
                      part.width() * pixelBytes);
     }
-    qsizetype bytes() const {
+    qsizetype bytes() const { return bytesOf(parts); }
+    qsizetype bytesOf(const QList<QRect>& rects) const {
         qsizetype total = 0;
-        for (const QRect& part : parts)
+        for (const QRect& part : rects)
             total += qsizetype(part.width()) * part.height() * pixelBytes;
         return total;
     }
@@ -159,29 +162,58 @@ struct Changes {
     template <int Size, bool Solid> static Changes between(const char* below, const Place& place) {
         const int pixelBytes = Size > 0 ? Size : place.pixelBytes;
         Changes changes;
+        // Gathered at full size (a large painting changes most of its pixels), then cut to what it holds.
+        changes.bytes.reserve(place.bytes());
         place.forEachLine([&](const uchar* now, int row, int lineFrom, int length) {
             const int pixels = length / pixelBytes;
-            int start = -1, last = -1;
-            for (int x = 0; x < pixels; ++x) {
-                if (std::memcmp(now + x * pixelBytes, below + (Solid ? 0 : x * pixelBytes),
-                                size_t(pixelBytes)) == 0)
-                    continue;
-                if (start >= 0 && x - last > kGap) {
-                    changes.add(row, lineFrom + start * pixelBytes, (last + 1 - start) * pixelBytes,
-                                now + start * pixelBytes);
-                    start = -1;
+            const auto same = [&](int x) {
+                return samePixel<Size>(now + x * pixelBytes, below + (Solid ? 0 : x * pixelBytes),
+                                       pixelBytes);
+            };
+            int x = 0;
+            while (x < pixels) {
+                while (x < pixels && same(x))
+                    ++x;
+                if (x == pixels)
+                    break;
+                // A run goes on over the changed pixels and over gaps of at most kGap same ones.
+                const int start = x;
+                int last = x++;
+                while (x < pixels) {
+                    if (!same(x))
+                        last = x;
+                    else if (x - last > kGap)
+                        break;
+                    ++x;
                 }
-                if (start < 0)
-                    start = x;
-                last = x;
-            }
-            if (start >= 0)
                 changes.add(row, lineFrom + start * pixelBytes, (last + 1 - start) * pixelBytes,
                             now + start * pixelBytes);
+            }
             if (!Solid)
                 below += length;
         });
+        changes.bytes.squeeze();
         return changes;
+    }
+
+    // Whether two pixels of `Size` bytes (0: `bytes`) are the same: a word compared at once.
+    template <int Size> static bool samePixel(const uchar* a, const char* b, int bytes) {
+        if constexpr (Size == 4) {
+            quint32 x, y;
+            std::memcpy(&x, a, 4);
+            std::memcpy(&y, b, 4);
+            return x == y;
+        } else {
+            return std::memcmp(a, b, size_t(bytes)) == 0;
+        }
+    }
+
+    // Takes every pixel of `rects` (in the place) as changed.
+    void addWhole(const Place& place, const QList<QRect>& rects) {
+        for (const QRect& part : rects)
+            for (int row = part.top(); row <= part.bottom(); ++row)
+                add(row, part.x() * place.pixelBytes, part.width() * place.pixelBytes,
+                    place.origin + row * place.stride + part.x() * place.pixelBytes);
     }
 
     void put(const Place& place) const {
@@ -257,9 +289,10 @@ public:
 
     // Keeps what `place` shows now, painted over `backdrop`.
     void keep(const QByteArray& key, Backdrop backdrop, const Place& place) {
-        if (backdrop.bytes > kLargest)
+        if (backdrop.bytes + place.bytesOf(place.hidden) > kLargest)
             return;
         Changes changes = Changes::between(backdrop, place);
+        changes.addWhole(place, place.hidden);
         const qsizetype size = backdrop.size() + changes.size();
         // The key's least recently used backdrop goes first.
         int held = 0;
@@ -328,8 +361,8 @@ bool wholeScale(qreal scale) {
 // image's pixels (null: no clip); `key` gets what the painting depends on besides the item: where it is cut
 // by that clip among it.
 std::optional<Place> keptPlace(QPainter* painter, const QTransform& transform, const QRectF& rect,
-                               const QList<QRectF>& parts, const std::optional<QRegion>& entryClip,
-                               KeyWords& key) {
+                               const QList<QRectF>& parts, const QList<QRectF>& opaque,
+                               const std::optional<QRegion>& entryClip, KeyWords& key) {
     QPaintDevice* device = painter->device();
     if (!device || device->devType() != QInternal::Image)
         return std::nullopt;
@@ -366,14 +399,33 @@ std::optional<Place> keptPlace(QPainter* painter, const QTransform& transform, c
     append(key, int(parts.size()));
     for (const QRectF& part : parts)
         append(key, part);
+    // The whole pixels the painting hides, of those it paints.
+    QRegion hidden;
+    for (const QRectF& part : opaque) {
+        const QRectF mapped = transform.mapRect(part);
+        const QPoint from(int(std::ceil(mapped.left())), int(std::ceil(mapped.top())));
+        const QPoint to(int(std::floor(mapped.right())) - 1, int(std::floor(mapped.bottom())) - 1);
+        if (to.x() >= from.x() && to.y() >= from.y())
+            hidden += QRect(from, to);
+    }
+    hidden &= inside;
+    append(key, int(opaque.size()));
+    for (const QRectF& part : opaque)
+        append(key, part);
     Place place;
-    for (const QRect& part : inside)
+    for (const QRect& part : inside.subtracted(hidden))
         place.parts.push_back(part.translated(-covered.topLeft()));
-    if (place.parts.size() == 1 && place.parts.front() == QRect(QPoint(0, 0), covered.size())) {
+    for (const QRect& part : hidden)
+        place.hidden.push_back(part.translated(-covered.topLeft()));
+    if (place.hidden.isEmpty() && place.parts.size() == 1 &&
+        place.parts.front() == QRect(QPoint(0, 0), covered.size())) {
         append(key, 0);
     } else {
         append(key, int(place.parts.size()));
         for (const QRect& part : std::as_const(place.parts))
+            append(key, part);
+        append(key, int(place.hidden.size()));
+        for (const QRect& part : std::as_const(place.hidden))
             append(key, part);
     }
     // Glyphs and shapes land on the same pixels where the item moves by whole pixels; placed off
@@ -478,7 +530,8 @@ public:
             append(words, rect().height());
             append(words, smooth);
             const std::optional<Place> place =
-                keepable ? keptPlace(painter, device, rect(), parts, entryClip, words) : std::nullopt;
+                keepable ? keptPlace(painter, device, rect(), parts, item_->opaqueParts(), entryClip, words)
+                         : std::nullopt;
             if (!place) {
                 if (plain)
                     setUp();

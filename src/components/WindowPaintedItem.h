@@ -76,6 +76,12 @@ public:
     // default): all of the item.
     virtual QList<QRectF> paintedParts() const { return {}; }
 
+    // Where `paint` first lays pixels of its own that hide what lies below them (a picture
+    // without see-through pixels there), in the item's coordinates: what lies below there is no
+    // part of its painting, so a kept picture is put back there over anything, and only the
+    // pixels below the rest are compared. Empty (the default): none.
+    virtual QList<QRectF> opaqueParts() const { return {}; }
+
     // The kept pictures (of every window): how many were put back and how many painted to be kept.
     struct KeptPictures {
         qint64 reused = 0;

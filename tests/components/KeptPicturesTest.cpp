@@ -3,6 +3,7 @@
 // that are turned or see-through painted as ever.
 
 #include "ControlScene.h"
+#include "components/HomeHeroItem.h"
 #include "components/WindowPaintedItem.h"
 #include "support/TestEnvironment.h"
 
@@ -106,7 +107,7 @@ using detail_KeptPicturesTest::reused;
 
 // An item that names where it draws keeps only those pixels: a change of the backdrop beside them
 // leaves its picture in use, one below them paints it anew, and either way it shows what painting
-// it whole gives. The headline's parts hold all its texts draw, umlauts and descenders included.
+// it whole gives.
 TEST(KeptPictures, AnItemThatNamesWhereItDrawsIsComparedThereOnly) {
     class LeftHalf : public Probe {
     public:
@@ -136,32 +137,46 @@ TEST(KeptPictures, AnItemThatNamesWhereItDrawsIsComparedThereOnly) {
     EXPECT_EQ(probe->paints(), paints + 1) << "a change below them paints anew";
     ZVWindowPaintedItem::forgetKeptPictures();
     EXPECT_EQ(s.frame(), below);
+}
 
-    auto hero = controlScene(QStringLiteral("width: 420; height: 220"), QStringLiteral(R"qml(
-    ZVHeroHeadline { objectName: "hero"; x: 10; width: 400; leading: "Übjg"; trailing: "fäjpqy Ÿ."
-                     note: "Äußerst genau: ÖÜ gjpqy, Wörter jeder Länge wrappen über mehrere Zeilen hinweg." }
-)qml"));
-    ASSERT_TRUE(hero.root);
-    auto* headline = hero.item<ZVWindowPaintedItem>("hero");
-    ASSERT_TRUE(headline);
-    QImage whole(headline->size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    whole.fill(Qt::transparent);
-    {
-        QPainter p(&whole);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        headline->paint(&p);
+// What an item hides with pixels of its own is no part of its backdrop: a change below there
+// leaves its picture in use, a change below the rest (and below the edge it covers only in part)
+// paints it anew, and either way it shows what painting it afresh gives.
+TEST(KeptPictures, WhatAnItemHidesIsNoPartOfItsBackdrop) {
+    class LeftCovered : public Probe {
+    public:
+        // Painted from its exact place: off whole pixels, the covered half's edges are covered in part.
+        LeftCovered(QQuickItem* parent, QRectF place) : Probe(parent, true, place) {
+            setWholePixelPlacement(false);
+        }
+        QList<QRectF> opaqueParts() const override { return {QRectF(0, 0, width() / 2, height())}; }
+        void paint(QPainter* painter) override {
+            painter->fillRect(QRectF(0, 0, width() / 2, height()), QColor(40, 60, 90));
+            Probe::paint(painter);
+        }
+    };
+    ProbeScene s(QStringLiteral("Rectangle { objectName: \"below\"; x: 20; y: 14; width: 60; height: 30; "
+                                "color: \"white\" }\n"
+                                "Rectangle { objectName: \"edge\"; x: 90; y: 14; width: 1; height: 30; "
+                                "color: \"white\" }"));
+    ASSERT_TRUE(s.scene.root);
+    auto* probe = new LeftCovered(s.scene.window->contentItem(), QRectF(10.4, 10, 160, 40));
+    ZVWindowPaintedItem::forgetKeptPictures();
+    s.frame();
+    qint64 before = reused();
+    s.scene.item("below")->setProperty("color", QColor(Qt::yellow));
+    const QImage hidden = s.frame();
+    EXPECT_EQ(reused(), before + 1) << "a change below what it hides keeps the picture";
+    ZVWindowPaintedItem::forgetKeptPictures();
+    EXPECT_EQ(pixelsOf(s.frame(), probe), pixelsOf(hidden, probe));
+    for (const char* name : {"edge", "ground"}) {
+        const int paints = probe->paints();
+        s.scene.item(name)->setProperty("color", QColor(Qt::lightGray));
+        const QImage shown = s.frame();
+        EXPECT_EQ(probe->paints(), paints + 1) << name << ": a change below the rest paints anew";
+        ZVWindowPaintedItem::forgetKeptPictures();
+        EXPECT_EQ(pixelsOf(s.frame(), probe), pixelsOf(shown, probe)) << name;
     }
-    QRegion parts;
-    for (const QRectF& part : headline->paintedParts())
-        parts += part.toAlignedRect();
-    int drawn = 0;
-    for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x)
-            if (qAlpha(whole.pixel(x, y)) != 0) {
-                ++drawn;
-                ASSERT_TRUE(parts.contains(QPoint(x, y))) << x << "," << y;
-            }
-    EXPECT_GT(drawn, 0);
 }
 
 // A kept picture is what painting gives (a twin that keeps none shows the same pixels), is put
@@ -349,13 +364,11 @@ TEST(KeptPictures, TheDrawnControlsShowEachStateAsPaintingItAfreshWould) {
     Rectangle {
         x: 240; y: 4; width: 470; height: 48; color: "#5a6f86"
         ZVGlassPill { objectName: "pill"; x: 6.4; y: 7; iconName: "zv-mic"; caption: "Mikrofon" }
-        ZVReadinessMark { objectName: "mark"; x: 250; y: 7; text: "Bereit"; ready: true }
     }
     ZVMarkdownLabel { objectName: "label"; x: 10.3; y: 60; width: 300; markdown: "Ein **kurzer** Text mit [Link](https://example.org)" }
-    Rectangle {
-        x: 320; y: 60; width: 390; height: 200; color: "#39475a"
-        ZVHeroHeadline { objectName: "hero"; x: 10; width: 370; leading: "Halte"; trailing: "und sprich."; note: "Du diktierst in jedes Textfeld." }
-    }
+    ZVHomeHero { objectName: "hero"; x: 250.4; y: 60; width: 460; readinessText: "Bereit"; ready: true
+                 microphoneCaption: "Mikrofon"; languageCaption: "Deutsch"; leading: "Halte"; trailing: "und sprich."
+                 note: "Du diktierst in jedes Textfeld."; keysPlaceholder: "Aufnehmen"; assistantCaption: "Assistent" }
     ZVSidebarColumn { objectName: "column"; x: 10; y: 300; width: 180; height: 100; text: "ZelvanVoice" }
     ZVPlainLabel { objectName: "plain"; x: 200; y: 300.5; text: "Verlauf" }
     ZVShortcutKeys { objectName: "keys"; x: 400; y: 300; placeholder: "Aufnehmen" }
@@ -363,7 +376,7 @@ TEST(KeptPictures, TheDrawnControlsShowEachStateAsPaintingItAfreshWould) {
     ASSERT_TRUE(s.root);
     QQuickItem* row = s.item("row");
     QQuickItem* pill = s.item("pill");
-    ASSERT_TRUE(row && pill && s.item("label") && s.item("hero") && s.item("mark") && s.item("keys"));
+    ASSERT_TRUE(row && pill && s.item("label") && s.item("hero") && s.item("keys"));
     const auto set = [&](const char* name, const char* property, const QVariant& value) {
         return [&s, name, property, value] { s.item(name)->setProperty(property, value); };
     };
@@ -398,14 +411,28 @@ TEST(KeptPictures, TheDrawnControlsShowEachStateAsPaintingItAfreshWould) {
         {"pill captioned anew", set("pill", "caption", QStringLiteral("Mikrofon des Headsets"))},
         {"pill caption cut", set("pill", "captionCap", 60)},
         {"pill without chevron", set("pill", "chevron", false)},
-        {"mark not ready", set("mark", "ready", false)},
-        {"mark texted anew", set("mark", "text", QStringLiteral("Kein Mikrofon"))},
+
         {"label texted anew", set("label", "markdown", QStringLiteral("Ein *anderer* Text"))},
         {"label narrower", set("label", "width", 90)},
         {"label with a link colour", set("label", "linkColor", QColor(Qt::red))},
+        {"hero not ready", set("hero", "ready", false)},
+        {"hero's readiness texted anew", set("hero", "readinessText", QStringLiteral("Kein Mikrofon"))},
+        {"hero's microphone open", set("hero", "microphoneOpen", true)},
+        {"hero's microphone captioned anew", set("hero", "microphoneCaption", QStringLiteral("Headset"))},
+        {"hero with a device", set("hero", "deviceCaption", QStringLiteral("Diktiergerät"))},
+        {"hero's keys lit",
+         [&] {
+             s.item("hero")->findChild<ZVHomeHeroPart*>(QStringLiteral("heroHeadlineKeys"))->setEditing(true);
+         }},
+        {"hero's assistant editing",
+         [&] {
+             s.item("hero")
+                 ->findChild<ZVHomeHeroPart*>(QStringLiteral("heroShortcut-assistant"))
+                 ->setEditing(true);
+         }},
         {"hero led anew", set("hero", "leading", QStringLiteral("Drücke"))},
         {"hero noted anew", set("hero", "note", QStringLiteral("Eine andere Zeile darunter."))},
-        {"hero narrower", set("hero", "width", 150)},
+        {"hero narrower", set("hero", "width", 300)},
         {"column's wordmark texted anew", set("column", "text", QStringLiteral("Zelvan"))},
         {"column narrower", set("column", "width", 150)},
         {"column fading", set("column", "opacity", 0.5)},
@@ -433,7 +460,7 @@ TEST(KeptPictures, TheDrawnControlsShowEachStateAsPaintingItAfreshWould) {
     const qint64 before = reused();
     everyItemRedrawn(s.window);
     // The sidebar's column paints afresh: its fill is cheaper to paint than to compare.
-    EXPECT_GE(reused() - before, 7) << "every control's picture is put back when nothing changed";
+    EXPECT_GE(reused() - before, 6) << "every control's picture is put back when nothing changed";
 }
 
 } // namespace zv::test

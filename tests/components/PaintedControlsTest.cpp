@@ -7,6 +7,7 @@
 #include "components/AnnouncementCardModel.h"
 #include "components/ControlAccessibility.h"
 #include "components/GlassPillItem.h"
+#include "components/HomeHeroItem.h"
 #include "components/IconButtonItem.h"
 #include "components/ImageItems.h"
 #include "components/MaterialItem.h"
@@ -449,31 +450,42 @@ TEST(PaintedControls, AGlassPillIsAsWideAsItsPartsAndLitWhileOpen) {
     EXPECT_EQ(s.root->property("clicks").toInt(), 2);
 }
 
-// The hero's headline has assistive technology read its three texts as static texts over their
-// words, whether it was active as the headline was made or became active later; until then the
-// headline makes nothing for it.
-TEST(PaintedControls, TheHeadlinesTextsAreReadOnceAssistiveTechnologyListens) {
+// The hero has assistive technology read its readiness line and its headline's three texts as
+// static texts over their words, whether it was active as the hero was made or became active
+// later; until then the hero makes nothing for them.
+TEST(PaintedControls, TheHerosTextsAreReadOnceAssistiveTechnologyListens) {
     for (const bool activeFirst : {true, false}) {
         std::optional<AssistiveTechnologyOn> screenReader;
         if (activeFirst)
             screenReader.emplace();
         auto s = scene(QStringLiteral(R"(
-    ZVHeroHeadline { objectName: "headline"; width: 280; leading: "Halte"; trailing: "und sprich."
-                     note: "Du diktierst in jedes Textfeld." }
+    ZVHomeHero { objectName: "hero"; width: 460; readinessText: "Bereit"; leading: "Halte"; trailing: "und sprich."
+                 note: "Du diktierst in jedes Textfeld." }
 )"));
         ASSERT_TRUE(s.root);
-        QQuickItem* headline = s.item("headline");
-        ASSERT_TRUE(headline);
+        QQuickItem* hero = s.item("hero");
+        ASSERT_TRUE(hero);
+        const auto part = [hero](const char* name) {
+            return hero->findChild<QQuickItem*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        };
         if (!activeFirst) {
-            EXPECT_TRUE(headline->childItems().isEmpty()) << "nothing made while none listens";
+            EXPECT_FALSE(part("heroHeadline")) << "nothing made while none listens";
+            EXPECT_FALSE(part("heroReadiness"));
             screenReader.emplace();
         }
+        QQuickItem* headline = part("heroHeadline");
+        QQuickItem* readiness = part("heroReadiness");
+        ASSERT_TRUE(headline && readiness) << activeFirst;
+        QAccessibleInterface* line = QAccessible::queryAccessibleInterface(readiness);
+        ASSERT_TRUE(line) << activeFirst;
+        EXPECT_EQ(line->role(), QAccessible::StaticText) << activeFirst;
+        EXPECT_EQ(line->text(QAccessible::Name), QStringLiteral("Bereit")) << activeFirst;
         QStringList texts;
-        for (QQuickItem* part : headline->childItems()) {
-            QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(part);
+        for (QQuickItem* text : headline->childItems()) {
+            QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(text);
             ASSERT_TRUE(a11y) << activeFirst;
             EXPECT_EQ(a11y->role(), QAccessible::StaticText) << activeFirst;
-            EXPECT_GT(part->width(), 0) << activeFirst;
+            EXPECT_GT(text->width(), 0) << activeFirst;
             texts << a11y->text(QAccessible::Name);
         }
         EXPECT_EQ(texts, (QStringList{QStringLiteral("Halte"), QStringLiteral("und sprich."),
@@ -503,25 +515,33 @@ TEST(PaintedControls, AGlassPillPlacesTheItemPutInItAndMakesRoomForIt) {
     EXPECT_EQ(keys->y(), 6) << "an odd height counts half a point more";
 }
 
-// A pill of a shortcut draws its keys itself: the same pixels, room and reading as the row of caps
-// put in it, at whole and fractional places.
-TEST(PaintedControls, AGlassPillDrawsItsKeysAsTheRowOfCapsPutInItWould) {
+// A shortcut's pill in the hero draws its keys itself: the same pixels, room and reading as a glass
+// pill with the row of caps put in it, on the same picture at the same place.
+TEST(PaintedControls, TheHerosShortcutPillDrawsItsKeysAsAPillWithTheRowOfCapsPutInIt) {
     AssistiveTechnologyOn screenReader;
-    auto s = controlScene(QStringLiteral("width: 300; height: 100; color: \"#335577\""), QStringLiteral(R"(
-    ZVGlassPill { objectName: "drawn"; x: 10.4; y: 5; caption: "Assistent"; chevron: false; keysPlaceholder: "Aufnehmen" }
-    ZVGlassPill { objectName: "put"; x: 10.4; y: 55; caption: "Assistent"; chevron: false; leadingItem: keys
+    auto s = controlScene(QStringLiteral("width: 500; height: 620; color: \"#335577\""), QStringLiteral(R"(
+    ZVHomeHero { id: hero; objectName: "hero"; x: 10.4; y: 5; width: 480; keysPlaceholder: "Aufnehmen"
+                 assistantCaption: "Assistent"; translationCaption: "Live-Übersetzung" }
+    ZVHomeHeroCard { x: 10.4; y: 305; width: 480; height: hero.height }
+    ZVGlassPill { objectName: "put"; x: 300; y: 580; caption: "Assistent"; chevron: false; leadingItem: keys
         ZVShortcutKeys { id: keys; placeholder: "Aufnehmen"; imageGround: true } }
 )"));
     ASSERT_TRUE(s.root);
-    auto* drawn = s.item<ZVGlassPill>("drawn");
+    QQuickItem* hero = s.item("hero");
     auto* put = s.item<ZVGlassPill>("put");
-    ASSERT_TRUE(drawn && put);
-    EXPECT_GT(drawn->leadingWidth(), 0);
-    EXPECT_EQ(drawn->leadingWidth(), put->leadingWidth());
-    EXPECT_EQ(drawn->implicitWidth(), put->implicitWidth());
+    ASSERT_TRUE(hero && put);
+    auto* drawn = hero->findChild<ZVHomeHeroPart*>(QStringLiteral("heroShortcut-assistant"));
+    ASSERT_TRUE(drawn);
+    // Below the same pill, on the same picture; made away from the pointer, it is not lit.
+    ASSERT_FALSE(put->lit());
+    put->setPosition(put->parentItem()->mapFromScene(drawn->mapToScene(QPointF(0, 300))));
+    EXPECT_GT(drawn->face().leadingWidth, 0);
+    EXPECT_EQ(drawn->face().leadingWidth, put->leadingWidth());
+    EXPECT_EQ(drawn->width(), put->implicitWidth());
     const QImage frame = s.window->grabWindow();
     ASSERT_FALSE(frame.isNull());
-    EXPECT_EQ(frame.copy(0, 0, 300, 50), frame.copy(0, 50, 300, 50));
+    const QRect pill = QRectF(drawn->mapToScene(QPointF(0, 0)), drawn->size()).toAlignedRect();
+    EXPECT_EQ(frame.copy(pill), frame.copy(pill.translated(0, 300)));
     QStringList read;
     for (QQuickItem* part : drawn->childItems())
         if (QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(part);

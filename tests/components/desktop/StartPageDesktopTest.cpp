@@ -3,7 +3,7 @@
 // and an export through the save panel. Grabs go to the build folder.
 
 #include "app/Application.h"
-#include "components/GlassPillItem.h"
+#include "components/HomeHeroItem.h"
 #include "components/KeycapRowItem.h"
 #include "components/MarkdownLabelItem.h"
 #include "components/Palette.h"
@@ -489,13 +489,13 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     QQuickItem* headline = nullptr;
     ASSERT_TRUE(
         scheduler().pumpUntil([&] { return (headline = item(window, QStringLiteral("heroHeadline"))); }));
-    QQuickItem* keys = item(window, QStringLiteral("heroHeadlineKeys"));
+    auto* heroItem = qobject_cast<ZVHomeHero*>(item(window, QStringLiteral("hero")));
+    ASSERT_NE(heroItem, nullptr);
+    auto* keys = qobject_cast<ZVHomeHeroPart*>(item(window, QStringLiteral("heroHeadlineKeys")));
     ASSERT_NE(keys, nullptr);
-    auto* capsRow = qobject_cast<ZVKeycapRow*>(item(window, QStringLiteral("heroHeadlineCaps")));
-    ASSERT_NE(capsRow, nullptr);
     auto caps = [&] {
         QStringList texts;
-        for (const ZVKeycapRow::Cap& cap : capsRow->caps()) {
+        for (const ZVKeycapRow::Cap& cap : keys->keyCaps()) {
             EXPECT_EQ(cap.rect.height(), 40.0) << "large caps";
             texts << cap.text;
         }
@@ -509,8 +509,8 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     // A lone right Command: one cap, read as the key's title; the three parts on one line.
     EXPECT_EQ(caps().size(), 1);
     EXPECT_EQ(accessibleName(), QStringLiteral("Super rechts"));
-    EXPECT_TRUE(headline->property("oneRow").toBool());
-    const double oneRowHeight = headline->property("headlineHeight").toDouble();
+    EXPECT_TRUE(heroItem->oneRow());
+    const double oneRowHeight = heroItem->headlineHeight();
     grab(window, QStringLiteral("hero-light"));
 
     // The keys are a button that says what a click does; the pointer over them lights the caps,
@@ -532,9 +532,9 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     ASSERT_NE(readiness, nullptr);
     EXPECT_EQ(readiness->role(), QAccessible::StaticText);
     EXPECT_EQ(readiness->text(QAccessible::Name), app.heroModel().readinessText());
-    EXPECT_FALSE(capsRow->lit());
+    EXPECT_FALSE(keys->lit());
     QTest::mouseMove(window, keys->mapToScene(QPointF(keys->width() / 2, 20)).toPoint());
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return capsRow->lit(); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return keys->lit(); }));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       keys->mapToScene(QPointF(keys->width() / 2, 20)).toPoint());
     ASSERT_TRUE(scheduler().pumpUntil([&] { return keys->property("editing").toBool(); }));
@@ -545,7 +545,7 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     keys->setProperty("editing", false);
     EXPECT_TRUE(scheduler().pumpUntil([&] { return !editor->property("visible").toBool(); }));
     QTest::mouseMove(window, QPoint(1, 1));
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return !capsRow->lit(); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !keys->lit(); }));
 
     // The microphone's popover is made when it first opens, and opens.
     QQuickItem* microphone = item(window, QStringLiteral("heroMicrophone"));
@@ -578,14 +578,14 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
 
     // A shortcut pill is one button read by its name; a click on its keys goes to the pill and
     // opens its editor, and the pill is lit.
-    auto* assistant = qobject_cast<ZVGlassPill*>(item(window, QStringLiteral("heroShortcut-assistant")));
+    auto* assistant = qobject_cast<ZVHomeHeroPart*>(item(window, QStringLiteral("heroShortcut-assistant")));
     ASSERT_NE(assistant, nullptr);
     QAccessibleInterface* pill = QAccessible::queryAccessibleInterface(assistant);
     ASSERT_NE(pill, nullptr);
     EXPECT_EQ(pill->role(), QAccessible::Button);
     EXPECT_EQ(pill->text(QAccessible::Name), QStringLiteral("Assistent"));
     EXPECT_EQ(pill->text(QAccessible::Description), QStringLiteral("Kürzel ändern"));
-    EXPECT_GT(assistant->leadingWidth(), 0);
+    EXPECT_GT(assistant->face().leadingWidth, 0);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       assistant->mapToScene(QPointF(14, 17)).toPoint());
     ASSERT_TRUE(scheduler().pumpUntil([&] { return assistant->property("editing").toBool(); }));
@@ -594,9 +594,9 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     scheduler().settle();
 
     // Narrow: "und sprich." moves below the keys instead of wrapping or shrinking.
-    headline->setWidth(260);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return !headline->property("oneRow").toBool(); }));
-    EXPECT_GT(headline->property("headlineHeight").toDouble(), oneRowHeight + 4 + 30);
+    heroItem->setWidth(260 + 32 + 28);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !heroItem->oneRow(); }));
+    EXPECT_GT(heroItem->headlineHeight(), oneRowHeight + 4 + 30);
 
     // Without a key the headline asks for one, and so does the readiness line.
     app.settings().setPrimaryShortcut(DictationShortcut{std::nullopt, 0, false, QString()});
