@@ -502,7 +502,6 @@ void ZVMenuBar::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ZVMenuBar::mouseUngrabEvent() {
-    const int index = pressed_;
     pressed_ = -1;
     pressedInside_ = false;
     update();
