@@ -314,6 +314,11 @@ QList<QRectF> ZVImage::artworkOpaqueParts(const QString& source, const QSizeF& s
     return parts;
 }
 
+QImage ZVImage::artworkPicture(const QString& source, const QSizeF& size, qreal dpr, qreal radius, int alignment,
+                               const QColor& shade) {
+    return detail_ImageItems::artworkImage(source, size, dpr, radius, alignment, shade).image;
+}
+
 void ZVImage::paint(QPainter* painter) {
     const QRectF bounds(0, 0, width(), height());
     if (bounds.isEmpty())

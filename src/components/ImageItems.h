@@ -71,6 +71,9 @@ public:
     // coordinates.
     static QList<QRectF> artworkOpaqueParts(const QString& source, const QSizeF& size, qreal dpr,
                                             qreal radius, int alignment, const QColor& shade);
+    // The finished picture drawArtwork() lays, in pixels of `dpr` (null for an empty size).
+    static QImage artworkPicture(const QString& source, const QSizeF& size, qreal dpr, qreal radius,
+                                 int alignment, const QColor& shade);
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:

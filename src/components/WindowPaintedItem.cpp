@@ -47,6 +47,9 @@ struct Place {
     QList<QRect> parts; // what the clip lets through, in pixels from the origin
     // What of that the painting hides with pixels of its own: no part of its backdrop.
     QList<QRect> hidden;
+    // Where the item names it: the picture it first lays there, pixel for pixel from the
+    // rectangle's origin (null: none).
+    QImage under;
 
     // Calls `line(pixels, row, from, length)` for each row of each part, `from` and `length` in
     // bytes into the rectangle's row.
@@ -57,6 +60,13 @@ struct Place {
                      part.width() * pixelBytes);
     }
     qsizetype bytes() const { return bytesOf(parts); }
+    // Lays `picture` where the painting hides what lies below (each hidden part lies in it).
+    void putUnder(const QImage& picture) const {
+        for (const QRect& part : hidden)
+            for (int row = part.top(); row <= part.bottom(); ++row)
+                std::memcpy(origin + row * stride + part.x() * pixelBytes,
+                            picture.constScanLine(row) + part.x() * pixelBytes, size_t(part.width() * pixelBytes));
+    }
     qsizetype bytesOf(const QList<QRect>& rects) const {
         qsizetype total = 0;
         for (const QRect& part : rects)
@@ -160,40 +170,56 @@ struct Changes {
     // With `Size` the pixels' size in bytes, known here (0: the place's); `Solid`: `below` is a
     // row of a backdrop of one colour, else every pixel of the backdrop.
     template <int Size, bool Solid> static Changes between(const char* below, const Place& place) {
-        const int pixelBytes = Size > 0 ? Size : place.pixelBytes;
         Changes changes;
         // Gathered at full size (a large painting changes most of its pixels), then cut to what it holds.
         changes.bytes.reserve(place.bytes());
         place.forEachLine([&](const uchar* now, int row, int lineFrom, int length) {
-            const int pixels = length / pixelBytes;
-            const auto same = [&](int x) {
-                return samePixel<Size>(now + x * pixelBytes, below + (Solid ? 0 : x * pixelBytes),
-                                       pixelBytes);
-            };
-            int x = 0;
-            while (x < pixels) {
-                while (x < pixels && same(x))
-                    ++x;
-                if (x == pixels)
-                    break;
-                // A run goes on over the changed pixels and over gaps of at most kGap same ones.
-                const int start = x;
-                int last = x++;
-                while (x < pixels) {
-                    if (!same(x))
-                        last = x;
-                    else if (x - last > kGap)
-                        break;
-                    ++x;
-                }
-                changes.add(row, lineFrom + start * pixelBytes, (last + 1 - start) * pixelBytes,
-                            now + start * pixelBytes);
-            }
+            changes.addLine<Size, Solid>(row, lineFrom, length, now, below, place.pixelBytes);
             if (!Solid)
                 below += length;
         });
         changes.bytes.squeeze();
         return changes;
+    }
+
+    // What the painting changed over the picture it first laid where it hides what lies below
+    // (`place.under`): put over that picture, they give the painting's pixels there.
+    void addOverUnder(const Place& place) {
+        for (const QRect& part : place.hidden)
+            for (int row = part.top(); row <= part.bottom(); ++row)
+                addLine<4, false>(row, part.x() * 4, part.width() * 4,
+                                  place.origin + row * place.stride + part.x() * 4,
+                                  reinterpret_cast<const char*>(place.under.constScanLine(row)) + part.x() * 4, 4);
+        bytes.squeeze();
+    }
+
+    // Adds the runs of one line of `length` bytes, `lineFrom` bytes into its row, that differ
+    // from `below` (one pixel where `Solid`).
+    template <int Size, bool Solid>
+    void addLine(int row, int lineFrom, int length, const uchar* now, const char* below, int placePixelBytes) {
+        const int pixelBytes = Size > 0 ? Size : placePixelBytes;
+        const int pixels = length / pixelBytes;
+        const auto same = [&](int x) {
+            return samePixel<Size>(now + x * pixelBytes, below + (Solid ? 0 : x * pixelBytes), pixelBytes);
+        };
+        int x = 0;
+        while (x < pixels) {
+            while (x < pixels && same(x))
+                ++x;
+            if (x == pixels)
+                break;
+            // A run goes on over the changed pixels and over gaps of at most kGap same ones.
+            const int start = x;
+            int last = x++;
+            while (x < pixels) {
+                if (!same(x))
+                    last = x;
+                else if (x - last > kGap)
+                    break;
+                ++x;
+            }
+            add(row, lineFrom + start * pixelBytes, (last + 1 - start) * pixelBytes, now + start * pixelBytes);
+        }
     }
 
     // Whether two pixels of `Size` bytes (0: `bytes`) are the same: a word compared at once.
@@ -278,6 +304,8 @@ public:
             const Entry picture = found->second;
             if (!picture->backdrop.heldBy(place))
                 continue;
+            if (!picture->under.isNull())
+                place.putUnder(picture->under);
             picture->changes.put(place);
             picture->used = ++tick_;
             order_.splice(order_.begin(), order_, picture);
@@ -292,7 +320,12 @@ public:
         if (backdrop.bytes + place.bytesOf(place.hidden) > kLargest)
             return;
         Changes changes = Changes::between(backdrop, place);
-        changes.addWhole(place, place.hidden);
+        if (place.under.isNull())
+            changes.addWhole(place, place.hidden);
+        else
+            changes.addOverUnder(place);
+        // The picture below is the item's own, held where the item draws it from (shared, not
+        // copied): it adds nothing here.
         const qsizetype size = backdrop.size() + changes.size();
         // The key's least recently used backdrop goes first.
         int held = 0;
@@ -305,7 +338,7 @@ public:
         }
         if (held >= kBackdropsPerKey)
             drop(oldest);
-        order_.push_front(Picture{key, std::move(backdrop), std::move(changes), size, ++tick_});
+        order_.push_front(Picture{key, std::move(backdrop), std::move(changes), place.under, size, ++tick_});
         byKey_.emplace(key, order_.begin());
         bytes_ += size;
         ++kept_;
@@ -326,6 +359,7 @@ private:
         QByteArray key;
         Backdrop backdrop;
         Changes changes;
+        QImage under; // what the changes over the hidden parts are put over
         qsizetype size = 0;
         quint64 used = 0;
     };
@@ -361,7 +395,7 @@ bool wholeScale(qreal scale) {
 // image's pixels (null: no clip); `key` gets what the painting depends on besides the item: where it is cut
 // by that clip among it.
 std::optional<Place> keptPlace(QPainter* painter, const QTransform& transform, const QRectF& rect,
-                               const QList<QRectF>& parts, const QList<QRectF>& opaque,
+                               const QList<QRectF>& parts, const QList<QRectF>& opaque, const QImage& under,
                                const std::optional<QRegion>& entryClip, KeyWords& key) {
     QPaintDevice* device = painter->device();
     if (!device || device->devType() != QInternal::Image)
@@ -438,6 +472,13 @@ std::optional<Place> keptPlace(QPainter* painter, const QTransform& transform, c
     append(key, image->devicePixelRatio());
     append(key, painter->opacity());
     place.pixelBytes = depth / 8;
+    // The picture the item first lays where it hides what lies below: only what the painting
+    // changes over it there needs keeping. Its pixels must be the window's size and lie over every
+    // hidden part.
+    if (!under.isNull() && !place.hidden.isEmpty() && place.pixelBytes == 4 && under.depth() == 32 &&
+        std::all_of(place.hidden.cbegin(), place.hidden.cend(),
+                    [&](const QRect& part) { return under.rect().contains(part); }))
+        place.under = under;
     place.origin = const_cast<uchar*>(image->constScanLine(covered.y())) + covered.x() * place.pixelBytes;
     place.stride = image->bytesPerLine();
     return place;
@@ -530,7 +571,8 @@ public:
             append(words, rect().height());
             append(words, smooth);
             const std::optional<Place> place =
-                keepable ? keptPlace(painter, device, rect(), parts, item_->opaqueParts(), entryClip, words)
+                keepable ? keptPlace(painter, device, rect(), parts, item_->opaqueParts(), item_->opaquePicture(),
+                                     entryClip, words)
                          : std::nullopt;
             if (!place) {
                 if (plain)

@@ -21,6 +21,7 @@
 // full, the window draws nothing below it, as below an opaque rectangle.
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QQuickPaintedItem>
 #include <QRectF>
@@ -81,6 +82,10 @@ public:
     // part of its painting, so a kept picture is put back there over anything, and only the
     // pixels below the rest are compared. Empty (the default): none.
     virtual QList<QRectF> opaqueParts() const { return {}; }
+    // The picture `paint` first lays there, its first pixel on the item's top-left pixel: a kept
+    // picture then holds only what the painting changed over it. Null (the default): it holds
+    // every pixel of those parts.
+    virtual QImage opaquePicture() const { return {}; }
 
     // The kept pictures (of every window): how many were put back and how many painted to be kept.
     struct KeptPictures {

@@ -179,6 +179,54 @@ TEST(KeptPictures, WhatAnItemHidesIsNoPartOfItsBackdrop) {
     }
 }
 
+// An item that names the picture it first lays where it hides what lies below keeps only what it
+// paints over that picture there: far fewer bytes than its twin that names none, and put back it
+// shows the same pixels as painting afresh, over a changed backdrop below what it hides too.
+TEST(KeptPictures, WhatAnItemHidesWithAPictureOfItsOwnIsKeptAsTheChangesOverIt) {
+    class Covered : public Probe {
+    public:
+        Covered(QQuickItem* parent, QRectF place, bool named) : Probe(parent, true, place), named_(named) {
+            picture_ = QImage(place.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            picture_.fill(Qt::transparent);
+            QPainter(&picture_).fillRect(QRect(0, 0, picture_.width() / 2, picture_.height()), QColor(40, 60, 90));
+        }
+        QList<QRectF> opaqueParts() const override { return {QRectF(0, 0, width() / 2, height())}; }
+        QImage opaquePicture() const override { return named_ ? picture_ : QImage(); }
+        // The picture, and a line of text over both halves.
+        void paint(QPainter* painter) override {
+            painter->drawImage(QPointF(0, 0), picture_);
+            QFont font(QStringLiteral("Inter"));
+            font.setPixelSize(15);
+            painter->setFont(font);
+            painter->setPen(QColor(200, 120, 20));
+            painter->drawText(QPointF(8, 25), QStringLiteral("Wörter kehren wieder"));
+        }
+
+    private:
+        bool named_;
+        QImage picture_;
+    };
+    ProbeScene s(QStringLiteral("Rectangle { objectName: \"below\"; x: 20; y: 14; width: 60; height: 30; "
+                                "color: \"white\" }"));
+    ASSERT_TRUE(s.scene.root);
+    qsizetype kept[2] = {};
+    for (const bool named : {false, true}) {
+        auto* probe = new Covered(s.scene.window->contentItem(), QRectF(10, 10, 160, 40), named);
+        s.scene.item("below")->setProperty("color", QColor(Qt::white));
+        ZVWindowPaintedItem::forgetKeptPictures();
+        const QImage painted = s.frame();
+        kept[named] = ZVWindowPaintedItem::keptPictures().bytes;
+        const qint64 before = reused();
+        EXPECT_EQ(pixelsOf(s.frame(), probe), pixelsOf(painted, probe)) << named;
+        s.scene.item("below")->setProperty("color", QColor(Qt::yellow));
+        EXPECT_EQ(pixelsOf(s.frame(), probe), pixelsOf(painted, probe)) << named;
+        EXPECT_EQ(reused(), before + 2) << named;
+        delete probe;
+    }
+    // The hidden half is 80 × 40 pixels of 4 bytes; over its picture only the text's are kept.
+    EXPECT_LT(kept[true], kept[false] - 80 * 40 * 4 / 2);
+}
+
 // A kept picture is what painting gives (a twin that keeps none shows the same pixels), is put
 // back over the very backdrop it was painted on, and painted anew over any other.
 TEST(KeptPictures, APictureIsPutBackOnlyOverTheBackdropItWasPaintedOn) {
