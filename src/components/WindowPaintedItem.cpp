@@ -60,13 +60,6 @@ struct Place {
                      part.width() * pixelBytes);
     }
     qsizetype bytes() const { return bytesOf(parts); }
-    // Lays `picture` where the painting hides what lies below (each hidden part lies in it).
-    void putUnder(const QImage& picture) const {
-        for (const QRect& part : hidden)
-            for (int row = part.top(); row <= part.bottom(); ++row)
-                std::memcpy(origin + row * stride + part.x() * pixelBytes,
-                            picture.constScanLine(row) + part.x() * pixelBytes, size_t(part.width() * pixelBytes));
-    }
     qsizetype bytesOf(const QList<QRect>& rects) const {
         qsizetype total = 0;
         for (const QRect& part : rects)
@@ -157,6 +150,9 @@ struct Changes {
 
     // Runs closer than this many pixels are taken as one (a run costs more than a few pixels).
     static constexpr int kGap = 8;
+    // Over a picture of the item's own, the changes are its other parts drawn over it (text,
+    // pills): their runs are wider apart, and copying a few more pixels costs less than a run.
+    static constexpr int kGapOverUnder = 32;
 
     static Changes between(const Backdrop& backdrop, const Place& place) {
         if (backdrop.solid)
@@ -174,7 +170,7 @@ struct Changes {
         // Gathered at full size (a large painting changes most of its pixels), then cut to what it holds.
         changes.bytes.reserve(place.bytes());
         place.forEachLine([&](const uchar* now, int row, int lineFrom, int length) {
-            changes.addLine<Size, Solid>(row, lineFrom, length, now, below, place.pixelBytes);
+            changes.addLine<Size, Solid, kGap>(row, lineFrom, length, now, below, place.pixelBytes);
             if (!Solid)
                 below += length;
         });
@@ -187,7 +183,7 @@ struct Changes {
     void addOverUnder(const Place& place) {
         for (const QRect& part : place.hidden)
             for (int row = part.top(); row <= part.bottom(); ++row)
-                addLine<4, false>(row, part.x() * 4, part.width() * 4,
+                addLine<4, false, kGapOverUnder>(row, part.x() * 4, part.width() * 4,
                                   place.origin + row * place.stride + part.x() * 4,
                                   reinterpret_cast<const char*>(place.under.constScanLine(row)) + part.x() * 4, 4);
         bytes.squeeze();
@@ -195,7 +191,7 @@ struct Changes {
 
     // Adds the runs of one line of `length` bytes, `lineFrom` bytes into its row, that differ
     // from `below` (one pixel where `Solid`).
-    template <int Size, bool Solid>
+    template <int Size, bool Solid, int Gap>
     void addLine(int row, int lineFrom, int length, const uchar* now, const char* below, int placePixelBytes) {
         const int pixelBytes = Size > 0 ? Size : placePixelBytes;
         const int pixels = length / pixelBytes;
@@ -204,17 +200,24 @@ struct Changes {
         };
         int x = 0;
         while (x < pixels) {
+            // Long stretches of the same pixels are passed a block at a time.
+            if constexpr (!Solid) {
+                constexpr int kBlock = 16;
+                while (x + kBlock <= pixels && std::memcmp(now + x * pixelBytes, below + x * pixelBytes,
+                                                           size_t(kBlock * pixelBytes)) == 0)
+                    x += kBlock;
+            }
             while (x < pixels && same(x))
                 ++x;
             if (x == pixels)
                 break;
-            // A run goes on over the changed pixels and over gaps of at most kGap same ones.
+            // A run goes on over the changed pixels and over gaps of at most `Gap` same ones.
             const int start = x;
             int last = x++;
             while (x < pixels) {
                 if (!same(x))
                     last = x;
-                else if (x - last > kGap)
+                else if (x - last > Gap)
                     break;
                 ++x;
             }
@@ -240,6 +243,27 @@ struct Changes {
             for (int row = part.top(); row <= part.bottom(); ++row)
                 add(row, part.x() * place.pixelBytes, part.width() * place.pixelBytes,
                     place.origin + row * place.stride + part.x() * place.pixelBytes);
+    }
+
+    // Puts the picture below and these changes over it (made by addOverUnder) where the painting
+    // hides what lies below, each pixel once: the picture's between the runs, the runs' own.
+    void putOver(const Place& place, const QImage& under) const {
+        const char* from = bytes.constData();
+        auto run = runs.cbegin();
+        for (const QRect& part : place.hidden)
+            for (int row = part.top(); row <= part.bottom(); ++row) {
+                uchar* line = place.origin + row * place.stride;
+                const uchar* picture = under.constScanLine(row);
+                int at = part.x() * 4;
+                const int end = (part.x() + part.width()) * 4;
+                for (; run != runs.cend() && run->row == row && run->from < end; ++run) {
+                    std::memcpy(line + at, picture + at, size_t(run->from - at));
+                    std::memcpy(line + run->from, from, size_t(run->length));
+                    from += run->length;
+                    at = run->from + run->length;
+                }
+                std::memcpy(line + at, picture + at, size_t(end - at));
+            }
     }
 
     void put(const Place& place) const {
@@ -304,9 +328,9 @@ public:
             const Entry picture = found->second;
             if (!picture->backdrop.heldBy(place))
                 continue;
-            if (!picture->under.isNull())
-                place.putUnder(picture->under);
             picture->changes.put(place);
+            if (!picture->under.isNull())
+                picture->overUnder.putOver(place, picture->under);
             picture->used = ++tick_;
             order_.splice(order_.begin(), order_, picture);
             ++reused_;
@@ -320,13 +344,14 @@ public:
         if (backdrop.bytes + place.bytesOf(place.hidden) > kLargest)
             return;
         Changes changes = Changes::between(backdrop, place);
+        Changes overUnder;
         if (place.under.isNull())
             changes.addWhole(place, place.hidden);
         else
-            changes.addOverUnder(place);
+            overUnder.addOverUnder(place);
         // The picture below is the item's own, held where the item draws it from (shared, not
         // copied): it adds nothing here.
-        const qsizetype size = backdrop.size() + changes.size();
+        const qsizetype size = backdrop.size() + changes.size() + overUnder.size();
         // The key's least recently used backdrop goes first.
         int held = 0;
         auto oldest = order_.end();
@@ -338,7 +363,7 @@ public:
         }
         if (held >= kBackdropsPerKey)
             drop(oldest);
-        order_.push_front(Picture{key, std::move(backdrop), std::move(changes), place.under, size, ++tick_});
+        order_.push_front(Picture{key, std::move(backdrop), std::move(changes), std::move(overUnder), place.under, size, ++tick_});
         byKey_.emplace(key, order_.begin());
         bytes_ += size;
         ++kept_;
@@ -359,7 +384,8 @@ private:
         QByteArray key;
         Backdrop backdrop;
         Changes changes;
-        QImage under; // what the changes over the hidden parts are put over
+        Changes overUnder; // where it hides what lies below, put over `under`
+        QImage under;
         qsizetype size = 0;
         quint64 used = 0;
     };
