@@ -66,6 +66,8 @@ ApplicationWindow {
     // How the window's views post a notice to the notice panel.
     property NoticeReport noticeReport: null
     readonly property bool darkAppearance: ZVEnv.dark
+    // The colour of the window's text, for its menus.
+    readonly property color textColor: ZVEnv.palette.zvTextPrimary
     // Whether the bar has the dark appearance's colours.
     property bool menuBarTinted: false
     // The bar keeps the style's light colours; in the dark appearance it takes the window's dark
@@ -99,8 +101,6 @@ ApplicationWindow {
     minimumWidth: 1078
     minimumHeight: 739
     color: ZVEnv.palette.zvWindowBackground
-    palette.window: window.color
-    palette.windowText: ZVEnv.palette.zvTextPrimary
     ZVEnv.requestedScheme: window.root.requestedScheme
     onDarkAppearanceChanged: tintMenuBar()
     // The sign-in and the first run take no message.
@@ -135,6 +135,11 @@ ApplicationWindow {
         // list and panel as it completes, only for them to be replaced.
         T.Menu {
             id: barMenu
+
+            // The window's colours for the style's panel and items. Given to the menus alone: a
+            // window palette of its own would be handed to every item of the window as it is made.
+            palette.window: window.color
+            palette.windowText: window.textColor
 
             // The style's list and panel, made when the menu first opens: a menu the bar only
             // names costs no list view in the window's first frame.

@@ -614,8 +614,18 @@ TEST(MainWindowView, TheMenuBarHighlightsTheTitleOfTheOpenMenu) {
         return f.window->grabWindow().pixelColor(at.toPoint());
     };
     EXPECT_EQ(shown(titles[1], 2), fill);
-    ASSERT_TRUE(f.open(titles[1]->property("text").toString()));
+    QObject* menu = f.open(titles[1]->property("text").toString());
+    ASSERT_TRUE(menu);
     EXPECT_EQ(shown(titles[1], 2), highlight);
+    // The menu's panel and items have the window's colours.
+    auto* colours = menu->property("palette").value<QObject*>();
+    ASSERT_TRUE(colours);
+    EXPECT_EQ(colours->property("window").value<QColor>(), f.window->color());
+    EXPECT_EQ(colours->property("windowText").value<QColor>(), f.window->property("textColor").value<QColor>());
+    auto* panel = menu->property("background").value<QQuickItem*>();
+    ASSERT_TRUE(panel);
+    const QPointF inside = panel->mapToScene(QPointF(panel->width() - 3, panel->height() - 3));
+    EXPECT_EQ(f.window->grabWindow().pixelColor(inside.toPoint()), f.window->color());
     EXPECT_EQ(shown(titles[1], titles[1]->height() - 2), highlight);
     EXPECT_EQ(shown(titles[0], 2), fill);
     sendKey(f.window, Qt::Key_Escape);
