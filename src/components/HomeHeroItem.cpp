@@ -434,6 +434,7 @@ void ZVHomeHero::setTranslationCaption(const QString& caption) {
 ZVHomeHeroPart* ZVHomeHero::makePart(const QString& name, const QString& icon, QQuickItem* after) {
     auto* part = makeCompletedChild<ZVHomeHeroPart>(this, [&](ZVHomeHeroPart* made) {
         made->setObjectName(name);
+        made->shareEnvironment(env_);
         made->setTakesFocus(true);
         made->face_.iconName = icon;
     });
@@ -448,6 +449,7 @@ ZVHomeHeroPart* ZVHomeHero::makeShortcutPart(const QString& name, MainShortcutFi
                                              QQuickItem* after) {
     auto* part = makeCompletedChild<ZVHomeHeroPart>(this, [&](ZVHomeHeroPart* made) {
         made->setObjectName(name);
+        made->shareEnvironment(env_);
         made->field_ = field;
         made->shortcut_ = true;
         made->face_.chevron = false;
