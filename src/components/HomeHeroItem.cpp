@@ -281,6 +281,19 @@ ZVHomeHero::ZVHomeHero(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
     setAntialiasing(true);
     // Its texts paint from their exact place, as Text items do; its pictures from whole pixels.
     setWholePixelPlacement(false);
+    // Its own words, unless it is given others: set here, a main window's hero takes no binding
+    // for each (the interface's language is chosen as the application starts). Set as they are
+    // kept: an item counts as complete until QML begins making it, and a setter would lay it out.
+    leading_ = QCoreApplication::translate("HeroSection", "Halte");
+    trailing_ = QCoreApplication::translate("HeroSection", "und sprich.");
+    note_ = QCoreApplication::translate("HeroSection",
+                                        "Du diktierst in jedes Textfeld, in dem dein Cursor steht.");
+    keysPlaceholder_ = QCoreApplication::translate("HeroSection", "Aufnehmen");
+    changeDescription_ = QCoreApplication::translate("HeroSection", "Kürzel ändern");
+    assistantCaption_ = QCoreApplication::translate("HeroSection", "Assistent");
+    translationCaption_ = QCoreApplication::translate("HeroSection", "Live-Übersetzung");
+    leadingLine_ = detail_HomeHeroItem::titleLine(leading_);
+    trailingLine_ = detail_HomeHeroItem::titleLine(trailing_);
 }
 
 // Sized as QML begins making it: an item counts as complete until then, and a size given in the
