@@ -185,6 +185,11 @@ QImage capsPicture(const ZVHomeHeroPart* keys, const std::vector<ZVKeycapRow::Ca
     return ZVKeycapRow::picture(caps, look, keys->size() + QSizeF(2 * margin, 2 * margin), dpr);
 }
 
+// The shortcut a part shows, as it is stored (none without a field or a shortcut).
+DictationShortcut shortcutOf(const ZVHomeHeroPart* part) {
+    return part->field() ? part->field()->shortcut().value_or(DictationShortcut{}) : DictationShortcut{};
+}
+
 qreal pixelRatio(const QQuickItem* item) {
     return item->window() ? item->window()->effectiveDevicePixelRatio() : 1.0;
 }
@@ -588,13 +593,11 @@ void ZVHomeHero::layOutOnce() {
     }
 
     // The shortcuts' pills, each with its keys as compact caps on the picture's glass.
-    const QVariantMap noShortcut;
     std::vector<QSizeF> shortcutSizes;
     for (auto [pill, caption] :
          {std::pair{assistant_, assistantCaption_}, std::pair{translation_, translationCaption_}}) {
         pill->face_.caption = caption;
-        pill->face_.layOutKeys(pill->field_ ? pill->field_->shortcutMap() : noShortcut, keysPlaceholder_,
-                               ZVGlassPill::kHeight, dark, env_);
+        pill->face_.layOutKeys(shortcutOf(pill), keysPlaceholder_, ZVGlassPill::kHeight, dark, env_);
         shortcutSizes.emplace_back(pill->face_.layOut(ZVGlassPill::kHeight), ZVGlassPill::kHeight);
         pill->setAccessibleName(caption);
     }
@@ -602,9 +605,8 @@ void ZVHomeHero::layOutOnce() {
         flowSize(shortcutSizes, contentWidth, kTopRowSpacing, kTopRowSpacing).height();
 
     // The headline's keys, lit while the pointer is over them or their editor shows.
-    const QVariantMap dictation = keys_->field_ ? keys_->field_->shortcutMap() : noShortcut;
     ZVKeycapRow::Layout caps =
-        ZVKeycapRow::layOut(dictation, keysPlaceholder_, false, kCapHeight, kCapSpacing, true, false);
+        ZVKeycapRow::layOut(shortcutOf(keys_), keysPlaceholder_, false, kCapHeight, kCapSpacing, true, false);
     keys_->caps_ = std::move(caps.caps);
     const bool neutral = env_ && env_->surfaceTheme() == ZVEnv::Neutral;
     keys_->capsLook_ = ZVKeycapRow::lookOf(true, neutral, false, keys_->lit(), dark, kCapHeight, env_);
@@ -694,8 +696,7 @@ void ZVHomeHero::placeReadParts() {
         textParts_[i]->setSize(boxes[i].size());
     }
     const auto label = [this](const ZVHomeHeroPart* part) {
-        const QString spoken = shortcutAccessibilityLabel(
-            ZVKeyCaps::shortcutFrom(part->field_ ? part->field_->shortcutMap() : QVariantMap()));
+        const QString spoken = shortcutAccessibilityLabel(detail_HomeHeroItem::shortcutOf(part));
         return spoken.isEmpty() ? keysPlaceholder_ : spoken;
     };
     keys_->setAccessibleName(label(keys_));
