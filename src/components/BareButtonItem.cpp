@@ -39,8 +39,10 @@ void ZVBareButton::setAccessibleDescription(const QString& description) {
 }
 
 void ZVBareButton::componentComplete() {
-    // It stays in the line that made it.
-    shareEnvironment(nearestEnvironment(this));
+    // It stays in the line that made it (the environment of the item that made it, when that one
+    // shares its own).
+    if (!env())
+        shareEnvironment(nearestEnvironment(this));
     ZVPaintedControl::componentComplete();
     accessibility_.attachWhenActive(this, QAccessible::Button);
     if (!name_.isEmpty())

@@ -80,7 +80,7 @@ QString elidedRight(const QString& text, const QFont& font, qreal width) {
 
 // The keys as a compact row of caps on the picture lays them out, in the leading room: 10 in
 // from the leading end, centred vertically as a centre anchor centres them.
-void GlassPillFace::layOutKeys(const QVariantMap& shortcut, const QString& placeholder, qreal height,
+void GlassPillFace::layOutKeys(const DictationShortcut& shortcut, const QString& placeholder, qreal height,
                                bool dark, const ZVEnv* env) {
     ZVKeycapRow::Layout keys = ZVKeycapRow::layOut(shortcut, placeholder, true, 0, 4, true, false);
     keysLook_ = ZVKeycapRow::lookOf(true, false, true, false, dark, keys.size.height(), env);

@@ -42,7 +42,7 @@ public:
     // Lays out the keys of `shortcut` (the `placeholder` cap without keys; none when that is empty
     // too) as compact caps on the picture's glass, 10 in from the leading end and centred
     // vertically, and makes room for them. Call before layOut().
-    void layOutKeys(const QVariantMap& shortcut, const QString& placeholder, qreal height, bool dark,
+    void layOutKeys(const DictationShortcut& shortcut, const QString& placeholder, qreal height, bool dark,
                     const ZVEnv* env);
     // Everything paint() reads besides the pill's size, in `key`.
     void addTo(PictureKey& key, bool lit, const ZVEnv* env, qreal dpr) const;

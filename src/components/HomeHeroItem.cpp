@@ -185,6 +185,11 @@ QImage capsPicture(const ZVHomeHeroPart* keys, const std::vector<ZVKeycapRow::Ca
     return ZVKeycapRow::picture(caps, look, keys->size() + QSizeF(2 * margin, 2 * margin), dpr);
 }
 
+// The shortcut a part shows, as it is stored (none without a field or a shortcut).
+DictationShortcut shortcutOf(const ZVHomeHeroPart* part) {
+    return part->field() ? part->field()->shortcut().value_or(DictationShortcut{}) : DictationShortcut{};
+}
+
 qreal pixelRatio(const QQuickItem* item) {
     return item->window() ? item->window()->effectiveDevicePixelRatio() : 1.0;
 }
@@ -281,6 +286,19 @@ ZVHomeHero::ZVHomeHero(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
     setAntialiasing(true);
     // Its texts paint from their exact place, as Text items do; its pictures from whole pixels.
     setWholePixelPlacement(false);
+    // Its own words, unless it is given others: set here, a main window's hero takes no binding
+    // for each (the interface's language is chosen as the application starts). Set as they are
+    // kept: an item counts as complete until QML begins making it, and a setter would lay it out.
+    leading_ = QCoreApplication::translate("HeroSection", "Halte");
+    trailing_ = QCoreApplication::translate("HeroSection", "und sprich.");
+    note_ = QCoreApplication::translate("HeroSection",
+                                        "Du diktierst in jedes Textfeld, in dem dein Cursor steht.");
+    keysPlaceholder_ = QCoreApplication::translate("HeroSection", "Aufnehmen");
+    changeDescription_ = QCoreApplication::translate("HeroSection", "Kürzel ändern");
+    assistantCaption_ = QCoreApplication::translate("HeroSection", "Assistent");
+    translationCaption_ = QCoreApplication::translate("HeroSection", "Live-Übersetzung");
+    leadingLine_ = detail_HomeHeroItem::titleLine(leading_);
+    trailingLine_ = detail_HomeHeroItem::titleLine(trailing_);
 }
 
 // Sized as QML begins making it: an item counts as complete until then, and a size given in the
@@ -434,6 +452,7 @@ void ZVHomeHero::setTranslationCaption(const QString& caption) {
 ZVHomeHeroPart* ZVHomeHero::makePart(const QString& name, const QString& icon, QQuickItem* after) {
     auto* part = makeCompletedChild<ZVHomeHeroPart>(this, [&](ZVHomeHeroPart* made) {
         made->setObjectName(name);
+        made->shareEnvironment(env_);
         made->setTakesFocus(true);
         made->face_.iconName = icon;
     });
@@ -448,6 +467,7 @@ ZVHomeHeroPart* ZVHomeHero::makeShortcutPart(const QString& name, MainShortcutFi
                                              QQuickItem* after) {
     auto* part = makeCompletedChild<ZVHomeHeroPart>(this, [&](ZVHomeHeroPart* made) {
         made->setObjectName(name);
+        made->shareEnvironment(env_);
         made->field_ = field;
         made->shortcut_ = true;
         made->face_.chevron = false;
@@ -573,13 +593,11 @@ void ZVHomeHero::layOutOnce() {
     }
 
     // The shortcuts' pills, each with its keys as compact caps on the picture's glass.
-    const QVariantMap noShortcut;
     std::vector<QSizeF> shortcutSizes;
     for (auto [pill, caption] :
          {std::pair{assistant_, assistantCaption_}, std::pair{translation_, translationCaption_}}) {
         pill->face_.caption = caption;
-        pill->face_.layOutKeys(pill->field_ ? pill->field_->shortcutMap() : noShortcut, keysPlaceholder_,
-                               ZVGlassPill::kHeight, dark, env_);
+        pill->face_.layOutKeys(shortcutOf(pill), keysPlaceholder_, ZVGlassPill::kHeight, dark, env_);
         shortcutSizes.emplace_back(pill->face_.layOut(ZVGlassPill::kHeight), ZVGlassPill::kHeight);
         pill->setAccessibleName(caption);
     }
@@ -587,9 +605,8 @@ void ZVHomeHero::layOutOnce() {
         flowSize(shortcutSizes, contentWidth, kTopRowSpacing, kTopRowSpacing).height();
 
     // The headline's keys, lit while the pointer is over them or their editor shows.
-    const QVariantMap dictation = keys_->field_ ? keys_->field_->shortcutMap() : noShortcut;
     ZVKeycapRow::Layout caps =
-        ZVKeycapRow::layOut(dictation, keysPlaceholder_, false, kCapHeight, kCapSpacing, true, false);
+        ZVKeycapRow::layOut(shortcutOf(keys_), keysPlaceholder_, false, kCapHeight, kCapSpacing, true, false);
     keys_->caps_ = std::move(caps.caps);
     const bool neutral = env_ && env_->surfaceTheme() == ZVEnv::Neutral;
     keys_->capsLook_ = ZVKeycapRow::lookOf(true, neutral, false, keys_->lit(), dark, kCapHeight, env_);
@@ -679,8 +696,7 @@ void ZVHomeHero::placeReadParts() {
         textParts_[i]->setSize(boxes[i].size());
     }
     const auto label = [this](const ZVHomeHeroPart* part) {
-        const QString spoken = shortcutAccessibilityLabel(
-            ZVKeyCaps::shortcutFrom(part->field_ ? part->field_->shortcutMap() : QVariantMap()));
+        const QString spoken = shortcutAccessibilityLabel(detail_HomeHeroItem::shortcutOf(part));
         return spoken.isEmpty() ? keysPlaceholder_ : spoken;
     };
     keys_->setAccessibleName(label(keys_));

@@ -123,7 +123,8 @@ class ZVHomeHero : public zv::ZVWindowPaintedItem {
     // translation's in their pills.
     Q_PROPERTY(zv::MainShortcutFields* shortcuts READ shortcuts WRITE setShortcuts NOTIFY shortcutsChanged)
     // Its words: the headline's before and after the keys, the line below it, the cap shown
-    // without a key, what a click on a shortcut does, and the two shortcuts' names.
+    // without a key, what a click on a shortcut does, and the two shortcuts' names (its own
+    // translated ones unless given others).
     Q_PROPERTY(QString leading READ leading WRITE setLeading NOTIFY textsChanged)
     Q_PROPERTY(QString trailing READ trailing WRITE setTrailing NOTIFY textsChanged)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY textsChanged)

@@ -10,7 +10,7 @@ namespace zv {
 
 namespace detail_InlineMarkdown {
 
-bool isAsciiPunctuation(QChar c) {
+inline bool isAsciiPunctuation(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'!' && u <= u'/') || (u >= u':' && u <= u'@') || (u >= u'[' && u <= u'`') ||
            (u >= u'{' && u <= u'~');
@@ -411,13 +411,16 @@ std::vector<MarkdownRun> parseInlineMarkdown(const QString& markdown) {
 }
 
 QString markdownEscaped(const QString& text) {
-    QString out;
-    out.reserve(text.size() + 8);
+    // Written in place into room for every character escaped, then cut to what was written: an
+    // append per character costs several times the test.
+    QString out(text.size() * 2, Qt::Uninitialized);
+    QChar* to = out.data();
     for (const QChar c : text) {
         if (detail_InlineMarkdown::isAsciiPunctuation(c))
-            out += QLatin1Char('\\');
-        out += c;
+            *to++ = QLatin1Char('\\');
+        *to++ = c;
     }
+    out.truncate(to - out.constData());
     return out;
 }
 

@@ -341,8 +341,15 @@ void ZVKeycapRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeo
 
 ZVKeycapRow::Layout ZVKeycapRow::layOut(const QVariantMap& shortcut, const QString& placeholder, bool compact,
                                         qreal capHeight, qreal spacing, bool imageGround, bool largeCapFont) {
+    return layOut(ZVKeyCaps::shortcutFrom(shortcut), placeholder, compact, capHeight, spacing, imageGround,
+                  largeCapFont);
+}
+
+ZVKeycapRow::Layout ZVKeycapRow::layOut(const DictationShortcut& shortcut, const QString& placeholder,
+                                        bool compact, qreal capHeight, qreal spacing, bool imageGround,
+                                        bool largeCapFont) {
     using namespace detail_KeycapRowItem;
-    std::vector<Keycap> keycaps = keycapKinds(ZVKeyCaps::shortcutFrom(shortcut));
+    std::vector<Keycap> keycaps = keycapKinds(shortcut);
     if (keycaps.empty() && !placeholder.isEmpty())
         keycaps.push_back(Keycap{KeycapKind::label, placeholder});
     const qreal h = compact ? compactHeight : capHeight;

@@ -92,6 +92,9 @@ public:
     };
     static Layout layOut(const QVariantMap& shortcut, const QString& placeholder, bool compact,
                          qreal capHeight, qreal spacing, bool imageGround, bool largeCapFont);
+    // The same for a shortcut held as it is stored, not as the map QML reads.
+    static Layout layOut(const DictationShortcut& shortcut, const QString& placeholder, bool compact,
+                         qreal capHeight, qreal spacing, bool imageGround, bool largeCapFont);
 
     // What a row draws: its caps on their material, with their texts and globes, over the caps
     // and the room the material's shadows need (`margin` on each side).

@@ -29,15 +29,9 @@ ZVHomeHero {
     languageCaption: hero.model.languageName
     deviceCaption: hero.model.deviceConnected ? hero.model.deviceLabel : ""
 
-    // "Halte", the keys, "und sprich." on one line when they fit; otherwise "und sprich." goes
-    // below, never wrapping a word or shrinking the type.
-    leading: qsTr("Halte")
-    trailing: qsTr("und sprich.")
-    note: qsTr("Du diktierst in jedes Textfeld, in dem dein Cursor steht.")
-    keysPlaceholder: qsTr("Aufnehmen")
-    changeDescription: qsTr("Kürzel ändern")
-    assistantCaption: qsTr("Assistent")
-    translationCaption: qsTr("Live-Übersetzung")
+    // Its words ("Halte", the keys, "und sprich." on one line when they fit, otherwise "und
+    // sprich." below, never wrapping a word or shrinking the type; the line below, the cap shown
+    // without a key, the shortcuts' names) are the hero's own.
 
     onMicrophoneClicked: {
         hero.model.refreshMicrophones();

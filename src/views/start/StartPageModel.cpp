@@ -481,12 +481,15 @@ bool StartPageModel::menuOffersExport() const {
 }
 
 void StartPageModel::pageShown() {
-    // The list's own state starts empty with every new page.
+    // The list's own state starts empty with every new page. The menu's properties follow only
+    // the row whose menu is open: with none open, the new page's bindings already read them.
+    const bool menuWasOpen = ui_.openMenuModel() != nullptr;
     ui_.closeMenu();
     if (const auto& expanded = ui_.expandedModel())
         ui_.toggleExpanded(expanded);
     followExpandedRow();
-    Q_EMIT menuChanged();
+    if (menuWasOpen)
+        Q_EMIT menuChanged();
     pageVisible_ = true;
     // The usage is asked for after the page is made, not while it is: the request has no part in
     // what the page first shows.
