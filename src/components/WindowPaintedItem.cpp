@@ -210,6 +210,12 @@ struct Changes {
 
     // Takes every pixel of `rects` (in the place) as changed.
     void addWhole(const Place& place, const QList<QRect>& rects) {
+        // Grown once to hold them all (a banner's picture is large), not again and again.
+        qsizetype rows = 0;
+        for (const QRect& part : rects)
+            rows += part.height();
+        bytes.reserve(bytes.size() + place.bytesOf(rects));
+        runs.reserve(runs.size() + size_t(rows));
         for (const QRect& part : rects)
             for (int row = part.top(); row <= part.bottom(); ++row)
                 add(row, part.x() * place.pixelBytes, part.width() * place.pixelBytes,
