@@ -231,15 +231,14 @@ void ZVNavList::placeRows() {
 
 // Everything `paint` below reads: each row's place and what the row's own painting reads.
 QByteArray ZVNavList::pictureKey() const {
-    QByteArray key;
-    key.reserve(qsizetype(items_.size() + 1) * (ZVNavRow::kKeyBytes + 48));
+    ZVNavRow::KeyWords key;
     forEachRow([&](const ZVNavRow* row) {
         const qreal place[] = {row->x(), row->y(), row->width(), row->height(), row->opacity()};
         key.append(reinterpret_cast<const char*>(place), qsizetype(sizeof place));
         key.append(row->isVisible() ? '1' : '0');
         row->addToKey(key);
     });
-    return key;
+    return QByteArray(key.constData(), key.size());
 }
 
 // Each row where it stands, clipped to it, as it draws itself.

@@ -51,11 +51,11 @@ const TextLine& laidOutTitle(const QString& title, const QFont& font) {
 
 // A row's picture key is built for every frame it is drawn in: its values go straight into
 // one buffer.
-template <class T> void appendRaw(QByteArray& key, const T& value) {
+template <class T> void appendRaw(ZVNavRow::KeyWords& key, const T& value) {
     key.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof value));
 }
 
-void appendText(QByteArray& key, QStringView text) {
+void appendText(ZVNavRow::KeyWords& key, QStringView text) {
     appendRaw(key, text.size());
     key.append(reinterpret_cast<const char*>(text.data()), text.size() * qsizetype(sizeof(QChar)));
 }
@@ -154,6 +154,7 @@ void ZVNavRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeomet
 
 void ZVNavRow::layOutTitle() {
     titleFont_ = textItemFont(ZVTextStyle::navLabel());
+    titleFontKey_ = detail_NavRowItem::fontKey(titleFont_);
     titleLine_ = detail_NavRowItem::laidOutTitle(title_, titleFont_);
     repaint();
 }
@@ -233,7 +234,7 @@ void ZVNavRow::setSelection(qreal selection) {
 }
 
 // Everything `paint` below reads, each value in a fixed width or after its length.
-void ZVNavRow::addToKey(QByteArray& key) const {
+void ZVNavRow::addToKey(KeyWords& key) const {
     using namespace detail_NavRowItem;
     appendRaw(key, dark());
     appendRaw(key, window() ? window()->effectiveDevicePixelRatio() : 1.0);
@@ -250,16 +251,15 @@ void ZVNavRow::addToKey(QByteArray& key) const {
     appendRaw(key, active_);
     appendRaw(key, external_);
     appendText(key, title_);
-    const QByteArray& font = fontKey(titleFont_);
-    appendRaw(key, font.size());
-    key.append(font);
+    // The font's key, worked out as the title was laid out in it.
+    appendRaw(key, titleFontKey_.size());
+    key.append(titleFontKey_.constData(), titleFontKey_.size());
 }
 
 QByteArray ZVNavRow::pictureKey() const {
-    QByteArray key;
-    key.reserve(kKeyBytes);
+    KeyWords key;
     addToKey(key);
-    return key;
+    return QByteArray(key.constData(), key.size());
 }
 
 void ZVNavRow::paint(QPainter* painter) {

@@ -15,6 +15,7 @@
 #include "components/TextLine.h"
 
 #include <QPointer>
+#include <QVarLengthArray>
 #include <QtQml/qqmlregistration.h>
 
 class QVariantAnimation;
@@ -63,10 +64,12 @@ public:
 
     void paint(QPainter* painter) override;
     QByteArray pictureKey() const override;
-    // Appends the row's picture key to `key` (a list that draws its rows keys them all at once).
-    void addToKey(QByteArray& key) const;
     // About what a row's key takes.
     static constexpr qsizetype kKeyBytes = 192;
+    // The words of a key, gathered where it is made (on the stack), then taken at once.
+    using KeyWords = QVarLengthArray<char, 8 * (kKeyBytes + 48)>;
+    // Appends the row's picture key to `key` (a list that draws its rows keys them all at once).
+    void addToKey(KeyWords& key) const;
 
 public Q_SLOTS:
     // A click from code: reports it as a click by the pointer does.
@@ -111,6 +114,7 @@ private:
     QPointer<QQuickItem> paintedBy_;
     TextLine titleLine_;
     QFont titleFont_; // the font it is laid out in
+    QByteArray titleFontKey_; // and that font's key
     ControlAccessibility accessibility_;
 };
 

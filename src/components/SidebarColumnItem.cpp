@@ -8,12 +8,16 @@
 #include "components/Palette.h"
 #include "components/TextStyle.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QRegion>
 #include <QSGRendererInterface>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zv {
 
@@ -127,6 +131,52 @@ void ZVSidebarColumn::drawWordmark(QPainter* painter, QPointF at) const {
         painter->drawGlyphRun(origin, glyphs);
 }
 
+namespace detail_SidebarColumnItem {
+
+// Puts the edge, a column one pixel wide, straight into the window's image where that gives the
+// very pixels the painter's fill gives: an image of 32-bit pixels, an opaque colour, the column
+// placed on whole pixels, unscaled and unclipped, the fill whole pixels wide and the edge the half
+// pixel beyond it (the painter's fill of which takes the next pixel). The painter fills it a row at
+// a time, a call for each pixel. False where that does not hold: nothing is drawn.
+bool putEdge(QPainter* painter, qreal width, qreal height, qreal fillWidth, const QColor& edge) {
+    QPaintDevice* device = painter->device();
+    if (!device || device->devType() != QInternal::Image || edge.alpha() != 255)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QPainter::CompositionMode mode = painter->compositionMode();
+    if ((mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source) ||
+        painter->opacity() < 1 || painter->testRenderHint(QPainter::Antialiasing))
+        return false;
+    const QTransform placed = painter->deviceTransform();
+    if (placed.type() > QTransform::TxTranslate || placed.dx() != std::floor(placed.dx()) ||
+        placed.dy() != std::floor(placed.dy()))
+        return false;
+    if (fillWidth < 1 || fillWidth != std::floor(fillWidth) || width - fillWidth != 0.5 || height < 1 ||
+        height != std::floor(height))
+        return false;
+    const QRect column(int(placed.dx()), int(placed.dy()), int(fillWidth) + 1, int(height));
+    if (!image->rect().contains(column))
+        return false;
+    if (painter->hasClipping()) {
+        const QRegion clip = painter->clipRegion();
+        if (clip.rectCount() != 1 || !placed.mapRect(clip.boundingRect()).contains(column))
+            return false;
+    }
+    // Written where the painter writes, without detaching the image it paints on.
+    const quint32 pixel = edge.rgba();
+    uchar* at = const_cast<uchar*>(image->constScanLine(column.top())) + column.right() * 4;
+    const qsizetype stride = image->bytesPerLine();
+    for (int y = 0; y < column.height(); ++y, at += stride)
+        std::memcpy(at, &pixel, 4);
+    return true;
+}
+
+} // namespace detail_SidebarColumnItem
+
 void ZVSidebarColumn::paint(QPainter* painter) {
     const QColor fill = paletteColors(dark_ ? ColorScheme::dark : ColorScheme::light).zvSidebarColumn;
     const qreal fillWidth = std::max(0.0, width() - kEdgeWidth);
@@ -138,7 +188,9 @@ void ZVSidebarColumn::paint(QPainter* painter) {
                   *kept, [this](QPainter* drawing) { drawWordmark(drawing, kWordmarkAt); });
 
     // The edge beyond the fill.
-    painter->fillRect(QRectF(fillWidth, 0, width() - fillWidth, height()), edgeColor());
+    const QColor edge = edgeColor();
+    if (!detail_SidebarColumnItem::putEdge(painter, width(), height(), fillWidth, edge))
+        painter->fillRect(QRectF(fillWidth, 0, width() - fillWidth, height()), edge);
 }
 
 } // namespace zv

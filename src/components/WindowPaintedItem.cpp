@@ -22,6 +22,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace zv {
 
 namespace detail_WindowPaintedItem {
@@ -36,6 +40,48 @@ using KeyWords = QVarLengthArray<char, 384>;
 template <class T, qsizetype N> void append(QVarLengthArray<char, N>& words, const T& value) {
     words.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof value));
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Whether every 4-byte pixel of each row of `parts` (in pixels from `origin`) is `pixel`: 32 bytes
+// at a time against the pixel repeated, the rows read once and nothing else read.
+__attribute__((target("avx2"))) bool allOfPixelWide(const uchar* origin, qsizetype stride,
+                                                     const QList<QRect>& parts, quint32 pixel) {
+    const __m256i repeated = _mm256_set1_epi32(int(pixel));
+    for (const QRect& part : parts) {
+        const qsizetype length = qsizetype(part.width()) * 4;
+        __m256i differs = _mm256_setzero_si256();
+        for (int row = part.top(); row <= part.bottom(); ++row) {
+            const uchar* at = origin + row * stride + part.x() * 4;
+            qsizetype i = 0;
+            for (; i + 128 <= length; i += 128) {
+                const auto* block = reinterpret_cast<const __m256i*>(at + i);
+                const __m256i a = _mm256_xor_si256(_mm256_loadu_si256(block), repeated);
+                const __m256i b = _mm256_xor_si256(_mm256_loadu_si256(block + 1), repeated);
+                const __m256i c = _mm256_xor_si256(_mm256_loadu_si256(block + 2), repeated);
+                const __m256i d = _mm256_xor_si256(_mm256_loadu_si256(block + 3), repeated);
+                differs = _mm256_or_si256(differs, _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)));
+            }
+            for (; i + 32 <= length; i += 32)
+                differs = _mm256_or_si256(
+                    differs, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i)), repeated));
+            for (; i < length; i += 4) {
+                quint32 word;
+                std::memcpy(&word, at + i, 4);
+                if (word != pixel)
+                    return false;
+            }
+        }
+        if (!_mm256_testz_si256(differs, differs))
+            return false;
+    }
+    return true;
+}
+
+bool wideCompares() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+#endif
 
 // Where an item's painting lands in the window's image: the pixels of its rectangle that its
 // clip lets it paint, row by row. It paints none of the others, so what lies there is no part of
@@ -82,8 +128,15 @@ struct Place {
             widest = std::max(widest, part.width() * pixelBytes);
         return widest;
     }
-    // Whether each of its rows holds the start of `line`.
+    // Whether each of its rows holds the start of `line`, a row of one pixel repeated.
     bool eachLineStartsAs(const char* line) const {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (pixelBytes == 4 && wideCompares()) {
+            quint32 pixel;
+            std::memcpy(&pixel, line, 4);
+            return allOfPixelWide(origin, stride, parts, pixel);
+        }
+#endif
         bool same = true;
         forEachLine([&](const uchar* at, int, int, int length) {
             same = same && std::memcmp(at, line, size_t(length)) == 0;
@@ -239,6 +292,12 @@ struct Changes {
 
     // Takes every pixel of `rects` (in the place) as changed.
     void addWhole(const Place& place, const QList<QRect>& rects) {
+        // Grown once to hold them all (a banner's picture is large), not again and again.
+        qsizetype rows = 0;
+        for (const QRect& part : rects)
+            rows += part.height();
+        bytes.reserve(bytes.size() + place.bytesOf(rects));
+        runs.reserve(runs.size() + size_t(rows));
         for (const QRect& part : rects)
             for (int row = part.top(); row <= part.bottom(); ++row)
                 add(row, part.x() * place.pixelBytes, part.width() * place.pixelBytes,

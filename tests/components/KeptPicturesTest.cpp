@@ -264,7 +264,7 @@ TEST(KeptPictures, OnePixelChangedInABackdropOfOneColourPaintsAnew) {
     };
     for (const Case& c :
          {Case{"under the fill", QPoint(30, 12)}, Case{"in a corner it leaves bare", QPoint(0, 0)},
-          Case{"in the last pixel", QPoint(220, 39)}}) {
+          Case{"near the end of a row", QPoint(200, 25)}, Case{"in the last pixel", QPoint(220, 39)}}) {
         ZVWindowPaintedItem::forgetKeptPictures();
         ProbeScene s(
             QStringLiteral("Rectangle { objectName: \"dot\"; width: 1; height: 1; color: \"white\" }\n"
