@@ -232,13 +232,44 @@ struct Changes {
     }
 
     // What the painting changed over the picture it first laid where it hides what lies below
-    // (`place.under`): put over that picture, they give the painting's pixels there.
+    // (`place.under`): put over that picture, they give the painting's pixels there. Compared a
+    // block of pixels at a time, and kept by the block: what is drawn over a picture (text, pills)
+    // changes most pixels of the blocks it touches, and a few unchanged pixels kept cost less than
+    // finding where each run starts and ends.
     void addOverUnder(const Place& place) {
+        constexpr int kBlock = 16 * 4; // bytes
+        constexpr int kWide = 16 * kBlock;
+        constexpr int kGapBytes = kGapOverUnder * 4;
         for (const QRect& part : place.hidden)
-            for (int row = part.top(); row <= part.bottom(); ++row)
-                addLine<4, false, kGapOverUnder>(row, part.x() * 4, part.width() * 4,
-                                  place.origin + row * place.stride + part.x() * 4,
-                                  reinterpret_cast<const char*>(place.under.constScanLine(row)) + part.x() * 4, 4);
+            for (int row = part.top(); row <= part.bottom(); ++row) {
+                const uchar* now = place.origin + row * place.stride + part.x() * 4;
+                const uchar* below = place.under.constScanLine(row) + part.x() * 4;
+                const int length = part.width() * 4;
+                const auto same = [&](int at, int bytes) {
+                    return std::memcmp(now + at, below + at, size_t(bytes)) == 0;
+                };
+                int at = 0;
+                while (at < length) {
+                    while (at + kWide <= length && same(at, kWide))
+                        at += kWide;
+                    while (at < length && same(at, std::min(kBlock, length - at)))
+                        at += kBlock;
+                    if (at >= length)
+                        break;
+                    // A run goes on over the changed blocks and over gaps of at most
+                    // kGapOverUnder unchanged pixels.
+                    const int start = at;
+                    int end = std::min(at + kBlock, length);
+                    for (at = end; at < length && at - end <= kGapBytes;) {
+                        const int bytes = std::min(kBlock, length - at);
+                        if (!same(at, bytes))
+                            end = at + bytes;
+                        at += bytes;
+                    }
+                    add(row, part.x() * 4 + start, end - start, now + start);
+                    at = end;
+                }
+            }
         bytes.squeeze();
     }
 
