@@ -730,14 +730,9 @@ QByteArray ZVHomeHero::pictureKey() const {
 
 // The banner hides what lies below it, all but its rounded corners: it is painted first, and a
 // kept picture of the hero holds only what the rest changes over it.
-QList<QRectF> ZVHomeHero::opaqueParts() const {
-    return ZVImage::artworkOpaqueParts(ZVHomeHeroCard::kBanner, size(), detail_HomeHeroItem::pixelRatio(this),
-                                       ZVHomeHeroCard::kRadius, Qt::AlignRight, ZVHomeHeroCard::shade(env_));
-}
-
-QImage ZVHomeHero::opaquePicture() const {
-    return ZVImage::artworkPicture(ZVHomeHeroCard::kBanner, size(), detail_HomeHeroItem::pixelRatio(this),
-                                   ZVHomeHeroCard::kRadius, Qt::AlignRight, ZVHomeHeroCard::shade(env_));
+ZVWindowPaintedItem::OpaqueCover ZVHomeHero::opaqueCover() const {
+    return ZVImage::artworkCover(ZVHomeHeroCard::kBanner, size(), detail_HomeHeroItem::pixelRatio(this),
+                                 ZVHomeHeroCard::kRadius, Qt::AlignRight, ZVHomeHeroCard::shade(env_));
 }
 
 void ZVHomeHero::paint(QPainter* painter) {

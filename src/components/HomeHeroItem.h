@@ -188,8 +188,7 @@ public:
 
     void paint(QPainter* painter) override;
     QByteArray pictureKey() const override;
-    QList<QRectF> opaqueParts() const override;
-    QImage opaquePicture() const override;
+    OpaqueCover opaqueCover() const override;
 
 Q_SIGNALS:
     void contentChanged();

@@ -303,20 +303,16 @@ void ZVImage::drawArtwork(QPainter* painter, const QString& source, const QSizeF
     painter->drawImage(bounds, artwork.image);
 }
 
-QList<QRectF> ZVImage::artworkOpaqueParts(const QString& source, const QSizeF& size, qreal dpr, qreal radius,
-                                          int alignment, const QColor& shade) {
+ZVWindowPaintedItem::OpaqueCover ZVImage::artworkCover(const QString& source, const QSizeF& size, qreal dpr,
+                                                       qreal radius, int alignment, const QColor& shade) {
     const detail_ImageItems::Artwork artwork =
         detail_ImageItems::artworkImage(source, size, dpr, radius, alignment, shade);
-    QList<QRectF> parts;
-    parts.reserve(artwork.cover.opaque.size());
+    OpaqueCover cover;
+    cover.parts.reserve(artwork.cover.opaque.size());
     for (const QRect& part : artwork.cover.opaque)
-        parts.push_back(QRectF(QPointF(part.topLeft()) / dpr, QSizeF(part.size()) / dpr));
-    return parts;
-}
-
-QImage ZVImage::artworkPicture(const QString& source, const QSizeF& size, qreal dpr, qreal radius, int alignment,
-                               const QColor& shade) {
-    return detail_ImageItems::artworkImage(source, size, dpr, radius, alignment, shade).image;
+        cover.parts.push_back(QRectF(QPointF(part.topLeft()) / dpr, QSizeF(part.size()) / dpr));
+    cover.picture = artwork.image;
+    return cover;
 }
 
 void ZVImage::paint(QPainter* painter) {

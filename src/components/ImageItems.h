@@ -68,12 +68,9 @@ public:
     static void drawArtwork(QPainter* painter, const QString& source, const QSizeF& size, qreal radius,
                             int alignment, const QColor& shade);
     // Where drawArtwork() lays pixels without see-through ones, in the painted size's
-    // coordinates.
-    static QList<QRectF> artworkOpaqueParts(const QString& source, const QSizeF& size, qreal dpr,
-                                            qreal radius, int alignment, const QColor& shade);
-    // The finished picture drawArtwork() lays, in pixels of `dpr` (null for an empty size).
-    static QImage artworkPicture(const QString& source, const QSizeF& size, qreal dpr, qreal radius,
-                                 int alignment, const QColor& shade);
+    // coordinates, and the finished picture it lays, in pixels of `dpr` (none for an empty size).
+    static OpaqueCover artworkCover(const QString& source, const QSizeF& size, qreal dpr, qreal radius,
+                                    int alignment, const QColor& shade);
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:

@@ -511,7 +511,7 @@ bool wholeScale(qreal scale) {
 // image's pixels (null: no clip); `key` gets what the painting depends on besides the item: where it is cut
 // by that clip among it.
 std::optional<Place> keptPlace(QPainter* painter, const QTransform& transform, const QRectF& rect,
-                               const QList<QRectF>& parts, const QList<QRectF>& opaque, const QImage& under,
+                               const QList<QRectF>& parts, const ZVWindowPaintedItem::OpaqueCover& opaque,
                                const std::optional<QRegion>& entryClip, KeyWords& key) {
     QPaintDevice* device = painter->device();
     if (!device || device->devType() != QInternal::Image)
@@ -551,7 +551,7 @@ std::optional<Place> keptPlace(QPainter* painter, const QTransform& transform, c
         append(key, part);
     // The whole pixels the painting hides, of those it paints.
     QRegion hidden;
-    for (const QRectF& part : opaque) {
+    for (const QRectF& part : opaque.parts) {
         const QRectF mapped = transform.mapRect(part);
         const QPoint from(int(std::ceil(mapped.left())), int(std::ceil(mapped.top())));
         const QPoint to(int(std::floor(mapped.right())) - 1, int(std::floor(mapped.bottom())) - 1);
@@ -559,8 +559,8 @@ std::optional<Place> keptPlace(QPainter* painter, const QTransform& transform, c
             hidden += QRect(from, to);
     }
     hidden &= inside;
-    append(key, int(opaque.size()));
-    for (const QRectF& part : opaque)
+    append(key, int(opaque.parts.size()));
+    for (const QRectF& part : opaque.parts)
         append(key, part);
     Place place;
     for (const QRect& part : inside.subtracted(hidden))
@@ -591,6 +591,7 @@ std::optional<Place> keptPlace(QPainter* painter, const QTransform& transform, c
     // The picture the item first lays where it hides what lies below: only what the painting
     // changes over it there needs keeping. Its pixels must be the window's size and lie over every
     // hidden part.
+    const QImage& under = opaque.picture;
     if (!under.isNull() && !place.hidden.isEmpty() && place.pixelBytes == 4 && under.depth() == 32 &&
         std::all_of(place.hidden.cbegin(), place.hidden.cend(),
                     [&](const QRect& part) { return under.rect().contains(part); }))
@@ -687,8 +688,7 @@ public:
             append(words, rect().height());
             append(words, smooth);
             const std::optional<Place> place =
-                keepable ? keptPlace(painter, device, rect(), parts, item_->opaqueParts(), item_->opaquePicture(),
-                                     entryClip, words)
+                keepable ? keptPlace(painter, device, rect(), parts, item_->opaqueCover(), entryClip, words)
                          : std::nullopt;
             if (!place) {
                 if (plain)

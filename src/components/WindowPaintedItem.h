@@ -80,12 +80,15 @@ public:
     // Where `paint` first lays pixels of its own that hide what lies below them (a picture
     // without see-through pixels there), in the item's coordinates: what lies below there is no
     // part of its painting, so a kept picture is put back there over anything, and only the
-    // pixels below the rest are compared. Empty (the default): none.
-    virtual QList<QRectF> opaqueParts() const { return {}; }
-    // The picture `paint` first lays there, its first pixel on the item's top-left pixel: a kept
-    // picture then holds only what the painting changed over it. Null (the default): it holds
-    // every pixel of those parts.
-    virtual QImage opaquePicture() const { return {}; }
+    // pixels below the rest are compared. With the picture it lays there, its first pixel on the
+    // item's top-left pixel, a kept picture holds only what the painting changed over it; without
+    // one, every pixel of those parts.
+    struct OpaqueCover {
+        QList<QRectF> parts;
+        QImage picture;
+    };
+    // None (the default).
+    virtual OpaqueCover opaqueCover() const { return {}; }
 
     // The kept pictures (of every window): how many were put back and how many painted to be kept.
     struct KeptPictures {

@@ -149,7 +149,7 @@ TEST(KeptPictures, WhatAnItemHidesIsNoPartOfItsBackdrop) {
         LeftCovered(QQuickItem* parent, QRectF place) : Probe(parent, true, place) {
             setWholePixelPlacement(false);
         }
-        QList<QRectF> opaqueParts() const override { return {QRectF(0, 0, width() / 2, height())}; }
+        OpaqueCover opaqueCover() const override { return {{QRectF(0, 0, width() / 2, height())}, {}}; }
         void paint(QPainter* painter) override {
             painter->fillRect(QRectF(0, 0, width() / 2, height()), QColor(40, 60, 90));
             Probe::paint(painter);
@@ -190,8 +190,9 @@ TEST(KeptPictures, WhatAnItemHidesWithAPictureOfItsOwnIsKeptAsTheChangesOverIt) 
             picture_.fill(Qt::transparent);
             QPainter(&picture_).fillRect(QRect(0, 0, picture_.width() / 2, picture_.height()), QColor(40, 60, 90));
         }
-        QList<QRectF> opaqueParts() const override { return {QRectF(0, 0, width() / 2, height())}; }
-        QImage opaquePicture() const override { return named_ ? picture_ : QImage(); }
+        OpaqueCover opaqueCover() const override {
+            return {{QRectF(0, 0, width() / 2, height())}, named_ ? picture_ : QImage()};
+        }
         // The picture, and a line of text over both halves.
         void paint(QPainter* painter) override {
             painter->drawImage(QPointF(0, 0), picture_);
