@@ -190,6 +190,9 @@ DictationShortcut shortcutOf(const ZVHomeHeroPart* part) {
     return part->field() ? part->field()->shortcut().value_or(DictationShortcut{}) : DictationShortcut{};
 }
 
+// The height the hero last laid out to, which the next one starts at (main thread only).
+qreal lastHeight = ZVHomeHeroCard::kMinimumHeight;
+
 qreal pixelRatio(const QQuickItem* item) {
     return item->window() ? item->window()->effectiveDevicePixelRatio() : 1.0;
 }
@@ -302,10 +305,13 @@ ZVHomeHero::ZVHomeHero(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
 }
 
 // Sized as QML begins making it: an item counts as complete until then, and a size given in the
-// constructor would have it lay out before it has its parts.
+// constructor would have it lay out before it has its parts. It takes the height the last hero
+// laid out to (the card's least before the first): a page places what lies below it before it
+// completes, and a hero as high as the one before, as nearly every one is, has all of that placed
+// once, not a second time as it lays out.
 void ZVHomeHero::classBegin() {
     ZVWindowPaintedItem::classBegin();
-    setImplicitHeight(ZVHomeHeroCard::kMinimumHeight);
+    setImplicitHeight(detail_HomeHeroItem::lastHeight);
 }
 
 ZVHomeHero::~ZVHomeHero() = default;
@@ -649,8 +655,9 @@ void ZVHomeHero::layOutOnce() {
 
     // As high as the content and the padding, at least the card's least.
     const qreal contentHeight = topHeight + kHeadlineGap + roomHeight;
-    setImplicitHeight(std::max(ZVHomeHeroCard::kMinimumHeight,
-                               contentHeight + ZVHomeHeroCard::kTop + ZVHomeHeroCard::kBottom));
+    lastHeight = std::max(ZVHomeHeroCard::kMinimumHeight,
+                          contentHeight + ZVHomeHeroCard::kTop + ZVHomeHeroCard::kBottom);
+    setImplicitHeight(lastHeight);
     placeReadParts();
     const bool changed = oneRow != oneRow_ || headlineHeight != headlineHeight_;
     oneRow_ = oneRow;
