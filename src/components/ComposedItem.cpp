@@ -125,6 +125,24 @@ void recolorStyledText(QQuickItem* text, const ZVTextStyle& style, bool dark) {
             ZVPalette::forScheme(dark ? ColorScheme::dark : ColorScheme::light)->color(style.color()));
 }
 
+std::optional<QSizeF> KeptSizes::find(const QString& content, double width) const {
+    for (const Kept& k : kept_)
+        if (k.width == width && k.content == content)
+            return k.size;
+    return std::nullopt;
+}
+
+void KeptSizes::keep(const QString& content, double width, QSizeF size) {
+    for (Kept& k : kept_)
+        if (k.width == width && k.content == content) {
+            k.size = size;
+            return;
+        }
+    if (kept_.size() >= 16)
+        kept_.erase(kept_.begin());
+    kept_.push_back({content, width, size});
+}
+
 double anchoredCentre(double outer, double inner) {
     const auto half = [](double v) { return std::fmod(std::trunc(v), 2.0) != 0 ? (v + 1) / 2 : v / 2; };
     return half(outer) - half(inner);

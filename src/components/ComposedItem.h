@@ -4,9 +4,13 @@
 // several times what its few visible parts cost. Their parts are made here, with their
 // properties set before they complete, and placed by the control.
 
+#include <QSizeF>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+
+#include <optional>
+#include <vector>
 
 class QQuickItem;
 
@@ -59,6 +63,25 @@ public:
 private:
     bool laying_ = false;
     bool again_ = false;
+};
+
+// The sizes the items of one kind last laid out to, by what they show and their width. A page
+// places what lies below such an item by its size before the item completes and lays out: one not
+// yet complete takes the size the last one showing the same at the same width had, and what lies
+// below it is placed once, not again as it lays out (a size that turns out otherwise is corrected
+// then, as before). Main thread only; a few are kept.
+class KeptSizes {
+public:
+    std::optional<QSizeF> find(const QString& content, double width) const;
+    void keep(const QString& content, double width, QSizeF size);
+
+private:
+    struct Kept {
+        QString content;
+        double width;
+        QSizeF size;
+    };
+    std::vector<Kept> kept_;
 };
 
 // Where a vertical-centre anchor puts an item of height `inner` in one of height `outer`: an odd

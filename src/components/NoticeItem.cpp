@@ -26,6 +26,8 @@ namespace detail_NoticeItem {
 constexpr qreal dismissSize = 26;
 constexpr qreal iconSize = 16;
 constexpr qreal messageX = 42;
+// One line of the plain message with its padding: the height before a notice lays out.
+constexpr qreal unlaidHeight = 24 + 14 * 1.193;
 
 ZVTextStyle messageStyle() {
     return ZVTextStyle::body().withSize(14);
@@ -172,10 +174,16 @@ private:
     QPointF messageAt_;
 };
 
+// The heights notices last laid out to, by their message and width.
+KeptSizes& keptSizes() {
+    static auto* const kept = new KeptSizes;
+    return *kept;
+}
+
 } // namespace detail_NoticeItem
 
 ZVNotice::ZVNotice(QQuickItem* parent) : QQuickItem(parent) {
-    setImplicitSize(kMaxWidth, 24 + 14 * 1.193);
+    setImplicitSize(kMaxWidth, detail_NoticeItem::unlaidHeight);
 }
 
 ZVNotice::~ZVNotice() = default;
@@ -195,6 +203,7 @@ void ZVNotice::setText(const QString& text) {
     if (plainText_)
         plainText_->setProperty("text", text_);
     Q_EMIT textChanged();
+    takeKeptHeight();
 }
 
 void ZVNotice::setMarkdown(const QString& markdown) {
@@ -204,6 +213,7 @@ void ZVNotice::setMarkdown(const QString& markdown) {
     if (linkText_)
         linkText_->setProperty("markdown", markdown_);
     Q_EMIT markdownChanged();
+    takeKeptHeight();
     makeParts();
     relayout();
 }
@@ -259,6 +269,9 @@ void ZVNotice::componentComplete() {
     followParentWidth();
     makeParts();
     relayout();
+    // One that does not show yet lays out once it does, as high as before until then.
+    if (!face_)
+        setImplicitHeight(detail_NoticeItem::unlaidHeight);
 }
 
 // The parts a notice shows are made the first time it shows them, and kept.
@@ -374,8 +387,18 @@ void ZVNotice::itemChange(ItemChange change, const ItemChangeData& value) {
 
 void ZVNotice::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.width() != oldGeometry.width())
+        takeKeptHeight();
     if (newGeometry.size() != oldGeometry.size())
         relayout();
+}
+
+// Before it completes, a notice is as high as the last one with its message at its width was.
+void ZVNotice::takeKeptHeight() {
+    if (isComponentComplete())
+        return;
+    if (const auto kept = detail_NoticeItem::keptSizes().find(linkMessage() ? markdown_ : text_, width()))
+        setImplicitHeight(kept->height());
 }
 
 void ZVNotice::relayout() {
@@ -404,6 +427,7 @@ void ZVNotice::layOutOnce() {
     const qreal iconFrameHeight = linkMessage() ? 21 : 14 * 1.193;
     const qreal messageHeight = std::max(iconFrameHeight, message ? message->height() : 0);
     setImplicitHeight(std::max(messageHeight, buttonsHeight) + 24);
+    keptSizes().keep(linkMessage() ? markdown_ : text_, width(), QSizeF(width(), implicitHeight()));
 
     const qreal h = height();
     // Icon and message, aligned at their tops, centred in the notice as a block.

@@ -93,6 +93,7 @@ private:
     void followParentWidth();
     void relayout();
     void layOutOnce();
+    void takeKeptHeight();
 
     int tone_ = Info;
     QString text_;
