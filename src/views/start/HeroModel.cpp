@@ -171,11 +171,15 @@ QStringList HeroModel::languagePool() const {
 
 // The name is looked up again only for another language or another locale of the interface: the
 // hero reads it each time the main window opens.
+// A listed code's canonical form is the same text, so the setting is compared as it is stored and
+// the list searched only when it changed.
 QString HeroModel::languageName() const {
-    const QString code = Language::canonicalCode(settings_.mainLanguage());
+    const QString stored = settings_.mainLanguage();
     const QString locale = QLocale().name();
-    if (code != namedLanguage_.code || locale != namedLanguage_.locale)
+    if (stored != namedLanguage_.code || locale != namedLanguage_.locale) {
+        const QString code = Language::canonicalCode(stored);
         namedLanguage_ = {code, locale, Language::displayName(code)};
+    }
     return namedLanguage_.name;
 }
 
