@@ -94,10 +94,7 @@ void ZVContentBlur::setSource(QQuickItem* source) {
     for (auto& c : sizeWatch_)
         disconnect(c);
     source_ = source;
-    if (source_) {
-        sizeWatch_[0] = connect(source_, &QQuickItem::widthChanged, this, &ZVContentBlur::takePicture);
-        sizeWatch_[1] = connect(source_, &QQuickItem::heightChanged, this, &ZVContentBlur::takePicture);
-    }
+    watchSourceSize();
     Q_EMIT sourceChanged();
     takePicture();
 }
@@ -114,6 +111,7 @@ void ZVContentBlur::setActive(bool active) {
     if (active_ == active)
         return;
     active_ = active;
+    watchSourceSize();
     Q_EMIT activeChanged();
     if (active_) {
         takePicture();
@@ -123,6 +121,19 @@ void ZVContentBlur::setActive(bool active) {
     picture_ = QImage();
     setCovering(false);
     update();
+}
+
+void ZVContentBlur::watchSourceSize() {
+    const bool watching = bool(sizeWatch_[0]);
+    if (watching == (active_ && source_))
+        return;
+    if (watching) {
+        for (auto& c : sizeWatch_)
+            disconnect(c);
+        return;
+    }
+    sizeWatch_[0] = connect(source_, &QQuickItem::widthChanged, this, &ZVContentBlur::takePicture);
+    sizeWatch_[1] = connect(source_, &QQuickItem::heightChanged, this, &ZVContentBlur::takePicture);
 }
 
 void ZVContentBlur::setCovering(bool covering) {

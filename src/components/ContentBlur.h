@@ -56,6 +56,8 @@ private:
     void setCovering(bool covering);
     // A new picture of the source, while active; the one drawn stays until it is there.
     void takePicture();
+    // Follows the source's size while the blur is active, the only time it pictures the source.
+    void watchSourceSize();
     void pictureTaken();
 
     QPointer<QQuickItem> source_;

@@ -144,12 +144,13 @@ void ZVNavList::makeRows() {
         items_.pop_back();
         // Gone at once from the list and from lookups by name; deleted once the event that
         // changed the entries (a click on the row, perhaps) has been handled.
+        row->reportClicksTo(nullptr);
         row->setParentItem(nullptr);
         row->setParent(nullptr);
         row->deleteLater();
         update();
     }
-    ZVEnv* env = nearestEnvironment(this);
+    ZVEnv* env = rowEnvironment();
     for (std::size_t i = 0; i < count; ++i) {
         const QVariantMap entry = rows_.at(qsizetype(i)).toMap();
         const QString destination = entry.value(QStringLiteral("destination")).toString();
@@ -165,11 +166,11 @@ void ZVNavList::makeRows() {
             continue;
         }
         auto* row = makeCompletedChild<ZVNavRow>(this, [&](ZVNavRow* made) {
-            made->shareEnvironment(env);
+            made->shareRelayedEnvironment(env);
             made->setPaintedBy(this);
+            made->reportClicksTo(this);
             setUp(made);
         });
-        connect(row, &ZVNavRow::clicked, this, [this, row] { Q_EMIT selected(row->destination()); });
         // Before the action row, for assistive technology too.
         if (action_)
             row->stackBefore(action_);
@@ -183,6 +184,7 @@ void ZVNavList::makeAction() {
     if (actionTitle_.isEmpty() && actionIcon_.isEmpty()) {
         if (!action_)
             return;
+        action_->reportClicksTo(nullptr);
         action_->setParentItem(nullptr);
         action_->setParent(nullptr);
         action_->deleteLater();
@@ -199,13 +201,33 @@ void ZVNavList::makeAction() {
         setUp(action_);
         return;
     }
+    ZVEnv* env = rowEnvironment();
     action_ = makeCompletedChild<ZVNavRow>(this, [&](ZVNavRow* made) {
-        made->shareEnvironment(nearestEnvironment(this));
+        made->shareRelayedEnvironment(env);
         made->setPaintedBy(this);
+        made->reportClicksTo(this);
         setUp(made);
     });
-    connect(action_, &ZVNavRow::clicked, this, &ZVNavList::actionClicked);
     placeRows();
+}
+
+// A row's click, after the row reported it: the action row's is the action's, an entry's selects
+// its destination.
+void ZVNavList::rowClicked(ZVNavRow* row) {
+    if (row == action_)
+        Q_EMIT actionClicked();
+    else
+        Q_EMIT selected(row->destination());
+}
+
+ZVEnv* ZVNavList::rowEnvironment() {
+    if (!rowEnv_) {
+        rowEnv_ = nearestEnvironment(this);
+        if (rowEnv_)
+            connect(rowEnv_, &ZVEnv::changed, this,
+                    [this] { forEachRow([](ZVNavRow* row) { row->relayEnvironmentChange(); }); });
+    }
+    return rowEnv_;
 }
 
 void ZVNavList::placeRows() {

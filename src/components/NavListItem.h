@@ -11,6 +11,7 @@
 // is true, and kept from then on, stands above the rows while `leadShown` is, as wide as the
 // list, the rows 2 points below it: a slot that few windows ever fill is no item of its own.
 
+#include "components/NavRowItem.h"
 #include "components/WindowPaintedItem.h"
 
 #include <QPointer>
@@ -23,10 +24,8 @@ class QQmlComponent;
 
 namespace zv {
 
-class ZVNavRow;
-
 // The base named in full: the QML type registry reads the name as written.
-class ZVNavList : public zv::ZVWindowPaintedItem {
+class ZVNavList : public zv::ZVWindowPaintedItem, private NavRowClicks {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList rows READ rows WRITE setRows NOTIFY rowsChanged)
@@ -77,6 +76,9 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    void rowClicked(ZVNavRow* row) override;
+    // The environment the rows share, found once; the list hears its changes for all of them.
+    ZVEnv* rowEnvironment();
     void makeRows();
     void makeAction();
     // Makes the lead item once it is first shown; shows or hides it.
@@ -96,6 +98,7 @@ private:
     QPointer<QQmlComponent> lead_;
     bool leadShown_ = false;
     QPointer<QQuickItem> leadItem_;
+    QPointer<ZVEnv> rowEnv_;
 };
 
 } // namespace zv

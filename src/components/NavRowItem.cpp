@@ -198,6 +198,8 @@ void ZVNavRow::hoverMoveEvent(QHoverEvent* event) {
 
 void ZVNavRow::click() {
     Q_EMIT clicked();
+    if (clicks_)
+        clicks_->rowClicked(this);
 }
 
 void ZVNavRow::followSelection() {

@@ -22,6 +22,18 @@ class QVariantAnimation;
 
 namespace zv {
 
+class ZVNavRow;
+
+// What hears the clicks of the rows it made, told of each after the row's `clicked`: a list of
+// rows hears them all without a connection for each.
+class NavRowClicks {
+public:
+    virtual void rowClicked(ZVNavRow* row) = 0;
+
+protected:
+    ~NavRowClicks() = default;
+};
+
 // The base named in full: the QML type registry reads the name as written.
 class ZVNavRow : public zv::ZVPaintedControl {
     Q_OBJECT
@@ -61,6 +73,8 @@ public:
     // then has no picture of its own; it still takes the pointer and reads as a button. A list
     // of rows drawn as one item costs a fraction of a picture per row.
     void setPaintedBy(QQuickItem* owner);
+    // Who hears the row's clicks besides the connections to `clicked`; null for nobody.
+    void reportClicksTo(NavRowClicks* clicks) { clicks_ = clicks; }
 
     void paint(QPainter* painter) override;
     QByteArray pictureKey() const override;
@@ -112,6 +126,7 @@ private:
     qreal selection_ = 0;
     QVariantAnimation* fade_ = nullptr;
     QPointer<QQuickItem> paintedBy_;
+    NavRowClicks* clicks_ = nullptr;
     TextLine titleLine_;
     QFont titleFont_; // the font it is laid out in
     QByteArray titleFontKey_; // and that font's key

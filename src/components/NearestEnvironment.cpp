@@ -3,6 +3,7 @@
 #include "components/Env.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqml.h>
 
 #include <cstring>
@@ -13,7 +14,16 @@ ZVEnv* nearestEnvironment(QQuickItem* item) {
     for (QQuickItem* at = item; at; at = at->parentItem()) {
         if (auto* found = qobject_cast<ZVEnv*>(qmlAttachedPropertiesObject<ZVEnv>(at, false)))
             return found;
-        if (!at->parentItem() || isPopupItem(at->parentItem()))
+        // Above a window's own item, the window's setting, if it has one (a window that asks for
+        // its scheme has): an environment made here would make one on every item up to the
+        // window, each only repeating the window's values.
+        if (!at->parentItem()) {
+            if (QQuickWindow* window = at->window(); window && window->contentItem() == at)
+                if (auto* found = qobject_cast<ZVEnv*>(qmlAttachedPropertiesObject<ZVEnv>(window, false)))
+                    return found;
+            break;
+        }
+        if (isPopupItem(at->parentItem()))
             break;
     }
     return ZVEnv::of(item);

@@ -32,7 +32,8 @@ void ZVPaintedControl::componentComplete() {
     if (!env_)
         env_ = ZVEnv::of(this);
     if (env_) {
-        connect(env_, &ZVEnv::changed, this, &ZVPaintedControl::environmentChanged);
+        if (!relayed_)
+            connect(env_, &ZVEnv::changed, this, &ZVPaintedControl::environmentChanged);
         environmentChanged();
     }
 }

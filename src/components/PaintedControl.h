@@ -32,6 +32,14 @@ public:
     // own, for a control that another control makes in C++ or one that stays where it is made
     // (nearestEnvironment); it has no settings of its own.
     void shareEnvironment(ZVEnv* env) { env_ = env; }
+    // The same, for a control whose maker hears the environment's changes for it and passes each
+    // on (`relayEnvironmentChange`): a list of many controls listens once for all of them.
+    void shareRelayedEnvironment(ZVEnv* env) {
+        env_ = env;
+        relayed_ = true;
+    }
+    // A change of the environment shared with `shareRelayedEnvironment`, passed on by its maker.
+    void relayEnvironmentChange() { environmentChanged(); }
 
 Q_SIGNALS:
     void hoveredChanged();
@@ -74,6 +82,7 @@ private:
     bool hovered_ = false;
     bool pressed_ = false;
     bool takesFocus_ = true;
+    bool relayed_ = false;
     HoverCursorState* cursor_ = nullptr;
     QPointer<ZVEnv> env_;
 };

@@ -141,12 +141,20 @@ QVariantList MainWindowModel::rows(const std::vector<MainDestination>& destinati
     return list;
 }
 
+const MainWindowModel::KeptRows& MainWindowModel::keptRows() const {
+    const bool tester = settings_.testerUIActive();
+    const MainDestination selected = router_.selectedTab();
+    if (!keptRows_ || keptRows_->tester != tester || keptRows_->selected != selected)
+        keptRows_ = KeptRows{tester, selected, rows(visibleDestinations(tester)), rows(footerDestinations())};
+    return *keptRows_;
+}
+
 QVariantList MainWindowModel::mainRows() const {
-    return rows(visibleDestinations(settings_.testerUIActive()));
+    return keptRows().main;
 }
 
 QVariantList MainWindowModel::footerRows() const {
-    return rows(footerDestinations());
+    return keptRows().footer;
 }
 
 double MainWindowModel::pageTopInset() const {

@@ -109,6 +109,15 @@ Q_SIGNALS:
 
 private:
     QVariantList rows(const std::vector<MainDestination>& destinations) const;
+    // The rows of both lists as last made, for the tester interface and the selection they were
+    // made for: every window that opens reads them, and they change only with those two.
+    struct KeptRows {
+        bool tester = false;
+        MainDestination selected = MainDestination::start;
+        QVariantList main;
+        QVariantList footer;
+    };
+    const KeptRows& keptRows() const;
     void setCommandReferenceShown(bool shown) {
         if (commandReferenceShown_ == shown)
             return;
@@ -123,6 +132,7 @@ private:
     QString appDisplayName_;
     PermissionAccess& permissions_;
     bool commandReferenceShown_ = false;
+    mutable std::optional<KeptRows> keptRows_;
 };
 
 } // namespace zv

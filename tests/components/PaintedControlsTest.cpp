@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "components/AnnouncementCardModel.h"
 #include "components/ControlAccessibility.h"
+#include "components/Env.h"
 #include "components/GlassPillItem.h"
 #include "components/HomeHeroItem.h"
 #include "components/IconButtonItem.h"
@@ -694,6 +695,11 @@ TEST(PaintedControls, ANavListDrawsItsRowsAsTheyDrawThemselvesWithItsActionRowLa
     const QImage changed = s.window->grabWindow();
     EXPECT_NE(changed.copy(0, 0, 212, 36), frame.copy(0, 0, 212, 36));
     EXPECT_EQ(changed.copy(0, 0, 212, 74), changed.copy(0, 100, 212, 74));
+    // So does a change of the environment, which the list hears for its rows.
+    ZVEnv::of(s.window)->setRequestedScheme(ZVEnv::Dark);
+    const QImage dark = s.window->grabWindow();
+    EXPECT_NE(dark.copy(0, 0, 212, 74), changed.copy(0, 0, 212, 74));
+    EXPECT_EQ(dark.copy(0, 0, 212, 74), dark.copy(0, 100, 212, 74));
 
     // Each row drawn by the list still reads as a button of its own.
     {

@@ -326,6 +326,10 @@ TEST(RootView, UnderACardTheContentIsBlurredAndOutOfReach) {
     const QRect sidebarArea(16, 120, 200, 200);
     EXPECT_GT(sharpest(sharp.convertToFormat(QImage::Format_ARGB32), sidebarArea), 80);
     EXPECT_LT(sharpest(blurred, sidebarArea), 40);
+    // A window resized under the card is pictured again, at its new size.
+    window->setWidth(window->width() + 40);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return blur->picture().width() > blurred.width(); }));
+    window->setWidth(window->width() - 40);
 
     app->moduleSetup().card()->close();
     ASSERT_TRUE(scheduler().pumpUntil([&] {
