@@ -746,6 +746,8 @@ TEST_F(BrowserRoad, AFieldAnchoredWithoutTheExtensionTakesTheDictationFromBehind
     const int set = road->diagLines(" insert.anchor_set ", {"web=1"});
     const int refused = road->diagLines(" insert.web_anchor ", {"result=refused"});
     ASSERT_FALSE(anchorFocusedField()) << "the extension reached the page";
+    // The refusal's result line follows its reasons, which the anchoring waited for.
+    pump([&] { return road->diagLines(" insert.web_anchor ", {"result=refused"}) > refused; });
     ASSERT_EQ(road->diagLines(" insert.web_anchor ", {"result=refused"}), refused + 1);
     ASSERT_EQ(road->diagLines(" insert.anchor_set ", {"web=1"}), set + 1);
     ASSERT_TRUE(showPage("zwei"));
