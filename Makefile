@@ -21,7 +21,8 @@ ASAN_CTEST_EXCLUDE := $(if $(ASAN_PENDING),-E '^($(ASAN_PENDING))$$')
 # More ctest arguments for the sanitizer run (`-R '^test_models$$'` runs one program).
 ASAN_CTEST_ARGS ?=
 # ASAN_LOW_DISK=1 links, runs and removes the test programs a few at a time instead of keeping them
-# all (about 700 MB each); CI uses it (tools/sanitizers/run-low-disk.py).
+# all (an interface test program is about 250 MB, the others tens of MB); CI uses it
+# (tools/sanitizers/run-low-disk.py).
 ASAN_LOW_DISK ?= 0
 # The low-disk run (CI's) compiles the benchmarks too, to keep them compiling with warnings as errors
 # (a developer's build links them); the other keeps every program it links and leaves them out.

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Builds the sanitizer build and runs its tests without ever holding every test program at once.
 
-A sanitized test program carries its own copy of the libraries with their sanitizer data, about
-700 MB each: the whole set is more disk than a small CI machine has. So this builds everything
+A sanitized test program of the interface carries its own copy of the QML modules and the
+application's library with their sanitizer data, about 250 MB (the other libraries are shared
+ones in this build): the whole set, about 4 GB, is more disk than a small CI machine may spare. So this builds everything
 except the test programs first (libraries, objects, the programs tests start), then links the
 test programs one after another, runs each one's tests while the next is linked, and removes each
 program once its tests are done. At most `--test-jobs` programs exist at a time. The benchmarks'
@@ -147,7 +148,7 @@ def main():
         return found
 
     # The benchmarks are compiled so that they keep compiling, but nothing here runs them, and
-    # linking each (about 700 MB) only to remove it would take a tenth of the test phase.
+    # linking each (about 250 MB) only to remove it would cost time for nothing.
     benchmarks = {p for p in linked if p.startswith("bench" + os.sep)}
     later = set(groups) | benchmarks
     first, pending = [], ["all"]
