@@ -59,6 +59,18 @@ ApplicationWindow {
         window.menuBarTinted = window.darkAppearance;
     }
 
+    // Takes the content the root now shows; signing in or out asks for a fade.
+    function followContent(content: int) {
+        const last = window.lastContent;
+        const session = content === RootViewModel.Onboarding || content === RootViewModel.Main;
+        const wasSession = last === RootViewModel.Onboarding || last === RootViewModel.Main;
+        const signingInOrOut = (last === RootViewModel.SignIn && session)
+            || (wasSession && content === RootViewModel.SignIn);
+        window.lastContent = content;
+        if (signingInOrOut && !ZVEnv.reduceMotion)
+            window.contentFades += 1;
+    }
+
     objectName: "MainWindow"
     title: "ZelvanVoice"
     width: 1078
@@ -71,15 +83,7 @@ ApplicationWindow {
     // The sign-in and the first run take no message.
     onShowsMainWindowChanged: window.views.messages.showsContent = window.showsMainWindow
     onAccountModalChanged: window.views.messages.hasAccountModal = window.accountModal
-    onShownContentChanged: {
-        const content = window.shownContent;
-        const session = c => c === RootViewModel.Onboarding || c === RootViewModel.Main;
-        const signingInOrOut = (window.lastContent === RootViewModel.SignIn && session(content))
-            || (session(window.lastContent) && content === RootViewModel.SignIn);
-        window.lastContent = content;
-        if (signingInOrOut && !ZVEnv.reduceMotion)
-            window.contentFades += 1;
-    }
+    onShownContentChanged: window.followContent(window.shownContent)
     Component.onCompleted: {
         window.views.messages.showsContent = window.showsMainWindow;
         window.views.messages.hasAccountModal = window.accountModal;
@@ -407,7 +411,7 @@ ApplicationWindow {
 
         readonly property bool wanted: window.root.content !== RootViewModel.Main || window.views.model.settingsOpen
             || window.views.moduleSetup.shown
-            || (window.views.messages.showsCard && window.views.messages.card !== null)
+            || (window.views.messages.showsCard && !!window.views.messages.card)
             || window.views.account.sheetShown || window.views.model.commandReferenceShown
             || (window.root.gatePassed
                 && ((window.views.confirm ? window.views.confirm.shown : false) || window.views.blocked.shown))
