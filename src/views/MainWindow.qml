@@ -274,64 +274,6 @@ ApplicationWindow {
                 id: pageLoader
 
                 readonly property string page: window.views.model.page
-                // The file of the page of a destination and what it is made with, asked for only as
-                // the page is built.
-                function entry(page: string) {
-                    switch (page) {
-                    case "start":
-                        return ["start/StartPage.qml", {
-                                "model": window.views.start,
-                                "hero": window.views.hero,
-                                "banner": window.views.announcementBanner,
-                                "shortcuts": window.views.shortcuts
-                            }];
-                    case "schreibstil":
-                        return ["main/WritingStylePage.qml", {
-                                "model": window.views.writingStyle,
-                                "marks": window.views.marks
-                            }];
-                    case "veredelung":
-                        return ["main/EnhancementPage.qml", {
-                                "model": window.views.enhancement,
-                                "marks": window.views.marks
-                            }];
-                    case "woerterbuch":
-                        return ["main/DictionaryPage.qml", {
-                                "model": window.views.dictionary,
-                                "marks": window.views.marks
-                            }];
-                    case "diktatmodus":
-                        return ["main/DictationModePage.qml", {
-                                "model": window.views.dictationMode,
-                                "previews": window.views.stagePreviews,
-                                "marks": window.views.marks
-                            }];
-                    case "ersetzungen":
-                        return ["main/ReplacementsPage.qml", {
-                                "model": window.views.replacements
-                            }];
-                    case "textbausteine":
-                        return ["textmodules/TextModuleLibraryPage.qml", {
-                                "model": window.views.textModules,
-                                "editor": window.views.textModuleEditor
-                            }];
-                    case "konto":
-                        return ["main/AccountPage.qml", {
-                                "model": window.views.account
-                            }];
-                    case "uebersetzung":
-                        return ["main/LiveTranslationPage.qml", {
-                                "model": window.views.translation,
-                                "marks": window.views.marks
-                            }];
-                    }
-                    return null;
-                }
-                // The pages with the window's standard margins around their content.
-                function padded(page: string): bool {
-                    return page === "schreibstil" || page === "veredelung" || page === "konto" || page === "uebersetzung";
-                }
-
                 // The page the loader shows; a page is built again only when another one was chosen.
                 property string loadedPage
                 // The first page is built once the window's items are made: the selection is set while
@@ -339,29 +281,122 @@ ApplicationWindow {
                 // and laid out again.
                 property bool windowMade: false
 
+                // Builds the selected page from its file with what it is made with, at the size the
+                // loader gives it, so it is laid out once. The writing style, enhancement, account and
+                // translation pages take the window's standard margins around their content.
                 function load() {
                     if (pageLoader.loadedPage === pageLoader.page)
                         return;
                     pageLoader.loadedPage = pageLoader.page;
-                    const entry = pageLoader.entry(pageLoader.page);
-                    if (!entry) {
-                        pageLoader.source = "";
+                    const width = pageColumn.columnWidth;
+                    const height = pageLoader.height;
+                    const inset = window.views.model.pageTopInset;
+                    switch (pageLoader.page) {
+                    case "start":
+                        pageLoader.setSource("start/StartPage.qml", {
+                            "objectName": "page-start",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.start,
+                            "hero": window.views.hero,
+                            "banner": window.views.announcementBanner,
+                            "shortcuts": window.views.shortcuts
+                        });
                         return;
-                    }
-                    // Made at the size the loader gives it, so it is laid out once.
-                    const properties = Object.assign({
-                        "objectName": "page-" + pageLoader.page,
-                        "width": pageColumn.columnWidth,
-                        "height": pageLoader.height,
-                        "topPadding": window.views.model.pageTopInset
-                    }, entry[1]);
-                    if (pageLoader.padded(pageLoader.page))
-                        Object.assign(properties, {
+                    case "schreibstil":
+                        pageLoader.setSource("main/WritingStylePage.qml", {
+                            "objectName": "page-schreibstil",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.writingStyle,
+                            "marks": window.views.marks,
                             "leftPadding": 48,
                             "rightPadding": 56,
                             "bottomPadding": 32
                         });
-                    pageLoader.setSource(entry[0], properties);
+                        return;
+                    case "veredelung":
+                        pageLoader.setSource("main/EnhancementPage.qml", {
+                            "objectName": "page-veredelung",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.enhancement,
+                            "marks": window.views.marks,
+                            "leftPadding": 48,
+                            "rightPadding": 56,
+                            "bottomPadding": 32
+                        });
+                        return;
+                    case "woerterbuch":
+                        pageLoader.setSource("main/DictionaryPage.qml", {
+                            "objectName": "page-woerterbuch",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.dictionary,
+                            "marks": window.views.marks
+                        });
+                        return;
+                    case "diktatmodus":
+                        pageLoader.setSource("main/DictationModePage.qml", {
+                            "objectName": "page-diktatmodus",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.dictationMode,
+                            "previews": window.views.stagePreviews,
+                            "marks": window.views.marks
+                        });
+                        return;
+                    case "ersetzungen":
+                        pageLoader.setSource("main/ReplacementsPage.qml", {
+                            "objectName": "page-ersetzungen",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.replacements
+                        });
+                        return;
+                    case "textbausteine":
+                        pageLoader.setSource("textmodules/TextModuleLibraryPage.qml", {
+                            "objectName": "page-textbausteine",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.textModules,
+                            "editor": window.views.textModuleEditor
+                        });
+                        return;
+                    case "konto":
+                        pageLoader.setSource("main/AccountPage.qml", {
+                            "objectName": "page-konto",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.account,
+                            "leftPadding": 48,
+                            "rightPadding": 56,
+                            "bottomPadding": 32
+                        });
+                        return;
+                    case "uebersetzung":
+                        pageLoader.setSource("main/LiveTranslationPage.qml", {
+                            "objectName": "page-uebersetzung",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.translation,
+                            "marks": window.views.marks,
+                            "leftPadding": 48,
+                            "rightPadding": 56,
+                            "bottomPadding": 32
+                        });
+                        return;
+                    }
+                    pageLoader.source = "";
                 }
 
                 objectName: "pageLoader"
@@ -376,14 +411,13 @@ ApplicationWindow {
                         window.views.textModuleEditor.close();
                     pageLoader.load();
                 }
+                // The shown page's top padding follows the inset from then on.
                 Component.onCompleted: {
+                    window.views.model.keepPageInset(pageLoader);
                     pageLoader.windowMade = true;
                     pageLoader.load();
                 }
-                onLoaded: {
-                    pageLoader.item.topPadding = Qt.binding(() => window.views.model.pageTopInset);
-                    contentBlur.refresh();
-                }
+                onLoaded: contentBlur.refresh()
             }
         }
     }
