@@ -33,6 +33,7 @@
 #include "views/DictionaryPageModel.h"
 #include "views/LiveTranslationModel.h"
 #include "views/MainWindowModel.h"
+#include "views/MainWindowViews.h"
 #include "views/ModeStage.h"
 #include "views/ReplacementsPageModel.h"
 #include "views/RootViewModel.h"
@@ -273,6 +274,7 @@ void Application::start() {
     startSettingsViews();
     startModuleViews();
     startOnboarding();
+    startMainWindowHandOver();
     QObject::connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
     started(QStringLiteral("QML engine"), [this] {
@@ -553,7 +555,7 @@ void Application::startAudio(const ApplicationPaths& paths) {
 }
 
 QVariantMap Application::viewProperties(const QString& viewFile) const {
-    if (viewFile == QLatin1String("MainWindow.qml") && mainMenuModel_)
+    if (viewFile == QLatin1String("MainWindow.qml") && mainWindowViews_)
         return mainWindowViewProperties();
     if (viewFile == QLatin1String("textmodules/TextModuleEditorPage.qml") && textModuleEditor_)
         return {
@@ -568,47 +570,13 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
     return {};
 }
 
-// The main window's view models, each under its required property.
+// The main window's view models: the root and the menu bar's model each under its own
+// property (a window may be made with a root of its own, and the menu bar's model is read from
+// the window), the others as one object.
 QVariantMap Application::mainWindowViewProperties() const {
-    return {
-        {QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))},
-        {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))},
-        {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(confirmModal_.get()))},
-        {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(mainWindowModel_.get()))},
-        {QStringLiteral("settingsViews"), QVariant::fromValue(static_cast<QObject*>(settingsViews_.get()))},
-        {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
-        {QStringLiteral("writingStyle"),
-         QVariant::fromValue(static_cast<QObject*>(writingStyleModel_.get()))},
-        {QStringLiteral("enhancement"), QVariant::fromValue(static_cast<QObject*>(enhancementModel_.get()))},
-        {QStringLiteral("dictionary"),
-         QVariant::fromValue(static_cast<QObject*>(dictionaryPageModel_.get()))},
-        {QStringLiteral("replacements"),
-         QVariant::fromValue(static_cast<QObject*>(replacementsPageModel_.get()))},
-        {QStringLiteral("textModules"), QVariant::fromValue(static_cast<QObject*>(textModuleLibrary_.get()))},
-        {QStringLiteral("dictationMode"),
-         QVariant::fromValue(static_cast<QObject*>(dictationModePageModel_.get()))},
-        {QStringLiteral("stagePreviews"),
-         QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))},
-        {QStringLiteral("announcementBanner"),
-         QVariant::fromValue(static_cast<QObject*>(announcementBanner_.get()))},
-        {QStringLiteral("account"), QVariant::fromValue(static_cast<QObject*>(accountPageModel_.get()))},
-        {QStringLiteral("translation"),
-         QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
-        {QStringLiteral("commands"),
-         QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))},
-        {QStringLiteral("start"), QVariant::fromValue(static_cast<QObject*>(startPageModel_.get()))},
-        {QStringLiteral("hero"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
-        {QStringLiteral("shortcuts"), QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))},
-        {QStringLiteral("noticeReport"), QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))},
-        {QStringLiteral("modules"), QVariant::fromValue(static_cast<QObject*>(moduleViews_.get()))},
-        {QStringLiteral("moduleSetup"), QVariant::fromValue(static_cast<QObject*>(moduleSetup_.get()))},
-        {QStringLiteral("messages"), QVariant::fromValue(static_cast<QObject*>(messagePresenter_.get()))},
-        {QStringLiteral("root"), QVariant::fromValue(static_cast<QObject*>(rootViewModel_.get()))},
-        {QStringLiteral("onboardingFlow"), QVariant::fromValue(static_cast<QObject*>(onboardingFlow_.get()))},
-        {QStringLiteral("activation"), QVariant::fromValue(static_cast<QObject*>(activationModel_.get()))},
-        {QStringLiteral("blocked"), QVariant::fromValue(static_cast<QObject*>(blockedOverlay_.get()))},
-        {QStringLiteral("textModuleEditor"),
-         QVariant::fromValue(static_cast<QObject*>(textModuleEditor_.get()))}};
+    return {{QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))},
+            {QStringLiteral("root"), QVariant::fromValue(static_cast<QObject*>(rootViewModel_.get()))},
+            {QStringLiteral("views"), QVariant::fromValue(static_cast<QObject*>(mainWindowViews_.get()))}};
 }
 
 // The pages of the main window and the module settings.

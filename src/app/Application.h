@@ -100,6 +100,7 @@ class StartPageModel;
 class LiveTranslationModel;
 class EnhancementModel;
 class MainWindowModel;
+class MainWindowViews;
 class SettingsViewModels;
 class ModuleSetupPresenter;
 class AccountMessagePresenter;
@@ -461,6 +462,8 @@ private:
     void startModuleViews();
     void startTextModuleViews();
     void startOnboarding();
+    // The main window's view models as one object, once they are all made.
+    void startMainWindowHandOver();
     QVariantMap onboardingViewProperties(const QString& viewFile) const;
     QVariantMap agentPanelViewProperties(const QString& viewFile) const;
     void startFloatingTooltip();
@@ -660,6 +663,8 @@ private:
     std::unique_ptr<PermissionsStepModel> permissionsStep_;
     std::unique_ptr<OwnerFeaturesModel> ownerFeatures_;
     std::unique_ptr<OnboardingFlowModel> onboardingFlow_;
+    // The main window's view models as the one object the window is made with.
+    std::unique_ptr<MainWindowViews> mainWindowViews_;
     FormPanels* forms_ = nullptr; // the controller peers' own
     // The language this run's interface speaks (a choice made now applies at the next start).
     AppUILanguage interfaceLanguage_ = AppUILanguage::de;

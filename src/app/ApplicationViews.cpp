@@ -41,6 +41,7 @@
 #include "views/DictionaryPageModel.h"
 #include "views/LiveTranslationModel.h"
 #include "views/MainWindowModel.h"
+#include "views/MainWindowViews.h"
 #include "views/ModeStage.h"
 #include "views/PanelWindows.h"
 #include "views/ReplacementsPageModel.h"
@@ -140,6 +141,37 @@ void Application::startMainWindowViews() {
                      &AppBlockedOverlayModel::installFellBack);
     QObject::connect(updater_.get(), &UpdaterController::requiredInstallBlocked, blockedOverlay_.get(),
                      &AppBlockedOverlayModel::installBlocked);
+}
+
+void Application::startMainWindowHandOver() {
+    MainWindowViews::Models models;
+    models.model = mainWindowModel_.get();
+    models.confirm = confirmModal_.get();
+    models.settingsViews = settingsViews_.get();
+    models.marks = settingMarks_.get();
+    models.writingStyle = writingStyleModel_.get();
+    models.enhancement = enhancementModel_.get();
+    models.dictionary = dictionaryPageModel_.get();
+    models.replacements = replacementsPageModel_.get();
+    models.textModules = textModuleLibrary_.get();
+    models.dictationMode = dictationModePageModel_.get();
+    models.stagePreviews = modeStagePreviews_.get();
+    models.account = accountPageModel_.get();
+    models.translation = liveTranslationModel_.get();
+    models.commands = commandReferenceModel_.get();
+    models.modules = moduleViews_.get();
+    models.moduleSetup = moduleSetup_.get();
+    models.messages = messagePresenter_.get();
+    models.start = startPageModel_.get();
+    models.hero = heroModel_.get();
+    models.announcementBanner = announcementBanner_.get();
+    models.textModuleEditor = textModuleEditor_.get();
+    models.shortcuts = mainShortcutFields_.get();
+    models.onboardingFlow = onboardingFlow_.get();
+    models.activation = activationModel_.get();
+    models.blocked = blockedOverlay_.get();
+    mainWindowViews_ = std::make_unique<MainWindowViews>(models);
+    started(QStringLiteral("main window hand-over"), [this] { mainWindowViews_.reset(); });
 }
 
 // The pages of the main window: writing style, enhancement, dictionary, replacements, dictation

@@ -14,43 +14,10 @@ ApplicationWindow {
 
     // The application's menu bar model; the bar below shows what is left of it after pruning.
     required property MainMenuModel mainMenu
-    // The stored appearance and the desktop's preference: the window requests its scheme.
-    required property Appearance appearance
-    // The pending confirmation, shown over everything as one modal card.
-    required property ConfirmModalModel confirm
-    // The sidebar, the selected page, the settings layer and the notices above the pages.
-    required property MainWindowModel model
-    // The settings layer's and its pages' models.
-    required property SettingsViewModels settingsViews
-    required property SettingMarks marks
-    required property WritingStyleModel writingStyle
-    required property EnhancementModel enhancement
-    required property DictionaryPageModel dictionary
-    required property ReplacementsPageModel replacements
-    required property TextModuleLibraryModel textModules
-    required property DictationModePageModel dictationMode
-    required property ModeStagePreviews stagePreviews
-    required property AccountPageModel account
-    required property LiveTranslationModel translation
-    required property CommandReferenceModel commands
-    // The content modules' settings pages and the slot of a module's setup card.
-    required property ModuleViews modules
-    required property ModuleSetupPresenter moduleSetup
-    // What is laid over the window: an account message, an announcement or a module's setup.
-    required property AccountMessagePresenter messages
-    required property StartPageModel start
-    required property HeroModel hero
-    required property AnnouncementBannerModel announcementBanner
-    // The editor of one text module, shown over the library while it is open.
-    required property TextModuleEditorModel textModuleEditor
-    property MainShortcutFields shortcuts: null
+    // The models of the window's sidebar, pages, layers and cards (see MainWindowViews).
+    required property MainWindowViews views
     // What the window shows (sign-in, first run or the main window) and its scheme.
     required property RootViewModel root
-    // The first run's flow, shown while the root says so.
-    required property OnboardingFlowModel onboardingFlow
-    required property ActivationModel activation
-    // The blocking card of an outdated version, over everything.
-    required property AppBlockedOverlayModel blocked
     readonly property bool showsMainWindow: window.root.content === RootViewModel.Main
     // Signing in or out fades the new content in over 0.25 s; the old content goes at once, so no
     // click lands on a view that is leaving. The incoming content's opacity, 1 while nothing changes.
@@ -62,9 +29,7 @@ ApplicationWindow {
     readonly property int shownContent: window.root.content
     property int lastContent: RootViewModel.Empty
     // The presentation of account messages hears whether the window shows a modal of its own.
-    readonly property bool accountModal: window.account.sheetShown || window.model.commandReferenceShown
-    // How the window's views post a notice to the notice panel.
-    property NoticeReport noticeReport: null
+    readonly property bool accountModal: window.views.account.sheetShown || window.views.model.commandReferenceShown
     readonly property bool darkAppearance: ZVEnv.dark
     // The colour of the window's text, for its menus.
     readonly property color textColor: ZVEnv.palette.zvTextPrimary
@@ -94,6 +59,18 @@ ApplicationWindow {
         window.menuBarTinted = window.darkAppearance;
     }
 
+    // Takes the content the root now shows; signing in or out asks for a fade.
+    function followContent(content: int) {
+        const last = window.lastContent;
+        const session = content === RootViewModel.Onboarding || content === RootViewModel.Main;
+        const wasSession = last === RootViewModel.Onboarding || last === RootViewModel.Main;
+        const signingInOrOut = (last === RootViewModel.SignIn && session)
+            || (wasSession && content === RootViewModel.SignIn);
+        window.lastContent = content;
+        if (signingInOrOut && !ZVEnv.reduceMotion)
+            window.contentFades += 1;
+    }
+
     objectName: "MainWindow"
     title: "ZelvanVoice"
     width: 1078
@@ -104,27 +81,19 @@ ApplicationWindow {
     ZVEnv.requestedScheme: window.root.requestedScheme
     onDarkAppearanceChanged: tintMenuBar()
     // The sign-in and the first run take no message.
-    onShowsMainWindowChanged: window.messages.showsContent = window.showsMainWindow
-    onAccountModalChanged: window.messages.hasAccountModal = window.accountModal
-    onShownContentChanged: {
-        const content = window.shownContent;
-        const session = c => c === RootViewModel.Onboarding || c === RootViewModel.Main;
-        const signingInOrOut = (window.lastContent === RootViewModel.SignIn && session(content))
-            || (session(window.lastContent) && content === RootViewModel.SignIn);
-        window.lastContent = content;
-        if (signingInOrOut && !ZVEnv.reduceMotion)
-            window.contentFades += 1;
-    }
+    onShowsMainWindowChanged: window.views.messages.showsContent = window.showsMainWindow
+    onAccountModalChanged: window.views.messages.hasAccountModal = window.accountModal
+    onShownContentChanged: window.followContent(window.shownContent)
     Component.onCompleted: {
-        window.messages.showsContent = window.showsMainWindow;
-        window.messages.hasAccountModal = window.accountModal;
+        window.views.messages.showsContent = window.showsMainWindow;
+        window.views.messages.hasAccountModal = window.accountModal;
         // The bar names the menus; a menu is made when it first opens and then gets the style's
         // list and panel and its items, which keeps them out of the window's first frame. The
         // items' key equivalents are the window's own shortcuts, there from the start.
         window.mainMenu.serve(window, appMenuBar);
         tintMenuBar();
-        window.model.ensureReachableSelection();
-        window.messages.observeWindow(window);
+        window.views.model.ensureReachableSelection();
+        window.views.messages.observeWindow(window);
     }
 
     // qmllint disable unqualified
@@ -239,8 +208,8 @@ ApplicationWindow {
 
         objectName: "windowContent"
         anchors.fill: parent
-        enabled: !window.messages.shown
-        visible: !contentBlur.covering && !(window.model.settingsOpen && window.showsMainWindow)
+        enabled: !window.views.messages.shown
+        visible: !contentBlur.covering && !(window.views.model.settingsOpen && window.showsMainWindow)
 
         // The root view's ground: the plain window colour in the light appearance, the warm field
         // in the dark one.
@@ -259,7 +228,7 @@ ApplicationWindow {
             // The column and its edge over the pages' field.
             width: 232.5
             height: parent.height
-            model: window.model
+            model: window.views.model
         }
 
         Item {
@@ -282,19 +251,19 @@ ApplicationWindow {
             Loader {
                 id: accessibilityNotice
 
-                active: window.model.needsAccessibility
+                active: window.views.model.needsAccessibility
                 x: 48
-                y: window.model.noticeTopInset
+                y: window.views.model.noticeTopInset
                 width: Math.max(0, pageColumn.width - 48 - 56)
 
                 // qmllint disable unqualified
                 sourceComponent: ZVNotice {
                     objectName: "accessibilityNotice"
                     tone: ZVNotice.Warning
-                    text: window.model.accessibilityMessage
+                    text: window.views.model.accessibilityMessage
                     actionLabel: qsTr("Einstellungen öffnen")
                     hasAction: true
-                    onActionClicked: window.model.openAccessibilitySettings()
+                    onActionClicked: window.views.model.openAccessibilitySettings()
                 }
                 // qmllint enable unqualified
             }
@@ -304,65 +273,7 @@ ApplicationWindow {
             Loader {
                 id: pageLoader
 
-                readonly property string page: window.model.page
-                // The file of the page of a destination and what it is made with, asked for only as
-                // the page is built.
-                function entry(page: string) {
-                    switch (page) {
-                    case "start":
-                        return ["start/StartPage.qml", {
-                                "model": window.start,
-                                "hero": window.hero,
-                                "banner": window.announcementBanner,
-                                "shortcuts": window.shortcuts
-                            }];
-                    case "schreibstil":
-                        return ["main/WritingStylePage.qml", {
-                                "model": window.writingStyle,
-                                "marks": window.marks
-                            }];
-                    case "veredelung":
-                        return ["main/EnhancementPage.qml", {
-                                "model": window.enhancement,
-                                "marks": window.marks
-                            }];
-                    case "woerterbuch":
-                        return ["main/DictionaryPage.qml", {
-                                "model": window.dictionary,
-                                "marks": window.marks
-                            }];
-                    case "diktatmodus":
-                        return ["main/DictationModePage.qml", {
-                                "model": window.dictationMode,
-                                "previews": window.stagePreviews,
-                                "marks": window.marks
-                            }];
-                    case "ersetzungen":
-                        return ["main/ReplacementsPage.qml", {
-                                "model": window.replacements
-                            }];
-                    case "textbausteine":
-                        return ["textmodules/TextModuleLibraryPage.qml", {
-                                "model": window.textModules,
-                                "editor": window.textModuleEditor
-                            }];
-                    case "konto":
-                        return ["main/AccountPage.qml", {
-                                "model": window.account
-                            }];
-                    case "uebersetzung":
-                        return ["main/LiveTranslationPage.qml", {
-                                "model": window.translation,
-                                "marks": window.marks
-                            }];
-                    }
-                    return null;
-                }
-                // The pages with the window's standard margins around their content.
-                function padded(page: string): bool {
-                    return page === "schreibstil" || page === "veredelung" || page === "konto" || page === "uebersetzung";
-                }
-
+                readonly property string page: window.views.model.page
                 // The page the loader shows; a page is built again only when another one was chosen.
                 property string loadedPage
                 // The first page is built once the window's items are made: the selection is set while
@@ -370,29 +281,122 @@ ApplicationWindow {
                 // and laid out again.
                 property bool windowMade: false
 
+                // Builds the selected page from its file with what it is made with, at the size the
+                // loader gives it, so it is laid out once. The writing style, enhancement, account and
+                // translation pages take the window's standard margins around their content.
                 function load() {
                     if (pageLoader.loadedPage === pageLoader.page)
                         return;
                     pageLoader.loadedPage = pageLoader.page;
-                    const entry = pageLoader.entry(pageLoader.page);
-                    if (!entry) {
-                        pageLoader.source = "";
+                    const width = pageColumn.columnWidth;
+                    const height = pageLoader.height;
+                    const inset = window.views.model.pageTopInset;
+                    switch (pageLoader.page) {
+                    case "start":
+                        pageLoader.setSource("start/StartPage.qml", {
+                            "objectName": "page-start",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.start,
+                            "hero": window.views.hero,
+                            "banner": window.views.announcementBanner,
+                            "shortcuts": window.views.shortcuts
+                        });
                         return;
-                    }
-                    // Made at the size the loader gives it, so it is laid out once.
-                    const properties = Object.assign({
-                        "objectName": "page-" + pageLoader.page,
-                        "width": pageColumn.columnWidth,
-                        "height": pageLoader.height,
-                        "topPadding": window.model.pageTopInset
-                    }, entry[1]);
-                    if (pageLoader.padded(pageLoader.page))
-                        Object.assign(properties, {
+                    case "schreibstil":
+                        pageLoader.setSource("main/WritingStylePage.qml", {
+                            "objectName": "page-schreibstil",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.writingStyle,
+                            "marks": window.views.marks,
                             "leftPadding": 48,
                             "rightPadding": 56,
                             "bottomPadding": 32
                         });
-                    pageLoader.setSource(entry[0], properties);
+                        return;
+                    case "veredelung":
+                        pageLoader.setSource("main/EnhancementPage.qml", {
+                            "objectName": "page-veredelung",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.enhancement,
+                            "marks": window.views.marks,
+                            "leftPadding": 48,
+                            "rightPadding": 56,
+                            "bottomPadding": 32
+                        });
+                        return;
+                    case "woerterbuch":
+                        pageLoader.setSource("main/DictionaryPage.qml", {
+                            "objectName": "page-woerterbuch",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.dictionary,
+                            "marks": window.views.marks
+                        });
+                        return;
+                    case "diktatmodus":
+                        pageLoader.setSource("main/DictationModePage.qml", {
+                            "objectName": "page-diktatmodus",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.dictationMode,
+                            "previews": window.views.stagePreviews,
+                            "marks": window.views.marks
+                        });
+                        return;
+                    case "ersetzungen":
+                        pageLoader.setSource("main/ReplacementsPage.qml", {
+                            "objectName": "page-ersetzungen",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.replacements
+                        });
+                        return;
+                    case "textbausteine":
+                        pageLoader.setSource("textmodules/TextModuleLibraryPage.qml", {
+                            "objectName": "page-textbausteine",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.textModules,
+                            "editor": window.views.textModuleEditor
+                        });
+                        return;
+                    case "konto":
+                        pageLoader.setSource("main/AccountPage.qml", {
+                            "objectName": "page-konto",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.account,
+                            "leftPadding": 48,
+                            "rightPadding": 56,
+                            "bottomPadding": 32
+                        });
+                        return;
+                    case "uebersetzung":
+                        pageLoader.setSource("main/LiveTranslationPage.qml", {
+                            "objectName": "page-uebersetzung",
+                            "width": width,
+                            "height": height,
+                            "topPadding": inset,
+                            "model": window.views.translation,
+                            "marks": window.views.marks,
+                            "leftPadding": 48,
+                            "rightPadding": 56,
+                            "bottomPadding": 32
+                        });
+                        return;
+                    }
+                    pageLoader.source = "";
                 }
 
                 objectName: "pageLoader"
@@ -404,17 +408,16 @@ ApplicationWindow {
                         return;
                     // Leaving the library's page drops an open editor with its draft.
                     if (pageLoader.page !== "textbausteine")
-                        window.textModuleEditor.close();
+                        window.views.textModuleEditor.close();
                     pageLoader.load();
                 }
+                // The shown page's top padding follows the inset from then on.
                 Component.onCompleted: {
+                    window.views.model.keepPageInset(pageLoader);
                     pageLoader.windowMade = true;
                     pageLoader.load();
                 }
-                onLoaded: {
-                    pageLoader.item.topPadding = Qt.binding(() => window.model.pageTopInset);
-                    contentBlur.refresh();
-                }
+                onLoaded: contentBlur.refresh()
             }
         }
     }
@@ -426,7 +429,7 @@ ApplicationWindow {
         anchors.fill: parent
         source: windowContent
         radius: 7
-        active: window.messages.shown && window.showsMainWindow
+        active: window.views.messages.shown && window.showsMainWindow
     }
 
     // A card can come while the content still fades in or its page is being made: the blurred
@@ -440,10 +443,12 @@ ApplicationWindow {
     Loader {
         id: overlays
 
-        readonly property bool wanted: window.root.content !== RootViewModel.Main || window.model.settingsOpen
-            || window.moduleSetup.shown || (window.messages.showsCard && window.messages.card !== null)
-            || window.account.sheetShown || window.model.commandReferenceShown
-            || (window.root.gatePassed && ((window.confirm ? window.confirm.shown : false) || window.blocked.shown))
+        readonly property bool wanted: window.root.content !== RootViewModel.Main || window.views.model.settingsOpen
+            || window.views.moduleSetup.shown
+            || (window.views.messages.showsCard && !!window.views.messages.card)
+            || window.views.account.sheetShown || window.views.model.commandReferenceShown
+            || (window.root.gatePassed
+                && ((window.views.confirm ? window.views.confirm.shown : false) || window.views.blocked.shown))
 
         anchors.fill: parent
         active: false
@@ -482,32 +487,32 @@ ApplicationWindow {
                 objectName: "settingsLayer"
                 // Under a message it is part of the window's content: blurred and out of reach.
                 visible: window.showsMainWindow && !settingsBlur.covering
-                enabled: !window.messages.shown
-                property int openCount: window.model.settingsOpenCount
+                enabled: !window.views.messages.shown
+                property int openCount: window.views.model.settingsOpenCount
 
                 anchors.fill: parent
-                active: window.model.settingsOpen
+                active: window.views.model.settingsOpen
                 // The files of the overlays that load while shown, named once the layer is made (one
                 // handler for them all: the layer makes each handler it declares).
                 Component.onCompleted: {
                     settingsLayer.setSource("settings/SettingsLayer.qml", {
-                        "views": window.settingsViews,
-                        "modules": window.modules
+                        "views": window.views.settingsViews,
+                        "modules": window.views.modules
                     });
                     signInSlot.setSource("ActivationView.qml", {
-                        "model": window.activation
+                        "model": window.views.activation
                     });
                     onboardingSlot.setSource("onboarding/OnboardingContainer.qml", {
-                        "flow": window.onboardingFlow
+                        "flow": window.views.onboardingFlow
                     });
                     blockedOverlaySlot.setSource("AppBlockedOverlay.qml", {
-                        "model": window.blocked
+                        "model": window.views.blocked
                     });
                 }
                 onOpenCountChanged: {
                     if (settingsLayer.active) {
                         settingsLayer.active = false;
-                        settingsLayer.active = Qt.binding(() => window.model.settingsOpen);
+                        settingsLayer.active = Qt.binding(() => window.views.model.settingsOpen);
                     }
                 }
             }
@@ -519,7 +524,7 @@ ApplicationWindow {
                 anchors.fill: parent
                 source: settingsLayer.item as Item
                 radius: 7
-                active: window.messages.shown && window.showsMainWindow && settingsLayer.status === Loader.Ready
+                active: window.views.messages.shown && window.showsMainWindow && settingsLayer.status === Loader.Ready
             }
 
             // The setup card of a content module, over a dimmed window that swallows clicks beside it;
@@ -528,7 +533,7 @@ ApplicationWindow {
                 objectName: "moduleSetupSlot"
                 anchors.fill: parent
                 z: 900
-                active: window.moduleSetup.shown
+                active: window.views.moduleSetup.shown
 
                 sourceComponent: Item {
                     Rectangle {
@@ -548,7 +553,7 @@ ApplicationWindow {
                         anchors.centerIn: parent
                         focus: true
                         Component.onCompleted: setupCard.setSource("module-setup/ModuleSetupCard.qml", {
-                            "card": Qt.binding(() => window.moduleSetup.card)
+                            "card": Qt.binding(() => window.views.moduleSetup.card)
                         })
                     }
                 }
@@ -560,7 +565,7 @@ ApplicationWindow {
                 objectName: "messageCardSlot"
                 anchors.fill: parent
                 z: 900
-                active: window.showsMainWindow && window.messages.showsCard && window.messages.card !== null
+                active: window.showsMainWindow && window.views.messages.showsCard && window.views.messages.card !== null
 
                 sourceComponent: Item {
                     Rectangle {
@@ -581,7 +586,7 @@ ApplicationWindow {
                         focus: true
                         Component.onCompleted: messageCard.setSource("../Components/ZVAnnouncementCard.qml", {
                             "objectName": "messageCard",
-                            "model": Qt.binding(() => window.messages.card)
+                            "model": Qt.binding(() => window.views.messages.card)
                         })
                     }
                 }
@@ -592,11 +597,11 @@ ApplicationWindow {
                 objectName: "accountSheet"
                 visible: window.showsMainWindow
                 anchors.fill: parent
-                active: window.account.sheetShown
+                active: window.views.account.sheetShown
 
                 sourceComponent: ZVModalScrim {
                     cardWidth: 420
-                    onDismissed: window.account.closeSheet()
+                    onDismissed: window.views.account.closeSheet()
 
                     Loader {
                         id: deleteAccountSheet
@@ -605,11 +610,11 @@ ApplicationWindow {
                         focus: true
                         Component.onCompleted: deleteAccountSheet.setSource("main/DeleteAccountSheet.qml", {
                             "objectName": "deleteAccountSheet",
-                            "model": window.account
+                            "model": window.views.account
                         })
                         onLoaded: {
                             const sheet = deleteAccountSheet.item;
-                            sheet.cancel.connect(() => window.account.closeSheet());
+                            sheet.cancel.connect(() => window.views.account.closeSheet());
                         }
                     }
                 }
@@ -620,13 +625,13 @@ ApplicationWindow {
                 objectName: "commandReference"
                 visible: window.showsMainWindow
                 anchors.fill: parent
-                active: window.model.commandReferenceShown
+                active: window.views.model.commandReferenceShown
 
                 sourceComponent: ZVModalScrim {
                     id: referenceScrim
 
                     cardWidth: 808
-                    onDismissed: window.model.closeCommandReference()
+                    onDismissed: window.views.model.closeCommandReference()
 
                     Loader {
                         id: commandReferenceDialog
@@ -636,11 +641,11 @@ ApplicationWindow {
                         Component.onCompleted: commandReferenceDialog.setSource("main/CommandReferenceDialog.qml", {
                             "objectName": "commandReferenceDialog",
                             "maximumHeight": Qt.binding(() => referenceScrim.height - 80 - 48),
-                            "model": window.commands
+                            "model": window.views.commands
                         })
                         onLoaded: {
                             const dialog = commandReferenceDialog.item;
-                            dialog.close.connect(() => window.model.closeCommandReference());
+                            dialog.close.connect(() => window.views.model.closeCommandReference());
                         }
                     }
                 }
@@ -697,7 +702,8 @@ ApplicationWindow {
                 id: confirmSlot
 
                 // Not before the launch gate has passed; under the blocking card it stays, out of reach.
-                readonly property bool shown: window.root.gatePassed && (window.confirm ? window.confirm.shown : false)
+                readonly property bool shown: window.root.gatePassed
+                    && (window.views.confirm ? window.views.confirm.shown : false)
 
                 z: 1000
                 anchors.fill: parent
@@ -709,9 +715,9 @@ ApplicationWindow {
                 Component.onCompleted: {
                     confirmSlot.setSource("../Components/ZVConfirmModal.qml", {
                         "objectName": "confirmModal",
-                        "confirm": Qt.binding(() => window.confirm),
+                        "confirm": Qt.binding(() => window.views.confirm),
                         "visible": Qt.binding(() => confirmSlot.shown),
-                        "escapeEnabled": Qt.binding(() => !window.blocked.shown)
+                        "escapeEnabled": Qt.binding(() => !window.views.blocked.shown)
                     });
                     if (confirmSlot.shown)
                         confirmSlot.active = true;
@@ -751,7 +757,7 @@ ApplicationWindow {
                 objectName: "blockedOverlaySlot"
                 z: 2000
                 anchors.fill: parent
-                active: window.root.gatePassed && window.blocked.shown
+                active: window.root.gatePassed && window.views.blocked.shown
             }
             // qmllint enable unqualified
         }

@@ -225,6 +225,15 @@ void MainWindowModel::installReadyUpdate() {
         updater_->installReadyUpdate();
 }
 
+void MainWindowModel::keepPageInset(QQuickItem* loader) {
+    if (!loader)
+        return;
+    connect(this, &MainWindowModel::insetChanged, loader, [this, loader] {
+        if (QObject* page = loader->property("item").value<QObject*>())
+            page->setProperty("topPadding", pageTopInset());
+    });
+}
+
 void MainWindowModel::ensureReachableSelection() {
     const MainDestination selected = router_.selectedTab();
     for (const MainDestination d : visibleDestinations(settings_.testerUIActive())) {

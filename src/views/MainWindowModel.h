@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -97,6 +98,9 @@ public:
     // the start page shows. Runs when the window comes on screen, when the tester interface
     // changes and when the selected page changes.
     Q_INVOKABLE void ensureReachableSelection();
+    // Keeps the top padding of the page `loader` shows at the page inset as the inset changes (a
+    // page is made with the inset it opens at), for as long as the loader lives.
+    Q_INVOKABLE void keepPageInset(QQuickItem* loader);
 
 Q_SIGNALS:
     void rowsChanged();

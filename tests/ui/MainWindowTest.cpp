@@ -827,6 +827,33 @@ TEST(MainWindowView, TheAccessibilityNoticeStandsAboveThePageWhileNeeded) {
     EXPECT_EQ(page->y(), 0);
 }
 
+// The shown page keeps to the top inset as it changes: it comes in at the inset it opens at, and
+// the accessibility notice coming and going above it moves its content without a new page.
+TEST(MainWindowView, TheShownPageKeepsToTheTopInset) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    app.dictationPipeline().setNeedsAccessibility(false);
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    const auto topPadding = [](QQuickItem* page) { return page->property("topPadding").toDouble(); };
+    QQuickItem* start = findItem(window, QStringLiteral("page-start"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(topPadding(start), 36);
+    app.dictationPipeline().setNeedsAccessibility(true);
+    EXPECT_EQ(findItem(window, QStringLiteral("page-start")), start);
+    EXPECT_EQ(topPadding(start), 24);
+    app.dictationPipeline().setNeedsAccessibility(false);
+    EXPECT_EQ(topPadding(start), 36);
+
+    app.router().setSelectedTab(MainDestination::woerterbuch);
+    dropReplacedItems();
+    QQuickItem* dictionary = findItem(window, QStringLiteral("page-woerterbuch"));
+    ASSERT_NE(dictionary, nullptr);
+    EXPECT_EQ(topPadding(dictionary), 60);
+    app.dictationPipeline().setNeedsAccessibility(true);
+    EXPECT_EQ(topPadding(dictionary), 24);
+}
+
 // A sidebar row: one button that takes no focus, selected at once when it starts active (no fade
 // in the window's first frame), its surface painted while active, its title drawn as a Text item
 // draws it, read by its title.
